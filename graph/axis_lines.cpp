@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "graph/elements.h"
+#include "graph/expression_anchor.h"
 #include "graph/layout.h"
 
 namespace qw::graph {
@@ -32,17 +33,28 @@ struct Placement {
     POINT at(long along, long cross) const { return vertical ? POINT{cross, along} : POINT{along, cross}; }
 };
 
-std::string categoryText(const Graph* g, long c)
+std::string categoryText(Graph* g, long c)
 {
     if (c < 1 || c > static_cast<long>(g->categories.size()))
         return std::to_string(c);
-    const Category& cat = g->categories[c - 1];
-    return cat.label.empty() ? labelText(cat.value) : cat.label;
+    Category& cat = g->categories[c - 1];
+    TextContext at;
+    at.category = c;
+    return displayText(g, kTextCategoryAxis, at, cat.label.empty() ? valueDisplay(&cat.value) : cat.label);
+}
+
+/* Series i's name on the series axis. */
+std::string seriesText(Graph* g, long i)
+{
+    const Series& s = g->series[i - 1];
+    TextContext at;
+    at.series = i;
+    return displayText(g, kTextSeriesAxis, at, s.label.empty() ? s.name : s.label);
 }
 
 /* The labels of the value axis on its divisions in walk order: from zero up, then from zero down;
  * from the minimum up, or from the maximum down when everything is negative. */
-std::vector<Label> valueLabels(const AxisScale& a, const Placement& at, const char* format)
+std::vector<Label> valueLabels(Graph* g, int element, const AxisScale& a, const Placement& at, const char* format)
 {
     const int n = a.divisions > 0 ? a.divisions : 5;
     const double lo = toScale(a.scale_type, a.minimum), hi = toScale(a.scale_type, a.maximum);
@@ -67,7 +79,10 @@ std::vector<Label> valueLabels(const AxisScale& a, const Placement& at, const ch
         if (std::fabs(v) < 1e-9 * std::max(std::fabs(a.minimum), std::fabs(a.maximum)))
             v = 0;
         const double along = at.from + (at.to - at.from) * static_cast<double>(k) / n;
-        out.push_back({index++, along, formatNumber(v, format)});
+        TextContext context;
+        context.has_value = true;
+        context.value = v;
+        out.push_back({index++, along, displayText(g, element, context, formatNumber(v, format))});
     }
     return out;
 }
@@ -250,8 +265,9 @@ void drawAxis(Pass& p, int axis, const Placement& at)
     }
 
     double category_step = 0;
-    const TextAttrs attrs = textAttrs(p.g, axis == kValueAxis ? kTextValueAxis : kTextCategoryAxis);
-    const std::vector<Label> labels = values ? valueLabels(v, at, attrs.format.c_str())
+    const int element = axis == kValueAxis ? kTextValueAxis : kTextCategoryAxis;
+    const TextAttrs attrs = textAttrs(p.g, element);
+    const std::vector<Label> labels = values ? valueLabels(p.g, element, v, at, attrs.format.c_str())
                                              : categoryLabels(p, at, &category_step);
     if (labels.empty())
         return;
@@ -469,9 +485,9 @@ void axisTextExtent(Pass& p, int axis, long* width, long* height)
         return;
     if (axis == kSeriesAxis) {
         const TextAttrs attrs = textAttrs(p.g, kTextSeriesAxis);
-        for (const Series& s : p.g->series) {
+        for (long i = 1; i <= static_cast<long>(p.g->series.size()); ++i) {
             long w, h;
-            textExtent(attrs, p.scene->ref, s.label.empty() ? s.name : s.label, &w, &h);
+            textExtent(attrs, p.scene->ref, seriesText(p.g, i), &w, &h);
             *width = std::max(*width, w);
             *height = std::max(*height, h);
         }
@@ -481,9 +497,10 @@ void axisTextExtent(Pass& p, int axis, long* width, long* height)
     Placement at = (axis == kValueAxis) != horizontal_values ? vertical(p) : horizontal(p);
     double step = 0;
     const bool values = axis == kValueAxis || p.kind == kKindScatter;
-    const TextAttrs attrs = textAttrs(p.g, axis == kValueAxis ? kTextValueAxis : kTextCategoryAxis);
-    const std::vector<Label> labels = values ? valueLabels(axis == kValueAxis ? p.values : p.xvalues, at,
-                                                           attrs.format.c_str())
+    const int element = axis == kValueAxis ? kTextValueAxis : kTextCategoryAxis;
+    const TextAttrs attrs = textAttrs(p.g, element);
+    const std::vector<Label> labels = values ? valueLabels(p.g, element, axis == kValueAxis ? p.values : p.xvalues,
+                                                           at, attrs.format.c_str())
                                              : categoryLabels(p, at, &step);
     for (const Label& l : labels) {
         long w, h;
@@ -506,8 +523,8 @@ void drawSeriesAxis(Pass& p)
     const long x = left ? plot.left - T : plot.right() + T, y = topSide(p) ? plot.top : plot.bottom();
     const TextAttrs attrs = textAttrs(p.g, kTextSeriesAxis);
     long tallest = 0, w, h;
-    for (const Series& s : p.g->series) {
-        textExtent(attrs, p.scene->ref, s.label.empty() ? s.name : s.label, &w, &h);
+    for (long i = 1; i <= static_cast<long>(p.g->series.size()); ++i) {
+        textExtent(attrs, p.scene->ref, seriesText(p.g, i), &w, &h);
         tallest = std::max(tallest, h);
     }
     const long count = static_cast<long>(p.g->series.size());
@@ -524,7 +541,7 @@ void drawSeriesAxis(Pass& p)
             if (considered++ % every != 0)
                 continue;
             auto e = std::make_unique<TextElement>(kObjSeries, i, 0, -1, x, y - tallest / 2, RECT{0, 0, -1, -1},
-                                                   s.label.empty() ? s.name : s.label, attrs, left ? 2 : 0, 0);
+                                                   seriesText(p.g, i), attrs, left ? 2 : 0, 0);
             e->painter = kObjSeriesAxis;
             e->model = true;
             e->z = rnd(depth);

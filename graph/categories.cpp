@@ -1,6 +1,7 @@
 /* The categories of a graph: the values along its category axis, unique, in display order (sorted
  * by the category sort, else in insertion order), numbered from 1; each keeps an optional label of
- * its own. */
+ * its own. Outside scatter graphs a series' point n is the point of category n: the points move
+ * with their categories when one is added before them, removed or sorted. */
 #include "graph/graph_record.h"
 
 #include <cstring>
@@ -32,8 +33,15 @@ Value probe(const Graph* g, const char* text)
     return v;
 }
 
+constexpr long kScatterKind = 13;
+
+bool positional(const Graph* g) { return drawKind(g->settings[kSetType]) != kScatterKind; }
+
 long insertAt(Graph* g, long position, Value value)
 {
+    /* a category shows itself with the category axis texts' format, a time of its own */
+    valueShareFormat(&value, g->text_records[6]);
+    dateTimeSetKind(&value);
     if (long found = findValue(g, value); found > 0)
         return found;
     const long count = static_cast<long>(g->categories.size());
@@ -50,7 +58,11 @@ long insertAt(Graph* g, long position, Value value)
     } else {
         at = position <= 0 || position > count ? count : position - 1;
     }
-    g->categories.insert(g->categories.begin() + at, Category{std::move(value), {}});
+    g->categories.insert(g->categories.begin() + at, Category{value, {}});
+    if (positional(g))
+        for (Series& s : g->series)
+            if (static_cast<long>(s.items.size()) > at)
+                s.items.insert(s.items.begin() + at, gapItem(value));
     g->needs_redraw = true;
     return at + 1;
 }
@@ -61,11 +73,46 @@ long deleteValue(Graph* g, const Value& value)
     if (found < 1)
         return -1;
     g->categories.erase(g->categories.begin() + (found - 1));
+    if (positional(g))
+        for (Series& s : g->series)
+            if (static_cast<long>(s.items.size()) >= found)
+                s.items.erase(s.items.begin() + (found - 1));
     g->needs_redraw = true;
     return 0;
 }
 
 }  // namespace
+
+Item gapItem(const Value& category)
+{
+    Item item;
+    item.null = true;
+    item.x = category;
+    return item;
+}
+
+void reorderCategories(Graph* g, const std::vector<size_t>& order)
+{
+    std::vector<Category> categories;
+    categories.reserve(order.size());
+    for (size_t k : order)
+        categories.push_back(std::move(g->categories[k]));
+    g->categories = std::move(categories);
+    if (!positional(g))
+        return;
+    for (Series& s : g->series) {
+        std::vector<Item> items;
+        items.reserve(s.items.size());
+        for (size_t k : order)
+            items.push_back(k < s.items.size() ? std::move(s.items[k])
+                                               : gapItem(g->categories[items.size()].value));
+        for (size_t k = order.size(); k < s.items.size(); ++k)
+            items.push_back(std::move(s.items[k]));
+        while (!items.empty() && items.back().null && items.size() > s.items.size())
+            items.pop_back();
+        s.items = std::move(items);
+    }
+}
 
 long categoryFor(Graph* g, Value value)
 {

@@ -154,13 +154,17 @@ long QWAPI BGR_InsertItemObData(void* graph, long series, long position, void* n
     // adopting a type may have emptied the series: look it up again
     Series* s = seriesAt(g, series);
     const long n = static_cast<long>(s->items.size());
-    if (position == 0 && p.has_x && drawKind(g->settings[kSetType]) != kKindScatter) {
-        // a category's value goes to the point the series already has for it
-        for (long i = 0; i < n; ++i)
-            if (valueCompare(s->items[i].x, p.x) == 0) {
-                store(g, &s->items[i], p, i + 1);
-                return i + 1;
-            }
+    if (p.has_x && drawKind(g->settings[kSetType]) != kKindScatter) {
+        // the point of a category is the series' point at the category's number; the places
+        // between its last point and it are held by empty points
+        const long c = categoryFor(g, p.x);
+        if (c < 1)
+            return -1;
+        s = seriesAt(g, series);
+        while (static_cast<long>(s->items.size()) < c)
+            s->items.push_back(gapItem(g->categories[s->items.size()].value));
+        store(g, &s->items[c - 1], p, c);
+        return c;
     }
     const long at = position <= 0 || position > n ? n + 1 : position;
     s->items.insert(s->items.begin() + (at - 1), Item{});

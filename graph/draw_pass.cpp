@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "graph/elements.h"
+#include "graph/expression_anchor.h"
 #include "graph/layout.h"
 
 namespace qw::graph {
@@ -226,8 +227,9 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
     in.object_bars = p.bars(0);
 
     TextAttrs title = textAttrs(g, kTextTitle);
+    const std::string title_text = displayText(g, kTextTitle, {}, g->title);
     long w, h;
-    in.title_height = fitWidth(&title, ref, g->title, W - 2 * p.cw, &w, &h) == 0 ? h : 4 * p.ch / 5;
+    in.title_height = fitWidth(&title, ref, title_text, W - 2 * p.cw, &w, &h) == 0 ? h : 4 * p.ch / 5;
 
     in.legend_position = g->settings[kSetLegend];
     in.legend_shown = legendShown(g);
@@ -237,6 +239,7 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
         legendTextExtent(p, &in.legend_width, &in.legend_height);
 
     const bool bar = p.kind == kKindBar;
+    const std::string series_label = displayText(g, kTextSeriesLabel, {}, g->axes[0].label);
     const int horizontal_axis = bar ? 2 : 1, vertical_axis = bar ? 1 : 2;
     const long T = 3 * p.major_tick / 2;
     in.tick_horz = in.tick_vert = T;
@@ -250,15 +253,15 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
             in.tick_series = T;
             axisTextExtent(p, 0, &w, &h);
             in.series_texts = w;
-            if (textExtent(textAttrs(g, kTextSeriesLabel), ref, g->axes[0].label, &w, &h) == 0)
+            if (textExtent(textAttrs(g, kTextSeriesLabel), ref, series_label, &w, &h) == 0)
                 in.series_label = w;
         }
     }
     const int horizontal_label = bar ? kTextValueLabel : kTextCategoryLabel;
     const int vertical_label = bar ? kTextCategoryLabel : kTextValueLabel;
     TextAttrs hl = textAttrs(g, horizontal_label), vl = textAttrs(g, vertical_label);
-    const std::string& horizontal_text = g->axes[horizontal_axis].label;
-    const std::string& vertical_text = g->axes[vertical_axis].label;
+    const std::string horizontal_text = displayText(g, horizontal_label, {}, g->axes[horizontal_axis].label);
+    const std::string vertical_text = displayText(g, vertical_label, {}, g->axes[vertical_axis].label);
     if (textExtent(hl, ref, horizontal_text, &w, &h) == 0)
         in.horz_label = h;
     if (textExtent(vl, ref, vertical_text, &w, &h) == 0)
@@ -331,14 +334,14 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
     }
 
     fillRect(scene->cache, g->style, dc, 0, 0, W, H, g->settings[kSetBorder] != 0);
-    addText(p, kObjTitle, p.layout.box[kBoxTitle], g->title, title);
+    addText(p, kObjTitle, p.layout.box[kBoxTitle], title_text, title);
     if (result == 0 && p.kind != kKindPie) {
         long fw, fh;
         fitWidth(&hl, ref, horizontal_text, p.layout.box[kBoxHorzLabel].width, &fw, &fh);
         addText(p, bar ? kObjValueLabel : kObjCategoryLabel, p.layout.box[kBoxHorzLabel], horizontal_text, hl);
         addText(p, bar ? kObjCategoryLabel : kObjValueLabel, p.layout.box[kBoxVertLabel], vertical_text, vl);
         if (p.three_d)
-            addText(p, kObjSeriesLabel, p.layout.box[kBoxSeriesLabel], g->axes[0].label,
+            addText(p, kObjSeriesLabel, p.layout.box[kBoxSeriesLabel], series_label,
                     textAttrs(g, kTextSeriesLabel));
     }
     if (in.legend_shown)
@@ -363,6 +366,8 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
         else if (p.kind == kKindColumn || p.kind == kKindArea)
             layoutLines(p, 1);
     }
+    /* the anchor lives for one pass, unless a host borrowed it */
+    anchorDestroy(g);
     scene->buildOrder();
     scene->paint();
     if (layout)

@@ -120,9 +120,13 @@ QW_GRAPH_AXIS_ENTRIES(QW_GRAPH_DECLARE_AXIS)
 #undef QW_GRAPH_DECLARE_VALUE
 #undef QW_GRAPH_DECLARE_AXIS
 void QWAPI BGR_SetTitle(void* graph, const char* text);
-/* The display attributes of text element 1 to 9 (a BGR_DISPATTR record) and its font height. */
-void QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes);
-void QWAPI BGR_SetFontHeight(void* graph, long element, long height);
+/* The display attributes of text element 0 to 9 (a BGR_DISPATTR record; an alignment other than
+ * 0, 1 or 2 is stored as 0) and its font height: 0; -1 for no graph, record or element. The font
+ * height the element is drawn with (its automatic height when it sizes itself), -1 for no graph
+ * or element. */
+long QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes);
+long QWAPI BGR_SetFontHeight(void* graph, long element, long height);
+long QWAPI BGR_GetFontHeight(void* graph, long element);
 /* A new series at position (0 or past the end: appended; a sorted graph keeps its order): its
  * number; an existing series of that name answers its number; -1 for a negative position. */
 long QWAPI BGR_CreateSeries(void* graph, const char* name, long position);
@@ -309,6 +313,17 @@ long QWAPI BGR_SetSeriesBitmapEnum(void* graph, long series, long symbol);
 /* Checks a data type (1 text, 2 number, 3 date-time) for axis 0, 1 or 2 and adopts it: 1 accepted,
  * 0 refused, -1 null graph. */
 long QWAPI BGR_ValidItemDataType(void* graph, long axis, long type);
+/* The expression anchor: the hidden grid window that evaluates the display expressions of the
+ * graph's texts (created for element 0, or for the given element, when there is none). Get stores
+ * it (the graph keeps it); Set and SetEx reparent it and hand it to the caller, who then owns it
+ * until Release gives it back. 0; -1 with null stored when it cannot be made. Destroy answers 1
+ * and leaves the window when a caller owns it, else 0. The compute column of element 1 to 9. */
+long QWAPI BGR_GetExpressionAnchor(void* graph, HWND* out);
+long QWAPI BGR_SetExpressionAnchor(void* graph, HWND parent, HWND* out);
+long QWAPI BGR_SetExpressionAnchorEx(void* graph, HWND parent, HWND* out, long element);
+long QWAPI BGR_ReleaseExpressionAnchor(void* graph);
+long QWAPI BGR_DestroyExpressionAnchor(void* graph);
+long QWAPI BGR_GetExpressionComputeColumnNumber(void* graph, int16_t element);
 QW_EXTERN_C_END
 
 #endif

@@ -1,6 +1,7 @@
 /* The graph record's life: creation in a new sub-pool of the owner's storage context, destruction
  * with the pool, reset, and the last graph made. */
 #include "graph/graph_record.h"
+#include "graph/expression_anchor.h"
 
 #include <new>
 
@@ -41,6 +42,9 @@ void initDefaults(Graph* g)
     g->axes[2].settings[kOriginLine] = 0;
     g->axes[1].settings[12] = 1; /* the category axis shades its back edge */
     g->axes[2].maximum = 100.0;
+    anchorDefaults(g);
+    for (auto& record : g->text_records)
+        record = std::make_shared<FormatRecord>();
 }
 
 }  // namespace
@@ -119,6 +123,7 @@ void QWAPI BGR_DestroyGraph(void* graph)
         return;
     qwstg_context* storage = g->storage;
     qwstg_subpool* pool = g->pool;
+    anchorDestroy(g);
     g->~Graph();
     qwstg_free_pool(storage, pool);
 }

@@ -19,7 +19,20 @@ namespace qw::graph {
 /* Data types of the three axes. */
 enum DataType : long { kTypeString = 1, kTypeNumber = 2, kTypeDateTime = 3 };
 
-/* One value of an axis: text, number or date-time; a date-time says which of its parts it holds. */
+/* The display format values are shown with: its text, the data type its mask is compiled for (0
+ * none yet; 1 text, 2 number, 3 to 5 date-time kinds) and the compiled mask (empty when the text is
+ * empty or does not compile). A text element's record is shared by the values made for it until a
+ * value needs a format of its own (copy-on-write). */
+struct FormatRecord {
+    std::string text;
+    long type = 0;
+    std::vector<unsigned char> mask;
+};
+
+/* One value of an axis: text, number or date-time; a date-time says which of its parts it holds.
+ * Its display format record is shared with the element that made it until the value owns one. A
+ * value may mirror a grid item (grid, 1-based row, column); a live one reloads from it before it
+ * is shown. */
 struct Value {
     long type = kTypeString;
     std::string text;
@@ -27,6 +40,12 @@ struct Value {
     PSH_TIME time{};
     bool has_date = false;
     bool has_time = false;
+    std::shared_ptr<FormatRecord> format;
+    bool owns_format = false;
+    HWND grid = nullptr;
+    long row = 0;
+    short column = 0;
+    bool live = false;
 };
 /* The value's text as a label: the text itself, a number as %g, a date as yyyy-mm-dd, a time as
  * hh:mm:ss. */
@@ -47,6 +66,33 @@ long valueParse(Value* v, const char* text);
 long valueFromText(const char* text, long wanted, Value* out);
 /* The kind of a date-time record by what it holds: 3 date and time (or neither), 4 date, 5 time. */
 long dateTimeKind(const PSH_TIME& t);
+/* The data type a value's format is compiled for: 1, 2, or the date-time kind 3 to 5. */
+long valueFormatType(const Value& v);
+/* A record given a format text for a data type: 0; -1 when the text does not compile (no mask). */
+long formatSet(FormatRecord* record, const std::string& text, long type);
+/* The value's own format record, a copy of the shared one (or a new one) made the first time and
+ * whenever another value still holds the same record; every change of a value's format goes
+ * through it. */
+FormatRecord* valueFormatRecord(Value* v);
+/* The value shares a record (an element's) and owns none. */
+void valueShareFormat(Value* v, std::shared_ptr<FormatRecord> record);
+/* A date-time value's kind taken from what it holds, its format following it: "[TIME]" for a time
+ * whose format is "[General]", "[General]" for a date or date-time whose format is "[TIME]" (in
+ * either case), in a record of its own. */
+void dateTimeSetKind(Value* v);
+/* The value's display text: reloaded from its item first when live, through its format's mask;
+ * a value without a format text shows its label text (text_output.h). */
+std::string valueDisplay(Value* v);
+/* A value stored into a grid item by its type (a date-time without a date takes 1900-01-01, one
+ * without a time midnight), or loaded from one into the value's type: the grid's answer (0 done). */
+long valueStoreToItem(const Value& v, HWND grid, long row, short column);
+long valueLoadFromItem(Value* v, HWND grid, long row, short column);
+/* A value of the grid column's type read from an item (texts, the number types, the date and time
+ * types, a date-time taking its kind), sharing the given format, not bound: 0; -2 no grid, -3 no
+ * output, -4 a column of another type, or the grid's answer when the item cannot be read. */
+long valueFromItem(HWND grid, long row, short column, std::shared_ptr<FormatRecord> format, Value* out);
+/* Binds a value to a grid item; a live value reloads before it is shown. */
+void valueBind(Value* v, HWND grid, long row, short column, bool live);
 /* The display format a date-time of that kind takes: "[TIME]" for a time shown "[General]",
  * "[General]" for a date or date-time shown "[TIME]" (either in any case), else the format. */
 const char* formatForKind(const char* format, long kind);
@@ -145,10 +191,18 @@ struct Graph {
     long font_height[kTextElements]{};
     std::string text_format[kTextElements]; /* the display format of each text element ("": general) */
     std::string text_expression[kTextElements]; /* the display expression of each text element ("": none) */
+    /* the format records of the text elements, shared by the values made for them (categories:
+     * the category axis text's) */
+    std::shared_ptr<FormatRecord> text_records[kTextElements];
     std::vector<Category> categories;
     std::vector<Series> series;
     bool needs_redraw = true;
     std::unique_ptr<Drawing, DrawingDeleter> drawing;
+    /* the expression anchor (graph/expression_anchor.h): its window, whether the graph owns it (a
+     * host that borrowed it does not), the column of each element's computed field */
+    HWND anchor = nullptr;
+    bool anchor_owned = true;
+    long anchor_computes[kTextElements]{};
 };
 
 inline Graph* asGraph(void* handle) { return static_cast<Graph*>(handle); }
@@ -184,6 +238,11 @@ long nodeDataType(const BGR_VALUE_NODE& node);
 long adoptDataType(Graph* g, long axis, long type);
 /* Finds or adds the category of a value: its number, 0 on failure. */
 long categoryFor(Graph* g, Value value);
+/* The empty point that holds a category's place in a series. */
+Item gapItem(const Value& category);
+/* Puts the categories in a new order (order[k] is the old 0-based place of the new k-th), and
+ * outside scatter graphs every series' points with them. */
+void reorderCategories(Graph* g, const std::vector<size_t>& order);
 
 }  // namespace qw::graph
 

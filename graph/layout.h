@@ -117,6 +117,47 @@ long layoutColumns(Pass& p);
 long layoutBars(Pass& p);
 long layoutStackedColumns(Pass& p);
 long layoutStackedBars(Pass& p);
+/* The walk of the line layouts, flat and 3D, over the points their lines join: the series of one
+ * kind (the overlay series, or the others) from the last to the first, each series' points from
+ * the first (from the last when reversed). A null point breaks the line unless nulls are joined; a
+ * value that is no number stands for its point number when texts count, else it breaks the line
+ * too. begin(i, series) opens a series, point(i, j, item, value, joined) takes each point with a
+ * value (joined: the line runs on from the point before), end(i, series) closes the series. */
+struct LineWalk {
+    bool overlay = false;
+    bool reverse = false;
+    bool join_nulls = false;
+    bool count_texts = true;
+};
+template <class Begin, class Visit, class End>
+void walkLines(const Graph* g, const LineWalk& w, Begin&& begin, Visit&& point, End&& end)
+{
+    for (long i = static_cast<long>(g->series.size()); i >= 1; --i) {
+        const Series& s = g->series[i - 1];
+        if ((s.overlay != 0) != w.overlay)
+            continue;
+        begin(i, s);
+        bool joined = false;
+        const long count = static_cast<long>(s.items.size());
+        for (long k = 0; k < count; ++k) {
+            const long j = w.reverse ? count - k : k + 1;
+            const Item& item = s.items[j - 1];
+            double v = 0;
+            const bool number = !item.null && valueNumber(item.y, &v);
+            if (!item.null && !number && w.count_texts)
+                v = static_cast<double>(j);
+            if (item.null || (!number && !w.count_texts)) {
+                if (!w.join_nulls)
+                    joined = false;
+                continue;
+            }
+            point(i, j, item, v, joined);
+            joined = true;
+        }
+        end(i, s);
+    }
+}
+
 /* Flat lines: overlay 0 the series of a line graph, 1 the overlay series of area and column
  * graphs; the overlay series of bar graphs. 1 without data points, else 0. */
 long layoutLines(Pass& p, int overlay);

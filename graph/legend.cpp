@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graph/elements.h"
+#include "graph/expression_anchor.h"
 #include "graph/layout.h"
 
 namespace qw::graph {
@@ -20,11 +21,14 @@ struct Entry {
 std::vector<Entry> entries(const Pass& p)
 {
     std::vector<Entry> out;
-    const Graph* g = p.g;
+    Graph* g = p.g;
     if (p.kind == kKindPie) {
         for (size_t c = 0; c < g->categories.size(); ++c) {
             const Category& cat = g->categories[c];
-            out.push_back({static_cast<long>(c) + 1, cat.label.empty() ? labelText(cat.value) : cat.label});
+            TextContext at;
+            at.category = static_cast<long>(c) + 1;
+            out.push_back({at.category,
+                           displayText(g, kTextLegend, at, cat.label.empty() ? labelText(cat.value) : cat.label)});
         }
         return out;
     }
@@ -34,7 +38,9 @@ std::vector<Entry> entries(const Pass& p)
             const Series& s = g->series[i];
             if (two_passes && (s.overlay != 0) != (pass == 0))
                 continue;
-            out.push_back({static_cast<long>(i) + 1, s.label.empty() ? s.name : s.label});
+            TextContext at;
+            at.series = static_cast<long>(i) + 1;
+            out.push_back({at.series, displayText(g, kTextLegend, at, s.label.empty() ? s.name : s.label)});
         }
     return out;
 }

@@ -52,6 +52,16 @@ void hiddenHit(Pass& p, long series, long point, long x, long y, long z, long de
     p.scene->add(std::move(hit));
 }
 
+/* One segment of a series' 3D line, a ribbon from a to b of the row's depth; the next segment's
+ * layer lies behind it. */
+void ribbon(Pass& p, const Series& s, long series, const Point3& a, const Point3& b, long depth, long* layer)
+{
+    auto e = std::make_unique<RibbonElement>(kObjSeries, series, -1, *layer, a, b, depth);
+    e->style = &s.style;
+    p.scene->add(std::move(e));
+    *layer -= kRowLayerStep;
+}
+
 }  // namespace
 
 long layoutLines3D(Pass& p, int overlay)
@@ -80,36 +90,24 @@ long layoutLines3D(Pass& p, int overlay)
             ++leading;
         z -= (static_cast<long>(g->series.size()) - leading) * r.step;
     }
-    for (long i = static_cast<long>(g->series.size()); i >= 1; --i) {
-        const Series& s = g->series[i - 1];
-        if ((s.overlay != 0) != (overlay != 0))
-            continue;
-        const long count = static_cast<long>(s.items.size());
-        bool have_previous = false;
-        Point3 previous;
-        for (long k = 0; k < count; ++k) {
-            const long j = reverse ? count - k : k + 1;
-            double v;
-            if (!valueAt(s, j, &v)) {
-                have_previous = false; /* a 3D line always breaks at null points */
-                continue;
-            }
+    Point3 previous;
+    LineWalk walk; /* a 3D line always breaks at null points */
+    walk.overlay = overlay != 0;
+    walk.reverse = reverse;
+    walkLines(
+        g, walk, [](long, const Series&) {},
+        [&](long i, long j, const Item&, double v, bool joined) {
             const Point3 pt{static_cast<long>(x0) + trunc((j - 1) * step + 0.5),
                             valueToPos(p.values, plot.bottom(), plot.top, v), z};
-            if (have_previous) {
+            if (joined) {
                 const bool forward = previous.x <= pt.x;
-                auto e = std::make_unique<RibbonElement>(kObjSeries, i, -1, layer, forward ? previous : pt,
-                                                         forward ? pt : previous, trunc(r.depth));
-                e->style = &s.style;
-                p.scene->add(std::move(e));
-                layer -= kRowLayerStep;
+                ribbon(p, g->series[i - 1], i, forward ? previous : pt, forward ? pt : previous, trunc(r.depth),
+                       &layer);
             }
             hiddenHit(p, i, j, pt.x, pt.y, z, trunc(r.depth));
             previous = pt;
-            have_previous = true;
-        }
-        z -= r.step;
-    }
+        },
+        [&](long, const Series&) { z -= r.step; });
     return 0;
 }
 
@@ -218,34 +216,19 @@ long layoutBarOverlayLines3D(Pass& p)
     AxisScale linear = p.values;
     linear.scale_type = kScaleLinear;
     long layer = kBarOverlayLayer;
-    for (long i = m; i >= 1; --i) {
-        const Series& s = g->series[i - 1];
-        if (!s.overlay)
-            continue;
-        bool have_previous = false;
-        Point3 previous;
-        for (long j = 1; j <= static_cast<long>(s.items.size()); ++j) {
-            const Item& item = s.items[j - 1];
-            if (item.null) {
-                have_previous = false;
-                continue;
-            }
-            double v;
-            if (!valueNumber(item.y, &v))
-                v = static_cast<double>(j);
+    Point3 previous;
+    LineWalk walk;
+    walk.overlay = true;
+    walkLines(
+        g, walk, [](long, const Series&) {},
+        [&](long i, long j, const Item&, double v, bool joined) {
             const Point3 pt{valueToPos(linear, plot.left, plot.right(), v), y0 - trunc((j - 1) * pitch + 0.5), z};
-            if (have_previous) {
-                auto e = std::make_unique<RibbonElement>(kObjSeries, i, -1, layer, previous, pt, trunc(rd));
-                e->style = &s.style;
-                p.scene->add(std::move(e));
-                layer -= kRowLayerStep;
-            }
+            if (joined)
+                ribbon(p, g->series[i - 1], i, previous, pt, trunc(rd), &layer);
             hiddenHit(p, i, j, pt.x, pt.y, z, trunc(rd));
             previous = pt;
-            have_previous = true;
-        }
-        z -= row_step;
-    }
+        },
+        [&](long, const Series&) { z -= row_step; });
     return 0;
 }
 

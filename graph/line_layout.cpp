@@ -69,29 +69,27 @@ long layoutLines(Pass& p, int overlay)
     const long value_drop = values.settings[kAxisDrop];
 
     long layer = -1;
-    for (long i = static_cast<long>(g->series.size()); i >= 1; --i) {
-        const Series& s = g->series[i - 1];
-        if ((s.overlay != 0) != (overlay != 0))
-            continue;
-        std::vector<POINT> run;
-        const Style* run_style = nullptr;
-        POINT previous{};
-        bool have_previous = false;
-        const long count = static_cast<long>(s.items.size());
-        for (long j = 1; j <= count; ++j) {
-            const Item& item = s.items[j - 1];
-            double v;
-            if (item.null || !valueNumber(item.y, &v)) {
-                if (!g->settings[kSetNullPlot])
-                    have_previous = false;
-                continue;
-            }
+    std::vector<POINT> run;
+    const Style* run_style = nullptr;
+    POINT previous{};
+    LineWalk walk;
+    walk.overlay = overlay != 0;
+    walk.join_nulls = g->settings[kSetNullPlot] != 0;
+    walk.count_texts = false;
+    walkLines(
+        g, walk,
+        [&](long, const Series&) {
+            run.clear();
+            run_style = nullptr;
+        },
+        [&](long i, long j, const Item& item, double v, bool joined) {
+            const Series& s = g->series[i - 1];
             const long x = static_cast<long>(x0 + std::trunc((j - 1) * step + 0.5));
             const long y = valueToPos(p.values, plot.bottom(), plot.top, v);
             const POINT pt{x, y};
             const Style& style = pointStyle(s, item);
             if ((s.line_type & 0xFF) != kLineNone) {
-                if (have_previous) {
+                if (joined) {
                     const bool joins = !run.empty() && run.back().x == previous.x && run.back().y == previous.y &&
                                        run_style && sameStyle(*run_style, style);
                     if (joins) {
@@ -104,11 +102,10 @@ long layoutLines(Pass& p, int overlay)
                     }
                 }
                 previous = pt;
-                have_previous = true;
             }
             addMarker(p, s, item, i, j, layer - 100, x, y);
             if (!overlay && j > 1) {
-                const bool last = j == count;
+                const bool last = j == static_cast<long>(s.items.size());
                 if ((category_drop & 0xFF) != kLineNone &&
                     (!last || (categories.settings[kAxisSecondary] & 0xFF) == kLineNone))
                     p.scene->add(std::make_unique<LineElement>(kObjItem, i, j, kCategoryDropLayer, pt,
@@ -117,11 +114,12 @@ long layoutLines(Pass& p, int overlay)
                     p.scene->add(std::make_unique<LineElement>(kObjItem, i, j, layer - 50, POINT{plot.left, y},
                                                                POINT{x + 1, y}, value_drop));
             }
-        }
-        if (run_style)
-            flush(p, &run, *run_style, i, layer, s.line_type);
-        --layer;
-    }
+        },
+        [&](long i, const Series& s) {
+            if (run_style)
+                flush(p, &run, *run_style, i, layer, s.line_type);
+            --layer;
+        });
     return 0;
 }
 
@@ -134,34 +132,26 @@ long layoutBarOverlayLines(Pass& p)
     const BarLayout b = p.bars(plot.height);
     const double pitch = barPitch(b);
     const long y0 = plot.bottom() - static_cast<long>(std::trunc(barGap(b) + pitch)) / 2;
-    long layer = kBarOverlayLayer;
-    for (long i = static_cast<long>(g->series.size()); i >= 1; --i, --layer) {
-        const Series& s = g->series[i - 1];
-        if (!s.overlay)
-            continue;
-        POINT previous{};
-        bool previous_set = false;
-        for (long j = 1; j <= static_cast<long>(s.items.size()); ++j) {
-            const Item& item = s.items[j - 1];
-            if (item.null) {
-                previous_set = false;
-                continue;
-            }
-            double v;
-            if (!valueNumber(item.y, &v))
-                v = static_cast<double>(j);
+    POINT previous{};
+    LineWalk walk;
+    walk.overlay = true;
+    walkLines(
+        g, walk, [](long, const Series&) {},
+        [&](long i, long j, const Item& item, double v, bool joined) {
+            const Series& s = g->series[i - 1];
+            /* the layer of a series counts every series after it, overlay or not */
+            const long layer = kBarOverlayLayer - (static_cast<long>(g->series.size()) - i);
             const POINT pt{valueToPos(p.values, plot.left, plot.right(), v),
                            y0 - static_cast<long>(std::trunc((j - 1) * pitch + 0.5))};
-            if (previous_set && (s.line_type & 0xFF) != kLineNone) {
+            if (joined && (s.line_type & 0xFF) != kLineNone) {
                 auto e = std::make_unique<LineElement>(kObjSeries, i, -1, layer, previous, pt, s.line_type);
                 e->ownStyle(pointStyle(s, item));
                 p.scene->add(std::move(e));
             }
             addMarker(p, s, item, i, j, layer, pt.x, pt.y);
             previous = pt;
-            previous_set = true;
-        }
-    }
+        },
+        [](long, const Series&) {});
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "graph/elements.h"
+#include "graph/expression_anchor.h"
 #include "graph/layout.h"
 
 namespace qw::graph {
@@ -84,10 +85,16 @@ double pieRadius(const Graph* g, double r0)
     return r0 * r0 / (largest + r0);
 }
 
-std::string pieLabel(const Series& s, long j, const std::string& format)
+/* The label of slice j of series i. */
+std::string pieLabel(Graph* g, long i, long j, const std::string& format)
 {
-    const Item& item = s.items[j - 1];
-    return item.y.type == kTypeNumber ? formatNumber(item.y.number, format.c_str()) : labelText(item.y);
+    const Item& item = g->series[i - 1].items[j - 1];
+    TextContext at;
+    at.series = i;
+    at.point = j;
+    return displayText(g, kTextPie, at,
+                       item.y.type == kTypeNumber ? formatNumber(item.y.number, format.c_str())
+                                                  : labelText(item.y));
 }
 
 long layoutPie(Pass& p)
@@ -110,7 +117,7 @@ long layoutPie(Pass& p)
             slice->ownStyle(sl.style);
             p.scene->add(std::move(slice));
             if (m == 1) {
-                const std::string text = pieLabel(s, j, label_attrs.format);
+                const std::string text = pieLabel(p.g, i, j, label_attrs.format);
                 if (!text.empty()) {
                     const long rm = (ri + ro) / 2;
                     const POINT from{sx - trunc(std::cos(mid) * rm - 0.5), sy - trunc(std::sin(mid) * rm - 0.5)};
@@ -158,7 +165,7 @@ long layoutPie3D(Pass& p)
             auto slice = std::make_unique<Slice3DElement>(i, j, sx, sy, ro, sl.a2, sl.a1, z, depth);
             slice->ownStyle(sl.style);
             p.scene->add(std::move(slice));
-            const std::string text = m == 1 ? pieLabel(s, j, label_attrs.format) : std::string();
+            const std::string text = m == 1 ? pieLabel(p.g, i, j, label_attrs.format) : std::string();
             if (!text.empty()) {
                 const Point3 inner{sx - trunc((std::cos(mid) * r + 1) * 0.5),
                                    sy - trunc((std::sin(mid) * r + 1) * 0.5), z - 1};
@@ -193,7 +200,8 @@ void pieLabelExtent(Pass& p, long* width, long* height)
     const Series& s = g->series[0];
     for (long j = 1; j <= static_cast<long>(s.items.size()); ++j) {
         long w, h;
-        if (!s.items[j - 1].null && textExtent(attrs, p.scene->ref, pieLabel(s, j, attrs.format), &w, &h) == 0) {
+        if (!s.items[j - 1].null &&
+            textExtent(attrs, p.scene->ref, pieLabel(p.g, 1, j, attrs.format), &w, &h) == 0) {
             *width = std::max(*width, w);
             *height = std::max(*height, h);
         }

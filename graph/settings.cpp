@@ -4,8 +4,11 @@
  * would. */
 #include "graph/graph_record.h"
 #include "graph/datetime_scale.h"
+#include "graph/expression_anchor.h"
+#include "graph/text_output.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace qw::graph {
@@ -32,6 +35,8 @@ long setValue(Graph* g, int index, long value)
         return -1;
     if (index == kSetType && g->settings[kSetType] == value)
         return 1;
+    if (index == kSetType)
+        anchorDestroy(g); /* its columns follow the type's kind */
     long result = 0;
     for (const Range& r : kRanges)
         if (r.index == index && (value < r.low || value > r.high)) {
@@ -60,17 +65,6 @@ long setValue(Graph* g, int index, long value)
     return result;
 }
 
-template <typename T>
-void sortBy(std::vector<T>& list, long sort, const Value& (*key)(const T&))
-{
-    if (sort != kSortAscending && sort != kSortDescending)
-        return;
-    std::stable_sort(list.begin(), list.end(), [&](const T& a, const T& b) {
-        const int c = valueCompare(key(a), key(b));
-        return sort == kSortAscending ? c < 0 : c > 0;
-    });
-}
-
 }  // namespace
 
 void sortSeries(Graph* g)
@@ -86,9 +80,17 @@ void sortSeries(Graph* g)
 
 void sortCategories(Graph* g)
 {
-    sortBy<Category>(g->categories, g->settings[kSetCategorySort], [](const Category& c) -> const Value& {
-        return c.value;
+    const long sort = g->settings[kSetCategorySort];
+    if (sort != kSortAscending && sort != kSortDescending)
+        return;
+    std::vector<size_t> order(g->categories.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int c = valueCompare(g->categories[a].value, g->categories[b].value);
+        return sort == kSortAscending ? c < 0 : c > 0;
     });
+    reorderCategories(g, order);
 }
 
 }  // namespace qw::graph
@@ -196,29 +198,49 @@ void QWAPI BGR_SetTitle(void* graph, const char* text)
     }
 }
 
-void QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes)
+long QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes)
 {
     Graph* g = asGraph(graph);
     if (!g || !attributes || element < 0 || element >= kTextElements)
-        return;
+        return -1;
     std::memcpy(g->text[element], attributes, kDisplayAttrBytes);
+    int32_t alignment;
+    std::memcpy(&alignment, g->text[element] + offsetof(BGR_DISPLAY_DEF, alignment), sizeof alignment);
+    if (alignment < 0 || alignment > 2) {
+        alignment = 0;
+        std::memcpy(g->text[element] + offsetof(BGR_DISPLAY_DEF, alignment), &alignment, sizeof alignment);
+    }
     const char* format = nullptr; /* the record's format pointer follows its fixed part */
     std::memcpy(&format, static_cast<const unsigned char*>(attributes) + kDisplayAttrBytes, sizeof format);
     g->text_format[element] = format ? format : "";
+    /* changed in place: the values that share the element's record follow it */
+    const long type = element == 6 ? g->settings[kSetCategoryType] : element == 7 ? g->settings[kSetValueType] : 1;
+    formatSet(g->text_records[element].get(), g->text_format[element], type);
     const char* expression = nullptr;
     std::memcpy(&expression, static_cast<const unsigned char*>(attributes) + kDisplayAttrBytes + sizeof format,
                 sizeof expression);
     g->text_expression[element] = expression ? expression : "";
+    anchorDefaultsIfEmpty(g);
     g->needs_redraw = true;
+    return 0;
 }
 
-void QWAPI BGR_SetFontHeight(void* graph, long element, long height)
+long QWAPI BGR_SetFontHeight(void* graph, long element, long height)
 {
     Graph* g = asGraph(graph);
     if (!g || element < 0 || element >= kTextElements)
-        return;
+        return -1;
     g->font_height[element] = height;
     g->needs_redraw = true;
+    return 0;
+}
+
+long QWAPI BGR_GetFontHeight(void* graph, long element)
+{
+    const Graph* g = asGraph(graph);
+    if (!g || element < 0 || element >= kTextElements)
+        return -1;
+    return static_cast<int16_t>(textAttrs(g, static_cast<int>(element)).font.lfHeight);
 }
 
 void QWAPI BGR_SetAxisLabel(void* graph, long axis, const char* text)

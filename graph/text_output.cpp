@@ -438,8 +438,12 @@ std::string formatNumber(double value, const char* format)
     unsigned char mask[kMaskSize];
     const char* text = format && *format ? format : kGeneralFormat;
     if (shformatCmplNumericMask(mask, text, sizeof mask) != SHFORMAT_OK &&
-        shformatCmplNumericMask(mask, kGeneralFormat, sizeof mask) != SHFORMAT_OK)
-        return valueText(Value{kTypeNumber, {}, value});
+        shformatCmplNumericMask(mask, kGeneralFormat, sizeof mask) != SHFORMAT_OK) {
+        Value v;
+        v.type = kTypeNumber;
+        v.number = value;
+        return valueText(v);
+    }
     char out[256];
     shformatDouble(out, sizeof out, mask, value, 0);
     return out;

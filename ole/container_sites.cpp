@@ -220,13 +220,7 @@ HRESULT STDMETHODCALLTYPE DocumentSite::ActivateMe(IOleDocumentView* given)
     Control* c = owner;
     if (!c || !c->object)
         return E_FAIL;
-    if (!c->view_state && c->root_storage) {
-        const wchar_t kViewState[] = L"QWVIEWSTATE";
-        if (FAILED(c->root_storage->OpenStream(kViewState, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                                               &c->view_state)))
-            c->root_storage->CreateStream(kViewState, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                          &c->view_state);
-    }
+    c->OpenViewState();
     IOleDocumentView* v = given ? given : c->document_view;
     if (v) {
         if (given)

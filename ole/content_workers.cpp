@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "foundation/foundation.h"
 #include "objects/objects.h"
 #include "ole/contents_support.h"
 #include "ole/control.h"
@@ -138,6 +139,27 @@ HGLOBAL ReadWholeFile(const char* name)
     return block;
 }
 
+// Why a link to an item of a file could not be made when OLE32 did not say that its source does
+// not bind (an OLE32 that makes no links at all says nothing of the source): no file, an item the
+// file's object does not bind, or neither. The item is bound with the file to its left, as the
+// composite of the two binds.
+long LinkFailure(const char* file, IMoniker* file_moniker, IMoniker* item_moniker)
+{
+    if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES)
+        return kFileNotFound;
+    IBindCtx* context = nullptr;
+    IUnknown* bound = nullptr;
+    const bool binds = SUCCEEDED(CreateBindCtx(0, &context)) &&
+                       SUCCEEDED(item_moniker->BindToObject(context, file_moniker, IID_IUnknown,
+                                                            reinterpret_cast<void**>(&bound))) &&
+                       bound;
+    if (bound)
+        bound->Release();
+    if (context)
+        context->Release();
+    return binds ? kCreateFailed : kItemNotFound;
+}
+
 }  // namespace
 
 void Control::RefreshDesignMode()
@@ -235,6 +257,22 @@ long Control::OpenOcxStorage(IStorage* in, IStorage** out)
     return 0;
 }
 
+long Control::OpenViewState()
+{
+    if (view_state)
+        return 0;
+    if (!root_storage)
+        return kOcxNoStorage;
+    if (SUCCEEDED(root_storage->OpenStream(kViewStateStream, nullptr, STGM_SHARE_EXCLUSIVE, 0, &view_state)) &&
+        view_state)
+        return 0;
+    view_state = nullptr;
+    if (SUCCEEDED(root_storage->CreateStream(kViewStateStream, kNewMember, 0, 0, &view_state)) && view_state)
+        return 0;
+    view_state = nullptr;
+    return kOcxStorageCall;
+}
+
 void Control::LinkSetup()
 {
     if (!object)
@@ -328,7 +366,7 @@ long Control::CreateFromFile(const char* file, const char* item, bool as_link)
                                              root_storage, reinterpret_cast<void**>(&made));
             if (FAILED(hr)) {
                 made = nullptr;
-                failure = hr == OLE_E_CANT_BINDTOSOURCE ? kItemNotFound : kCreateFailed;
+                failure = hr == OLE_E_CANT_BINDTOSOURCE ? kItemNotFound : LinkFailure(file, file_moniker, item_moniker);
             }
         }
         for (IMoniker* m : {composite, item_moniker, file_moniker})
@@ -460,7 +498,7 @@ long Control::InsertOleControl(REFCLSID given)
         ole->SetClientSite(&client_site);
     IPersistStorage* persist = nullptr;
     if (FAILED(ole->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist))) || !persist) {
-        MessageBoxA(GetActiveWindow(), kMissingPersistText, kInsertControlCaption, MB_OK);
+        osMessageBoxOwner(GetActiveWindow(), kMissingPersistText, kInsertControlCaption, MB_OK);
         ole->Release();
         made->Release();
         return kControlNoPersist;
@@ -480,7 +518,7 @@ long Control::InsertOleControl(REFCLSID given)
     if (!(status & OLEMISC_SETCLIENTSITEFIRST))
         ole->SetClientSite(&client_site);
     if (FAILED(OleRun(ole))) {
-        MessageBoxA(GetActiveWindow(), kOleRunFailedText, kInsertControlCaption, MB_OK);
+        osMessageBoxOwner(GetActiveWindow(), kOleRunFailedText, kInsertControlCaption, MB_OK);
         ole->Release();
         made->Release();
         return kControlNotRunning;
@@ -742,15 +780,23 @@ long Control::LoadOleControl()
 
 long Control::SaveObject(bool same_storage, IStorage* target, IOleObject* which)
 {
-    const int was_saving = saving_now;
-    saving_now = 1;
     IStorage* into = target ? target : root_storage;
     IOleObject* o = which ? which : object;
-    long r = 0;
-    if (!o || !into) {
-        saving_now = was_saving;
+    if (!o || !into)
         return 0;
-    }
+    const int was_saving = saving_now;
+    saving_now = 1;
+    const long r = SaveObjectInto(same_storage, into, o);
+    saving_now = was_saving;
+    // A save in design mode gives the session back to this thread.
+    if (design_mode && session)
+        rt_move_thread(session);
+    return r;
+}
+
+long Control::SaveObjectInto(bool same_storage, IStorage* into, IOleObject* o)
+{
+    long r = 0;
     bool written = false;
     if (is_ocx) {
         const long state = SaveControlState(o, into);
@@ -784,16 +830,28 @@ long Control::SaveObject(bool same_storage, IStorage* target, IOleObject* which)
     }
     if (!written) {
         IPersistStorage* persist = nullptr;
-        if (FAILED(o->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist))) || !persist) {
-            saving_now = was_saving;
+        if (FAILED(o->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist))) || !persist)
             return kSaveUnsupported;
-        }
         if (DocumentMode() && !design_mode && document_view) {
+            // The stream the state was read from is let go first: the new state replaces it, and
+            // in the root storage it stays the control's for the next activation.
+            if (into == root_storage && view_state) {
+                view_state->Release();
+                view_state = nullptr;
+            }
             IStream* state = nullptr;
             if (SUCCEEDED(into->CreateStream(kViewStateStream, kNewMember, 0, 0, &state)) && state) {
                 const HRESULT hr = document_view->SaveViewState(state);
                 r = SUCCEEDED(hr) ? 0 : static_cast<long>(hr);
-                state->Release();
+                if (into == root_storage) {
+                    const LARGE_INTEGER start{};
+                    state->Seek(start, STREAM_SEEK_SET, nullptr);
+                    view_state = state;
+                } else {
+                    state->Release();
+                }
+            } else {
+                r = kOcxStorageCall;
             }
         }
         const HRESULT hr = ServerCall([&] { return OleSave(persist, into, same_storage ? TRUE : FALSE); });
@@ -805,7 +863,6 @@ long Control::SaveObject(bool same_storage, IStorage* target, IOleObject* which)
         }
         persist->Release();
     }
-    saving_now = was_saving;
     return r;
 }
 

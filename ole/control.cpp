@@ -568,8 +568,10 @@ long Control::AttachObject(bool check_size)
             if (parent)
                 GetClientRect(parent, &r);
         }
-        if (display_type == kDisplayDocument)
+        if (display_type == kDisplayDocument) {
+            OpenViewState();
             verb = OLEIVERB_SHOW;
+        }
         if (parent)
             Guarded([&] { return object->DoVerb(verb, nullptr, &client_site, -1, parent, &r); });
     }

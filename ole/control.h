@@ -499,6 +499,8 @@ public:
     long CreateNewStorage();
     long CreateOcxStorage(IStorage* in, IStorage** out);
     long OpenOcxStorage(IStorage* in, IStorage** out);
+    /* The view-state stream of an ActiveX document in the root storage, opened or made there. */
+    long OpenViewState();
     void LinkSetup();
     long InsertClassName(const char* prog_id);
     long CreateFromFile(const char* file, const char* item, bool as_link);
@@ -513,6 +515,7 @@ public:
     long LoadOleObject();
     long LoadOleControl();
     long SaveObject(bool same_storage, IStorage* target, IOleObject* which);
+    long SaveObjectInto(bool same_storage, IStorage* into, IOleObject* which);
     long SaveToHGlobal(HGLOBAL* handle);
     long SaveToBlob(obthis* s, void** out);
     /* Re-opens the object's sub-storage by its member name from a storage as its root storage. */

@@ -80,6 +80,14 @@ public:
             no_storage_ = true;
         return native;
     }
+    /* A name, or with a storage overload a storage object and then the member name: the
+     * storage's native storage (or null). */
+    void* NameOrStorageMember(bool with_storage, char* name)
+    {
+        void* storage = with_storage ? Storage() : nullptr;
+        CopyText(name, Text());
+        return storage;
+    }
     /* The control object, or null (also while anything was null). */
     void* Control() const
     {
@@ -115,12 +123,23 @@ private:
 
 long Low(long packed) { return static_cast<short>(packed & 0xFFFF); }
 
+/* Runs a filled record's entry when there is a control; a storage overload's storage becomes the
+ * control's storage field after a success. */
+template <typename Entry>
+long WithControl(Call& c, bool with_storage, Entry entry)
+{
+    void* control = c.Control();
+    const long result = control ? Low(entry(control)) : kNoControl;
+    if (control && with_storage)
+        c.KeepStorage(result, c.StorageObject());
+    return c.Answer(result);
+}
+
 template <typename Entry>
 long Simple(obthis* s, Entry entry)
 {
     Call c(s);
-    void* control = c.Control();
-    return c.Answer(control ? Low(entry(control)) : kNoControl);
+    return WithControl(c, false, entry);
 }
 
 HWND FrameWindow(obthis* s)
@@ -134,28 +153,15 @@ long Insert(obthis* s, unsigned long count, bool link)
     Call c(s);
     QWROIINSERT r = {};
     r.link = link ? 1 : 0;
-    void* storage = nullptr;
-    bool with_storage = false;
-    if (link) {
-        CopyText(r.file_name, c.Text());
-        if (count >= 2)
-            CopyText(r.item_name, c.Text());
-        if (count >= 4) {
-            storage = c.Storage();
-            CopyText(r.member_name, c.Text());
-            with_storage = true;
-        }
-    } else {
-        CopyText(r.file_name, c.Text());
-        if (count >= 3) {
-            storage = c.Storage();
-            CopyText(r.member_name, c.Text());
-            with_storage = true;
-        }
-    }
-    r.storage = storage;
+    CopyText(r.file_name, c.Text());
+    if (link && count >= 2)
+        CopyText(r.item_name, c.Text());
+    const bool with_storage = count >= (link ? 4u : 3u);
+    if (with_storage)
+        r.storage = c.NameOrStorageMember(true, r.member_name);
     void* control = c.Control();
     const long result = control ? Low(QWROI_ControlInsert(control, &r)) : kNoControl;
+    // A file inserted without a storage leaves the control in none; a link without one keeps it.
     if (control && (with_storage || !link))
         c.KeepStorage(result, with_storage ? c.StorageObject() : nullptr);
     return c.Answer(result);
@@ -191,17 +197,8 @@ long QWAPI fnOpenOle(obthis* s, unsigned long count)
 {
     Call c(s);
     QWROIOPEN r = {};
-    if (count >= 2) {
-        r.storage = c.Storage();
-        CopyText(r.name, c.Text());
-    } else {
-        CopyText(r.name, c.Text());
-    }
-    void* control = c.Control();
-    const long result = control ? Low(QWROI_ControlOpen(control, &r)) : kNoControl;
-    if (control && count >= 2)
-        c.KeepStorage(result, c.StorageObject());
-    return c.Answer(result);
+    r.storage = c.NameOrStorageMember(count >= 2, r.name);
+    return WithControl(c, count >= 2, [&](void* control) { return QWROI_ControlOpen(control, &r); });
 }
 
 long QWAPI fnOLESaveAs(obthis* s, unsigned long count)
@@ -212,30 +209,17 @@ long QWAPI fnOLESaveAs(obthis* s, unsigned long count)
     }
     Call c(s);
     QWROISAVEAS r = {};
-    if (count >= 2) {
-        r.storage = c.Storage();
-        CopyText(r.name, c.Text());
-    } else {
-        CopyText(r.name, c.Text());
-    }
-    void* control = c.Control();
-    const long result = control ? Low(QWROI_ControlSaveAs(control, &r)) : kNoControl;
-    if (control && count >= 2)
-        c.KeepStorage(result, c.StorageObject());
-    return c.Answer(result);
+    r.storage = c.NameOrStorageMember(count >= 2, r.name);
+    return WithControl(c, count >= 2, [&](void* control) { return QWROI_ControlSaveAs(control, &r); });
 }
 
 long QWAPI fnDoVerb(obthis* s, unsigned long)
 {
     Call c(s);
-    const long verb = c.Integer();
-    void* control = c.Control();
-    if (!control)
-        return c.Answer(kNoControl);
     QWROIACTIVATION a = {};
     a.kind = kActivateVerb;
-    a.verb = static_cast<int16_t>(verb);
-    return c.Answer(Low(QWROI_ControlActivate(control, &a)));
+    a.verb = static_cast<int16_t>(c.Integer());
+    return WithControl(c, false, [&](void* control) { return QWROI_ControlActivate(control, &a); });
 }
 
 long QWAPI fnInsertClass(obthis* s, unsigned long count)
@@ -243,15 +227,9 @@ long QWAPI fnInsertClass(obthis* s, unsigned long count)
     Call c(s);
     QWROIINSERTCLASS r = {};
     CopyText(r.prog_id, c.Text());
-    if (count >= 3) {
-        r.storage = c.Storage();
-        CopyText(r.member_name, c.Text());
-    }
-    void* control = c.Control();
-    const long result = control ? Low(QWROI_ControlInsertClass(control, &r)) : kNoControl;
-    if (control && count >= 3)
-        c.KeepStorage(result, c.StorageObject());
-    return c.Answer(result);
+    if (count >= 3)
+        r.storage = c.NameOrStorageMember(true, r.member_name);
+    return WithControl(c, count >= 3, [&](void* control) { return QWROI_ControlInsertClass(control, &r); });
 }
 
 long QWAPI fnInsertFile(obthis* s, unsigned long count) { return Insert(s, count, false); }
@@ -261,33 +239,23 @@ long QWAPI fnInsertObject(obthis* s, unsigned long count)
 {
     Call c(s);
     QWROIINSERT r = {};
-    if (count >= 2) {
-        r.storage = c.Storage();
-        CopyText(r.member_name, c.Text());
-    }
-    void* control = c.Control();
-    if (!control)
-        return c.Answer(kNoControl);
-    r.owner = FrameWindow(s);
-    const long result = Low(QWROI_ControlInsert(control, &r));
     if (count >= 2)
-        c.KeepStorage(result, c.StorageObject());
-    return c.Answer(result);
+        r.storage = c.NameOrStorageMember(true, r.member_name);
+    return WithControl(c, count >= 2, [&](void* control) {
+        r.owner = FrameWindow(s);
+        return QWROI_ControlInsert(control, &r);
+    });
 }
 
 long QWAPI fnSelectObject(obthis* s, unsigned long)
 {
     Call c(s);
-    const long select = c.Integer();
-    void* control = c.Control();
-    if (!control)
-        return c.Answer(kNoControl);
     // QWROIVERBMENU with the select flag first and all else 0.
     struct {
         int32_t select;
         int32_t rest[4];
-    } r = {static_cast<int32_t>(select), {}};
-    return c.Answer(Low(QWROI_ControlSelect(control, &r)));
+    } r = {static_cast<int32_t>(c.Integer()), {}};
+    return WithControl(c, false, [&](void* control) { return QWROI_ControlSelect(control, &r); });
 }
 
 long QWAPI fnOleDrag(obthis* s, OB_RTINST* instance)

@@ -457,23 +457,19 @@ long Control::ClipboardCut()
     return r;
 }
 
-long Control::ClipboardPaste()
+// An embedded object or a link from the clipboard; a link gets no host names.
+static long Paste(Control* c, bool as_link)
 {
-    Clear(true);
-    const long r = PasteFromClipboard(false);
+    c->Clear(true);
+    const long r = c->PasteFromClipboard(as_link);
     if (r != 0)
         return r;
-    return CommonEnding(this, true);
+    return CommonEnding(c, !as_link);
 }
 
-long Control::ClipboardPasteLink()
-{
-    Clear(true);
-    const long r = PasteFromClipboard(true);
-    if (r != 0)
-        return r;
-    return CommonEnding(this, false);
-}
+long Control::ClipboardPaste() { return Paste(this, false); }
+
+long Control::ClipboardPasteLink() { return Paste(this, true); }
 
 long Control::ClipboardPasteSpecial(HWND* owner)
 {
@@ -540,53 +536,14 @@ long Control::ClipboardPasteSpecial(HWND* owner)
 
 /* ---- data in a clipboard format */
 
-long Control::GetDataBinary(obthis* s, UINT format, void** out)
+// The object's data in a clipboard format as global memory, handed to take (bytes, size) while
+// locked; the object runs for the call when it was not running. lock_failed answers a block
+// that does not lock.
+template <class Take>
+static long WithData(IOleObject* object, UINT format, long lock_failed, Take take)
 {
-    *out = nullptr;
-    if (!object)
-        return kDataNoDataObject;
     IDataObject* data = nullptr;
-    if (FAILED(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data))) || !data)
-        return kDataNoDataObject;
-    STGMEDIUM medium{};
-    HRESULT hr;
-    {
-        RunningForCall running(object);
-        FORMATETC f{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-        hr = data->GetData(&f, &medium);
-    }
-    data->Release();
-    if (FAILED(hr) || medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) {
-        if (SUCCEEDED(hr))
-            ReleaseStgMedium(&medium);
-        return kDataGetFailed;
-    }
-    const SIZE_T size = GlobalSize(medium.hGlobal);
-    const void* bytes = GlobalLock(medium.hGlobal);
-    long r = 0;
-    if (!bytes) {
-        r = kDataBinaryLock;
-    } else {
-        void* blob = s ? ob_alloc_blob(s, static_cast<unsigned long>(size)) : nullptr;
-        if (!blob)
-            r = kDataBinaryBlob;
-        else {
-            memcpy(static_cast<char*>(blob) + sizeof(int32_t), bytes, size);
-            *out = blob;
-        }
-        GlobalUnlock(medium.hGlobal);
-    }
-    ReleaseStgMedium(&medium);
-    return r;
-}
-
-long Control::GetDataString(obthis* s, UINT format, char** out)
-{
-    *out = nullptr;
-    if (!object)
-        return kDataNoDataObject;
-    IDataObject* data = nullptr;
-    if (FAILED(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data))) || !data)
+    if (!object || FAILED(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data))) || !data)
         return kDataNoDataObject;
     STGMEDIUM medium{};
     HRESULT hr;
@@ -603,19 +560,37 @@ long Control::GetDataString(obthis* s, UINT format, char** out)
     }
     const SIZE_T size = GlobalSize(medium.hGlobal);
     const char* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal));
-    long r = 0;
-    if (!bytes) {
-        r = kDataStringLock;
-    } else {
-        // The text ends at the block's end or at its first zero, whichever comes first.
-        std::string text(bytes, strnlen(bytes, size));
-        *out = s ? ob_dup_string(s, text.c_str()) : nullptr;
-        if (!*out)
-            r = kDataStringAlloc;
+    long r = lock_failed;
+    if (bytes) {
+        r = take(bytes, size);
         GlobalUnlock(medium.hGlobal);
     }
     ReleaseStgMedium(&medium);
     return r;
+}
+
+long Control::GetDataBinary(obthis* s, UINT format, void** out)
+{
+    *out = nullptr;
+    return WithData(object, format, kDataBinaryLock, [&](const char* bytes, SIZE_T size) {
+        void* blob = s ? ob_alloc_blob(s, static_cast<unsigned long>(size)) : nullptr;
+        if (!blob)
+            return kDataBinaryBlob;
+        memcpy(static_cast<char*>(blob) + sizeof(int32_t), bytes, size);
+        *out = blob;
+        return 0L;
+    });
+}
+
+long Control::GetDataString(obthis* s, UINT format, char** out)
+{
+    *out = nullptr;
+    return WithData(object, format, kDataStringLock, [&](const char* bytes, SIZE_T size) {
+        // The text ends at the block's end or at its first zero, whichever comes first.
+        const std::string text(bytes, strnlen(bytes, size));
+        *out = s ? ob_dup_string(s, text.c_str()) : nullptr;
+        return *out ? 0L : kDataStringAlloc;
+    });
 }
 
 static long SetDataBytes(Control* c, UINT format, const void* bytes, size_t size)

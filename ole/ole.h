@@ -639,6 +639,58 @@ QWROI_CONTROL_BUILTINS(QWROI_DECLARE_BUILTIN)
  * for an ActiveX control, else the drag's answer (0 done, 1 cancelled, 2 moved, negative failed). */
 long QWAPI fnOleDrag(obthis* s, OB_RTINST* control);
 
+/* ---- The native accessors: plain values for native code that holds only a window handle.
+ * Grid accessors (the grid engine as the window layer bound it): texts into the cleared caller
+ * buffer, at most size - 1 bytes, answering the full length (0 when an argument is missing or
+ * there is nothing); positions and counts as the grid answers them (0 without a window); the item
+ * getters read the kept original value of the primary buffer and answer 1, or -1 for a missing
+ * window or buffer, a size of 0 or less, a column of another type or an engine failure; the
+ * movers and the save answer 1, or -1 when the grid refused or without a window. */
+struct PSH_TIME;
+long QWAPI FNX_RowframeDescribe(HWND window, const char* request, char* buffer, long size);
+long QWAPI FNX_RowframeGetBandAtPointer(HWND window, char* buffer, long size);
+long QWAPI FNX_RowframeGetObjectAtPointer(HWND window, char* buffer, long size);
+/* The grid's child-grid message (0x54B) with the request as its lParam: its answer. */
+long QWAPI FNX_RowframeGetChild(HWND window, const void* request);
+long QWAPI FNX_RowframeGetCurrentColumn(HWND window);
+long QWAPI FNX_RowframeGetCurrentRow(HWND window);
+long QWAPI FNX_RowframeGetRowCount(HWND window);
+long QWAPI FNX_RowframeGetItemString(HWND window, long row, short column, char* buffer, short size);
+long QWAPI FNX_RowframeGetItemDateTime(HWND window, long row, short column, struct PSH_TIME* out);
+long QWAPI FNX_RowframeGetItemNumber(HWND window, long row, short column, double* out);
+/* File types 0 to 12 save as codes 1 to 13, any other as code 2; headings negate the code. */
+long QWAPI FNX_RowframeSaveAs(HWND window, long file_type, const char* file, long headings);
+/* Row 0 selects or deselects every row. */
+long QWAPI FNX_RowframeSelectRow(HWND window, long row, long select);
+long QWAPI FNX_RowframeSetAllEvents(HWND window);
+long QWAPI FNX_RowframeSetCurrentColumn(HWND window, long column);
+long QWAPI FNX_RowframeSetCurrentRow(HWND window, long row);
+/* Objects behind windows: 1 when the window carries a control record; the class name of its
+ * object (length, 0 when there is none); the IUnknown of an OLE control's object (1, -1 without
+ * record, for another class or without an object). */
+long QWAPI FNX_IsQuillObject(HWND window);
+long QWAPI FNX_ObjectClassName(HWND window, char* buffer, long size);
+long QWAPI FNX_ObjectIUnknown(HWND window, IUnknown** out);
+/* Rich-text controls, each by its library's messages: the character format into the caller's
+ * block; the current band (1 detail, 2 header, 3 footer, -1 other) and its setting (1, -1 for
+ * another band, nothing sent); line count, line length and a line's text; the selection's four
+ * positions (1); the selection set from (line 1, column 1) to (line 2, column 2), or the caret
+ * alone with line 2 and column 2 both 0 (the control's answer, -1 for bad positions or a caret
+ * the control refused). */
+long QWAPI FNX_RteGetCharFormat(HWND window, void* block);
+long QWAPI FNX_RteGetCurrentBand(HWND window);
+long QWAPI FNX_RteSetCurrentBand(HWND window, long band);
+long QWAPI FNX_RteLineCount(HWND window);
+long QWAPI FNX_RteLineLength(HWND window, long line);
+long QWAPI FNX_RteGetLine(HWND window, long line, char* buffer, long size);
+long QWAPI FNX_RteGetSelection(HWND window, long* line1, long* column1, long* line2, long* column2);
+long QWAPI FNX_RteSetSelection(HWND window, long line1, long column1, long line2, long column2);
+/* The window layer's automation objects for a session started from its launcher: the class
+ * objects of the root, grid and rich-text classes registered with COM (the registration, null
+ * when memory is short; a class that cannot be registered keeps no cookie), and revoked and freed. */
+void* QWAPI fnComRegisterClassObjects(void);
+void QWAPI fnComRevokeClassObjects(void* registration);
+
 QW_EXTERN_C_END
 
 #ifdef __cplusplus

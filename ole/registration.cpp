@@ -1,8 +1,10 @@
 // qwcore's own registry entries: the automation application ("Quillenworks.Application", its
 // class id served by qwcore.dll, its type library) or the report-file association, written from
 // two templates whose "%1" and "%2" stand for the two folders; DllRegisterServer and
-// DllUnregisterServer over the automation template.
+// DllUnregisterServer over the automation template, with the type libraries of the session and of
+// the window layer's automation objects.
 #include "ole/automation_objects.h"
+#include "ole/window_automation.h"
 
 #include <mbstring.h>
 
@@ -21,6 +23,8 @@ struct RegistryRow {
 
 #define QW_SESSION_CLSID "{99990001-9999-1000-8000-080009AC61A9}"
 #define QW_SESSION_TYPELIB "{99990002-9999-1000-8000-080009AC61A9}"
+// The type library of the window layer's automation objects (window_automation.h).
+#define QW_WINDOW_TYPELIB "{99991201-9999-1000-8000-080009AC61A9}"
 
 const RegistryRow kAutomationRows[] = {
     {HKEY_CLASSES_ROOT, "Quillenworks.Application", nullptr, "Quillenworks Automation"},
@@ -41,6 +45,9 @@ const RegistryRow kAutomationRows[] = {
     {HKEY_CLASSES_ROOT, "TYPELIB\\" QW_SESSION_TYPELIB "\\1.0", nullptr, "Quillenworks Automation Type Library"},
     {HKEY_CLASSES_ROOT, "TYPELIB\\" QW_SESSION_TYPELIB "\\1.0\\0\\Win32", nullptr, "%2\\QWAEN90.TLB"},
     {HKEY_CLASSES_ROOT, "TYPELIB\\" QW_SESSION_TYPELIB "\\1.0\\9\\Win32", nullptr, "%2\\QWAEN90.TLB"},
+    {HKEY_CLASSES_ROOT, "TYPELIB\\" QW_WINDOW_TYPELIB "\\1.0", nullptr, "Quillenworks Window Objects Type Library"},
+    {HKEY_CLASSES_ROOT, "TYPELIB\\" QW_WINDOW_TYPELIB "\\1.0\\0\\Win32", nullptr, "%2\\QWWOB90.TLB"},
+    {HKEY_CLASSES_ROOT, "TYPELIB\\" QW_WINDOW_TYPELIB "\\1.0\\9\\Win32", nullptr, "%2\\QWWOB90.TLB"},
     {HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\QW90.EXE", nullptr, "%1\\QW90.EXE"},
 };
 
@@ -228,6 +235,7 @@ HRESULT WriteSessionTypeLibrary(const std::string& path)
 }
 
 constexpr char kSessionLibraryFile[] = "\\QWAEN90.TLB";
+constexpr char kWindowLibraryFile[] = "\\QWWOB90.TLB";
 
 HMODULE CoreModule()
 {
@@ -269,8 +277,9 @@ HRESULT QWAPI DllRegisterServer(void)
         HMODULE core = CoreModule();
         if (QWROI_OLEUpdateRegistry(nullptr, nullptr, core, core, 0) != 0)
             return E_FAIL;
-        // The registered type library the session's IDispatch answers from.
-        return WriteSessionTypeLibrary(ModuleFolder(core) + kSessionLibraryFile);
+        // The registered type libraries the session's and the window objects' IDispatch answer from.
+        const HRESULT hr = WriteSessionTypeLibrary(ModuleFolder(core) + kSessionLibraryFile);
+        return FAILED(hr) ? hr : WriteWindowTypeLibrary(ModuleFolder(core) + kWindowLibraryFile);
     } catch (...) {
         return E_FAIL;
     }
@@ -279,10 +288,11 @@ HRESULT QWAPI DllRegisterServer(void)
 HRESULT QWAPI DllUnregisterServer(void)
 {
     for (const char* key : {"Quillenworks.Application", "Quillenworks.Application.9", "CLSID\\" QW_SESSION_CLSID,
-                            "TYPELIB\\" QW_SESSION_TYPELIB})
+                            "TYPELIB\\" QW_SESSION_TYPELIB, "TYPELIB\\" QW_WINDOW_TYPELIB})
         DeleteTree(HKEY_CLASSES_ROOT, key);
     DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\QW90.EXE");
     DeleteFileA((ModuleFolder(CoreModule()) + kSessionLibraryFile).c_str());
+    DeleteFileA((ModuleFolder(CoreModule()) + kWindowLibraryFile).c_str());
     return S_OK;
 }
 

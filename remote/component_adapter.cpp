@@ -20,6 +20,7 @@
 #include "foundation/services.h"
 #include "interpreter/engine/member_cache.h"
 #include "objects/instances/local/local.h"
+#include "remote/zor_connection.h"
 #include "windows/windowlayer.h"
 
 using namespace qw::remote;
@@ -401,6 +402,7 @@ long CQW_Object::Initialize()
     component_trace(kTraceSession);
     void* memory = QwHeap_malloc(sizeof(ComponentContext));
     context = memory ? new (memory) ComponentContext(component, session) : nullptr;
+    connection = ComponentConnection::Create(session, component->package_name);
 
     long result = E_FAIL;
     cls = component->class_name ? static_cast<OB_RUNTIME_CLASS*>(session->runtime_class_by_name(component->class_name))

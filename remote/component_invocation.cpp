@@ -14,6 +14,7 @@
 #include "objects/instances/local/local.h"
 #include "remote/component_adapter.h"
 #include "remote/component_marshaller.h"
+#include "remote/zor_connection.h"
 
 using namespace qw::remote;
 
@@ -101,7 +102,9 @@ void CQW_Object::invoke_body(ZorStream* request, ZorMethodInfo* info)
     if (wrapper)
         id = static_cast<unsigned long>(wrapper->get_id());
     CallInstance provider(instance, id);
-    auto* m = new (std::nothrow) ZOR_MARSHALING(nullptr, &holder, &provider, request);
+    ZOR_COMPONENT_CONTEXT* call_context =
+        connection ? static_cast<ComponentConnection*>(connection)->context() : nullptr;
+    auto* m = new (std::nothrow) ZOR_MARSHALING(call_context, &holder, &provider, request);
     if (!m) {
         request->status = kStatusCallImpossible;
         return;

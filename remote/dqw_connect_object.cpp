@@ -1,10 +1,10 @@
 // The connect object: the native object of a script connection until it connects. It keeps the
 // connection's properties, trace settings and last error, refuses every remote operation as not
 // connected, and on ConnectToServer chooses the connection class by "__DriverName": the
-// application server's names have no connection here (they are reported as unsupported drivers),
-// "CORBA" leaves the object unconnected, and every other name (or none) makes the client
-// connection of the remote-object protocol, which replaces this object in the script object's
-// field once it connected.
+// application server's names ("Zorvan", "Zorvan_DQW") make its connection driver, "CORBA" leaves
+// the object unconnected, and every other name (or none) makes the client connection of the
+// remote-object protocol. The connection replaces this object in the script object's field once
+// it connected.
 // Relies on the property list, error record and trace object of the service-manager interface,
 // the client connection of this folder and the object manager's fields and reference records.
 #include <string.h>
@@ -13,6 +13,7 @@
 
 #include "objects/instances/local/local.h"
 #include "remote/dqw.h"
+#include "remote/zor_connection.h"
 
 DQW_CONNECT_OBJECT::DQW_CONNECT_OBJECT(OB_SESSION_OBJECT* session, OB_RTINST* instance)
     : session_(session), instance_(instance), trace_(new (std::nothrow) SMI_TRACE)
@@ -129,8 +130,21 @@ long DQW_CONNECT_OBJECT::ConnectToServer()
     error_.Clear();
     const char* driver = properties_.Get("__DriverName", nullptr);
     if (driver && (_stricmp(driver, "Zorvan") == 0 || _stricmp(driver, "Zorvan_DQW") == 0)) {
-        // The application server's connection is not part of this runtime.
-        return SetError(SMI_E_UNSUPPORTED_DRIVER, driver, static_cast<long>(__LINE__));
+        auto* zor = new (std::nothrow) ZorConnection(session_, this, instance_, nullptr);
+        if (!zor)
+            return SetError(SMI_E_OUT_OF_MEMORY, "connection", static_cast<long>(__LINE__)), E_OUTOFMEMORY;
+        zor->AddRef();
+        const long rc = zor->ConnectToServer();
+        obthis* s = session_->session();
+        if (rc < 0 || !s || !instance_ || dqw_native_of(s, instance_) != this) {
+            zor->Release();
+            return rc < 0 ? rc : SMI_E_FAIL;
+        }
+        // The driver keeps this object for its properties and error record; the field's
+        // reference to it goes.
+        dqw_set_native(s, instance_, zor);
+        Release();
+        return rc;
     }
     if (driver && _stricmp(driver, "CORBA") == 0)
         return 0;

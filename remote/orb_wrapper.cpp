@@ -11,6 +11,7 @@
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
 #include "remote/remote.h"
+#include "remote/zor_connection.h"
 #include "sessions/sessions.h"
 
 using namespace qw::builtins;
@@ -22,7 +23,7 @@ constexpr unsigned short kOrbClass = 16623;  // "orb", whose routines these buil
 constexpr unsigned long kWrapperField = 1;
 constexpr unsigned long kAssignAnyObject = 0x40EC;
 
-OrbProxyMaker g_proxy_maker = nullptr;
+OrbProxyMaker g_proxy_maker = zor_make_orb_proxy;
 
 char* heap_copy(const char* text)
 {

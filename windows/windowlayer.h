@@ -484,6 +484,20 @@ long QWAPI FN_RFGetItemString(HWND window, long row, short column, char* out, sh
 long QWAPI FN_RFGetItemLength(HWND window, long row, short column);
 long QWAPI FN_RFGetNextModifiedRow(HWND window, long row, long buffer);
 long QWAPI FN_RFRowsDiscard(HWND window, long first, long last, long buffer);
+/* The grid engine's entries the native accessors read and move a grid window through (the engine
+ * as the window layer bound it, not loaded here): rfGetColumnType, rfGetCurrentCol (kind 0),
+ * rfSetCurrentRowCol, the item getters with their buffer and original-value arguments, and
+ * rfGetBandUnderMouse and rfGetObjectUnderMouse into the caller's 256-byte area. Without the entry:
+ * -1 (the column type 0). */
+long QWAPI FN_RFGetColumnType(HWND window, short column);
+long QWAPI FN_RFGetCurrentCol(HWND window, long kind);
+long QWAPI FN_RFSetCurrentRowCol(HWND window, long row, long column);
+long QWAPI FN_RFGetItemStringOf(HWND window, long row, short column, char* out, short length, long buffer,
+                                long original);
+long QWAPI FN_RFGetItemDateTime(HWND window, long row, short column, PSH_TIME* out, long buffer, long original);
+long QWAPI FN_RFGetItemDouble(HWND window, long row, short column, double* out, long buffer, long original);
+long QWAPI FN_RFGetBandUnderMouse(HWND window, char* text);
+long QWAPI FN_RFGetObjectUnderMouse(HWND window, char* text);
 /* A freshly compiled grid instance's engine window made and swapped into the grid object of the
  * record (the record keeps its address); the engine's own new window swapped in (null: a
  * windowless data store's new instance alone). 1, or -1 when the old window stays. */

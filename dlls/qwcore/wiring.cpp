@@ -274,7 +274,10 @@ void install_window_layer_rows()
     rows.ole_control_field = [](obthis* s, CTLDATA* record, unsigned long field) {
         fnOleControlField(s, record, field);
     };
-    // ole (not built): create_class_objects, destroy_class_objects, ole_term
+    // ole: the automation objects of a session started from its launcher
+    rows.create_class_objects = [](obthis*) { return fnComRegisterClassObjects(); };
+    rows.destroy_class_objects = [](obthis*, void* registration) { fnComRevokeClassObjects(registration); };
+    // ole (not built): ole_term
     fn_install_layer_hooks(rows);
 }
 

@@ -192,6 +192,8 @@ void install_wiring()
         return validation ? rfValidationExprDialogRun(instance, owner, caption, text, allow_empty)
                           : rfExprDialogRun(instance, owner, caption, text, allow_empty);
     };
+    // The sort and filter dialogs (grid/authoring) of SetSort and SetFilter without a text.
+    rfExchangeDialogStandIns({rfSortDialogShow, rfFilterDialogShow});
     data.cell_rect = [](RF_INSTANCE* instance, RF_GOB* object, int32_t row, RECT* rect) -> int {
         return rfItemRect(instance, rect, row, object, (instance->view_flags & RF_VIEW_RIGHT_PANE) ? 1 : 0);
     };

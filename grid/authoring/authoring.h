@@ -842,6 +842,50 @@ QW_EXTERN_C_BEGIN
 INT_PTR QWAPI rfModifyExprDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 QW_EXTERN_C_END
 
+struct RF_SORT_DIALOG;
+/* ---- The sort dialog "Specify Sort Columns" (sort_dialog.cpp). */
+/* The data side's sort dialog row: runs the dialog over the record's keys; 1 after OK with the
+ * record pointing at the new keys (kept until the next run on the thread), 0 after Cancel or when
+ * the grid shows no dialogs. */
+int rfSortDialogShow(RF_SORT_DIALOG* record);
+QW_EXTERN_C_BEGIN
+INT_PTR QWAPI RF_SortDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+QW_EXTERN_C_END
+
+/* ---- The filter dialog "Specify Filter" (filter_dialog.cpp). */
+/* One run of the dialog: the grid, its definition, the storage the checks use and, after OK
+ * (accepted set), the filter text (empty: no filter). */
+typedef struct RF_FILTER_DIALOG {
+    RF_INSTANCE* grid;
+    RF_DEFINITION* definition;
+    qwstg_context* stg;
+    qwstg_subpool* pool;
+    std::string text;
+    int accepted;
+} RF_FILTER_DIALOG;
+/* A checked filter: the check over the grid's columns and the text it holds. */
+struct RF_FILTER_CHECK {
+    RF_INFO_CHECK check;
+    std::vector<RF_EXPR_COLUMN_ENTRY> columns;
+    std::string text;
+};
+/* Fills the dialog: Help hidden without help, the current filter, the columns (not computed, not
+ * blobs, not destroyed) and the expression functions. */
+void rfFilterDlgInit(HWND dialog, RF_FILTER_DIALOG* record);
+/* Replaces the edit's selection with the text and selects what stands between its "(" and ")". */
+void rfFilterDlgInsertText(HWND dialog, const char* text);
+/* The checked filter of the edit's text (a blank text: an empty one), the caller's to delete; null
+ * after the check's error was shown. */
+RF_FILTER_CHECK* rfFilterDlgVerify(HWND dialog, RF_FILTER_DIALOG* record);
+/* 1 with the record's text set when the edit's text is a filter, else 0. */
+int rfFilterDlgOk(HWND dialog, RF_FILTER_DIALOG* record);
+/* The data side's filter dialog row: the new filter text in the grid's pool, null after Cancel or
+ * when the grid shows no dialogs. */
+char* rfFilterDialogShow(RF_INSTANCE* grid, const char* current);
+QW_EXTERN_C_BEGIN
+INT_PTR QWAPI RF_FilterDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+QW_EXTERN_C_END
+
 /* ---- The retrieval-argument dialog "Specify Retrieval Arguments" (argument_dialog.cpp). */
 /* One run of the dialog over the data side's prompt record, whose texts it fills. */
 typedef struct RF_ARG_DIALOG {

@@ -16,6 +16,7 @@
 #include "grid/authoring/crosstab_state.h"
 #include "grid/authoring/crosstab_work.h"
 #include "grid/authoring/dialogs.h"
+#include "grid/authoring/list_grids.h"
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 
@@ -26,13 +27,9 @@ namespace {
 constexpr const char kProperty[] = "CRFDILOG";
 constexpr int kDialog = 19;
 enum : int { kHelp = 110, kColumns = 111, kRows = 112, kValues = 113, kSource = 114, kDynamic = 118 };
-/* The list grids' notifications. */
-enum : int { kNotifyDoubleClicked = 0x500, kNotifyClicked = 0x501, kNotifyEnter = 0x904 };
 constexpr uint16_t kMsgCannotRecreate = 38;
 constexpr uint16_t kMsgCaption = 146;
 constexpr int kDragCursor = 17;
-/* A list row is 166 thousandths of an inch high; the marker arrows stand 52 above its top. */
-constexpr long kRowHeight = 166, kArrow = 52;
 
 struct CrosstabDialog {
     RF_INSTANCE* grid = nullptr;
@@ -49,58 +46,10 @@ struct CrosstabDialog {
     bool dynamic = true;
 };
 
-RF_INSTANCE* listOf(HWND dialog, int id) { return rfInstanceOfWindow(GetDlgItem(dialog, id)); }
-
-long rowCount(HWND dialog, int id)
-{
-    RF_INSTANCE* list = listOf(dialog, id);
-    return list ? rfOpRowCount(list) : 0;
-}
-
-std::string rowText(HWND dialog, int id, long row)
-{
-    RF_INSTANCE* list = listOf(dialog, id);
-    char* text = nullptr;
-    long length = 0;
-    if (!list || rfGetItemTextAllocWorker(list, row, 1, &text, 0, RF_PRIMARY, 0, &length, list->stg, list->stg_pool) < 0)
-        return {};
-    std::string out = text ? text : "";
-    qwstg_fee(list->stg, text);
-    return out;
-}
-
-/* A new row before the row (after the last for 0 or a row past it) holding the text. */
-void insertRow(HWND dialog, int id, long before, const std::string& text)
-{
-    RF_INSTANCE* list = listOf(dialog, id);
-    if (!list)
-        return;
-    if (before > rfOpRowCount(list))
-        before = 0;
-    const long row = rfOpInsertRow(list, before);
-    if (row > 0)
-        rfSetItemStringWorker(list, row, 1, text.c_str());
-}
-
-void modify(HWND dialog, int id, const std::string& statements)
-{
-    if (RF_INSTANCE* list = listOf(dialog, id))
-        rfPoolFree(list, rfModifyCore(list, statements.c_str()));
-}
-
-long describeNumber(RF_INSTANCE* list, const char* request)
-{
-    char* text = rfDescribeCore(list, request);
-    const long n = text ? atol(text) : 0;
-    rfPoolFree(list, text);
-    return n;
-}
-
-void select(HWND dialog, int id, long row, int on)
-{
-    if (RF_INSTANCE* list = listOf(dialog, id))
-        rfSelectRowWorker(list, row, on, 1);
-}
+long rowCount(HWND dialog, int id) { return listRowCount(dialog, id); }
+std::string rowText(HWND dialog, int id, long row) { return listRowText(dialog, id, row); }
+void insertRow(HWND dialog, int id, long before, const std::string& text) { listInsertRow(dialog, id, before, text); }
+void select(HWND dialog, int id, long row, int on) { listSelect(dialog, id, row, on); }
 
 void enableOk(HWND dialog)
 {
@@ -108,38 +57,13 @@ void enableOk(HWND dialog)
                  rowCount(dialog, kColumns) > 0 && rowCount(dialog, kRows) > 0 && rowCount(dialog, kValues) > 0);
 }
 
-void hideMarker(HWND dialog, int id) { modify(dialog, id, "r1.visible=0 r2.visible=0 r3.visible=0"); }
-
 /* The list (Columns, Rows or Values) whose area holds the point of the dialog's client area, and
  * the row before which a drop there goes with its offset k from the first row shown. */
 int targetAt(HWND dialog, const CrosstabDialog* d, POINT at, long* drop_row, long* k)
 {
-    POINT screen = at;
-    ClientToScreen(dialog, &screen);
-    for (int id : {kColumns, kRows, kValues}) {
-        HWND window = GetDlgItem(dialog, id);
-        RECT area{};
-        GetClientRect(window, &area);
-        POINT inside = screen;
-        ScreenToClient(window, &inside);
-        if (!PtInRect(&area, inside))
-            continue;
-        RF_INSTANCE* list = rfInstanceOfWindow(window);
-        const long rows = list ? rfOpRowCount(list) : 0;
-        if (rows <= 0) {
-            *drop_row = 1;
-            *k = 0;
+    for (int id : {kColumns, kRows, kValues})
+        if (listDropPlace(dialog, id, d->resolution, at, drop_row, k))
             return id;
-        }
-        const long first = describeNumber(list, "rowframe.firstrowonpage");
-        const long last = describeNumber(list, "rowframe.lastrowonpage");
-        long offset = (inside.y * 1000 / d->resolution + kRowHeight / 2) / kRowHeight;
-        if (last + 1 < first + offset)
-            offset = last - first + 1;
-        *drop_row = first + offset;
-        *k = offset;
-        return id;
-    }
     return 0;
 }
 
@@ -148,20 +72,11 @@ void moveMarker(HWND dialog, const CrosstabDialog* d, POINT at)
     long row = 0, k = 0;
     const int target = targetAt(dialog, d, at, &row, &k);
     for (int id : {kColumns, kRows, kValues}) {
-        if (id != target) {
-            hideMarker(dialog, id);
-            continue;
-        }
-        char text[160];
-        snprintf(text, sizeof text, "r1.visible=1 r2.visible=1 r3.visible=1 r1.y=%ld r2.y=%ld r3.y=%ld", k * kRowHeight,
-                 k * kRowHeight - kArrow, k * kRowHeight - kArrow);
-        modify(dialog, id, text);
+        if (id == target)
+            listShowMarker(dialog, id, k);
+        else
+            listHideMarker(dialog, id);
     }
-}
-
-POINT pointOf(LPARAM lparam)
-{
-    return POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
 }
 
 /* A value's argument: the text between its first "(" and " for crosstab)"; empty without both. */
@@ -236,7 +151,7 @@ void drop(HWND dialog, CrosstabDialog* d, POINT at)
         if (RF_INSTANCE* list = listOf(dialog, from))
             rfOpDeleteRow(list, row);
     for (int id : {kColumns, kRows, kValues})
-        hideMarker(dialog, id);
+        listHideMarker(dialog, id);
     d->drag_list = 0;
     d->clicked_row = 0;
     enableOk(dialog);
@@ -275,12 +190,7 @@ std::string collect(HWND dialog, int id)
 
 void initialize(HWND dialog, CrosstabDialog* d)
 {
-    if (HDC screen = GetDC(nullptr)) {
-        d->resolution = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-    }
-    if (d->resolution <= 0)
-        d->resolution = 96;
+    d->resolution = screenResolution();
     const RF_DEFINITION* def = d->source->definition;
     for (int c = 1; c < def->column_limit; ++c) {
         std::string name = def->columns[c].name ? def->columns[c].name : "";
@@ -297,14 +207,9 @@ void initialize(HWND dialog, CrosstabDialog* d)
     strcpy(font.lfFaceName, "MS Sans Serif");
     d->drag_font = CreateFontIndirectA(&font);
     for (int id : {kSource, kColumns, kRows, kValues})
-        hideMarker(dialog, id);
-    RECT area{};
-    GetClientRect(GetDlgItem(dialog, kRows), &area);
-    const long width = area.right * 1000 / d->resolution;
-    char marker[96];
-    snprintf(marker, sizeof marker, "r1.width=%ld r3.x=%ld", width, width + 1000 / d->resolution - 41);
+        listHideMarker(dialog, id);
     for (int id : {kColumns, kRows, kValues})
-        modify(dialog, id, marker);
+        listFitMarker(dialog, id, d->resolution);
     auto* xt = static_cast<RF_GOB_CROSSTAB*>(d->object->part);
     const struct {
         int id;
@@ -344,11 +249,11 @@ void onCommand(HWND dialog, CrosstabDialog* d, int id, int code)
     case kRows:
     case kValues:
     case kSource:
-        if (code == kNotifyClicked)
+        if (code == kListClicked)
             beginDrag(dialog, d, id);
-        else if (code == kNotifyDoubleClicked && id != kSource)
+        else if (code == kListDoubleClicked && id != kSource)
             editItem(dialog, d, id);
-        else if (code == kNotifyEnter) {
+        else if (code == kListEnter) {
             rfSetRC(GetDlgItem(dialog, id), 1, listOf(dialog, id));
             PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         }
@@ -475,11 +380,11 @@ QW_EXTERN_C INT_PTR QWAPI rfCrosstabDlgProc(HWND dialog, UINT message, WPARAM wp
         case WM_MOUSEMOVE:
             SetCursor(d && d->dragging ? d->drag_cursor : LoadCursorA(nullptr, IDC_ARROW));
             if (d && d->dragging)
-                moveMarker(dialog, d, pointOf(lparam));
+                moveMarker(dialog, d, messagePoint(lparam));
             return TRUE;
         case WM_LBUTTONUP:
             if (d && d->dragging)
-                drop(dialog, d, pointOf(lparam));
+                drop(dialog, d, messagePoint(lparam));
             return TRUE;
         default:
             return commonDialogMessage<CrosstabDialog>(dialog, message, wparam, kProperty, onCommand);

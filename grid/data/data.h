@@ -371,7 +371,7 @@ int rfNestTakeRebuild(RF_INSTANCE* grid, int32_t row, RF_GOB* report);
 /* The layout words of the row's child record of the report object, which the presentation keeps
  * there between its layout and its draws (where the child went in the parent's row and page);
  * null when the row has no record. Zeroed with the record. */
-#define RF_NEST_LAYOUT_WORDS 5
+#define RF_NEST_LAYOUT_WORDS 11
 int32_t* rfNestLayoutWords(RF_INSTANCE* grid, int32_t row, RF_GOB* report);
 /* Discards the child records of one report object, on every primary row for a detail report,
  * else on eval_row: their rows are freed; with release the records go, else they are kept empty
@@ -431,11 +431,11 @@ void rfSortKeysFast(RF_SORT_KEYS* keys, const RF_DEFINITION* definition, int on)
  * keys), null when cancelled or prompts are off. */
 char* rfSortDialogRun(RF_INSTANCE* instance);
 
-/* The dialogs of sort and filter are answered by these stand-ins (tests, or an application that
- * brings its own dialogs); without one a dialog counts as cancelled. The sort dialog's record
- * holds the current key texts and direction letters ('a' or 'd'); on OK the stand-in points it
- * at the new ones (kept by the stand-in until the call returns) and answers 1, else 0. The
- * filter stand-in answers the new filter text (in the grid's pool) or null. */
+/* The dialogs of sort and filter are rows installed from above (grid/authoring's dialogs, which
+ * qwrfeng's wiring installs; tests exchange them); without one a dialog counts as cancelled. The
+ * sort dialog's record holds the current key texts and direction letters ('a' or 'd'); on OK the
+ * row points it at the new ones (kept by the row until the call returns) and answers 1, else 0.
+ * The filter row answers the new filter text (in the grid's pool) or null. */
 struct RF_SORT_DIALOG {
     RF_INSTANCE* grid;
     const char* const* texts;
@@ -448,7 +448,7 @@ struct RF_DIALOG_STANDINS {
     RF_SORT_DIALOG_FN sort;
     RF_FILTER_DIALOG_FN filter;
 };
-/* Installs the stand-ins and answers the previous ones. */
+/* Installs the dialog rows and answers the previous ones. */
 RF_DIALOG_STANDINS rfExchangeDialogStandIns(const RF_DIALOG_STANDINS& standins);
 const RF_DIALOG_STANDINS& rfDialogStandIns();
 /* Text typed into the sort and filter dialogs may call script functions and read profiles only
@@ -465,7 +465,7 @@ int rfSetFilterExpr(RF_INSTANCE* instance, const char* text);
  * whose filter value is not true moves to the filter buffer (in reverse order). The filter
  * buffer's count, or -1 when the pending edit text was refused. */
 int rfApplyFilter(RF_INSTANCE* instance, int accept, int relayout);
-/* The filter dialog's stand-in answer, or null when cancelled. */
+/* The filter dialog's answer, or null when cancelled. */
 char* rfFilterDialogRun(RF_INSTANCE* instance);
 
 /* ---- Aggregates (aggregate_results.cpp). Rows are 0-based; end rows are exclusive. */

@@ -1,4 +1,4 @@
-/* The filter: setting the filter expression (from a text or the filter dialog's stand-in) and
+/* The filter: setting the filter expression (from a text or the filter dialog) and
  * applying it, which brings the filtered rows back when the filter changed and moves every primary
  * row whose filter value is not true into the filter buffer, then resorts, lays out, recomputes
  * the all-rows aggregates and tells the grids that share the data.

@@ -1,6 +1,6 @@
 /* Sorting the primary rows: the sort text's parser with its fast way for plain column keys, the
  * direct-comparison codes of column keys, the comparator handed to the foundation's heap sort, the
- * interactive Sort with its display steps, and the sort dialog (answered by its stand-in).
+ * interactive Sort with its display steps, and the sort dialog (through its installed row).
  * Relies on the expression parser (sort lists, column roots), the row comparator of the evaluator
  * and the presentation's rows of the data hook table. */
 #include <ctype.h>

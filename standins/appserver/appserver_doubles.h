@@ -36,6 +36,11 @@ void QWAPI ZorTest_Reset(void);
 void QWAPI ZorTest_SetInside(long inside);
 void QWAPI ZorTest_FailSendAt(long call);
 const char* QWAPI ZorTest_Log(void);
+/* The current client's user name and password (buffer, its size, out length): the answer the test
+ * set (ZOR_SUCCEED gives the texts; 0 until set). */
+long QWAPI ZorGetUserName(char* buffer, long size, long* length);
+long QWAPI ZorGetPassword(char* buffer, long size, long* length);
+void QWAPI ZorTest_SetCredentials(const char* user, const char* password, long answer);
 
 /* ---- libzorcs.dll: the context and the conversion. The double writes "precision,scale:text"
  * into the 35-byte destination, or "bad format" when a format record is not the one expected. */

@@ -21,6 +21,22 @@ long g_inside = 0;
 long g_fail_send = 0;
 long g_sends = 0;
 std::map<long, Binding> g_bindings;
+/* The current client's credentials and the answer of the two entries that give them. */
+std::string g_user;
+std::string g_password;
+long g_credentials_answer = 0;
+
+long credential(const std::string& value, char* buffer, long size, long* length)
+{
+    if (g_credentials_answer != ZOR_SUCCEED)
+        return g_credentials_answer;
+    if (!buffer || size <= 0 || static_cast<long>(value.size()) >= size)
+        return 0;
+    memcpy(buffer, value.c_str(), value.size() + 1);
+    if (length)
+        *length = static_cast<long>(value.size());
+    return ZOR_SUCCEED;
+}
 
 void line(const std::string& text) { g_log += text + "\n"; }
 
@@ -130,10 +146,25 @@ void QWAPI ZorTest_Reset(void)
     g_fail_send = 0;
     g_sends = 0;
     g_bindings.clear();
+    g_user.clear();
+    g_password.clear();
+    g_credentials_answer = 0;
 }
 
 void QWAPI ZorTest_SetInside(long inside) { g_inside = inside; }
 void QWAPI ZorTest_FailSendAt(long call) { g_fail_send = call; }
 const char* QWAPI ZorTest_Log(void) { return g_log.c_str(); }
+
+long QWAPI ZorGetUserName(char* buffer, long size, long* length) { return credential(g_user, buffer, size, length); }
+long QWAPI ZorGetPassword(char* buffer, long size, long* length)
+{
+    return credential(g_password, buffer, size, length);
+}
+void QWAPI ZorTest_SetCredentials(const char* user, const char* password, long answer)
+{
+    g_user = user ? user : "";
+    g_password = password ? password : "";
+    g_credentials_answer = answer;
+}
 
 }  // extern "C"

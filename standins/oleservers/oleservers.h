@@ -1,8 +1,8 @@
 /* The OLE servers of the tests (qwoleservers.dll): six in-process classes with IOleObject,
- * IDataObject, IPersistStorage, IViewObject2 and in-place activation (and no IRunnableObject),
- * registered in the test prefix by DllRegisterServer; the fifth is an ActiveX control (IOleControl
- * and a property-notification connection point). Each keeps what it receives behind IQwServerProbe, which the tests
- * read; they are installed nowhere else. */
+ * IDataObject, IPersistStorage, IViewObject2 and in-place activation (IRunnableObject only when
+ * told to refuse running), registered in the test prefix by DllRegisterServer; the fifth is an
+ * ActiveX control (IOleControl and a property-notification connection point). Each keeps what it
+ * receives behind IQwServerProbe, which the tests read; they are installed nowhere else. */
 #ifndef QW_STANDINS_OLESERVERS_OLESERVERS_H
 #define QW_STANDINS_OLESERVERS_OLESERVERS_H
 
@@ -15,7 +15,8 @@ inline const CLSID CLSID_QwsPicture = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 
 inline const CLSID CLSID_QwsChart = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x02}};
 /* The sheet, with the worksheet class id the grid recognises and an automation object of its own. */
 inline const CLSID CLSID_QwsSheet = {0x00020820, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-/* The document. */
+/* The document: also a file object (IPersistFile over a compound file of its class) and an item
+ * container whose one item is QWS_DOCUMENT_ITEM; it refuses to bind any other item. */
 inline const CLSID CLSID_QwsDocument = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x04}};
 /* The control: IOleControl with one accelerator (F2) and "eats return", a connection point for
  * IPropertyNotifySink; in-place activation makes a child window of the container's. */
@@ -32,12 +33,19 @@ inline const CLSID CLSID_QwsLink = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x5
 #define QWS_CONTROL_PROGID "QwStandin.Control.1"
 #define QWS_LINK_PROGID "QwStandin.Link.1"
 
+#define QWS_DOCUMENT_ITEM "Body"
+
 #define QWS_PICTURE_TYPE "Picture Stand-in"
 #define QWS_CHART_TYPE "Microsoft Graph Chart"
 #define QWS_SHEET_TYPE "Microsoft Excel Worksheet"
 #define QWS_DOCUMENT_TYPE "Microsoft Word Document"
 #define QWS_CONTROL_TYPE "Control Stand-in"
 #define QWS_LINK_TYPE "Link Stand-in"
+
+/* What a new object of a class refuses: the DWORD "Refusals" under
+ * HKCU\Software\QwStandins\<prog id> (read when the object is made), of these bits. */
+#define QWS_REFUSE_PERSIST_STORAGE 0x1 /* it answers no IPersistStorage */
+#define QWS_REFUSE_RUN 0x2             /* it answers IRunnableObject, whose Run fails */
 
 /* {6D1B3A10-2C4E-4F51-9A0B-51574E440F0F} */
 inline const IID IID_IQwServerProbe = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x4E, 0x44, 0x0F, 0x0F}};

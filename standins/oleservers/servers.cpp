@@ -37,13 +37,13 @@ const ClassRow kClasses[kKindCount] = {
 
 const wchar_t kContents[] = L"Contents";
 
-/* The misc status a new object of the class reports, for a container that asks before a test can
- * reach the object: the DWORD "MiscStatus" under HKCU\Software\QwStandins\<prog id>, 0 without. */
-DWORD startingMiscStatus(int kind)
+/* A DWORD a new object of the class starts with, for a container that asks before a test can
+ * reach the object: the value under HKCU\Software\QwStandins\<prog id>, 0 without. */
+DWORD startingValue(int kind, const char* name)
 {
     const std::string key = std::string("Software\\QwStandins\\") + kClasses[kind].prog_id;
     DWORD value = 0, size = sizeof value;
-    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), "MiscStatus", RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
         return 0;
     return value;
 }
@@ -212,9 +212,16 @@ class Server final : public IOleObject,
                      public IOleControl,
                      public IConnectionPointContainer,
                      public IOleLink,
+                     public IRunnableObject,
+                     public IPersistFile,
+                     public IOleItemContainer,
                      public IQwServerProbe {
 public:
-    explicit Server(Kind kind) : kind_(kind), misc_(startingMiscStatus(kind)), point_(static_cast<IOleObject*>(this)) {}
+    explicit Server(Kind kind)
+        : kind_(kind), misc_(startingValue(kind, "MiscStatus")), refusals_(startingValue(kind, "Refusals")),
+          point_(static_cast<IOleObject*>(this))
+    {
+    }
 
     void log(const std::string& line) { log_.push_back(line); }
 
@@ -226,8 +233,17 @@ public:
             *out = static_cast<IOleObject*>(this);
         else if (IsEqualIID(riid, IID_IDataObject))
             *out = static_cast<IDataObject*>(this);
-        else if (IsEqualIID(riid, IID_IPersistStorage) || IsEqualIID(riid, IID_IPersist))
+        else if ((IsEqualIID(riid, IID_IPersistStorage) || IsEqualIID(riid, IID_IPersist)) &&
+                 !(refusals_ & QWS_REFUSE_PERSIST_STORAGE))
             *out = static_cast<IPersistStorage*>(this);
+        else if (IsEqualIID(riid, IID_IRunnableObject) && (refusals_ & QWS_REFUSE_RUN))
+            *out = static_cast<IRunnableObject*>(this);
+        else if (IsEqualIID(riid, IID_IPersistFile) && kind_ == kDocument)
+            *out = static_cast<IPersistFile*>(this);
+        else if ((IsEqualIID(riid, IID_IOleItemContainer) || IsEqualIID(riid, IID_IOleContainer) ||
+                  IsEqualIID(riid, IID_IParseDisplayName)) &&
+                 kind_ == kDocument)
+            *out = static_cast<IOleItemContainer*>(this);
         else if (IsEqualIID(riid, IID_IViewObject2) || IsEqualIID(riid, IID_IViewObject))
             *out = static_cast<IViewObject2*>(this);
         else if (IsEqualIID(riid, IID_IQwServerProbe))
@@ -746,6 +762,71 @@ public:
         return S_OK;
     }
 
+    /* IRunnableObject, answered only by an object that refuses to run */
+    HRESULT STDMETHODCALLTYPE GetRunningClass(CLSID* out) override
+    {
+        *out = *kClasses[kind_].clsid;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Run(IBindCtx*) override
+    {
+        log("Run refused");
+        return E_FAIL;
+    }
+    BOOL STDMETHODCALLTYPE IsRunning() override { return FALSE; }
+    HRESULT STDMETHODCALLTYPE LockRunning(BOOL, BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetContainedObject(BOOL) override { return S_OK; }
+
+    /* IPersistFile (the document): a compound file of the class, read as its storage is */
+    HRESULT STDMETHODCALLTYPE Load(LPCOLESTR name, DWORD) override
+    {
+        IStorage* storage = nullptr;
+        HRESULT hr = StgOpenStorage(name, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &storage);
+        if (FAILED(hr))
+            return hr;
+        hr = Load(storage);
+        storage->Release();
+        if (SUCCEEDED(hr))
+            file_ = name;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR* out) override
+    {
+        *out = taskString(narrow(file_.c_str()).c_str());
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+    /* IOleItemContainer (the document): its one item is QWS_DOCUMENT_ITEM; it refuses any other */
+    HRESULT STDMETHODCALLTYPE ParseDisplayName(IBindCtx*, LPOLESTR, ULONG*, IMoniker** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE EnumObjects(DWORD, IEnumUnknown** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE LockContainer(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetObject(LPOLESTR item, DWORD, IBindCtx*, REFIID riid, void** out) override
+    {
+        *out = nullptr;
+        if (IsRunning(item) != S_OK)
+            return MK_E_NOOBJECT;
+        return static_cast<IOleObject*>(this)->QueryInterface(riid, out);
+    }
+    HRESULT STDMETHODCALLTYPE GetObjectStorage(LPOLESTR, IBindCtx*, REFIID, void** out) override
+    {
+        *out = nullptr;
+        return MK_E_NOSTORAGE;
+    }
+    HRESULT STDMETHODCALLTYPE IsRunning(LPOLESTR item) override
+    {
+        return item && narrow(item) == QWS_DOCUMENT_ITEM ? S_OK : MK_E_NOOBJECT;
+    }
+
     /* IQwServerProbe */
     HRESULT STDMETHODCALLTYPE SetMiscStatus(DWORD status) override
     {
@@ -938,6 +1019,7 @@ private:
     bool ui_active_ = false;
     bool refuse_ = false;
     DWORD misc_ = 0;
+    DWORD refusals_ = 0;
     PropertyPoint point_;
     bool border_request_ = false;
     RECT border_{};
@@ -947,6 +1029,7 @@ private:
     DWORD update_options_ = OLEUPDATE_ALWAYS;
     IMoniker* source_ = nullptr;
     std::string source_name_;
+    std::wstring file_;
 };
 
 Automation::Automation(Server* owner, Level level, long row, long column)

@@ -247,6 +247,39 @@ TEST_F(GraphData, DataPointsByCategory)
     EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, 1, 1, 0), 3.0);
 }
 
+// A series' point n is category n's: points keep to their categories when categories arrive in
+// another order in each series, come in before them, are sorted again or removed.
+TEST_F(GraphData, ASeriesPointStaysWithItsCategory)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
+    ASSERT_EQ(BGR_CreateSeries(graph, "b", 0), 2);
+    EXPECT_EQ(add(1, "Q3", 30), 1);
+    EXPECT_EQ(add(2, "Q1", 1), 1) << "Q1 sorts first";
+    EXPECT_EQ(add(2, "Q2", 2), 2);
+    // each series' points by category, "-" for a place without a value
+    auto points = [&](long series) {
+        std::string out;
+        for (long p = 1; p <= BGR_GetItemCount(graph, series); ++p) {
+            const char* category = BGR_GetItemString(graph, series, p, 0);
+            out += std::string(category ? category : "?") + ":";
+            out += BGR_ItemIsNull(graph, series, p)
+                       ? "-"
+                       : std::to_string(static_cast<int>(BGR_GetItemNumber(graph, series, p, 1)));
+            out += " ";
+        }
+        return out;
+    };
+    EXPECT_EQ(points(1), "Q1:- Q2:- Q3:30 ");
+    EXPECT_EQ(points(2), "Q1:1 Q2:2 ");
+    EXPECT_EQ(BGR_SetCategorySort(graph, 2), 0);
+    EXPECT_EQ(label(1), "Q3");
+    EXPECT_EQ(points(1), "Q3:30 Q2:- Q1:- ");
+    EXPECT_EQ(points(2), "Q3:- Q2:2 Q1:1 ");
+    EXPECT_EQ(BGR_DeleteCategory(graph, "Q2"), 0);
+    EXPECT_EQ(points(1), "Q3:30 Q1:- ");
+    EXPECT_EQ(points(2), "Q3:- Q1:1 ");
+}
+
 TEST_F(GraphData, ResetEmptiesWhatItNames)
 {
     struct Case {

@@ -61,11 +61,13 @@ TEST_F(ScriptFunctions, SeriesCategoriesAndDataOfAGraphControl)
     EXPECT_EQ(as_int(on(fngrFindSeries, {string_("Sales")})), 2);
     EXPECT_EQ(as_int(on(fngrFindSeries, {string_("Profit")})), -1);
 
-    // AddData(series, value, category): the graph gets (category, value)
+    // AddData(series, value, category): the graph gets (category, value); a point's number is its
+    // category's, and Q1 sorts before Q2, whose point moves to 2
     EXPECT_EQ(as_long(on(fngrAddData, {int_(2), double_(10), string_("Q2")})), 1);
-    EXPECT_EQ(as_long(on(fngrAddData, {int_(2), long_(25), string_("Q1")})), 2);
+    EXPECT_EQ(as_long(on(fngrAddData, {int_(2), long_(25), string_("Q1")})), 1);
     EXPECT_EQ(as_long(on(fngrAddData, {int_(9), long_(1), string_("Q1")})), -1);
-    EXPECT_DOUBLE_EQ(as_double(on(fngrGetData, {int_(2), int_(2)})), 25.0);
+    EXPECT_DOUBLE_EQ(as_double(on(fngrGetData, {int_(2), int_(2)})), 10.0);
+    EXPECT_DOUBLE_EQ(as_double(on(fngrGetData, {int_(2), int_(1)})), 25.0);
     EXPECT_DOUBLE_EQ(as_double(on(fngrGetData, {int_(2), int_(1), int_(0)})), 1.0);  // a text category
     EXPECT_DOUBLE_EQ(as_double(on(fngrGetData, {int_(2), int_(1), int_(2)})), 2.0);  // the series
     EXPECT_EQ(as_long(on(fngrDataCount, {string_("Sales")})), 2);

@@ -40,10 +40,11 @@ struct Host {
     RecordingSite site;
     void* control = nullptr;
 
-    explicit Host(const char* prog_id = nullptr, int design = 0)
+    explicit Host(const char* prog_id = nullptr, int design = 0, void* session = nullptr)
     {
         site.design = design;
         QWROIINITINFO info{};
+        info.session = session;
         strcpy(info.display_name, "Chart 1");
         strcpy(info.container_name, "Orders");
         info.callback = RecordNotify;

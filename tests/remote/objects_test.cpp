@@ -568,14 +568,16 @@ TEST_F(RemoteObjects, TheConnectObjectBeforeItConnects)
     native->GetProperty("B", &value);
     EXPECT_EQ(value, nullptr);
 
-    // Driver selection: the application server's names have no connection here, "CORBA" stays
-    // unconnected, any other name is a driver of the service manager.
+    // Driver selection: the application server's names choose its driver (which wants a location
+    // and refuses "Zorvan_DQW" when it connects), "CORBA" stays unconnected, any other name is a
+    // driver of the service manager.
     struct Case {
         const char* driver;
         long number;
         const char* text;
     } cases[] = {
-        {"zorvan", 50, "E19 Unsupported driver name, 'zorvan'."},
+        {"zorvan", 92, "Location"},
+        {"Zorvan_DQW", 92, "DriverName"},
         {"NoSuchDriver", 50, "E19 Unsupported driver name, 'NoSuchDriver'."},
         {"Inproc", 53, "could not be located"},  // no listener
         {"CORBA", 0, ""},

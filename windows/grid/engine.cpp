@@ -209,4 +209,62 @@ long QWAPI FN_RFRowsDiscard(HWND window, long first, long last, long buffer)
     return entry ? entry(window, first, last, buffer) : -1;
 }
 
+
+// The entries of the native accessors (ole/).
+typedef long(QWAPI* ColumnTypeFn)(HWND window, short column);
+typedef long(QWAPI* CurrentColFn)(HWND window, long kind);
+typedef long(QWAPI* SetCurrentRowColFn)(HWND window, long row, long column);
+typedef long(QWAPI* GetItemDateTimeFn)(HWND window, long row, short column, PSH_TIME* out, long buffer, long original);
+typedef long(QWAPI* GetItemDoubleFn)(HWND window, long row, short column, double* out, long buffer, long original);
+typedef long(QWAPI* UnderMouseFn)(HWND window, char* text);
+
+long QWAPI FN_RFGetColumnType(HWND window, short column)
+{
+    auto entry = engine_entry<ColumnTypeFn>(entry_rfGetColumnType);
+    return entry ? entry(window, column) : 0;
+}
+
+long QWAPI FN_RFGetCurrentCol(HWND window, long kind)
+{
+    auto entry = engine_entry<CurrentColFn>(entry_rfGetCurrentCol);
+    return entry ? entry(window, kind) : -1;
+}
+
+long QWAPI FN_RFSetCurrentRowCol(HWND window, long row, long column)
+{
+    auto entry = engine_entry<SetCurrentRowColFn>(entry_rfSetCurrentRowCol);
+    return entry ? entry(window, row, column) : -1;
+}
+
+long QWAPI FN_RFGetItemStringOf(HWND window, long row, short column, char* out, short length, long buffer,
+                                long original)
+{
+    auto entry = engine_entry<GetItemStringFn>(entry_rfGetItemString);
+    return entry ? entry(window, row, column, out, length, buffer, original) : -1;
+}
+
+long QWAPI FN_RFGetItemDateTime(HWND window, long row, short column, PSH_TIME* out, long buffer, long original)
+{
+    auto entry = engine_entry<GetItemDateTimeFn>(entry_rfGetItemDateTime);
+    return entry ? entry(window, row, column, out, buffer, original) : -1;
+}
+
+long QWAPI FN_RFGetItemDouble(HWND window, long row, short column, double* out, long buffer, long original)
+{
+    auto entry = engine_entry<GetItemDoubleFn>(entry_rfGetItemDouble);
+    return entry ? entry(window, row, column, out, buffer, original) : -1;
+}
+
+long QWAPI FN_RFGetBandUnderMouse(HWND window, char* text)
+{
+    auto entry = engine_entry<UnderMouseFn>(entry_rfGetBandUnderMouse);
+    return entry ? entry(window, text) : -1;
+}
+
+long QWAPI FN_RFGetObjectUnderMouse(HWND window, char* text)
+{
+    auto entry = engine_entry<UnderMouseFn>(entry_rfGetObjectUnderMouse);
+    return entry ? entry(window, text) : -1;
+}
+
 }  // extern "C"

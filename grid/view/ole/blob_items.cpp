@@ -513,6 +513,25 @@ void rfOleBlobSaveToTemp(RF_INSTANCE* g, RF_OLE_BLOB_ITEM* item, int modified)
         rfInvalidate(g, &r, 1);
     if (g->split_x && rfItemRect(g, &r, item->row, o, 1))
         rfInvalidate(g, &r, 1);
+    /* the grids sharing the rows show the same object: their cell too */
+    RF_INSTANCE* owner = def->share_owner ? def->share_owner : g;
+    shlist* family = owner->definition ? owner->definition->share_list : nullptr;
+    if (!family)
+        return;
+    auto refresh = [&](RF_INSTANCE* other) {
+        RF_DEFINITION* d = other && other != g && rfIsInstance(other) ? other->definition : nullptr;
+        RF_GOB* same = d && item->column < d->column_limit ? d->columns[item->column].object : nullptr;
+        if (!same)
+            return;
+        if (rfItemRect(other, &r, item->row, same, 0))
+            rfInvalidate(other, &r, 1);
+        if (other->split_x && rfItemRect(other, &r, item->row, same, 1))
+            rfInvalidate(other, &r, 1);
+    };
+    refresh(owner);
+    for (auto* other = static_cast<RF_INSTANCE*>(shlist_get_first(family)); other;
+         other = static_cast<RF_INSTANCE*>(shlist_get_next(family)))
+        refresh(other);
 }
 
 void rfOleBlobPaint(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, int32_t row, RF_GOB* o)

@@ -267,12 +267,37 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
         /* a nested composite printed in newspaper columns of its own: a row that does not fit
          * goes on at the top of the next column, beside the rows of this page, and only after
          * the last column on the next page */
-        const int columns = on_pages && !in_room && grid->presentation_style == RF_STYLE_COMPOSITE &&
-                                    grid->pages_across >= 2 && H != kEndlessPage
-                                ? grid->pages_across
-                                : 1;
+        int columns = on_pages && !in_room && grid->presentation_style == RF_STYLE_COMPOSITE &&
+                              grid->pages_across >= 2 && H != kEndlessPage
+                          ? grid->pages_across
+                          : 1;
         int column = 1;
         int32_t column_top_y = Y, column_top_q = Q, highest_column = 0;
+        RF_INSTANCE* column_owner = columns > 1 ? grid : nullptr;
+        /* a child inside such a composite goes on in the composite's next column as well: from
+         * the column its report lies in, the rows of a further column beginning where the
+         * composite's do on that page (below this child's headers shown again there); on a page
+         * below the report's own they begin below the headers */
+        const bool inherits_columns = columns == 1 && on_pages && !in_room && H != kEndlessPage &&
+                                      placement->snake_owner && placement->snake_columns >= 2 &&
+                                      placement->snake_column >= 1 &&
+                                      placement->snake_column <= placement->snake_columns;
+        if (inherits_columns) {
+            columns = placement->snake_columns;
+            column = placement->snake_column;
+            column_owner = placement->snake_owner;
+            column_top_q = placement->parent_page_y < H ? std::min(Q, placement->snake_top + own_headers) : T;
+            column_top_y = Y - Q + column_top_q;
+        }
+        /* what the grid's children are told of the columns at the row being laid out */
+        auto publishColumns = [&] {
+            placement->layout_column_owner = columns > 1 ? column_owner : nullptr;
+            placement->layout_column = columns > 1 ? column : 0;
+            placement->layout_columns = columns > 1 ? columns : 0;
+            placement->layout_column_top = column_top_q;
+        };
+        /* the pages this grid moved down from where its report lies, for its parent */
+        int32_t pages_down = on_pages && H > 0 ? placement->parent_page_y / H : 0;
 
         /* 6. the rows */
         const int32_t kept_eval_row = grid->eval_row;
@@ -297,6 +322,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                 placement->layout_page_y = Q + h;
                 placement->layout_page_height = children_page;
                 placement->flags |= RF_NESTPL_LAYING_OUT | (preview ? RF_NESTPL_PARENT_PREVIEW : 0);
+                publishColumns();
             }
             if (autosize) {
                 R = rfDetailRowHeight(grid, i, dc);
@@ -318,6 +344,8 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                     placement->first_page_y = H - Q + top_offset;
                     placement->page_phase = Q = T = top_offset;
                     column_top_q = Q;
+                    column_top_y = Y;
+                    ++pages_down;
                     h = G;
                     return;
                 }
@@ -336,6 +364,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                     return;
                 }
                 Y = Y + H - Q;
+                ++pages_down;
                 if (i != 0) {
                     RF_PAGE* made = rfPageTableAppend(grid, &table.pages, &table.bytes, i, N, Y);
                     ++N;
@@ -402,6 +431,8 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
             if (!opened && page)
                 page->last_row = i;
             L->y = scaled(Y);
+            if (publishes)
+                publishColumns();
             /* a row moved to another place on its page by a break or its group headers is
              * measured again there: its children run on from where it begins now */
             if (publishes && children_page > 0 && autosize &&
@@ -426,17 +457,51 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
             L->page = C;
             L->absolute_page = N + 1;
             L->column = static_cast<uint16_t>(columns > 1 ? column : 0);
-            if (rows_per_detail < 2 || (i + 1) % rows_per_detail == 0 || B || last) {
-                Y += R;
-                Q += R;
+            /* a child of the row that went on in a later one of these columns, or on a later
+             * page: the rows after it go on below where it ended */
+            int32_t end_pages = 0, end_column = 0, end_q = 0;
+            if (walks_reports && columns > 1 && (printing || preview) && H >= 1 && H != kEndlessPage) {
+                for (RF_GOB* o = detail->first_object; o; o = o->next) {
+                    const int32_t* w = o->kind == RF_KIND_REPORT ? rfNestLayoutWords(grid, i, o) : nullptr;
+                    if (!w || w[RF_NESTW_END_COLUMN] <= 0)
+                        continue;
+                    const int32_t wp = w[RF_NESTW_END_PAGES], wc = w[RF_NESTW_END_COLUMN], wq = w[RF_NESTW_END_PAGE_Y];
+                    if (wp > end_pages || (wp == end_pages && (wc > end_column || (wc == end_column && wq > end_q)))) {
+                        end_pages = wp;
+                        end_column = wc;
+                        end_q = wq;
+                    }
+                }
             }
-            /* a row taller than the page runs on over further pages, in preview as on the printer */
-            if ((printing || preview) && H >= 1 && Q > H) {
-                N += Q / H;
-                Q %= H;
-                if (Q == 0) {
-                    --N;
-                    Q = H;
+            if (end_column > 0 && (end_pages > 0 || end_column > column)) {
+                highest_column = std::max(highest_column, Y + R);
+                const int32_t page_top = Y - Q + end_pages * H;
+                if (end_pages > 0) {
+                    N += end_pages;
+                    pages_down += end_pages;
+                    C += end_pages;
+                    column_top_q = T = top_offset;
+                    column_top_y = page_top + top_offset;
+                }
+                column = end_column;
+                Y = page_top + end_q;
+                Q = end_q;
+            } else {
+                if (rows_per_detail < 2 || (i + 1) % rows_per_detail == 0 || B || last) {
+                    Y += R;
+                    Q += R;
+                }
+                /* a row taller than the page runs on over further pages, in preview as on the
+                 * printer */
+                if ((printing || preview) && H >= 1 && Q > H) {
+                    N += Q / H;
+                    pages_down += Q / H;
+                    Q %= H;
+                    if (Q == 0) {
+                        --N;
+                        --pages_down;
+                        Q = H;
+                    }
                 }
             }
             if (B) {
@@ -448,6 +513,13 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                 break;
         }
 
+        /* where the rows of a child in the columns of a grid further out ended, for its parent
+         * to go on below them */
+        if (placement) {
+            placement->end_column = inherits_columns ? column : 0;
+            placement->end_page_y = on_pages ? Q + rfBandDeviceHeight(grid, grid->footer_band) : 0;
+            placement->end_pages = on_pages ? pages_down : 0;
+        }
         /* the child reaches down to its longest column */
         if (columns > 1 && Y < highest_column)
             Y = highest_column;

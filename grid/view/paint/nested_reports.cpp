@@ -132,19 +132,37 @@ void repeatHeaders(RF_INSTANCE* child, RF_PAINT_CONTEXT* parent_context, RF_PAIN
     }
 }
 
-/* The child's rows; a child laid out in newspaper columns of its own paints each column's rows
- * in turn, a column's width further right each time (the objects that hide in later columns
- * stay away). */
-void paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* inner, int32_t rows)
+/* The child's rows; a child laid out in newspaper columns (of its own, or of a composite around
+ * it that its rows go on in) paints each column's rows in turn, a column's width further right
+ * for each column after the report's (the objects that hide in later columns stay away). A
+ * column after the first shows the child's headers again above its first row, and may begin
+ * above the report's top: its bands are clipped from there. The footer stands once, below the
+ * last row in its column. Answers whether it painted columns (their headers then stand at every
+ * column's and page's top already). */
+bool paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* outer, RF_PAINT_CONTEXT* inner, int32_t rows,
+                  const RECT& placed)
 {
     RF_DEFINITION* d = child->definition;
+    auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
+    const RF_LINE_RECORD* head = rfLayoutLine(child, 0);
     const RF_LINE_RECORD* last = rfLayoutLine(child, rows - 1);
-    if (!last || last->column < 2) {
+    if (!p || !head || !last || head->column == 0 || (head->column == last->column && head->page == last->page)) {
         rfPaint(child, inner);
-        return;
+        return false;
     }
+    RF_INSTANCE* owner = p->snake_owner && rfIsInstance(p->snake_owner) ? p->snake_owner : child;
     const int16_t origin = child->page_origin_x, snake = child->snake_column;
-    const int32_t step = rfUnitsToDeviceX(child, child->print_columns_width);
+    const int32_t step = rfUnitsToDeviceX(owner, owner->print_columns_width);
+    const int first_column = head->column;
+    RF_BAND* detail = child->detail_band;
+    RF_BAND* footer = child->footer_band;
+    const RECT detail_rect = detail->rect;
+    const RECT footer_rect = footer ? footer->rect : RECT{};
+    RF_BAND* summary = child->summary_band;
+    const int32_t summary_room =
+        !child->groups && summary && summary->first_object ? rfBandDeviceHeight(child, summary) : 0;
+    const LONG header_top = placed.top;
+    const int32_t group_room = rfUnitsToDeviceY(child, static_cast<int32_t>(child->group_headers_height));
     int32_t first = 0;
     while (first < rows && rfIsInstance(child)) {
         const RF_LINE_RECORD* L = rfLayoutLine(child, first);
@@ -158,7 +176,37 @@ void paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* inner, int32_t rows)
         }
         const int n = column > 0 ? column : 1;
         child->snake_column = static_cast<int16_t>(n);
-        child->page_origin_x = static_cast<int16_t>(clamp16(int64_t{origin} + int64_t{n - 1} * step));
+        child->page_origin_x = static_cast<int16_t>(clamp16(int64_t{origin} + int64_t{n - first_column} * step));
+        if (first > 0 && L) {
+            /* the headers above the column's first row, the clips from their top; a column of
+             * a composite further out lies beside the report, not inside it */
+            const LONG top = clamp16(int64_t{p->detail_top} + L->y - group_room - p->header_height);
+            const LONG dx = owner != child ? clamp16(int64_t{n - first_column} * step) : 0;
+            RECT column_area = placed;
+            OffsetRect(&column_area, dx, 0);
+            column_area.top = std::min(placed.top, top);
+            const LONG below = placeHeaders(child, column_area.left, top, column_area.right);
+            detail->rect.left = column_area.left;
+            detail->rect.right = column_area.right;
+            detail->rect.top = std::min(detail_rect.top, child->header_bands ? below : top);
+            for (RF_BAND* b = child->header_bands; b; b = b->next)
+                makeClip(outer, b, column_area);
+            makeClip(outer, detail, column_area);
+        }
+        if (footer) {
+            const RF_LINE_RECORD* E = rfLayoutLine(child, end);
+            RECT area = RECT{};
+            if (end == rows - 1 && E) {
+                const LONG dx = owner != child ? clamp16(int64_t{n - first_column} * step) : 0;
+                const LONG top = clamp16(int64_t{p->detail_top} + E->y + E->height + summary_room);
+                footer->rect = RECT{placed.left + dx, top, placed.right + dx,
+                                    clamp16(int64_t{top} + rfBandDeviceHeight(child, footer))};
+                area = footer->rect;
+            } else {
+                footer->rect = RECT{};
+            }
+            makeClip(outer, footer, area);
+        }
         d->first_visible_row = first;
         d->last_visible_row = end;
         rfPaint(child, inner);
@@ -169,7 +217,17 @@ void paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* inner, int32_t rows)
         child->snake_column = snake;
         d->first_visible_row = 0;
         d->last_visible_row = rows - 1;
+        placeHeaders(child, placed.left, header_top, placed.right);
+        detail->rect = detail_rect;
+        for (RF_BAND* b = child->header_bands; b; b = b->next)
+            makeClip(outer, b, placed);
+        makeClip(outer, detail, placed);
+        if (footer) {
+            footer->rect = footer_rect;
+            makeClip(outer, footer, placed);
+        }
     }
+    return true;
 }
 
 /* Whether a report object asks to begin on a new page. */
@@ -237,6 +295,11 @@ RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INST
         words[RF_NESTW_PAGE_Y] = own->layout_page_y + y + move;
         words[RF_NESTW_PAGE_HEIGHT] = H;
         words[RF_NESTW_NEWPAGE_MOVE] = move;
+        /* the newspaper columns the parent's row goes on in, if any */
+        const bool columns = H > 0 && own->layout_column_owner && own->layout_columns >= 2;
+        words[RF_NESTW_COLUMN] = columns ? own->layout_column : 0;
+        words[RF_NESTW_COLUMNS] = columns ? own->layout_columns : 0;
+        words[RF_NESTW_COLUMN_TOP] = own->layout_column_top;
         parent->eval_row = kept;
     }
     /* x in the parent's layout, so that the child's window x follow the parent's scrolling */
@@ -249,12 +312,18 @@ RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INST
         p->page_height = words[RF_NESTW_PAGE_HEIGHT];
         p->parent_page_y = words[RF_NESTW_PAGE_Y];
         p->newpage_move = words[RF_NESTW_NEWPAGE_MOVE];
+        p->snake_columns = own ? words[RF_NESTW_COLUMNS] : 0;
+        p->snake_owner = p->snake_columns >= 2 ? own->layout_column_owner : nullptr;
+        p->snake_column = p->snake_owner ? words[RF_NESTW_COLUMN] : 0;
+        p->snake_top = words[RF_NESTW_COLUMN_TOP];
     } else {
         p->page_height = 0;
         p->parent_page_y = 0;
         p->first_page_y = 0;
         p->newpage_move = 0;
         p->enclosing_headers = p->enclosing_footers = 0;
+        p->snake_owner = nullptr;
+        p->snake_column = p->snake_columns = p->snake_top = 0;
     }
 
     /* the parent's device, resolution and zoom */
@@ -529,8 +598,8 @@ int rfNestPaintChild(RF_INSTANCE* parent, RF_GOB* report, int32_t row, const REC
     inner.row_offset = 0;
     inner.scratch = nullptr;
     inner.printer_hdc = nullptr;
-    paintColumns(child, &inner, rows);
-    if (p->page_height > 0 && rfIsInstance(child)) {
+    const bool columns = paintColumns(child, c, &inner, rows, placed);
+    if (p->page_height > 0 && !columns && rfIsInstance(child)) {
         const size_t limit = child->definition->text_limit > 0 ? static_cast<size_t>(child->definition->text_limit) : 1;
         inner.scratch = static_cast<char*>(qwstg_alc(child->stg, limit, child->stg_pool));
         if (inner.scratch) {
@@ -629,8 +698,15 @@ int32_t rfNestLayoutReport(RF_INSTANCE* grid, RF_GOB* report, void* data)
     NestAccess access(child);
     auto* own = static_cast<RF_NEST_PLACEMENT*>(grid->nest_placement);
     HDC dc = own && (own->flags & RF_NESTPL_HAS_DC) ? own->measure_dc : nullptr;
-    if (auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement))
+    if (auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement)) {
         p->extent = rfNestedLaidOutHeight(child, dc);
+        /* where its rows ended in the columns of a grid further out, for the parent's layout */
+        if (int32_t* words = rfNestLayoutWords(grid, row, report)) {
+            words[RF_NESTW_END_COLUMN] = p->end_column;
+            words[RF_NESTW_END_PAGE_Y] = p->end_page_y;
+            words[RF_NESTW_END_PAGES] = p->end_pages;
+        }
+    }
     /* measured on the printer for a preview layout, the child shows the preview as its parent */
     if (own && (own->flags & RF_NESTPL_PARENT_PREVIEW))
     {
@@ -683,7 +759,12 @@ void rfNestedReportsWidth(RF_INSTANCE* grid, HDC dc)
             }
             auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
             const int32_t x = p ? p->x_offset - (outer ? outer->x_offset : 0) : rfAttrForRow(grid, o->x);
-            widest = std::max(widest, rfUnitsToDeviceX(child, child->content_width) + x);
+            /* the report cuts its child at its own width (a crosstab child and a sliding report
+             * are as wide as the child): the pages across reach no further */
+            int32_t reach = rfUnitsToDeviceX(child, child->content_width);
+            if (style != RF_STYLE_CROSSTAB && !(o->flags & RF_GOBF_SLIDELEFT))
+                reach = std::min(reach, rfAttrForRow(grid, o->width) + (style == RF_STYLE_GRID ? 2 : 0));
+            widest = std::max(widest, reach + x);
             found = true;
         }
     }

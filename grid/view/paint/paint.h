@@ -65,6 +65,26 @@ struct RF_NEST_PLACEMENT {
      * to its page's bottom */
     uint32_t owner_flags;
     int32_t parent_row; /* the parent's row the child was last placed for */
+    /* newspaper columns of a nested grid further out (a composite printing in columns of its
+     * own) that the child's rows go on in: the grid whose columns they are, the column the
+     * report lies in (from 1; 0: none), their count, and the y within the page where a column's
+     * rows begin on the report's page (layout units) */
+    RF_INSTANCE* snake_owner;
+    int32_t snake_column;
+    int32_t snake_columns;
+    int32_t snake_top;
+    /* a grid as a parent, while its layout measures a row: the columns its rows go on in, the
+     * row's column, the count and the page y where the columns' rows begin on the row's page */
+    RF_INSTANCE* layout_column_owner;
+    int32_t layout_column;
+    int32_t layout_columns;
+    int32_t layout_column_top;
+    /* the child in those columns after its layout: the column its rows ended in (0: not in
+     * such columns), the y within that page where they ended (with its footer) and how many
+     * pages below the parent's page of the row that is */
+    int32_t end_column;
+    int32_t end_page_y;
+    int32_t end_pages;
 };
 #define RF_NESTPL_OWNER_PADDED 0x00010000u
 #define RF_NESTPL_LAYING_OUT 0x0100u
@@ -77,6 +97,14 @@ struct RF_NEST_PLACEMENT {
 #define RF_NESTW_PAGE_Y 2
 #define RF_NESTW_PAGE_HEIGHT 3
 #define RF_NESTW_NEWPAGE_MOVE 4
+/* the parent's newspaper columns at the row (rfNestPlaceChild), and where the child's rows
+ * ended in them (rfNestLayoutReport): see the placement's snake and end fields */
+#define RF_NESTW_COLUMN 5
+#define RF_NESTW_COLUMNS 6
+#define RF_NESTW_COLUMN_TOP 7
+#define RF_NESTW_END_COLUMN 8
+#define RF_NESTW_END_PAGE_Y 9
+#define RF_NESTW_END_PAGES 10
 #define RF_NESTW_HAS_X 0x1
 #define RF_NESTW_HAS_PAGE 0x2
 #define RF_NESTW_PADDED 0x4 /* the child was padded to its page's bottom */

@@ -1,12 +1,13 @@
 // The script ORB class's built-ins on an instance of the system class: the wrapper made and kept
 // in field 1, an ORB started with the init text's "-ORB" pairs only, and the refusals and codes of
-// the conversions before an ORB or a link exists.
+// the conversions before an ORB exists, and references turned into proxies and back.
 #include "tests/ide/fixture.h"
 
 #include <string>
 #include <vector>
 
 #include "remote/remote.h"
+#include "sessions/sessions.h"
 #include "standins/orb/orb_standin.h"
 
 namespace {
@@ -17,6 +18,7 @@ class OrbBuiltins : public idetest::QueryTest {
 protected:
     static constexpr uint16_t kOrb = 0x8004;
     void customise(qwlib::Typedef& t) override { t.cls("n_orb", kOrb).super(0x4000 + (16623 - 16384)); }
+    void customise_group(qwlib::Group& g) override { g.glbsyms.push_back({"n_user", 0xFFFF, 0, kUser, qwlib::kDeclClass}); }
     void SetUp() override
     {
         QueryTest::SetUp();
@@ -98,13 +100,40 @@ TEST_F(OrbBuiltins, ConversionsBeforeAnOrbOrWithAWrongCallAreRefusedOrFail)
     // Three arguments are refused.
     call(DQWORB_StringToObject, {text("IOR:00"), reference, text("x")}, 0);
     call(DQWORB_Init, {text("")}, 1);
-    // With an ORB but no application-server link to make proxies over.
-    EXPECT_EQ(static_cast<long>(call(DQWORB_ResolveInitialReferences, {text("TransactionCurrent"), reference}).data), -3);
+    // With an ORB the reference becomes a proxy of the variable's class (a system class here) over
+    // an unconnected application-server link.
+    EXPECT_EQ(static_cast<long>(call(DQWORB_ResolveInitialReferences, {text("TransactionCurrent"), reference}).data), 0);
+    if (auto* proxy = static_cast<OB_RTINST*>(ot_node_ptr(&variable))) {
+        EXPECT_NE(ob_as_remote_proxy(proxy), nullptr);
+        ob_clear_instance_ref_no_del(s(), &variable.data);
+        proxy->destroy(0, 1);
+    } else {
+        ADD_FAILURE() << "no proxy";
+    }
     // A null object has no reference: a null string.
     const OT_DATA_NODE none = call(DQWORB_ObjectToString, {{0, OT_FLAGS_NULL_APART, 0x4060}});
     EXPECT_EQ(none.type, OT_TYPE_STRING);
     EXPECT_TRUE(ot_node_is_null(&none));
     ot_free_refpak(s(), static_cast<OT_REFPAK*>(ot_node_ptr(&reference)));
+}
+
+TEST_F(OrbBuiltins, AReferenceBecomesAProxyAndItsTextAgain)
+{
+    call(DQWORB_Init, {text("")}, 1);
+    OT_DATA_NODE variable = {0, OT_FLAGS_NULL_APART, kUser};
+    OT_DATA_NODE reference = {reinterpret_cast<unsigned long>(ot_build_simple_refpak(s(), &variable, group->id)),
+                              OT_PASS_BYREF, kUser};
+    ASSERT_EQ(static_cast<long>(call(DQWORB_StringToObject, {text("IOR:0042"), reference}).data), 0);
+    auto* proxy = static_cast<OB_RTINST*>(ot_node_ptr(&variable));
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_NE(ob_as_remote_proxy(proxy), nullptr);
+    const OT_DATA_NODE back = call(DQWORB_ObjectToString, {{reinterpret_cast<unsigned long>(proxy), OT_FLAGS_APART, kUser}});
+    ASSERT_EQ(back.type, OT_TYPE_STRING);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&back)), "IOR:0042");
+    ob_clear_instance_ref_no_del(s(), &variable.data);
+    proxy->destroy(0, 1);
+    ot_free_refpak(s(), static_cast<OT_REFPAK*>(ot_node_ptr(&reference)));
+    EXPECT_EQ(ZorTest_Live(2), 0) << "no reference left";
 }
 
 }  // namespace
