@@ -24,7 +24,6 @@
 
 #include "foundation/heap.h"
 #include "foundation/heap_internal.h"
-#include "foundation/prefetch.h"
 #include "foundation/sync.h"
 #include "foundation/trace.h"
 
@@ -43,6 +42,11 @@ constexpr uint32_t kSmallSizes[] = {16, 32, 48, 64, 96, 128, 192, 256};
 constexpr int kSmallKinds = sizeof kSmallSizes / sizeof kSmallSizes[0];
 constexpr size_t kChunkSize = 64 * 1024;  // what small blocks are cut from
 constexpr uint32_t kCacheLine = 64;
+
+// Asks the processor for the cache line of `at`. The instruction is written out: the compiler's
+// prefetch built-in yields nothing for the base 32-bit processor this code is built for; every
+// processor the platform runs on has it, and as a hint it never faults.
+inline void prefetch(const char* at) { asm volatile("prefetcht0 %0" : : "m"(*at)); }
 
 constexpr uint32_t kLargestSmall = kSmallSizes[kSmallKinds - 1];
 constexpr uint32_t kSmallStep = 16;  // every small size is a multiple of it
@@ -156,7 +160,7 @@ BlockHeader* take_small(qwstg_subpool* p, int kind) {
         // cache: its lines are asked for now, so that taking and filling it need not wait.
         if (const char* next = reinterpret_cast<const char*>(h->next))
             for (uint32_t at = 0; at < kSmallSizes[kind] + sizeof(BlockHeader); at += kCacheLine)
-                qw::prefetch(next + at);
+                prefetch(next + at);
         return h;
     }
     size_t made = kSmallSizes[kind] + sizeof(BlockHeader);

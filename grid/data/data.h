@@ -14,7 +14,6 @@
 #include "grid/model/hooks.h"
 #include "grid/model/model.h"
 #include "grid/expr/eval/eval.h"
-#include "foundation/prefetch.h"
 
 /* The temporary file of a definition's disk storage. */
 struct RF_DISK_STORAGE {
@@ -45,7 +44,9 @@ inline bool rfRowHolds(const RF_ROW_HEADER* header, RF_ITEM_SLOT slot)
 /* Asks for the memory of a row's head (its item slots, header, own line-record array and line
  * record, and the storage's record of the block just before it) ahead of a pass over many rows:
  * the rows of a large buffer were last touched a whole pass ago and have left the cache since, so
- * a pass that waits for each row in turn spends most of its time waiting. */
+ * a pass that waits for each row in turn spends most of its time waiting. The instruction is
+ * written out: the compiler's prefetch built-in yields nothing for the base 32-bit processor this
+ * code is built for; every processor the platform runs on has it, and as a hint it never faults. */
 inline void rfRowPrefetch(const RF_ROW* row)
 {
     constexpr int kHeadBytes = 96;
@@ -54,8 +55,8 @@ inline void rfRowPrefetch(const RF_ROW* row)
         return;
     const char* at = reinterpret_cast<const char*>(row);
     for (int offset = -1; offset < kHeadBytes; offset += kStep)
-        qw::prefetch(at + offset);
-    qw::prefetch(at + kHeadBytes - 1);
+        asm volatile("prefetcht0 %0" : : "m"(at[offset]));
+    asm volatile("prefetcht0 %0" : : "m"(at[kHeadBytes - 1]));
 }
 /* How many rows ahead a pass over a buffer asks for rows. */
 constexpr int32_t kRowPrefetchDistance = 8;
