@@ -608,8 +608,12 @@ bool layoutRichText(Gen& g)
                "\r\ncolumn(name=%s id=%d visible=\"%d\" lineremove=%s multiline=%s width.autosize=%s width=\"%d\" "
                "alignment=\"%d\" tabsequence=%d ",
                name.c_str(), id, 1, "no", "no", "yes", 0, 0, tab);
-        if (c.format && *c.format)
-            append(g, "format=\"%s\" ", c.format);
+        /* escaped like every other quoted value, so a quote in a catalog format cannot end it */
+        if (c.format && *c.format) {
+            g.out += "format=\"";
+            appendEscaped(g, c.format);
+            g.out += "\" ";
+        }
         g.out += ")";
     }
     return true;

@@ -105,6 +105,7 @@ struct Described {
     const char* table = "";
     const char* rule = nullptr;
     const char* edit_style = nullptr;
+    const char* format = nullptr;
 };
 
 std::vector<Described>& described()
@@ -133,6 +134,8 @@ void QWAPI describeColumns(DBI_SESSION* s)
             c->text_80 = qwstg_strdup(s->storage, d.rule, nullptr);
         if (d.edit_style)
             c->text_271 = qwstg_strdup(s->storage, d.edit_style, nullptr);
+        if (d.format)
+            c->format = qwstg_strdup(s->storage, d.format, nullptr);
         shlist_insert(list, c);
     }
     s->columns = list;
@@ -655,6 +658,10 @@ TEST_F(SyntaxFromSQL, TheRichTextDocumentAndItsInputFields)
                   "richtext.backcolor=0 richtext.initialfile=\"\")"),
               std::string::npos)
         << rowframe(own);
+    // a catalog format is escaped like every quoted value
+    described() = {{"n", DBI_TYPE_DOUBLE, 8, "", nullptr, nullptr, "0\"x"}};
+    const std::string formatted = generate("SELECT n FROM emp", "style(type=richtext)");
+    EXPECT_NE(formatted.find(" tabsequence=0 format=\"0~\"x\" )"), std::string::npos) << formatted;
 }
 
 TEST_F(SyntaxFromSQL, TheGroupHeaderInPixels)
