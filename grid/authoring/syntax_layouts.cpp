@@ -350,18 +350,18 @@ bool layoutForm(Gen& g)
     for (int rep = 0; rep < g.rows_per_detail; ++rep) {
         size_t first = 0;
         while (first < n) {
-            /* measure the panel */
-            long left = 0, right = 0, widest = 0, y = g.detail_top;
+            /* measure the panel; the describe record gives no label positions, so every label
+             * stands to the left of its column */
+            long left = 0, widest = 0, y = g.detail_top;
             size_t end = first;
             for (; end < n && (y < vsize || end == first); ++end) {
                 const DBI_COLUMN& c = *g.columns[end];
                 long lh = 0, lw = 0;
                 textExtent(g, label(c).c_str(), lh, lw);
-                left = std::max(left, lw); /* the describe record gives no right-hand label positions */
+                left = std::max(left, lw);
                 widest = std::max(widest, columnWidth(g, c));
                 y += std::max(columnHeight(g, c), lh) + g.vspread;
             }
-            (void)right;
             /* write it */
             y = g.detail_top;
             for (size_t i = first; i < end; ++i) {
@@ -399,7 +399,7 @@ bool layoutForm(Gen& g)
                 y += row + g.vspread;
             }
             largest_y = std::max(largest_y, y);
-            x += g.hspread + widest + right + left;
+            x += g.hspread + widest + left;
             first = end;
         }
         x += g.left_margin;

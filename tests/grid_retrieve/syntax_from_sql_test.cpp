@@ -664,6 +664,32 @@ TEST_F(SyntaxFromSQL, TheRichTextDocumentAndItsInputFields)
     EXPECT_NE(formatted.find(" tabsequence=0 format=\"0~\"x\" )"), std::string::npos) << formatted;
 }
 
+TEST_F(SyntaxFromSQL, AFormPanelHoldsOnePairWhenTheVerticalSizeIsSmall)
+{
+    const std::string text =
+        generate("SELECT emp.id, emp.first_name FROM emp", "rowframe(units=1) style(type=form vertical_size=1)");
+    // the form's left margin and spread are 8 pixels; the band margins and the vertical spread
+    // keep their numbers of units 0 (4 and 60)
+    const long r = m.line + 3, first = m.width("Id:"), second = m.width("First Name:");
+    const long x2 = 8 + 8 + 12 * m.average + first;
+    const std::vector<std::string> pieces = {
+        "\r\ntext(band=detail text=\"Id:\" x=\"8\" y=\"4\" height=\"" + std::to_string(m.line) + "\" width=\"" +
+            std::to_string(first) + "\" ",
+        "\r\ncolumn(band=detail id=1 x=\"" + std::to_string(8 + first + 4) + "\" y=\"4\" height=\"" + std::to_string(r) +
+            "\" width=\"" + std::to_string(12 * m.average) + "\" tabsequence=10 alignment=\"1\" ",
+        "\r\ntext(band=detail text=\"First Name:\" x=\"" + std::to_string(x2) + "\" y=\"4\" ",
+        "\r\ncolumn(band=detail id=2 x=\"" + std::to_string(x2 + second + 4) + "\" y=\"4\" height=\"" +
+            std::to_string(r) + "\" width=\"" + std::to_string(21 * m.average) + "\" tabsequence=20 edit.limit=20 alignment=\"0\" ",
+        "\r\ndetail(height=" + std::to_string(4 + r + 60 + 4) + ")\r\nhtmltable(",
+    };
+    size_t at = 0;
+    for (const std::string& piece : pieces) {
+        const size_t found = text.find(piece, at);
+        EXPECT_NE(found, std::string::npos) << piece << "\n" << text;
+        at = found == std::string::npos ? at : found + piece.size();
+    }
+}
+
 TEST_F(SyntaxFromSQL, TheGroupHeaderInPixels)
 {
     described() = {{"dept", DBI_TYPE_STRING, 11}, {"pay", DBI_TYPE_DOUBLE, 8}};
