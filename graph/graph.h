@@ -120,9 +120,13 @@ QW_GRAPH_AXIS_ENTRIES(QW_GRAPH_DECLARE_AXIS)
 #undef QW_GRAPH_DECLARE_VALUE
 #undef QW_GRAPH_DECLARE_AXIS
 void QWAPI BGR_SetTitle(void* graph, const char* text);
-/* The display attributes of text element 1 to 9 (a BGR_DISPATTR record) and its font height. */
-void QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes);
-void QWAPI BGR_SetFontHeight(void* graph, long element, long height);
+/* The display attributes of text element 0 to 9 (a BGR_DISPATTR record; an alignment other than
+ * 0, 1 or 2 is stored as 0) and its font height: 0; -1 for no graph, record or element. The font
+ * height the element is drawn with (its automatic height when it sizes itself), -1 for no graph
+ * or element. */
+long QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes);
+long QWAPI BGR_SetFontHeight(void* graph, long element, long height);
+long QWAPI BGR_GetFontHeight(void* graph, long element);
 /* A new series at position (0 or past the end: appended; a sorted graph keeps its order): its
  * number; an existing series of that name answers its number; -1 for a negative position. */
 long QWAPI BGR_CreateSeries(void* graph, const char* name, long position);

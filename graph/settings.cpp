@@ -5,8 +5,10 @@
 #include "graph/graph_record.h"
 #include "graph/datetime_scale.h"
 #include "graph/expression_anchor.h"
+#include "graph/text_output.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace qw::graph {
@@ -196,12 +198,18 @@ void QWAPI BGR_SetTitle(void* graph, const char* text)
     }
 }
 
-void QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes)
+long QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes)
 {
     Graph* g = asGraph(graph);
     if (!g || !attributes || element < 0 || element >= kTextElements)
-        return;
+        return -1;
     std::memcpy(g->text[element], attributes, kDisplayAttrBytes);
+    int32_t alignment;
+    std::memcpy(&alignment, g->text[element] + offsetof(BGR_DISPLAY_DEF, alignment), sizeof alignment);
+    if (alignment < 0 || alignment > 2) {
+        alignment = 0;
+        std::memcpy(g->text[element] + offsetof(BGR_DISPLAY_DEF, alignment), &alignment, sizeof alignment);
+    }
     const char* format = nullptr; /* the record's format pointer follows its fixed part */
     std::memcpy(&format, static_cast<const unsigned char*>(attributes) + kDisplayAttrBytes, sizeof format);
     g->text_format[element] = format ? format : "";
@@ -214,15 +222,25 @@ void QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes)
     g->text_expression[element] = expression ? expression : "";
     anchorDefaultsIfEmpty(g);
     g->needs_redraw = true;
+    return 0;
 }
 
-void QWAPI BGR_SetFontHeight(void* graph, long element, long height)
+long QWAPI BGR_SetFontHeight(void* graph, long element, long height)
 {
     Graph* g = asGraph(graph);
     if (!g || element < 0 || element >= kTextElements)
-        return;
+        return -1;
     g->font_height[element] = height;
     g->needs_redraw = true;
+    return 0;
+}
+
+long QWAPI BGR_GetFontHeight(void* graph, long element)
+{
+    const Graph* g = asGraph(graph);
+    if (!g || element < 0 || element >= kTextElements)
+        return -1;
+    return static_cast<int16_t>(textAttrs(g, static_cast<int>(element)).font.lfHeight);
 }
 
 void QWAPI BGR_SetAxisLabel(void* graph, long axis, const char* text)

@@ -655,7 +655,7 @@ public:
         Put(ok, Flag(status));
         return hr;
     }
-    // Unlike the format's first reader this reports success once the control was asked.
+    // Success once the control was asked for the format (an attached window).
     HRESULT STDMETHODCALLTYPE GetCharFormat(long* answer, long* value1, long* value2, long* value3, long* value4,
                                             long* byte1, long* byte2, BSTR* face, VARIANT_BOOL* ok) override
     {

@@ -3,6 +3,7 @@
 // user exception "IDL:ZVK/QWUserException:1.0" with its six fields in one message; on the calling
 // side the reply's status and what follows become an error record and an exception object of the
 // right class, which the connection driver raises in the calling script.
+#include "remote/appserver.h"
 #include "remote/component_marshaller.h"
 
 #include <mbstring.h>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr unsigned short kRuntimeErrorClass = 16631;
 constexpr unsigned short kSystemExceptionClass = 16634;
+/* The component log's lines of an exception a served routine threw. */
+constexpr char kLogSystemException[] = "CORBA System Exception in QW Component: %s";
+constexpr char kLogRuntimeError[] = "Runtime Error in QW Component: %s";
 constexpr long kErrExternalCall = 20535;
 constexpr long kErrUserException = 20593;   // "CORBA User Exception: %s"
 constexpr long kErrSystemException = 20594; // "CORBA System Exception: %s"
@@ -188,6 +192,7 @@ long ZOR_MARSHALING::WriteException(OB_RTINST* object)
         long code = 30;
         qw::remote::CorbaExceptionCode(class_name, &code);
         stream->status = code;
+        QWZorLog(kLogSystemException, class_name ? class_name : "");
         return 0;
     }
     RT_ERROR_STRUCT record = {};
@@ -201,6 +206,7 @@ long ZOR_MARSHALING::WriteException(OB_RTINST* object)
     long handled = 0;
     long reported = 0;
     qw::remote::ReportComponentRuntimeError(this, &record, &handled, &reported);
+    QWZorLog(kLogRuntimeError, record.text ? record.text : "");
     return 0;
 }
 

@@ -262,8 +262,14 @@ long ZOR_MARSHALING::TakeArguments(OT_DATA_NODE** nodes)
 
 long ZOR_MARSHALING::GetReturnValue(OT_DATA_NODE* out)
 {
-    if (reply_received)
+    if (reply_received) {
         *out = return_value;
+        if (return_holds_definition) {
+            // Nothing was read into the declared shape: no array.
+            out->data = 0;
+            out->flags |= OT_FLAG_NULL;
+        }
+    }
     return 0;
 }
 

@@ -236,6 +236,9 @@ public:
     OT_DATA_NODE* arguments = nullptr;
     OT_DATA_NODE return_value = {0, OT_FLAGS_NULL_APART, OT_TYPE_VOID};
     bool has_return_value = false;
+    /* Calling side: the return value holds the array declaration of the property read (its
+     * shape), not yet an array. */
+    bool return_holds_definition = false;
     bool reply_received = false;
     bool return_is_object = false;
     bool serving_side = false;

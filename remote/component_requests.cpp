@@ -207,11 +207,12 @@ long ZOR_MARSHALING::WriteRequest()
               0u, field->name ? field->name : "", type_name ? type_name : "");
         if (kind == ZOR_REQUEST_GET_PROPERTY) {
             has_return_value = true;
-            return_value = {field->data, field->flags, field->type};
-            if (!(field->flags & OT_FLAG_ARRAY))
-                return_value.data = 0;
-            else
-                return_value.data = 0;  // read back as an unbounded array
+            return_value = {0, field->flags, field->type};
+            // An array property is read back in the shape its declaration gives (bounded or not).
+            if ((field->flags & OT_FLAG_ARRAY) && field->array) {
+                return_value.data = reinterpret_cast<unsigned long>(field->array);
+                return_holds_definition = true;
+            }
         }
         long code = 0;
         stream = orb->new_ZorStream(&code, reference, 0, name);

@@ -523,7 +523,24 @@ long ZOR_MARSHALING::ReadArray(OT_DATA_NODE* node, const unsigned short* hint)
     // existing array value.
     OB_ARRAY_BOUND bounds[32];
     unsigned short dimensions = 0;
-    if (serving_side && !reading_structure_field) {
+    if (node == &return_value && return_holds_definition) {
+        // A field's declaration as the class's field table keeps it: a 4-byte header (the
+        // dimension count in the low 14 bits of its first word, bounded when a top bit is set)
+        // and a {lower, upper} pair of 32-bit bounds per dimension.
+        const auto* definition = static_cast<const unsigned char*>(ot_node_ptr(node));
+        unsigned short header = 0;
+        memcpy(&header, definition, sizeof header);
+        if (header & 0xC000u) {
+            dimensions = static_cast<unsigned short>(header & 0x3FFFu);
+            if (dimensions > 32)
+                return E_FAIL;
+            for (unsigned short d = 0; d < dimensions; ++d) {
+                int32_t pair[2];
+                memcpy(pair, definition + 4 + 8 * d, sizeof pair);
+                bounds[d] = {pair[0], pair[1]};
+            }
+        }
+    } else if (serving_side && !reading_structure_field) {
         const void* definition = ot_node_ptr(node);
         if (definition && ot_get_arraydef_style(s, definition) == 1) {  // bounded
             dimensions = ot_get_arraydef_no_dims(s, definition);
@@ -587,6 +604,8 @@ long ZOR_MARSHALING::ReadArray(OT_DATA_NODE* node, const unsigned short* hint)
     }
     ot_node_set_ptr(node, made);
     node->flags = static_cast<unsigned short>(OT_FLAGS_ARRAY | (node->flags & OT_PASS_MASK));
+    if (node == &return_value)
+        return_holds_definition = false;
     return 0;
 }
 

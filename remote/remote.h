@@ -5,6 +5,7 @@
 #define QW_REMOTE_REMOTE_H
 
 #include "foundation/qwapi.h"
+#include "remote/orb_client_library.h"
 #include "remote/smi.h"
 
 struct obthis;
@@ -108,6 +109,19 @@ long QWAPI QWSSLCB_GetCertLabels(obthis* s, unsigned long argc);
 long QWAPI QWSSLCB_GetPin(obthis* s, unsigned long argc);
 long QWAPI QWSSLCB_TrustVerify(obthis* s, unsigned long argc);
 long QWAPI QWSSLCB_GetCredentialAttribute(obthis* s, unsigned long argc);
+
+/* The SSL callback pseudo-component's skeleton: the server's registrar (its third word is its
+ * add-operation entry) is given the handlers of "getCertificateLabel", "trustVerify", "getPin",
+ * "getCredentialAttribute", "_create" and "_destroy", in that order; the answer of the last. A
+ * handler gets the request stream and the servant ("_create": the place for the new servant). */
+typedef void(__cdecl* ZorSkeletonHandler)(ZorStream* request, void* servant);
+typedef struct ZOR_SKELETON_REGISTRAR ZOR_SKELETON_REGISTRAR;
+struct ZOR_SKELETON_REGISTRAR {
+    void* reserved1;
+    void* reserved2;
+    long(__cdecl* add_operation)(ZOR_SKELETON_REGISTRAR* registrar, const char* operation, ZorSkeletonHandler handler);
+};
+long QWAPI _sk_qwsslcbpkg_qwsslcbpseudocomp(ZOR_SKELETON_REGISTRAR* registrar);
 
 /* The built-ins of CORBACurrent over the transaction service's Current (field 2 holds the handle
  * of its reference): (session, argument count) -> 1, or 0 when Init refuses its arguments. No

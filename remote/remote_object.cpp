@@ -220,8 +220,16 @@ OB_RUNTIME_CLASS* class_named(obthis* s, const char* name)
     unsigned short group_id = OB_NO_GROUP;
     const unsigned long h = ob_global_reference(s, name, &group_id);
     unsigned short class_id = static_cast<unsigned short>(h >> 16);
-    if (!h || !ot_type_is_class(class_id) || (class_id & OT_CLASS_SPACE_MASK) == OT_NO_CLASS)
-        return nullptr;
+    if (!h || !ot_type_is_class(class_id) || (class_id & OT_CLASS_SPACE_MASK) == OT_NO_CLASS) {
+        // A system class (the ORB object class of application-server references) is declared by
+        // the session's system type group, not along the library list.
+        OB_GROUP* system = s->system_group;
+        const unsigned long sh = system ? ob_class_reference(s, system->id, name) : 0;
+        const unsigned short system_id = static_cast<unsigned short>(sh >> 16);
+        if (!sh || !ot_type_is_class(system_id) || (system_id & OT_CLASS_SPACE_MASK) == OT_NO_CLASS)
+            return nullptr;
+        return ob_get_runtime_class(s, system, system_id);
+    }
     // The group table itself: the session's current group may be another one than its id says
     // while a built-in runs.
     OB_GROUP* group = ob_get_group(s, static_cast<unsigned short>(h & 0xFFFF));

@@ -357,11 +357,18 @@ TEST_F(Layouts, DisplayAttributesReadBackWithTheirTextsAndNoHeightOfAnAutomaticS
     EXPECT_STREQ(back.expression, "value * 2");
     EXPECT_NE(back.format, format.c_str()) << "the graph keeps its own copy";
     EXPECT_EQ(back.font.lfHeight, 0);
+    EXPECT_EQ(BGR_GetFontHeight(graph, 4), 10) << "drawn at the automatic height, 200 / 20";
     d.autosize = 0;
-    BGR_SetDisplayAttributes(graph, 4, &d);
+    d.alignment = 7;
+    EXPECT_EQ(BGR_SetDisplayAttributes(graph, 4, &d), 0);
     ASSERT_EQ(BGR_GetDisplayAttributes(graph, 4, &back), 0);
     EXPECT_EQ(back.font.lfHeight, 18);
+    EXPECT_EQ(back.alignment, 0) << "an alignment outside 0 to 2 is left alignment";
+    EXPECT_EQ(BGR_GetFontHeight(graph, 4), 18);
     EXPECT_EQ(BGR_GetDisplayAttributes(graph, 10, &back), -1);
+    EXPECT_EQ(BGR_SetDisplayAttributes(graph, 10, &d), -1);
+    EXPECT_EQ(BGR_SetFontHeight(graph, 10, 12), -1);
+    EXPECT_EQ(BGR_GetFontHeight(graph, 10), -1);
 }
 
 TEST_F(Layouts, ValueLabelsTakeTheDisplayFormatOfTheirTextElement)

@@ -12,6 +12,7 @@
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
+#include "tests/support/print_fake.h"
 #include "tests/support/render_harness.h"
 
 namespace {
@@ -158,6 +159,32 @@ TEST(Animation, ColumnPicturesByTheirValue)
     EXPECT_EQ(entry->delay, 100) << "and back to the first";
     EXPECT_EQ(g->anim_count, 1) << "the same entry";
     KillTimer(window.window(), RF_ANIMATION_TIMER_BASE);
+}
+
+// Printed on the 600-dpi fake, a column's still picture goes to the printer stretched over its
+// cell: (10, 2), 40 x 20, is (62, 12) to (312, 137) on the page; no picture is kept afterwards.
+TEST(Animation, AColumnPictureIsPrintedInItsCell)
+{
+    qwt::PrintFake printer;
+    const std::string syntax = "release 9;\nrowframe(units=1)\ndetail(height=30)\ntable(column=(type=char(200) name=f))\n"
+                               "column(band=detail id=1 name=f x=\"10\" y=\"2\" width=\"40\" height=\"20\" "
+                               "bitmapname=yes)\ndata(\"" + BlueFile() + "\")\n";
+    qwt::GridHost host;
+    qwt::GridWindow window(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 200, 120);
+    RF_INSTANCE* g = window.instance();
+    g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+    g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+    EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    ASSERT_EQ(printer.Pages().size(), 1u);
+    const qwt::RenderCanvas& page = *printer.Pages()[0];
+    const COLORREF blue = RGB(0, 0, 255);
+    EXPECT_EQ(page.Pixel(187, 75), blue) << page.SaveOnFailure("printed-picture");
+    EXPECT_EQ(page.Pixel(64, 14), blue) << "from the cell's top left";
+    EXPECT_EQ(page.Pixel(310, 135), blue) << "to its bottom right";
+    EXPECT_NE(page.Pixel(58, 75), blue);
+    EXPECT_NE(page.Pixel(316, 75), blue);
+    EXPECT_NE(page.Pixel(187, 141), blue);
+    EXPECT_EQ(g->anim_count, 0) << "a still picture is freed after printing";
 }
 
 } // namespace

@@ -621,6 +621,54 @@ TEST_F(NestedPages, ANestedCompositeGoesOnInItsOwnNextNewspaperColumn)
     EXPECT_FALSE(sheet.HasInk({625, 650, 1200, 1600})) << "ten rows";
 }
 
+// The columns child with a footer of 8 (50, green) and 25 rows over two sheets: each column
+// keeps the footer's room, so rows 0 to 6 fill the first column (to 1450) and 7 to 13 the second;
+// on the second sheet rows 14 to 20 fill the first column and 21 to 24 the second (50 to 850),
+// each column below the header shown again, and the footer stands once, below row 24 (850).
+RF_INSTANCE* LoadColumnsFootKid(RF_INSTANCE*, RF_INSTANCE*, const char*)
+{
+    std::string syntax(kFootKid);
+    syntax.replace(syntax.find("rowframe(units=1)"), strlen("rowframe(units=1)"),
+                   "rowframe(units=1 processing=5 print.columns=2 print.columns.width=100)");
+    return qwt::CompileGrid(syntax.c_str());
+}
+
+TEST_F(NestedPages, ANestedCompositesColumnsShowTheHeaderAtEachTopAndTheFooterOnce)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadColumnsFootKid;
+    rfDataExchangeHooks(rows);
+    g_long_rows = 25;
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1)\ndetail(height=50 height.autosize=yes)\n"
+                             "table(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"cfoot\" x=\"0\" y=\"0\" width=\"190\" height=\"50\" "
+                             "height.autosize=yes name=r1)\ndata(1)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    }
+    ASSERT_EQ(printer_.Pages().size(), 2u);
+    const qwt::RenderCanvas& first = *printer_.Pages()[0];
+    const qwt::RenderCanvas& second = *printer_.Pages()[1];
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0);
+    EXPECT_EQ(first.Pixel(675, 20), blue) << first.SaveOnFailure("columns-footer-1");
+    EXPECT_EQ(first.Pixel(675, 1350), red) << "row 13";
+    EXPECT_TRUE(first.BoundsOf(green).left >= first.BoundsOf(green).right) << "no footer on the first sheet";
+    EXPECT_EQ(second.Pixel(50, 20), blue) << "the header again" << second.SaveOnFailure("columns-footer-2");
+    EXPECT_EQ(second.Pixel(50, 1350), red) << "row 20";
+    EXPECT_EQ(second.Pixel(675, 20), blue) << "the header again in the second column";
+    EXPECT_EQ(second.Pixel(675, 150), red) << "row 21";
+    EXPECT_EQ(second.Pixel(675, 750), red) << "row 24";
+    const RECT footer = second.BoundsOf(green);
+    EXPECT_EQ(footer.top, 850) << "the footer below row 24";
+    EXPECT_GE(footer.left, 625) << "in the second column only";
+}
+
 // The columns child in print preview, in a report 190 wide, measured on the printer and shown
 // at 0.16 of it: the header to 8, rows 0 to 6 from 8 + 32k; rows 7 to 9 go on in the second column 100 to the right
 // from where the first column's rows began (8, 40 and 72), below the header shown again there.
@@ -664,10 +712,12 @@ RF_INSTANCE* LoadColumnsOwnerOrLongKid(RF_INSTANCE*, RF_INSTANCE*, const char* n
     return qwt::CompileGrid(strcmp(name, "owner") == 0 ? kColumnsOwner : kLongKid);
 }
 
-/* The composite gets two rows; the long child ten under its row 0 and two under its row 1. */
+/* The composite gets two rows; the long child g_first_rows (10) under its row 0 and
+ * g_second_rows (2) under its row 1. */
+int g_first_rows = 10, g_second_rows = 2;
 long FillColumnsOwnerOrLongKid(RF_INSTANCE*, RF_INSTANCE* child, const char*, const char*, int, long row)
 {
-    const int rows = child->definition->column_limit > 2 ? 2 : row == 0 ? 10 : 2;
+    const int rows = child->definition->column_limit > 2 ? 2 : row == 0 ? g_first_rows : g_second_rows;
     for (int i = 0; i < rows; ++i)
         rfInsertRow(child, 0);
     return 1;
@@ -708,6 +758,86 @@ TEST_F(NestedPages, AGrandchildGoesOnInItsCompositesNextNewspaperColumn)
     EXPECT_EQ(sheet.Pixel(675, 900), red) << "row 1's child, row 0";
     EXPECT_EQ(sheet.Pixel(675, 1100), red) << "row 1's child, row 1";
     EXPECT_FALSE(sheet.HasInk({625, 1200, 1200, 1600})) << "nothing below";
+}
+
+// The same with 25 rows under the composite's row 0 and none under its row 1: from the second
+// column the child's rows go on at the next page's top in its first column, then in its second:
+// rows 14 to 20 from 50 to 1450 and rows 21 to 24 from 50 to 850, below the header again in each
+// column. Two sheets.
+TEST_F(NestedPages, AGrandchildGoesOnFromItsCompositesLastColumnToTheNextPage)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadColumnsOwnerOrLongKid;
+    rows.load_nested_rows = FillColumnsOwnerOrLongKid;
+    rfDataExchangeHooks(rows);
+    g_first_rows = 25;
+    g_second_rows = 0;
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1)\ndetail(height=50 height.autosize=yes)\n"
+                             "table(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"owner\" x=\"0\" y=\"0\" width=\"190\" height=\"50\" "
+                             "height.autosize=yes name=r1)\ndata(1)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    }
+    g_first_rows = 10;
+    g_second_rows = 2;
+    ASSERT_EQ(printer_.Pages().size(), 2u);
+    const qwt::RenderCanvas& first = *printer_.Pages()[0];
+    const qwt::RenderCanvas& second = *printer_.Pages()[1];
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    EXPECT_EQ(first.Pixel(675, 1350), red) << "row 13" << first.SaveOnFailure("grandchild-pages-1");
+    EXPECT_FALSE(first.HasInk({0, 1550, 1200, 1600})) << "no row cut at the page's bottom";
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    } probes[] = {
+        {50, 20, blue, "the header again"},   {50, 150, red, "row 14"},
+        {50, 1350, red, "row 20"},            {675, 20, blue, "the header again in the second column"},
+        {675, 150, red, "row 21"},            {675, 750, red, "row 24"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(second.Pixel(p.x, p.y), p.colour) << p.what << second.SaveOnFailure("grandchild-pages-2");
+    EXPECT_FALSE(second.HasInk({0, 1450, 625, 1600}));
+    EXPECT_FALSE(second.HasInk({625, 850, 1200, 1600})) << "25 rows";
+}
+
+// The grandchild of the composite's columns in print preview, at 0.16 of the printer: its header
+// at 16, rows 0 to 6 from 24 + 32k; rows 7 to 9 in the second column, 100 to the right, at 8, 40
+// and 72 below the header again; the composite's row 1 there with its child's header at 120 and
+// its two rows at 128 and 160.
+TEST_F(NestedPages, InThePreviewAGrandchildGoesOnInItsCompositesNextColumn)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadColumnsOwnerOrLongKid;
+    rows.load_nested_rows = FillColumnsOwnerOrLongKid;
+    rfDataExchangeHooks(rows);
+    qwt::RenderCanvas canvas(300, 400, RGB(255, 255, 255));
+    Preview("owner", canvas, 190);
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    } probes[] = {
+        {8, 20, blue, "the child's header"},   {8, 30, red, "row 0"},
+        {8, 230, red, "row 6"},                {108, 3, blue, "the header again in the second column"},
+        {108, 14, red, "row 7"},               {108, 78, red, "row 9"},
+        {108, 121, blue, "row 1's child's header"}, {108, 140, red, "row 1's child, row 0"},
+        {108, 172, red, "row 1's child, row 1"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(canvas.Pixel(p.x, p.y), p.colour) << p.what << canvas.SaveOnFailure("grandchild-columns-preview");
+    for (int y = 250; y < 256; y += 2)
+        EXPECT_NE(canvas.Pixel(8, y), red) << "row 7 is not in the first column, y " << y;
+    for (int y = 194; y < 256; y += 8)
+        EXPECT_NE(canvas.Pixel(108, y), red) << "nothing below in the second column, y " << y;
 }
 
 // The same child in print preview, measured on the printer and shown at 0.16 of it: the header
@@ -892,6 +1022,38 @@ TEST(NestedPrint, AGridStyleChildWiderThanThePageGoesOnOverThePagesAcross)
         EXPECT_NE(page.Pixel(600, 180), page.background()) << "the column is whole on page " << i + 1;
         EXPECT_FALSE(page.HasInk({700, 0, 1200, 1600})) << "no second column on page " << i + 1;
     }
+}
+
+// The grid-style child with fourteen rows of 20 (125) in an autosized report at the page's top:
+// below its header of 125 rows 0 to 10 end at 1500, row 11 would cross the page's bottom and
+// begins on the second page below the header's room (rows 11 to 13 from 125, 250 and 375, their
+// cells 100 high). The report cuts the child's columns at its width, so no pages across print
+// the columns it does not show: two sheets.
+TEST(NestedPrint, ALongGridStyleChildGoesOnOverThePages)
+{
+    qwt::PrintFake printer;
+    PrintWithChildren(LoadGridKid, 14,
+                      "release 9;\nrowframe(units=1)\ndetail(height=70 height.autosize=yes)\n"
+                      "table(column=(type=long name=id))\n"
+                      "report(band=detail dataobject=\"grid\" x=\"0\" y=\"0\" width=\"100\" height=\"70\" "
+                      "height.autosize=yes name=r1)\ndata(1)\n");
+    ASSERT_EQ(printer.Pages().size(), 2u);
+    const qwt::RenderCanvas& first = *printer.Pages()[0];
+    const qwt::RenderCanvas& second = *printer.Pages()[1];
+    struct Probe {
+        const qwt::RenderCanvas& page;
+        int y;
+        bool cell;
+        const char* what;
+    } probes[] = {
+        {first, 175, true, "row 0"},       {first, 1425, true, "row 10"},
+        {first, 1550, false, "row 11 is not cut at the page's bottom"},
+        {second, 60, false, "the header's room"}, {second, 175, true, "row 11"},
+        {second, 425, true, "row 13"},     {second, 550, false, "fourteen rows"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(p.page.Pixel(50, p.y) != p.page.background(), p.cell)
+            << p.what << p.page.SaveOnFailure(&p.page == &first ? "nested-grid-long-1" : "nested-grid-long-2");
 }
 
 // A free-form child whose red square lies at 200 (1250), beyond the 1200-pixel page, in a report

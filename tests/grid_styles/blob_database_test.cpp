@@ -2,7 +2,8 @@
 // control layer in place of the control object: the retrieve reads each row's blob by the key
 // clause into an item with its temporary file; the object saved by its server is written back by
 // the update; a row the table does not hold fails with message 32 and the "UPDATEBLOB " text; a
-// missing temporary file writes an empty blob.
+// missing temporary file writes an empty blob; a new row gets its object after its insert; the
+// grid window draws each row's object in its own cell.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -10,11 +11,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
 #include "tests/grid_styles/control_layer.h"
+#include "tests/support/grid_host.h"
+#include "tests/support/render_harness.h"
 
 namespace {
 
@@ -181,6 +186,63 @@ TEST_F(BlobDatabase, ARowTheTableDoesNotHoldFailsWithTheBlobMessage)
     EXPECT_EQ(std::string(builder).substr(0, 11), "UPDATEBLOB ");
     EXPECT_NE(std::string(builder).find(" FROM pics WHERE id = 1"), std::string::npos) << builder;
     qwstg_fee(g->stg, builder);
+}
+
+// A new row whose cell gets an object of the column's class: the update inserts the row, then
+// writes the object's bytes into it by the key clause; the retrieved rows keep theirs.
+TEST_F(BlobDatabase, AnInsertedRowsObjectIsWrittenAfterTheRowIsInserted)
+{
+    RF_INSTANCE* g = Grid();
+    const long row = rfInsertRow(g, 0);
+    ASSERT_EQ(row, 3);
+    const long id = 3;
+    ASSERT_EQ(rfSetItemLongWorker(g, row, 1, &id), 0);
+    ASSERT_EQ(rfSetItemStringWorker(g, row, 2, "c"), 0);
+    rfOleBlobInsert(g, g->definition->columns[3].object, row - 1, 3);
+    RF_OLE_BLOB_ITEM* item = Item(g, row - 1);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->control, nullptr);
+    auto* control = static_cast<olet::Control*>(item->control);
+    ASSERT_EQ(control->inserts, std::vector<std::string>{"class:Word.Document.8"});
+    control->data = "NEW-3";
+    rfOleBlobSaveToTemp(g, item, 1);
+    ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << (host_->boxes.empty() ? "" : host_->boxes.back());
+    EXPECT_EQ(Hex(3), "4E45572D33") << "the new row holds its object";
+    EXPECT_EQ(Hex(1), "494D4147452D31");
+    EXPECT_EQ(Hex(2), "(none)") << "row 2's blob stays null";
+    EXPECT_EQ(item->flags & RF_BLOBF_CHANGED, 0) << "written";
+}
+
+// The grid window paints each retrieved row's object in its own cell: the table blob at (10, 5),
+// 50 x 30, in rows 40 high gives (10, 5)-(60, 35) for row 0 and (10, 45)-(60, 75) for row 1, each
+// object loaded with its own row's bytes.
+TEST_F(BlobDatabase, EachRetrievedRowsObjectIsDrawnInItsOwnCell)
+{
+    Step("UPDATE pics SET pic = X'494D4147452D32' WHERE id = 2"); // "IMAGE-2"
+    std::string syntax(kSyntax);
+    syntax.replace(syntax.find("detail("), 0, "rowframe(units=1)\n");
+    qwt::GridHost host;
+    qwt::GridWindow grid(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 300, 120);
+    RF_INSTANCE* g = grid.instance();
+    rfSetTransWorker(g, s_);
+    ASSERT_EQ(rfOpRetrieve(g, 0, nullptr), 2);
+    qwt::RenderCanvas canvas(300, 120, RGB(255, 255, 255));
+    RECT all{0, 0, 300, 120};
+    rfPaintDC(grid.window(), canvas.dc(), &all);
+    const char* bytes[] = {"IMAGE-1", "IMAGE-2"};
+    for (int32_t row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        RF_OLE_BLOB_ITEM* item = Item(g, row);
+        ASSERT_NE(item, nullptr);
+        auto* control = static_cast<olet::Control*>(item->control);
+        ASSERT_NE(control, nullptr);
+        EXPECT_GE(control->shows, 1);
+        const RECT expected{10, 5 + 40 * row, 60, 35 + 40 * row};
+        EXPECT_TRUE(EqualRect(&control->shown, &expected))
+            << control->shown.left << "," << control->shown.top << "," << control->shown.right << ","
+            << control->shown.bottom;
+        EXPECT_EQ(control->data, bytes[row]);
+    }
 }
 
 } // namespace

@@ -164,6 +164,55 @@ TEST_F(BlobItems, AGridSharingTheRowsActivatesThroughTheOwner)
     rfOleBlobRelease(g_, Item(1)); /* its site's heap block goes before the sharing grid counts its own */
 }
 
+// A save of the object changes the cell of every grid of the family: the sharing grid's own cell
+// of row 1, (10, 45)-(60, 75), is to be painted again, and nothing else of it.
+TEST_F(BlobItems, TheSavedObjectsCellIsPaintedAgainInTheGridSharingTheRows)
+{
+    Make("oleclass=\"Word.Document.8\"");
+    qwt::GridWindow sharing(host_, Syntax("oleclass=\"Word.Document.8\"", "").c_str(), WS_CHILD | WS_VISIBLE, 300, 120);
+    RF_INSTANCE* s = sharing.instance();
+    ASSERT_EQ(rfShareDataWorker(g_, s), 0);
+    rfOleBlobActivate(g_, tb_, 1, 3, 0);
+    RF_OLE_BLOB_ITEM* item = Item(1);
+    ASSERT_NE(item, nullptr);
+    ShowWindow(host_.window(), SW_SHOWNOACTIVATE);
+    UpdateWindow(sharing.window());
+    ValidateRect(sharing.window(), nullptr);
+    layer_.Last()->data = "SAVED";
+    rfOleBlobSaveToTemp(g_, item, 1);
+    RECT pending{};
+    EXPECT_TRUE(GetUpdateRect(sharing.window(), &pending, FALSE));
+    const RECT cell{10, 45, 60, 75};
+    EXPECT_TRUE(EqualRect(&pending, &cell))
+        << pending.left << "," << pending.top << "," << pending.right << "," << pending.bottom;
+    rfShareDataOffWorker(s);
+    rfOleBlobRelease(g_, item);
+}
+
+// A row inserted above the object's row moves it to row 2; the server's save then marks the
+// object's own row, not the new row that took its old place (whose update would then write no
+// object, and the changed one would never be written).
+TEST_F(BlobItems, TheSaveMarksTheObjectsRowAfterRowsMoved)
+{
+    Make("oleclass=\"Word.Document.8\"");
+    rfOleBlobActivate(g_, tb_, 0, 3, 0);
+    RF_OLE_BLOB_ITEM* item = Item(0);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(rfInsertRow(g_, 1), 1);
+    ASSERT_EQ(Item(1), item);
+    layer_.Last()->data = "SAVED-IMAGE";
+    int32_t record[QWROI_NOTIFY_WORDS] = {10};
+    EXPECT_EQ(rfOleBlobSiteCallback(record, item), 0);
+    MSG m;
+    while (PeekMessageA(&m, grid_->window(), RF_MSG_OLE_BLOB_CHANGED, RF_MSG_OLE_BLOB_CHANGED, PM_REMOVE))
+        DispatchMessageA(&m);
+    RF_ROW** rows = g_->definition->buffers[RF_PRIMARY].rows;
+    EXPECT_EQ(rfRowHeader(rows[1])->status & RF_ROWF_BLOB_CHANGED, RF_ROWF_BLOB_CHANGED) << "the object's row";
+    EXPECT_EQ(rfRowHeader(rows[0])->status & RF_ROWF_BLOB_CHANGED, 0) << "the new row";
+    EXPECT_EQ(item->row, 1);
+    rfOleBlobRelease(g_, item);
+}
+
 TEST_F(BlobItems, RenumberingFollowsTheRows)
 {
     Make("oleclass=\"Word.Document.8\"");

@@ -12,6 +12,7 @@
 #include "ole/ole.h"
 #include "ole/window_automation.h"
 #include "tests/ole_window_objects/rte_probe.h"
+#include "tests/windows/fixture.h"
 #include "tests/windows/window_fixture.h"
 
 // The installation entries of qwcore (linked in here).
@@ -244,6 +245,31 @@ TEST_F(AutomationObjects, GetObjectAttachesOnlyTheFittingKind)
     root->Release();
 }
 
+// Without the registered type library an object answers no type information and cannot be called
+// by name, with the failure of the library's load; its own methods still answer.
+TEST_F(AutomationObjects, WithoutTheTypeLibraryNamesFailWithTheLoadsResult)
+{
+    ASSERT_EQ(DllUnregisterServer(), S_OK);
+    IDispatch* root = Create(kWindowRootClass);
+    ASSERT_NE(root, nullptr);
+    UINT count = 7;
+    EXPECT_TRUE(FAILED(root->GetTypeInfoCount(&count)));
+    EXPECT_EQ(count, 0u);
+    ITypeInfo* info = reinterpret_cast<ITypeInfo*>(1);
+    EXPECT_TRUE(FAILED(root->GetTypeInfo(0, 0, &info)));
+    EXPECT_EQ(info, nullptr);
+    VARIANT out;
+    EXPECT_TRUE(FAILED(Call(root, L"Version", {}, &out)));
+    qw::ole::IFnComRoot* early = nullptr;
+    ASSERT_EQ(root->QueryInterface(kWindowRootClass, reinterpret_cast<void**>(&early)), S_OK);
+    double version = 0;
+    EXPECT_EQ(early->Version(&version), S_OK);
+    EXPECT_EQ(version, 9.0);
+    early->Release();
+    root->Release();
+    ASSERT_EQ(DllRegisterServer(), S_OK);
+}
+
 // A grid object made by the factory answers zero values until Attach is given a grid window.
 TEST_F(AutomationObjects, GridObjectReadsTheGridOnceAttached)
 {
@@ -388,6 +414,35 @@ TEST_F(AutomationObjects, ClassObjectsAreRevokedWhenTheSessionEnds)
             REGDB_E_CLASSNOTREG);
         EXPECT_EQ(object, nullptr);
     }
+}
+
+// A runtime made for embedding registers no class objects; one of a launched application does
+// while its window layer lives.
+TEST(ClassObjectRegistration, OnlyForSessionsNotMadeForEmbedding)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    auto created = [] {
+        IDispatch* object = nullptr;
+        const HRESULT hr = CoCreateInstance(kWindowRootClass, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                            reinterpret_cast<void**>(&object));
+        if (object)
+            object->Release();
+        return hr;
+    };
+    {
+        windowstest::RuntimeSession embedded(1);
+        ASSERT_NE(embedded.rec, nullptr);
+        EXPECT_EQ(embedded.rec->com_class_objects, nullptr);
+        EXPECT_EQ(created(), REGDB_E_CLASSNOTREG);
+    }
+    {
+        windowstest::RuntimeSession launched(0);
+        ASSERT_NE(launched.rec, nullptr);
+        EXPECT_NE(launched.rec->com_class_objects, nullptr);
+        EXPECT_EQ(created(), S_OK);
+    }
+    EXPECT_EQ(created(), REGDB_E_CLASSNOTREG) << "revoked with the window layer's end";
+    CoUninitialize();
 }
 
 }  // namespace

@@ -513,6 +513,25 @@ void rfOleBlobSaveToTemp(RF_INSTANCE* g, RF_OLE_BLOB_ITEM* item, int modified)
         rfInvalidate(g, &r, 1);
     if (g->split_x && rfItemRect(g, &r, item->row, o, 1))
         rfInvalidate(g, &r, 1);
+    /* the grids sharing the rows show the same object: their cell too */
+    RF_INSTANCE* owner = def->share_owner ? def->share_owner : g;
+    shlist* family = owner->definition ? owner->definition->share_list : nullptr;
+    if (!family)
+        return;
+    auto refresh = [&](RF_INSTANCE* other) {
+        RF_DEFINITION* d = other && other != g && rfIsInstance(other) ? other->definition : nullptr;
+        RF_GOB* same = d && item->column < d->column_limit ? d->columns[item->column].object : nullptr;
+        if (!same)
+            return;
+        if (rfItemRect(other, &r, item->row, same, 0))
+            rfInvalidate(other, &r, 1);
+        if (other->split_x && rfItemRect(other, &r, item->row, same, 1))
+            rfInvalidate(other, &r, 1);
+    };
+    refresh(owner);
+    for (auto* other = static_cast<RF_INSTANCE*>(shlist_get_first(family)); other;
+         other = static_cast<RF_INSTANCE*>(shlist_get_next(family)))
+        refresh(other);
 }
 
 void rfOleBlobPaint(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, int32_t row, RF_GOB* o)
@@ -553,8 +572,9 @@ void rfOleBlobSetDisplayName(RF_INSTANCE* g, RF_GOB* o)
     if (!part || !g->definition || g->eval_row < 0)
         return;
     RF_OLE_BLOB_ITEM* item = itemAt(g, RF_PRIMARY, g->eval_row, part->column);
+    /* the name of the row the item lies in now */
     if (item && item->control)
-        QWROI_ControlSetDisplayName(item->control, displayName(g, part, item->row).substr(0, 127).c_str());
+        QWROI_ControlSetDisplayName(item->control, displayName(g, part, g->eval_row).substr(0, 127).c_str());
 }
 
 int rfOleBlobRetrieveRow(RF_INSTANCE* g, DBI_SESSION* s, int32_t row, int column)
@@ -704,6 +724,10 @@ LRESULT rfOleBlobChanged(RF_INSTANCE* g, LPARAM lparam)
         for (int32_t r = 0; r < b.count; ++r)
             for (int c = 1; c < def->column_limit; ++c)
                 if (blobColumn(def, c) && b.rows[r] && slotOf(b.rows[r], c) == wanted) {
+                    /* where it is now: rows inserted, deleted, sorted or filtered since it was
+                     * made moved it, and the mark belongs to its own row */
+                    wanted->row = r;
+                    wanted->buffer = static_cast<int16_t>(buffer);
                     rfOleBlobSaveToTemp(g, wanted, 1);
                     return 0;
                 }

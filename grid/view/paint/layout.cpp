@@ -165,6 +165,10 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
     const int32_t rows = rfPrimaryRowCount(grid);
     int32_t Y = 0;
     bool rescroll = false;
+    /* one child grid serves every row of its parent: nothing of the last row's layout is told
+     * for this one unless its rows go on in the columns again */
+    if (auto* own = static_cast<RF_NEST_PLACEMENT*>(grid->nest_placement))
+        own->end_column = own->end_page_y = own->end_pages = 0;
 
     if (rows > 0) {
         /* 3. the device context to measure with */
@@ -511,10 +515,10 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
 
         /* where the rows of a child in the columns of a grid further out ended, for its parent
          * to go on below them */
-        if (placement) {
-            placement->end_column = inherits_columns ? column : 0;
-            placement->end_page_y = on_pages ? Q + rfBandDeviceHeight(grid, grid->footer_band) : 0;
-            placement->end_pages = on_pages ? pages_down : 0;
+        if (inherits_columns) {
+            placement->end_column = column;
+            placement->end_page_y = Q + rfBandDeviceHeight(grid, grid->footer_band);
+            placement->end_pages = pages_down;
         }
         /* the child reaches down to its longest column */
         if (columns > 1 && Y < highest_column)

@@ -136,8 +136,9 @@ void repeatHeaders(RF_INSTANCE* child, RF_PAINT_CONTEXT* parent_context, RF_PAIN
  * it that its rows go on in) paints each column's rows in turn, a column's width further right
  * for each column after the report's (the objects that hide in later columns stay away). A
  * column after the first shows the child's headers again above its first row, and may begin
- * above the report's top: its bands are clipped from there. Answers whether it painted columns
- * (their headers then stand at every column's and page's top already). */
+ * above the report's top: its bands are clipped from there. The footer stands once, below the
+ * last row in its column. Answers whether it painted columns (their headers then stand at every
+ * column's and page's top already). */
 bool paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* outer, RF_PAINT_CONTEXT* inner, int32_t rows,
                   const RECT& placed)
 {
@@ -154,7 +155,12 @@ bool paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* outer, RF_PAINT_CONTEXT*
     const int32_t step = rfUnitsToDeviceX(owner, owner->print_columns_width);
     const int first_column = head->column;
     RF_BAND* detail = child->detail_band;
+    RF_BAND* footer = child->footer_band;
     const RECT detail_rect = detail->rect;
+    const RECT footer_rect = footer ? footer->rect : RECT{};
+    RF_BAND* summary = child->summary_band;
+    const int32_t summary_room =
+        !child->groups && summary && summary->first_object ? rfBandDeviceHeight(child, summary) : 0;
     const LONG header_top = placed.top;
     const int32_t group_room = rfUnitsToDeviceY(child, static_cast<int32_t>(child->group_headers_height));
     int32_t first = 0;
@@ -187,6 +193,20 @@ bool paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* outer, RF_PAINT_CONTEXT*
                 makeClip(outer, b, column_area);
             makeClip(outer, detail, column_area);
         }
+        if (footer) {
+            const RF_LINE_RECORD* E = rfLayoutLine(child, end);
+            RECT area = RECT{};
+            if (end == rows - 1 && E) {
+                const LONG dx = owner != child ? clamp16(int64_t{n - first_column} * step) : 0;
+                const LONG top = clamp16(int64_t{p->detail_top} + E->y + E->height + summary_room);
+                footer->rect = RECT{placed.left + dx, top, placed.right + dx,
+                                    clamp16(int64_t{top} + rfBandDeviceHeight(child, footer))};
+                area = footer->rect;
+            } else {
+                footer->rect = RECT{};
+            }
+            makeClip(outer, footer, area);
+        }
         d->first_visible_row = first;
         d->last_visible_row = end;
         rfPaint(child, inner);
@@ -202,6 +222,10 @@ bool paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* outer, RF_PAINT_CONTEXT*
         for (RF_BAND* b = child->header_bands; b; b = b->next)
             makeClip(outer, b, placed);
         makeClip(outer, detail, placed);
+        if (footer) {
+            footer->rect = footer_rect;
+            makeClip(outer, footer, placed);
+        }
     }
     return true;
 }
@@ -735,7 +759,12 @@ void rfNestedReportsWidth(RF_INSTANCE* grid, HDC dc)
             }
             auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
             const int32_t x = p ? p->x_offset - (outer ? outer->x_offset : 0) : rfAttrForRow(grid, o->x);
-            widest = std::max(widest, rfUnitsToDeviceX(child, child->content_width) + x);
+            /* the report cuts its child at its own width (a crosstab child and a sliding report
+             * are as wide as the child): the pages across reach no further */
+            int32_t reach = rfUnitsToDeviceX(child, child->content_width);
+            if (style != RF_STYLE_CROSSTAB && !(o->flags & RF_GOBF_SLIDELEFT))
+                reach = std::min(reach, rfAttrForRow(grid, o->width) + (style == RF_STYLE_GRID ? 2 : 0));
+            widest = std::max(widest, reach + x);
             found = true;
         }
     }

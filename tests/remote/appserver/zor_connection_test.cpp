@@ -14,6 +14,7 @@
 #include "remote/dqw.h"
 #include "remote/remote.h"
 #include "remote/zor_connection.h"
+#include "sessions/services/context_services.h"
 #include "sessions/sessions.h"
 #include "standins/orb/orb_standin.h"
 
@@ -427,10 +428,23 @@ TEST_F(ZorvanConnection, InsideTheServerTheClientsCredentialsLogIn)
     FreeLibrary(dispatcher);
 }
 
-// A served call's marshaller scopes the user exceptions of the component's own classes by the
-// package of the component's connection.
-TEST_F(ZorvanConnection, AComponentsUserExceptionsCarryItsPackage)
+// What a served call's marshaller writes for an exception the routine threw: a user exception of
+// the component's own class, scoped by the package of the component's connection; a runtime error
+// as the runtime-error user exception, which the component log also gets.
+TEST_F(ZorvanConnection, AThrownExceptionIsWrittenByItsKindAndLogged)
 {
+    struct Log final : LoggingContextService {
+        std::vector<std::string> lines;
+        long __stdcall server_code() override { return 1; }
+        long __stdcall second() override { return 0; }
+        void __stdcall destroy(long) override {}
+        long __stdcall WriteLog(const char* text) override
+        {
+            lines.push_back(text);
+            return 1;
+        }
+    } log;
+    ContextService* saved = QW_SetContextService(QW_CONTEXT_LOGGING, &log);
     ComponentConnection* connection = ComponentConnection::Create(ob_get_session_object(s()), "bank");
     ASSERT_NE(connection, nullptr);
     struct Holder final : ZOR_SESSION_HOLDER {
@@ -438,20 +452,44 @@ TEST_F(ZorvanConnection, AComponentsUserExceptionsCarryItsPackage)
         obthis* CurrentSession() override { return session; }
     } holder;
     holder.session = s();
-    OB_RTINST* fault = nullptr;
-    ASSERT_EQ(ob_create_local_object(s(), group, kAcct, nullptr, &fault), 0);
-    ZorStream* stream = ZorTest_NewLoopbackStream(0);
-    auto* m = new ZOR_MARSHALING(connection->context(), &holder, nullptr, stream);
-    m->AddRef();
-    ASSERT_EQ(m->WriteException(fault), 0);
-    char text[512] = {};
-    ZorTest_Dump(stream, 0, text, sizeof text);
-    EXPECT_EQ(stream->status, 1);
-    EXPECT_NE(std::string(text).find("'IDL:bank/n_acct:1.0'"), std::string::npos) << text;
-    m->Release();
-    stream->ops->finish(stream);
-    ob_destroy_obinst(s(), fault);
+
+    OB_RTINST* user = nullptr;
+    ASSERT_EQ(ob_create_local_object(s(), group, kAcct, nullptr, &user), 0);
+    RT_ERROR_STRUCT* divide = _rt_build_error_struct(s(), 20535, "of_rate");
+    struct Case {
+        OB_RTINST* thrown;
+        long status;
+        const char* written;  // in the stream's items
+        const char* logged;   // the log's line, or null
+    } cases[] = {
+        {user, 1, "'IDL:bank/n_acct:1.0'", nullptr},
+        {rt_create_error_exception(s(), divide, nullptr), 1, "'IDL:ZVK/QWUserException:1.0'",
+         "Runtime Error in QW Component: Error calling external object function of_rate"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.thrown, nullptr);
+        log.lines.clear();
+        ZorStream* stream = ZorTest_NewLoopbackStream(0);
+        auto* m = new ZOR_MARSHALING(connection->context(), &holder, nullptr, stream);
+        m->AddRef();
+        ASSERT_EQ(m->WriteException(c.thrown), 0);
+        char text[512] = {};
+        ZorTest_Dump(stream, 0, text, sizeof text);
+        EXPECT_EQ(stream->status, c.status) << c.written;
+        EXPECT_NE(std::string(text).find(c.written), std::string::npos) << text;
+        if (c.logged) {
+            ASSERT_EQ(log.lines.size(), 1u) << c.logged;
+            EXPECT_EQ(log.lines[0].rfind(c.logged, 0), 0u) << log.lines[0];
+        } else {
+            EXPECT_TRUE(log.lines.empty());
+        }
+        m->Release();
+        stream->ops->finish(stream);
+        ob_destroy_obinst(s(), c.thrown);
+    }
+    rt_free_error_struct(s(), divide);
     connection->Release();
+    QW_SetContextService(QW_CONTEXT_LOGGING, saved);
 }
 
 TEST(ZorvanNames, LocationsComponentNamesAndHomeIds)

@@ -97,6 +97,7 @@ protected:
         t.cls("n_comp", kComp)
             .super(idetest::kUserObject)
             .field("il_rate", qwlib::T_LONG)
+            .array_field("il_bounded", qwlib::T_LONG, qwlib::array_definition(qwlib::array_item_flags(qwlib::T_LONG), {{1, 3}}))
             .function("of_rate", qwlib::T_LONG).arg("al_a", qwlib::T_LONG).arg("as_b", qwlib::T_STRING).signature("LLS")
             .function("of_nulls", qwlib::T_LONG).arg("al_a", qwlib::T_LONG).arg("as_b", qwlib::T_STRING).signature("LLS]N")
             .function("_is_a", qwlib::T_BOOL).arg("as_id", qwlib::T_STRING).signature("BXS")
@@ -133,6 +134,11 @@ protected:
     {
         auto* self = static_cast<ComponentInvoke*>(context);
         self->request_ = received(s);
+        if (self->answer_array_) {
+            for (long v : {10L, 20L, 30L})
+                s->ops->write_long(s, v);
+            return;
+        }
         if (self->answer_object_) {
             long code = 0;
             ZorObjectRef* other = new_ZorObjectRef(&code, "comp2");
@@ -184,6 +190,7 @@ protected:
     std::string request_;
     bool null_reply_ = false;
     bool answer_object_ = false;
+    bool answer_array_ = false;
 };
 
 TEST_F(ComponentInvoke, ARoutineIsInvokedUnderItsNameAndSignatureAndItsReplyRead)
@@ -344,6 +351,44 @@ TEST_F(ComponentInvoke, PropertiesAreSetAndGotThroughTheirAccessorOperations)
     m->GetReturnValue(&result);
     EXPECT_EQ(result.type, OT_TYPE_LONG);
     EXPECT_EQ(result.data, 42u);
+    m->Release();
+}
+
+// A bounded array property travels without a count: it is read back in its declared bounds.
+TEST_F(ComponentInvoke, ABoundedArrayPropertyComesBackInItsBounds)
+{
+    OB_RUNTIME_CLASS* cls = ob_get_rtinst_class_ref(proxy_);
+    unsigned long count = 0;
+    unsigned long status = 0;
+    OB_FIELD_INFO* fields = ob_get_type_field_info(s(), cls->group, cls->class_id, &count, &status, 1);
+    unsigned short index = 0xFFFF;
+    for (unsigned long i = 0; fields && i < count; ++i)
+        if (fields[i].name && strcmp(fields[i].name, "il_bounded") == 0)
+            index = static_cast<unsigned short>(i);
+    ob_free_memory(s(), fields);
+    ASSERT_NE(index, 0xFFFF);
+
+    answer_array_ = true;
+    ZOR_MARSHALING* m = call("of_rate", nullptr, 0);
+    m->SetRequestKind(ZOR_REQUEST_GET_PROPERTY);
+    m->SetPropertyIndex(index);
+    ASSERT_EQ(m->WriteRequest(), 0);
+    m->stream->ops->invoke(m->stream);
+    m->reply_received = true;
+    ASSERT_EQ(m->CompleteCall(0, nullptr), 0);
+    OT_DATA_NODE result = {};
+    m->GetReturnValue(&result);
+    auto* array = static_cast<OB_NARRAY*>(ot_node_ptr(&result));
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(ot_is_array_unbounded(s(), array), 0);
+    ASSERT_EQ(array->dimensions, 1);
+    EXPECT_EQ(array->bounds[0].lower, 1);
+    EXPECT_EQ(array->bounds[0].upper, 3);
+    std::string items;
+    for (unsigned long i = 0; i < 3; ++i)
+        items += std::to_string(ot_get_long_value(s(), ot_array_index(s(), array, i))) + " ";
+    EXPECT_EQ(items, "10 20 30 ");
+    ot_free_array(s(), &result);
     m->Release();
 }
 

@@ -100,11 +100,16 @@ TEST_F(OrbBuiltins, ConversionsBeforeAnOrbOrWithAWrongCallAreRefusedOrFail)
     // Three arguments are refused.
     call(DQWORB_StringToObject, {text("IOR:00"), reference, text("x")}, 0);
     call(DQWORB_Init, {text("")}, 1);
-    // With an ORB the reference becomes a proxy of the variable's class over an unconnected
-    // application-server link: the root class has none.
-    EXPECT_EQ(static_cast<long>(call(DQWORB_ResolveInitialReferences, {text("TransactionCurrent"), reference}).data),
-              static_cast<long>(0x80004005));
-    EXPECT_EQ(ot_node_ptr(&variable), nullptr);
+    // With an ORB the reference becomes a proxy of the variable's class (a system class here) over
+    // an unconnected application-server link.
+    EXPECT_EQ(static_cast<long>(call(DQWORB_ResolveInitialReferences, {text("TransactionCurrent"), reference}).data), 0);
+    if (auto* proxy = static_cast<OB_RTINST*>(ot_node_ptr(&variable))) {
+        EXPECT_NE(ob_as_remote_proxy(proxy), nullptr);
+        ob_clear_instance_ref_no_del(s(), &variable.data);
+        proxy->destroy(0, 1);
+    } else {
+        ADD_FAILURE() << "no proxy";
+    }
     // A null object has no reference: a null string.
     const OT_DATA_NODE none = call(DQWORB_ObjectToString, {{0, OT_FLAGS_NULL_APART, 0x4060}});
     EXPECT_EQ(none.type, OT_TYPE_STRING);
