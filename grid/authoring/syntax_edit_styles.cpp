@@ -112,7 +112,9 @@ bool writeEditStyle(Gen& g, const char* name)
     switch (kind) {
     case kEdit:
         append(g, "edit.limit=%d ", limit);
-        g.out += (f & 0x80000000u) ? "edit.case=upper " : (f & 0x40000000u) ? "edit.case=lower " : "edit.case=any ";
+        g.out += (f & 0x80000000u)   ? "edit.case=upper "
+                 : (f & 0x40000000u) ? "edit.case=lower "
+                                     : "edit.case=any ";
         if (info->format && *info->format)
             quoted(g, "edit.format", info->format);
         if (!focus)

@@ -1,7 +1,8 @@
 /* Grid syntax generated from a caller's column description (rfSyntaxFromDesc): the release line
  * and the rowframe clause, the table block of the described columns, the tabular layout of one
  * column and one heading per entry, and the closing htmltable clause. The presentation-style
- * string is read in full; of the layouts the tabular and the crosstab ones are made, with the
+ * string is read in full; of the layouts the tabular and the crosstab ones are made (and the
+ * graph, OLE and nested styles, which need no layout of columns), with the
  * fonts, colours and heights of a style header and the captured look of columns and computed
  * fields. The context, the style string and the shared writers are syntax_gen.h's.
  * Relies on the grid's message table, the storage contexts and the screen's font metrics. */
@@ -577,13 +578,24 @@ char* generate(qwstg_context* stg, qwstg_subpool* result_pool, const RF_SYNTAX_D
     bool captured = false;
     for (int i = 0; i < desc->count; ++i)
         captured = captured || (desc->columns[i].attributes != nullptr && !*desc->columns[i].attributes);
-    if (captured || (g.style != kTabular && g.style != kCrosstab)) {
+    const bool written = g.style == kTabular || g.style == kCrosstab || g.style == kGraph || g.style == kOle ||
+                         g.style == kNested;
+    if (captured || !written) {
         if (error)
             snprintf(error, 256, kNotGenerated, styleName(g.style));
         return nullptr;
     }
     writeHeader(g);
-    if (!(g.style == kCrosstab ? writeCrosstab(g) : writeTabular(g)))
+    bool ok;
+    switch (g.style) {
+    case kCrosstab: ok = writeCrosstab(g); break;
+    /* the graph and OLE objects of the statement entry; the nested style is its table alone */
+    case kGraph: ok = writeTable(g) && (writeGraph(g), true); break;
+    case kOle: ok = writeTable(g) && (writeOle(g), true); break;
+    case kNested: ok = writeTable(g); break;
+    default: ok = writeTabular(g); break;
+    }
+    if (!ok)
         return nullptr;
     writeHtmlTable(g);
     return qwstg_strdup(stg, g.out.c_str(), result_pool);

@@ -32,7 +32,8 @@ bool identifierChar(unsigned char c) { return isalnum(c) || c == '_' || c == '$'
 /* A statement that calls a procedure: "execute", "exec " or a result-set number first. */
 bool isProcedure(const char* text)
 {
-    return startsWith(text, "execute") || strncmp(text, "exec ", 5) == 0 || isdigit(static_cast<unsigned char>(*text));
+    return startsWith(text, "execute") || strncmp(text, "exec ", 5) == 0 ||
+           isdigit(static_cast<unsigned char>(*text));
 }
 
 /* The column type of the table block by database type code, and its default justification. */
@@ -53,20 +54,41 @@ bool columnType(const DBI_COLUMN& c, std::string& type, int& justification)
         snprintf(text, sizeof text, "decimal(%d)", static_cast<int>(c.scale));
         type = text;
         return true;
-    case 21: type = "real"; return true;
+    case 21:
+        type = "real";
+        return true;
     case 5:
     case 6:
     case 11:
-    case 22: type = "long"; return true;
+    case 22:
+        type = "long";
+        return true;
     case 19:
-    case 20: type = "ulong"; return true;
+    case 20:
+        type = "ulong";
+        return true;
     case 3:
-    case 16: type = "number"; return true;
-    case 7: type = "date"; justification = 23; return true;
-    case 8: type = "time"; justification = 23; return true;
-    case 9: type = "datetime"; justification = 23; return true;
-    case 18: type = "timestamp"; justification = 23; return true;
-    default: return false;
+    case 16:
+        type = "number";
+        return true;
+    case 7:
+        type = "date";
+        justification = 23;
+        return true;
+    case 8:
+        type = "time";
+        justification = 23;
+        return true;
+    case 9:
+        type = "datetime";
+        justification = 23;
+        return true;
+    case 18:
+        type = "timestamp";
+        justification = 23;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -76,7 +98,8 @@ const char* placeholder(int type)
     switch (type) {
     case 1:
     case 2:
-    case 14: return " gettext() ";
+    case 14:
+        return " gettext() ";
     case 3:
     case 4:
     case 5:
@@ -87,11 +110,16 @@ const char* placeholder(int type)
     case 19:
     case 20:
     case 21:
-    case 22: return " real(gettext()) ";
-    case 7: return " date(gettext()) ";
-    case 8: return " time(gettext()) ";
-    case 9: return " datetime(gettext()) ";
-    default: return nullptr;
+    case 22:
+        return " real(gettext()) ";
+    case 7:
+        return " date(gettext()) ";
+    case 8:
+        return " time(gettext()) ";
+    case 9:
+        return " datetime(gettext()) ";
+    default:
+        return nullptr;
     }
 }
 
@@ -245,8 +273,9 @@ std::string tableName(const DBI_COLUMN& c)
 {
     if (c.table[0])
         return std::string(c.table, strnlen(c.table, sizeof c.table));
-    return c.table_record ? std::string(c.table_record->name, strnlen(c.table_record->name, sizeof c.table_record->name))
-                          : std::string();
+    return c.table_record
+               ? std::string(c.table_record->name, strnlen(c.table_record->name, sizeof c.table_record->name))
+               : std::string();
 }
 
 /* The grid name of a result column (see rfGenTableName). */
@@ -275,7 +304,8 @@ std::string generatedName(const DBI_COLUMN& c, bool suffix, int index, int mode,
     if (name.size() > kGeneratedNameMax)
         name.resize(kGeneratedNameMax);
     const bool dbcs = rfIsMultibyteCP() != 0;
-    if (!name.empty() && !isalpha(static_cast<unsigned char>(name[0])) && static_cast<unsigned char>(name[0]) < 128)
+    if (!name.empty() && !isalpha(static_cast<unsigned char>(name[0])) &&
+        static_cast<unsigned char>(name[0]) < 128)
         name[0] = 'c';
     if (_stricmp(name.c_str(), "column") == 0)
         name += "_c";
@@ -347,10 +377,18 @@ long columnWidth(Gen& g, const DBI_COLUMN& c)
     case 19:
     case 20:
     case 21:
-    case 22: characters = 12; break;
-    case 8: characters = 10; break;
-    case 9: characters = 22; break;
-    default: characters = c.length ? c.length : 8; break;
+    case 22:
+        characters = 12;
+        break;
+    case 8:
+        characters = 10;
+        break;
+    case 9:
+        characters = 22;
+        break;
+    default:
+        characters = c.length ? c.length : 8;
+        break;
     }
     long width = std::min(pixelsToUnitsX(g, g.column_font.average * characters), g.max_width);
     if (g.query)
@@ -526,13 +564,27 @@ char* generate(qwstg_context* stg, qwstg_subpool* result_pool, DBI_SESSION* sess
     bool ok;
     switch (g.style) {
     case kTabular:
-    case kCrosstab: ok = layoutTabular(g); break;
-    case kForm: ok = layoutForm(g); break;
-    case kGraph: ok = layoutGraph(g); break;
-    case kGroup: ok = layoutGroup(g); break;
-    case kOle: ok = layoutOle(g); break;
-    case kRichText: ok = layoutRichText(g); break;
-    default: ok = layoutColumnList(g); break;
+    case kCrosstab:
+        ok = layoutTabular(g);
+        break;
+    case kForm:
+        ok = layoutForm(g);
+        break;
+    case kGraph:
+        ok = layoutGraph(g);
+        break;
+    case kGroup:
+        ok = layoutGroup(g);
+        break;
+    case kOle:
+        ok = layoutOle(g);
+        break;
+    case kRichText:
+        ok = layoutRichText(g);
+        break;
+    default:
+        ok = layoutColumnList(g);
+        break;
     }
     if (!ok)
         return nullptr;
@@ -567,8 +619,9 @@ char* QWAPI rfGenTableName(qwstg_context* stg, qwstg_subpool* pool, long suffix,
     if (!stg || !column)
         return nullptr;
     try {
-        const std::string name = generatedName(*column, suffix != 0, static_cast<int>(index), static_cast<int>(mode),
-                                               static_cast<int>(tables), static_cast<int>(number));
+        const std::string name = generatedName(*column, suffix != 0, static_cast<int>(index),
+                                               static_cast<int>(mode), static_cast<int>(tables),
+                                               static_cast<int>(number));
         return qwstg_strdup(stg, name.c_str(), pool);
     } catch (...) {
         return nullptr;
@@ -598,8 +651,8 @@ long QWAPI RF_SyntaxFromSQL(obthis* s, unsigned long count)
         char error[256] = {};
         char* text = nullptr;
         /* without a connection the transaction object reports it in its own status fields */
-        RTDB_CONNECTION* connection =
-            transaction && !object_null ? rtdb_transaction_resolve(s, transaction, 1) : nullptr;
+        RTDB_CONNECTION* connection = transaction && !object_null ? rtdb_transaction_resolve(s, transaction, 1)
+                                                                  : nullptr;
         if (!sql_null && !style_null && connection && connection->session)
             text = rfSyntaxFromSQL(stg, nullptr, connection->session, sql, nullptr, style, error);
         if (variable && ot_node_is_byref(variable)) {
@@ -612,7 +665,8 @@ long QWAPI RF_SyntaxFromSQL(obthis* s, unsigned long count)
         if (text)
             qwstg_fee(stg, text);
         OT_DATA_NODE node{reinterpret_cast<unsigned long>(copy),
-                          static_cast<unsigned short>(copy ? OT_FLAGS_APART : OT_FLAGS_NULL_APART), OT_TYPE_STRING};
+                          static_cast<unsigned short>(copy ? OT_FLAGS_APART : OT_FLAGS_NULL_APART),
+                          OT_TYPE_STRING};
         ot_set_return_val(s, &node);
         return 1;
     } catch (...) {

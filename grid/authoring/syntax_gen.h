@@ -46,15 +46,15 @@ struct Font {
 struct LabelOptions {
     std::string name, shape = "roundrectangle";
     bool has_name = false, topdown = false, sheet = false;
-    int16_t width = 0, height = 0, rows = 0, rows_spacing = 0, columns = 0, columns_spacing = 0, ellipse_height = 0,
-            ellipse_width = 0;
+    int16_t width = 0, height = 0, rows = 0, rows_spacing = 0, columns = 0, columns_spacing = 0,
+            ellipse_height = 0, ellipse_width = 0;
 };
 
 /* The rich-text options of the rowframe clause, in the order the rowframe clause writes them. */
 struct RichTextOptions {
-    bool headerfooter = true, wordwrap = true, popmenu = true, displayonly = false, rulerbar = false, tabbar = false,
-         toolbar = false, pictureframe = false, inputfieldnamesvisible = false, inputfieldsvisible = false,
-         tabsvisible = false, returnsvisible = false, spacesvisible = false;
+    bool headerfooter = true, wordwrap = true, popmenu = true, displayonly = false, rulerbar = false,
+         tabbar = false, toolbar = false, pictureframe = false, inputfieldnamesvisible = false,
+         inputfieldsvisible = false, tabsvisible = false, returnsvisible = false, spacesvisible = false;
     long inputfieldbackcolor = kDefaultColor, backcolor = kDefaultColor;
     std::string initialfile;
 };

@@ -31,41 +31,101 @@ constexpr char kDateSample[] = "January 16, 1992         ";
 /* The fixed graph object, piece by piece: its title is "%s" in the second piece, the axis labels
  * "%s" in the pieces 8, 15 and 22; every other "%s" is the face, every "%d" the character set. */
 constexpr const char* kGraphPieces[] = {
-    "graph(band=background x='1' y='1' height='1' width='1' graphtype='7' perspective='2' rotation='-20' color='0' backcolor='16777215' shadecolor='8355711' range= 0 border='3' overlappercent='0' spacing='100' elevation='20' depth='100' name=gr_1  resizeable=0 moveable=0 sizetodisplay=1 ",
+    "graph(band=background x='1' y='1' height='1' width='1' graphtype='7' perspective='2' rotation='-20' "
+    "color='0' backcolor='16777215' shadecolor='8355711' range= 0 border='3' overlappercent='0' spacing='100' "
+    "elevation='20' depth='100' name=gr_1  resizeable=0 moveable=0 sizetodisplay=1 ",
     " category='' values='' title='%s'",
-    " title.dispattr.backcolor='553648127' title.dispattr.alignment='2' title.dispattr.autosize='1' title.dispattr.font.charset='%d' title.dispattr.font.escapement='0' title.dispattr.font.face='%s' title.dispattr.font.family='2' title.dispattr.font.height='1'",
-    " title.dispattr.font.italic='0' title.dispattr.font.orientation='0' title.dispattr.font.pitch='2' title.dispattr.font.strikethrough='0' title.dispattr.font.underline='0' title.dispattr.font.weight='700' title.dispattr.format='[general]' title.dispattr.textcolor='0'",
-    " legend='4' legend.dispattr.backcolor='536870912' legend.dispattr.alignment='0' legend.dispattr.autosize='1' legend.dispattr.font.charset='%d' legend.dispattr.font.escapement='0' legend.dispattr.font.face='%s' legend.dispattr.font.family='2' legend.dispattr.font.height='1' legend.dispattr.font.italic='0'",
-    " legend.dispattr.font.orientation='0' legend.dispattr.font.pitch='2' legend.dispattr.font.strikethrough='0' legend.dispattr.font.underline='0' legend.dispattr.font.weight='400' legend.dispattr.format='[general]' legend.dispattr.textcolor='0'",
+    " title.dispattr.backcolor='553648127' title.dispattr.alignment='2' title.dispattr.autosize='1' "
+    "title.dispattr.font.charset='%d' title.dispattr.font.escapement='0' title.dispattr.font.face='%s' "
+    "title.dispattr.font.family='2' title.dispattr.font.height='1'",
+    " title.dispattr.font.italic='0' title.dispattr.font.orientation='0' title.dispattr.font.pitch='2' "
+    "title.dispattr.font.strikethrough='0' title.dispattr.font.underline='0' title.dispattr.font.weight='700' "
+    "title.dispattr.format='[general]' title.dispattr.textcolor='0'",
+    " legend='4' legend.dispattr.backcolor='536870912' legend.dispattr.alignment='0' legend.dispattr.autosize='1' "
+    "legend.dispattr.font.charset='%d' legend.dispattr.font.escapement='0' legend.dispattr.font.face='%s' "
+    "legend.dispattr.font.family='2' legend.dispattr.font.height='1' legend.dispattr.font.italic='0'",
+    " legend.dispattr.font.orientation='0' legend.dispattr.font.pitch='2' legend.dispattr.font.strikethrough='0' "
+    "legend.dispattr.font.underline='0' legend.dispattr.font.weight='400' legend.dispattr.format='[general]' "
+    "legend.dispattr.textcolor='0'",
     " series.autoscale='1' series.droplines='0' series.frame='1'",
     " series.label='%s' series.majordivisions='0' series.majorgridline='0'",
-    " series.majortic='3' series.maximumvalue='0' series.minimumvalue='0' series.minordivisions='0' series.minorgridline='0' series.minortic='1' series.originline='1' series.primaryline='1' series.roundto='0'",
-    " series.scaletype='1' series.scalevalue='1' series.secondaryline='0' series.shadebackedge='0' series.dispattr.backcolor='536870912' series.dispattr.alignment='0' series.dispattr.autosize='1'  series.dispattr.font.charset='%d' series.dispattr.font.escapement='0' series.dispattr.font.face='%s' series.dispattr.font.family='2' series.dispattr.font.height='1' series.dispattr.font.italic='0'",
-    " series.dispattr.font.orientation='0' series.dispattr.font.pitch='2' series.dispattr.font.strikethrough='0' series.dispattr.font.underline='0' series.dispattr.font.weight='400' series.dispattr.format='[general]' series.dispattr.textcolor='0' series.labeldispattr.backcolor='553648127'",
-    " series.labeldispattr.alignment='2' series.labeldispattr.autosize='1' series.labeldispattr.font.charset='%d' series.labeldispattr.font.escapement='0' series.labeldispattr.font.face='%s' series.labeldispattr.font.family='2'",
-    " series.labeldispattr.font.height='1' series.labeldispattr.font.italic='0' series.labeldispattr.font.orientation='0' series.labeldispattr.font.pitch='2' series.labeldispattr.font.strikethrough='0' series.labeldispattr.font.underline='0' series.labeldispattr.font.weight='400' series.labeldispattr.format='[general]' series.labeldispattr.textcolor='0'",
+    " series.majortic='3' series.maximumvalue='0' series.minimumvalue='0' series.minordivisions='0' "
+    "series.minorgridline='0' series.minortic='1' series.originline='1' series.primaryline='1' series.roundto='0'",
+    " series.scaletype='1' series.scalevalue='1' series.secondaryline='0' series.shadebackedge='0' "
+    "series.dispattr.backcolor='536870912' series.dispattr.alignment='0' series.dispattr.autosize='1'  "
+    "series.dispattr.font.charset='%d' series.dispattr.font.escapement='0' series.dispattr.font.face='%s' "
+    "series.dispattr.font.family='2' series.dispattr.font.height='1' series.dispattr.font.italic='0'",
+    " series.dispattr.font.orientation='0' series.dispattr.font.pitch='2' series.dispattr.font.strikethrough='0' "
+    "series.dispattr.font.underline='0' series.dispattr.font.weight='400' series.dispattr.format='[general]' "
+    "series.dispattr.textcolor='0' series.labeldispattr.backcolor='553648127'",
+    " series.labeldispattr.alignment='2' series.labeldispattr.autosize='1' series.labeldispattr.font.charset='%d' "
+    "series.labeldispattr.font.escapement='0' series.labeldispattr.font.face='%s' "
+    "series.labeldispattr.font.family='2'",
+    " series.labeldispattr.font.height='1' series.labeldispattr.font.italic='0' "
+    "series.labeldispattr.font.orientation='0' series.labeldispattr.font.pitch='2' "
+    "series.labeldispattr.font.strikethrough='0' series.labeldispattr.font.underline='0' "
+    "series.labeldispattr.font.weight='400' series.labeldispattr.format='[general]' "
+    "series.labeldispattr.textcolor='0'",
     " category.autoscale='1' category.droplines='0' category.frame='1'",
     " category.label='%s' category.majordivisions='0' category.majorgridline='0'",
-    " category.majortic='3' category.maximumvalue='5' category.minimumvalue='0' category.minordivisions='0' category.minorgridline='0' category.minortic='1' category.originline='0'",
-    " category.primaryline='1' category.roundto='0'  category.scaletype='1' category.scalevalue='1' category.secondaryline='0' category.shadebackedge='1' category.dispattr.backcolor='556870912' category.dispattr.alignment='2' category.dispattr.autosize='1' category.dispattr.font.charset='%d' category.dispattr.font.escapement='0' category.dispattr.font.face='%s' category.dispattr.font.family='2'",
-    " category.dispattr.font.height='1' category.dispattr.font.italic='0' category.dispattr.font.orientation='0' category.dispattr.font.pitch='2' category.dispattr.font.strikethrough='0' category.dispattr.font.underline='0' category.dispattr.font.weight='400' category.dispattr.format='[general]' category.dispattr.textcolor='0' category.labeldispattr.backcolor='556870912' category.labeldispattr.alignment='2' category.labeldispattr.autosize='1'",
-    " category.labeldispattr.font.charset='%d' category.labeldispattr.font.escapement='0' category.labeldispattr.font.face='%s' category.labeldispattr.font.family='2' category.labeldispattr.font.height='1' category.labeldispattr.font.italic='0' category.labeldispattr.font.orientation='0' category.labeldispattr.font.pitch='2'",
-    " category.labeldispattr.font.strikethrough='0' category.labeldispattr.font.underline='0' category.labeldispattr.font.weight='400' category.labeldispattr.format='[general]' category.labeldispattr.textcolor='0'",
+    " category.majortic='3' category.maximumvalue='5' category.minimumvalue='0' category.minordivisions='0' "
+    "category.minorgridline='0' category.minortic='1' category.originline='0'",
+    " category.primaryline='1' category.roundto='0'  category.scaletype='1' category.scalevalue='1' "
+    "category.secondaryline='0' category.shadebackedge='1' category.dispattr.backcolor='556870912' "
+    "category.dispattr.alignment='2' category.dispattr.autosize='1' category.dispattr.font.charset='%d' "
+    "category.dispattr.font.escapement='0' category.dispattr.font.face='%s' category.dispattr.font.family='2'",
+    " category.dispattr.font.height='1' category.dispattr.font.italic='0' category.dispattr.font.orientation='0' "
+    "category.dispattr.font.pitch='2' category.dispattr.font.strikethrough='0' "
+    "category.dispattr.font.underline='0' category.dispattr.font.weight='400' "
+    "category.dispattr.format='[general]' category.dispattr.textcolor='0' "
+    "category.labeldispattr.backcolor='556870912' category.labeldispattr.alignment='2' "
+    "category.labeldispattr.autosize='1'",
+    " category.labeldispattr.font.charset='%d' category.labeldispattr.font.escapement='0' "
+    "category.labeldispattr.font.face='%s' category.labeldispattr.font.family='2' "
+    "category.labeldispattr.font.height='1' category.labeldispattr.font.italic='0' "
+    "category.labeldispattr.font.orientation='0' category.labeldispattr.font.pitch='2'",
+    " category.labeldispattr.font.strikethrough='0' category.labeldispattr.font.underline='0' "
+    "category.labeldispattr.font.weight='400' category.labeldispattr.format='[general]' "
+    "category.labeldispattr.textcolor='0'",
     " values.autoscale='1' values.droplines='0' values.frame='1'",
     " values.label='%s' values.majordivisions='0' values.majorgridline='0'",
-    " values.majortic='3' values.minordivisions='0' values.minorgridline='0' values.minortic='1' values.originline='1' values.primaryline='1' values.roundto='0'",
-    " values.scaletype='1' values.scalevalue='1' values.secondaryline='0' values.shadebackedge='0' values.dispattr.backcolor='556870912' values.dispattr.alignment='1' values.dispattr.autosize='1' values.dispattr.font.charset='%d' values.dispattr.font.escapement='0'",
-    " values.dispattr.font.face='%s' values.dispattr.font.family='2' values.dispattr.font.height='1' values.dispattr.font.italic='0' values.dispattr.font.orientation='0' values.dispattr.font.pitch='2'",
-    " values.dispattr.font.strikethrough='0' values.dispattr.font.underline='0' values.dispattr.font.weight='400' values.dispattr.format='[General]' values.dispattr.textcolor='0' values.labeldispattr.backcolor='553648127' values.labeldispattr.alignment='2' values.labeldispattr.autosize='1'  values.labeldispattr.font.charset='%d' values.labeldispattr.font.escapement='900'",
-    " values.labeldispattr.font.face='%s' values.labeldispattr.font.family='2' values.labeldispattr.font.height='1' values.labeldispattr.font.italic='0' values.labeldispattr.font.orientation='0' values.labeldispattr.font.pitch='2' values.labeldispattr.font.strikethrough='0' values.labeldispattr.font.underline='0' values.labeldispattr.font.weight='400' values.labeldispattr.format='[general]' values.labeldispattr.textcolor='0' )"};
+    " values.majortic='3' values.minordivisions='0' values.minorgridline='0' values.minortic='1' "
+    "values.originline='1' values.primaryline='1' values.roundto='0'",
+    " values.scaletype='1' values.scalevalue='1' values.secondaryline='0' values.shadebackedge='0' "
+    "values.dispattr.backcolor='556870912' values.dispattr.alignment='1' values.dispattr.autosize='1' "
+    "values.dispattr.font.charset='%d' values.dispattr.font.escapement='0'",
+    " values.dispattr.font.face='%s' values.dispattr.font.family='2' values.dispattr.font.height='1' "
+    "values.dispattr.font.italic='0' values.dispattr.font.orientation='0' values.dispattr.font.pitch='2'",
+    " values.dispattr.font.strikethrough='0' values.dispattr.font.underline='0' values.dispattr.font.weight='400' "
+    "values.dispattr.format='[General]' values.dispattr.textcolor='0' values.labeldispattr.backcolor='553648127' "
+    "values.labeldispattr.alignment='2' values.labeldispattr.autosize='1'  values.labeldispattr.font.charset='%d' "
+    "values.labeldispattr.font.escapement='900'",
+    " values.labeldispattr.font.face='%s' values.labeldispattr.font.family='2' "
+    "values.labeldispattr.font.height='1' values.labeldispattr.font.italic='0' "
+    "values.labeldispattr.font.orientation='0' values.labeldispattr.font.pitch='2' "
+    "values.labeldispattr.font.strikethrough='0' values.labeldispattr.font.underline='0' "
+    "values.labeldispattr.font.weight='400' values.labeldispattr.format='[general]' "
+    "values.labeldispattr.textcolor='0' )"};
 
 bool isCharType(int type) { return type == 1 || type == 2 || type == 14; }
 
 bool isNumericType(int type)
 {
     switch (type) {
-    case 3: case 4: case 5: case 6: case 11: case 16: case 17: case 19: case 20: case 21: case 22: return true;
-    default: return false;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 11:
+    case 16:
+    case 17:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -137,10 +197,14 @@ long columnHeight(Gen& g, const DBI_COLUMN& c)
 int positionAlignment(Gen& g, int position)
 {
     switch (position) {
-    case 23: return 0;
-    case 24: return 1;
-    case 25: return 2;
-    default: return g.text_alignment;
+    case 23:
+        return 0;
+    case 24:
+        return 1;
+    case 25:
+        return 2;
+    default:
+        return g.text_alignment;
     }
 }
 
@@ -177,17 +241,18 @@ void writeGroupTexts(Gen& g, int title_count, long header_height, long final_x)
     const long bar = pixelsToUnitsY(g, g.dpi_y / 20);
     for (long y : {pixelsToUnitsY(g, title_count * g.text_font.line) + pixelsToUnitsX(g, 1),
                    header_height - pixelsToUnitsY(g, g.dpi_y / 20 + 1)})
-        append(g,
-               "\r\nrectangle(band=header x='%ld' y='%ld' height='%ld' width='%ld' brush.hatch='6' brush.color='0' "
-               "pen.style='5' pen.width='10' pen.color='553648127' background.mode='1' background.color='553648127')",
-               0L, y, bar, final_x);
+        append(
+            g,
+            "\r\nrectangle(band=header x='%ld' y='%ld' height='%ld' width='%ld' brush.hatch='6' brush.color='0' "
+            "pen.style='5' pen.width='10' pen.color='553648127' background.mode='1' background.color='553648127')",
+            0L, y, bar, final_x);
     long h = 0, w = 0;
     if (g.has_title) {
         textExtent(g, g.title.c_str(), h, w);
         g.out += "\r\ntext(band=header text=\"";
         appendEscaped(g, g.title.c_str());
-        append(g, "\" x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" alignment=\"0\" ", 0L, pixelsToUnitsY(g, 1), h,
-               2 * w);
+        append(g, "\" x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" alignment=\"0\" ", 0L, pixelsToUnitsY(g, 1),
+               h, 2 * w);
         writeGroupFont(g);
         g.out += ")";
     }
@@ -280,7 +345,8 @@ bool layoutTabular(Gen& g)
     long detail = r;
     for (const DBI_COLUMN* c : g.columns)
         detail = std::max(detail, g.query ? 0L : catalogHeight(g, *c));
-    append(g, "\r\nheader(height=%ld)", pixelsToUnitsY(g, g.text_font.line * lines) + g.header_top + g.header_bottom);
+    append(g, "\r\nheader(height=%ld)",
+           pixelsToUnitsY(g, g.text_font.line * lines) + g.header_top + g.header_bottom);
     append(g, "\r\ndetail(height=%ld)", g.detail_top + detail + g.detail_bottom);
     long x = g.left_margin, tab = 10;
     for (int rep = 0; rep < g.rows_per_detail; ++rep) {
@@ -350,18 +416,18 @@ bool layoutForm(Gen& g)
     for (int rep = 0; rep < g.rows_per_detail; ++rep) {
         size_t first = 0;
         while (first < n) {
-            /* measure the panel */
-            long left = 0, right = 0, widest = 0, y = g.detail_top;
+            /* measure the panel; the describe record gives no label positions, so every label
+             * stands to the left of its column */
+            long left = 0, widest = 0, y = g.detail_top;
             size_t end = first;
             for (; end < n && (y < vsize || end == first); ++end) {
                 const DBI_COLUMN& c = *g.columns[end];
                 long lh = 0, lw = 0;
                 textExtent(g, label(c).c_str(), lh, lw);
-                left = std::max(left, lw); /* the describe record gives no right-hand label positions */
+                left = std::max(left, lw);
                 widest = std::max(widest, columnWidth(g, c));
                 y += std::max(columnHeight(g, c), lh) + g.vspread;
             }
-            (void)right;
             /* write it */
             y = g.detail_top;
             for (size_t i = first; i < end; ++i) {
@@ -399,7 +465,7 @@ bool layoutForm(Gen& g)
                 y += row + g.vspread;
             }
             largest_y = std::max(largest_y, y);
-            x += g.hspread + widest + right + left;
+            x += g.hspread + widest + left;
             first = end;
         }
         x += g.left_margin;
@@ -413,7 +479,8 @@ bool layoutGroup(Gen& g)
     if (!tableFromSQL(g))
         return false;
     fontMetrics(g, 0);
-    const int title_count = g.has_title ? 2 + static_cast<int>(std::count(g.title.begin(), g.title.end(), '\n')) : 1;
+    const int title_count = g.has_title ? 2 + static_cast<int>(std::count(g.title.begin(), g.title.end(), '\n'))
+                                        : 1;
     const long tl = pixelsToUnitsY(g, g.text_font.line);
     const long r = defaultRowHeight(g);
     auto grouped = [&](int number) {
@@ -444,8 +511,8 @@ bool layoutGroup(Gen& g)
     const long header = pixelsToUnitsY(g, (title_count + lines) * g.text_font.line) +
                         pixelsToUnitsY(g, g.dpi_y * 8 / 100) + g.header_top + g.header_bottom;
     append(g, "\r\nheader(height=%ld)", header);
-    append(g, "\r\ngroup(level=1 header.height=%ld trailer.height=%ld ", group_height + g.header_top + g.header_bottom,
-           sums ? tl * 3 / 2 : 0L);
+    append(g, "\r\ngroup(level=1 header.height=%ld trailer.height=%ld ",
+           group_height + g.header_top + g.header_bottom, sums ? tl * 3 / 2 : 0L);
     append(g, "newpage=%s resetpagecount=%s by=(", g.newpage ? "yes" : "no", g.resetpagecount ? "yes" : "no");
     for (int number : g.group_columns) {
         g.out += " \"";
@@ -478,8 +545,11 @@ bool layoutGroup(Gen& g)
             const std::string name = plainName(g, c, id);
             for (const char* band : {"trailer.1", "summary"}) {
                 append(g, "\r\ncompute(band=%s ", band);
-                append(g, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" alignment=\"1\" ", x, g.detail_top, r, width);
-                append(g, strcmp(band, "summary") ? "expression=\"sum(%s for group 1)\" " : "expression=\"sum(%s for all)\" ",
+                append(g, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" alignment=\"1\" ", x, g.detail_top, r,
+                       width);
+                append(g,
+                       strcmp(band, "summary") ? "expression=\"sum(%s for group 1)\" "
+                                               : "expression=\"sum(%s for all)\" ",
                        name.c_str());
                 writeGroupFont(g);
                 writeFormat(g, c.format);
@@ -544,7 +614,9 @@ void writeGraph(Gen& g)
         std::string text;
         for (const char* p = piece; *p; ++p) {
             if (p[0] == '%' && p[1] == 's') {
-                text += index == 2 ? title : (index == 8 || index == 15 || index == 22) ? none : std::string("Arial");
+                text += index == 2                                   ? title
+                        : (index == 8 || index == 15 || index == 22) ? none
+                                                                     : std::string("Arial");
                 ++p;
             } else if (p[0] == '%' && p[1] == 'd') {
                 text += '0';
@@ -608,8 +680,12 @@ bool layoutRichText(Gen& g)
                "\r\ncolumn(name=%s id=%d visible=\"%d\" lineremove=%s multiline=%s width.autosize=%s width=\"%d\" "
                "alignment=\"%d\" tabsequence=%d ",
                name.c_str(), id, 1, "no", "no", "yes", 0, 0, tab);
-        if (c.format && *c.format)
-            append(g, "format=\"%s\" ", c.format);
+        /* escaped like every other quoted value, so a quote in a catalog format cannot end it */
+        if (c.format && *c.format) {
+            g.out += "format=\"";
+            appendEscaped(g, c.format);
+            g.out += "\" ";
+        }
         g.out += ")";
     }
     return true;

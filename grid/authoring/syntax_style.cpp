@@ -62,7 +62,11 @@ public:
                 ++p_;
         } else {
             ++p_;
-            t.kind = c == '(' ? Tok::open : c == ')' ? Tok::close : c == '=' ? Tok::equals : c == '-' ? Tok::minus : Tok::other;
+            t.kind = c == '('   ? Tok::open
+                     : c == ')' ? Tok::close
+                     : c == '=' ? Tok::equals
+                     : c == '-' ? Tok::minus
+                                : Tok::other;
             t.text = static_cast<char>(c);
         }
         last_ = t;
@@ -128,9 +132,9 @@ struct Parser {
     /* A font option into the record: 1 read, 0 an error, -1 not a font option (handed back). */
     int fontOption(const std::string& name, LOGFONTA& f)
     {
-        static const char* const kOptions[] = {"font.height", "font.width", "font.weight", "font.italic",
-                                               "font.underline", "font.strikethrough", "font.charset",
-                                               "font.pitch", "font.family", "font.face"};
+        static const char* const kOptions[] = {
+            "font.height",        "font.width",   "font.weight", "font.italic", "font.underline",
+            "font.strikethrough", "font.charset", "font.pitch",  "font.family", "font.face"};
         int which = -1;
         for (int i = 0; i < 10; ++i)
             if (_stricmp(name.c_str(), kOptions[i]) == 0)
@@ -151,13 +155,27 @@ struct Parser {
         if (!number(v))
             return 0;
         switch (which) {
-        case 0: f.lfHeight = v < 0 ? -MulDiv(-v, g.dpi_y, 72) : unitsToPixelsY(g, v); break;
-        case 1: f.lfWidth = v; break;
-        case 2: f.lfWeight = v; break;
-        case 3: f.lfItalic = static_cast<BYTE>(v); break;
-        case 4: f.lfUnderline = static_cast<BYTE>(v); break;
-        case 5: f.lfStrikeOut = static_cast<BYTE>(v); break;
-        case 6: f.lfCharSet = static_cast<BYTE>(v); break;
+        case 0:
+            f.lfHeight = v < 0 ? -MulDiv(-v, g.dpi_y, 72) : unitsToPixelsY(g, v);
+            break;
+        case 1:
+            f.lfWidth = v;
+            break;
+        case 2:
+            f.lfWeight = v;
+            break;
+        case 3:
+            f.lfItalic = static_cast<BYTE>(v);
+            break;
+        case 4:
+            f.lfUnderline = static_cast<BYTE>(v);
+            break;
+        case 5:
+            f.lfStrikeOut = static_cast<BYTE>(v);
+            break;
+        case 6:
+            f.lfCharSet = static_cast<BYTE>(v);
+            break;
         case 7:
             if (v == 1)
                 f.lfPitchAndFamily |= FIXED_PITCH;
@@ -226,8 +244,14 @@ struct Parser {
                 g.hspread = pixelsToUnitsX(g, 6);
             }
         } else {
-            static const struct { const char* word; int style, processing; } kOthers[] = {
-                {"graph", kGraph, 3}, {"ole", kOle, 6}, {"group", kGroup, 0}, {"crosstab", kCrosstab, 4}, {"nested", kNested, 5}};
+            static const struct {
+                const char* word;
+                int style, processing;
+            } kOthers[] = {{"graph", kGraph, 3},
+                           {"ole", kOle, 6},
+                           {"group", kGroup, 0},
+                           {"crosstab", kCrosstab, 4},
+                           {"nested", kNested, 5}};
             bool known = false;
             for (const auto& o : kOthers)
                 if (!_stricmp(w, o.word)) {
@@ -265,7 +289,11 @@ struct Parser {
                 g.headers = static_cast<int>(v);
                 return ok;
             }
-            struct Size { const char* name; long* value; bool* given; };
+            struct Size {
+                const char* name;
+                long* value;
+                bool* given;
+            };
             const Size sizes[] = {{"horizontal_spread", &g.hspread, &g.given_hspread},
                                   {"vertical_spread", &g.vspread, &g.given_vspread},
                                   {"vertical_size", &g.vsize, &g.given_vsize},
@@ -286,7 +314,8 @@ struct Parser {
     bool rowframeClause()
     {
         /* these are kept only when the whole clause reads without an error */
-        long color = g.color, processing = g.processing, rows = g.rows_per_detail, units = 0, timer = 0, resize = 0;
+        long color = g.color, processing = g.processing, rows = g.rows_per_detail, units = 0, timer = 0,
+             resize = 0;
         RichTextOptions rt;
         rt.headerfooter = rt.wordwrap = rt.popmenu = false;
         rt.inputfieldsvisible = true;
@@ -296,11 +325,20 @@ struct Parser {
             const char* n = name.c_str();
             if (!equals())
                 return false;
-            struct Number { const char* name; long* value; };
-            const Number numbers[] = {{"color", &color}, {"processing", &processing}, {"rows_per_detail", &rows},
-                                      {"units", &units}, {"timer_interval", &timer}, {"row.resize", &resize},
-                                      {"print.margin.left", &g.print_left}, {"print.margin.right", &g.print_right},
-                                      {"print.margin.top", &g.print_top}, {"print.margin.bottom", &g.print_bottom},
+            struct Number {
+                const char* name;
+                long* value;
+            };
+            const Number numbers[] = {{"color", &color},
+                                      {"processing", &processing},
+                                      {"rows_per_detail", &rows},
+                                      {"units", &units},
+                                      {"timer_interval", &timer},
+                                      {"row.resize", &resize},
+                                      {"print.margin.left", &g.print_left},
+                                      {"print.margin.right", &g.print_right},
+                                      {"print.margin.top", &g.print_top},
+                                      {"print.margin.bottom", &g.print_bottom},
                                       {"richtext.backcolor", &rt.backcolor},
                                       {"richtext.inputfieldbackcolor", &rt.inputfieldbackcolor}};
             for (const Number& x : numbers)
@@ -309,9 +347,15 @@ struct Parser {
                         return false;
                     return x.value != &units || (units >= 0 && units <= 3);
                 }
-            struct Short { const char* name; int16_t* value; };
-            const Short sizes[] = {{"label.width", &lb.width}, {"label.height", &lb.height}, {"label.rows", &lb.rows},
-                                   {"label.rows.spacing", &lb.rows_spacing}, {"label.columns", &lb.columns},
+            struct Short {
+                const char* name;
+                int16_t* value;
+            };
+            const Short sizes[] = {{"label.width", &lb.width},
+                                   {"label.height", &lb.height},
+                                   {"label.rows", &lb.rows},
+                                   {"label.rows.spacing", &lb.rows_spacing},
+                                   {"label.columns", &lb.columns},
                                    {"label.columns.spacing", &lb.columns_spacing},
                                    {"label.ellipse_height", &lb.ellipse_height},
                                    {"label.ellipse_width", &lb.ellipse_width}};
@@ -323,19 +367,28 @@ struct Parser {
                     *x.value = static_cast<int16_t>(v);
                     return true;
                 }
-            struct Flag { const char* name; bool* value; };
-            const Flag flags[] = {{"label.topdown", &lb.topdown}, {"label.sheet", &lb.sheet},
+            struct Flag {
+                const char* name;
+                bool* value;
+            };
+            const Flag flags[] = {{"label.topdown", &lb.topdown},
+                                  {"label.sheet", &lb.sheet},
                                   {"print.preview.buttons", &g.preview_buttons},
                                   {"crosstab.dynamic", &g.dynamic_crosstab},
-                                  {"richtext.headerfooter", &rt.headerfooter}, {"richtext.wordwrap", &rt.wordwrap},
-                                  {"richtext.popmenu", &rt.popmenu}, {"richtext.pictureframe", &rt.pictureframe},
+                                  {"richtext.headerfooter", &rt.headerfooter},
+                                  {"richtext.wordwrap", &rt.wordwrap},
+                                  {"richtext.popmenu", &rt.popmenu},
+                                  {"richtext.pictureframe", &rt.pictureframe},
                                   {"richtext.inputfieldnamesvisible", &rt.inputfieldnamesvisible},
                                   {"richtext.inputfieldsvisible", &rt.inputfieldsvisible},
                                   {"richtext.tabsvisible", &rt.tabsvisible},
                                   {"richtext.spacesvisible", &rt.spacesvisible},
-                                  {"richtext.returnsvisible", &rt.returnsvisible}, {"richtext.toolbar", &rt.toolbar},
-                                  {"richtext.tabbar", &rt.tabbar}, {"richtext.rulerbar", &rt.rulerbar},
-                                  {"richtext.displayonly", &rt.displayonly}, {"richtext.readonly", &rt.displayonly}};
+                                  {"richtext.returnsvisible", &rt.returnsvisible},
+                                  {"richtext.toolbar", &rt.toolbar},
+                                  {"richtext.tabbar", &rt.tabbar},
+                                  {"richtext.rulerbar", &rt.rulerbar},
+                                  {"richtext.displayonly", &rt.displayonly},
+                                  {"richtext.readonly", &rt.displayonly}};
             for (const Flag& x : flags)
                 if (!_stricmp(n, x.name))
                     return yesNo(*x.value);
@@ -397,10 +450,13 @@ struct Parser {
                 return number(color);
             if (!_stricmp(n, "background.color"))
                 return number(bg_color);
-            if (!_stricmp(n, "background.mode") || !_stricmp(n, "border") || (alignment && !_stricmp(n, "alignment"))) {
+            if (!_stricmp(n, "background.mode") || !_stricmp(n, "border") ||
+                (alignment && !_stricmp(n, "alignment"))) {
                 if (!number(v))
                     return false;
-                (!_stricmp(n, "border") ? border : !_stricmp(n, "alignment") ? *alignment : bg_mode) = static_cast<int>(v);
+                (!_stricmp(n, "border")      ? border
+                 : !_stricmp(n, "alignment") ? *alignment
+                                             : bg_mode) = static_cast<int>(v);
                 return true;
             }
             if (column) {
@@ -451,9 +507,13 @@ struct Parser {
                 return false;
             std::string text;
             bool flag = false;
-            static const struct { const char* word; std::string Gen::*field; } kTexts[] = {
-                {"columns", &Gen::xt_columns}, {"rows", &Gen::xt_rows}, {"values", &Gen::xt_values},
-                {"sourcenames", &Gen::xt_source_names}};
+            static const struct {
+                const char* word;
+                std::string Gen::*field;
+            } kTexts[] = {{"columns", &Gen::xt_columns},
+                          {"rows", &Gen::xt_rows},
+                          {"values", &Gen::xt_values},
+                          {"sourcenames", &Gen::xt_source_names}};
             for (const auto& t : kTexts)
                 if (!_stricmp(n, t.word)) {
                     g.crosstab_texts = true;
@@ -515,8 +575,8 @@ struct Parser {
             else if (!_stricmp(w, "rowframe"))
                 ok = rowframeClause();
             else if (!_stricmp(w, "column"))
-                ok = fontClause(g.column_font, g.column_color, g.column_bg_color, g.column_bg_mode, g.column_border,
-                                nullptr, true);
+                ok = fontClause(g.column_font, g.column_color, g.column_bg_color, g.column_bg_mode,
+                                g.column_border, nullptr, true);
             else if (!_stricmp(w, "text"))
                 ok = fontClause(g.text_font, g.text_color, g.text_bg_color, g.text_bg_mode, g.text_border,
                                 &g.text_alignment, false);

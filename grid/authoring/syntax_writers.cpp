@@ -21,40 +21,56 @@ long sign(long v) { return v < 0 ? -1 : 1; }
 long pixelsToUnitsX(const Gen& g, long v)
 {
     switch (g.units) {
-    case 1: return v;
-    case 2: return 1000 * v / g.dpi_x;
-    case 3: return 2540 * v / g.dpi_x;
-    default: return (6144 * v + sign(v) * 7 * g.dpi_x) / (14 * g.dpi_x);
+    case 1:
+        return v;
+    case 2:
+        return 1000 * v / g.dpi_x;
+    case 3:
+        return 2540 * v / g.dpi_x;
+    default:
+        return (6144 * v + sign(v) * 7 * g.dpi_x) / (14 * g.dpi_x);
     }
 }
 
 long pixelsToUnitsY(const Gen& g, long v)
 {
     switch (g.units) {
-    case 1: return v;
-    case 2: return 1000 * v / g.dpi_y;
-    case 3: return 2540 * v / g.dpi_y;
-    default: return (768 * v + sign(v) * g.dpi_y) / (2 * g.dpi_y);
+    case 1:
+        return v;
+    case 2:
+        return 1000 * v / g.dpi_y;
+    case 3:
+        return 2540 * v / g.dpi_y;
+    default:
+        return (768 * v + sign(v) * g.dpi_y) / (2 * g.dpi_y);
     }
 }
 
 long unitsToPixelsX(const Gen& g, long v)
 {
     switch (g.units) {
-    case 1: return v;
-    case 2: return (g.dpi_x * v + 499) / 1000;
-    case 3: return (g.dpi_x * v + 1269) / 2540;
-    default: return (7 * g.dpi_x * v + sign(v) * 1536) / 3072;
+    case 1:
+        return v;
+    case 2:
+        return (g.dpi_x * v + 499) / 1000;
+    case 3:
+        return (g.dpi_x * v + 1269) / 2540;
+    default:
+        return (7 * g.dpi_x * v + sign(v) * 1536) / 3072;
     }
 }
 
 long unitsToPixelsY(const Gen& g, long v)
 {
     switch (g.units) {
-    case 1: return v;
-    case 2: return (g.dpi_y * v + 499) / 1000;
-    case 3: return (g.dpi_y * v + 1269) / 2540;
-    default: return (g.dpi_y * v + sign(v) * 192) / 384;
+    case 1:
+        return v;
+    case 2:
+        return (g.dpi_y * v + 499) / 1000;
+    case 3:
+        return (g.dpi_y * v + 1269) / 2540;
+    default:
+        return (g.dpi_y * v + sign(v) * 192) / 384;
     }
 }
 
@@ -80,11 +96,20 @@ std::string escaped(const char* text)
             continue;
         }
         switch (*p) {
-        case '"': out += "~\""; break;
-        case '\n': out += "~n"; break;
-        case '\r': out += "~r"; break;
-        case '~': out += "~~"; break;
-        default: out += static_cast<char>(*p);
+        case '"':
+            out += "~\"";
+            break;
+        case '\n':
+            out += "~n";
+            break;
+        case '\r':
+            out += "~r";
+            break;
+        case '~':
+            out += "~~";
+            break;
+        default:
+            out += static_cast<char>(*p);
         }
     }
     return out;
@@ -172,7 +197,10 @@ void measure(Gen& g, Font& f)
         ReleaseDC(nullptr, dc);
 }
 
-int pitchOf(const LOGFONTA& f) { return (f.lfPitchAndFamily & FIXED_PITCH) ? 1 : (f.lfPitchAndFamily & VARIABLE_PITCH) ? 2 : 0; }
+int pitchOf(const LOGFONTA& f)
+{
+    return (f.lfPitchAndFamily & FIXED_PITCH) ? 1 : (f.lfPitchAndFamily & VARIABLE_PITCH) ? 2 : 0;
+}
 int familyOf(const LOGFONTA& f) { return (f.lfPitchAndFamily >> 4) & 0x0F; }
 
 std::string fontClause(const Font& f, int border, long color, int bg_mode, long bg_color, bool strike, int weight)
@@ -181,12 +209,13 @@ std::string fontClause(const Font& f, int border, long color, int bg_mode, long 
     const LOGFONTA& lf = f.lf;
     const int w = weight ? weight : static_cast<int>(lf.lfWeight);
     if (strike)
-        snprintf(text, sizeof text,
-                 "font.face=\"%s\" font.height=\"-%d\" font.weight=\"%d\" font.charset=\"%d\" font.pitch=\"%d\" "
-                 "font.family=\"%d\" font.underline=\"%d\" font.italic=\"%d\" font.strikethrough=\"%d\" border=\"%d\" "
-                 "color=\"%ld\" background.mode=\"%d\" background.color=\"%ld\" ",
-                 lf.lfFaceName, f.points, w, lf.lfCharSet, pitchOf(lf), familyOf(lf), lf.lfUnderline ? 1 : 0,
-                 lf.lfItalic ? 1 : 0, lf.lfStrikeOut ? 1 : 0, border, color, bg_mode, bg_color);
+        snprintf(
+            text, sizeof text,
+            "font.face=\"%s\" font.height=\"-%d\" font.weight=\"%d\" font.charset=\"%d\" font.pitch=\"%d\" "
+            "font.family=\"%d\" font.underline=\"%d\" font.italic=\"%d\" font.strikethrough=\"%d\" border=\"%d\" "
+            "color=\"%ld\" background.mode=\"%d\" background.color=\"%ld\" ",
+            lf.lfFaceName, f.points, w, lf.lfCharSet, pitchOf(lf), familyOf(lf), lf.lfUnderline ? 1 : 0,
+            lf.lfItalic ? 1 : 0, lf.lfStrikeOut ? 1 : 0, border, color, bg_mode, bg_color);
     else
         snprintf(text, sizeof text,
                  "font.face=\"%s\" font.height=\"-%d\" font.weight=\"%d\" font.charset=\"%d\" font.pitch=\"%d\" "
@@ -223,7 +252,8 @@ std::string descLook(const RF_SYNTAX_DESC_BACKGROUND* background, const char* co
 {
     std::string out;
     if (background && background->mode && background->color)
-        out += std::string(" background.mode=\"") + background->mode + "\" background.color=\"" + background->color + "\" ";
+        out += std::string(" background.mode=\"") + background->mode + "\" background.color=\"" +
+               background->color + "\" ";
     if (color)
         out += std::string("color =\"") + color + "\" ";
     if (border)
@@ -242,8 +272,8 @@ void writeColumnAttrs(Gen& g, bool edit_flags)
     g.out += g.column_clause;
     if (edit_flags)
         append(g, " edit.autoselect=%s edit.autohscroll=%s edit.autovscroll=%s edit.focusrectangle=%s ",
-           g.autoselect ? "yes" : "no", g.autohscroll ? "yes" : "no", g.autovscroll ? "yes" : "no",
-           g.focusrect ? "yes" : "no");
+               g.autoselect ? "yes" : "no", g.autohscroll ? "yes" : "no", g.autovscroll ? "yes" : "no",
+               g.focusrect ? "yes" : "no");
 }
 
 void writeTextAttrs(Gen& g)
@@ -252,7 +282,8 @@ void writeTextAttrs(Gen& g)
         g.text_clause = descFont(*g.look->text_font, false) +
                         descLook(g.look->text_background, g.look->text_color, g.look->text_border);
     if (g.text_clause.empty())
-        g.text_clause = fontClause(g.text_font, g.text_border, g.text_color, g.text_bg_mode, g.text_bg_color, true, 0);
+        g.text_clause = fontClause(g.text_font, g.text_border, g.text_color, g.text_bg_mode, g.text_bg_color, true,
+                                   0);
     g.out += g.text_clause;
     append(g, "alignment=\"%d\" ", g.text_alignment);
 }
@@ -289,7 +320,8 @@ long textExtent(Gen& g, const char* text, long& height, long& width, bool column
 
 void writeGroupFont(Gen& g)
 {
-    g.out += fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode, g.column_bg_color, false, 700);
+    g.out += fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode, g.column_bg_color, false,
+                        700);
 }
 
 /* ---- the pieces of the text */
@@ -314,12 +346,13 @@ void writeHeader(Gen& g)
     auto yes = [](bool v) { return v ? "yes" : "no"; };
     if (g.processing == 2) {
         const LabelOptions& l = g.label;
-        append(g,
-               " label.columns=%d label.columns.spacing=%d label.ellipse_height=%d label.ellipse_width=%d "
-               "label.height=%d label.rows=%d label.rows.spacing=%d label.shape=%s label.sheet=%s label.topdown=%s "
-               "label.width=%d",
-               l.columns ? l.columns : 1, l.columns_spacing, l.ellipse_height, l.ellipse_width, l.height,
-               l.rows ? l.rows : 1, l.rows_spacing, l.shape.c_str(), yes(l.sheet), yes(l.topdown), l.width);
+        append(
+            g,
+            " label.columns=%d label.columns.spacing=%d label.ellipse_height=%d label.ellipse_width=%d "
+            "label.height=%d label.rows=%d label.rows.spacing=%d label.shape=%s label.sheet=%s label.topdown=%s "
+            "label.width=%d",
+            l.columns ? l.columns : 1, l.columns_spacing, l.ellipse_height, l.ellipse_width, l.height,
+            l.rows ? l.rows : 1, l.rows_spacing, l.shape.c_str(), yes(l.sheet), yes(l.topdown), l.width);
         g.out += " label.name=\"";
         g.out += l.has_name ? escaped(l.name.c_str()) : std::string(" ");
         g.out += "\")";
@@ -348,8 +381,9 @@ void writeHeader(Gen& g)
 
 void writeArguments(Gen& g)
 {
-    static const char* const kWords[] = {"", "number", "numberlist", "string", "stringlist", "datetime",
-                                         "datetimelist", "date", "datelist", "time", "timelist"};
+    static const char* const kWords[] = {"",           "number",   "numberlist",   "string",
+                                         "stringlist", "datetime", "datetimelist", "date",
+                                         "datelist",   "time",     "timelist"};
     g.out += "\r\narguments=(";
     for (int i = 0; i < g.args->count; ++i) {
         char name[42];
@@ -363,7 +397,9 @@ void writeArguments(Gen& g)
 
 void writeHtmlTable(Gen& g)
 {
-    append(g, "\r\nhtmltable(border=\"%li\" cellpadding=\"%li\" cellspacing=\"%li\" generatecss=\"%s\" nowrap=\"%s\")",
-           g.html_border, g.html_padding, g.html_spacing, g.html_css ? "yes" : "no", g.html_nowrap ? "yes" : "no");
+    append(
+        g,
+        "\r\nhtmltable(border=\"%li\" cellpadding=\"%li\" cellspacing=\"%li\" generatecss=\"%s\" nowrap=\"%s\")",
+        g.html_border, g.html_padding, g.html_spacing, g.html_css ? "yes" : "no", g.html_nowrap ? "yes" : "no");
 }
 }  // namespace qw::grid::authoring::syntax

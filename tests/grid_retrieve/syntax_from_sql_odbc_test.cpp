@@ -30,10 +30,11 @@ const char kSelect[] = "SELECT id, name, pay FROM gs_emp ORDER BY id";
 /* The table gs_emp of three rows, made afresh on the session. */
 void fill(DBI_SESSION* s)
 {
-    for (const char* sql : {"DROP TABLE IF EXISTS gs_emp",
-                            "CREATE TABLE gs_emp (id integer primary key, name varchar(20), pay double precision)",
-                            "INSERT INTO gs_emp VALUES (1, 'Ann', 10.5)", "INSERT INTO gs_emp VALUES (2, 'Bob', 20)",
-                            "INSERT INTO gs_emp VALUES (3, 'Cy', NULL)"}) {
+    for (const char* sql :
+         {"DROP TABLE IF EXISTS gs_emp",
+          "CREATE TABLE gs_emp (id integer primary key, name varchar(20), pay double precision)",
+          "INSERT INTO gs_emp VALUES (1, 'Ann', 10.5)", "INSERT INTO gs_emp VALUES (2, 'Bob', 20)",
+          "INSERT INTO gs_emp VALUES (3, 'Cy', NULL)"}) {
         DBI_Step(s, sql);
         ASSERT_EQ(s->status, 0) << sql << ": " << s->message;
     }
@@ -79,8 +80,10 @@ protected:
 TEST_F(SyntaxFromSQLite, TheTabularTextRetrievesAndUpdatesTheTable)
 {
     const std::string syntax = generate("style(type=grid)");
-    EXPECT_NE(syntax.find("\r\n\tcolumn=(type=long update=yes key=yes updatewhereclause = yes name=id  dbname=\"gs_emp.id\")"),
-              std::string::npos)
+    EXPECT_NE(
+        syntax.find(
+            "\r\n\tcolumn=(type=long update=yes key=yes updatewhereclause = yes name=id  dbname=\"gs_emp.id\")"),
+        std::string::npos)
         << syntax;
     EXPECT_NE(syntax.find("\r\n\tupdate=\"gs_emp\" updatewhere=1"), std::string::npos) << syntax;
     host = std::make_unique<GridHost>(syntax);
@@ -106,10 +109,11 @@ TEST_F(SyntaxFromSQLite, TheTabularTextRetrievesAndUpdatesTheTable)
 TEST_F(SyntaxFromSQLite, EveryPresentationStyleCompiles)
 {
     for (const char* style :
-         {"", "style(type=tabular)", "style(type=grid)", "style(type=query)", "style(type=form)", "style(type=label)",
-          "style(type=nested)", "style(type=graph)", "style(type=ole)", "style(type=crosstab)", "style(type=richtext)",
-          "style(type=group) group(2 newpage) title('Pay')", "rowframe(rows_per_detail=2)",
-          "rowframe(units=3) style(type=form vertical_size=40)", "text(font.face='Arial' font.height=-10) style(type=tabular)"}) {
+         {"", "style(type=tabular)", "style(type=grid)", "style(type=query)", "style(type=form)",
+          "style(type=label)", "style(type=nested)", "style(type=graph)", "style(type=ole)",
+          "style(type=crosstab)", "style(type=richtext)", "style(type=group) group(2 newpage) title('Pay')",
+          "rowframe(rows_per_detail=2)", "rowframe(units=3) style(type=form vertical_size=40)",
+          "text(font.face='Arial' font.height=-10) style(type=tabular)"}) {
         const std::string syntax = generate(style);
         char error[RF_COMPILE_ERROR_SIZE] = {};
         RF_INSTANCE* grid = rfCompile(syntax.c_str(), error, nullptr, 0);
@@ -138,7 +142,8 @@ TEST_F(SyntaxFromSQLScript, TheTransactionsFunctionGeneratesARetrievableText)
 
     OT_DATA_NODE variable = str("before");
     OT_REFPAK* pack = ot_build_simple_refpak(s, &variable, OB_NO_GROUP);
-    OT_DATA_NODE args[3] = {str(kSelect), str("style(type=tabular)"),
+    OT_DATA_NODE args[3] = {str(kSelect),
+                            str("style(type=tabular)"),
                             {reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, OT_TYPE_STRING}};
     ob_set_curr_rtinst_and_return(s, t);
     ot_set_arglist(s, args, nullptr);
@@ -159,7 +164,8 @@ TEST_F(SyntaxFromSQLScript, TheTransactionsFunctionGeneratesARetrievableText)
     EXPECT_EQ(host->text(3, 2), "Cy");
 
     // a faulty style: an empty text and the reason in the variable
-    OT_DATA_NODE again[3] = {str(kSelect), str("style(type=bogus)"),
+    OT_DATA_NODE again[3] = {str(kSelect),
+                             str("style(type=bogus)"),
                              {reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, OT_TYPE_STRING}};
     ob_set_curr_rtinst_and_return(s, t);
     ot_set_arglist(s, again, nullptr);
@@ -168,7 +174,8 @@ TEST_F(SyntaxFromSQLScript, TheTransactionsFunctionGeneratesARetrievableText)
     slot = ot_take_return_val(s, &group);
     ASSERT_NE(slot, nullptr);
     EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&slot->node)), "");
-    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&variable)), "Style string 'style(type=bogus)' is not valid.");
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&variable)),
+                 "Style string 'style(type=bogus)' is not valid.");
     DBI_Step(connection->session, "DROP TABLE IF EXISTS gs_emp");
     DBI_Commit(connection->session);
     qwstg_fee(s.get()->storage, pack);

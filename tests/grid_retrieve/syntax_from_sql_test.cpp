@@ -23,8 +23,8 @@ TEST(SyntaxUnits, ConversionsOfEachUnitBothWays)
     };
     // units 0 at 96 dpi: 7 pixels are 32 across and 16 pixels are 64 down; signs round away
     const Case kCases[] = {
-        {0, 96, 7, 32, 28, 7, 7},     {0, 96, 16, 73, 64, 16, 16}, {0, 96, -7, -32, -28, -7, -7},
-        {0, 120, 10, 37, 32, 10, 10}, {1, 96, 13, 13, 13, 13, 13}, {2, 96, 96, 1000, 1000, 96, 96},
+        {0, 96, 7, 32, 28, 7, 7},     {0, 96, 16, 73, 64, 16, 16},     {0, 96, -7, -32, -28, -7, -7},
+        {0, 120, 10, 37, 32, 10, 10}, {1, 96, 13, 13, 13, 13, 13},     {2, 96, 96, 1000, 1000, 96, 96},
         {2, 96, 1, 10, 10, 1, 1},     {3, 96, 96, 2540, 2540, 96, 96}, {3, 96, 5, 132, 132, 5, 5},
     };
     for (const Case& c : kCases) {
@@ -47,7 +47,7 @@ TEST(SyntaxUnits, ColumnWidthByTypeCappedAndAtLeastAnInchInQueryMode)
     };
     // 7 pixels per character, in pixels; the cap 500
     const Case kCases[] = {
-        {DBI_TYPE_LONG, 4, false, 84},     {DBI_TYPE_DECIMAL, 9, false, 84}, {DBI_TYPE_DATE, 4, false, 84},
+        {DBI_TYPE_LONG, 4, false, 84},     {DBI_TYPE_DECIMAL, 9, false, 84},   {DBI_TYPE_DATE, 4, false, 84},
         {DBI_TYPE_TIME, 9, false, 70},     {DBI_TYPE_DATETIME, 9, false, 154}, {DBI_TYPE_STRING, 21, false, 147},
         {DBI_TYPE_STRING, 0, false, 56},   {DBI_TYPE_STRING, 255, false, 500}, {DBI_TYPE_STRING, 3, true, 96},
         {DBI_TYPE_DATETIME, 9, true, 154},
@@ -105,6 +105,7 @@ struct Described {
     const char* table = "";
     const char* rule = nullptr;
     const char* edit_style = nullptr;
+    const char* format = nullptr;
 };
 
 std::vector<Described>& described()
@@ -133,6 +134,8 @@ void QWAPI describeColumns(DBI_SESSION* s)
             c->text_80 = qwstg_strdup(s->storage, d.rule, nullptr);
         if (d.edit_style)
             c->text_271 = qwstg_strdup(s->storage, d.edit_style, nullptr);
+        if (d.format)
+            c->format = qwstg_strdup(s->storage, d.format, nullptr);
         shlist_insert(list, c);
     }
     s->columns = list;
@@ -241,9 +244,9 @@ protected:
 TEST_F(SyntaxFromSQL, TheStyleStringsRefusalsNameTheString)
 {
     const char* kBad[] = {
-        "style(type=bogus)",       "rowframe(units=4)",     "style type=grid",         "rowframe(color 5)",
-        "style(report=maybe)",     "nothing(a=1)",          "column(font.height=1.5)", "style(type=grid",
-        "group(1 2 sideways)",     "rowframe(units=1.5)",   "text(alignment='2')",
+        "style(type=bogus)",   "rowframe(units=4)",   "style type=grid",         "rowframe(color 5)",
+        "style(report=maybe)", "nothing(a=1)",        "column(font.height=1.5)", "style(type=grid",
+        "group(1 2 sideways)", "rowframe(units=1.5)", "text(alignment='2')",
     };
     for (const char* style : kBad) {
         EXPECT_EQ(generate("SELECT id FROM emp", style), "<null>") << style;
@@ -268,13 +271,15 @@ TEST_F(SyntaxFromSQL, TheDefaultsHeaderAndTableBlockOfAnUpdatableSelect)
         "release 9;\r\nrowframe(units=0 timer_interval=0 color=1073741824 processing=0 print.margin.bottom=0 "
         "print.margin.left=0 print.margin.right=0 print.margin.top=0 print.preview.buttons=no )";
     EXPECT_EQ(text.substr(0, head.size()), head);
-    EXPECT_EQ(tableBlock(text),
-              "\r\ntable("
-              "\r\n\tcolumn=(type=long update=yes key=yes updatewhereclause = yes name=id  dbname=\"id\")"
-              "\r\n\tcolumn=(type=char(20) update=yes updatewhereclause = yes name=first_name  dbname=\"first_name\")"
-              "\r\n\tretrieve=\"SELECT emp.id,~r~nemp.first_name FROM emp\""
-              "\r\n\tupdate=\"emp\" updatewhere=1)");
-    const std::string tail = "\r\nhtmltable(border=\"0\" cellpadding=\"1\" cellspacing=\"1\" generatecss=\"no\" nowrap=\"no\")";
+    EXPECT_EQ(
+        tableBlock(text),
+        "\r\ntable("
+        "\r\n\tcolumn=(type=long update=yes key=yes updatewhereclause = yes name=id  dbname=\"id\")"
+        "\r\n\tcolumn=(type=char(20) update=yes updatewhereclause = yes name=first_name  dbname=\"first_name\")"
+        "\r\n\tretrieve=\"SELECT emp.id,~r~nemp.first_name FROM emp\""
+        "\r\n\tupdate=\"emp\" updatewhere=1)");
+    const std::string tail =
+        "\r\nhtmltable(border=\"0\" cellpadding=\"1\" cellspacing=\"1\" generatecss=\"no\" nowrap=\"no\")";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
@@ -298,8 +303,16 @@ TEST_F(SyntaxFromSQL, WhatMakesTheBlockUpdatableOrNot)
         {"SELECT id, name FROM emp", "style(type=group) group(1)", plain, "id", ""},
         {"SELECT id, name FROM emp", nullptr, plain, "", ""},
         {"SELECT id, name FROM emp", nullptr, plain, "emp_no", ""},
-        {"SELECT id, stamp FROM emp", nullptr, {{"id", DBI_TYPE_LONG, 4}, {"stamp", DBI_TYPE_TIMESTAMP, 8}}, "stamp", ""},
-        {"SELECT id, count(*) FROM emp", nullptr, {{"id", DBI_TYPE_LONG, 4}, {"count(*)", DBI_TYPE_LONG, 4}}, "id", ""},
+        {"SELECT id, stamp FROM emp",
+         nullptr,
+         {{"id", DBI_TYPE_LONG, 4}, {"stamp", DBI_TYPE_TIMESTAMP, 8}},
+         "stamp",
+         ""},
+        {"SELECT id, count(*) FROM emp",
+         nullptr,
+         {{"id", DBI_TYPE_LONG, 4}, {"count(*)", DBI_TYPE_LONG, 4}},
+         "id",
+         ""},
         {"exec emp_list", nullptr, plain, "id", ""},
         {"2 emp_list", nullptr, plain, "id", ""},
     };
@@ -309,7 +322,8 @@ TEST_F(SyntaxFromSQL, WhatMakesTheBlockUpdatableOrNot)
         const std::string block = tableBlock(generate(c.sql, c.style));
         const size_t at = block.find("\r\n\tupdate=");
         EXPECT_EQ(at == std::string::npos ? std::string() : block.substr(at, block.rfind(")") - at), c.update)
-            << c.sql << " " << (c.style ? c.style : "") << "\n" << block;
+            << c.sql << " " << (c.style ? c.style : "") << "\n"
+            << block;
         EXPECT_EQ(block.find(" update=yes") != std::string::npos, *c.update != 0) << c.sql;
     }
     // a procedure is written as one and its FROM list is not read
@@ -325,9 +339,13 @@ TEST_F(SyntaxFromSQL, WhatMakesTheBlockUpdatableOrNot)
 
 TEST_F(SyntaxFromSQL, NamesOfSeveralTablesAndRepeatedColumns)
 {
-    described() = {{"emp.id", DBI_TYPE_LONG, 4, "emp"}, {"dept.id", DBI_TYPE_LONG, 4, "dept"}, {"Column", DBI_TYPE_STRING, 3},
-                   {"2nd part", DBI_TYPE_STRING, 3}, {"max(pay)", DBI_TYPE_DOUBLE, 8}};
-    std::string block = tableBlock(generate("SELECT emp.id, dept.id, Column, \"2nd part\", max(pay) FROM emp, dept", nullptr));
+    described() = {{"emp.id", DBI_TYPE_LONG, 4, "emp"},
+                   {"dept.id", DBI_TYPE_LONG, 4, "dept"},
+                   {"Column", DBI_TYPE_STRING, 3},
+                   {"2nd part", DBI_TYPE_STRING, 3},
+                   {"max(pay)", DBI_TYPE_DOUBLE, 8}};
+    std::string block = tableBlock(
+        generate("SELECT emp.id, dept.id, Column, \"2nd part\", max(pay) FROM emp, dept", nullptr));
     for (const char* piece : {" name=emp_id  dbname=\"id\")", " name=dept_id  dbname=\"id\")", " name=column_c  ",
                               " name=cnd_part  ", " name=compute_0005  dbname=\"compute_0005\")"})
         EXPECT_NE(block.find(piece), std::string::npos) << piece << "\n" << block;
@@ -336,8 +354,9 @@ TEST_F(SyntaxFromSQL, NamesOfSeveralTablesAndRepeatedColumns)
     described() = {{"a.id", DBI_TYPE_LONG, 4}, {"b.id", DBI_TYPE_LONG, 4}};
     uniqueKey() = "";
     block = tableBlock(generate("SELECT a.id, b.id FROM a", nullptr));
-    EXPECT_NE(block.find("name=id  dbname=\"id\")\r\n\tcolumn=(type=long updatewhereclause = yes name=id_1  dbname"),
-              std::string::npos)
+    EXPECT_NE(
+        block.find("name=id  dbname=\"id\")\r\n\tcolumn=(type=long updatewhereclause = yes name=id_1  dbname"),
+        std::string::npos)
         << block;
     block = tableBlock(generate("SELECT a.id, b.id FROM a", "style(type=crosstab)"));
     EXPECT_NE(block.find("yes name=id  dbname=\"id\")\r\n\tcolumn=(type=long updatewhereclause = yes dbname"),
@@ -377,9 +396,10 @@ TEST_F(SyntaxFromSQL, ValidationRulesBecomeGridExpressions)
         shhash_delete(session->valid_hash);
         session->valid_hash = nullptr;
         const std::string expected = std::string("column=(type=") +
-                                     (c.type == DBI_TYPE_STRING ? "char(7)" : c.type == DBI_TYPE_DATE ? "date"
-                                                                          : c.type == DBI_TYPE_DOUBLE ? "number"
-                                                                                                      : "timestamp") +
+                                     (c.type == DBI_TYPE_STRING   ? "char(7)"
+                                      : c.type == DBI_TYPE_DATE   ? "date"
+                                      : c.type == DBI_TYPE_DOUBLE ? "number"
+                                                                  : "timestamp") +
                                      c.clauses + " updatewhereclause = yes";
         EXPECT_NE(block.find(expected), std::string::npos) << c.rule << "\n" << expected << "\n" << block;
     }
@@ -408,8 +428,8 @@ TEST_F(SyntaxFromSQL, CatalogEditStylesOfColumns)
     struct Case {
         const char* style;
         StyleEntries entries;
-        const char* column;  /* the edit style's attributes of the column object */
-        const char* values;  /* the table column's values attribute, or "" */
+        const char* column; /* the edit style's attributes of the column object */
+        const char* values; /* the table column's values attribute, or "" */
     };
     const Case kCases[] = {
         // a check box: its text, the first value on, the second off, a doubled slash one slash
@@ -474,7 +494,8 @@ TEST_F(SyntaxFromSQL, FailuresOfTheTableBlockAndTheirMessages)
     described() = {{"c", DBI_TYPE_LONG, 4}};
     const std::string text = generate("SELECT c FROM emp WHERE c = :k", nullptr, rows);
     EXPECT_EQ(tst.texts(DBIREQ_PREPARE), std::vector<std::string>{"SELECT c FROM emp WHERE c = 0"}) << error;
-    EXPECT_NE(text.find("retrieve=\"SELECT c FROM emp WHERE c = :k\"\r\narguments=((\"k\", number))"), std::string::npos)
+    EXPECT_NE(text.find("retrieve=\"SELECT c FROM emp WHERE c = :k\"\r\narguments=((\"k\", number))"),
+              std::string::npos)
         << text;
 }
 
@@ -489,26 +510,32 @@ TEST_F(SyntaxFromSQL, TheTabularLayoutInPixels)
     const long r = m.line + 3;
     const long id_width = 12 * m.average, name_width = 21 * m.average;
     const long id_heading = m.width("Id"), name_heading = m.width("First Name");
-    const std::string edit_flags = " edit.autoselect=yes edit.autohscroll=yes edit.autovscroll=no edit.focusrectangle=no ";
+    const std::string edit_flags =
+        " edit.autoselect=yes edit.autohscroll=yes edit.autovscroll=no edit.focusrectangle=no ";
     const long x2 = kMarginX + std::max(id_width, id_heading) + kMarginX;
-    const std::string expected =
-        "\r\nheader(height=" + std::to_string(m.line + 2 * kMarginY) + ")\r\ndetail(height=" +
-        std::to_string(r + 2 * kMarginY) + ")" + "\r\ncolumn(band=detail id=1 x=\"" + mx + "\" y=\"" + my +
-        "\" height=\"" + std::to_string(r) + "\" width=\"" +
-        std::to_string(id_width) + "\" tabsequence=10 alignment=\"1\" " + m.clause() + edit_flags + ")" +
-        "\r\ntext(band=header text=\"Id\" x=\"" + mx + "\" y=\"" + my + "\" height=\"" + std::to_string(m.line) + "\" width=\"" +
-        std::to_string(std::max(id_width, id_heading)) + "\" " + m.clause() + "alignment=\"2\"  name=id_t )" +
-        "\r\ncolumn(band=detail id=2 x=\"" + std::to_string(x2) + "\" y=\"" + my + "\" height=\"" + std::to_string(r) +
-        "\" width=\"" + std::to_string(name_width) + "\" tabsequence=20 edit.limit=20 alignment=\"0\" " + m.clause() +
-        edit_flags + ")" + "\r\ntext(band=header text=\"First Name\" x=\"" + std::to_string(x2) +
-        "\" y=\"" + my + "\" height=\"" + std::to_string(m.line) + "\" width=\"" +
-        std::to_string(std::max(name_width, name_heading)) + "\" " + m.clause() + "alignment=\"2\"  name=first_name_t )";
+    const std::string expected = "\r\nheader(height=" + std::to_string(m.line + 2 * kMarginY) +
+                                 ")\r\ndetail(height=" + std::to_string(r + 2 * kMarginY) + ")" +
+                                 "\r\ncolumn(band=detail id=1 x=\"" + mx + "\" y=\"" + my + "\" height=\"" +
+                                 std::to_string(r) + "\" width=\"" + std::to_string(id_width) +
+                                 "\" tabsequence=10 alignment=\"1\" " + m.clause() + edit_flags + ")" +
+                                 "\r\ntext(band=header text=\"Id\" x=\"" + mx + "\" y=\"" + my + "\" height=\"" +
+                                 std::to_string(m.line) + "\" width=\"" +
+                                 std::to_string(std::max(id_width, id_heading)) + "\" " + m.clause() +
+                                 "alignment=\"2\"  name=id_t )" + "\r\ncolumn(band=detail id=2 x=\"" +
+                                 std::to_string(x2) + "\" y=\"" + my + "\" height=\"" + std::to_string(r) +
+                                 "\" width=\"" + std::to_string(name_width) +
+                                 "\" tabsequence=20 edit.limit=20 alignment=\"0\" " + m.clause() + edit_flags +
+                                 ")" + "\r\ntext(band=header text=\"First Name\" x=\"" + std::to_string(x2) +
+                                 "\" y=\"" + my + "\" height=\"" + std::to_string(m.line) + "\" width=\"" +
+                                 std::to_string(std::max(name_width, name_heading)) + "\" " + m.clause() +
+                                 "alignment=\"2\"  name=first_name_t )";
     const size_t from = text.find("\r\nheader(");
     ASSERT_NE(from, std::string::npos) << text;
     EXPECT_EQ(text.substr(from, text.find("\r\nhtmltable(") - from), expected);
     // the quarter-inch print margins of a non-empty style string
     const long quarter = m.dpi / 4;
-    EXPECT_NE(rowframe(text).find("print.margin.bottom=" + std::to_string(quarter) + " print.margin.left="), std::string::npos)
+    EXPECT_NE(rowframe(text).find("print.margin.bottom=" + std::to_string(quarter) + " print.margin.left="),
+              std::string::npos)
         << rowframe(text);
 }
 
@@ -518,7 +545,8 @@ TEST_F(SyntaxFromSQL, TabularHeadingsRowsPerDetailAndTheGridStyle)
     described() = {{"emp.id", DBI_TYPE_LONG, 4, "emp"}, {"dept.id", DBI_TYPE_LONG, 4, "dept"}};
     uniqueKey() = "";
     std::string text = generate("SELECT emp.id, dept.id FROM emp, dept", "rowframe(units=1)");
-    EXPECT_NE(text.find("\r\nheader(height=" + std::to_string(2 * m.line + 2 * kMarginY) + ")"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nheader(height=" + std::to_string(2 * m.line + 2 * kMarginY) + ")"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("text(band=header text=\"Emp~r~nId\""), std::string::npos) << text;
     EXPECT_EQ(text.find("tabsequence"), std::string::npos) << "not updatable: no tab order";
     // three rows per detail: every column three times, ids from 1 each time, names per row
@@ -528,8 +556,8 @@ TEST_F(SyntaxFromSQL, TabularHeadingsRowsPerDetailAndTheGridStyle)
     EXPECT_NE(rowframe(text).find(" rows_per_detail=3)"), std::string::npos) << rowframe(text);
     const long step = std::max<long>(12 * m.average, m.width("Id")) + 2 * kMarginX;
     for (int n = 1; n <= 3; ++n) {
-        const std::string column =
-            "\r\ncolumn(band=detail id=1 x=\"" + std::to_string(kMarginX + (n - 1) * step) + "\" y=\"4\"";
+        const std::string column = "\r\ncolumn(band=detail id=1 x=\"" + std::to_string(kMarginX + (n - 1) * step) +
+                                   "\" y=\"4\"";
         EXPECT_NE(text.find(column), std::string::npos) << column << "\n" << text;
         EXPECT_NE(text.find("row_in_detail=" + std::to_string(n) + " tabsequence=" + std::to_string(10 * n)),
                   std::string::npos);
@@ -564,12 +592,14 @@ TEST_F(SyntaxFromSQL, EachPresentationStyleWritesItsOwnObjects)
     const Case kCases[] = {
         {"style(type=form)",
          {"processing=0 ", "\r\ntext(band=detail text=\"Id:\"", "alignment=\"1\"  name=id_t )",
-          "\r\ncolumn(band=detail id=1 ", "tabsequence=10 ", "\r\ntext(band=detail text=\"Dept:\"", "\r\ndetail(height="},
+          "\r\ncolumn(band=detail id=1 ", "tabsequence=10 ", "\r\ntext(band=detail text=\"Dept:\"",
+          "\r\ndetail(height="},
          {"header(", "band=header"}},
         {"style(type=label)",
-         {"units=2 ", " label.columns=1 label.columns.spacing=0 label.ellipse_height=0 label.ellipse_width=0 "
-                      "label.height=0 label.rows=1 label.rows.spacing=0 label.shape=roundrectangle label.sheet=no "
-                      "label.topdown=no label.width=0 label.name=\" \")",
+         {"units=2 ",
+          " label.columns=1 label.columns.spacing=0 label.ellipse_height=0 label.ellipse_width=0 "
+          "label.height=0 label.rows=1 label.rows.spacing=0 label.shape=roundrectangle label.sheet=no "
+          "label.topdown=no label.width=0 label.name=\" \")",
           "\r\ncolumn(band=detail id=1 x=", "\r\ncolumn(band=detail id=3 x=", "\r\ndetail(height="},
          {"text(", "tabsequence", "header("}},
         {"rowframe(label.shape=ellipse label.name='Big \"A\"' label.columns=2) style(type=label)",
@@ -581,8 +611,8 @@ TEST_F(SyntaxFromSQL, EachPresentationStyleWritesItsOwnObjects)
           "title='Title'", "series.label='(None)'", "values.dispattr.format='[General]'"},
          {"column(band"}},
         {"style(type=ole)",
-         {" print.orientation=1 )",
-          "\r\ndetail(height=0)ole(band=background x='1' y='1' height='1' width='1' sizetodisplay=1)\r\nhtmltable("},
+         {" print.orientation=1 )", "\r\ndetail(height=0)ole(band=background x='1' y='1' height='1' width='1' "
+                                    "sizetodisplay=1)\r\nhtmltable("},
          {}},
         {"style(type=crosstab)", {"processing=4 ", "\r\nheader(", "\r\ncolumn(band=detail id=1 "}, {}},
         {"rowframe(crosstab.dynamic=yes) style(type=crosstab)", {" crosstab.dynamic= yes)"}, {}},
@@ -598,7 +628,9 @@ TEST_F(SyntaxFromSQL, EachPresentationStyleWritesItsOwnObjects)
           "\r\ntext(band=header text=\"Pay by dept\" x=\"0\" ", "format='[shortdate]'expression=\"today()\" "},
          {"update=yes", "sum(dept"}},
         {"style(type=group) group(1 2 3)", {"trailer.height=0 "}, {"summary(", "compute(band=trailer"}},
-        {"rowframe(message.title='Say \"hi\"' row.resize=1)", {" message.title=\"Say ~\"hi~\"\" row.resize=1 )"}, {}},
+        {"rowframe(message.title='Say \"hi\"' row.resize=1)",
+         {" message.title=\"Say ~\"hi~\"\" row.resize=1 )"},
+         {}},
         {"htmltable(border=2 cellpadding=3 cellspacing=4 generatecss=yes nowrap=yes)",
          {"\r\nhtmltable(border=\"2\" cellpadding=\"3\" cellspacing=\"4\" generatecss=\"yes\" nowrap=\"yes\")"},
          {}},
@@ -631,12 +663,13 @@ TEST_F(SyntaxFromSQL, TheRichTextDocumentAndItsInputFields)
     // one line per column: its capitalised name and an input field of its upper-cased name
     const size_t from = text.find("\r\ndetail(");
     ASSERT_NE(from, std::string::npos) << text;
-    EXPECT_EQ(text.substr(from, text.find("\r\nhtmltable(") - from),
-              "\r\ndetail(text=\"Emp.id: {ID}~r~nEmp.first Name: {FIRST_NAME}~r~n\" )"
-              "\r\ncolumn(name=id id=1 visible=\"1\" lineremove=no multiline=no width.autosize=yes width=\"0\" "
-              "alignment=\"0\" tabsequence=1 )"
-              "\r\ncolumn(name=first_name id=2 visible=\"1\" lineremove=no multiline=no width.autosize=yes width=\"0\" "
-              "alignment=\"0\" tabsequence=1 )");
+    EXPECT_EQ(
+        text.substr(from, text.find("\r\nhtmltable(") - from),
+        "\r\ndetail(text=\"Emp.id: {ID}~r~nEmp.first Name: {FIRST_NAME}~r~n\" )"
+        "\r\ncolumn(name=id id=1 visible=\"1\" lineremove=no multiline=no width.autosize=yes width=\"0\" "
+        "alignment=\"0\" tabsequence=1 )"
+        "\r\ncolumn(name=first_name id=2 visible=\"1\" lineremove=no multiline=no width.autosize=yes width=\"0\" "
+        "alignment=\"0\" tabsequence=1 )");
     // the clipboard keeps the last line break
     ASSERT_TRUE(OpenClipboard(nullptr));
     HANDLE data = GetClipboardData(CF_TEXT);
@@ -655,6 +688,38 @@ TEST_F(SyntaxFromSQL, TheRichTextDocumentAndItsInputFields)
                   "richtext.backcolor=0 richtext.initialfile=\"\")"),
               std::string::npos)
         << rowframe(own);
+    // a catalog format is escaped like every quoted value
+    described() = {{"n", DBI_TYPE_DOUBLE, 8, "", nullptr, nullptr, "0\"x"}};
+    const std::string formatted = generate("SELECT n FROM emp", "style(type=richtext)");
+    EXPECT_NE(formatted.find(" tabsequence=0 format=\"0~\"x\" )"), std::string::npos) << formatted;
+}
+
+TEST_F(SyntaxFromSQL, AFormPanelHoldsOnePairWhenTheVerticalSizeIsSmall)
+{
+    const std::string text = generate("SELECT emp.id, emp.first_name FROM emp",
+                                      "rowframe(units=1) style(type=form vertical_size=1)");
+    // the form's left margin and spread are 8 pixels; the band margins and the vertical spread
+    // keep their numbers of units 0 (4 and 60)
+    const long r = m.line + 3, first = m.width("Id:"), second = m.width("First Name:");
+    const long x2 = 8 + 8 + 12 * m.average + first;
+    const std::vector<std::string> pieces = {
+        "\r\ntext(band=detail text=\"Id:\" x=\"8\" y=\"4\" height=\"" + std::to_string(m.line) + "\" width=\"" +
+            std::to_string(first) + "\" ",
+        "\r\ncolumn(band=detail id=1 x=\"" + std::to_string(8 + first + 4) + "\" y=\"4\" height=\"" +
+            std::to_string(r) + "\" width=\"" + std::to_string(12 * m.average) +
+            "\" tabsequence=10 alignment=\"1\" ",
+        "\r\ntext(band=detail text=\"First Name:\" x=\"" + std::to_string(x2) + "\" y=\"4\" ",
+        "\r\ncolumn(band=detail id=2 x=\"" + std::to_string(x2 + second + 4) + "\" y=\"4\" height=\"" +
+            std::to_string(r) + "\" width=\"" + std::to_string(21 * m.average) +
+            "\" tabsequence=20 edit.limit=20 alignment=\"0\" ",
+        "\r\ndetail(height=" + std::to_string(4 + r + 60 + 4) + ")\r\nhtmltable(",
+    };
+    size_t at = 0;
+    for (const std::string& piece : pieces) {
+        const size_t found = text.find(piece, at);
+        EXPECT_NE(found, std::string::npos) << piece << "\n" << text;
+        at = found == std::string::npos ? at : found + piece.size();
+    }
 }
 
 TEST_F(SyntaxFromSQL, TheGroupHeaderInPixels)
@@ -671,13 +736,15 @@ TEST_F(SyntaxFromSQL, TheGroupHeaderInPixels)
         << text;
     EXPECT_NE(text.find("\r\nrectangle(band=header x='0' y='" + std::to_string(header - (dpi / 20 + 1)) + "'"),
               std::string::npos);
-    EXPECT_NE(text.find("\r\ncompute(band=header x=\"0\" y=\"1\" height=\"" + std::to_string(line) + "\" width=\"" +
-                        std::to_string(m.width("January 16, 1992         ")) + "\" alignment=\"0\" format='[shortdate]'"),
+    EXPECT_NE(text.find("\r\ncompute(band=header x=\"0\" y=\"1\" height=\"" + std::to_string(line) +
+                        "\" width=\"" + std::to_string(m.width("January 16, 1992         ")) +
+                        "\" alignment=\"0\" format='[shortdate]'"),
               std::string::npos)
         << text;
     // the headings sit below the title lines and a sixteenth of an inch
-    EXPECT_NE(text.find("\r\ntext(band=header text=\"Dept\" x=\"4\" y=\"" + std::to_string(line + dpi / 16 + 4) + "\""),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\r\ntext(band=header text=\"Dept\" x=\"4\" y=\"" + std::to_string(line + dpi / 16 + 4) + "\""),
+        std::string::npos)
         << text;
 }
 
