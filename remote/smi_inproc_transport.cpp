@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "remote/smi.h"
+#include "remote/smi_transport.h"
 
 namespace {
 
@@ -26,12 +26,13 @@ SMI_SERVICE_MANAGER* manager()
     return m;
 }
 
-class InprocTransport final : public SMI_CONNECTION_TRANSPORT {
+class InprocTransport final : public SmiConnectionTransportBase {
 public:
     explicit InprocTransport(SMI_CONNECTION* connection)
-        : connection_(connection), posted_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+        : posted_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
           taken_(CreateEventA(nullptr, FALSE, FALSE, nullptr))
     {
+        connection_ = connection;
     }
     ~InprocTransport() override
     {
@@ -45,20 +46,6 @@ public:
         CloseHandle(posted_);
         CloseHandle(taken_);
     }
-    long QueryInterface(const void*, void** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return SMI_E_NOINTERFACE;
-    }
-    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
-    unsigned long Release() override
-    {
-        const long count = InterlockedDecrement(&refs_);
-        if (count == 0)
-            delete this;
-        return static_cast<unsigned long>(count);
-    }
     int GetMessageText(int, char*, size_t) override { return 0; }
     long Connect(const SMI_ADDRESS* address) override;
     long SetConnection(SMI_CONNECTION* connection) override
@@ -70,11 +57,6 @@ public:
         return 0;
     }
     long Send(SMI_MESSAGE* message) override;
-    long SetMessageSink(SMI_MESSAGE_SINK* sink) override
-    {
-        sink_ = sink;
-        return 0;
-    }
     long Disconnect() override;
     long WaitForDisconnect() override { return 0; }
 
@@ -100,9 +82,6 @@ private:
             connection_->Error(SMI_ERR_CODES, code, detail);
     }
 
-    volatile long refs_ = 1;
-    SMI_CONNECTION* connection_;
-    SMI_MESSAGE_SINK* sink_ = nullptr;
     InprocTransport* peer_ = nullptr;
     InprocTransport* peer_held_ = nullptr;
     SMI_MESSAGE* volatile mailbox_ = nullptr;
