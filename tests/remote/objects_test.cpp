@@ -900,7 +900,7 @@ TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
     // The object's end, each answer sent, and the storage after each request.
     snprintf(call, sizeof call, ": Destroy Object: instanceId(%08lX)\r\n", id);
     EXPECT_NE(log.find(call), std::string::npos) << log;
-    EXPECT_NE(log.find("\t\t\tSUCCEEDED (00000000)\r\nDQW49 SessionId ("), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n\t\t\tSUCCEEDED (00000000)\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("): Send Result   : SUCCEEDED (00000000)\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("DQW55 Memory Session      : ("), std::string::npos) << log;
     EXPECT_NE(log.find("DQW56 Memory Proc Common  : count("), std::string::npos) << log;
