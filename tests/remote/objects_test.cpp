@@ -421,6 +421,12 @@ protected:
         EXPECT_EQ(got.data, 12u);
         ob_destroy_obinst(s(), copy);
         ob_destroy_obinst(s(), point);
+        // An enumerated value of the system types goes by its type's name and comes back.
+        constexpr unsigned short kResultEnum = 16562;
+        ASSERT_EQ(invoke(proxy, "of_same", {{3, OT_FLAGS_ENUM_CONST, kResultEnum}}, &out), 0) << pending_error_number();
+        EXPECT_EQ(out.type, kResultEnum);
+        EXPECT_NE(out.flags & OT_FLAG_ENUM, 0);
+        EXPECT_EQ(out.data & 0xFFFF, 3u);
 
         // Fields are read and written in the server.
         unsigned long field = 0;
