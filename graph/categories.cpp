@@ -114,6 +114,30 @@ void reorderCategories(Graph* g, const std::vector<size_t>& order)
     }
 }
 
+long categoryPlace(Graph* g, long position, Value value)
+{
+    if (const long found = findValue(g, value); found > 0)
+        return found;
+    if (position < 1)
+        return 0;
+    valueShareFormat(&value, g->text_records[6]);
+    dateTimeSetKind(&value);
+    const long count = static_cast<long>(g->categories.size());
+    if (position > count) {
+        g->categories.push_back(Category{std::move(value), {}});
+        position = count + 1;
+    } else {
+        /* the points at its place now stand for the new category */
+        if (positional(g))
+            for (Series& s : g->series)
+                if (static_cast<long>(s.items.size()) >= position)
+                    s.items[position - 1].x = value;
+        g->categories[position - 1] = Category{std::move(value), {}};
+    }
+    g->needs_redraw = true;
+    return position;
+}
+
 long categoryFor(Graph* g, Value value)
 {
     const long n = insertAt(g, 0, std::move(value));

@@ -208,6 +208,18 @@ long QWAPI BGR_SetItemObData(void* graph, long series, long item, void* nodes, l
     Item* it = itemAt(g, series, item);  // the adopted type may have emptied the series
     if (!it)
         return -1;
+    if (p.has_x && drawKind(g->settings[kSetType]) != kKindScatter) {
+        // a category value selects the point of its category, or takes the place of the
+        // point's own category when the graph has none equal to it
+        const long c = categoryPlace(g, item, p.x);
+        if (c < 1)
+            return -1;
+        Series* s = seriesAt(g, series);
+        while (static_cast<long>(s->items.size()) < c)
+            s->items.push_back(gapItem(g->categories[s->items.size()].value));
+        store(g, &s->items[c - 1], p, c);
+        return 0;
+    }
     if (!p.has_x) {
         p.has_x = true;
         p.x = it->x;

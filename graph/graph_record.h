@@ -238,6 +238,9 @@ long nodeDataType(const BGR_VALUE_NODE& node);
 long adoptDataType(Graph* g, long axis, long type);
 /* Finds or adds the category of a value: its number, 0 on failure. */
 long categoryFor(Graph* g, Value value);
+/* The category of a value for a point set at a position: an equal one's number, else the category
+ * at the position replaced by the value (appended past the end); 0 for a position below 1. */
+long categoryPlace(Graph* g, long position, Value value);
 /* The empty point that holds a category's place in a series. */
 Item gapItem(const Value& category);
 /* Puts the categories in a new order (order[k] is the old 0-based place of the new k-th), and

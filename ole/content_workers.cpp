@@ -139,6 +139,27 @@ HGLOBAL ReadWholeFile(const char* name)
     return block;
 }
 
+// Why a link to an item of a file could not be made when OLE32 did not say that its source does
+// not bind (an OLE32 that makes no links at all says nothing of the source): no file, an item the
+// file's object does not bind, or neither. The item is bound with the file to its left, as the
+// composite of the two binds.
+long LinkFailure(const char* file, IMoniker* file_moniker, IMoniker* item_moniker)
+{
+    if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES)
+        return kFileNotFound;
+    IBindCtx* context = nullptr;
+    IUnknown* bound = nullptr;
+    const bool binds = SUCCEEDED(CreateBindCtx(0, &context)) &&
+                       SUCCEEDED(item_moniker->BindToObject(context, file_moniker, IID_IUnknown,
+                                                            reinterpret_cast<void**>(&bound))) &&
+                       bound;
+    if (bound)
+        bound->Release();
+    if (context)
+        context->Release();
+    return binds ? kCreateFailed : kItemNotFound;
+}
+
 }  // namespace
 
 void Control::RefreshDesignMode()
@@ -345,7 +366,7 @@ long Control::CreateFromFile(const char* file, const char* item, bool as_link)
                                              root_storage, reinterpret_cast<void**>(&made));
             if (FAILED(hr)) {
                 made = nullptr;
-                failure = hr == OLE_E_CANT_BINDTOSOURCE ? kItemNotFound : kCreateFailed;
+                failure = hr == OLE_E_CANT_BINDTOSOURCE ? kItemNotFound : LinkFailure(file, file_moniker, item_moniker);
             }
         }
         for (IMoniker* m : {composite, item_moniker, file_moniker})

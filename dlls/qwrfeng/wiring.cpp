@@ -194,6 +194,9 @@ void install_wiring()
     };
     // The sort and filter dialogs (grid/authoring) of SetSort and SetFilter without a text.
     rfExchangeDialogStandIns({rfSortDialogShow, rfFilterDialogShow});
+    data.object_rect = [](RF_INSTANCE* instance, RF_GOB* object, RECT* rect) -> int {
+        return rfObjectRect(instance, object, rect, 0);
+    };
     data.cell_rect = [](RF_INSTANCE* instance, RF_GOB* object, int32_t row, RECT* rect) -> int {
         return rfItemRect(instance, rect, row, object, (instance->view_flags & RF_VIEW_RIGHT_PANE) ? 1 : 0);
     };

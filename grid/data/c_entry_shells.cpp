@@ -21,3 +21,9 @@ using namespace qw::grid::data;
         return no_grid;                                                                               \
     }
 RF_C_ENTRY_TABLE(RF_C_ENTRY_WORK, RF_C_ENTRY_STANDIN)
+
+long rfSetWebLoadCallbackWorker(RF_INSTANCE* g, void* callback)
+{
+    g->web_load_callback = callback;
+    return 0;
+}

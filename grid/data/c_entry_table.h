@@ -2,8 +2,7 @@
  * the entry's name, its result type, its answer for a window that is no grid, its parameters
  * (the window first) and what it is bound to. WORK rows call their worker with the grid and the
  * arguments listed; STANDIN rows name the work that will carry them out, and answer the no-grid
- * value until it lands (rows: row moves and utilities; web: the web generation). The transaction, SQL preview and database-error entries
- * are written in transaction.cpp; rfRowsMove, which addresses two windows, in row_moves.cpp.
+ * value until it lands. The transaction, SQL preview and database-error entries are written in transaction.cpp; rfRowsMove, which addresses two windows, in row_moves.cpp.
  *
  *   WORK(name, result, no grid, (parameters), worker, (arguments))
  *   STANDIN(name, result, no grid, (parameters), owner) */
@@ -68,7 +67,7 @@
     WORK(rfSetItemString, long, 0, (HWND w, long row, short column, const char* v), rfSetItemStringWorker, (g, row, column, v))                             \
     WORK(rfSetItemULong, long, 0, (HWND w, long row, short column, const unsigned long* v), rfSetItemULongWorker, (g, row, column, v))                            \
     WORK(rfSetItemStatus, long, 0, (HWND w, long row, short column, long buffer, long status), rfSetItemStatusWorker, (g, row, column, buffer, status))                              \
-    STANDIN(rfSetWebLoadCallback, long, -5, (HWND w, void*), web)                                            \
+    WORK(rfSetWebLoadCallback, long, -5, (HWND w, void* c), rfSetWebLoadCallbackWorker, (g, c))              \
     WORK(rfUpdateSQLGetQ, long, 0, (HWND w), rfUpdateSQLGetQWorker, (g))                                    \
     WORK(rfUpdateSQLGetRow, long, 0, (HWND w), rfUpdateSQLGetRowWorker, (g))
 

@@ -607,6 +607,8 @@ long rfOpUpdate(RF_INSTANCE* instance, int skip_accept, int keep_flags);
  * update. */
 long rfUpdateSQLGetRowWorker(RF_INSTANCE* instance);
 long rfUpdateSQLGetQWorker(RF_INSTANCE* instance);
+/* Keeps the web generation's load callback in the grid: 0. */
+long rfSetWebLoadCallbackWorker(RF_INSTANCE* instance, void* callback);
 long rfOpSort(RF_INSTANCE* instance);
 long rfOpSetSort(RF_INSTANCE* instance, const char* text);
 long rfOpFilter(RF_INSTANCE* instance);

@@ -295,3 +295,25 @@ long rfDragObjectDestroyWorker(RF_INSTANCE* g, void* object)
         rfObjectVmRelease(g, owner);
     return 0;
 }
+
+RF_GOB* rfOleObjectAtPoint(RF_INSTANCE* g, int x, int y)
+{
+    g->click_row = 0;
+    const auto& hooks = rfDataHooks();
+    if (!hooks.object_rect)
+        return nullptr;
+    /* an OLE object of its own (not one of the rows' OLE columns) that has its control */
+    for (int i = 0; i < g->object_count; ++i) {
+        RF_GOB* o = g->object_order[i];
+        if (o->kind != RF_KIND_OLE || !o->band || o->band->kind == RF_BAND_DETAIL || !o->part)
+            continue;
+        const auto* ole = static_cast<const RF_GOB_OLE*>(o->part);
+        if (ole->control_count <= 0 || !ole->controls || !ole->controls[0])
+            continue;
+        RECT rect;
+        if (hooks.object_rect(g, o, &rect) && x >= rect.left && x <= rect.right && y >= rect.top &&
+            y <= rect.bottom)
+            return o;
+    }
+    return nullptr;
+}

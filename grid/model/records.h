@@ -1158,6 +1158,8 @@ struct RF_INSTANCE {
     /* the Java library's text of the last failed PDF export through FOP, in the grid's storage;
      * null until one failed */
     char* pdf_failure_text;
+    /* the code pointer the web generation is given for its loads (rfSetWebLoadCallback) */
+    void* web_load_callback;
 };
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");

@@ -15,7 +15,8 @@ inline const CLSID CLSID_QwsPicture = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 
 inline const CLSID CLSID_QwsChart = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x02}};
 /* The sheet, with the worksheet class id the grid recognises and an automation object of its own. */
 inline const CLSID CLSID_QwsSheet = {0x00020820, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-/* The document. */
+/* The document: also a file object (IPersistFile over a compound file of its class) and an item
+ * container whose one item is QWS_DOCUMENT_ITEM; it refuses to bind any other item. */
 inline const CLSID CLSID_QwsDocument = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x04}};
 /* The control: IOleControl with one accelerator (F2) and "eats return", a connection point for
  * IPropertyNotifySink; in-place activation makes a child window of the container's. */
@@ -31,6 +32,8 @@ inline const CLSID CLSID_QwsLink = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x5
 #define QWS_DOCUMENT_PROGID "Word.Document.8"
 #define QWS_CONTROL_PROGID "QwStandin.Control.1"
 #define QWS_LINK_PROGID "QwStandin.Link.1"
+
+#define QWS_DOCUMENT_ITEM "Body"
 
 #define QWS_PICTURE_TYPE "Picture Stand-in"
 #define QWS_CHART_TYPE "Microsoft Graph Chart"

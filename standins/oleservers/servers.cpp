@@ -213,6 +213,8 @@ class Server final : public IOleObject,
                      public IConnectionPointContainer,
                      public IOleLink,
                      public IRunnableObject,
+                     public IPersistFile,
+                     public IOleItemContainer,
                      public IQwServerProbe {
 public:
     explicit Server(Kind kind)
@@ -236,6 +238,12 @@ public:
             *out = static_cast<IPersistStorage*>(this);
         else if (IsEqualIID(riid, IID_IRunnableObject) && (refusals_ & QWS_REFUSE_RUN))
             *out = static_cast<IRunnableObject*>(this);
+        else if (IsEqualIID(riid, IID_IPersistFile) && kind_ == kDocument)
+            *out = static_cast<IPersistFile*>(this);
+        else if ((IsEqualIID(riid, IID_IOleItemContainer) || IsEqualIID(riid, IID_IOleContainer) ||
+                  IsEqualIID(riid, IID_IParseDisplayName)) &&
+                 kind_ == kDocument)
+            *out = static_cast<IOleItemContainer*>(this);
         else if (IsEqualIID(riid, IID_IViewObject2) || IsEqualIID(riid, IID_IViewObject))
             *out = static_cast<IViewObject2*>(this);
         else if (IsEqualIID(riid, IID_IQwServerProbe))
@@ -769,6 +777,56 @@ public:
     HRESULT STDMETHODCALLTYPE LockRunning(BOOL, BOOL) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetContainedObject(BOOL) override { return S_OK; }
 
+    /* IPersistFile (the document): a compound file of the class, read as its storage is */
+    HRESULT STDMETHODCALLTYPE Load(LPCOLESTR name, DWORD) override
+    {
+        IStorage* storage = nullptr;
+        HRESULT hr = StgOpenStorage(name, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &storage);
+        if (FAILED(hr))
+            return hr;
+        hr = Load(storage);
+        storage->Release();
+        if (SUCCEEDED(hr))
+            file_ = name;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR* out) override
+    {
+        *out = taskString(narrow(file_.c_str()).c_str());
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+    /* IOleItemContainer (the document): its one item is QWS_DOCUMENT_ITEM; it refuses any other */
+    HRESULT STDMETHODCALLTYPE ParseDisplayName(IBindCtx*, LPOLESTR, ULONG*, IMoniker** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE EnumObjects(DWORD, IEnumUnknown** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE LockContainer(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetObject(LPOLESTR item, DWORD, IBindCtx*, REFIID riid, void** out) override
+    {
+        *out = nullptr;
+        if (IsRunning(item) != S_OK)
+            return MK_E_NOOBJECT;
+        return static_cast<IOleObject*>(this)->QueryInterface(riid, out);
+    }
+    HRESULT STDMETHODCALLTYPE GetObjectStorage(LPOLESTR, IBindCtx*, REFIID, void** out) override
+    {
+        *out = nullptr;
+        return MK_E_NOSTORAGE;
+    }
+    HRESULT STDMETHODCALLTYPE IsRunning(LPOLESTR item) override
+    {
+        return item && narrow(item) == QWS_DOCUMENT_ITEM ? S_OK : MK_E_NOOBJECT;
+    }
+
     /* IQwServerProbe */
     HRESULT STDMETHODCALLTYPE SetMiscStatus(DWORD status) override
     {
@@ -971,6 +1029,7 @@ private:
     DWORD update_options_ = OLEUPDATE_ALWAYS;
     IMoniker* source_ = nullptr;
     std::string source_name_;
+    std::wstring file_;
 };
 
 Automation::Automation(Server* owner, Level level, long row, long column)

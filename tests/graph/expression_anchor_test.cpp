@@ -216,6 +216,16 @@ TEST_F(Anchor, ABorrowedAnchorStaysWithItsHostUntilItIsReleased)
     EXPECT_EQ(GetAncestor(w, GA_PARENT), host);
     EXPECT_EQ(BGR_DestroyExpressionAnchor(graph), 1);
     EXPECT_TRUE(IsWindow(w));
+    {
+        // a draw pass that uses the borrowed anchor leaves it to its host
+        BGR_SetGraphType(graph, 12);
+        BGR_CreateSeries(graph, "s", 0);
+        add(1, "a", 1);
+        qw_test::Canvas canvas(100, 100);
+        ASSERT_GE(BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 100, 100), 0);
+        EXPECT_TRUE(IsWindow(w));
+        EXPECT_EQ(g->anchor, w);
+    }
     BGR_ReleaseExpressionAnchor(graph);
     EXPECT_EQ(BGR_DestroyExpressionAnchor(graph), 0);
     EXPECT_FALSE(IsWindow(w));

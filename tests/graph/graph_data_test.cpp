@@ -278,6 +278,17 @@ TEST_F(GraphData, ASeriesPointStaysWithItsCategory)
     EXPECT_EQ(BGR_DeleteCategory(graph, "Q2"), 0);
     EXPECT_EQ(points(1), "Q3:30 Q1:- ");
     EXPECT_EQ(points(2), "Q3:- Q1:1 ");
+
+    // setting point 1 with a category: the point of that category, or point 1's category replaced
+    double five = 5, seven = 7;
+    BGR_VALUE_NODE q1[2] = {{const_cast<char*>("Q1"), 0x0D00, 6}, {&five, 0x0D00, 4}};
+    EXPECT_EQ(BGR_SetItemObData(graph, 2, 1, q1, 2), 0);
+    EXPECT_EQ(points(2), "Q3:- Q1:5 ");
+    BGR_VALUE_NODE q9[2] = {{const_cast<char*>("Q9"), 0x0D00, 6}, {&seven, 0x0D00, 4}};
+    EXPECT_EQ(BGR_SetItemObData(graph, 2, 1, q9, 2), 0);
+    EXPECT_EQ(label(1), "Q9");
+    EXPECT_EQ(points(2), "Q9:7 Q1:5 ");
+    EXPECT_EQ(points(1), "Q9:30 Q1:- ") << "the other series' point of that place follows";
 }
 
 TEST_F(GraphData, ResetEmptiesWhatItNames)

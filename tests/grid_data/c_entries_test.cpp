@@ -132,3 +132,13 @@ TEST(CEntries, MessageTextsOfAGridWindow)
 }
 
 } // namespace
+
+TEST(CEntries, AGridKeepsTheWebLoadCallbackItIsGiven)
+{
+    GridWindow grid;
+    int marker = 0;
+    EXPECT_EQ(rfSetWebLoadCallback(grid.window, &marker), 0);
+    EXPECT_EQ(grid.inst->web_load_callback, &marker);
+    EXPECT_EQ(rfSetWebLoadCallback(grid.window, nullptr), 0);
+    EXPECT_EQ(grid.inst->web_load_callback, nullptr);
+}

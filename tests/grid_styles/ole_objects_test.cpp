@@ -456,3 +456,39 @@ TEST_F(OleObjects, TemporaryStorageIsANewFileOfTheGridStorage)
 }
 
 } // namespace
+
+namespace {
+
+// The OLE object under a point: only an object of a band other than the detail band that has its
+// control, its rectangle's edges included; the clicked row is cleared either way.
+TEST_F(OleObjects, TheObjectUnderAPointIsOneOfTheBandsOutsideTheRows)
+{
+    Make("release 9;\nrowframe(units=1)\nheader(height=50)\ndetail(height=40)\n"
+         "table(column=(type=long name=a) column=(type=char(10) name=b))\n"
+         "ole(band=detail name=o x='10' y='5' width='50' height='30' clientname=\"Chart\")\n"
+         "ole(band=header name=h x='100' y='5' width='50' height='30' clientname=\"Chart\")\n" +
+         std::string(kRows));
+    RF_GOB* header = nullptr;
+    for (int i = 0; i < g_->object_count; ++i)
+        if (g_->object_order[i]->name && strcmp(g_->object_order[i]->name, "h") == 0)
+            header = g_->object_order[i];
+    ASSERT_TRUE(header);
+    auto* part = static_cast<RF_GOB_OLE*>(header->part);
+    void* control[1] = {&data_}; /* only its presence counts */
+    g_->click_row = 3;
+    EXPECT_EQ(rfOleObjectAtPoint(g_, 100, 5), nullptr) << "no control yet";
+    EXPECT_EQ(g_->click_row, 0);
+    part->control_count = 1;
+    part->controls = control;
+    const struct {
+        int x, y;
+        bool hit;
+    } points[] = {{100, 5, true}, {150, 35, true}, {125, 20, true}, {151, 20, false}, {125, 36, false}, {99, 5, false},
+                  {20, 60, false} /* the detail object's place */};
+    for (const auto& p : points)
+        EXPECT_EQ(rfOleObjectAtPoint(g_, p.x, p.y), p.hit ? header : nullptr) << p.x << "," << p.y;
+    part->control_count = 0;
+    part->controls = nullptr;
+}
+
+} // namespace

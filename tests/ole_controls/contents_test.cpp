@@ -8,6 +8,7 @@
 
 #include "objects/objects.h"
 #include "ole/control.h"
+#include "standins/com/registration.h"
 #include "tests/builtins/builtin_call.h"
 #include "tests/ole_controls/host.h"
 
@@ -160,6 +161,73 @@ TEST_F(Contents, HelpNeedsAnObjectWithARegisteredLibrary)
     EXPECT_EQ(QWROI_ControlRunHelp(host.control, host.site.frame), E_FAIL);
     ASSERT_EQ(host.Insert(QWS_PICTURE_PROGID), 0);
     EXPECT_LT(QWROI_ControlRunHelp(host.control, host.site.frame), 0) << "the stand-in registers no type library";
+}
+
+std::string ClassText(const CLSID& id)
+{
+    wchar_t text[40];
+    StringFromGUID2(id, text, 40);
+    return qw::ole::AnsiText(text);
+}
+
+// The picture's class given a registered type library with the help file named (none: null) while
+// it lives.
+class HelpLibrary {
+public:
+    HelpLibrary(int serial, const wchar_t* help_file)
+        : id_{0x6A1D0100u + static_cast<unsigned long>(serial), 0x4848, 0x4C50, {0x80, 0, 0, 0, 0, 0, 0, 1}}
+    {
+        wchar_t folder[MAX_PATH];
+        GetTempPathW(MAX_PATH, folder);
+        file_ = std::wstring(folder) + L"qw_help" + std::to_wstring(serial) + L".tlb";
+        ICreateTypeLib2* lib = nullptr;
+        EXPECT_EQ(CreateTypeLib2(SYS_WIN32, file_.c_str(), &lib), S_OK);
+        lib->SetGuid(id_);
+        lib->SetName(const_cast<LPOLESTR>(L"QwHelp"));
+        lib->SetVersion(1, 0);
+        if (help_file)
+            lib->SetHelpFileName(const_cast<LPOLESTR>(help_file));
+        lib->SetHelpContext(7);
+        EXPECT_EQ(lib->SaveAllChanges(), S_OK);
+        lib->Release();
+        ITypeLib* loaded = nullptr;
+        EXPECT_EQ(LoadTypeLibEx(file_.c_str(), REGKIND_REGISTER, &loaded), S_OK);
+        if (loaded)
+            loaded->Release();
+        qws::com::setClassKey(key_ + "\\TypeLib", nullptr, ClassText(id_));
+        qws::com::setClassKey(key_ + "\\Version", nullptr, "1.0");
+    }
+    ~HelpLibrary()
+    {
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, (key_ + "\\TypeLib").c_str());
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, (key_ + "\\Version").c_str());
+        UnRegisterTypeLib(id_, 1, 0, 0, SYS_WIN32);
+        DeleteFileW(file_.c_str());
+    }
+
+private:
+    GUID id_;
+    std::wstring file_;
+    const std::string key_ = "CLSID\\" + ClassText(CLSID_QwsPicture);
+};
+
+TEST_F(Contents, HelpIsShownOnlyForAHelpFileOfAKnownKind)
+{
+    struct Case {
+        const wchar_t* help_file;
+        long answer;
+    };
+    const Case cases[] = {
+        {nullptr, -6141},        // the library names no help file
+        {L"a.x", -6119},         // too short to name a kind
+        {L"notes.txt", -6119},   // neither kind
+    };
+    Host host(QWS_PICTURE_PROGID);
+    int serial = 0;
+    for (const Case& k : cases) {
+        HelpLibrary library(++serial, k.help_file);
+        EXPECT_EQ(QWROI_ControlRunHelp(host.control, host.site.frame), k.answer) << serial;
+    }
 }
 
 TEST_F(Contents, DataInAClipboardFormatGoesInAndComesBack)
@@ -456,6 +524,53 @@ TEST_F(Contents, WithoutAFileTheUserChoosesAndACancelLeavesTheControlAsItWas)
     EXPECT_EQ(d.result, nullptr);
     EXPECT_EQ(QWROI_ControlFreeDialogResult(nullptr), 0);
     EXPECT_EQ(QWROI_ControlInsertFromDialogResult(host.control, nullptr, nullptr), static_cast<int>(0xE88CFFF7u));
+}
+
+}  // namespace
+}  // namespace qwt
+
+namespace qwt {
+namespace {
+
+// A compound file of the document stand-in, whose one item binds and every other is refused.
+TEST_F(Contents, ALinkToAnItemTheFileDoesNotHaveIsRefused)
+{
+    const std::string name = TemporaryName("QWL");
+    IStorage* file = nullptr;
+    ASSERT_EQ(StgCreateDocfile(qw::ole::WideText(name.c_str()).c_str(),
+                               STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &file),
+              S_OK);
+    WriteClassStg(file, CLSID_QwsDocument);
+    IStream* contents = nullptr;
+    ASSERT_EQ(file->CreateStream(L"Contents", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE, 0, 0, &contents), S_OK);
+    const COLORREF colour = RGB(1, 2, 3);
+    contents->Write(&colour, sizeof colour, nullptr);
+    contents->Release();
+    file->Commit(STGC_DEFAULT);
+    file->Release();
+
+    constexpr int kItemNotFound = static_cast<int>(0xF001FFFEu);  // -4095
+    constexpr int kFileNotFound = static_cast<int>(0xF002FFFFu);  // -4094
+    const std::string missing = TemporaryName("QWN");
+    Host host(QWS_PICTURE_PROGID);
+    const auto link = [&](const std::string& file, const char* item) {
+        QWROIINSERT r{};
+        r.link = 1;
+        strcpy(r.file_name, file.c_str());
+        strcpy(r.item_name, item);
+        const int answer = QWROI_ControlInsert(host.control, &r);
+        int has = 1;
+        QWROI_ControlHasBinary(host.control, &has);
+        EXPECT_EQ(has, answer == 0 ? 1 : 0) << item << ": a failed link leaves the control cleared";
+        return answer;
+    };
+    EXPECT_EQ(link(name, "Chapter 9"), kItemNotFound) << "the document refuses the item";
+    EXPECT_EQ(link(missing, "Chapter 9"), kFileNotFound) << "no file at all";
+    // the item the document has binds: whatever else may fail, it is not the item nor the file
+    const int bound = link(name, QWS_DOCUMENT_ITEM);
+    EXPECT_NE(bound, kItemNotFound);
+    EXPECT_NE(bound, kFileNotFound);
+    DeleteFileA(name.c_str());
 }
 
 }  // namespace

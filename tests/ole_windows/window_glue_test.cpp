@@ -16,6 +16,7 @@
 #include "objects/libfiles.h"
 #include "ole/ole.h"
 #include "tests/builtins/builtin_call.h"
+#include "tests/support/dialog_watchdog.h"
 #include "standins/oleservers/oleservers.h"
 #include "tests/windows/field_object.h"
 #include "tests/windows/fixture.h"
@@ -416,6 +417,64 @@ TEST_F(OleWindows, TheClassBuiltInsReadTheControlObject)
     stranger.clear();
     qwt::call_builtin(rt.s, QWROI_ControlsysGetClassLongName, {}, &stranger, &handled);
     EXPECT_EQ(handled, 0);
+}
+
+// The storage a routine names becomes the control's storage field (25) after a success; a routine
+// without one leaves the field as it was; Insert Object asks the user with the Insert Object
+// dialog, and a cancel (1) changes nothing.
+TEST_F(OleWindows, TheStorageARoutineNamesBecomesTheControlsStorageField)
+{
+    CTLDATA* r = Create(kOleControl);
+    ASSERT_NE(ControlOf(r), nullptr);
+    FieldObject* o = objects.back().get();
+    std::vector<std::unique_ptr<FieldObject>> storages;
+    std::vector<void*> natives;
+    for (int k = 0; k < 2; ++k) {
+        void* native = nullptr;
+        ASSERT_EQ(QWROI_StorageCreate(nullptr, &native), 0);
+        QWROISTORAGEOPEN open{};
+        open.kind = 2;
+        ASSERT_EQ(QWROI_StorageOpen(native, &open), 0);
+        natives.push_back(native);
+        storages.push_back(std::make_unique<FieldObject>(rt.s));
+        storages.back()->clear();
+        storages.back()->set_long(1, reinterpret_cast<long>(native));
+    }
+    const auto storage = [&](int k) {
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(storages[k].get()), OT_FLAGS_APART, 16509};
+    };
+    const auto field = [&] { return reinterpret_cast<OB_RTINST*>(o->fields[25].data); };
+    struct Step {
+        const char* what;
+        qwt::Builtin routine;
+        std::vector<OT_DATA_NODE> args;
+        int storage;  // the field afterwards: a storage's index, or -1 for none
+    };
+    const Step steps[] = {
+        {"insert by class alone", fnInsertClass, {Text(rt.s, QWS_PICTURE_PROGID)}, -1},
+        {"saved into a member", fnOLESaveAs, {storage(0), Text(rt.s, "first")}, 0},
+        {"inserted into a member", fnInsertClass, {Text(rt.s, QWS_CHART_PROGID), storage(1), Text(rt.s, "second")}, 1},
+        {"opened from a member", fnOpenOle, {storage(0), Text(rt.s, "first")}, 0},
+    };
+    for (const Step& step : steps) {
+        Answer a = Call(rt.s, step.routine, step.args, o);
+        EXPECT_EQ(a.value, 0) << step.what;
+        EXPECT_EQ(field(), step.storage < 0 ? nullptr : storages[step.storage].get()) << step.what;
+    }
+    char type[64] = {};
+    QWROI_ControlUserClassName(ControlOf(r), type, sizeof type);
+    EXPECT_STREQ(type, QWS_PICTURE_TYPE) << "the picture saved into the first storage";
+    {
+        qwt::DialogWatchdog dog({}, IDCANCEL, 20000);
+        Answer a = Call(rt.s, fnInsertObject, {storage(1), Text(rt.s, "third")}, o);
+        EXPECT_EQ(a.value, 1);
+        ASSERT_TRUE(dog.Wait());
+        EXPECT_EQ(dog.Caption(), "Insert Object");
+    }
+    EXPECT_EQ(field(), storages[0].get()) << "a cancel keeps the field";
+    QWROI_ControlClear(ControlOf(r));
+    for (void* native : natives)
+        QWROI_StorageDestroy(native);
 }
 namespace {
 
