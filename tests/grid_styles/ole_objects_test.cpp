@@ -297,7 +297,8 @@ TEST_F(OleObjects, ASizeToDisplayObjectBeingDrawnCoversTheGrid)
     red_inside = -1;
     qwt::RenderCanvas after(300, 120, RGB(255, 255, 255));
     rfPaintDC(grid_->window(), after.dc(), &all);
-    EXPECT_EQ(after.Pixel(110, 20), RGB(255, 0, 0)) << "once drawn the grid paints again" << after.SaveOnFailure("cover");
+    EXPECT_EQ(after.Pixel(110, 20), RGB(255, 0, 0))
+        << "once drawn the grid paints again" << after.SaveOnFailure("cover");
 }
 
 TEST_F(OleObjects, InPlaceActivationAndTheDeactivationRetry)
