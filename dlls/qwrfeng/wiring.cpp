@@ -194,6 +194,13 @@ void install_wiring()
     };
     // The sort and filter dialogs (grid/authoring) of SetSort and SetFilter without a text.
     rfExchangeDialogStandIns({rfSortDialogShow, rfFilterDialogShow});
+    // The band and row under a window point (GetBandAtPointer), from the presentation's hit test.
+    data.band_at_point = [](RF_INSTANCE* instance, POINT point, RF_BAND** band, int32_t* row) -> int {
+        RF_GOB* object = nullptr;
+        int16_t top = 0;
+        rfHitTest(instance, point.x, point.y, &object, row, band, &top);
+        return *band ? 1 : 0;
+    };
     data.object_rect = [](RF_INSTANCE* instance, RF_GOB* object, RECT* rect) -> int {
         return rfObjectRect(instance, object, rect, 0);
     };

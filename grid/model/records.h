@@ -419,7 +419,7 @@ struct RF_GRAPH_AXIS {
 };
 
 #define RF_GRAPHF_PLOTNULLDATA 0x2000u
-#define RF_GRAPHF_BEING_DRAWN 0x4000u /* run time (presentation): the object is being drawn */
+#define RF_GRAPHF_DRAWING 0x4000u /* the object is being drawn */
 
 /* One graph of a graph object (RF_GOB_GRAPH.graphs is a table of graph_count pointers to them). */
 struct RF_GRAPH_ENTRY {

@@ -380,9 +380,9 @@ void rfViewEvalRows(RF_EVAL_HOOKS* rows);
 /* Fills this folder's rows of the object model's upward calls. */
 void rfViewModelRows(RF_MODEL_HOOKS* rows);
 
-/* ---- Drawing entries of the presentation's later parts (stand-ins until their owners land). */
-/* 1 while a graph or OLE object shown the size of the display is being drawn: it covers the grid,
- * which the paint pass then leaves alone (paint/content_objects.cpp). */
+/* ---- Drawing entries of the presentation's later parts. */
+/* 1 while the graph or OLE object (one shown the size of the display) is being drawn: the grid
+ * then paints nothing else. */
 int rfObjectCoversGrid(RF_INSTANCE* grid, RF_GOB* object);
 void rfOleControlsDestroy(RF_INSTANCE* grid, RF_GOB* object, int all);
 void rfOleBlobSetDisplayName(RF_INSTANCE* grid, RF_GOB* object);

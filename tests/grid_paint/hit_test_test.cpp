@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include "grid/data/hooks.h"
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
@@ -230,6 +231,27 @@ TEST(RectsIntersect, EdgesCount)
     EXPECT_EQ(rfRectsIntersect(&a, &touching), 1);
     EXPECT_EQ(rfRectsIntersect(&a, &inside), 1);
     EXPECT_EQ(rfRectsIntersect(&a, &apart), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The data side's band under a point is the hit test's: the header, a row of the detail band
+// (0-based), and the foreground layer where one of its objects lies.
+TEST_F(HitTest, TheDataSidesBandAtAPointIsTheHitTests)
+{
+    const auto& hooks = rfDataHooks();
+    ASSERT_TRUE(hooks.band_at_point);
+    RF_BAND* band = nullptr;
+    int32_t row = -1;
+    EXPECT_EQ(hooks.band_at_point(g(), POINT{180, 5}, &band, &row), 1);
+    EXPECT_EQ(band, g()->header_bands);
+    EXPECT_EQ(hooks.band_at_point(g(), POINT{5, 5}, &band, &row), 1) << "on the slope";
+    EXPECT_EQ(band, g()->foreground_band);
+    EXPECT_EQ(hooks.band_at_point(g(), POINT{5, static_cast<LONG>(RowTop(1) + 20)}, &band, &row), 1);
+    EXPECT_EQ(band, g()->detail_band);
+    EXPECT_EQ(row, 1);
 }
 
 } // namespace

@@ -171,3 +171,48 @@ TEST(CellRect, AForegroundObjectCutsTheCell)
 }
 
 } // namespace
+
+namespace {
+
+// While a foreground graph the size of the display is being drawn it covers the grid: the pass
+// paints nothing (the header's square included); once it is drawn the grid paints again.
+TEST(SizeToDisplay, AForegroundGraphBeingDrawnCoversTheGrid)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host,
+                         "release 9;\nrowframe(units=1 color=16777215)\nheader(height=20)\ndetail(height=20)\n"
+                         "table(column=(type=long name=a))\n" SQUARE("header", "255", "0")
+                         "graph(band=foreground name=whole x='150' y='150' width='20' height='20' sizetodisplay=1 "
+                         "graphtype='1' category=\"a\" values=\"a\")\ndata(1 2 3)\n",
+                         WS_CHILD | WS_VISIBLE, 200, 200);
+    RF_INSTANCE* g = grid.instance();
+    Lay(g, 200, 200);
+    RF_GOB* whole = nullptr;
+    for (RF_GOB* o = g->foreground_band->first_object; o; o = o->next)
+        whole = o->kind == RF_KIND_GRAPH ? o : whole;
+    ASSERT_TRUE(whole);
+    auto* part = static_cast<RF_GOB_GRAPH*>(whole->part);
+    auto paint = [&](qwt::RenderCanvas& canvas) {
+        RF_PAINT_CONTEXT c;
+        rfPaintContextInit(&c, canvas.dc());
+        RECT update{0, 0, 200, 200};
+        HRGN region = CreateRectRgnIndirect(&update);
+        c.update_region = region;
+        rfPaint(g, &c);
+        rfPaintContextEnd(&c);
+        SelectClipRgn(canvas.dc(), nullptr);
+        DeleteObject(region);
+    };
+    EXPECT_EQ(rfObjectCoversGrid(g, whole), 0);
+    part->graph_flags |= RF_GRAPHF_DRAWING;
+    EXPECT_EQ(rfObjectCoversGrid(g, whole), 1);
+    qwt::RenderCanvas covered(200, 200, kPaper);
+    paint(covered);
+    EXPECT_FALSE(covered.HasInk({0, 0, 200, 200})) << covered.SaveOnFailure("covered");
+    part->graph_flags &= ~RF_GRAPHF_DRAWING;
+    qwt::RenderCanvas painted(200, 200, kPaper);
+    paint(painted);
+    EXPECT_TRUE(painted.HasInk({0, 0, 200, 200})) << painted.SaveOnFailure("painted");
+}
+
+} // namespace

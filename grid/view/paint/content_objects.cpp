@@ -1,9 +1,8 @@
 /* Objects whose content another component draws: OLE objects (an OLE control draws its
  * presentation) and table blobs (the OLE object of a blob column). This fixes their rectangles
- * (also the one of objects shown the size of the display), borders, update tests, the guard
- * against drawing one object twice at a time, and whether such an object covers the grid while
- * it is drawn. Relies on the paint half of this folder, the OLE presentation's entries and
- * qwcore's control objects. */
+ * (also the one of objects shown the size of the display), borders, update tests and the guard
+ * against drawing one object twice at a time. Relies on the paint half of this folder, the OLE
+ * presentation's entries and qwcore's control objects. */
 #include <string.h>
 
 #include "ole/ole.h"
@@ -103,18 +102,4 @@ void rfDrawTableBlobObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
     if (!rfObjectBorderThenContent(g, c, o, &box))
         return;
     rfOleBlobPaint(g, c, g->eval_row, o);
-}
-
-int rfObjectCoversGrid(RF_INSTANCE*, RF_GOB* o)
-{
-    /* a graph or OLE object shown the size of the display covers the grid while it is drawn: a
-     * paint begun inside its draw (its server or engine repainting the window) leaves the grid
-     * alone */
-    if (!o || !o->part)
-        return 0;
-    if (o->kind == RF_KIND_GRAPH)
-        return (static_cast<RF_GOB_GRAPH*>(o->part)->graph_flags & RF_GRAPHF_BEING_DRAWN) ? 1 : 0;
-    if (o->kind == RF_KIND_OLE)
-        return (static_cast<RF_GOB_OLE*>(o->part)->ole_flags & RF_OLEF_DRAWING) ? 1 : 0;
-    return 0;
 }

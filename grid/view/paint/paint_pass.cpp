@@ -161,6 +161,18 @@ void paintGroupBand(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_BAND* band, int32_t 
 
 } // namespace
 
+int rfObjectCoversGrid(RF_INSTANCE*, RF_GOB* object)
+{
+    /* while a graph or OLE object the size of the display is being drawn, it is all there is */
+    if (!object || !object->part)
+        return 0;
+    if (object->kind == RF_KIND_GRAPH)
+        return (static_cast<const RF_GOB_GRAPH*>(object->part)->graph_flags & RF_GRAPHF_DRAWING) ? 1 : 0;
+    if (object->kind == RF_KIND_OLE)
+        return (static_cast<const RF_GOB_OLE*>(object->part)->ole_flags & RF_OLEF_DRAWING) ? 1 : 0;
+    return 0;
+}
+
 void rfPaint(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
 {
     RF_DEFINITION* d = def(g);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint16_t kGraphDrawing = 0x4000u; /* graph_flags: the object is being drawn */
+constexpr uint16_t kGraphDrawing = RF_GRAPHF_DRAWING;
 constexpr uint16_t kPrintHeights = 0x8000u; /* graph_flags: font heights of a print job */
 constexpr uint32_t kTransparent = 0x20000000u;
 constexpr uint32_t kWishGraphCreate = 0x800000u;
