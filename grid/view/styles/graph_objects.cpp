@@ -9,7 +9,7 @@ namespace {
 
 qw::foundation::HookTable<RF_GRAPH_ENGINE> g_engine;
 
-constexpr uint16_t kGraphDrawing = 0x4000u; /* graph_flags: the object is being drawn */
+constexpr uint16_t kGraphDrawing = RF_GRAPHF_DRAWING;
 
 RF_GOB_GRAPH* graphPart(RF_GOB* o) { return o && o->kind == RF_KIND_GRAPH ? static_cast<RF_GOB_GRAPH*>(o->part) : nullptr; }
 
