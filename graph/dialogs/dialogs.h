@@ -69,6 +69,16 @@ struct BGR_PAGE_STATE {
     HICON icons[17];
 };
 
+/* The request of the data file prompt, owned by the caller. */
+struct BGR_DATAFILE_REQUEST {
+    qwstg_context* storage; /* where the prompt allocates */
+    qwstg_subpool* pool;
+    char file_name[128];    /* in: the initial name (may be empty); out: the chosen path */
+    int32_t file_type;      /* out: the 1-based index of the filter chosen */
+    int32_t headers;        /* in and out: 1 when the "Header&s" box is on */
+};
+static_assert(sizeof(BGR_DATAFILE_REQUEST) == 144, "data file request");
+
 /* Pages, templates and string resources. */
 enum : int {
     kPageGraph = 0, kPageSeriesAxis = 1, kPageValueAxis = 3, kPageText = 4, kPageCount = 5,
@@ -103,6 +113,8 @@ long QWAPI BGR_GraphTextDlg(HWND parent, const void* host);
 INT_PTR QWAPI QWBGraphDefDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR QWAPI QWBGraphAXDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR QWAPI QWBGraphTextDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+/* The data file prompt's hook: keeps the request and the "Header&s" box in step with each other. */
+UINT_PTR QWAPI bgrDataFileHook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 /* The graph page's preview control: draws the working copy, then the control's own procedure. */
 LRESULT QWAPI GraphWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 QW_EXTERN_C_END
@@ -135,6 +147,12 @@ void showInvalidEntry(HWND page, int control);
 void showDialogHelp(const BGR_PAGE_STATE* state, long help_id);
 /* The end of a successful validation on apply: the applied flag, the callback, "unchanged". */
 void finishApply(HWND page, BGR_PAGE_STATE* state);
+/* The data file prompt (title and filter string ids, 0 for none): 0 confirmed, the request
+ * filled; -1 cancelled or failed (the request unchanged), -3 no dialog record, -4 no title
+ * resource, -5 no filter resource. */
+long promptDataFile(HWND owner, BGR_DATAFILE_REQUEST* request, UINT title_id, UINT filter_id);
+/* Moves a window to the middle of the screen without repainting. */
+void centerWindow(HWND window);
 /* A string resource of the engine's module ("" when missing). */
 std::string loadText(UINT id);
 

@@ -418,4 +418,66 @@ TEST_F(GraphPages, ModalSheetAppliesOnOkAndNotOnCancel)
     EXPECT_STREQ(BGR_GetTitle(graph), "After");
 }
 
+// The data file prompt, run modally until the watchdog confirms or cancels it.
+class DataFilePrompt : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { BGR_Init(GetModuleHandleA(nullptr)); }
+    void SetUp() override
+    {
+        storage = qwstg_begin(0);
+        request.storage = storage;
+        char dir[MAX_PATH] = "";
+        GetTempPathA(sizeof dir, dir);
+        path = std::string(dir) + "graph_prompt_test.csv";
+        DeleteFileA(path.c_str());
+    }
+    void TearDown() override { qwstg_end(storage); }
+    qwstg_context* storage = nullptr;
+    BGR_DATAFILE_REQUEST request{};
+    std::string path;
+};
+
+TEST_F(DataFilePrompt, ConfirmTakesNameTypeAndHeaders)
+{
+    request.headers = 1;
+    std::string name = path;
+    qwt::DialogWatchdog dog({2002, 1152}, IDOK, [name](HWND dialog) {
+        SetDlgItemTextA(dialog, 1152, name.c_str());
+        SendDlgItemMessageA(dialog, 1136, CB_SETCURSEL, 2, 0); // "CSV"
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1136, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1136)));
+        SetDlgItemTextA(dialog, 1152, name.c_str());
+    });
+    long result = qw::graph::promptDataFile(nullptr, &request, 1500, 1501);
+    ASSERT_TRUE(dog.Wait());
+    EXPECT_EQ(dog.Caption(), "Save Graph Data As");
+    EXPECT_TRUE(dog.Control(2002).checked); // the box starts on with the flag
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(request.file_type, 3);
+    EXPECT_EQ(request.headers, 1);
+    EXPECT_EQ(lstrcmpiA(request.file_name, path.c_str()), 0) << request.file_name;
+}
+
+TEST_F(DataFilePrompt, CancelLeavesTheRequest)
+{
+    std::strcpy(request.file_name, "start.txt");
+    request.file_type = 7;
+    qwt::DialogWatchdog dog({2002, 1152}, IDCANCEL, [](HWND dialog) {
+        SendDlgItemMessageA(dialog, 2002, BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(qw::graph::promptDataFile(nullptr, &request, 1500, 1501), -1);
+    ASSERT_TRUE(dog.Wait());
+    EXPECT_TRUE(dog.Control(2002).checked); // toggled on, then cancelled
+    EXPECT_EQ(dog.Control(1152).text, "start.txt");
+    EXPECT_EQ(request.headers, 0);
+    EXPECT_EQ(request.file_type, 7);
+    EXPECT_STREQ(request.file_name, "start.txt");
+}
+
+TEST_F(DataFilePrompt, MissingResourcesShowNothing)
+{
+    EXPECT_EQ(qw::graph::promptDataFile(nullptr, &request, 9999, 1501), -4);
+    EXPECT_EQ(qw::graph::promptDataFile(nullptr, &request, 1500, 9998), -5);
+}
+
 } // namespace
