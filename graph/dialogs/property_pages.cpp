@@ -298,7 +298,10 @@ QW_EXTERN_C long QWAPI BGR_GetPropertyPages(BGR_PAGES_REQUEST* request)
 QW_EXTERN_C long QWAPI BGR_FreePropertyPages(BGR_PAGES_REQUEST* request)
 {
     try {
-        auto* block = static_cast<BGR_PAGE_BLOCK*>(request->page_block);
+        /* a request without a block (never filled, or released already) has nothing to free */
+        auto* block = request ? static_cast<BGR_PAGE_BLOCK*>(request->page_block) : nullptr;
+        if (!block)
+            return 0;
         if (request->working_copy)
             BGR_DestroyGraph(request->working_copy);
         request->working_copy = nullptr;

@@ -197,6 +197,7 @@ TEST_F(GraphPages, PagesRequestByStartKind)
         EXPECT_EQ(BGR_FreePropertyPages(&r), 0);
         EXPECT_EQ(r.page_block, nullptr);
         EXPECT_EQ(r.working_copy, nullptr);
+        EXPECT_EQ(BGR_FreePropertyPages(&r), 0); // a second release finds nothing to free
     }
 }
 
