@@ -230,6 +230,14 @@ long QWAPI ob_delete_class_entries(obthis* s, const char* library, const char* e
  * compiles it into "<interface>.xxy": 0, or E_FAIL. */
 long QWAPI ob_create_interface_class(obthis* s, unsigned long handle, const char* interface_name, const char* library,
                                      const char* comment, const char* proxy_name);
+/* Writes and compiles the plain-form interface of each class object into the library (made
+ * anew when `recreate` is set, else the classes' old interface entries deleted first), with the
+ * library in front of the session's library list meanwhile. A class object is a reflection
+ * ClassDefinition's component face: its first own operation gives the name as a string object;
+ * the session is the one the first object belongs to. An object that gives no name is skipped.
+ * The last class's answer (0 or E_FAIL); 0 for a count of 0. */
+long QWAPI ob_create_interface_in_library(void** class_objects, long count, const char* library,
+                                          const char* comment, long recreate);
 
 /* Build order. Compile states of the entries examined for a compile list (traced by name). */
 enum {
