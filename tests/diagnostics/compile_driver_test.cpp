@@ -263,10 +263,20 @@ TEST_F(CompileDriver, ClassObjectsGetPlainInterfacesInALibraryOfTheirOwn)
 {
     qwlib::Group g("n_remote");
     g.glbsyms.push_back({"n_remote", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+    const uint32_t text = g.constants.text("say \"hi\"~\tnow");
+    PSH_TIME day = {};
+    day.year = 2004 - 1900;
+    day.month = 1;
+    day.day = 1;
+    const uint32_t date = g.constants.item(6, &day, sizeof day);
     qwlib::Typedef t;
     t.cls("n_remote", 0x8000)
         .super(0x4063)
         .field("il_count", qwlib::T_LONG)
+        .constant("lc_max", qwlib::T_LONG, qwlib::kConstInline32, static_cast<uint32_t>(-5))
+        .constant("lb_on", 7, qwlib::kConstInline16, 1)
+        .constant("ls_say", qwlib::T_STRING, qwlib::kConstPooled, qwlib::kConstGroupBit | text)
+        .constant("ld_start", 12, qwlib::kConstPooled, qwlib::kConstGroupBit | date)
         .function("of_get", qwlib::T_LONG)
         .arg("a", qwlib::T_INT)
         .code("SM_RETURN 0 0");
@@ -294,7 +304,9 @@ TEST_F(CompileDriver, ClassObjectsGetPlainInterfacesInALibraryOfTheirOwn)
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(std::string(written.begin(), written.end() - 1),
               "\r\nglobal type n_remote from nonvisualobject\r\npublic:\r\n// public instance variables\r\n"
-              "   long il_count\r\n// events\r\nend type\r\n\r\nforward prototypes\r\npublic:\r\n"
+              "   long il_count\r\n   Constant long lc_max = -5\r\n   Constant boolean lb_on = TRUE\r\n"
+              "   Constant string ls_say = \"say ~\"hi~\"~~~tnow\"\r\n"
+              "   Constant date ld_start = Date(\"2004-2-1\")\r\n// events\r\nend type\r\n\r\nforward prototypes\r\npublic:\r\n"
               "   // public scripts from n_remote\r\n   function long of_get (integer a)\r\nend prototypes\r\n\r\n");
     unsigned long count = 0;
     char** list = ob_get_liblist(s, &count);
