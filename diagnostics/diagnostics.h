@@ -208,6 +208,10 @@ typedef struct CM_OBJECT_MANAGER {
     long(QWAPI* build_instance_image)(obthis* s, OB_GROUP* group, unsigned short class_id);
     unsigned long(QWAPI* store_source)(obthis* s, unsigned long handle, char* text, unsigned long length);
     void*(QWAPI* allocate)(qwstg_context* storage, size_t size, qwstg_subpool* pool);
+    /* Declares a string instance variable of the class with its initial text: the field's index,
+     * 0xFFFF when it cannot be declared. */
+    unsigned short(QWAPI* declare_text_field)(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                              const char* value);
 } CM_OBJECT_MANAGER;
 typedef void*(QWAPI* CM_NEW_SESSION_CONTEXT_FN)(obthis* session, const CM_OBJECT_MANAGER* manager);
 

@@ -337,6 +337,12 @@ std::string proxy_form_text(obthis* s, unsigned long handle, const char* interfa
     return text;
 }
 
+namespace {
+thread_local int g_interface_compiles = 0;
+}  // namespace
+
+bool interface_compile_under_way() { return g_interface_compiles != 0; }
+
 std::string plain_form_text(obthis* s, unsigned long handle)
 {
     const ClassAt c = resolve(s, handle);
@@ -376,7 +382,10 @@ long store_and_compile(obthis* s, const std::string& text, const char* interface
     if (!ok)
         return kFail;
     const std::string proxy = std::string(interface_name) + ".xxy";
-    return ob_compile_lib_entry(s, library, proxy.c_str(), 1) == 1 ? 0 : kFail;
+    ++g_interface_compiles;
+    const long compiled = ob_compile_lib_entry(s, library, proxy.c_str(), 1);
+    --g_interface_compiles;
+    return compiled == 1 ? 0 : kFail;
 }
 
 // Operation n of a component object's table.

@@ -368,3 +368,31 @@ TEST_F(CompileDriver, ARecompiledClassKeepsTheStoredModificationTime)
 
 }  // namespace
 }  // namespace diagtest
+
+namespace diagtest {
+namespace {
+
+// A class whose "proxyname" variable holds a name gets its interface under that name, compiled
+// into the same library; the interface connects to the class by the class's own name.
+TEST_F(CompileDriver, AClassNamingAProxyGetsItsInterface)
+{
+    qwlib::Library lib;
+    lib.add("n_far.sru", text_bytes("global type n_far from nonvisualobject\r\n"
+                                    "   string proxyname = \"n_farproxy\"\r\nend type\r\n"));
+    lib.add("n_near.sru", text_bytes("global type n_near from nonvisualobject\r\n"
+                                     "   string proxyname = \"\"\r\nend type\r\n"));
+    const std::string path = write(lib, "far.qwl");
+    project({path}, "n_far");
+    ASSERT_EQ(ob_compile_lib_entry(s, path.c_str(), "n_far.udo", 1), 1);
+    EXPECT_EQ(entries_of(path), (Strings{"n_far.sru", "n_far.udo", "n_farproxy.srx", "n_farproxy.xxy", "n_near.sru"}));
+    const qwlib::Bytes written = entry_bytes(path, "n_farproxy.srx");
+    const std::string text(written.begin(), written.end());
+    EXPECT_NE(text.find("global type n_farproxy from NonVisualObject\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("private string ProxyName = \"n_far\"\r\n"), std::string::npos) << text;
+
+    ASSERT_EQ(ob_compile_lib_entry(s, path.c_str(), "n_near.udo", 1), 1);
+    EXPECT_EQ(entries_of(path).size(), 6u) << "an empty proxy name makes no interface";
+}
+
+}  // namespace
+}  // namespace diagtest
