@@ -208,6 +208,10 @@ typedef struct CM_OBJECT_MANAGER {
     long(QWAPI* build_instance_image)(obthis* s, OB_GROUP* group, unsigned short class_id);
     unsigned long(QWAPI* store_source)(obthis* s, unsigned long handle, char* text, unsigned long length);
     void*(QWAPI* allocate)(qwstg_context* storage, size_t size, qwstg_subpool* pool);
+    /* Declares a string instance variable of the class with its initial text: the field's index,
+     * 0xFFFF when it cannot be declared. */
+    unsigned short(QWAPI* declare_text_field)(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                              const char* value);
 } CM_OBJECT_MANAGER;
 typedef void*(QWAPI* CM_NEW_SESSION_CONTEXT_FN)(obthis* session, const CM_OBJECT_MANAGER* manager);
 
@@ -230,6 +234,14 @@ long QWAPI ob_delete_class_entries(obthis* s, const char* library, const char* e
  * compiles it into "<interface>.xxy": 0, or E_FAIL. */
 long QWAPI ob_create_interface_class(obthis* s, unsigned long handle, const char* interface_name, const char* library,
                                      const char* comment, const char* proxy_name);
+/* Writes and compiles the plain-form interface of each class object into the library (made
+ * anew when `recreate` is set, else the classes' old interface entries deleted first), with the
+ * library in front of the session's library list meanwhile. A class object is a reflection
+ * ClassDefinition's component face: its first own operation gives the name as a string object;
+ * the session is the one the first object belongs to. An object that gives no name is skipped.
+ * The last class's answer (0 or E_FAIL); 0 for a count of 0. */
+long QWAPI ob_create_interface_in_library(void** class_objects, long count, const char* library,
+                                          const char* comment, long recreate);
 
 /* Build order. Compile states of the entries examined for a compile list (traced by name). */
 enum {

@@ -46,10 +46,6 @@ Fn compiler_entry(const char* name)
     return nullptr;
 }
 
-// A proxy's compile started by the interface generation: its own proxy rule is not applied
-// again (it would regenerate and recompile the same entry without end).
-thread_local int g_interface_compiles = 0;
-
 OB_GROUP* QWAPI group_of(obthis* s, unsigned short id)
 {
     OB_GROUP* g = ob_get_group(s, id);
@@ -69,10 +65,31 @@ unsigned long QWAPI class_for_compiler(obthis* s, unsigned short group_id, const
     return id == OB_NO_CLASS ? handle : (static_cast<unsigned long>(id) << 16) | s->system_group_id;
 }
 
+// A string instance variable whose initial text lives in the group's constant pool.
+unsigned short QWAPI text_field_for_compiler(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                             const char* value)
+{
+    if (!s || !group || !name || !value)
+        return OB_NO_INDEX;
+    const unsigned short index = ob_type_field_decl(s, group, class_id, name, 6, OT_FLAG_BUILT, nullptr);
+    OB_GROUP* g = group;
+    unsigned short id = class_id;
+    OB_CLASS_ENTRY* e = index != OB_NO_INDEX ? ob_get_class_entry(s, &g, &id) : nullptr;
+    if (!e || !e->fields.lookup || index >= e->fields.lookup->used)
+        return OB_NO_INDEX;
+    const unsigned long text = ob_set_const(s, g, value, 0, 1, static_cast<unsigned long>(strlen(value) + 1));
+    if (text == OB_CONPOOL_REFUSED)
+        return OB_NO_INDEX;
+    OB_LOOKUP_ENTRY& f = e->fields.lookup->entries[index];
+    f.data = text;
+    f.flags = static_cast<unsigned short>(OB_ENTRY_DECLARED | OT_FLAG_BUILT | OT_STYLE_FLAGS(OT_STYLE_CONST));
+    return index;
+}
+
 // The object manager as the compiler library declares through it.
 const CM_OBJECT_MANAGER kObjectManager = {
     group_of,        class_for_compiler, ob_type_declare, ob_add_glbsym_class, ob_build_instance_image,
-    ob_store_source, qwstg_alc};
+    ob_store_source, qwstg_alc,          text_field_for_compiler};
 
 // The session's compiler context, made by the compiler library on the session's first compile.
 void* session_context(obthis* s)
@@ -162,7 +179,7 @@ void apply_proxy_rules(obthis* s, unsigned short group_id, const char* library)
     OB_GROUP* group = ob_get_group(s, group_id);
     OB_GROUP_ENTRY* table_entry = group ? ob_group_entry(s, group_id) : nullptr;
     const char* group_name = table_entry ? table_entry->entry_name : nullptr;
-    if (!group || !group_name || g_interface_compiles)
+    if (!group || !group_name || interface_compile_under_way())
         return;
     const std::string entry = group_name;
     const std::string class_name = class_name_of(entry.c_str());
@@ -170,12 +187,10 @@ void apply_proxy_rules(obthis* s, unsigned short group_id, const char* library)
     const std::string proxy = proxy_variable(s, group, class_name);
     if (proxy.empty())
         return;
-    ++g_interface_compiles;
     if (kind_letter(entry.c_str()) == 'x')
         ob_create_interface_class(s, handle, class_name.c_str(), library, nullptr, proxy.c_str());
     else if (kind_letter(entry.c_str()) == 'u')
         ob_create_interface_class(s, handle, proxy.c_str(), library, nullptr, nullptr);
-    --g_interface_compiles;
 }
 
 long compile_entry(obthis* s, const char* library, const char* entry, long pass, long save_source)

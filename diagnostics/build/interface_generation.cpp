@@ -11,10 +11,15 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
+
+#include <windows.h>
 
 #include "diagnostics/build/build_support.h"
+#include "diagnostics/ide/ide.h"
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
+#include "sessions/sessions.h"
 #include "values/values.h"
 #include "values/formats.h"
 
@@ -332,6 +337,12 @@ std::string proxy_form_text(obthis* s, unsigned long handle, const char* interfa
     return text;
 }
 
+namespace {
+thread_local int g_interface_compiles = 0;
+}  // namespace
+
+bool interface_compile_under_way() { return g_interface_compiles != 0; }
+
 std::string plain_form_text(obthis* s, unsigned long handle)
 {
     const ClassAt c = resolve(s, handle);
@@ -371,7 +382,84 @@ long store_and_compile(obthis* s, const std::string& text, const char* interface
     if (!ok)
         return kFail;
     const std::string proxy = std::string(interface_name) + ".xxy";
-    return ob_compile_lib_entry(s, library, proxy.c_str(), 1) == 1 ? 0 : kFail;
+    ++g_interface_compiles;
+    const long compiled = ob_compile_lib_entry(s, library, proxy.c_str(), 1);
+    --g_interface_compiles;
+    return compiled == 1 ? 0 : kFail;
+}
+
+// Operation n of a component object's table.
+template <class Fn>
+Fn operation(void* object, unsigned n)
+{
+    return reinterpret_cast<Fn>((*static_cast<void* const* const*>(object))[n]);
+}
+void release(void* object)
+{
+    if (object)
+        operation<unsigned long(__stdcall*)(void*)>(object, 2)(object);
+}
+
+// The name a class object gives: its first own operation answers a string object, whose first
+// own operation answers the text. "" when either gives nothing.
+std::string class_object_name(void* object)
+{
+    if (!object || !*static_cast<void**>(object))
+        return std::string();
+    void* string = nullptr;
+    if (operation<long(__stdcall*)(void*, void**)>(object, 3)(object, &string) != 0 || !string)
+        return std::string();
+    const char* text = nullptr;
+    const long r = operation<long(__stdcall*)(void*, const char**)>(string, 3)(string, &text);
+    std::string name = r == 0 && text ? text : "";
+    release(string);
+    return name;
+}
+
+bool file_exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// Makes the library ready for the interfaces of the named classes: 1, or 0.
+bool prepare_library(obthis* s, const char* library, const char* comment, bool recreate,
+                     const std::vector<std::string>& names)
+{
+    if (recreate || !file_exists(library)) {
+        // Only a file that opens as a library is deleted.
+        if (recreate && file_exists(library) && LMI_DeleteLibrary(s->storage, library) != 0)
+            return false;
+        return LMI_CreateLibrary(s->storage, library, comment) == 0;
+    }
+    LMI_LIBRARY* lib = LMI_OpenLibrary(s->storage, library, LMI_MODE_WRITE, 0);
+    if (!lib)
+        return false;
+    for (const std::string& name : names) {
+        LMI_DeleteEntry(lib, (name + ".xxy").c_str());
+        LMI_DeleteEntry(lib, (name + ".srx").c_str());
+    }
+    LMI_CloseLibrary(lib);
+    return true;
+}
+
+// The session's library list with the library in front; the list as it was in `saved`.
+bool put_library_first(obthis* s, const char* library, std::vector<std::string>* saved)
+{
+    unsigned long count = 0;
+    char** list = ob_get_liblist(s, &count);
+    for (unsigned long i = 0; list && i < count; ++i)
+        saved->push_back(list[i]);
+    if (list)
+        qwstg_fee(s->storage, list);
+    std::vector<const char*> names{library};
+    for (const std::string& n : *saved)
+        names.push_back(n.c_str());
+    return ob_set_liblist(s, names.data(), static_cast<unsigned long>(names.size())) == 1;
+}
+
+void restore_library_list(obthis* s, const std::vector<std::string>& saved)
+{
+    std::vector<const char*> names;
+    for (const std::string& n : saved)
+        names.push_back(n.c_str());
+    ob_set_liblist(s, names.empty() ? nullptr : names.data(), static_cast<unsigned long>(names.size()));
 }
 
 }  // namespace
@@ -390,6 +478,46 @@ long QWAPI ob_create_interface_class(obthis* s, unsigned long handle, const char
     try {
         return store_and_compile(s, proxy_form_text(s, handle, interface_name, proxy_name), interface_name,
                                  library, comment);
+    } catch (...) {
+        return kFail;
+    }
+}
+
+long QWAPI ob_create_interface_in_library(void** class_objects, long count, const char* library,
+                                          const char* comment, long recreate)
+{
+    if (count <= 0)
+        return 0;
+    if (!class_objects || !library || !*library)
+        return kFail;
+    try {
+        obthis* s = ob_definition_session(class_objects[0]);
+        if (!s)
+            return kFail;
+        std::vector<std::string> names;
+        for (long i = 0; i < count; ++i)
+            names.push_back(class_object_name(class_objects[i]));
+        std::vector<std::string> present;
+        for (const std::string& n : names)
+            if (!n.empty())
+                present.push_back(n);
+        if (!prepare_library(s, library, comment, recreate != 0, present))
+            return kFail;
+        std::vector<std::string> saved;
+        if (!put_library_first(s, library, &saved)) {
+            restore_library_list(s, saved);
+            return kFail;
+        }
+        long result = 0;
+        for (const std::string& name : names) {
+            if (name.empty())
+                continue;  // an object that gives no name is skipped
+            unsigned short group = 0;
+            const unsigned long handle = ob_global_reference(s, name.c_str(), &group);
+            result = store_and_compile(s, plain_form_text(s, handle), name.c_str(), library, nullptr);
+        }
+        restore_library_list(s, saved);
+        return result;
     } catch (...) {
         return kFail;
     }

@@ -16,6 +16,9 @@ std::string quoted(const char* text);
 std::string proxy_form_text(obthis* s, unsigned long handle, const char* interface_name, const char* proxy_name);
 // The plain form: the class's own declarations over its direct ancestor.
 std::string plain_form_text(obthis* s, unsigned long handle);
+// True while the calling thread compiles an interface it generated: that compile applies no
+// proxy rule (which would regenerate the same interface again).
+bool interface_compile_under_way();
 
 }  // namespace qw::diagnostics
 

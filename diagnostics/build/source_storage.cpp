@@ -418,8 +418,19 @@ unsigned long QWAPI ob_store_routine_src(obthis* s, unsigned long handle, unsign
                                          unsigned long length)
 {
     ClassRef c = s ? class_of(s, handle, false) : ClassRef();
-    if (!c.entry || index >= vtable_size(c.entry) || !is_own_slot(c, index))
-        return kNone;  // an inherited slot needs a prototype of the class's own first
+    if (!c.entry || index >= vtable_size(c.entry))
+        return kNone;
+    if (!is_own_slot(c, index)) {
+        // An inherited slot gets a prototype of the class's own, copied from the defining class.
+        const OB_VTABLE_ROW& inherited = c.entry->vtable[index];
+        OB_GROUP* from = inherited.group_id == c.group->id ? c.group : group_of(s, inherited.group_id);
+        unsigned long status = 0;
+        if (!from || inherited.class_id == OB_NO_CLASS ||
+            ob_type_proto_clone(s, from, inherited.class_id, index, c.group, c.id, &status) == kNone)
+            return kNone;
+        if (index >= vtable_size(c.entry) || !is_own_slot(c, index))
+            return kNone;
+    }
     OB_VTABLE_ROW& row = c.entry->vtable[index];
     OB_PROTO* p = proto_at(c.entry, row.proto);
     if (!p)

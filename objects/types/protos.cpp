@@ -372,6 +372,97 @@ long QWAPI ob_type_proto_delete(obthis* s, OB_GROUP* group, unsigned short class
     return ob_type_process_protos(s, g, id) ? 1 : 0;
 }
 
+unsigned short QWAPI ob_type_proto_clone(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short vtable_id,
+                                         OB_GROUP* target_group, unsigned short target_class, unsigned long* status)
+{
+    unsigned long dummy = 0;
+    unsigned long& st = status ? *status : dummy;
+    try {
+        st = 2;
+        OB_GROUP* g = group;
+        unsigned short id = class_id;
+        OB_CLASS_ENTRY* e = s ? ob_get_class_entry(s, &g, &id) : nullptr;
+        if (!e || !e->record || !e->vtable || !g->typedefs || vtable_id >= e->record->vtable_rows)
+            return OB_NO_INDEX;
+        const OB_VTABLE_ROW& row = e->vtable[vtable_id];
+        if (row.group_id != g->id || row.class_id != id || row.proto >= e->record->protos)
+            return OB_NO_INDEX;
+        OB_GROUP* tg = target_group;
+        unsigned short tid = target_class;
+        OB_CLASS_ENTRY* te = ob_get_class_entry(s, &tg, &tid);
+        if (!te || !te->record || !tg->typedefs)
+            return OB_NO_INDEX;
+        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_type_proto_clone");
+        // The source's texts live in its own group's pools: copy them out before the target's
+        // pools grow (the same group may be both).
+        const OB_PROTO src = e->protos[row.proto];
+        const OB_TYPEDEF* t = g->typedefs;
+        const char* name = text_of(t->conpool, src.name);
+        if (!name)
+            return OB_NO_INDEX;
+        const std::string name_copy = name;
+        const unsigned count = arg_count(src);
+        const OB_PROTO_ARG* a = args_of(t, src.args, count);
+        if (count && !a)
+            return OB_NO_INDEX;
+        const std::vector<OB_PROTO_ARG> args(a, a + count);
+        const char* lib = src.library != OB_NO_INDEX ? text_of(t->conpool, src.library) : nullptr;
+        const char* alias = src.alias != OB_NO_INDEX ? text_of(t->conpool, src.alias) : nullptr;
+        const std::string lib_copy = lib ? lib : "", alias_copy = alias ? alias : "";
+        std::vector<unsigned short> throws(src.throws_count);
+        if (src.throws_count && src.throws != OB_NO_INDEX && t->conpool &&
+            src.throws <= t->conpool->size && t->conpool->size - src.throws >= throws.size() * sizeof(unsigned short))
+            memcpy(throws.data(), t->conpool->data + src.throws, throws.size() * sizeof(unsigned short));
+        else
+            throws.clear();
+
+        const long reprocessed = ob_type_reprocess_protos(s, tg, tid, nullptr, 0, nullptr, 0, 0);
+        if (reprocessed != 0) {
+            st = static_cast<unsigned long>(reprocessed);
+            return OB_NO_INDEX;
+        }
+        const bool event = is_event(src);
+        const unsigned long kind = (src.flags & OB_PROTO_KIND_MASK) >> OB_PROTO_KIND_SHIFT;
+        const unsigned short index = ob_type_proto_decl(
+            s, tg, tid, name_copy.c_str(), event, src.ret_type, OB_NO_INDEX, args.empty() ? nullptr : args.data(),
+            count, kind, lib ? lib_copy.c_str() : nullptr, alias ? alias_copy.c_str() : nullptr, src.sysfunc,
+            (src.flags >> 14) & 3u, (src.flags & OB_PROTO_ACCESS_MASK) >> OB_PROTO_ACCESS_SHIFT, src.flags2 & 1,
+            0, src.event_id, (src.flags2 & 8) != 0, throws.empty() ? nullptr : throws.data(),
+            static_cast<unsigned long>(throws.size()), &st);
+        if (index == OB_NO_INDEX || st != 0) {
+            // An equal prototype of the target's own: the slot is its own already.
+            if (st == 0)
+                st = 2;
+            ob_type_process_protos(s, tg, tid);
+            return OB_NO_INDEX;
+        }
+        // The module lookup keeps an event as "+name"; the declaration adds the mark itself.
+        const std::string plain = event && name_copy[0] == '+' ? name_copy.substr(1) : name_copy;
+        unsigned short routine = OB_NO_INDEX;
+        unsigned long rst = 0;
+        const unsigned short module = ob_rout_declare(s, tg, te, plain.c_str(), nullptr, event, 0, index, index,
+                                                      &routine, tg->pool, 1, &rst);
+        if (rst == 1 || module == OB_NO_INDEX) {
+            st = rst ? rst : 2;
+            ob_type_process_protos(s, tg, tid);
+            return OB_NO_INDEX;
+        }
+        ob_update_proto_mod_id(s, index, module);
+        // The declaration made the routine record: the prototype keeps it, so that storing a
+        // source into the slot does not add a second one.
+        ob_update_proto_rout_id(s, index, routine);
+        if (!ob_type_process_protos(s, tg, tid)) {
+            st = 2;
+            return OB_NO_INDEX;
+        }
+        st = 0;
+        return index;
+    } catch (...) {
+        st = 2;
+        return OB_NO_INDEX;
+    }
+}
+
 long QWAPI ob_declare_external_event_type(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short super,
                                           unsigned long* status)
 {

@@ -297,6 +297,11 @@ long QWAPI ob_type_reprocess_protos(obthis* s, OB_GROUP* group, unsigned short c
                                     long event, const OB_PROTO_ARG* args, unsigned long count, long drop);
 /* Removes one prototype (the others close up): 1 done, 0 not. */
 long QWAPI ob_type_proto_delete(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short proto);
+/* Copies the prototype the class defines at a vtable slot into the target class (an heir that
+ * inherits the slot) and declares its routine there: the new prototype's index in the target, or
+ * 0xFFFF (the slot is not the class's own, or a declaration failed; *status tells which). */
+unsigned short QWAPI ob_type_proto_clone(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short vtable_id,
+                                         OB_GROUP* target_group, unsigned short target_class, unsigned long* status);
 /* ob_type_declare_vtab for the class that receives other classes' External events, with the
  * declaration workspace hidden meanwhile (its prototypes are back afterwards); 0 for no class. */
 long QWAPI ob_declare_external_event_type(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short super,

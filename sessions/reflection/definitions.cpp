@@ -508,3 +508,26 @@ ArrayBounds::ArrayBounds(OB_TYPEINFO_SESSION* r, long lower_bound, long upper_bo
 bool ArrayBounds::answers(const GUID& id) const { return same_id(id, kArrayBoundsId); }
 
 }  // namespace qw::reflection
+
+extern "C" obthis* QWAPI ob_definition_session(void* face)
+{
+    using namespace qw::reflection;
+    // Any component object answers its first operation: only a definition's face answers the
+    // definition id, and only then is the face ours to look inside.
+    if (!face || !*static_cast<void**>(face))
+        return nullptr;
+    try {
+        using Query = long(__stdcall*)(void*, const GUID*, void**);
+        const auto query = reinterpret_cast<Query>((*static_cast<void* const* const*>(face))[0]);
+        void* same = nullptr;
+        if (!query || query(face, &kDefinitionId, &same) != 0 || !same)
+            return nullptr;
+        Definition* d = owner_of(same);
+        obthis* s = d ? d->runtime() : nullptr;
+        if (d)
+            d->release();
+        return s;
+    } catch (...) {
+        return nullptr;
+    }
+}

@@ -49,6 +49,10 @@ long QWAPI OBFindScriptDefinition(obthis* s, void* session, const char* name, vo
  * session and answered through its QWIArrayBounds face with one reference: 0, or 0x80043c00. */
 long QWAPI ob_create_array_bounds_definition(obthis* s, long lower, long upper, void** bounds);
 
+/* The session a definition's component face belongs to (where its names resolve), or null when
+ * the object is not a definition's face. */
+obthis* QWAPI ob_definition_session(void* face);
+
 /* ---- the routines of the reflection classes (session, argument count), bound by name ---- */
 #define OB_REFLECTION_ROUTINES(X)                                                                 \
     X(QuillObject_getClassDefinition) X(ClassDefinitionObject_destroyObject)                      \

@@ -172,7 +172,8 @@ extern "C" long QWAPI scn_source(CM_SCANNER* handle, CM_GETCH_FN getch)
 
 /* The compile of class sources. The stand-in knows the type block alone: "global type <name> from
  * <ancestor>" declares the group's main class on its ancestor (a system class or a class the
- * library list declares), with its global symbol and instance image. Messages go into the context's list of its
+ * library list declares), with its global symbol, its string variables that have an initial text
+ * and its instance image. Messages go into the context's list of its
  * own (the seventh word, read by the runtime as its message list, stays empty). */
 namespace {
 
@@ -196,6 +197,40 @@ bool next_word(const std::string& text, size_t* pos, std::string* word)
     *word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     *pos = end == std::string::npos ? text.size() : end;
     return true;
+}
+
+// The string variables with an initial text of a type block: lines of the form
+// [access] string <name> = "<text>" (no escapes).
+struct TextField {
+    std::string name, value;
+};
+std::vector<TextField> text_fields_of(const std::string& block)
+{
+    std::vector<TextField> out;
+    size_t start = 0;
+    while (start < block.size()) {
+        size_t end = block.find('\n', start);
+        if (end == std::string::npos)
+            end = block.size();
+        const std::string line = block.substr(start, end - start);
+        start = end + 1;
+        size_t pos = 0;
+        std::string word, field, equals;
+        if (!next_word(line, &pos, &word))
+            continue;
+        if (_stricmp(word.c_str(), "private") == 0 || _stricmp(word.c_str(), "public") == 0 ||
+            _stricmp(word.c_str(), "protected") == 0)
+            if (!next_word(line, &pos, &word))
+                continue;
+        if (_stricmp(word.c_str(), "string") != 0 || !next_word(line, &pos, &field) ||
+            !next_word(line, &pos, &equals) || equals != "=")
+            continue;
+        const size_t open = line.find('"', pos), close = line.rfind('"');
+        if (open == std::string::npos || close <= open)
+            continue;
+        out.push_back({field, line.substr(open + 1, close - open - 1)});
+    }
+    return out;
 }
 
 }  // namespace
@@ -236,6 +271,7 @@ extern "C" long QWAPI cm_src_block_compile(void* context, unsigned short group_i
         const CM_OBJECT_MANAGER& om = c->manager;
         OB_GROUP* group = om.group_of(s, group_id);
         std::string name, ancestor;
+        std::vector<TextField> text_fields;
         for (long i = 0; i < count; ++i) {
             const std::string block = texts[i] ? texts[i] : "";
             if (kinds[i] != CM_BLOCK_TYPE || !name.empty())
@@ -248,6 +284,7 @@ extern "C" long QWAPI cm_src_block_compile(void* context, unsigned short group_i
             if (!next_word(block, &pos, &name) || !next_word(block, &pos, &from) ||
                 _stricmp(from.c_str(), "from") != 0 || !next_word(block, &pos, &ancestor))
                 name.clear();
+            text_fields = text_fields_of(block);
         }
         if (!group || name.empty()) {
             c->messages.emplace_back(kMessageNoType, "");
@@ -264,6 +301,9 @@ extern "C" long QWAPI cm_src_block_compile(void* context, unsigned short group_i
         if (id == 0xC000)
             return 0;
         const unsigned long handle = (static_cast<unsigned long>(id) << 16) | group_id;
+        for (const TextField& f : text_fields)
+            if (om.declare_text_field(s, group, id, f.name.c_str(), f.value.c_str()) == 0xFFFF)
+                return 0;
         om.add_glbsym_class(s, group, name.c_str(), kDeclarationMark, 0, 0xFFFF, 0, handle);
         om.build_instance_image(s, group, id);
         return 1;

@@ -232,3 +232,167 @@ TEST_F(CompileDriver, AClassCompiledFromItsSourceLoadsBack)
 
 }  // namespace
 }  // namespace diagtest
+
+#include "sessions/component/data_objects.h"
+#include "sessions/sessions.h"
+
+namespace diagtest {
+namespace {
+
+// A component object that gives no name: its first own operation fails.
+struct Nameless {
+    static long __stdcall query(void*, const void*, void** out)
+    {
+        *out = nullptr;
+        return static_cast<long>(0x80004002ul);
+    }
+    static unsigned long __stdcall count(void*) { return 1; }
+    static long __stdcall name(void*, void** out)
+    {
+        *out = nullptr;
+        return static_cast<long>(0x80004005ul);
+    }
+    const void* table[4] = {reinterpret_cast<const void*>(&query), reinterpret_cast<const void*>(&count),
+                            reinterpret_cast<const void*>(&count), reinterpret_cast<const void*>(&name)};
+    const void* const* face = table;
+};
+
+// Interfaces of a list of classes, each in its plain form: the class's own declarations over its
+// direct ancestor, written into a library of their own.
+TEST_F(CompileDriver, ClassObjectsGetPlainInterfacesInALibraryOfTheirOwn)
+{
+    qwlib::Group g("n_remote");
+    g.glbsyms.push_back({"n_remote", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+    const uint32_t text = g.constants.text("say \"hi\"~\tnow");
+    PSH_TIME day = {};
+    day.year = 2004 - 1900;
+    day.month = 1;
+    day.day = 1;
+    const uint32_t date = g.constants.item(6, &day, sizeof day);
+    qwlib::Typedef t;
+    t.cls("n_remote", 0x8000)
+        .super(0x4063)
+        .field("il_count", qwlib::T_LONG)
+        .constant("lc_max", qwlib::T_LONG, qwlib::kConstInline32, static_cast<uint32_t>(-5))
+        .constant("lb_on", 7, qwlib::kConstInline16, 1)
+        .constant("ls_say", qwlib::T_STRING, qwlib::kConstPooled, qwlib::kConstGroupBit | text)
+        .constant("ld_start", 12, qwlib::kConstPooled, qwlib::kConstGroupBit | date)
+        .function("of_get", qwlib::T_LONG)
+        .arg("a", qwlib::T_INT)
+        .code("SM_RETURN 0 0");
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library lib;
+    lib.add("n_remote.udo", g.serialize());
+    const std::string path = write(lib, "remote.qwl");
+    project({path}, "n_remote");
+    void* face = nullptr;
+    ASSERT_EQ(ob_find_class_definition(s, "n_remote", nullptr, 0, &face), 0);
+    ASSERT_NE(qw::component::adopt_definition_face(face), nullptr);
+    static_cast<QWIUnknown*>(face)->AddRef();
+
+    // The target holds a stale entry: without recreate it stays, with recreate it goes.
+    qwlib::Library old;
+    old.add("n_stale.udo", user_object("n_stale").serialize());
+    const std::string target = write(old, "iface.qwl");
+    Nameless nameless;
+    void* objects[] = {face, &nameless.face};
+    ASSERT_EQ(ob_create_interface_in_library(objects, 2, target.c_str(), "interfaces", 0), 0);
+    EXPECT_EQ(entries_of(target), (Strings{"n_remote.srx", "n_remote.xxy", "n_stale.udo"}))
+        << "the nameless object is skipped";
+    const qwlib::Bytes written = entry_bytes(target, "n_remote.srx");
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(std::string(written.begin(), written.end() - 1),
+              "\r\nglobal type n_remote from nonvisualobject\r\npublic:\r\n// public instance variables\r\n"
+              "   long il_count\r\n   Constant long lc_max = -5\r\n   Constant boolean lb_on = TRUE\r\n"
+              "   Constant string ls_say = \"say ~\"hi~\"~~~tnow\"\r\n"
+              "   Constant date ld_start = Date(\"2004-2-1\")\r\n// events\r\nend type\r\n\r\nforward prototypes\r\npublic:\r\n"
+              "   // public scripts from n_remote\r\n   function long of_get (integer a)\r\nend prototypes\r\n\r\n");
+    unsigned long count = 0;
+    char** list = ob_get_liblist(s, &count);
+    ASSERT_EQ(count, 1u) << "the session's library list as it was";
+    EXPECT_STREQ(list[0], path.c_str());
+    qwstg_fee(storage, list);
+
+    ASSERT_EQ(ob_create_interface_in_library(objects, 1, target.c_str(), "interfaces", 1), 0);
+    EXPECT_EQ(entries_of(target), (Strings{"n_remote.srx", "n_remote.xxy"})) << "made anew";
+
+    EXPECT_EQ(ob_create_interface_in_library(objects, 0, target.c_str(), nullptr, 0), 0) << "nothing to do";
+    void* first_nameless[] = {&nameless.face, face};
+    EXPECT_EQ(ob_create_interface_in_library(first_nameless, 2, target.c_str(), nullptr, 0),
+              static_cast<long>(0x80004005ul))
+        << "the first object must tell the session";
+    static_cast<QWIUnknown*>(face)->Release();
+}
+
+}  // namespace
+}  // namespace diagtest
+
+namespace diagtest {
+namespace {
+
+// A class compiled again keeps the modification time of the compiled entry it replaces, unless
+// that entry was stored in a format older than the one that holds the time.
+TEST_F(CompileDriver, ARecompiledClassKeepsTheStoredModificationTime)
+{
+    const struct {
+        const char* name;
+        uint32_t version;
+        bool kept;
+    } cases[] = {
+        {"n_cur", qwlib::kFormatVersion, true},
+        {"n_old", qwlib::kFormatVersion - 1, false},
+    };
+    qwlib::Library lib;
+    for (const auto& c : cases) {
+        qwlib::Group old = user_object(c.name);
+        old.version = c.version;
+        old.modified = 12345;
+        lib.add(std::string(c.name) + ".udo", old.serialize());
+        lib.add(std::string(c.name) + ".sru",
+                text_bytes(std::string("global type ") + c.name + " from nonvisualobject\r\nend type\r\n"));
+    }
+    const std::string path = write(lib, "stamps.qwl");
+    project({path}, "n_cur");
+    for (const auto& c : cases) {
+        const std::string entry = std::string(c.name) + ".udo";
+        ASSERT_EQ(ob_compile_lib_entry(s, path.c_str(), entry.c_str(), 1), 1) << c.name;
+        long error = 0;
+        OB_GROUP_HEADER_INFO* header = ob_read_group_header(s, path.c_str(), entry.c_str(), &error);
+        ASSERT_NE(header, nullptr) << c.name;
+        EXPECT_EQ(header->version, qwlib::kFormatVersion) << c.name;
+        EXPECT_EQ(header->modified == 12345, c.kept) << c.name;
+        ob_free_memory(s, header);
+    }
+}
+
+}  // namespace
+}  // namespace diagtest
+
+namespace diagtest {
+namespace {
+
+// A class whose "proxyname" variable holds a name gets its interface under that name, compiled
+// into the same library; the interface connects to the class by the class's own name.
+TEST_F(CompileDriver, AClassNamingAProxyGetsItsInterface)
+{
+    qwlib::Library lib;
+    lib.add("n_far.sru", text_bytes("global type n_far from nonvisualobject\r\n"
+                                    "   string proxyname = \"n_farproxy\"\r\nend type\r\n"));
+    lib.add("n_near.sru", text_bytes("global type n_near from nonvisualobject\r\n"
+                                     "   string proxyname = \"\"\r\nend type\r\n"));
+    const std::string path = write(lib, "far.qwl");
+    project({path}, "n_far");
+    ASSERT_EQ(ob_compile_lib_entry(s, path.c_str(), "n_far.udo", 1), 1);
+    EXPECT_EQ(entries_of(path), (Strings{"n_far.sru", "n_far.udo", "n_farproxy.srx", "n_farproxy.xxy", "n_near.sru"}));
+    const qwlib::Bytes written = entry_bytes(path, "n_farproxy.srx");
+    const std::string text(written.begin(), written.end());
+    EXPECT_NE(text.find("global type n_farproxy from NonVisualObject\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("private string ProxyName = \"n_far\"\r\n"), std::string::npos) << text;
+
+    ASSERT_EQ(ob_compile_lib_entry(s, path.c_str(), "n_near.udo", 1), 1);
+    EXPECT_EQ(entries_of(path).size(), 6u) << "an empty proxy name makes no interface";
+}
+
+}  // namespace
+}  // namespace diagtest

@@ -159,6 +159,42 @@ TEST_F(SourceStorage, RoutineSourcesBelongToTheClassesOwnSlots)
     EXPECT_EQ(ob_get_routine_src(s, handle, more), nullptr);
 }
 
+TEST_F(SourceStorage, ARoutineSourceForAnInheritedSlotMakesTheSlotTheClasssOwn)
+{
+    const unsigned short base = slot_of("of_base");
+    const unsigned long root = ob_class_reference(s, group->id, "n_src_root");
+    OB_CLASS_ENTRY* e = entry_of(handle);
+    const unsigned short protos = e->record->protos;
+    const unsigned rows = e->record->vtable_rows;
+    unsigned long status = 9;
+    EXPECT_EQ(ob_type_proto_clone(s, group, static_cast<unsigned short>(handle >> 16), base, group,
+                                  static_cast<unsigned short>(handle >> 16), &status),
+              0xFFFF)
+        << "n_src does not define the slot";
+
+    ASSERT_EQ(ob_store_routine_src(s, handle, base, block("return 7\r\n"), 11), base);
+    EXPECT_STREQ(ob_get_routine_src(s, handle, base), "return 7\r\n");
+    EXPECT_EQ(ob_get_routine_src(s, root, base), nullptr) << "the root keeps its routine without the text";
+    ASSERT_EQ(e->record->protos, protos + 1);
+    const OB_VTABLE_ROW& row = e->vtable[base];
+    EXPECT_EQ(row.group_id, group->id);
+    EXPECT_EQ(row.class_id, handle >> 16);
+    EXPECT_STREQ(ob_get_function_name(s, handle, base), "of_base");
+    EXPECT_EQ(e->protos[row.proto].vtable_id, base);
+    EXPECT_EQ(e->protos[row.proto].routine_id, row.routine) << "one routine record, shared by slot and prototype";
+    EXPECT_EQ(e->record->vtable_rows, rows) << "the copy takes the inherited slot, no new one";
+
+    // A second text replaces the first in the same routine.
+    ASSERT_EQ(ob_store_routine_src(s, handle, base, block("return 8\r\n"), 11), base);
+    EXPECT_STREQ(ob_get_routine_src(s, handle, base), "return 8\r\n");
+    EXPECT_EQ(e->record->protos, protos + 1);
+
+    // Deleting it lets the slot fall back to the root's.
+    ob_delete_routine(s, handle, base);
+    EXPECT_EQ(e->vtable[base].class_id, root >> 16);
+    EXPECT_EQ(ob_get_routine_src(s, handle, base), nullptr);
+}
+
 TEST_F(SourceStorage, ACreateScriptNeedsAnInheritedCreateEvent)
 {
     char* text = block("// create\r\n");

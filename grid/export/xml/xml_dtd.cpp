@@ -55,15 +55,10 @@ void CrfXMLDTD::DeclareElement(const Node& node)
         RF_INSTANCE* child = rfNestResolve(grid_, 0, report);
         if (!child)
             return;
-        auto* nested = new RF_XML_EXPORT_SETTINGS;
-        rfXMLSettingsCreate(nested, child);
-        nested->metadata_type = 2;
-        nested->outer = settings_;
-        nested->nested_name = node.name();
-        nested->document = settings_->document;
+        const auto nested = rfXMLNestedSettings(settings_, child, 2, node.name());
         Record raw;
         {
-            CrfDTDRenderer renderer(nested);
+            CrfDTDRenderer renderer(nested.get());
             CrfRenderScope(&renderer, child).Run();
             raw.raw = nested->dtd_text;
         }

@@ -6,6 +6,7 @@
 #ifndef QW_GRID_EXPORT_XML_XML_INTERNAL_H
 #define QW_GRID_EXPORT_XML_XML_INTERNAL_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,11 @@ struct RF_XML_EXPORT_SETTINGS {
     ~RF_XML_EXPORT_SETTINGS();
 };
 void rfXMLSettingsCreate(RF_XML_EXPORT_SETTINGS* settings, RF_INSTANCE* grid);
+// The settings of a nested report's export inside the outer one (the DTD's or the schema's):
+// the nested grid's own settings with the given metadata type, on the outer document, under the
+// element's name.
+std::unique_ptr<RF_XML_EXPORT_SETTINGS> rfXMLNestedSettings(RF_XML_EXPORT_SETTINGS* outer, RF_INSTANCE* child,
+                                                            long metadata_type, const std::string& name);
 void rfXMLReadTemplateOptions(RF_XML_EXPORT_SETTINGS* settings, const std::string& options);
 
 // ---- Expression context of the items and the schema model.

@@ -328,15 +328,10 @@ void CrfXMLSchema2001::DeclareElement(const Node& node, const Node& parent)
         RF_INSTANCE* child = rfNestResolve(grid_, 0, report);
         if (!child)
             return;
-        auto* nested = new RF_XML_EXPORT_SETTINGS;
-        rfXMLSettingsCreate(nested, child);
-        nested->metadata_type = 1;
-        nested->outer = settings_;
+        const auto nested = rfXMLNestedSettings(settings_, child, 1, node.name());
         nested->outer_node = parent;
-        nested->nested_name = node.name();
-        nested->document = settings_->document;
         {
-            CrfXSDRenderer renderer(nested);
+            CrfXSDRenderer renderer(nested.get());
             CrfRenderScope(&renderer, child).Run();
         }
         rfNestRelease(child);

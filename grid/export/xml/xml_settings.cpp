@@ -46,6 +46,18 @@ RF_XML_EXPORT_SETTINGS::~RF_XML_EXPORT_SETTINGS()
         delete document;
 }
 
+std::unique_ptr<RF_XML_EXPORT_SETTINGS> rfXMLNestedSettings(RF_XML_EXPORT_SETTINGS* outer, RF_INSTANCE* child,
+                                                            long metadata_type, const std::string& name)
+{
+    auto nested = std::make_unique<RF_XML_EXPORT_SETTINGS>();
+    rfXMLSettingsCreate(nested.get(), child);
+    nested->metadata_type = metadata_type;
+    nested->outer = outer;
+    nested->nested_name = name;
+    nested->document = outer->document;
+    return nested;
+}
+
 void rfXMLReadTemplateOptions(RF_XML_EXPORT_SETTINGS* settings, const std::string& options)
 {
     if (options.empty())

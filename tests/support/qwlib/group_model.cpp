@@ -123,7 +123,7 @@ Bytes serialize_pcode(const std::vector<uint16_t>& code, const std::vector<std::
 
 Bytes Group::serialize() const
 {
-    ConPool pool;
+    ConPool pool = constants;
     const uint32_t name_offset = pool.text(name);
     std::vector<uint32_t> names;
     for (const GlbSym& g : glbsyms)

@@ -57,6 +57,9 @@ struct Group {
     uint16_t reserved = 0;
     std::vector<GlbSym> glbsyms;
     Bytes tail;  // the tables behind the pool, already stored
+    // Items the tables refer to by offset (the values of constants): the pool starts with them,
+    // so their offsets stay as `constants` gave them.
+    ConPool constants;
 
     // Names go into the pool in order: the group name, then the symbols' names.
     Bytes serialize() const;

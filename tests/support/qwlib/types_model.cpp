@@ -366,6 +366,18 @@ ClassBuilder& ClassBuilder::field(const std::string& name, uint16_t type)
     return *this;
 }
 
+ClassBuilder& ClassBuilder::constant(const std::string& name, uint16_t type, uint16_t flags, uint32_t data)
+{
+    LookupEntry e;
+    e.name = name;
+    e.type = type;
+    e.decl = kDeclConstantField;
+    e.flags = flags;
+    e.data = data;
+    slot().body.fields.entries.push_back(e);
+    return *this;
+}
+
 ClassBuilder& ClassBuilder::indirect_field(const std::string& name, uint16_t type, const std::string& get,
                                            const std::string& set)
 {

@@ -47,6 +47,13 @@ struct LookupEntry {
 // array node (array, storage style 4: its data word is the offset of the definition in the
 // typedef table's argument pool).
 constexpr uint16_t kArrayEntryFlags = 0x2D00;
+// Value-node flags of a constant field: 16-bit inline (int, boolean, uint, char), 32-bit inline
+// (long, ulong), or held in the group's constant pool at an offset marked with kConstGroupBit.
+constexpr uint16_t kConstInline16 = 0x0500;
+constexpr uint16_t kConstInline32 = 0x1D00;
+constexpr uint16_t kConstPooled = 0x1100;
+constexpr uint32_t kConstGroupBit = 0x80000000u;
+constexpr uint16_t kDeclConstantField = 0x0004;  // declaration word: a constant
 constexpr uint16_t kArrayImageFlags = 0x3100;
 constexpr uint16_t kMapArrayDef = 8;  // the pool mapping type of array definitions
 constexpr uint16_t kMapInt16 = 1;     // the pool mapping type of 16-bit integers (throws lists)
@@ -188,6 +195,10 @@ public:
                                  const std::string& set);
     // An array field of items of `type`, with its definition (array_definition).
     ClassBuilder& array_field(const std::string& name, uint16_t type, const Bytes& definition);
+    // A constant field: its value node is the entry's data word and flags (kConstInline16,
+    // kConstInline32, or kConstPooled with kConstGroupBit | an offset of the group's
+    // `constants`).
+    ClassBuilder& constant(const std::string& name, uint16_t type, uint16_t flags, uint32_t data);
     // A function or event with a script routine; its vtable id is the next of this class.
     ClassBuilder& function(const std::string& name, uint16_t ret_type);
     ClassBuilder& event(const std::string& name, uint16_t event_id);

@@ -98,8 +98,8 @@ public:
         l.image_arraydefs.resize(l.image.size());
         for (size_t i = 0; i < s->body.fields.entries.size(); ++i) {
             const LookupEntry& f = s->body.fields.entries[i];
-            if (f.decl & kDeclIndirectField)
-                continue;  // served by routines: no node in the image
+            if (f.decl & (kDeclIndirectField | kDeclConstantField))
+                continue;  // served by routines, or a constant: no node in the image
             const Bytes& definition = s->body.fields.arraydef(i);
             l.image.push_back(definition.empty() ? null_node(f.type)
                                                  : std::array<uint16_t, 4>{0, 0, kArrayImageFlags, f.type});
@@ -150,9 +150,14 @@ void assign_vtables(Typedef& t, const Typedef* system)
         b.image = l.image;
         b.image_arraydefs = l.image_arraydefs;
         b.image_arraydefs.resize(b.image.size());
-        const size_t first_own = l.image.size() - b.fields.entries.size();
-        for (size_t i = 0; i < b.fields.entries.size(); ++i)
-            b.fields.entries[i].data = static_cast<uint32_t>(first_own + i);
+        // A constant keeps its value in the data word; the other fields name their image slot.
+        size_t variables = 0;
+        for (const LookupEntry& f : b.fields.entries)
+            variables += (f.decl & kDeclConstantField) ? 0 : 1;
+        size_t slot = l.image.size() - variables;
+        for (LookupEntry& f : b.fields.entries)
+            if (!(f.decl & kDeclConstantField))
+                f.data = static_cast<uint32_t>(slot++);
     }
 }
 
