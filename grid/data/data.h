@@ -100,6 +100,11 @@ void rfRowOriginalsFree(RF_INSTANCE* instance, RF_ROW_HEADER* header);
 void rfRowFree(RF_INSTANCE* instance, RF_ROW** rows, int32_t index);
 /* Frees all rows of the three buffers; the next row made gets id 1. */
 void rfDiscardAllRows(RF_INSTANCE* instance, int repaint);
+/* After the rows changed: the grid's graph objects destroyed, to be built again from the rows at
+ * the next paint (not a nested child's, which builds them at every draw), and with the second
+ * its OLE objects reset too, as far as it has them. */
+void rfGraphObjectsDiscard(RF_INSTANCE* instance);
+void rfDataObjectsRefresh(RF_INSTANCE* instance);
 /* Moves the rows the syntax's data section holds into the primary buffer. 1, or 0 when memory
  * ran out. */
 int rfLoadInitialRows(RF_INSTANCE* instance);

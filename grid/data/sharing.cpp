@@ -90,8 +90,7 @@ void redisplay(RF_INSTANCE* s, bool focus, bool keep_focus)
         hooks.update_scroll_bars(s);
     if (!keep_focus && hooks.set_focus_cell)
         hooks.set_focus_cell(s, 0, 0, focus ? 1 : 0);
-    if ((s->view_flags2 & RF_VIEW2_OLE_OBJECTS) && hooks.ole_reset)
-        hooks.ole_reset(s);
+    rfDataObjectsRefresh(s);
     if (s->hwnd)
         SendMessageA(s->hwnd, WM_VSCROLL, SB_TOP, 0);
     if (hooks.screen_invalidate)

@@ -9,7 +9,7 @@ namespace {
 
 qw::foundation::HookTable<RF_GRAPH_ENGINE> g_engine;
 
-constexpr uint16_t kGraphDrawing = 0x4000u; /* graph_flags: the object is being drawn */
+constexpr uint16_t kGraphDrawing = RF_GRAPHF_DRAWING;
 
 RF_GOB_GRAPH* graphPart(RF_GOB* o) { return o && o->kind == RF_KIND_GRAPH ? static_cast<RF_GOB_GRAPH*>(o->part) : nullptr; }
 
@@ -95,4 +95,11 @@ void rfDrawGraphObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
         engine.show_graph_direct(graph, metafile ? c->ref_hdc : c->hdc, c->hdc, r.left, r.top, width, height);
     }
     part->graph_flags &= ~kGraphDrawing;
+}
+
+void rfGraphObjectRefresh(RF_INSTANCE* g, RF_GOB* o, int32_t row)
+{
+    /* a kept graph is built again from the rows at the next draw */
+    rfGraphControlFree(g, o, 0);
+    rfObjectInvalidateRect(g, o, row, 0);
 }
