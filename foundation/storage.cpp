@@ -41,6 +41,12 @@ constexpr uint32_t kSizeMask = 0xF00;
 constexpr uint32_t kSmallSizes[] = {16, 32, 48, 64, 96, 128, 192, 256};
 constexpr int kSmallKinds = sizeof kSmallSizes / sizeof kSmallSizes[0];
 constexpr size_t kChunkSize = 64 * 1024;  // what small blocks are cut from
+constexpr uint32_t kCacheLine = 64;
+
+// Asks the processor for the cache line of `at`. The instruction is written out: the compiler's
+// prefetch built-in yields nothing for the base 32-bit processor this code is built for; every
+// processor the platform runs on has it, and as a hint it never faults.
+inline void prefetch(const char* at) { asm volatile("prefetcht0 %0" : : "m"(*at)); }
 
 constexpr uint32_t kLargestSmall = kSmallSizes[kSmallKinds - 1];
 constexpr uint32_t kSmallStep = 16;  // every small size is a multiple of it
@@ -149,6 +155,12 @@ BlockHeader* take_small(qwstg_subpool* p, int kind) {
     if (BlockHeader* h = p->spare[kind]) {
         p->spare[kind] = h->next;
         --p->spare_count[kind];
+        // The next request of this size most likely comes after other work (a retrieve fetches
+        // a row between two), by which time a spare freed long ago would still be out of the
+        // cache: its lines are asked for now, so that taking and filling it need not wait.
+        if (const char* next = reinterpret_cast<const char*>(h->next))
+            for (uint32_t at = 0; at < kSmallSizes[kind] + sizeof(BlockHeader); at += kCacheLine)
+                prefetch(next + at);
         return h;
     }
     size_t made = kSmallSizes[kind] + sizeof(BlockHeader);

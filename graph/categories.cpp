@@ -222,12 +222,14 @@ const char* QWAPI BGR_GetCategoryLabel(void* graph, long number)
     Graph* g = asGraph(graph);
     if (!g || number < 1 || number > static_cast<long>(g->categories.size()))
         return nullptr;
-    const Category& c = g->categories[number - 1];
+    Category& c = g->categories[number - 1];
     if (!c.label.empty())
         return c.label.c_str();
-    if (c.value.type == kTypeString)
+    /* with a display format the category's text is the one the axis shows */
+    const bool formatted = c.value.format && !c.value.format->text.empty();
+    if (c.value.type == kTypeString && !formatted)
         return c.value.text.c_str();
-    const std::string text = valueText(c.value);
+    const std::string text = formatted ? valueDisplay(&c.value) : valueText(c.value);
     std::strncpy(g_label, text.c_str(), sizeof g_label - 1);
     g_label[sizeof g_label - 1] = '\0';
     return g_label;

@@ -14,11 +14,6 @@ constexpr long kMaxExplode = 500;
 
 char g_text[128];  // the formatted text of a number or date-time point value, overwritten by the next
 
-bool stacked(long type)
-{
-    return type == 4 || type == 5 || type == 9 || type == 10;
-}
-
 /* A value node read as a value; a text that reads as a number becomes the number, since the value
  * axis holds numbers. False for a null node. */
 bool readValue(const BGR_VALUE_NODE& node, Value* out)
@@ -118,7 +113,7 @@ long adoptDataType(Graph* g, long axis, long type)
     case 2:
         if (type != kTypeNumber && type != kTypeDateTime)
             return 0;
-        if ((kind == kKindPie || stacked(g->settings[kSetType])) && type != kTypeNumber)
+        if ((kind == kKindPie || g->stacked) && type != kTypeNumber)
             return 0;
         if (type != g->settings[kSetValueType]) {
             resetGraph(g, 3);

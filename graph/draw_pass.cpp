@@ -14,16 +14,7 @@
 namespace qw::graph {
 namespace {
 
-constexpr long kTypes3D[] = {2, 7, 14, 15, 16};
-constexpr long kTypesObjects3D[] = {3, 5, 8, 10};
-constexpr long kTypesStacked[] = {4, 5, 9, 10};
 constexpr int kMinFontHeight = 4;
-
-template <size_t N>
-bool among(const long (&list)[N], long type)
-{
-    return std::find(std::begin(list), std::end(list), type) != std::end(list);
-}
 
 /* The smallest and largest value to scale the value axis for: the data points, or on stacked
  * graphs the running sums of each category's positive and negative values. */
@@ -130,9 +121,9 @@ void Pass::begin(Graph* graph, Scene* s)
     scene = s;
     type = g->settings[kSetType];
     kind = drawKind(type);
-    three_d = among(kTypes3D, type);
-    objects_3d = among(kTypesObjects3D, type);
-    stacked = among(kTypesStacked, type);
+    three_d = g->three_d != 0;
+    objects_3d = g->objects_3d != 0;
+    stacked = g->stacked != 0;
     projected = three_d;
     pie_labels = textAttrs(g, kTextPie);
     major_tick = g->height / 75;

@@ -324,6 +324,67 @@ long QWAPI BGR_SetExpressionAnchorEx(void* graph, HWND parent, HWND* out, long e
 long QWAPI BGR_ReleaseExpressionAnchor(void* graph);
 long QWAPI BGR_DestroyExpressionAnchor(void* graph);
 long QWAPI BGR_GetExpressionComputeColumnNumber(void* graph, int16_t element);
+/* Copies of a graph in a new pool of its own storage context or of another one (a zero owner keeps
+ * the source's): every setting, axis, text element, category, series and point; the copy starts
+ * undrawn, without an expression anchor, with the x-is-string flag and null-data plotting cleared.
+ * Its handle (also the last graph), 0 on failure. */
+void* QWAPI BGR_CopyGraph(void* graph);
+void* QWAPI BGR_CopyGraphAcrossStorage(void* graph, void* owner, qwstg_context* storage);
+/* The storage layer's debug dump of the graph's pool into the file: its answer; -1 null graph. */
+long QWAPI BGR_DumpStorage(void* graph, const char* file_name);
+long QWAPI BGR_ForceNoCoprocessor(long unused);
+/* The drawing flags the graph type presets: depth (only types 2, 7, 14, 15 and 16 take it: -1),
+ * 3D objects, stacked values; the x-is-string flag. Setters 0, -1 null graph. */
+long QWAPI BGR_Get3D(void* graph);
+long QWAPI BGR_Set3D(void* graph, long flag);
+long QWAPI BGR_Get3DObjects(void* graph);
+long QWAPI BGR_Set3DObjects(void* graph, long flag);
+long QWAPI BGR_GetStacked(void* graph);
+long QWAPI BGR_SetStacked(void* graph, long flag);
+long QWAPI BGR_GetXisString(void* graph);
+long QWAPI BGR_SetXisString(void* graph, long flag);
+/* The graph's fill pattern: set 0, 1 unchanged, -1 null graph. */
+long QWAPI BGR_GetFill(void* graph);
+long QWAPI BGR_SetFill(void* graph, long pattern);
+/* The data type of the series, category or value axis into out: 0; -1 null graph or output. */
+long QWAPI BGR_GetSeriesDataType(void* graph, long* out);
+long QWAPI BGR_GetCategoryDataType(void* graph, long* out);
+long QWAPI BGR_GetValueDataType(void* graph, long* out);
+/* Whether the data-type setters may change an axis's data type (they answer -1 when not). 0. */
+long QWAPI BGR_SetAllowDataTypeChange(void* graph, long flag);
+/* An axis's minimum or maximum as text into the buffer (a number shown "[General]", a date-time
+ * bound its text, "" when none is set): the buffer; null for a text axis, no axis or buffer. */
+const char* QWAPI BGR_GetAxisMinValString(void* graph, long axis, char* buffer, long size);
+const char* QWAPI BGR_GetAxisMaxValString(void* graph, long axis, char* buffer, long size);
+/* Both bounds from texts read by the axis's data type: 0; -1 no axis, a text axis or a minimum
+ * that does not read, -2 a maximum that does not read, -3 the maximum not above the minimum. */
+long QWAPI BGR_SetAxisMinMaxValString(void* graph, long axis, const char* minimum, const char* maximum);
+/* Series n's record, null for none; its label (0, -1 no series). */
+void* QWAPI BGR_GetSeriesBySequence(void* graph, long series);
+long QWAPI BGR_SetSeriesLabel(void* graph, long series, const char* text);
+/* A number point by category text: inserted at position (0 with a category: that category's
+ * point; 0 without: appended; with a category at position p the category is inserted there) or
+ * set at item (a category text not yet there replaces category item, or is appended). Insert: the
+ * position; set: 0. -1 no series, no place or a graph that refuses numbers (set: scatter graphs).
+ * The details word is not read. */
+long QWAPI BGR_InsertItem(void* graph, long series, long position, double value, int16_t* details,
+                          const char* category);
+long QWAPI BGR_SetItem(void* graph, long series, long item, double value, int16_t* details, const char* category);
+/* Point item set to an x and y pair: type 2 two doubles, type 3 two PSH_TIMEs (the point is made
+ * when missing). 0; -1 no series, point number below 1 or a refused type; -2 another type. */
+long QWAPI BGR_SetItemDouble(void* graph, long series, long item, void* values, long type);
+/* The name of a clicked-object type ("Graph" ... "Value Axis", 50 "Display Definition" ... 53
+ * "Invalid"; "" for others) in one shared buffer. */
+const char* QWAPI BGR_GetClickedObjectTypeName(long type);
+/* Inverts on the window the outline of the element of a clicked-object type in the last drawing,
+ * the graph placed at (x, y): 0 (also for the graph, type 12, which shows none); -1 for no drawing,
+ * a type without an outline or no device context. */
+long QWAPI BGR_InvertPainterObject(void* graph, HWND window, long x, long y, long type);
+/* Built-in data: three series (one on pies) of five points by the axes' data types; test data,
+ * or sample data (of the second kind with the flag), rebuilt after type, colour and series-sort
+ * changes. 0; -1 when a series cannot be made. */
+long QWAPI BGR_CreateTestData(void* graph);
+long QWAPI BGR_CreateSampleData(void* graph, long flag);
 QW_EXTERN_C_END
 
 #endif

@@ -3,6 +3,7 @@
 #include "graph/graph_record.h"
 #include "graph/expression_anchor.h"
 
+#include <initializer_list>
 #include <new>
 
 namespace qw::graph {
@@ -48,6 +49,22 @@ void initDefaults(Graph* g)
 }
 
 }  // namespace
+
+void rememberLastGraph(Graph* g) { g_last = g; }
+
+void applyTypeFlags(Graph* g)
+{
+    const long type = g->settings[kSetType];
+    auto among = [type](std::initializer_list<long> types) {
+        for (long t : types)
+            if (t == type)
+                return 1L;
+        return 0L;
+    };
+    g->three_d = among({2, 7, 14, 15, 16});
+    g->objects_3d = among({3, 5, 8, 10});
+    g->stacked = among({4, 5, 9, 10});
+}
 
 Series* seriesAt(Graph* g, long n)
 {

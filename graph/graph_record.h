@@ -203,7 +203,35 @@ struct Graph {
     HWND anchor = nullptr;
     bool anchor_owned = true;
     long anchor_computes[kTextElements]{};
+    /* the drawing flags the graph type presets (settable apart from it): depth, 3D objects,
+     * stacked values */
+    long three_d = 0;
+    long objects_3d = 0;
+    long stacked = 0;
+    long x_is_string = 0;
+    bool allow_type_change = true; /* the data-type setters may change an axis's data type */
+    /* what the graph shows: 0 its own data, 1 test data, 2 sample data, 3 sample data of the second
+     * kind (rebuilt after a type, colour or series-sort change) */
+    long data_mode = 0;
 };
+
+/* The depth, 3D-objects and stacked flags of the graph's type (types 2, 7, 14, 15, 16 have depth;
+ * 3, 5, 8, 10 3D objects; 4, 5, 9, 10 stacked values). */
+void applyTypeFlags(Graph* g);
+/* The graph's test or sample data built again when it shows such data: 1 for its own data (kept),
+ * else 0. */
+long refreshData(Graph* g);
+/* The built-in data of three series (one on pies) and five points each, by the axes' data types:
+ * test data (mode 1) or sample data (mode 2, or 3 with the flag). 0; -1 when a series cannot be
+ * made. */
+long buildData(Graph* g, bool test, long flag);
+/* The settings the property dialogs copy between graphs, each through its setter: the general
+ * group (type, gap, overlap, legend, title, sorts and the display settings of the graph, legend,
+ * title and pie-label elements) and the 3D view (elevation, rotation, perspective, depth). 0. */
+long bgrGraphCopyGeneral(Graph* to, Graph* from);
+long bgrGraphCopy3D(Graph* to, Graph* from);
+/* Makes the graph the one BGR_GetLastGraph answers. */
+void rememberLastGraph(Graph* g);
 
 inline Graph* asGraph(void* handle) { return static_cast<Graph*>(handle); }
 /* Series n (1-based) or null. */

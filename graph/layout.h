@@ -209,6 +209,8 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout = nullptr
 /* The draw passes a graph has run and the scene of its last one (null before its first). */
 long drawPasses(void* graph);
 const Scene* graphScene(void* graph);
+/* The layout of the graph's last drawing (null before its first). */
+const Layout* drawnLayout(void* graph);
 
 }  // namespace qw::graph
 

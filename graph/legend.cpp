@@ -24,11 +24,11 @@ std::vector<Entry> entries(const Pass& p)
     Graph* g = p.g;
     if (p.kind == kKindPie) {
         for (size_t c = 0; c < g->categories.size(); ++c) {
-            const Category& cat = g->categories[c];
+            Category& cat = g->categories[c];
             TextContext at;
             at.category = static_cast<long>(c) + 1;
-            out.push_back({at.category,
-                           displayText(g, kTextLegend, at, cat.label.empty() ? labelText(cat.value) : cat.label)});
+            out.push_back({at.category, displayText(g, kTextLegend, at,
+                                                    cat.label.empty() ? valueDisplay(&cat.value) : cat.label)});
         }
         return out;
     }

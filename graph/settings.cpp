@@ -56,11 +56,18 @@ long setValue(Graph* g, int index, long value)
     default:
         break;
     }
+    const bool changed = g->settings[index] != value;
     g->settings[index] = value;
-    if (index == kSetSeriesSort)
-        sortSeries(g);
-    else if (index == kSetCategorySort)
+    if (index == kSetType)
+        applyTypeFlags(g);
+    /* built-in data follows the type, the colours and the series order; the graph's own data
+     * is sorted */
+    if (index == kSetType || index == kSetColor || index == kSetBkColor || (index == kSetSeriesSort && changed)) {
+        if (refreshData(g) == 1 && index == kSetSeriesSort)
+            sortSeries(g);
+    } else if (index == kSetCategorySort) {
         sortCategories(g);
+    }
     g->needs_redraw = true;
     return result;
 }
@@ -166,6 +173,8 @@ long setDataType(Graph* g, long axis, long type)
 {
     if (!g)
         return -2;
+    if (!g->allow_type_change)
+        return -1;
     if (g->settings[kSetSeriesType + axis] == type)
         return 1;
     return adoptDataType(g, axis, type) ? 0 : -1;

@@ -109,6 +109,12 @@ long drawPasses(void* graph)
     return g && g->drawing ? g->drawing->passes : 0;
 }
 
+const Layout* drawnLayout(void* graph)
+{
+    Graph* g = asGraph(graph);
+    return g && g->drawing ? &g->drawing->layout : nullptr;
+}
+
 const Scene* graphScene(void* graph)
 {
     Graph* g = asGraph(graph);
@@ -208,6 +214,61 @@ long QWAPI BGR_GetPainterObject(void* graph, long x, long y, long* out)
         axisAt(*g->drawing, x, y, out);
     }
     return 0;
+}
+
+}  // extern "C"
+
+namespace {
+
+/* The layout box whose outline shows an element of the clicked-object type on the last drawing
+ * (the axes swap on bar graphs): the box, -2 for the graph itself (nothing shown), -1 for a type
+ * without one. */
+int outlineBox(long type, bool bar)
+{
+    switch (type) {
+    case 4: return kBoxTitle;
+    case 8: return kBoxLegend;
+    case 5: return kBoxSeriesLabel;
+    case 6: return bar ? kBoxVertLabel : kBoxHorzLabel;
+    case 7: return bar ? kBoxHorzLabel : kBoxVertLabel;
+    case 9: return kBoxSeriesTexts;
+    case 10: return bar ? kBoxVertTexts : kBoxHorzTexts;
+    case 11: return bar ? kBoxHorzTexts : kBoxVertTexts;
+    case 12: return -2;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+long QWAPI BGR_InvertPainterObject(void* graph, HWND window, long x, long y, long type)
+{
+    Graph* g = asGraph(graph);
+    if (!g || !g->drawing)
+        return -1;
+    const int box = outlineBox(type, g->drawing->kind == kKindBar);
+    if (box == -2)
+        return 0;
+    if (box < 0)
+        return -1;
+    const Box& b = g->drawing->layout.box[box];
+    HDC dc = GetDC(window);
+    if (!dc)
+        return -1;
+    /* the outline as the graph was placed at (x, y) */
+    const POINT corners[5] = {{x + b.left, y + b.top}, {x + b.right(), y + b.top}, {x + b.right(), y + b.bottom()},
+                              {x + b.left, y + b.bottom()}, {x + b.left, y + b.top}};
+    HRGN region = CreatePolygonRgn(corners, 5, WINDING);
+    long result = -1;
+    if (region) {
+        InvertRgn(dc, region);
+        DeleteObject(region);
+        result = 0;
+    }
+    ReleaseDC(window, dc);
+    return result;
 }
 
 }  // extern "C"

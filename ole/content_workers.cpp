@@ -366,7 +366,8 @@ long Control::CreateFromFile(const char* file, const char* item, bool as_link)
                                              root_storage, reinterpret_cast<void**>(&made));
             if (FAILED(hr)) {
                 made = nullptr;
-                failure = hr == OLE_E_CANT_BINDTOSOURCE ? kItemNotFound : LinkFailure(file, file_moniker, item_moniker);
+                failure = hr == OLE_E_CANT_BINDTOSOURCE ? kItemNotFound
+                                                        : LinkFailure(file, file_moniker, item_moniker);
             }
         }
         for (IMoniker* m : {composite, item_moniker, file_moniker})

@@ -279,7 +279,8 @@ public:
     void __stdcall session_gone() override {}
     void __stdcall reserved13() override {}
 
-    /* The line ended: requests fail from now on. */
+    /* The line ended: requests fail from now on. The replies still awaited are given up, and
+     * their threads have ended when it returns (but for the calling thread's own). */
     void Close();
     SMI_CONNECTION* connection() { return connection_; }
     OB_SESSION_OBJECT* session() { return session_; }
@@ -294,7 +295,11 @@ public:
 private:
     struct ReplyWait;
     ~DQW_REMOTE_SESSION();
+    /* Keeps the thread of a reply wait; handles of waits that ended are closed. */
+    void KeepWait(HANDLE thread, DWORD id);
     volatile long refs_ = 0;
+    CRITICAL_SECTION waits_lock_;
+    std::vector<std::pair<HANDLE, DWORD>> waits_;  // the reply waits' threads, with their ids
     SMI_CONNECTION* connection_;   // counted
     OB_SESSION_OBJECT* session_;   // counted
     unsigned long peer_session_id_;
@@ -317,6 +322,10 @@ OB_RTINST* dqw_application_object(obthis* s);
 /* A web request (EXEC_WEB_QW) on the session's thread: the reader stands after the session
  * header. The request is always answered; 0 when the routine ran and its result was sent. */
 long dqw_web_execute(obthis* s, SMI_CONNECTION* connection, SMI_MESSAGE* request, DataIter* body);
+
+/* The lines DQW55 and DQW56 of the session's and the process's storage, under the category
+ * Memory (the session may be null: its line then counts nothing). */
+void dqw_trace_memory(SMI_TRACE* trace, obthis* s, const void* session_id);
 
 /* Trace categories under which the session layer traces its steps. */
 #define DQW_TRACE_CALLS (SMI_TRACE_OBJECT_CALLS | SMI_TRACE_OBJECT_LIFE)

@@ -138,7 +138,7 @@ public:
     long ConnectToServer() override;
     long DisconnectServer() override { return Disconnect(true); }
     long CreateInstance(const char* class_name, const char* declared, OB_RTINST** out, long force_remote) override;
-    long CreateInstanceFromProxy(OB_RTINST*) override { return Fail(SMI_E_INTERNAL); }
+    long CreateInstanceFromProxy(OB_RTINST* proxy) override;
     long Lookup(const char*, const char*, OB_RTINST** out, long) override
     {
         if (out)
@@ -497,6 +497,46 @@ long ClientConnection::CreateInstance(const char* class_name, const char* declar
     return rc;
 }
 
+// The remote class that an interface object stands for: its private "ProxyName", or the
+// interface's own name when it has none.
+std::string proxied_class_name(obthis* s, OB_RTINST* proxy)
+{
+    const char* own = ob_rtinst_class_name(proxy);
+    OB_RUNTIME_CLASS* cls = ob_get_rtinst_class_ref(proxy);
+    OB_GROUP* group = cls ? cls->group : nullptr;
+    unsigned short class_id = cls ? cls->class_id : OB_NO_CLASS;
+    unsigned short type = 0, flags = 0;
+    const unsigned short slot =
+        group ? ob_type_field_ref(s, &group, &class_id, "proxyname", 0, 0, &type, &flags) : OB_NO_INDEX;
+    OT_DATA_NODE value = {};
+    if (slot != OB_NO_INDEX && type == OT_TYPE_STRING && proxy->getField(slot, &value) == 0 && !ot_node_is_null(&value))
+        if (const auto* text = static_cast<const char*>(ot_node_ptr(&value)); text && *text)
+            return text;
+    return own;
+}
+
+// The remote object is made for the class that the interface object names, with the interface
+// as its declared class (the proxy's class here), and takes the interface object's place: every
+// variable that refers to it refers to the remote object from now on.
+long ClientConnection::CreateInstanceFromProxy(OB_RTINST* proxy)
+{
+    obthis* s = owner_->session()->session();
+    if (!s)
+        return SMI_E_FAIL;
+    if (!proxy) {
+        owner_->SetError(SMI_E_INTERNAL, QW_LINE);
+        return Fail(SMI_E_INTERNAL);
+    }
+    const std::string remote_class = proxied_class_name(s, proxy);
+    const std::string interface_class = ob_rtinst_class_name(proxy);
+    OB_RTINST* made = nullptr;
+    const long rc = CreateInstance(remote_class.c_str(), interface_class.c_str(), &made, 1);
+    if (rc < 0 || !made)
+        return rc;
+    proxy->moveReferencesTo(made);
+    return 0;
+}
+
 long ClientConnection::StopUserConnection(const char* client_id)
 {
     SMI_TRACE* trace = owner_->trace();
@@ -829,12 +869,17 @@ DQW_REMOTE_SESSION::DQW_REMOTE_SESSION(SMI_CONNECTION* connection, OB_SESSION_OB
     : connection_(connection), session_(session), peer_session_id_(peer_session_id), owner_(owner),
       factory_(new (std::nothrow) CallFactory(this))
 {
+    InitializeCriticalSection(&waits_lock_);
     connection_->AddRef();
     session_->AddRef();
 }
 
 DQW_REMOTE_SESSION::~DQW_REMOTE_SESSION()
 {
+    // A wait still running holds what it uses; only the handles are ours.
+    for (auto& [thread, id] : waits_)
+        CloseHandle(thread);
+    DeleteCriticalSection(&waits_lock_);
     if (factory_)
         factory_->Release();
     connection_->Release();
@@ -870,6 +915,39 @@ void DQW_REMOTE_SESSION::Close()
 {
     closed_ = 1;
     owner_ = nullptr;
+    // The waits end now with an empty reply, each posted to its caller's queue; their calls and
+    // values are let go before the session that owns them can end.
+    EnterCriticalSection(&waits_lock_);
+    std::vector<std::pair<HANDLE, DWORD>> waits;
+    waits.swap(waits_);
+    LeaveCriticalSection(&waits_lock_);
+    if (waits.empty())
+        return;
+    SMI_REPLY_QUEUE* replies = nullptr;
+    connection_->GetReplyQueue(&replies);
+    if (replies)
+        replies->CancelAll();
+    for (auto& [thread, id] : waits) {
+        if (id != GetCurrentThreadId())
+            WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+}
+
+void DQW_REMOTE_SESSION::KeepWait(HANDLE thread, DWORD id)
+{
+    EnterCriticalSection(&waits_lock_);
+    for (size_t i = waits_.size(); i-- > 0;)
+        if (WaitForSingleObject(waits_[i].first, 0) == WAIT_OBJECT_0) {
+            CloseHandle(waits_[i].first);
+            waits_.erase(waits_.begin() + static_cast<long>(i));
+        }
+    try {
+        waits_.push_back({thread, id});
+    } catch (...) {
+        CloseHandle(thread);  // it runs on, unwatched
+    }
+    LeaveCriticalSection(&waits_lock_);
 }
 
 long __stdcall DQW_REMOTE_SESSION::create_object_using(const char*, OB_RTINST** out)
@@ -904,9 +982,10 @@ long __stdcall DQW_REMOTE_SESSION::add_request(OB_REQUEST* request)
             connection_->AddRef();
             session_->AddRef();
             wait->call->AddRef();
-            HANDLE thread = CreateThread(nullptr, 0, ReplyWait::Run, wait, 0, nullptr);
+            DWORD id = 0;
+            HANDLE thread = CreateThread(nullptr, 0, ReplyWait::Run, wait, 0, &id);
             if (thread) {
-                CloseHandle(thread);
+                KeepWait(thread, id);
                 return 0;
             }
             wait->Release();

@@ -66,6 +66,8 @@ long DQW_LISTENER::StartListening()
                                   listener_->GetProperty("__ApplicationName", ""),
                                   listener_->GetProperty("__Location", ""), driver, rc >= 0 ? "SUCCEEDED" : "FAILED",
                                   rc);
+    auto* s = static_cast<obthis*>(rt_get_current_this());
+    dqw_trace_memory(listener_->GetTrace(), s, s ? s->session_object : nullptr);
     return rc;
 }
 

@@ -287,6 +287,17 @@ private:
         answer->Release();
         return rc;
     }
+    // The destroy and release requests' line, written on both sides under ObjectLife.
+    void trace_life() const
+    {
+        if (kind_ != OB_CALL_DESTROY && kind_ != OB_CALL_RELEASE)
+            return;
+        connection_->GetTrace()->Printf(SMI_TRACE_OBJECT_LIFE,
+                                        kind_ == OB_CALL_DESTROY
+                                            ? "DQW44 SessionId (%08lX): Destroy Object: instanceId(%08lX)\r\n"
+                                            : "DQW45 SessionId (%08lX): Release Object: instanceId(%08lX)\r\n",
+                                        reinterpret_cast<unsigned long>(session_), static_cast<unsigned long>(target_id_));
+    }
 
     volatile LONG refs_ = 1;
     DQW_REMOTE_SESSION* remote_ = nullptr;  // the peer's session (client; server: the client's), counted
@@ -391,6 +402,7 @@ long __stdcall Marshaling::end_message()
             break;
         }
         default:
+            trace_life();
             break;
         }
         reply_ready_ = reply_read_ = failed_ = false;
@@ -599,6 +611,7 @@ long Marshaling::read_request()
         break;
     }
     default:
+        trace_life();
         break;
     }
     QwHeap_free(text);
@@ -646,7 +659,12 @@ long __stdcall Marshaling::write_result(OT_DATA_NODE* value, long)
             connection_->GetErrorInto(&record);
             return write_error(&record);
         }
-        return send_answer(answer);
+        SMI_TRACE* trace = connection_->GetTrace();
+        trace->Printf(SMI_TRACE_OBJECT_LIFE, "\t\t\tSUCCEEDED (%08lX)\r\n", 0UL);
+        rc = send_answer(answer);
+        trace->Printf(SMI_TRACE_OBJECT_LIFE, "DQW49 SessionId (%08lX): Send Result   : %s (%08X)\r\n",
+                      reinterpret_cast<unsigned long>(session_), rc < 0 ? "FAILED" : "SUCCEEDED", static_cast<unsigned>(rc));
+        return rc;
     } catch (...) {
         return OB_E_FAIL;
     }
@@ -676,6 +694,8 @@ long __stdcall Marshaling::write_error(RT_ERROR_STRUCT* error)
             answer->Release();
             return rc;
         }
+        connection_->GetTrace()->Printf(SMI_TRACE_OBJECT_LIFE, "\t\t\tFAILED (%08lX)\r\n",
+                                        static_cast<unsigned long>(SMI_E_FAIL));
         return send_answer(answer);
     } catch (...) {
         return OB_E_FAIL;

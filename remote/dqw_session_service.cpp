@@ -59,6 +59,26 @@ struct ServerCall {
     obthis* s_;
 };
 
+}  // namespace
+
+// Under the trace category Memory: the storage of the session and of the process.
+void dqw_trace_memory(SMI_TRACE* trace, obthis* s, const void* session_id)
+{
+    if (!trace || !trace->IsEnabled(SMI_TRACE_MEMORY))
+        return;
+    qwstg_statistics mine = {}, process = {};
+    if (s)
+        qwstg_stat(s->storage, &mine);
+    qwstg_stat(nullptr, &process);
+    trace->Printf(SMI_TRACE_MEMORY, "DQW55 Memory Session      : (%08lX) count(%ld), total(%ld), alloc(%ld), free(%ld)\r\n",
+                  reinterpret_cast<unsigned long>(session_id), mine.used_blocks, mine.total_size, mine.bytes_in_use,
+                  mine.bytes_free);
+    trace->Printf(SMI_TRACE_MEMORY, "DQW56 Memory Proc Common  : count(%ld), total(%ld), alloc(%ld), free(%ld)\r\n",
+                  process.used_blocks, process.total_size, process.bytes_in_use, process.bytes_free);
+}
+
+namespace {
+
 class SessionService;
 
 // A request that the service queues to the client's session.
@@ -252,6 +272,8 @@ long __stdcall SessionRequest::execute(obthis* s)
         case DQW_EXEC_WEB: dqw_web_execute(s, service_->connection(), message_, body_); break;
         default: service_->RunObjectRequest(s, kind_, message_, body_, instance_id_); break;
         }
+        // After the session's set-up and after each request run in it.
+        dqw_trace_memory(service_->connection()->GetTrace(), s, service_->session());
     } catch (...) {
     }
     return 0;

@@ -402,8 +402,11 @@ private:
         Pending* first;
         Pending* last;
     };
+    void WakeAll();
+
     volatile long refs_;
-    HANDLE event_;
+    HANDLE event_;        /* a semaphore: one count for each sleeping waiter at a post */
+    long sleepers_ = 0;   /* threads that found nothing and wait (under the lock) */
     CRITICAL_SECTION lock_;
     Waiter* waiters_ = nullptr;
     size_t count_ = 0;

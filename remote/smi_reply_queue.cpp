@@ -1,13 +1,15 @@
 // The reply queue of a connection: the stack of synchronous callers waiting for replies by
 // sequence number; nested calls of one thread complete last-in first-out. The waiter stack is
 // guarded by a lock of its own, since replies are posted on the transport's receiving thread.
+// Several threads may wait at once (a proxy's reply waits on a thread of its own): every post
+// wakes each of them to look at the stack again, so none sleeps through the reply it waits for.
 #include <windows.h>
 
 #include <new>
 
 #include "remote/smi.h"
 
-SMI_REPLY_QUEUE::SMI_REPLY_QUEUE() : refs_(0), event_(CreateEventA(nullptr, FALSE, FALSE, nullptr))
+SMI_REPLY_QUEUE::SMI_REPLY_QUEUE() : refs_(0), event_(CreateSemaphoreA(nullptr, 0, 0x7FFFFFFF, nullptr))
 {
     InitializeCriticalSection(&lock_);
 }
@@ -86,8 +88,8 @@ long SMI_REPLY_QUEUE::Post(unsigned long sequence, int more, SMI_MESSAGE* messag
         rc = 0;
         break;
     }
+    WakeAll();
     LeaveCriticalSection(&lock_);
-    SetEvent(event_);
     return rc;
 }
 
@@ -119,14 +121,26 @@ long SMI_REPLY_QUEUE::Wait(unsigned long sequence, SMI_MESSAGE** message)
                 delete p;
                 rc = 0;
             }
-            if (done && !top.first)
+            if (done && !top.first) {
                 --count_;
+                // The waiter below may have had its reply for a while: its thread looks again.
+                WakeAll();
+            }
             LeaveCriticalSection(&lock_);
             return rc;
         }
+        ++sleepers_;
         LeaveCriticalSection(&lock_);
         WaitForSingleObject(event_, INFINITE);
     }
+}
+
+// Under the lock: one wake for every thread that sleeps or is about to.
+void SMI_REPLY_QUEUE::WakeAll()
+{
+    if (sleepers_ > 0)
+        ReleaseSemaphore(event_, sleepers_, nullptr);
+    sleepers_ = 0;
 }
 
 long SMI_REPLY_QUEUE::CancelAll()
@@ -138,7 +152,7 @@ long SMI_REPLY_QUEUE::CancelAll()
         else
             waiters_[i].cancelled = true;
     }
+    WakeAll();
     LeaveCriticalSection(&lock_);
-    SetEvent(event_);
     return 0;
 }

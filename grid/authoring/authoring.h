@@ -2,8 +2,10 @@
  * and definition dialog, their retrieve, computation, rebuild and Modify, and the picture kept while they are rebuilt), the crosstab columns' tests that the
  * crosstab value functions ask (is a column in a value group, does it stand under a header text), and the rows
  * this folder fills in the evaluator's table of upward calls, the text helper the presentation
- * shares (rfStrReplaceChar), the default retrieval arguments (rfDefaultArgs) and grid syntax
- * generated from a column description (rfSyntaxFromDesc), both exported.
+ * shares (rfStrReplaceChar), the default retrieval arguments (rfDefaultArgs), grid syntax
+ * generated from a column description (rfSyntaxFromDesc) or from a statement (rfSyntaxFromSQL,
+ * with the names of result columns, rfGenTableName, and the transaction object's script function
+ * RF_SyntaxFromSQL), all exported.
  * Relies on the object model and the database interface. */
 #ifndef QW_GRID_AUTHORING_AUTHORING_H
 #define QW_GRID_AUTHORING_AUTHORING_H
@@ -63,10 +65,28 @@ QW_EXTERN_C_BEGIN
  * qwstg_fee), or null with the reason in the error text (256 bytes, cleared first): the style
  * string is a presentation-style string ("rowframe(color=... units=2) style(type=grid)"); the
  * source text, when given, becomes the retrieve or procedure of the table block, and the
- * arguments its argument clause. Only the tabular layout is generated, and only for a
- * description without a style header or captured attributes; anything else is refused. */
+ * arguments its argument clause. The tabular, crosstab, graph, OLE and nested styles are
+ * generated; the other styles, and an entry whose captured look is empty, are refused with the
+ * reason in the error text. */
 char* QWAPI rfSyntaxFromDesc(qwstg_context* stg, qwstg_subpool* result_pool, const RF_SYNTAX_DESC* description,
                              const char* source, const RF_ARG_ROWS* arguments, const char* style, char* error);
+/* The source text of a grid for a statement (a SELECT, a painter select "QWSELECT(...)" or a
+ * procedure call) described on the connected session, like rfSyntaxFromDesc: the release line,
+ * the rowframe clause, the table block of the result columns, the layout of the style string's
+ * presentation style and the closing htmltable clause; in the result pool of the context (freed
+ * with qwstg_fee), or null with the reason in the error text (256 bytes, cleared first). */
+char* QWAPI rfSyntaxFromSQL(qwstg_context* stg, qwstg_subpool* pool, DBI_SESSION* session, const char* sql,
+                            const RF_ARG_ROWS* arguments, const char* style, char* error);
+/* The grid name of a described result column, in the context's pool: "compute_0007" for an
+ * expression that is column 7, "column_0007" without a database name, else the part after the
+ * last "." (after the table name and "_" with two or more tables); "_t" added with the suffix
+ * flag and "_<index + 1>" for an index of 0 or more when the mode is not 1; made an identifier
+ * and lower-cased. The eighth argument is not used. */
+char* QWAPI rfGenTableName(qwstg_context* stg, qwstg_subpool* pool, long suffix, long index, long mode,
+                           const DBI_COLUMN* column, long tables, long unused, long number);
+/* The script function SyntaxFromSQL of transaction objects: (select, style, ref error) gives the
+ * text of rfSyntaxFromSQL over the transaction's connection, or "" with the reason in error. */
+long QWAPI RF_SyntaxFromSQL(obthis* s, unsigned long count);
 /* A copy of the statement, in the context's main pool, with every ":name" reference outside
  * single quotes replaced by its argument's default: "0" for numbers, '0' for strings, and the
  * session's date literal of 14 July 1990 for datetimes, dates (without time) and times (without

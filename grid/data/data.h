@@ -41,6 +41,25 @@ inline bool rfRowHolds(const RF_ROW_HEADER* header, RF_ITEM_SLOT slot)
 {
     return rfRowHolds(header, reinterpret_cast<const void*>(slot));
 }
+/* Asks for the memory of a row's head (its item slots, header, own line-record array and line
+ * record, and the storage's record of the block just before it) ahead of a pass over many rows:
+ * the rows of a large buffer were last touched a whole pass ago and have left the cache since, so
+ * a pass that waits for each row in turn spends most of its time waiting. The instruction is
+ * written out: the compiler's prefetch built-in yields nothing for the base 32-bit processor this
+ * code is built for; every processor the platform runs on has it, and as a hint it never faults. */
+inline void rfRowPrefetch(const RF_ROW* row)
+{
+    constexpr int kHeadBytes = 96;
+    constexpr int kStep = 48; /* less than a cache line: every line of the range is asked for */
+    if (!row)
+        return;
+    const char* at = reinterpret_cast<const char*>(row);
+    for (int offset = -1; offset < kHeadBytes; offset += kStep)
+        asm volatile("prefetcht0 %0" : : "m"(at[offset]));
+    asm volatile("prefetcht0 %0" : : "m"(at[kHeadBytes - 1]));
+}
+/* How many rows ahead a pass over a buffer asks for rows. */
+constexpr int32_t kRowPrefetchDistance = 8;
 /* The definition's buffer (0 primary, 1 delete, 2 filter); null for another code. */
 RF_BUFFER* rfBuffer(RF_INSTANCE* instance, int buffer);
 /* The grid that holds the rows: the shared-data owner, or the grid itself. */
@@ -100,6 +119,8 @@ void rfRowOriginalsFree(RF_INSTANCE* instance, RF_ROW_HEADER* header);
 void rfRowFree(RF_INSTANCE* instance, RF_ROW** rows, int32_t index);
 /* Frees all rows of the three buffers; the next row made gets id 1. */
 void rfDiscardAllRows(RF_INSTANCE* instance, int repaint);
+/* The same before a retrieve stores its rows: the primary buffer keeps its emptied array. */
+void rfDiscardRowsForRetrieve(RF_INSTANCE* instance);
 /* After the rows changed: the grid's graph objects destroyed, to be built again from the rows at
  * the next paint (not a nested child's, which builds them at every draw), and with the second
  * its OLE objects reset too, as far as it has them. */

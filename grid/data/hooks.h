@@ -154,8 +154,6 @@ struct RF_ARG_PROMPT {
     /* it rfFitColumn answers -5 */                                                                               \
     X(optional, long, fit_column_width,                                                                           \
       (RF_INSTANCE * instance, RF_GOB * column, long rows, long printer, const char* extra))                      \
-    X(optional, char*, syntax_from_sql,                                                                           \
-      (RF_INSTANCE * instance, void* transaction, const char* select, const char* presentation, char* error))     \
     /* The full state (export): the image of the grid with its rows in the grid's storage (its                    \
      * size, -1 when it could not be made; the save's answer in *result), and the script's                        \
      * SetFullState, which builds a new grid from an image and swaps it into the script object                    \

@@ -842,7 +842,7 @@ long retrieveDataRows(RF_INSTANCE* g, int yield, RF_RETRIEVE_ARGS* arguments, bo
         }
     }
     if (start == 0)
-        rfDiscardAllRows(g, paint);
+        rfDiscardRowsForRetrieve(g);
     if (yield)
         def->retrieve_flags |= RF_RETRIEVE_YIELDING;
     else

@@ -102,7 +102,6 @@
     X(GetMessageText, "", NAME, RAW, 0, 0, rw_get_message_text, 0, 0, 0, NULLS)                       \
     X(Describe, "S", STR, RAW, 0, 0, rw_describe, 0, 0, 0, NULLS)                                     \
     X(Modify, "S", STR, RAW, 0, 0, rw_modify, 0, 0, 0, NULLS)                                         \
-    X(SyntaxFromSQL, "OSSR", STR, RAW, 0, 0, rw_syntax_from_sql, 0, 0, 0, NULLS)                      \
     X(CrosstabDialog, "", INT, STATUS, -1, 0, rw_crosstab_dialog, 0, 0, 0, NULLS)                     \
     X(GetBandAtPointer, "", STR, RAW, 0, 0, rw_get_band_at_pointer, 0, 0, 0, NULLS)                   \
     X(GetObjectAtPointer, "", STR, RAW, 0, 0, rw_get_object_at_pointer, 0, 0, 0, NULLS)               \

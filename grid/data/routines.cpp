@@ -300,15 +300,6 @@ long rw_crosstab_dialog(RF_INSTANCE* g, RoutineCall&)
     return hooks.crosstab_dialog(g) ? 0 : -1;
 }
 
-long rw_syntax_from_sql(RF_INSTANCE* g, RoutineCall& c)
-{
-    const auto& hooks = rfDataHooks();
-    char error[256] = {};
-    return hooks.syntax_from_sql
-               ? reinterpret_cast<long>(hooks.syntax_from_sql(g, reinterpret_cast<void*>(c.arg[0]), text(c, 1), text(c, 2), error))
-               : 0;
-}
-
 /* ---- the table and the exported entries */
 
 #define RF_ROUTINE_ROW(name, args, result, map, no_grid, security, work, message, wp, lp, rule) \

@@ -75,6 +75,35 @@ RF_LINE_RECORD* newLineRecord(RF_INSTANCE* grid)
 constexpr size_t kValueAlign = 4;
 size_t aligned(size_t n) { return (n + kValueAlign - 1) & ~(kValueAlign - 1); }
 
+/* Small copies and clears of the row store, done inline: a fetched row's head and values are a
+ * few dozen bytes, which the C library's memset and memcpy, called through the import table,
+ * cost more to reach than to write. The loops stay loops (not calls of those functions again). */
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void clearWords(void* at, size_t bytes)
+{
+    auto* word = static_cast<uint32_t*>(at);
+    for (size_t i = 0; i < bytes / sizeof(uint32_t); ++i)
+        word[i] = 0;
+    auto* rest = reinterpret_cast<char*>(word + bytes / sizeof(uint32_t));
+    for (size_t i = 0; i < bytes % sizeof(uint32_t); ++i)
+        rest[i] = 0;
+}
+
+/* Values up to this size are copied inline. */
+constexpr size_t kInlineCopy = 64;
+
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void copyBytes(char* to, const char* from,
+                                                                             size_t bytes)
+{
+    size_t i = 0;
+    for (; i + sizeof(uint32_t) <= bytes; i += sizeof(uint32_t)) {
+        uint32_t word;
+        memcpy(&word, from + i, sizeof word);
+        memcpy(to + i, &word, sizeof word);
+    }
+    for (; i < bytes; ++i)
+        to[i] = from[i];
+}
+
 /* A zeroed row with a line-record array of the definition's count and the next row id, in one
  * block with the grid's own line record and `extra` bytes for values, which *values points at;
  * other grids' line records are made by data sharing. */
@@ -89,7 +118,7 @@ RF_ROW* newRow(RF_INSTANCE* inst, size_t extra = 0, char** values = nullptr)
     auto* row = static_cast<RF_ROW*>(qwstg_alc(inst->stg, bytes, inst->stg_pool));
     if (!row)
         return nullptr;
-    memset(row, 0, value_at);
+    clearWords(row, value_at);
     auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items + def->column_limit);
     row->items[0] = reinterpret_cast<RF_ITEM_SLOT>(h);
     h->inner_bytes = static_cast<uint16_t>(bytes - head);
@@ -127,15 +156,25 @@ void freeRow(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
 /* Rows freed with one call of the storage, while their blocks are still at hand. */
 constexpr int32_t kFreeRun = 64;
 
-void freeBuffer(RF_INSTANCE* inst, RF_BUFFER& buf)
+/* Frees the rows of a buffer and its array, or keeps the array (its slots zeroed, its capacity
+ * kept) for rows that are stored again at once: a retrieve of many rows then grows no array. */
+void freeBuffer(RF_INSTANCE* inst, RF_BUFFER& buf, bool keep_array = false)
 {
     for (int32_t first = 0; first < buf.count; first += kFreeRun) {
         const int32_t end = first + kFreeRun < buf.count ? first + kFreeRun : buf.count;
-        for (int32_t r = first; r < end; ++r)
+        for (int32_t r = first; r < end; ++r) {
+            if (r + kRowPrefetchDistance < buf.count)
+                rfRowPrefetch(buf.rows[r + kRowPrefetchDistance]);
             if (buf.rows[r])
                 freeRowParts(inst, buf.rows, r);
+        }
         qwstg_fee_list(inst->stg, reinterpret_cast<void* const*>(buf.rows + first),
                        static_cast<unsigned long>(end - first));
+    }
+    if (keep_array && buf.rows) {
+        memset(buf.rows, 0, sizeof(RF_ROW*) * static_cast<size_t>(buf.count));
+        buf.count = 0;
+        return;
     }
     if (buf.rows)
         qwstg_fee(inst->stg, buf.rows);
@@ -300,7 +339,12 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
                 case 4: memcpy(value, v.data, 4); break;
                 case 8: memcpy(value, v.data, 8); break;
                 case 12: memcpy(value, v.data, 12); break;
-                default: memcpy(value, v.data, v.size); break;
+                default:
+                    if (v.size <= kInlineCopy)
+                        copyBytes(value, static_cast<const char*>(v.data), v.size);
+                    else
+                        memcpy(value, v.data, v.size);
+                    break;
                 }
                 if (v.text)
                     value[v.size] = 0;
@@ -519,13 +563,15 @@ int rfRowCopyValues(RF_INSTANCE* inst, RF_ROW** rows, int32_t index, RF_INSTANCE
     return 1;
 }
 
-void rfDiscardAllRows(RF_INSTANCE* inst, int /*repaint*/)
+namespace {
+
+void discardAllRows(RF_INSTANCE* inst, bool keep_primary_array)
 {
     inst = rfDataOwner(inst);
     RF_DEFINITION* def = inst->definition;
     freeBuffer(inst, def->buffers[RF_DELETE]);
     freeBuffer(inst, def->buffers[RF_FILTER]);
-    freeBuffer(inst, def->buffers[RF_PRIMARY]);
+    freeBuffer(inst, def->buffers[RF_PRIMARY], keep_primary_array);
     rfStateTableFree(inst);
     def->nested_row_count = 0;
     def->row_id_counter = 0;
@@ -533,6 +579,12 @@ void rfDiscardAllRows(RF_INSTANCE* inst, int /*repaint*/)
     if (inst->presentation_style != RF_STYLE_RICHTEXT)
         rfGraphObjectsDiscard(inst);
 }
+
+}  // namespace
+
+void rfDiscardAllRows(RF_INSTANCE* inst, int /*repaint*/) { discardAllRows(inst, false); }
+
+void rfDiscardRowsForRetrieve(RF_INSTANCE* inst) { discardAllRows(inst, true); }
 
 void rfGraphObjectsDiscard(RF_INSTANCE* inst)
 {

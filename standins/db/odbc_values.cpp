@@ -309,19 +309,31 @@ bool bind_form(int32_t kind, const DBI_COLUMN* c, SQLSMALLINT& c_type, SQLLEN& s
 int32_t kind_of(const DBI_COLUMN* c) { return c->bind_type != 0 ? c->bind_type : c->type; }
 
 /* Whether the bindings still match the records: the caller may point a record at another buffer
- * or ask for another type between fetches. */
-bool bindings_current(const Statement& statement, const shlist* columns)
+ * or ask for another type between fetches. When they do, *rest is the first column after the
+ * bound ones (null when every column is bound). */
+bool bindings_current(const Statement& statement, const shlist* columns, shlist_node** rest)
 {
     if (!statement.bound_once)
         return false;
     size_t i = 0;
-    for (shlist_node* n = columns ? columns->first : nullptr; n != nullptr && i < statement.bound.size(); n = n->next, ++i) {
+    shlist_node* n = columns ? columns->first : nullptr;
+    for (; n != nullptr && i < statement.bound.size(); n = n->next, ++i) {
         auto* c = static_cast<const DBI_COLUMN*>(n->data);
         const BoundColumn& b = statement.bound[i];
         if (b.column != c || b.data != c->data || b.kind != kind_of(c) || b.length != c->length)
             return false;
     }
+    *rest = n;
     return i == statement.bound.size();
+}
+
+/* The first column after the bound ones. */
+shlist_node* after_bound(const Statement& statement, const shlist* columns)
+{
+    shlist_node* n = columns ? columns->first : nullptr;
+    for (size_t i = 0; n != nullptr && i < statement.bound.size(); ++i)
+        n = n->next;
+    return n;
 }
 
 /* Binds the leading columns that can be bound, so that one SQLFetch fills them; the columns from
@@ -371,7 +383,7 @@ void bind_columns(Statement& statement, const shlist* columns)
 }
 
 /* A bound value into its record, as get_value would have read it. */
-void take_bound(const BoundColumn& b, const BoundScratch& scratch, DBI_COLUMN* c)
+void take_bound(const BoundColumn& b, const BoundScratch& scratch, const DBI_COLUMN* c)
 {
     SQLLEN ind = b.indicator;
     switch (b.kind) {
@@ -429,8 +441,11 @@ void fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation, SQLLEN offset)
         fail_text(s, msg::kNotOpen);
         return;
     }
-    if (!bindings_current(st.current, s->columns))
+    shlist_node* rest = nullptr;
+    if (!bindings_current(st.current, s->columns, &rest)) {
         bind_columns(st.current, s->columns);
+        rest = after_bound(st.current, s->columns);
+    }
     SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(stmt) : SQLFetchScroll(stmt, orientation, offset);
     if (rc == SQL_NO_DATA) {
         s->status = 1;
@@ -443,15 +458,15 @@ void fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation, SQLLEN offset)
         return;
     }
     ok(s);
-    SQLUSMALLINT number = 1;
-    size_t bound = st.current.bound.size();
-    for (shlist_node* n = s->columns ? s->columns->first : nullptr; n != nullptr; n = n->next, ++number) {
-        auto* c = static_cast<DBI_COLUMN*>(n->data);
-        if (number <= bound)
-            take_bound(st.current.bound[number - 1], st.current.scratch[number - 1], c);
-        else if (!get_value(s, stmt, number, c))
+    /* the bound columns are the list's first ones, as the check above found them */
+    const Statement& current = st.current;
+    const size_t bound = current.bound.size();
+    for (size_t i = 0; i < bound; ++i)
+        take_bound(current.bound[i], current.scratch[i], current.bound[i].column);
+    SQLUSMALLINT number = static_cast<SQLUSMALLINT>(bound + 1);
+    for (shlist_node* n = rest; n != nullptr; n = n->next, ++number)
+        if (!get_value(s, stmt, number, static_cast<DBI_COLUMN*>(n->data)))
             return;
-    }
 }
 
 bool bind_params(DBI_SESSION* s, Statement& statement)

@@ -43,7 +43,8 @@ DWORD startingValue(int kind, const char* name)
 {
     const std::string key = std::string("Software\\QwStandins\\") + kClasses[kind].prog_id;
     DWORD value = 0, size = sizeof value;
-    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+        ERROR_SUCCESS)
         return 0;
     return value;
 }

@@ -1,13 +1,15 @@
 // The rich-text control library's stand-in: every entry the routine tables bind, each answering
 // as the runtime does for an entry it cannot call (20515 with the entry's name, result 0), the
 // control's window procedure with the window record the grid engine reads, and the window class
-// "QWRTC80" of the rich-text control, registered for the process while the library is loaded.
+// "QWRTC80" of the rich-text control, registered for the process while the library is loaded,
+// with the few private messages by which generated syntax builds a document in a hidden control.
 // Tests set an answer (then an entry calls nothing of qwcore) and a probe that sees each call.
 #include <windows.h>
 
 #include <string.h>
 
 #include <new>
+#include <string>
 
 #include "interpreter/interpreter.h"
 
@@ -39,10 +41,72 @@ struct WindowRecord {
     unsigned char bytes[kProcedureOffset + sizeof(WNDPROC)];
 };
 
+// The document a hidden control builds for generated syntax: pasted clipboard texts and input
+// fields ("{NAME}"), in the order they came; the insertion point is always at its end.
+constexpr char kDocumentProperty[] = "RTCDOC";
+constexpr UINT kSelectField = 3056, kPaste = 3011, kInsertField = 3006, kTextLength = 3049, kGetText = 3048;
+
+std::string* document_of(HWND window, bool make)
+{
+    auto* text = static_cast<std::string*>(GetPropA(window, kDocumentProperty));
+    if (!text && make) {
+        text = new (std::nothrow) std::string;
+        if (text && !SetPropA(window, kDocumentProperty, text)) {
+            delete text;
+            text = nullptr;
+        }
+    }
+    return text;
+}
+
+bool document_message(HWND window, UINT message, WPARAM w, LPARAM l, LRESULT* result)
+{
+    *result = 0;
+    switch (message) {
+    case kSelectField:
+        return true;
+    case kPaste:
+        if (std::string* text = document_of(window, true); text && OpenClipboard(window)) {
+            if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                if (const char* pasted = static_cast<const char*>(GlobalLock(data))) {
+                    *text += pasted;
+                    GlobalUnlock(data);
+                }
+            }
+            CloseClipboard();
+        }
+        return true;
+    case kInsertField:
+        if (std::string* text = document_of(window, true); text && l)
+            *text += "{" + std::string(reinterpret_cast<const char*>(l)) + "}";
+        (void)w;
+        return true;
+    case kTextLength: {
+        const std::string* text = document_of(window, false);
+        *result = text ? static_cast<LRESULT>(text->size()) : 0;
+        return true;
+    }
+    case kGetText:
+        if (l) {
+            const std::string* text = document_of(window, false);
+            const std::string none;
+            const std::string& t = text ? *text : none;
+            memcpy(reinterpret_cast<char*>(l), t.c_str(), t.size() + 1);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 LRESULT CALLBACK record_procedure(HWND window, UINT message, WPARAM w, LPARAM l)
 {
+    LRESULT answer = 0;
+    if (document_message(window, message, w, l, &answer))
+        return answer;
     const LRESULT result = DefWindowProcA(window, message, w, l);
     if (message == WM_NCDESTROY) {
+        delete static_cast<std::string*>(RemovePropA(window, kDocumentProperty));
         if (HGLOBAL block = RemovePropA(window, kProperty)) {
             if (void** words = static_cast<void**>(GlobalLock(block))) {
                 delete static_cast<WindowRecord*>(words[0]);

@@ -217,6 +217,26 @@ TEST_P(OdbcTest, ARecordChangedBetweenFetchesGetsTheNextRowInItsNewForm)
     c->data = kept[1];
 }
 
+// Fetches bind the leading columns up to the first that cannot be bound (a blob) and read that
+// one and every later one by itself after each fetch.
+TEST_P(OdbcTest, ColumnsFromABlobOnAreReadOneByOne)
+{
+    step(std::string("CREATE TABLE t (id integer, b ") + GetParam().blob_type + ", c varchar(20))");
+    DBI_StartTran(s);
+    const char blob[] = "\x01\x00z";
+    for (long id : {1L, 2L}) {
+        insert("INSERT INTO t VALUES (?, ?, ?)", {{22, &id, 0}, {15, blob, 3}, {2, id == 1 ? "one" : "two", 3}});
+        ASSERT_EQ(s->status, 0) << s->message;
+    }
+    DBI_Commit(s);
+    const std::vector<std::vector<std::string>> expected{{"1", std::string(blob, 3), "one"},
+                                                         {"2", std::string(blob, 3), "two"}};
+    EXPECT_EQ(rows("SELECT id, b, c FROM t ORDER BY id"), expected);
+    EXPECT_EQ(rows("SELECT b, c, id FROM t ORDER BY id"),
+              (std::vector<std::vector<std::string>>{{std::string(blob, 3), "one", "1"},
+                                                     {std::string(blob, 3), "two", "2"}}));
+}
+
 TEST_P(OdbcTest, RollbackRestoresAndAFailedInsertLosesNothing)
 {
     step("CREATE TABLE t (id integer primary key, v varchar(10))");

@@ -1,7 +1,7 @@
 // The format records of values: a category shares the category axis texts' record, which changes
 // in place for every category that shares it; a time takes a record of its own; a value's own
-// record is copied before it changes while another value holds it; and the category axis is
-// labelled through the record.
+// record is copied before it changes while another value holds it; and the category axis, the
+// category labels and a pie's legend show categories through the record.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,6 +79,17 @@ TEST_F(ValueFormats, TheCategoryAxisIsLabelledThroughItsDisplayFormat)
     qw_test::Canvas canvas(300, 200);
     ASSERT_GE(BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 300, 200), 0);
     std::vector<std::string> labels;
+    for (const auto& e : graphScene(graph)->elements())
+        if (auto* t = dynamic_cast<const TextElement*>(e.get()); t && t->clicked == kObjCategory)
+            labels.push_back(t->text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"01/2024", "02/2024"}));
+    EXPECT_STREQ(BGR_GetCategoryLabel(graph, 2), "02/2024");
+
+    // a pie's legend lists its categories in the same format
+    BGR_SetGraphType(graph, 12);
+    BGR_SetLegend(graph, 1);
+    ASSERT_GE(BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 300, 200), 0);
+    labels.clear();
     for (const auto& e : graphScene(graph)->elements())
         if (auto* t = dynamic_cast<const TextElement*>(e.get()); t && t->clicked == kObjCategory)
             labels.push_back(t->text);

@@ -239,7 +239,6 @@ const Expected kExpected[] = {
     {R(GetMessageText), "", TEXT, RAW_, 0, 0, 0, 0, 0},
     {R(Describe), "S", TEXT, RAW_, 0, 0, 0, 0, 0},
     {R(Modify), "S", TEXT, RAW_, 0, 0, 0, 0, 0},
-    {R(SyntaxFromSQL), "OSSR", TEXT, RAW_, 0, 0, 0, 0, 0},
     {R(CrosstabDialog), "", INT_, STATUS_, -1, 0, 0, 0, 0},
     {R(GetBandAtPointer), "", TEXT, RAW_, 0, 0, 0, 0, 0},
     {R(GetObjectAtPointer), "", TEXT, RAW_, 0, 0, 0, 0, 0},
@@ -311,8 +310,8 @@ long mapped(Mapping m, long r)
 
 TEST(Routines, TheTableHasEveryRoutineOnce)
 {
-    EXPECT_EQ(sizeof kExpected / sizeof kExpected[0], 122u);
-    EXPECT_EQ(kRoutineCount, 122);
+    EXPECT_EQ(sizeof kExpected / sizeof kExpected[0], 121u);
+    EXPECT_EQ(kRoutineCount, 121);
     for (const Expected& e : kExpected)
         EXPECT_NE(rfFindRoutine(e.name), nullptr) << e.name;
 }

@@ -154,6 +154,32 @@ TEST_P(OdbcRetrieve, FillsThePrimaryBufferWithTypedValuesAndNulls)
     EXPECT_EQ(h.text(kRows, 2), "n10000");
 }
 
+// A retrieve stores its rows into the array the last retrieve left (emptied, not freed): a smaller
+// retrieve after a larger one holds its own rows alone, with fresh ids, and a larger one after it
+// grows the array again.
+TEST_P(OdbcRetrieve, ARetrieveAfterALargerOneHoldsOnlyItsOwnRows)
+{
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t WHERE id <= :n ORDER BY id",
+                                  " arguments=((\"n\", number))"));
+    auto retrieve = [&](double n) {
+        RF_RETRIEVE_ARGS args{1, {{RF_ARG_TYPE_NUMBER, RF_RETRIEVE_SINGLE, &n}}};
+        return rfOpRetrieve(h.grid, 0, &args);
+    };
+    ASSERT_EQ(retrieve(kRows), kRows) << h.grid->definition->db_error_text;
+    ASSERT_EQ(retrieve(30), 30) << h.grid->definition->db_error_text;
+    const RF_BUFFER& primary = h.grid->definition->buffers[RF_PRIMARY];
+    ASSERT_EQ(h.rows(), 30);
+    for (int32_t slot = 30; slot < primary.capacity; slot++)
+        ASSERT_EQ(primary.rows[slot], nullptr) << "slot " << slot << " of " << primary.capacity;
+    EXPECT_EQ(h.text(30, 2), "n30");
+    EXPECT_EQ(rfRowIdFromRowInBuffer(h.grid, 1, RF_PRIMARY), 1);
+    EXPECT_EQ(rfRowIdFromRowInBuffer(h.grid, 30, RF_PRIMARY), 30);
+    EXPECT_EQ(rfRowIdFromRowInBuffer(h.grid, 31, RF_PRIMARY), -1);
+    ASSERT_EQ(retrieve(kRows), kRows) << h.grid->definition->db_error_text;
+    EXPECT_EQ(h.text(kRows, 2), "n10000");
+    EXPECT_EQ(h.text(31, 2), "n31");
+}
+
 TEST_P(OdbcRetrieve, AYieldingRetrieveNotifiesStartEveryRowAndEnd)
 {
     GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t ORDER BY id"));

@@ -394,6 +394,29 @@ TEST_F(SyntaxFromDesc, ACapturedColumnKeepsItsEditStyle)
     }
 }
 
+TEST_F(SyntaxFromDesc, GraphOleAndNestedStylesNeedNoColumnLayout)
+{
+    Desc d(2);
+    d.set(0, "region", RF_COLTYPE_CHAR, 10).set(1, "sales", RF_COLTYPE_NUMBER, 8);
+    const std::string table =
+        "\r\ntable(\r\n\tcolumn=(type=char(10) name=region dbname=\"region\")\r\n\tcolumn=(type=number name=sales "
+        "dbname=\"sales\")";
+    const std::string graph = generate(d, "style(type=graph)", "SELECT region, sales FROM s");
+    EXPECT_NE(graph.find(table + "\r\n\tretrieve=\"SELECT region, sales FROM s\")\r\ndetail(height=0)graph(band=background "),
+              std::string::npos)
+        << graph;
+    EXPECT_NE(graph.find("name=gr_1 "), std::string::npos);
+    const std::string ole = generate(d, "style(type=ole)");
+    EXPECT_NE(ole.find(table + ")\r\ndetail(height=0)ole(band=background x='1' y='1' height='1' width='1' sizetodisplay=1)"
+                               "\r\nhtmltable("),
+              std::string::npos)
+        << ole;
+    // nested: the table block alone, unbound without a source
+    const std::string nested = generate(d, "style(type=nested)");
+    EXPECT_NE(nested.find(table + "\r\n\tunbound=\"yes\")\r\nhtmltable("), std::string::npos) << nested;
+    EXPECT_EQ(describe(graph, "gr_1.graphtype"), "7");
+}
+
 TEST_F(SyntaxFromDesc, RefusalsSayWhy)
 {
     Desc d(1);

@@ -218,9 +218,9 @@ TEST_F(Contents, HelpIsShownOnlyForAHelpFileOfAKnownKind)
         long answer;
     };
     const Case cases[] = {
-        {nullptr, -6141},        // the library names no help file
-        {L"a.x", -6119},         // too short to name a kind
-        {L"notes.txt", -6119},   // neither kind
+        {nullptr, -6141},       // the library names no help file
+        {L"a.x", -6119},        // too short to name a kind
+        {L"notes.txt", -6119},  // neither kind
     };
     Host host(QWS_PICTURE_PROGID);
     int serial = 0;
@@ -542,7 +542,8 @@ TEST_F(Contents, ALinkToAnItemTheFileDoesNotHaveIsRefused)
               S_OK);
     WriteClassStg(file, CLSID_QwsDocument);
     IStream* contents = nullptr;
-    ASSERT_EQ(file->CreateStream(L"Contents", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE, 0, 0, &contents), S_OK);
+    ASSERT_EQ(file->CreateStream(L"Contents", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE, 0, 0, &contents),
+              S_OK);
     const COLORREF colour = RGB(1, 2, 3);
     contents->Write(&colour, sizeof colour, nullptr);
     contents->Release();

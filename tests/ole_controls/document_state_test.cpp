@@ -111,9 +111,11 @@ std::string ViewStateOf(HGLOBAL image)
     IStorage* storage = nullptr;
     std::string text = "(none)";
     if (SUCCEEDED(CreateILockBytesOnHGlobal(image, FALSE, &bytes)) &&
-        SUCCEEDED(StgOpenStorageOnILockBytes(bytes, nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, &storage))) {
+        SUCCEEDED(
+            StgOpenStorageOnILockBytes(bytes, nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, nullptr, 0, &storage))) {
         IStream* stream = nullptr;
-        if (SUCCEEDED(storage->OpenStream(kViewStateStream, nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, 0, &stream))) {
+        if (SUCCEEDED(
+                storage->OpenStream(kViewStateStream, nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, 0, &stream))) {
             text = ReadAll(stream);
             stream->Release();
         }
@@ -137,10 +139,12 @@ std::vector<char> DocumentBlob(const std::string& state)
     ILockBytes* bytes = nullptr;
     IStorage* storage = nullptr;
     EXPECT_EQ(CreateILockBytesOnHGlobal(copy, FALSE, &bytes), S_OK);
-    EXPECT_EQ(StgOpenStorageOnILockBytes(bytes, nullptr, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, nullptr, 0, &storage),
-              S_OK);
+    EXPECT_EQ(
+        StgOpenStorageOnILockBytes(bytes, nullptr, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, nullptr, 0, &storage),
+        S_OK);
     IStream* stream = nullptr;
-    EXPECT_EQ(storage->CreateStream(kViewStateStream, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, &stream),
+    EXPECT_EQ(storage->CreateStream(kViewStateStream, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0,
+                                    &stream),
               S_OK);
     ULONG written = 0;
     stream->Write(state.data(), static_cast<ULONG>(state.size()), &written);
@@ -170,7 +174,8 @@ TEST_F(DocumentState, TheViewStateReadAtLoadIsAppliedToTheViewAndSavedAgain)
     ASSERT_EQ(QWROI_ControlSetBinary(host.control, blob.data()), 0);
     ASSERT_NE(c->view_state, nullptr) << "opened when the document was loaded";
     EXPECT_EQ(ReadAll(c->view_state), "page 3");
-    EXPECT_NE(host.ServerLog().find("DoVerb -1\n"), std::string::npos) << "a document is shown: " << host.ServerLog();
+    EXPECT_NE(host.ServerLog().find("DoVerb -1\n"), std::string::npos)
+        << "a document is shown: " << host.ServerLog();
 
     IOleDocumentSite* site = host.SiteInterface<IOleDocumentSite>(IID_IOleDocumentSite);
     ASSERT_NE(site, nullptr);
@@ -201,7 +206,8 @@ TEST_F(DocumentState, TheViewStateReadAtLoadIsAppliedToTheViewAndSavedAgain)
     ASSERT_EQ(QWROI_ControlSaveAs(host.control, &as), 0);
     QWROI_ControlClear(host.control);  // the control keeps the file open
     IStorage* file = nullptr;
-    ASSERT_EQ(StgOpenStorage(qw::ole::WideText(name).c_str(), nullptr, STGM_SHARE_DENY_WRITE | STGM_READ, nullptr, 0, &file),
+    ASSERT_EQ(StgOpenStorage(qw::ole::WideText(name).c_str(), nullptr, STGM_SHARE_DENY_WRITE | STGM_READ, nullptr,
+                             0, &file),
               S_OK);
     IStream* stream = nullptr;
     EXPECT_EQ(file->OpenStream(kViewStateStream, nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, 0, &stream), S_OK);

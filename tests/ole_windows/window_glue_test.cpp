@@ -420,8 +420,9 @@ TEST_F(OleWindows, TheClassBuiltInsReadTheControlObject)
 }
 
 // The storage a routine names becomes the control's storage field (25) after a success; a routine
-// without one leaves the field as it was; Insert Object asks the user with the Insert Object
-// dialog, and a cancel (1) changes nothing.
+// without one leaves the field as it was, except an insert from a file alone, which leaves the
+// control in no storage; Insert Object asks the user with the Insert Object dialog, and a cancel
+// (1) changes nothing.
 TEST_F(OleWindows, TheStorageARoutineNamesBecomesTheControlsStorageField)
 {
     CTLDATA* r = Create(kOleControl);
@@ -444,6 +445,23 @@ TEST_F(OleWindows, TheStorageARoutineNamesBecomesTheControlsStorageField)
         return OT_DATA_NODE{reinterpret_cast<unsigned long>(storages[k].get()), OT_FLAGS_APART, 16509};
     };
     const auto field = [&] { return reinterpret_cast<OB_RTINST*>(o->fields[25].data); };
+    // a compound file of the document stand-in, which opens it as a file object
+    char folder[MAX_PATH], document[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    GetTempFileNameA(folder, "QWF", 0, document);
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, document, -1, wide, MAX_PATH);
+    IStorage* file = nullptr;
+    ASSERT_EQ(StgCreateDocfile(wide, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &file), S_OK);
+    WriteClassStg(file, CLSID_QwsDocument);
+    IStream* contents = nullptr;
+    ASSERT_EQ(file->CreateStream(L"Contents", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE, 0, 0, &contents),
+              S_OK);
+    const COLORREF colour = RGB(7, 8, 9);
+    contents->Write(&colour, sizeof colour, nullptr);
+    contents->Release();
+    file->Commit(STGC_DEFAULT);
+    file->Release();
     struct Step {
         const char* what;
         qwt::Builtin routine;
@@ -453,8 +471,10 @@ TEST_F(OleWindows, TheStorageARoutineNamesBecomesTheControlsStorageField)
     const Step steps[] = {
         {"insert by class alone", fnInsertClass, {Text(rt.s, QWS_PICTURE_PROGID)}, -1},
         {"saved into a member", fnOLESaveAs, {storage(0), Text(rt.s, "first")}, 0},
-        {"inserted into a member", fnInsertClass, {Text(rt.s, QWS_CHART_PROGID), storage(1), Text(rt.s, "second")}, 1},
+        {"into a member", fnInsertClass, {Text(rt.s, QWS_CHART_PROGID), storage(1), Text(rt.s, "second")}, 1},
         {"opened from a member", fnOpenOle, {storage(0), Text(rt.s, "first")}, 0},
+        {"a file alone", fnInsertFile, {Text(rt.s, document)}, -1},
+        {"a file into a member", fnInsertFile, {Text(rt.s, document), storage(1), Text(rt.s, "third")}, 1},
     };
     for (const Step& step : steps) {
         Answer a = Call(rt.s, step.routine, step.args, o);
@@ -463,7 +483,7 @@ TEST_F(OleWindows, TheStorageARoutineNamesBecomesTheControlsStorageField)
     }
     char type[64] = {};
     QWROI_ControlUserClassName(ControlOf(r), type, sizeof type);
-    EXPECT_STREQ(type, QWS_PICTURE_TYPE) << "the picture saved into the first storage";
+    EXPECT_STREQ(type, QWS_DOCUMENT_TYPE) << "the document the file holds";
     {
         qwt::DialogWatchdog dog({}, IDCANCEL, 20000);
         Answer a = Call(rt.s, fnInsertObject, {storage(1), Text(rt.s, "third")}, o);
@@ -471,10 +491,11 @@ TEST_F(OleWindows, TheStorageARoutineNamesBecomesTheControlsStorageField)
         ASSERT_TRUE(dog.Wait());
         EXPECT_EQ(dog.Caption(), "Insert Object");
     }
-    EXPECT_EQ(field(), storages[0].get()) << "a cancel keeps the field";
+    EXPECT_EQ(field(), storages[1].get()) << "a cancel keeps the field";
     QWROI_ControlClear(ControlOf(r));
     for (void* native : natives)
         QWROI_StorageDestroy(native);
+    DeleteFileA(document);
 }
 namespace {
 

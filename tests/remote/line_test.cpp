@@ -275,6 +275,59 @@ TEST(SmiReplyQueue, MoreRepliesAndNestedCalls)
     q->Release();
 }
 
+// Waiters on threads of their own (as a proxy's reply waits): each wakes for its own reply, the
+// outer one only once the inner one is done, although its reply came first.
+TEST(SmiReplyQueue, WaitersOnSeveralThreadsEachGetTheirReply)
+{
+    auto* q = new SMI_REPLY_QUEUE;
+    q->AddRef();
+    struct Waiting {
+        SMI_REPLY_QUEUE* q;
+        unsigned long sequence;
+        SMI_MESSAGE* got = nullptr;
+        long rc = 1;
+        HANDLE thread = nullptr;
+        static DWORD WINAPI Run(void* self)
+        {
+            auto* w = static_cast<Waiting*>(self);
+            w->rc = w->q->Wait(w->sequence, &w->got);
+            return 0;
+        }
+        void Start() { thread = CreateThread(nullptr, 0, Run, this, 0, nullptr); }
+        bool Ended(DWORD ms) { return WaitForSingleObject(thread, ms) == WAIT_OBJECT_0; }
+    };
+    auto make = [](unsigned long sequence) {
+        auto* m = new SMI_MESSAGE;
+        m->InitReply(1, 0, sequence, 0);
+        return m;
+    };
+    SMI_MESSAGE* outer_reply = make(30);
+    SMI_MESSAGE* inner_reply = make(31);
+    Waiting outer{q, 30}, inner{q, 31};
+    q->Expect(30);
+    q->Expect(31);
+    outer.Start();
+    inner.Start();
+    Sleep(50);  // both asleep
+    q->Post(30, 0, outer_reply);
+    EXPECT_FALSE(outer.Ended(200)) << "the inner call is not done";
+    q->Post(31, 0, inner_reply);
+    ASSERT_TRUE(inner.Ended(5000));
+    ASSERT_TRUE(outer.Ended(5000));
+    EXPECT_EQ(0, inner.rc);
+    EXPECT_EQ(inner_reply, inner.got);
+    EXPECT_EQ(0, outer.rc);
+    EXPECT_EQ(outer_reply, outer.got);
+    for (Waiting* w : {&outer, &inner}) {
+        if (w->got)
+            w->got->Release();
+        CloseHandle(w->thread);
+    }
+    outer_reply->Release();
+    inner_reply->Release();
+    q->Release();
+}
+
 TEST(SmiInproc, ListenerJoinsClientAndServesRequests)
 {
     SMI_CONNECTION* lonely = new_connection("Inproc");

@@ -46,7 +46,7 @@ obthis* make_runtime(HINSTANCE, const char*, char** libraries, long count, qwstg
 class RemoteObjects : public idetest::QueryTest {
 protected:
     enum : uint16_t { kServer = 0x8004, kConn = 0x8005, kConnIgnore = 0x8006, kPoint = 0x8007, kWeb = 0x8008,
-                      kConnInfo = 0x8009, kCallback = 0x800A };
+                      kConnInfo = 0x8009, kCallback = 0x800A, kServerProxy = 0x800B };
 
     void customise(qwlib::Typedef& t) override
     {
@@ -58,10 +58,7 @@ protected:
             .arg("userid", qwlib::T_STRING)
             .arg("password", qwlib::T_STRING)
             .arg("connectstring", qwlib::T_STRING)
-            .code("SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_STRING string(refuse)\n SM_EQ_STRING 0 0\n SM_JUMPTRUE no\n"
-                  " SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_STRING string(plain)\n SM_EQ_STRING 0 0\n SM_JUMPTRUE one\n"
-                  " SM_PUSH_CONST_LONG 2L\n SM_RETURN 1 0\n one:\n SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0\n"
-                  " no:\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
+            .code(connection_begin())
             .vtable(23);
         app.slot().body.protos.back().ret_type = qwlib::T_LONG;
         app.event("connectionend", qwlib::kNoEvent)
@@ -96,10 +93,25 @@ protected:
             .super(kNonVisual)
             .function("of_twice", qwlib::T_LONG).arg("al", qwlib::T_LONG)
             .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 0\n SM_ADD_LONG\n SM_RETURN 1 0");
-        t.cls("n_conn", kConn).super(kConnectionClass);
+        // The connections' create and destroy are their own: the system class's would reach the
+        // built-ins of the runtime library (another copy of this code, with a service manager of
+        // its own), and the test calls those of its own copy instead.
+        constexpr const char* kNothing = "SM_RETURN 0 0";
+        // The client's interface class of n_server: its routines have no body of their own.
+        t.cls("n_server_proxy", kServerProxy)
+            .super(kNonVisual)
+            .field("proxyname", qwlib::T_STRING)
+            .function("of_add", qwlib::T_LONG).arg("a", qwlib::T_LONG).arg("b", qwlib::T_LONG)
+            .code("SM_PUSH_CONST_LONG -1L\n SM_RETURN 1 0");
+        t.cls("n_conn", kConn)
+            .super(kConnectionClass)
+            .event("create", qwlib::kNoEvent).code(kNothing).vtable(0)
+            .event("destroy", qwlib::kNoEvent).code(kNothing).vtable(1);
         // Its Error event ignores every failure.
         t.cls("n_conn_ignore", kConnIgnore)
             .super(kConnectionClass)
+            .event("create", qwlib::kNoEvent).code(kNothing).vtable(0)
+            .event("destroy", qwlib::kNoEvent).code(kNothing).vtable(1)
             .event("error", qwlib::kNoEvent)
             .arg("errornumber", qwlib::T_ULONG)
             .arg("errortext", qwlib::T_STRING)
@@ -162,10 +174,18 @@ protected:
         auto point = t.cls("s_point", kPoint).super(kStructureClass).field("il_x", qwlib::T_LONG);
         point.slot().autoinstantiate = true;
     }
+    virtual std::string connection_begin() const
+    {
+        return "SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_STRING string(refuse)\n SM_EQ_STRING 0 0\n SM_JUMPTRUE no\n"
+               " SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_STRING string(plain)\n SM_EQ_STRING 0 0\n SM_JUMPTRUE one\n"
+               " SM_PUSH_CONST_LONG 2L\n SM_RETURN 1 0\n one:\n SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0\n"
+               " no:\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0";
+    }
     void customise_group(qwlib::Group& g) override
     {
         for (auto [name, id] : {std::pair{"n_server", kServer}, {"n_conn", kConn}, {"n_conn_ignore", kConnIgnore},
-                                {"s_point", kPoint}, {"n_web", kWeb}, {"s_connectioninfo", kConnInfo}, {"n_callback", kCallback}})
+                                {"s_point", kPoint}, {"n_web", kWeb}, {"s_connectioninfo", kConnInfo}, {"n_callback", kCallback},
+                                {"n_server_proxy", kServerProxy}})
             g.glbsyms.push_back({name, 0xFFFF, 0, id, qwlib::kDeclClass});
     }
 
@@ -186,6 +206,10 @@ protected:
         s()->mode = OB_MODE_RUNTIME;
         s()->gc_time_limit = 0x7FFFFFFF;
         ASSERT_EQ(ob_register_session_thread(s()), 1);
+        // As in a script of this library: its group is the current one (the session's first
+        // group went with its first library list).
+        s()->current_group = group;
+        s()->current_group_id = group->id;
     }
     void TearDown() override
     {
@@ -272,8 +296,8 @@ protected:
         EXPECT_EQ(ob_create_local_object(s(), group, class_id, nullptr, &c), 0);
         if (!c)
             return nullptr;
-        if (!dqw_native_of(s(), c))
-            call(c, DQWCreateConnectObject);
+        EXPECT_EQ(dqw_native_of(s(), c), nullptr) << "made by this copy's built-in, below";
+        call(c, DQWCreateConnectObject);
         EXPECT_NE(dqw_native_of(s(), c), nullptr);
         connections_.push_back(c);
         return c;
@@ -307,7 +331,14 @@ protected:
         listener_->SetProperty("__DriverName", driver);
         listener_->SetProperty("__Location", location_.empty() ? nullptr : location_.c_str());
         listener_->SetProperty("__ApplicationName", service_.empty() ? nullptr : service_.c_str());
-        ASSERT_EQ(listener_->StartListening(), 0) << listener_->ErrorText();
+        // A port that another program holds: the next one.
+        for (int tries = 1; driver_ == "Winsock" && tries < 20 && listener_->StartListening() != 0; ++tries) {
+            service_ = std::to_string(std::stoi(service_) + 1);
+            listener_->SetProperty("__ApplicationName", service_.c_str());
+        }
+        if (!listener_->IsListening()) {
+            ASSERT_EQ(listener_->StartListening(), 0) << listener_->ErrorText();
+        }
     }
     // A connected client of the class, and a remote n_server made through it.
     OB_RTINST* connected(uint16_t class_id, const char* connect_string = "")
@@ -489,9 +520,6 @@ TEST_F(RemoteObjects, TheServerCallsAnObjectOfTheClientBack)
         ASSERT_NE(proxy, nullptr);
         OB_RTINST* mine = qw::remote::create_instance(s(), (static_cast<unsigned long>(kCallback) << 16) | group->id);
         ASSERT_NE(mine, nullptr);
-        // As in a script of this library: its group is the current one.
-        s()->current_group = group;
-        s()->current_group_id = group->id;
         OT_DATA_NODE out;
         ASSERT_EQ(invoke(proxy, "of_callback", {{reinterpret_cast<unsigned long>(mine), OT_FLAGS_APART, kCallback}, longv(21)},
                          &out),
@@ -504,6 +532,53 @@ TEST_F(RemoteObjects, TheServerCallsAnObjectOfTheClientBack)
         ob_destroy_obinst(s(), mine);
         EXPECT_EQ(pending_error_number(), 0);
     }
+}
+
+// An object of an interface class stands for the remote class its ProxyName names (or its own
+// name): made from it, the remote object takes its place in the variables that referred to it.
+TEST_F(RemoteObjects, AnInterfaceObjectIsReplacedByTheRemoteObjectItNames)
+{
+    listen("Inproc");
+    OB_RTINST* c = connected(kConn);
+    OB_RTINST* local = nullptr;
+    ASSERT_EQ(ob_create_local_object(s(), group, kServerProxy, nullptr, &local), 0);
+    OB_RTINST* held = local;  // a variable of the script
+    ob_insert_inst_ref_dbg(s(), local, &held, "test", __LINE__);
+    OB_RTINST* nameless = nullptr;
+    ASSERT_EQ(ob_create_local_object(s(), group, kServerProxy, nullptr, &nameless), 0);
+    OB_RTINST* other = nameless;
+    ob_insert_inst_ref_dbg(s(), nameless, &other, "test", __LINE__);
+    unsigned long first = 0;
+    local->getFirstUserField(&first);
+    OT_DATA_NODE name = string("n_server");
+    ASSERT_EQ(local->setField(first, &name), 0);
+
+    EXPECT_EQ(number(c, DQWCreateInstanceFromProxy, {{reinterpret_cast<unsigned long>(local), OT_FLAGS_APART, kServerProxy}}), 0)
+        << text_of(c, DQWDriverErrorStrGet);
+    ASSERT_NE(held, local);
+    ASSERT_NE(ob_as_remote_proxy(held), nullptr);
+    const char* declared = nullptr;
+    ob_as_remote_proxy(held)->getDeclaredClassName(&declared);
+    EXPECT_STREQ(declared, "n_server_proxy");
+    OT_DATA_NODE out;
+    ASSERT_EQ(invoke(held, "of_add", {longv(40), longv(2)}, &out), 0) << pending_error_number();
+    EXPECT_EQ(static_cast<long>(out.data), 42) << "computed by the server's n_server";
+
+    // Without a ProxyName the server makes the interface's own class (this server has it too).
+    EXPECT_EQ(number(c, DQWCreateInstanceFromProxy, {{reinterpret_cast<unsigned long>(nameless), OT_FLAGS_APART, kServerProxy}}), 0)
+        << text_of(c, DQWDriverErrorStrGet);
+    ASSERT_NE(ob_as_remote_proxy(other), nullptr);
+    ASSERT_EQ(invoke(other, "of_add", {longv(40), longv(2)}, &out), 0) << pending_error_number();
+    EXPECT_EQ(static_cast<long>(out.data), -1) << "the interface's own routine, run by the server";
+    // A null proxy: the null number.
+    const OT_DATA_NODE none = call(c, DQWCreateInstanceFromProxy, {{0, OT_FLAGS_NULL_APART, kServerProxy}});
+    EXPECT_TRUE(ot_node_is_null(&none));
+
+    ASSERT_EQ(held->destroy(0, 0), 0);
+    ASSERT_EQ(other->destroy(0, 0), 0);
+    ob_destroy_obinst(s(), local);
+    ob_destroy_obinst(s(), nameless);
+    EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
 }
 
 TEST_F(RemoteObjects, ConnectionBeginRefusesAndConnectionEndFails)
@@ -793,7 +868,7 @@ TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
     GetTempPathA(sizeof dir, dir);
     const std::string path = std::string(dir) + "qw_dqw_requests.log";
     DeleteFileA(path.c_str());
-    ASSERT_EQ(listener_->listener()->SetTraceOptions(("ObjectCalls=1, Log='" + path + "'").c_str()), 0);
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("ObjectCalls=1, ObjectLife=1, Memory=1, Log='" + path + "'").c_str()), 0);
     EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
     std::string text;
     EXPECT_EQ(answer(request(11), &text), DQW_ANSWER_ERROR);
@@ -806,6 +881,10 @@ TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
     rest->GetULong(&id);
     rest->Release();
     EXPECT_EQ(answer(invoke(DQW_INVOKE, id)), DQW_ANSWER_VALUE);
+    SMI_MESSAGE* destroy = request(DQW_DELETE_INSTANCE);
+    destroy->AddString(kAddress);
+    destroy->AddULong(id);
+    EXPECT_EQ(answer(destroy), DQW_ANSWER_DONE);
     listener_->listener()->SetTraceOptions("");
     std::ifstream in(path, std::ios::binary);
     std::stringstream all;
@@ -818,6 +897,13 @@ TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
     char call[96];
     snprintf(call, sizeof call, "Invoke        : instanceId(%08lX), of_add(), numArgs(2) SYNCHRONOUS\r\n", id);
     EXPECT_NE(log.find(call), std::string::npos) << log;
+    // The object's end, each answer sent, and the storage after each request.
+    snprintf(call, sizeof call, ": Destroy Object: instanceId(%08lX)\r\n", id);
+    EXPECT_NE(log.find(call), std::string::npos) << log;
+    EXPECT_NE(log.find("\t\t\tSUCCEEDED (00000000)\r\nDQW49 SessionId ("), std::string::npos) << log;
+    EXPECT_NE(log.find("): Send Result   : SUCCEEDED (00000000)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("DQW55 Memory Session      : ("), std::string::npos) << log;
+    EXPECT_NE(log.find("DQW56 Memory Proc Common  : count("), std::string::npos) << log;
     in.close();
     DeleteFileA(path.c_str());
 }
@@ -1086,6 +1172,21 @@ TEST_F(WebRequests, ABlobRoutineIsCalledAgainWhileItHandsOutParts)
     EXPECT_EQ(r[2].more, 0);
     // Each request has an object of its own: the count starts again.
     EXPECT_EQ(web("n_web", "of_parts", {}, {}).size(), 3u);
+}
+
+// An application whose ConnectionBegin refuses everybody serves no web request: the front end
+// is told why, and no object is made.
+class RefusingWebRequests : public WebRequests {
+protected:
+    std::string connection_begin() const override { return "SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0"; }
+};
+
+TEST_F(RefusingWebRequests, AreAnsweredThatTheConnectWasDisallowed)
+{
+    EXPECT_EQ(page("of_pair", {{"as_a", "1"}, {"as_b", "2"}}),
+              "error:Connect disallowed in ConnectionBegin() event. (trying to call method 'of_pair' in object 'n_web')");
+    // The line still takes requests, refused in the same way.
+    EXPECT_EQ(page("of_long", {}).rfind("error:Connect disallowed", 0), 0u);
 }
 
 }  // namespace

@@ -70,7 +70,27 @@ SMI_SERVICE_MANAGER* manager()
     return m;
 }
 
-std::string test_port() { return std::to_string(41000 + GetCurrentProcessId() % 2000); }
+// Starts the listener on the first port of loopback that nobody holds (programs of other Wine
+// prefixes share the machine's ports and often this process id), from a start that varies.
+std::string listen_on_free_port(SMI_LISTENER* listener)
+{
+    const unsigned long start = 41000 + (GetCurrentProcessId() * 7 + GetTickCount()) % 2000;
+    for (unsigned long port = start; port < start + 50; ++port) {
+        const std::string text = std::to_string(port);
+        listener->SetProperty("__ApplicationName", text.c_str());
+        if (listener->StartListening(0) == 0)
+            return text;
+    }
+    ADD_FAILURE() << listener->GetErrorText();
+    return "";
+}
+
+// The echo service is registered for one test and taken away when it ends, also when it fails.
+struct EchoService {
+    EchoService() { manager()->SetService(9, &factory); }
+    ~EchoService() { manager()->SetService(9, nullptr); }
+    EchoFactory factory;
+};
 
 // Reads the 16-byte frame header of a raw peer's next frame; false when the line closed first.
 bool read_frame_header(SOCKET s, unsigned long fields[4])
@@ -104,16 +124,14 @@ SOCKET raw_peer(const std::string& port)
 
 TEST(SmiWinsock, ClientCallsListenerOnLoopbackAndBadFramesEndTheirLine)
 {
-    EchoFactory factory;
-    manager()->SetService(9, &factory);
+    EchoService echo;
     SMI_LISTENER* listener = nullptr;
     manager()->CreateListener(&listener);
-    const std::string port = test_port();
     listener->SetProperty("__DriverName", "Winsock");
     listener->SetProperty("__Location", "127.0.0.1");
-    listener->SetProperty("__ApplicationName", port.c_str());
     listener->SetProperty("MaxListeningThreads", "1");
-    ASSERT_EQ(0, listener->StartListening(0)) << listener->GetErrorText();
+    const std::string port = listen_on_free_port(listener);
+    ASSERT_FALSE(port.empty());
 
     SMI_CONNECTION* client = nullptr;
     manager()->CreateConnection(&client);
@@ -193,7 +211,6 @@ TEST(SmiWinsock, ClientCallsListenerOnLoopbackAndBadFramesEndTheirLine)
     listener->StopListening();
     listener->CloseAll();
     manager()->RemoveListener(listener);
-    manager()->SetService(9, nullptr);
 }
 
 TEST(SmiWinsock, RefusedConnectAndMissingParameters)

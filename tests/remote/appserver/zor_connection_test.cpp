@@ -33,6 +33,7 @@ struct Server {
     std::vector<std::string> calls;  // "operation argument..." in the order they came
     std::map<std::string, std::string> homes = {{"bank/n_acct", "home-acct"}};
     long fail_status = 0;  // the status the component's of_rate answers with, 0 for a reply
+    long fail_times = -1;  // how many calls fail with it (-1: every one)
 
     static void manager(void* context, const char* operation, ZorStream* s)
     {
@@ -82,7 +83,9 @@ struct Server {
         s->ops->read_string(s, &b, &n);
         self->calls.push_back(std::string(operation) + " " + std::to_string(a) + " " + b);
         ZorMemory__free(b, 1);
-        if (self->fail_status) {
+        if (self->fail_status && self->fail_times != 0) {
+            if (self->fail_times > 0)
+                --self->fail_times;
             s->status = self->fail_status;
             return;
         }
@@ -99,7 +102,14 @@ struct Server {
 
 class ZorvanConnection : public idetest::QueryTest {
 protected:
-    enum : uint16_t { kConn = 0x8004, kConnIgnore = 0x8005, kAcct = 0x8006, kAcctHome = 0x8007 };
+    enum : uint16_t {
+        kConn = 0x8004,
+        kConnIgnore = 0x8005,
+        kAcct = 0x8006,
+        kAcctHome = 0x8007,
+        kConnRetry = 0x8008,
+        kConnSubstitute = 0x8009
+    };
 
     void customise(qwlib::Typedef& t) override
     {
@@ -118,6 +128,35 @@ protected:
             .arg("returnvalue", qwlib::T_ANY, kByRef)
             .code("SM_PUSH_LOCAL_ARGREF_RP 6\n SM_PUSH_CONST_LONG 1L\n SM_ASSIGN_LONG 1\n SM_RETURN 0 0")
             .vtable(52);
+        // Its Error event retries every failure.
+        t.cls("n_conn_retry", kConnRetry)
+            .super(kConnectionClass)
+            .event("error", qwlib::kNoEvent)
+            .arg("errornumber", qwlib::T_ULONG)
+            .arg("errortext", qwlib::T_STRING)
+            .arg("errorwindowmenu", qwlib::T_STRING)
+            .arg("errorobject", qwlib::T_STRING)
+            .arg("errorscript", qwlib::T_STRING)
+            .arg("errorline", qwlib::T_ULONG)
+            .arg("action", qwlib::T_LONG, kByRef)
+            .arg("returnvalue", qwlib::T_ANY, kByRef)
+            .code("SM_PUSH_LOCAL_ARGREF_RP 6\n SM_PUSH_CONST_LONG 2L\n SM_ASSIGN_LONG 1\n SM_RETURN 0 0")
+            .vtable(52);
+        // Its Error event answers 5 in place of the call's result.
+        t.cls("n_conn_substitute", kConnSubstitute)
+            .super(kConnectionClass)
+            .event("error", qwlib::kNoEvent)
+            .arg("errornumber", qwlib::T_ULONG)
+            .arg("errortext", qwlib::T_STRING)
+            .arg("errorwindowmenu", qwlib::T_STRING)
+            .arg("errorobject", qwlib::T_STRING)
+            .arg("errorscript", qwlib::T_STRING)
+            .arg("errorline", qwlib::T_ULONG)
+            .arg("action", qwlib::T_LONG, kByRef)
+            .arg("returnvalue", qwlib::T_ANY, kByRef)
+            .code("SM_PUSH_LOCAL_ARGREF_RP 6\n SM_PUSH_CONST_LONG 3L\n SM_ASSIGN_LONG 1\n"
+                  " SM_PUSH_LOCAL_ARGREF_RP 7\n SM_PUSH_CONST_LONG 5L\n SM_ASSIGN_ANY 1 8\n SM_RETURN 0 0")
+            .vtable(52);
         t.cls("n_acct", kAcct)
             .super(kNonVisual)
             .function("of_rate", qwlib::T_LONG)
@@ -130,6 +169,8 @@ protected:
     {
         for (auto [name, id] : {std::pair{"n_conn", kConn},
                                 {"n_conn_ignore", kConnIgnore},
+                                {"n_conn_retry", kConnRetry},
+                                {"n_conn_substitute", kConnSubstitute},
                                 {"n_acct", kAcct},
                                 {"n_accthome", kAcctHome}})
             g.glbsyms.push_back({name, 0xFFFF, 0, id, qwlib::kDeclClass});
@@ -389,6 +430,38 @@ TEST_F(ZorvanConnection, AFailedCallGoesToTheErrorEvent)
     }
 }
 
+TEST_F(ZorvanConnection, ARetriedCallIsSentAgain)
+{
+    server_.fail_status = 7;  // COMM_FAILURE, twice
+    server_.fail_times = 2;
+    OB_RTINST* c = connection(kConnRetry);
+    ASSERT_EQ(number(c, DQWConnectToRemote), 0);
+    long rc = -1;
+    OB_RTINST* acct = made(c, DQWCreateInstance, kAcct, {}, &rc);
+    ASSERT_NE(acct, nullptr);
+    server_.calls.clear();
+    OT_DATA_NODE out = {};
+    ASSERT_EQ(rate(acct, 1, &out), 0);
+    EXPECT_EQ(static_cast<long>(out.data), 41);
+    EXPECT_EQ(server_.calls,
+              (std::vector<std::string>{"of_rate__LLS 1 x", "of_rate__LLS 1 x", "of_rate__LLS 1 x"}));
+}
+
+TEST_F(ZorvanConnection, TheErrorEventsValueTakesTheFailedCallsPlace)
+{
+    server_.fail_status = 7;
+    OB_RTINST* c = connection(kConnSubstitute);
+    ASSERT_EQ(number(c, DQWConnectToRemote), 0);
+    long rc = -1;
+    OB_RTINST* acct = made(c, DQWCreateInstance, kAcct, {}, &rc);
+    ASSERT_NE(acct, nullptr);
+    OT_DATA_NODE out = {};
+    ASSERT_EQ(rate(acct, 1, &out), 0);
+    EXPECT_FALSE(ot_node_is_null(&out));
+    EXPECT_EQ(ot_get_long_value(s(), &out), 5);
+    EXPECT_EQ(s()->pending_exception, nullptr);
+}
+
 TEST_F(ZorvanConnection, InsideTheServerTheClientsCredentialsLogIn)
 {
     // The dispatcher double (its test entries clash by name with the ORB stand-in's).
@@ -490,6 +563,71 @@ TEST_F(ZorvanConnection, AThrownExceptionIsWrittenByItsKindAndLogged)
     rt_free_error_struct(s(), divide);
     connection->Release();
     QW_SetContextService(QW_CONTEXT_LOGGING, saved);
+}
+
+// The link's Send on a message it need not transmit, and its close, during which the proxies'
+// call factory is refused.
+TEST_F(ZorvanConnection, TheLinkQueuesTheReplyOfAnUntransmittedMessageAndRefusesCallsWhileClosing)
+{
+    ZorConnection* driver = nullptr;
+    ZorSessionLink* link = nullptr;
+    OB_SESSION_OBJECT* so = ob_get_session_object(s());
+    ASSERT_EQ(ZorMakeUnconnectedLink(so, &driver, &link, nullptr), 0);
+
+    struct Face final : ZOR_REQUEST_MESSAGE {
+        ZOR_REQUEST_RECORD record = {1, 0, 1};  // wants a reply, not to be transmitted
+        unsigned long AddRef() override { return 2; }
+        unsigned long Release() override { return 1; }
+        long GetRequestStream(ZorStream** out) override { return *out = nullptr, E_FAIL; }
+        long GetRequestRecord(ZOR_REQUEST_RECORD** out) override { return *out = &record, 0; }
+    };
+    struct Message final : OB_REQUEST {
+        Face face;
+        HRESULT __stdcall QueryInterface(REFIID iid, void** out) override
+        {
+            *out = IsEqualGUID(iid, IID_ZOR_REPLY_CALLBACK) ? static_cast<ZOR_REQUEST_MESSAGE*>(&face) : nullptr;
+            return *out ? 0 : E_NOINTERFACE;
+        }
+        long __stdcall execute(obthis*) override { return 0; }
+        long __stdcall abort(obthis*) override { return 0; }
+        long __stdcall cancel(obthis*) override { return 0; }
+        long __stdcall is_synchronous() override { return 1; }
+        long __stdcall is_local() override { return 0; }
+        long __stdcall is_reply() override { return 0; }
+    } message;
+    ASSERT_EQ(ob_queue_push_pending_call(s(), message.get_sequence_number()), 0);
+    EXPECT_EQ(link->add_request(&message), 0);
+    EXPECT_EQ(message.face.record.completed, 1);
+    OB_REQUEST* reply = nullptr;
+    ASSERT_GE(ob_wait_for_reply(s(), &reply), 0) << "the reply was queued";
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->get_sequence_number(), message.get_sequence_number());
+    reply->Release();
+
+    // A listener that asks for the call factory as the link lets it go.
+    struct Listener final : IUnknown {
+        ZorSessionLink* link = nullptr;
+        long answer = 0;
+        HRESULT __stdcall QueryInterface(REFIID, void** out) override { return *out = nullptr, E_NOINTERFACE; }
+        ULONG __stdcall AddRef() override { return 2; }
+        ULONG __stdcall Release() override
+        {
+            void* factory = nullptr;
+            answer = link->QueryInterface(IID_OB_INPROC_CALL_FACTORY, &factory);
+            if (factory)
+                static_cast<IUnknown*>(factory)->Release();
+            return 1;
+        }
+    } listener;
+    listener.link = link;
+    ASSERT_EQ(link->add_listener(&listener), 0);
+    link->Close();
+    EXPECT_EQ(listener.answer, static_cast<long>(0x80004002));
+    void* factory = nullptr;
+    EXPECT_EQ(link->QueryInterface(IID_OB_INPROC_CALL_FACTORY, &factory), 0) << "open again after the close";
+    static_cast<IUnknown*>(factory)->Release();
+    link->Release();
+    driver->Release();
 }
 
 TEST(ZorvanNames, LocationsComponentNamesAndHomeIds)

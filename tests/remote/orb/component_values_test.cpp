@@ -32,6 +32,34 @@ protected:
         pg.glbsyms.push_back({"s_point", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
         pg.tail = qwlib::tables(qwlib::SymBlock(), p);
         entries.push_back({"s_point.str", pg.serialize()});
+        // A union whose discriminator and member are longs (the member's type code travels as a
+        // one-character text), kept in its fields.
+        qwlib::Typedef u;
+        u.cls("u_choice", 0x8000)
+            .super(16621)
+            .field("il_d", qwlib::T_LONG)
+            .field("il_v", qwlib::T_LONG)
+            .function("getdiscriminatortype", qwlib::T_LONG)
+            .code("SM_PUSH_CONST_LONG 2L\n SM_RETURN 1 0")
+            .function("_d", qwlib::T_LONG)
+            .code("SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(il_d 3)\n SM_DOT 0\n SM_RETURN 1 0")
+            .function("_d", qwlib::T_LONG)
+            .arg("al", qwlib::T_LONG)
+            .code("SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(il_d 3)\n SM_DOT_LV 1\n SM_PUSH_LOCAL_VAR 0\n"
+                  " SM_ASSIGN_LONG 2\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
+            .function("_v", qwlib::T_STRING)
+            .code("SM_PUSH_CONST_STRING string(\x02)\n SM_RETURN 1 0")
+            .function("getvalue", qwlib::T_LONG)
+            .code("SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(il_v 4)\n SM_DOT 0\n SM_RETURN 1 0")
+            .function("setvalue", qwlib::T_LONG)
+            .arg("al", qwlib::T_LONG)
+            .code("SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(il_v 4)\n SM_DOT_LV 1\n SM_PUSH_LOCAL_VAR 0\n"
+                  " SM_ASSIGN_LONG 2\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0");
+        qwlib::assign_vtables(u, &qwlib::system_typedef());
+        qwlib::Group ug("u_choice");
+        ug.glbsyms.push_back({"u_choice", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+        ug.tail = qwlib::tables(qwlib::SymBlock(), u);
+        entries.push_back({"u_choice.udo", ug.serialize()});
     }
     static constexpr uint16_t kStructureClass = 0x4062;
     static constexpr uint16_t kUnion = 0x8004;
@@ -282,6 +310,48 @@ TEST_F(ComponentValues, ANullUnionHasNothingToWriteAndOtherNullObjectsAreNullRef
     OT_DATA_NODE user = {0, OT_FLAGS_NULL_APART, kUser};
     EXPECT_EQ(m_->WriteValue(&user, "n_user", 0), 0);
     EXPECT_EQ(written(), "object null");
+}
+
+// A union travels as its discriminator and its member, each by its type, and comes back through
+// its routines.
+TEST_F(ComponentValues, AUnionWritesItsDiscriminatorAndMemberAndIsReadBack)
+{
+    unsigned short group_id = 0;
+    const unsigned long handle = ob_global_reference(s(), "u_choice", &group_id);
+    OB_RTINST* choice = ob_create_obinst(s(), handle);
+    ASSERT_NE(choice, nullptr);
+    OB_RUNTIME_CLASS* cls = ob_get_rtinst_class_ref(choice);
+    unsigned long count = 0, status = 0;
+    OB_FIELD_INFO* fields = ob_get_type_field_info(s(), cls->group, cls->class_id, &count, &status, 1);
+    unsigned long d_index = 0, v_index = 0;
+    for (unsigned long i = 0; fields && i < count; ++i) {
+        if (fields[i].name && strcmp(fields[i].name, "il_d") == 0)
+            d_index = i;
+        if (fields[i].name && strcmp(fields[i].name, "il_v") == 0)
+            v_index = i;
+    }
+    ob_free_memory(s(), fields);
+    ASSERT_EQ(d_index, 3u) << "the routines' listings name it so";
+    ASSERT_EQ(v_index, 4u);
+    OT_DATA_NODE seven = {7, OT_FLAGS_INLINE32, OT_TYPE_LONG}, many = {99, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    ASSERT_EQ(ob_set_field(s(), choice, d_index, &seven), 0);
+    ASSERT_EQ(ob_set_field(s(), choice, v_index, &many), 0);
+    ASSERT_EQ(m_->WriteUnion(choice), 0);
+    EXPECT_EQ(written(), "long 7; long 99");
+    ob_destroy_obinst(s(), choice);
+
+    // Read back from what was written.
+    OT_DATA_NODE node = {0, OT_FLAGS_NULL_APART, static_cast<unsigned short>(handle >> 16)};
+    const unsigned short hint = static_cast<unsigned short>(handle & 0xFFFF);
+    ASSERT_EQ(m_->ReadUnion(&node, 0, &hint), 0);
+    auto* read = static_cast<OB_RTINST*>(ot_node_ptr(&node));
+    ASSERT_NE(read, nullptr);
+    OT_DATA_NODE* d = ob_get_field_data(s(), read, d_index);
+    OT_DATA_NODE* v = ob_get_field_data(s(), read, v_index);
+    ASSERT_TRUE(d && v);
+    EXPECT_EQ(ot_get_long_value(s(), d), 7);
+    EXPECT_EQ(ot_get_long_value(s(), v), 99);
+    ob_destroy_obinst(s(), read);
 }
 
 }  // namespace

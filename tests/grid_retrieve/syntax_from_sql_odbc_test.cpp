@@ -1,0 +1,184 @@
+// Grid syntax generated from a real SQLite table through our ODBC driver: the text of every
+// presentation style compiles into a grid, the tabular one retrieves the table's rows and updates
+// through its generated key, and the script function SyntaxFromSQL of a connected transaction
+// object gives a text that retrieves the same rows.
+#include <stdio.h>
+#include <string.h>
+#include "grid/authoring/authoring.h"
+#include "tests/database/fixture.h"
+#include "tests/esql/fixture.h"
+#include "tests/grid_retrieve/fixture.h"
+
+namespace {
+
+using grtest::GridHost;
+
+std::string sqliteFile()
+{
+    char name[64];
+    snprintf(name, sizeof name, "/tmp/qw_syntax_sql_%lu.db", GetCurrentProcessId());
+    return name;
+}
+
+std::string connectParm()
+{
+    return dbtest::connect_string_parm("DRIVER=SQLite3;Database=" + sqliteFile() + ";Timeout=2000");
+}
+
+const char kSelect[] = "SELECT id, name, pay FROM gs_emp ORDER BY id";
+
+/* The table gs_emp of three rows, made afresh on the session. */
+void fill(DBI_SESSION* s)
+{
+    for (const char* sql :
+         {"DROP TABLE IF EXISTS gs_emp",
+          "CREATE TABLE gs_emp (id integer primary key, name varchar(20), pay double precision)",
+          "INSERT INTO gs_emp VALUES (1, 'Ann', 10.5)", "INSERT INTO gs_emp VALUES (2, 'Bob', 20)",
+          "INSERT INTO gs_emp VALUES (3, 'Cy', NULL)"}) {
+        DBI_Step(s, sql);
+        ASSERT_EQ(s->status, 0) << sql << ": " << s->message;
+    }
+    DBI_Commit(s);
+}
+
+class SyntaxFromSQLite : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { DeleteFileA(("Z:" + sqliteFile()).c_str()); }
+    void SetUp() override
+    {
+        storage = qwstg_begin(0);
+        DBI_LogIn(storage, "ODBC", "", "", "", connectParm().c_str(), 0, &s);
+        ASSERT_NE(s, nullptr);
+        DBI_Connect(s, "", "", "", "");
+        ASSERT_EQ(s->status, 0) << s->message;
+        fill(s);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        if (s) {
+            DBI_Step(s, "DROP TABLE IF EXISTS gs_emp");
+            DBI_Commit(s);
+            DBI_Disconnect(s);
+        }
+        qwstg_end(storage);
+    }
+    std::string generate(const char* style)
+    {
+        char error[256] = {};
+        char* text = rfSyntaxFromSQL(storage, nullptr, s, kSelect, nullptr, style, error);
+        EXPECT_NE(text, nullptr) << error;
+        std::string out = text ? text : "";
+        qwstg_fee(storage, text);
+        return out;
+    }
+    qwstg_context* storage = nullptr;
+    DBI_SESSION* s = nullptr;
+    std::unique_ptr<GridHost> host;
+};
+
+TEST_F(SyntaxFromSQLite, TheTabularTextRetrievesAndUpdatesTheTable)
+{
+    const std::string syntax = generate("style(type=grid)");
+    EXPECT_NE(
+        syntax.find(
+            "\r\n\tcolumn=(type=long update=yes key=yes updatewhereclause = yes name=id  dbname=\"gs_emp.id\")"),
+        std::string::npos)
+        << syntax;
+    EXPECT_NE(syntax.find("\r\n\tupdate=\"gs_emp\" updatewhere=1"), std::string::npos) << syntax;
+    host = std::make_unique<GridHost>(syntax);
+    ASSERT_NE(host->grid, nullptr);
+    rfSetTransWorker(host->grid, s);
+    ASSERT_EQ(rfOpRetrieve(host->grid, 0, nullptr), 3) << host->grid->definition->db_error_text;
+    EXPECT_EQ(host->text(1, 2), "Ann");
+    EXPECT_EQ(host->text(2, 1), "2");
+    EXPECT_EQ(host->text(3, 3), "<null>");
+    double pay = 0;
+    EXPECT_EQ(rfGetItemDoubleWorker(host->grid, 1, 3, &pay, RF_PRIMARY, 0), 0);
+    EXPECT_EQ(pay, 10.5);
+    // the generated key and update table write a change back
+    EXPECT_EQ(rfSetItemStringWorker(host->grid, 2, 2, "Bea"), 0);
+    EXPECT_EQ(rfOpUpdate(host->grid, 1, 0), 0) << host->grid->definition->db_error_text;
+    DBI_Commit(s);
+    host = std::make_unique<GridHost>(syntax);
+    rfSetTransWorker(host->grid, s);
+    ASSERT_EQ(rfOpRetrieve(host->grid, 0, nullptr), 3);
+    EXPECT_EQ(host->text(2, 2), "Bea");
+}
+
+TEST_F(SyntaxFromSQLite, EveryPresentationStyleCompiles)
+{
+    for (const char* style :
+         {"", "style(type=tabular)", "style(type=grid)", "style(type=query)", "style(type=form)",
+          "style(type=label)", "style(type=nested)", "style(type=graph)", "style(type=ole)",
+          "style(type=crosstab)", "style(type=richtext)", "style(type=group) group(2 newpage) title('Pay')",
+          "rowframe(rows_per_detail=2)", "rowframe(units=3) style(type=form vertical_size=40)",
+          "text(font.face='Arial' font.height=-10) style(type=tabular)"}) {
+        const std::string syntax = generate(style);
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        RF_INSTANCE* grid = rfCompile(syntax.c_str(), error, nullptr, 0);
+        EXPECT_NE(grid, nullptr) << style << ": " << error << "\n" << syntax;
+        if (grid) {
+            EXPECT_EQ(grid->definition->column_limit - 1, 3) << style;
+            rfFree(grid);
+        }
+    }
+}
+
+class SyntaxFromSQLScript : public esqltest::EsqlTest {
+protected:
+    void TearDown() override { host.reset(); }
+    std::unique_ptr<GridHost> host;
+};
+
+TEST_F(SyntaxFromSQLScript, TheTransactionsFunctionGeneratesARetrievableText)
+{
+    OB_RTINST* t = transaction("ODBC", connectParm().c_str());
+    rtdb_start(s, t);
+    ASSERT_EQ(code(t), 0) << err(t);
+    RTDB_CONNECTION* connection = rtdb_transaction_resolve(s, t, 1);
+    ASSERT_NE(connection, nullptr);
+    fill(connection->session);
+
+    OT_DATA_NODE variable = str("before");
+    OT_REFPAK* pack = ot_build_simple_refpak(s, &variable, OB_NO_GROUP);
+    OT_DATA_NODE args[3] = {str(kSelect),
+                            str("style(type=tabular)"),
+                            {reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, OT_TYPE_STRING}};
+    ob_set_curr_rtinst_and_return(s, t);
+    ot_set_arglist(s, args, nullptr);
+    EXPECT_EQ(RF_SyntaxFromSQL(s, 3), 1);
+    ob_unset_curr_rtinst_and_return(s);
+    unsigned short group;
+    OT_RETURN_VAL* slot = ot_take_return_val(s, &group);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_FALSE(slot->node.flags & OT_FLAG_NULL);
+    const std::string syntax = static_cast<const char*>(ot_node_ptr(&slot->node));
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&variable)), "") << "no error";
+    ASSERT_EQ(syntax.rfind("release 9;\r\n", 0), 0u) << syntax;
+
+    host = std::make_unique<GridHost>(syntax);
+    ASSERT_NE(host->grid, nullptr);
+    rfSetTransWorker(host->grid, connection->session);
+    ASSERT_EQ(rfOpRetrieve(host->grid, 0, nullptr), 3) << host->grid->definition->db_error_text;
+    EXPECT_EQ(host->text(3, 2), "Cy");
+
+    // a faulty style: an empty text and the reason in the variable
+    OT_DATA_NODE again[3] = {str(kSelect),
+                             str("style(type=bogus)"),
+                             {reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, OT_TYPE_STRING}};
+    ob_set_curr_rtinst_and_return(s, t);
+    ot_set_arglist(s, again, nullptr);
+    EXPECT_EQ(RF_SyntaxFromSQL(s, 3), 1);
+    ob_unset_curr_rtinst_and_return(s);
+    slot = ot_take_return_val(s, &group);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&slot->node)), "");
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&variable)),
+                 "Style string 'style(type=bogus)' is not valid.");
+    DBI_Step(connection->session, "DROP TABLE IF EXISTS gs_emp");
+    DBI_Commit(connection->session);
+    qwstg_fee(s.get()->storage, pack);
+}
+
+}  // namespace
