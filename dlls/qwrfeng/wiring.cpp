@@ -194,6 +194,8 @@ void install_wiring()
     };
     // The sort and filter dialogs (grid/authoring) of SetSort and SetFilter without a text.
     rfExchangeDialogStandIns({rfSortDialogShow, rfFilterDialogShow});
+    // The graph objects made again from the rows after the rows changed (grid/view/styles).
+    data.destroy_graph_objects = rfDestroyGraphObjects;
     // The band and row under a window point (GetBandAtPointer), from the presentation's hit test.
     data.band_at_point = [](RF_INSTANCE* instance, POINT point, RF_BAND** band, int32_t* row) -> int {
         RF_GOB* object = nullptr;

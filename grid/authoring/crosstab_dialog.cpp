@@ -67,7 +67,7 @@ int targetAt(HWND dialog, const CrosstabDialog* d, POINT at, long* drop_row, lon
     return 0;
 }
 
-void moveMarker(HWND dialog, const CrosstabDialog* d, POINT at)
+void moveMarker(HWND dialog, CrosstabDialog* d, POINT at)
 {
     long row = 0, k = 0;
     const int target = targetAt(dialog, d, at, &row, &k);
@@ -361,34 +361,7 @@ QW_EXTERN_C long QWAPI rfCrosstabDLG(HWND window)
 QW_EXTERN_C INT_PTR QWAPI rfCrosstabDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
     try {
-        if (message == WM_INITDIALOG) {
-            auto* d = reinterpret_cast<CrosstabDialog*>(lparam);
-            if (!d || !attachRecord(dialog, kProperty, d)) {
-                EndDialog(dialog, 0);
-                return TRUE;
-            }
-            initialize(dialog, d);
-            shCenterWindow(dialog);
-            return TRUE;
-        }
-        auto* d = static_cast<CrosstabDialog*>(attachedRecord(dialog, kProperty));
-        switch (message) {
-        case WM_SETCURSOR:
-            SetCursor(d && d->dragging ? d->drag_cursor : LoadCursorA(nullptr, IDC_ARROW));
-            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
-            return TRUE;
-        case WM_MOUSEMOVE:
-            SetCursor(d && d->dragging ? d->drag_cursor : LoadCursorA(nullptr, IDC_ARROW));
-            if (d && d->dragging)
-                moveMarker(dialog, d, messagePoint(lparam));
-            return TRUE;
-        case WM_LBUTTONUP:
-            if (d && d->dragging)
-                drop(dialog, d, messagePoint(lparam));
-            return TRUE;
-        default:
-            return commonDialogMessage<CrosstabDialog>(dialog, message, wparam, kProperty, onCommand);
-        }
+        return dragDialogMessage<CrosstabDialog>(dialog, message, wparam, lparam, kProperty, initialize, onCommand, moveMarker, drop);
     } catch (...) {
         return FALSE;
     }

@@ -7,7 +7,9 @@
 
 #include <windows.h>
 #include <string>
+#include "foundation/foundation.h"
 #include "grid/authoring/authoring.h"
+#include "grid/authoring/dialogs.h"
 
 namespace qw::grid::authoring {
 
@@ -38,6 +40,46 @@ bool listDropPlace(HWND dialog, int id, int resolution, POINT at, long* drop_row
 int screenResolution();
 /* The point of a mouse message's lParam. */
 POINT messagePoint(LPARAM lparam);
+
+/* The procedure of a dialog whose items are dragged between its list grids. WM_INITDIALOG
+ * attaches the record (from lParam) under the property, fills the dialog and centres it; then the
+ * drag cursor shows while the record is dragging, the marker follows the pointer (move) and the
+ * button's release drops the item (drop); every other message is commonDialogMessage's. The
+ * record has `dragging` and `drag_cursor`. */
+template <class Record>
+INT_PTR dragDialogMessage(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, const char* property,
+                          void (*initialize)(HWND, Record*), void (*command)(HWND, Record*, int, int),
+                          void (*move)(HWND, Record*, POINT), void (*drop)(HWND, Record*, POINT))
+{
+    if (message == WM_INITDIALOG) {
+        auto* d = reinterpret_cast<Record*>(lparam);
+        if (!d || !attachRecord(dialog, property, d)) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        initialize(dialog, d);
+        shCenterWindow(dialog);
+        return TRUE;
+    }
+    auto* d = static_cast<Record*>(attachedRecord(dialog, property));
+    switch (message) {
+    case WM_SETCURSOR:
+        SetCursor(d && d->dragging ? d->drag_cursor : LoadCursorA(nullptr, IDC_ARROW));
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    case WM_MOUSEMOVE:
+        SetCursor(d && d->dragging ? d->drag_cursor : LoadCursorA(nullptr, IDC_ARROW));
+        if (d && d->dragging)
+            move(dialog, d, messagePoint(lparam));
+        return TRUE;
+    case WM_LBUTTONUP:
+        if (d && d->dragging)
+            drop(dialog, d, messagePoint(lparam));
+        return TRUE;
+    default:
+        return commonDialogMessage<Record>(dialog, message, wparam, property, command);
+    }
+}
 
 } // namespace qw::grid::authoring
 

@@ -269,35 +269,7 @@ void onCommand(HWND dialog, SortDialog* d, int id, int code)
 QW_EXTERN_C INT_PTR QWAPI RF_SortDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
     try {
-        if (message == WM_INITDIALOG) {
-            auto* d = reinterpret_cast<SortDialog*>(lparam);
-            if (!d || !attachRecord(dialog, kProperty, d)) {
-                EndDialog(dialog, 0);
-                return TRUE;
-            }
-            initialize(dialog, d);
-            shCenterWindow(dialog);
-            return TRUE;
-        }
-        auto* d = static_cast<SortDialog*>(attachedRecord(dialog, kProperty));
-        switch (message) {
-        case WM_SETCURSOR:
-            SetCursor(d && d->dragging ? d->drag_cursor : LoadCursorA(nullptr, IDC_ARROW));
-            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
-            return TRUE;
-        case WM_MOUSEMOVE:
-            if (d && d->dragging) {
-                SetCursor(d->drag_cursor);
-                moveMarker(dialog, d, messagePoint(lparam));
-            }
-            return TRUE;
-        case WM_LBUTTONUP:
-            if (d && d->dragging)
-                drop(dialog, d, messagePoint(lparam));
-            return TRUE;
-        default:
-            return commonDialogMessage<SortDialog>(dialog, message, wparam, kProperty, onCommand);
-        }
+        return dragDialogMessage<SortDialog>(dialog, message, wparam, lparam, kProperty, initialize, onCommand, moveMarker, drop);
     } catch (...) {
         return FALSE;
     }

@@ -567,6 +567,7 @@ void refreshAfterApply(RF_INSTANCE* g)
         hooks.update_row_positions(g);
     if (hooks.update_scroll_bars)
         hooks.update_scroll_bars(g);
+    rfGraphObjectsDiscard(g);
     if (def->share_list)
         rfShareRowsChanged(g, 1);
     if (g->hwnd)

@@ -121,6 +121,11 @@ void rfRowFree(RF_INSTANCE* instance, RF_ROW** rows, int32_t index);
 void rfDiscardAllRows(RF_INSTANCE* instance, int repaint);
 /* The same before a retrieve stores its rows: the primary buffer keeps its emptied array. */
 void rfDiscardRowsForRetrieve(RF_INSTANCE* instance);
+/* After the rows changed: the grid's graph objects destroyed, to be built again from the rows at
+ * the next paint (not a nested child's, which builds them at every draw), and with the second
+ * its OLE objects reset too, as far as it has them. */
+void rfGraphObjectsDiscard(RF_INSTANCE* instance);
+void rfDataObjectsRefresh(RF_INSTANCE* instance);
 /* Moves the rows the syntax's data section holds into the primary buffer. 1, or 0 when memory
  * ran out. */
 int rfLoadInitialRows(RF_INSTANCE* instance);
@@ -387,6 +392,10 @@ void rfNestFree(RF_INSTANCE* grid);
  *      every row. */
 /* Re-points and redisplays every sharing grid after the owner's rows changed. */
 void rfShareRowsChanged(RF_INSTANCE* owner, int repaint);
+/* After the item (row 0-based, column) changed in source: every other grid of the owner's family
+ * (the owner included) reloads its editor when the item is its current cell, recomputes its
+ * aggregates and groups and repaints the column's object for the row; rows and positions stay. */
+void rfShareItemChanged(RF_INSTANCE* owner, RF_INSTANCE* source, int32_t row, int column);
 /* Accepts the pending edit text of every grid sharing the owner's rows: 0 when one refuses, else 1. */
 int rfShareAcceptTextAll(RF_INSTANCE* owner);
 /* Starts sharing the owner's rows in grid: 0 (also when it already does), -5 when refused (the

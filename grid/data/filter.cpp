@@ -189,8 +189,7 @@ int rfApplyFilter(RF_INSTANCE* inst, int accept, int relayout)
         if (hooks.update_scroll_bars)
             hooks.update_scroll_bars(inst);
     }
-    if ((inst->view_flags2 & RF_VIEW2_OLE_OBJECTS) && hooks.ole_reset)
-        hooks.ole_reset(inst);
+    rfDataObjectsRefresh(inst);
     def->filter_changed = 0;
     return filtered.count;
 }

@@ -1,7 +1,8 @@
 /* The private grid messages 0x517 to 0x556: one dispatch table, indexed by the message number
  * minus 0x517, that the grid window procedure and rfSendMessage use. Each row names the message
  * and the operation it runs with wParam and lParam; a row without a handler goes to default
- * processing. The presentation's own messages are stand-ins answering 0 until it lands. */
+ * processing. The presentation's own messages are answered by the grid window procedure before
+ * this table; here (a windowless grid, which has no presentation) they answer 0. */
 #include "grid/data/error_frame.h"
 #include "grid/data/hooks.h"
 #include "grid/data/routines.h"
@@ -22,8 +23,8 @@ long sx16(long v) { return static_cast<int16_t>(v); }
 const char* textOf(LPARAM l) { return reinterpret_cast<const char*>(l); }
 
 /* The presentation's messages (row-pointer bitmap, edit control, scroll commands, button actions,
- * OLE data, name match, font metrics, test hook, print preparation) until it lands. */
-LRESULT presentationStandIn(RF_INSTANCE*, WPARAM, LPARAM) { return 0; }
+ * OLE data, name match, font metrics, test hook, print preparation) without a window. */
+LRESULT presentationOnly(RF_INSTANCE*, WPARAM, LPARAM) { return 0; }
 /* The export's data block (0x54F): its answer, -1 when the export is not there. */
 LRESULT onDataBlock(RF_INSTANCE* g, WPARAM, LPARAM l)
 {
@@ -75,10 +76,10 @@ const GridMessage kGridMessages[] = {
     {0x529, "RFM_DELETEDCOUNT", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return rfOpDeletedCount(g); }},
     {0x52A, "RFM_FILTEREDCOUNT", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return rfOpFilteredCount(g); }},
     {0x52B, "RFM_MODIFIEDCOUNT", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return rfOpModifiedCount(g); }},
-    {0x52C, "scroll command 6", presentationStandIn},
-    {0x52D, "scroll command 5", presentationStandIn},
-    {0x52E, "scroll command 8", presentationStandIn},
-    {0x52F, "scroll command 7", presentationStandIn},
+    {0x52C, "scroll command 6", presentationOnly},
+    {0x52D, "scroll command 5", presentationOnly},
+    {0x52E, "scroll command 8", presentationOnly},
+    {0x52F, "scroll command 7", presentationOnly},
     {0x530, "RFM_IMPORT", [](RF_INSTANCE* g, WPARAM w, LPARAM l) -> LRESULT { return rfOpImport(g, static_cast<long>(w), reinterpret_cast<RF_IMPORT_REQUEST*>(l)); }},
     {0x531, "RFM_RESET", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return rfOpReset(g); }},
     {0x532, "RFM_SETTABORDER", [](RF_INSTANCE* g, WPARAM w, LPARAM l) -> LRESULT { return rfOpSetTabOrder(g, static_cast<int>(w), static_cast<int>(l)); }},
@@ -97,26 +98,26 @@ const GridMessage kGridMessages[] = {
     {0x53F, "RFM_GETBORDERSTYLE", [](RF_INSTANCE* g, WPARAM w, LPARAM) -> LRESULT { return rfGetBorderStyleWorker(g, static_cast<int>(w)); }},
     {0x540, "RFM_SETBORDERSTYLE", [](RF_INSTANCE* g, WPARAM w, LPARAM l) -> LRESULT { return rfSetBorderStyleWorker(g, static_cast<int>(w), static_cast<int>(l)); }},
     {0x541, "row pointer bitmap", [](RF_INSTANCE* g, WPARAM w, LPARAM l) -> LRESULT { return sx16(rfLoadRowPointerBitmap(g, static_cast<uint32_t>(l), w)); }},
-    {0x542, "hide the edit control", presentationStandIn},
+    {0x542, "hide the edit control", presentationOnly},
     {0x543, "presentation word", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return g->syschar; }},
-    {0x544, "scroll command 12", presentationStandIn},
-    {0x545, "button action", presentationStandIn},
+    {0x544, "scroll command 12", presentationOnly},
+    {0x545, "button action", presentationOnly},
     {0x546, "transaction gone", onTransactionGone},
     {0x547, "RFM_PRINTCANCEL", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return rfOpPrintCancel(g); }},
-    {0x548, "OLE control data", presentationStandIn},
+    {0x548, "OLE control data", presentationOnly},
     {0x549, "RFM_GETEDITWINDOW", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return reinterpret_cast<LRESULT>(rfEditWindowOfGrid(g)); }},
     {0x54A, "graph window by name", [](RF_INSTANCE* g, WPARAM, LPARAM l) -> LRESULT { return reinterpret_cast<LRESULT>(rfGraphWindowByName(g, textOf(l))); }},
     {0x54B, "child grid window", [](RF_INSTANCE* g, WPARAM, LPARAM l) -> LRESULT { return reinterpret_cast<LRESULT>(rfOpGetChildHandle(g, textOf(l))); }},
-    {0x54C, "grid name match", presentationStandIn},
-    {0x54D, "definition word", presentationStandIn},
-    {0x54E, "definition long word", presentationStandIn},
+    {0x54C, "grid name match", presentationOnly},
+    {0x54D, "definition word", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return sx16(g->definition->tab_column_count); }},
+    {0x54E, "definition long word", [](RF_INSTANCE* g, WPARAM, LPARAM) -> LRESULT { return g->definition->nested_row_count; }},
     {0x54F, "data block", onDataBlock},
-    {0x550, "deactivate OLE objects", presentationStandIn},
-    {0x551, "font metrics", presentationStandIn},
-    {0x552, "presentation test hook", presentationStandIn},
+    {0x550, "deactivate OLE objects", presentationOnly},
+    {0x551, "font metrics", presentationOnly},
+    {0x552, "presentation test hook", presentationOnly},
     {0x553, "notify callback", [](RF_INSTANCE* g, WPARAM, LPARAM l) -> LRESULT { return DS_SetNotifyFunc(g, reinterpret_cast<RF_NOTIFY_FUNC>(l)); }},
-    {0x554, "stored text", presentationStandIn},
-    {0x555, "instance flag", presentationStandIn},
+    {0x554, "stored text", presentationOnly},
+    {0x555, "instance flag", presentationOnly},
     {0x556, "print job", onPrintJob},
 };
 static_assert(sizeof kGridMessages / sizeof kGridMessages[0] == RF_GRID_MESSAGE_COUNT, "one row per grid message");

@@ -61,6 +61,8 @@ struct RF_ARG_PROMPT {
      * with its text, the radio button of the current value, the drop-down button; 0 when the                     \
      * object does not show there. */                                                                             \
     X(optional, int, cell_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect))              \
+    /* The grid's graph objects destroyed, to be built again from the rows at the next paint. */                \
+    X(optional, void, destroy_graph_objects, (RF_INSTANCE * instance))                                            \
     /* The window rectangle of a placed object of any kind for the evaluation row. */                          \
     X(optional, int, object_rect, (RF_INSTANCE * instance, RF_GOB * object, RECT * rect))                         \
     X(optional, int, check_box_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect))         \

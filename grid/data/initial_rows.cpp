@@ -62,5 +62,6 @@ int rfLoadInitialRows(RF_INSTANCE* inst)
             if (failed || !rfRowStoreItem(inst, base + r, c, value))
                 return 0;
         }
+    rfGraphObjectsDiscard(inst);
     return 1;
 }

@@ -279,7 +279,7 @@ void rfAfterSetItem(RF_INSTANCE* g, int32_t index, int column)
         rfReloadEditText(g); /* the in-place editor shows the new value */
     }
     if (def->share_owner || def->share_list)
-        rfShareRowsChanged(rfDataOwner(g), 1);
+        rfShareItemChanged(rfDataOwner(g), g, index, column);
 }
 
 /* ---- getters */

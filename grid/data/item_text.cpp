@@ -672,7 +672,7 @@ int rfAcceptText(RF_INSTANCE* g, const char* given)
     g->state_flags &= ~RF_STATE_EDIT_CHANGED;
     qwstg_fee(g->stg, text);
     if (def->share_owner || def->share_list)
-        rfShareRowsChanged(rfDataOwner(g), 1);
+        rfShareItemChanged(rfDataOwner(g), g, row, column);
     return 1;
 }
 

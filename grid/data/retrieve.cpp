@@ -735,6 +735,7 @@ long rfRetrieveMore(RF_INSTANCE* g, int all_rows)
         hooks.update_row_positions(g);
     if (hooks.update_scroll_bars)
         hooks.update_scroll_bars(g);
+    rfGraphObjectsDiscard(g);
     rfShareRowsChanged(g, 1);
     if (s->status == 0)
         return 1;
@@ -856,6 +857,8 @@ long retrieveDataRows(RF_INSTANCE* g, int yield, RF_RETRIEVE_ARGS* arguments, bo
             hooks.update_row_positions(g);
         if (hooks.update_scroll_bars)
             hooks.update_scroll_bars(g);
+        if (g->presentation_style != RF_STYLE_RICHTEXT)
+            rfGraphObjectsDiscard(g);
         if (g->presentation_style != RF_STYLE_RICHTEXT) {
             def->current_row = primary(g).count > 0 ? 0 : -1;
             if (hooks.set_focus_cell && primary(g).count > 0)

@@ -576,6 +576,8 @@ void discardAllRows(RF_INSTANCE* inst, bool keep_primary_array)
     def->nested_row_count = 0;
     def->row_id_counter = 0;
     rfDiskStorageTruncate(inst);
+    if (inst->presentation_style != RF_STYLE_RICHTEXT)
+        rfGraphObjectsDiscard(inst);
 }
 
 }  // namespace
@@ -583,6 +585,22 @@ void discardAllRows(RF_INSTANCE* inst, bool keep_primary_array)
 void rfDiscardAllRows(RF_INSTANCE* inst, int /*repaint*/) { discardAllRows(inst, false); }
 
 void rfDiscardRowsForRetrieve(RF_INSTANCE* inst) { discardAllRows(inst, true); }
+
+void rfGraphObjectsDiscard(RF_INSTANCE* inst)
+{
+    /* a nested child's graphs are built at every draw of its report anyway */
+    const RF_DATA_HOOKS& hooks = rfDataHooks();
+    if ((inst->state_flags & RF_STATE_GRAPH_OBJECTS) && !rfIsNestedChild(inst) && hooks.destroy_graph_objects)
+        hooks.destroy_graph_objects(inst);
+}
+
+void rfDataObjectsRefresh(RF_INSTANCE* inst)
+{
+    rfGraphObjectsDiscard(inst);
+    const RF_DATA_HOOKS& hooks = rfDataHooks();
+    if ((inst->view_flags2 & RF_VIEW2_OLE_OBJECTS) && hooks.ole_reset)
+        hooks.ole_reset(inst);
+}
 
 int rfRowStatus(RF_INSTANCE* inst, int buffer, int32_t index)
 {

@@ -90,8 +90,7 @@ void redisplay(RF_INSTANCE* s, bool focus, bool keep_focus)
         hooks.update_scroll_bars(s);
     if (!keep_focus && hooks.set_focus_cell)
         hooks.set_focus_cell(s, 0, 0, focus ? 1 : 0);
-    if ((s->view_flags2 & RF_VIEW2_OLE_OBJECTS) && hooks.ole_reset)
-        hooks.ole_reset(s);
+    rfDataObjectsRefresh(s);
     if (s->hwnd)
         SendMessageA(s->hwnd, WM_VSCROLL, SB_TOP, 0);
     if (hooks.screen_invalidate)
@@ -135,6 +134,32 @@ void rfShareRowsChanged(RF_INSTANCE* owner, int focus)
         const auto& hooks = rfDataHooks();
         if (hooks.set_focus_cell && owner->definition->buffers[RF_PRIMARY].count > 0)
             hooks.set_focus_cell(s, 0, 0, focus);
+    }
+}
+
+void rfShareItemChanged(RF_INSTANCE* owner, RF_INSTANCE* source, int32_t row, int column)
+{
+    if (!owner || !owner->definition)
+        return;
+    /* taken first: a reload or a recompute may walk the same list */
+    std::vector<RF_INSTANCE*> family{owner};
+    if (shlist* list = owner->definition->share_list)
+        for (auto* s = static_cast<RF_INSTANCE*>(shlist_get_first(list)); s;
+             s = static_cast<RF_INSTANCE*>(shlist_get_next(list)))
+            family.push_back(s);
+    const auto& eval_rows = rfEvalHooks();
+    for (RF_INSTANCE* g : family) {
+        if (g == source || !rfIsInstance(g) || !g->definition || column < 1 || column >= g->definition->column_limit)
+            continue;
+        RF_DEFINITION* def = g->definition;
+        RF_GOB_COLUMN* current = rfColumnPart(rfCurrentColumnObject(g));
+        if (current && current->column == column && def->current_row == row) {
+            rfReloadEditText(g);
+            g->state_flags &= ~RF_STATE_EDIT_CHANGED;
+        }
+        rfAfterItemChange(g, row, column);
+        if (eval_rows.invalidate_object && def->columns[column].object)
+            eval_rows.invalidate_object(g, def->columns[column].object, row);
     }
 }
 

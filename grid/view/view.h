@@ -393,6 +393,7 @@ void rfOleBlobPaint(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row, R
 /* The window rectangle of a graph or OLE object shown the size of the display (ole: an OLE
  * object, whose right pane reaches R + client_width). */
 void rfSizeToDisplayRect(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int ole, RECT* rect);
+/* Repaints a graph object for the row: its kept graphs go, so the next draw builds them anew. */
 void rfGraphObjectRefresh(RF_INSTANCE* grid, RF_GOB* object, int32_t row);
 void rfDrawPreviewSheet(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 void rfDrawLabelExtras(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row);

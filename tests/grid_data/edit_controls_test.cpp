@@ -287,3 +287,21 @@ TEST(HitTest, RowsCellsAndTheClickedColumn)
 }
 
 } // namespace
+
+namespace {
+
+// The definition words the grid answers by message: the columns of the tab sequence
+// (sign-extended from 16 bits) and the rows its nested children added.
+TEST(GridMessages, TheDefinitionWords)
+{
+    Grid g;
+    EXPECT_EQ(rfSendMessage(g.w, 0x54D, 0, 0), 2);
+    g.inst->definition->tab_column_count = -2;
+    EXPECT_EQ(rfSendMessage(g.w, 0x54D, 0, 0), -2);
+    g.inst->definition->tab_column_count = 2;
+    g.inst->definition->nested_row_count = 70000;
+    EXPECT_EQ(rfSendMessage(g.w, 0x54E, 0, 0), 70000);
+    g.inst->definition->nested_row_count = 0;
+}
+
+} // namespace

@@ -221,3 +221,28 @@ TEST(Sharing, AnOwnerInQueryModeThatGoesAwayLeavesItsSharerEmpty)
 }
 
 } // namespace
+
+namespace {
+
+// An item set in one grid of a family reaches the others without re-sharing their rows: each
+// keeps its current row (a re-share would clear it), the new value is what all of them read.
+TEST(Sharing, AnItemSetInOneGridLeavesTheOthersWhereTheyAre)
+{
+    Grid owner, other;
+    ASSERT_NE(owner.inst, nullptr) << owner.error;
+    owner.add("a", 1);
+    owner.add("b", 2);
+    ASSERT_EQ(rfShareDataWorker(owner.inst, other.inst), 0);
+    other.inst->definition->current_row = 1;
+    owner.inst->definition->current_row = 0;
+    const long three = 3, four = 4;
+    EXPECT_EQ(rfSetItemLongWorker(owner.inst, 2, 2, &three), 0);
+    EXPECT_EQ(other.inst->definition->current_row, 1) << "the sharer stays on its row";
+    EXPECT_EQ(*reinterpret_cast<const int32_t*>(other.primary().rows[1]->items[2]), 3);
+    EXPECT_EQ(rfSetItemLongWorker(other.inst, 1, 2, &four), 0);
+    EXPECT_EQ(owner.inst->definition->current_row, 0) << "and so does the owner";
+    EXPECT_EQ(*reinterpret_cast<const int32_t*>(owner.primary().rows[0]->items[2]), 4);
+    rfShareDataOffWorker(owner.inst);
+}
+
+} // namespace

@@ -129,3 +129,27 @@ TEST_F(GraphObjects, TheGraphOfANamedObjectAnswersItsHandle)
 }
 
 } // namespace
+
+namespace {
+
+// A kept graph goes when the rows change (a filter applied, the rows discarded) and when its own
+// object is repainted: the next draw builds it again from the rows.
+TEST_F(GraphObjects, ChangedRowsAndARepaintOfTheObjectDropTheKeptGraphs)
+{
+    ASSERT_TRUE(grid_->state_flags & RF_STATE_GRAPH_OBJECTS);
+    Plant("chart", 0x11);
+    ASSERT_EQ(rfSetFilterExpr(grid_, "a > 1"), 0);
+    EXPECT_EQ(rfApplyFilter(grid_, 0, 0), 1) << "row 1 filtered out";
+    EXPECT_EQ(destroyed_, (std::vector<void*>{reinterpret_cast<void*>(0x11)}));
+    EXPECT_EQ(Part("chart")->graphs, nullptr);
+    Plant("whole", 0x22);
+    rfGraphObjectRefresh(grid_, Object("whole"), 0);
+    EXPECT_EQ(destroyed_.back(), reinterpret_cast<void*>(0x22));
+    EXPECT_EQ(Part("whole")->graph_count, 0);
+    Plant("chart", 0x33);
+    rfDiscardAllRows(grid_, 1);
+    EXPECT_EQ(destroyed_.back(), reinterpret_cast<void*>(0x33));
+    EXPECT_EQ(destroyed_.size(), 3u);
+}
+
+} // namespace

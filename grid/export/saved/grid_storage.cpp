@@ -8,6 +8,7 @@
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
 #include "grid/export/saved/saved_internal.h"
+#include "grid/view/view.h"
 
 namespace qw::grid::exporting {
 
@@ -241,8 +242,7 @@ void rowPositions(RF_INSTANCE* grid)
     if (rfDataHooks().update_row_positions)
         rfDataHooks().update_row_positions(grid);
 }
-/* The graph objects are the graph engine's; until it is built a grid keeps none to discard. */
-void graphObjects(RF_INSTANCE*) {}
+void graphObjects(RF_INSTANCE* grid) { rfDestroyGraphObjects(grid); }
 void shareChanged(RF_INSTANCE* grid) { rfShareRowsChanged(grid, 0); }
 void repaint(RF_INSTANCE* grid)
 {

@@ -96,3 +96,10 @@ void rfDrawGraphObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
     }
     part->graph_flags &= ~kGraphDrawing;
 }
+
+void rfGraphObjectRefresh(RF_INSTANCE* g, RF_GOB* o, int32_t row)
+{
+    /* a kept graph is built again from the rows at the next draw */
+    rfGraphControlFree(g, o, 0);
+    rfObjectInvalidateRect(g, o, row, 0);
+}
