@@ -921,10 +921,12 @@ void DQW_REMOTE_SESSION::Close()
     std::vector<std::pair<HANDLE, DWORD>> waits;
     waits.swap(waits_);
     LeaveCriticalSection(&waits_lock_);
-    if (waits.empty())
-        return;
+    bool running = false;
+    for (auto& [thread, id] : waits)
+        running = running || WaitForSingleObject(thread, 0) != WAIT_OBJECT_0;
     SMI_REPLY_QUEUE* replies = nullptr;
-    connection_->GetReplyQueue(&replies);
+    if (running)
+        connection_->GetReplyQueue(&replies);
     if (replies)
         replies->CancelAll();
     for (auto& [thread, id] : waits) {

@@ -645,6 +645,23 @@ struct Name {
     }
 };
 
+// A system enumeration by name: the system type group's own, when no group of the library list
+// declares the name (a session whose list lacks the runtime library's type groups).
+unsigned long system_enum_of(obthis* s, const char* name, unsigned short* group_id)
+{
+    OB_GROUP* system = s && name && *name ? s->system_group : nullptr;
+    const unsigned short id = system ? ob_type_reference(s, system, name) : OB_NO_CLASS;
+    const unsigned space = id & OB_CLASS_SPACE_MASK;
+    if (id == OB_NO_CLASS || (space != OB_CLASS_GROUP && space != OB_CLASS_SYSTEM))
+        return 0;
+    // The type group's classes are the system classes of every session.
+    const auto type = static_cast<unsigned short>(OB_CLASS_SYSTEM | (id & ~OB_CLASS_SPACE_MASK));
+    if (!ob_is_type_enum(s, system, type))
+        return 0;
+    *group_id = s->system_group_id;
+    return (static_cast<unsigned long>(type) << 16) | s->system_group_id;
+}
+
 long read_enum(WireSide& side, DataIter* in, bool null, OT_DATA_NODE* out, unsigned short* group_id)
 {
     if (null) {
@@ -658,7 +675,9 @@ long read_enum(WireSide& side, DataIter* in, bool null, OT_DATA_NODE* out, unsig
     if (rc)
         return rc;
     unsigned short group = kNoGroup;
-    const unsigned long handle = class_handle_of(side.s, name.text, &group);
+    unsigned long handle = class_handle_of(side.s, name.text, &group);
+    if (!handle)
+        handle = system_enum_of(side.s, name.text, &group);
     if (!handle)
         return QW_FAIL(side, DQW_E_ENUM_NOT_FOUND, name.text ? name.text : "");
     unsigned short value = 0;

@@ -1,14 +1,15 @@
 // The "Inproc" and "Loopback" drivers: a client connection and a server connection of the same
 // process joined through a pair of transports that copy each message from the sender's mailbox
-// post into a new message on the receiver's thread. The server side is the process's one
-// in-process listener transport. Peer links, joining and the listening flag are guarded by the
-// service manager's lock.
+// post into a new message on the receiver's thread. When one end disconnects, the other end's
+// connection learns that its line is lost, as with the other drivers. The server side is the
+// process's one in-process listener transport. Peer links, joining and the listening flag are
+// guarded by the service manager's lock.
 #include <windows.h>
 
 #include <cstring>
 #include <new>
 
-#include "remote/smi.h"
+#include "remote/smi_transport.h"
 
 namespace {
 
@@ -26,12 +27,13 @@ SMI_SERVICE_MANAGER* manager()
     return m;
 }
 
-class InprocTransport final : public SMI_CONNECTION_TRANSPORT {
+class InprocTransport final : public SmiConnectionTransportBase {
 public:
     explicit InprocTransport(SMI_CONNECTION* connection)
-        : connection_(connection), posted_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+        : posted_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
           taken_(CreateEventA(nullptr, FALSE, FALSE, nullptr))
     {
+        connection_ = connection;
     }
     ~InprocTransport() override
     {
@@ -45,20 +47,6 @@ public:
         CloseHandle(posted_);
         CloseHandle(taken_);
     }
-    long QueryInterface(const void*, void** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return SMI_E_NOINTERFACE;
-    }
-    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
-    unsigned long Release() override
-    {
-        const long count = InterlockedDecrement(&refs_);
-        if (count == 0)
-            delete this;
-        return static_cast<unsigned long>(count);
-    }
     int GetMessageText(int, char*, size_t) override { return 0; }
     long Connect(const SMI_ADDRESS* address) override;
     long SetConnection(SMI_CONNECTION* connection) override
@@ -70,11 +58,6 @@ public:
         return 0;
     }
     long Send(SMI_MESSAGE* message) override;
-    long SetMessageSink(SMI_MESSAGE_SINK* sink) override
-    {
-        sink_ = sink;
-        return 0;
-    }
     long Disconnect() override;
     long WaitForDisconnect() override { return 0; }
 
@@ -88,25 +71,25 @@ public:
         client->peer_ = this;
     }
     bool StartReceiving();
-    /* Closes this end only (the peer's Disconnect calls it). */
-    void Close();
+    /* Closes this end only; the peer's Disconnect closes it as a lost line, which this end's
+     * connection is told of when its receiving thread ends (its waiting callers wake). */
+    void Close(bool lost = false);
 
 private:
     static DWORD WINAPI ReceiveThread(void* self);
     void Receive();
+    void ReportLost();
     void Report(long code, long detail)
     {
         if (connection_)
             connection_->Error(SMI_ERR_CODES, code, detail);
     }
 
-    volatile long refs_ = 1;
-    SMI_CONNECTION* connection_;
-    SMI_MESSAGE_SINK* sink_ = nullptr;
     InprocTransport* peer_ = nullptr;
     InprocTransport* peer_held_ = nullptr;
     SMI_MESSAGE* volatile mailbox_ = nullptr;
     volatile long closed_ = 0;
+    volatile long lost_ = 0;
     HANDLE posted_;
     HANDLE taken_;
 };
@@ -268,8 +251,24 @@ DWORD WINAPI InprocTransport::ReceiveThread(void* self)
 {
     auto* transport = static_cast<InprocTransport*>(self);
     transport->Receive();
+    transport->ReportLost();
     transport->Release();
     return 0;
+}
+
+void InprocTransport::ReportLost()
+{
+    if (!lost_)
+        return;
+    SMI_SERVICE_MANAGER* m = manager();
+    m->Lock();
+    SMI_CONNECTION* connection = connection_ && connection_->TryAddRef() ? connection_ : nullptr;
+    SMI_MESSAGE_SINK* sink = connection ? sink_ : nullptr;
+    m->Unlock();
+    if (sink)
+        sink->LineLost();
+    if (connection)
+        connection->Release();
 }
 
 void InprocTransport::Receive()
@@ -334,8 +333,10 @@ void InprocTransport::Receive()
     }
 }
 
-void InprocTransport::Close()
+void InprocTransport::Close(bool lost)
 {
+    if (lost)
+        lost_ = 1;
     closed_ = 1;
     SetEvent(posted_);
     SetEvent(taken_);
@@ -348,7 +349,7 @@ long InprocTransport::Disconnect()
     if (InprocTransport* peer = peer_) {
         if (peer->peer_ == this)
             peer->peer_ = nullptr;
-        peer->Close();
+        peer->Close(true);
         peer_ = nullptr;
     }
     // The connection lets this line go (it may be on its way out): the receiving thread delivers

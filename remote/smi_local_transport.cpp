@@ -4,29 +4,15 @@
 
 #include <new>
 
-#include "remote/smi.h"
+#include "remote/smi_transport.h"
 
 namespace {
 
 constexpr long kDetailNoSink = 78;
 
-class LocalTransport final : public SMI_CONNECTION_TRANSPORT {
+class LocalTransport final : public SmiConnectionTransportBase {
 public:
-    explicit LocalTransport(SMI_CONNECTION* connection) : connection_(connection) {}
-    long QueryInterface(const void*, void** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return SMI_E_NOINTERFACE;
-    }
-    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
-    unsigned long Release() override
-    {
-        const long count = InterlockedDecrement(&refs_);
-        if (count == 0)
-            delete this;
-        return static_cast<unsigned long>(count);
-    }
+    explicit LocalTransport(SMI_CONNECTION* connection) { connection_ = connection; }
     int GetMessageText(int, char*, size_t) override { return 0; }
     long Connect(const SMI_ADDRESS*) override { return 0; }
     long SetConnection(SMI_CONNECTION* connection) override
@@ -42,18 +28,10 @@ public:
         }
         return sink_->Deliver(message);
     }
-    long SetMessageSink(SMI_MESSAGE_SINK* sink) override
-    {
-        sink_ = sink;
-        return 0;
-    }
     long Disconnect() override { return 0; }
     long WaitForDisconnect() override { return 0; }
 
 private:
-    volatile long refs_ = 1;
-    SMI_CONNECTION* connection_;
-    SMI_MESSAGE_SINK* sink_ = nullptr;
 };
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <new>
 #include <string>
 
-#include "remote/smi.h"
+#include "remote/smi_transport.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ long option(SMI_CONNECTION* connection, const char* name, long fallback)
 
 class NpipeListener;
 
-class NpipeConnection final : public SMI_CONNECTION_TRANSPORT {
+class NpipeConnection final : public SmiConnectionTransportBase {
 public:
     // A client connection of the driver context.
     explicit NpipeConnection(SMI_CONNECTION* connection) { Init(connection); }
@@ -68,20 +68,6 @@ public:
     NpipeConnection(NpipeListener* listener, HANDLE pipe);
     ~NpipeConnection() override;
 
-    long QueryInterface(const void*, void** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return SMI_E_NOINTERFACE;
-    }
-    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
-    unsigned long Release() override
-    {
-        const long count = InterlockedDecrement(&refs_);
-        if (count == 0)
-            delete this;
-        return static_cast<unsigned long>(count);
-    }
     int GetMessageText(int kind, char* buffer, size_t size) override
     {
         return smi_message_text(kind + kTextBase, buffer, size) ? 1 : 0;
@@ -89,20 +75,10 @@ public:
     long Connect(const SMI_ADDRESS* address) override;
     long SetConnection(SMI_CONNECTION* connection) override
     {
-        if (connection)
-            connection->AddRef();
-        SMI_CONNECTION* old = connection_;
-        connection_ = connection;
-        if (old)
-            old->Release();
+        HoldConnection(connection);
         return 0;
     }
     long Send(SMI_MESSAGE* message) override;
-    long SetMessageSink(SMI_MESSAGE_SINK* sink) override
-    {
-        sink_ = sink;
-        return 0;
-    }
     long Disconnect() override;
     long WaitForDisconnect() override;
 
@@ -134,10 +110,7 @@ private:
             connection_->Error(kind, system_error);
     }
 
-    volatile long refs_ = 1;
     volatile long state_ = kNotConnected;
-    SMI_CONNECTION* connection_ = nullptr;
-    SMI_MESSAGE_SINK* sink_ = nullptr;
     NpipeListener* listener_ = nullptr;  // counted, server instances only
     HANDLE pipe_ = INVALID_HANDLE_VALUE;
     HANDLE read_event_ = nullptr;
@@ -161,27 +134,13 @@ private:
     CRITICAL_SECTION send_lock_;  // one frame at a time
 };
 
-class NpipeListener final : public SMI_LISTENER_TRANSPORT {
+class NpipeListener final : public SmiCountedTransport<SMI_LISTENER_TRANSPORT> {
 public:
     explicit NpipeListener(SMI_LISTENER* listener) : listener_(listener) { InitializeCriticalSection(&lock_); }
     ~NpipeListener() override
     {
         StopListening();
         DeleteCriticalSection(&lock_);
-    }
-    long QueryInterface(const void*, void** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return SMI_E_NOINTERFACE;
-    }
-    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
-    unsigned long Release() override
-    {
-        const long count = InterlockedDecrement(&refs_);
-        if (count == 0)
-            delete this;
-        return static_cast<unsigned long>(count);
     }
     int GetMessageText(int kind, char* buffer, size_t size) override
     {
@@ -211,7 +170,6 @@ private:
         listener_->Error(kind, system_error);
     }
 
-    volatile long refs_ = 1;
     SMI_LISTENER* listener_;
     SMI_ACCEPT_SINK* sink_ = nullptr;
     std::string name_;
@@ -251,8 +209,7 @@ NpipeConnection::~NpipeConnection()
     for (HANDLE h : {read_event_, write_event_, stop_, wait_over_})
         if (h)
             CloseHandle(h);
-    if (connection_)
-        connection_->Release();
+    HoldConnection(nullptr);
     if (listener_)
         listener_->Release();
     DeleteCriticalSection(&send_lock_);

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <new>
 
-#include "remote/smi.h"
+#include "remote/smi_transport.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ int recv_all(SOCKET s, char* bytes, unsigned long n)
     return 0;
 }
 
-class WinsockConnection final : public SMI_CONNECTION_TRANSPORT {
+class WinsockConnection final : public SmiConnectionTransportBase {
 public:
     WinsockConnection(SMI_CONNECTION* connection, SOCKET s) : socket_(s)
     {
@@ -162,23 +162,8 @@ public:
     {
         if (socket_ != INVALID_SOCKET)
             Close(false);
-        if (connection_)
-            connection_->Release();
+        HoldConnection(nullptr);
         DeleteCriticalSection(&lock_);
-    }
-    long QueryInterface(const void*, void** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return SMI_E_NOINTERFACE;
-    }
-    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
-    unsigned long Release() override
-    {
-        const long count = InterlockedDecrement(&refs_);
-        if (count == 0)
-            delete this;
-        return static_cast<unsigned long>(count);
     }
     int GetMessageText(int kind, char* buffer, size_t size) override
     {
@@ -188,20 +173,10 @@ public:
     long SetConnection(SMI_CONNECTION* connection) override
     {
         // The transport keeps its owner alive until the line is closed and the reader is done.
-        if (connection)
-            connection->AddRef();
-        SMI_CONNECTION* old = connection_;
-        connection_ = connection;
-        if (old)
-            old->Release();
+        HoldConnection(connection);
         return 0;
     }
     long Send(SMI_MESSAGE* message) override;
-    long SetMessageSink(SMI_MESSAGE_SINK* sink) override
-    {
-        sink_ = sink;
-        return 0;
-    }
     long Disconnect() override;
     long WaitForDisconnect() override;
 
@@ -230,10 +205,7 @@ private:
         Report(kind, error_name(WSAGetLastError(), name, sizeof name), place);
     }
 
-    volatile long refs_ = 1;
     SOCKET socket_;
-    SMI_CONNECTION* connection_ = nullptr;
-    SMI_MESSAGE_SINK* sink_ = nullptr;
     volatile long closed_ = 1;
     volatile long disconnect_sent_ = 0;
     volatile DWORD reader_ = 0;
@@ -526,24 +498,10 @@ void WinsockConnection::Close(bool notice)
     LeaveCriticalSection(&lock_);
 }
 
-class WinsockListener final : public SMI_LISTENER_TRANSPORT {
+class WinsockListener final : public SmiCountedTransport<SMI_LISTENER_TRANSPORT> {
 public:
     explicit WinsockListener(SMI_LISTENER* listener) : listener_(listener) {}
     ~WinsockListener() override { StopListening(); }
-    long QueryInterface(const void*, void** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return SMI_E_NOINTERFACE;
-    }
-    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
-    unsigned long Release() override
-    {
-        const long count = InterlockedDecrement(&refs_);
-        if (count == 0)
-            delete this;
-        return static_cast<unsigned long>(count);
-    }
     int GetMessageText(int kind, char* buffer, size_t size) override
     {
         return smi_message_text(kind + kTextBase, buffer, size) ? 1 : 0;
@@ -572,7 +530,6 @@ private:
         Report(kind, error_name(WSAGetLastError(), name, sizeof name), place);
     }
 
-    volatile long refs_ = 1;
     SMI_LISTENER* listener_;
     SMI_ACCEPT_SINK* sink_ = nullptr;
     SOCKET socket_ = INVALID_SOCKET;

@@ -166,9 +166,11 @@ TEST(Animation, ColumnPicturesByTheirValue)
 TEST(Animation, AColumnPictureIsPrintedInItsCell)
 {
     qwt::PrintFake printer;
-    const std::string syntax = "release 9;\nrowframe(units=1)\ndetail(height=30)\ntable(column=(type=char(200) name=f))\n"
-                               "column(band=detail id=1 name=f x=\"10\" y=\"2\" width=\"40\" height=\"20\" "
-                               "bitmapname=yes)\ndata(\"" + BlueFile() + "\")\n";
+    const std::string syntax =
+        "release 9;\nrowframe(units=1)\ndetail(height=30)\ntable(column=(type=char(200) name=f))\n"
+        "column(band=detail id=1 name=f x=\"10\" y=\"2\" width=\"40\" height=\"20\" "
+        "bitmapname=yes)\ndata(\"" +
+        BlueFile() + "\")\n";
     qwt::GridHost host;
     qwt::GridWindow window(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 200, 120);
     RF_INSTANCE* g = window.instance();

@@ -127,6 +127,7 @@ TEST_F(SyntaxFromSQLite, EveryPresentationStyleCompiles)
 
 class SyntaxFromSQLScript : public esqltest::EsqlTest {
 protected:
+    static void TearDownTestSuite() { DeleteFileA(("Z:" + sqliteFile()).c_str()); }
     void TearDown() override { host.reset(); }
     std::unique_ptr<GridHost> host;
 };

@@ -106,6 +106,8 @@ struct Described {
     const char* rule = nullptr;
     const char* edit_style = nullptr;
     const char* format = nullptr;
+    const char* label = nullptr;
+    const char* heading = nullptr;
 };
 
 std::vector<Described>& described()
@@ -136,6 +138,10 @@ void QWAPI describeColumns(DBI_SESSION* s)
             c->text_271 = qwstg_strdup(s->storage, d.edit_style, nullptr);
         if (d.format)
             c->format = qwstg_strdup(s->storage, d.format, nullptr);
+        if (d.label)
+            c->text_8 = qwstg_strdup(s->storage, d.label, nullptr);
+        if (d.heading)
+            c->text_44 = qwstg_strdup(s->storage, d.heading, nullptr);
         shlist_insert(list, c);
     }
     s->columns = list;
@@ -720,6 +726,24 @@ TEST_F(SyntaxFromSQL, AFormPanelHoldsOnePairWhenTheVerticalSizeIsSmall)
         EXPECT_NE(found, std::string::npos) << piece << "\n" << text;
         at = found == std::string::npos ? at : found + piece.size();
     }
+}
+
+TEST_F(SyntaxFromSQL, CatalogLabelsAndHeadingsAreWrittenAsTheCatalogHasThem)
+{
+    described() = {{"id", DBI_TYPE_LONG, 4, "", nullptr, nullptr, nullptr, "Staff number", "Staff~r~nNo."}};
+    // the heading's escapes become line breaks: two heading lines
+    std::string text = generate("SELECT id FROM emp", "rowframe(units=1)");
+    EXPECT_NE(text.find("\r\nheader(height=" + std::to_string(2 * m.line + 8) + ")"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\ntext(band=header text=\"Staff~r~nNo.\" "), std::string::npos) << text;
+    // in query mode the catalog heading is not used
+    text = generate("SELECT id FROM emp", "style(type=query)");
+    EXPECT_NE(text.find("\r\ntext(band=header text=\"Id\" "), std::string::npos) << text;
+    // a form label from the catalog is written unchanged, without a colon
+    text = generate("SELECT id FROM emp", "style(type=form)");
+    EXPECT_NE(text.find("\r\ntext(band=detail text=\"Staff number\" "), std::string::npos) << text;
+    // the rich-text document: the label, a blank and the input field
+    text = generate("SELECT id FROM emp", "style(type=richtext)");
+    EXPECT_NE(text.find("\r\ndetail(text=\"Staff number {ID}~r~n\" )"), std::string::npos) << text;
 }
 
 TEST_F(SyntaxFromSQL, TheGroupHeaderInPixels)

@@ -670,8 +670,9 @@ TEST_F(NestedPages, ANestedCompositesColumnsShowTheHeaderAtEachTopAndTheFooterOn
 }
 
 // The columns child in print preview, in a report 190 wide, measured on the printer and shown
-// at 0.16 of it: the header to 8, rows 0 to 6 from 8 + 32k; rows 7 to 9 go on in the second column 100 to the right
-// from where the first column's rows began (8, 40 and 72), below the header shown again there.
+// at 0.16 of it: the header to 8, rows 0 to 6 from 8 + 32k; rows 7 to 9 go on in the second
+// column 100 to the right from where the first column's rows began (8, 40 and 72), below the
+// header shown again there.
 TEST_F(NestedPages, InThePreviewANestedCompositeGoesOnInItsOwnNextColumn)
 {
     RF_DATA_HOOKS rows = rfDataHooks();
@@ -694,12 +695,13 @@ TEST_F(NestedPages, InThePreviewANestedCompositeGoesOnInItsOwnNextColumn)
 }
 
 // A grandchild in a nested composite's newspaper columns: the plain top grid's report (as high as
-// its row, no room below it) shows a composite of two columns 100 (625) apart with two rows, each holding the long child's report at
-// 16 (100). Row 0's child has ten rows: its header at 100, rows 0 to 6 from 150 (row 6 ends at
-// 1550); row 7 would cross the page's bottom and goes on in the composite's second column, from
-// where the composite's rows begin (0), below the child's header shown again: rows 7 to 9 at 50,
-// 250 and 450, ending at 650. The composite's row 1 follows there: its child's report at 750, its
-// header to 800 and its two rows from 800 to 1200. One sheet.
+// its row, no room below it) shows a composite of two columns 100 (625) apart with two rows, each
+// holding the long child's report at 16 (100). Row 0's child has ten rows: its header at 100,
+// rows 0 to 6 from 150 (row 6 ends at 1550); row 7 would cross the page's bottom and goes on in
+// the composite's second column, from where the composite's rows begin (0), below the child's
+// header shown again: rows 7 to 9 at 50, 250 and 450, ending at 650. The composite's row 1
+// follows there: its child's report at 750, its header to 800 and its two rows from 800 to 1200.
+// One sheet.
 constexpr char kColumnsOwner[] =
     "release 9;\nrowframe(units=1 processing=5 print.columns=2 print.columns.width=100)\n"
     "detail(height=40 height.autosize=yes)\n"
@@ -745,7 +747,8 @@ TEST_F(NestedPages, AGrandchildGoesOnInItsCompositesNextNewspaperColumn)
     ASSERT_EQ(printer_.Pages().size(), 1u);
     const qwt::RenderCanvas& sheet = *printer_.Pages()[0];
     const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
-    EXPECT_FALSE(sheet.HasInk({0, 0, 625, 100})) << "the report at 100" << sheet.SaveOnFailure("grandchild-columns");
+    EXPECT_FALSE(sheet.HasInk({0, 0, 625, 100}))
+        << "the report at 100" << sheet.SaveOnFailure("grandchild-columns");
     EXPECT_EQ(sheet.Pixel(50, 120), blue) << "the child's header";
     EXPECT_EQ(sheet.Pixel(50, 250), red) << "row 0";
     EXPECT_EQ(sheet.Pixel(50, 1450), red) << "row 6";
@@ -798,9 +801,9 @@ TEST_F(NestedPages, AGrandchildGoesOnFromItsCompositesLastColumnToTheNextPage)
         COLORREF colour;
         const char* what;
     } probes[] = {
-        {50, 20, blue, "the header again"},   {50, 150, red, "row 14"},
-        {50, 1350, red, "row 20"},            {675, 20, blue, "the header again in the second column"},
-        {675, 150, red, "row 21"},            {675, 750, red, "row 24"},
+        {50, 20, blue, "the header again"}, {50, 150, red, "row 14"},
+        {50, 1350, red, "row 20"},          {675, 20, blue, "the header again in the second column"},
+        {675, 150, red, "row 21"},          {675, 750, red, "row 24"},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(second.Pixel(p.x, p.y), p.colour) << p.what << second.SaveOnFailure("grandchild-pages-2");
@@ -826,14 +829,19 @@ TEST_F(NestedPages, InThePreviewAGrandchildGoesOnInItsCompositesNextColumn)
         COLORREF colour;
         const char* what;
     } probes[] = {
-        {8, 20, blue, "the child's header"},   {8, 30, red, "row 0"},
-        {8, 230, red, "row 6"},                {108, 3, blue, "the header again in the second column"},
-        {108, 14, red, "row 7"},               {108, 78, red, "row 9"},
-        {108, 121, blue, "row 1's child's header"}, {108, 140, red, "row 1's child, row 0"},
+        {8, 20, blue, "the child's header"},
+        {8, 30, red, "row 0"},
+        {8, 230, red, "row 6"},
+        {108, 3, blue, "the header again in the second column"},
+        {108, 14, red, "row 7"},
+        {108, 78, red, "row 9"},
+        {108, 121, blue, "row 1's child's header"},
+        {108, 140, red, "row 1's child, row 0"},
         {108, 172, red, "row 1's child, row 1"},
     };
     for (const Probe& p : probes)
-        EXPECT_EQ(canvas.Pixel(p.x, p.y), p.colour) << p.what << canvas.SaveOnFailure("grandchild-columns-preview");
+        EXPECT_EQ(canvas.Pixel(p.x, p.y), p.colour)
+            << p.what << canvas.SaveOnFailure("grandchild-columns-preview");
     for (int y = 250; y < 256; y += 2)
         EXPECT_NE(canvas.Pixel(8, y), red) << "row 7 is not in the first column, y " << y;
     for (int y = 194; y < 256; y += 8)
@@ -1046,10 +1054,13 @@ TEST(NestedPrint, ALongGridStyleChildGoesOnOverThePages)
         bool cell;
         const char* what;
     } probes[] = {
-        {first, 175, true, "row 0"},       {first, 1425, true, "row 10"},
+        {first, 175, true, "row 0"},
+        {first, 1425, true, "row 10"},
         {first, 1550, false, "row 11 is not cut at the page's bottom"},
-        {second, 60, false, "the header's room"}, {second, 175, true, "row 11"},
-        {second, 425, true, "row 13"},     {second, 550, false, "fourteen rows"},
+        {second, 60, false, "the header's room"},
+        {second, 175, true, "row 11"},
+        {second, 425, true, "row 13"},
+        {second, 550, false, "fourteen rows"},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(p.page.Pixel(50, p.y) != p.page.background(), p.cell)

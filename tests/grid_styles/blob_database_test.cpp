@@ -218,7 +218,7 @@ TEST_F(BlobDatabase, AnInsertedRowsObjectIsWrittenAfterTheRowIsInserted)
 // object loaded with its own row's bytes.
 TEST_F(BlobDatabase, EachRetrievedRowsObjectIsDrawnInItsOwnCell)
 {
-    Step("UPDATE pics SET pic = X'494D4147452D32' WHERE id = 2"); // "IMAGE-2"
+    Step("UPDATE pics SET pic = X'494D4147452D32' WHERE id = 2");  // "IMAGE-2"
     std::string syntax(kSyntax);
     syntax.replace(syntax.find("detail("), 0, "rowframe(units=1)\n");
     qwt::GridHost host;

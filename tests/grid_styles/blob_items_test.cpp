@@ -169,7 +169,8 @@ TEST_F(BlobItems, AGridSharingTheRowsActivatesThroughTheOwner)
 TEST_F(BlobItems, TheSavedObjectsCellIsPaintedAgainInTheGridSharingTheRows)
 {
     Make("oleclass=\"Word.Document.8\"");
-    qwt::GridWindow sharing(host_, Syntax("oleclass=\"Word.Document.8\"", "").c_str(), WS_CHILD | WS_VISIBLE, 300, 120);
+    qwt::GridWindow sharing(host_, Syntax("oleclass=\"Word.Document.8\"", "").c_str(), WS_CHILD | WS_VISIBLE, 300,
+                            120);
     RF_INSTANCE* s = sharing.instance();
     ASSERT_EQ(rfShareDataWorker(g_, s), 0);
     rfOleBlobActivate(g_, tb_, 1, 3, 0);

@@ -16,6 +16,7 @@
 #include "tests/grid_styles/control_layer.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
+#include "tests/support/render_harness.h"
 
 namespace {
 
@@ -251,6 +252,53 @@ TEST_F(OleObjects, ADrawBegunInsideTheFirstDrawsNothing)
     layer_.inside_show = [](olet::Control*) { self->Draw(1); };
     Draw(0);
     EXPECT_EQ(Shows(), 1);
+}
+
+// An OLE object shown the size of the display covers the grid while it is drawn: a paint of the
+// grid window begun inside its draw (a server repainting its container) paints nothing of the
+// grid, not even the red square of its rows.
+TEST_F(OleObjects, ASizeToDisplayObjectBeingDrawnCoversTheGrid)
+{
+    const std::string syntax = std::string(kHead) +
+                               "rectangle(band=detail x='100' y='5' height='30' width='30' brush.hatch='6' "
+                               "brush.color='255' pen.style='5' pen.width='1' pen.color='0' background.mode='2' "
+                               "background.color='0')\n"
+                               "ole(band=foreground name=cover x='0' y='0' width='50' height='30' sizetodisplay=1 "
+                               "clientname=\"Chart\")\n" +
+                               kRows;
+    grid_ = std::make_unique<qwt::GridWindow>(host_, syntax.c_str(), WS_CHILD | WS_VISIBLE, 300, 120);
+    g_ = grid_->instance();
+    RF_GOB* cover = nullptr;
+    for (RF_GOB* o = g_->foreground_band ? g_->foreground_band->first_object : nullptr; o; o = o->next)
+        if (o->kind == RF_KIND_OLE)
+            cover = o;
+    ASSERT_NE(cover, nullptr);
+    auto* block = static_cast<char*>(qwstg_alc(g_->stg, 4 + 4, g_->stg_pool));
+    const int32_t n = 4;
+    memcpy(block, &n, 4);
+    memcpy(block + 4, kStored, 4);
+    static_cast<RF_GOB_OLE*>(cover->part)->data = block;
+
+    static int red_inside;
+    static HWND window;
+    red_inside = -1;
+    window = grid_->window();
+    layer_.inside_show = [](olet::Control*) {
+        qwt::RenderCanvas inner(300, 120, RGB(255, 255, 255));
+        const RECT all{0, 0, 300, 120};
+        rfPaintDC(window, inner.dc(), &all);
+        red_inside = inner.BoundsOf(RGB(255, 0, 0)).right > 0 ? 1 : 0;
+    };
+    qwt::RenderCanvas outer(300, 120, RGB(255, 255, 255));
+    const RECT all{0, 0, 300, 120};
+    rfPaintDC(grid_->window(), outer.dc(), &all);
+    EXPECT_EQ(red_inside, 0) << "the paint inside the object's draw painted the rows";
+    layer_.inside_show = nullptr;
+    red_inside = -1;
+    qwt::RenderCanvas after(300, 120, RGB(255, 255, 255));
+    rfPaintDC(grid_->window(), after.dc(), &all);
+    EXPECT_EQ(after.Pixel(110, 20), RGB(255, 0, 0))
+        << "once drawn the grid paints again" << after.SaveOnFailure("cover");
 }
 
 TEST_F(OleObjects, InPlaceActivationAndTheDeactivationRetry)

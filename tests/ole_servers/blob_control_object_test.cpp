@@ -93,8 +93,8 @@ protected:
         ASSERT_EQ(QWROI_Init(), 0);
         storage_ = qwstg_begin(0);
         DBI_LogIn(storage_, "ODBC", "", "", "",
-                  dbtest::connect_string_parm("DRIVER=SQLite3;Database=" + SqliteFile() + ";Timeout=2000").c_str(), 0,
-                  &s_);
+                  dbtest::connect_string_parm("DRIVER=SQLite3;Database=" + SqliteFile() + ";Timeout=2000").c_str(),
+                  0, &s_);
         ASSERT_NE(s_, nullptr);
         ASSERT_EQ(s_->status, 0) << s_->message;
         DBI_Connect(s_, "", "", "", "");
@@ -180,7 +180,8 @@ TEST_F(BlobControlObject, TheRetrievedObjectIsDrawnInItsCellSavedByItsServerAndW
               RF_ROWF_BLOB_CHANGED);
     EXPECT_EQ(item(1)->flags & RF_BLOBF_CHANGED, 0) << "row 1's object is unchanged";
     rfPaintDC(grid.window(), canvas.dc(), &all);
-    EXPECT_EQ(canvas.Pixel(35, 20), RGB(250, 10, 10)) << "the changed object" << canvas.SaveOnFailure("blob-control-2");
+    EXPECT_EQ(canvas.Pixel(35, 20), RGB(250, 10, 10))
+        << "the changed object" << canvas.SaveOnFailure("blob-control-2");
 
     // the update writes the object, which loads as the changed one
     ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << s_->message;
@@ -198,4 +199,4 @@ TEST_F(BlobControlObject, TheRetrievedObjectIsDrawnInItsCellSavedByItsServerAndW
     QWROI_ControlDestroy(again);
 }
 
-} // namespace
+}  // namespace

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kEchoId = 7;
 constexpr long kEchoFailure = 13;  // a request asking the echo service to fail
+constexpr long kEchoHangUp = 7777;  // a request that the echo service answers by closing its line
 
 // Answers a request holding a long n with a reply holding n + 1; a request of kEchoFailure fails
 // with E07, and so does a payload too short for its long. Server-side instances keep their
@@ -42,6 +43,8 @@ public:
         long n = 0;
         const long rc = body->GetLong(&n);
         body->Release();
+        if (rc == 0 && n == kEchoHangUp)
+            return connection_->Disconnect();
         if (rc != 0 || n == kEchoFailure) {
             connection_->SetError(SMI_E_MESSAGE_FORMAT, static_cast<unsigned long>(rc), 0x31);
             return SMI_E_MESSAGE_FORMAT;
@@ -389,6 +392,41 @@ TEST(SmiInproc, ListenerJoinsClientAndServesRequests)
     listener->StopListening();
     listener->CloseAll();
     EXPECT_EQ(0u, listener->ConnectionCount());
+    manager()->RemoveListener(listener);
+    manager()->SetService(kEchoId, nullptr);
+}
+
+// The server end closes the line instead of answering: the client's connection learns that its
+// line is lost, and the caller waiting for the reply wakes without one.
+TEST(SmiInproc, AServerThatHangsUpWakesTheCallerWaitingForItsReply)
+{
+    EchoFactory factory;
+    manager()->SetService(kEchoId, &factory);
+    SMI_LISTENER* listener = nullptr;
+    manager()->CreateListener(&listener);
+    listener->SetProperty("__DriverName", "Inproc");
+    ASSERT_EQ(0, listener->StartListening(0));
+    SMI_CONNECTION* client = new_connection("Inproc");
+    ASSERT_EQ(0, client->Connect()) << client->GetErrorText();
+    struct Caller {
+        SMI_CONNECTION* client;
+        Answer answer = {1, 0, 0, ""};
+        static DWORD WINAPI Run(void* self)
+        {
+            auto* c = static_cast<Caller*>(self);
+            c->answer = call(c->client, kEchoHangUp);
+            return 0;
+        }
+    } caller{client};
+    HANDLE thread = CreateThread(nullptr, 0, Caller::Run, &caller, 0, nullptr);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000)) << "the caller still waits";
+    CloseHandle(thread);
+    EXPECT_EQ(SMI_E_FAIL, caller.answer.rc);
+    EXPECT_EQ(0, client->IsActive()) << "the line is lost";
+    EXPECT_EQ(SMI_E_NOT_CONNECTED, call(client, 1).rc);
+    client->Release();
+    listener->StopListening();
+    listener->CloseAll();
     manager()->RemoveListener(listener);
     manager()->SetService(kEchoId, nullptr);
 }

@@ -421,6 +421,12 @@ protected:
         EXPECT_EQ(got.data, 12u);
         ob_destroy_obinst(s(), copy);
         ob_destroy_obinst(s(), point);
+        // An enumerated value of the system types goes by its type's name and comes back.
+        constexpr unsigned short kResultEnum = 16562;
+        ASSERT_EQ(invoke(proxy, "of_same", {{3, OT_FLAGS_ENUM_CONST, kResultEnum}}, &out), 0) << pending_error_number();
+        EXPECT_EQ(out.type, kResultEnum);
+        EXPECT_NE(out.flags & OT_FLAG_ENUM, 0);
+        EXPECT_EQ(out.data & 0xFFFF, 3u);
 
         // Fields are read and written in the server.
         unsigned long field = 0;
@@ -900,7 +906,7 @@ TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
     // The object's end, each answer sent, and the storage after each request.
     snprintf(call, sizeof call, ": Destroy Object: instanceId(%08lX)\r\n", id);
     EXPECT_NE(log.find(call), std::string::npos) << log;
-    EXPECT_NE(log.find("\t\t\tSUCCEEDED (00000000)\r\nDQW49 SessionId ("), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n\t\t\tSUCCEEDED (00000000)\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("): Send Result   : SUCCEEDED (00000000)\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("DQW55 Memory Session      : ("), std::string::npos) << log;
     EXPECT_NE(log.find("DQW56 Memory Proc Common  : count("), std::string::npos) << log;

@@ -343,9 +343,15 @@ TEST_F(WireValues, EnumerationsByName)
     ASSERT_NE(name, nullptr);
     const Bytes bytes = write({3, OT_FLAGS_ENUM_CONST, kResultEnum});
     EXPECT_EQ(bytes, (Bytes{0x7A} + text_bytes(name) + Bytes{0, 3}));
-    // (Reading it back finds the name in the runtime library's type groups, which this fixture's
-    // library list does not have.)
+    // Read back: the system enumeration of that name (found in the system type group, since this
+    // fixture's library list has none of the runtime library's type groups).
     OT_DATA_NODE back = {};
+    unsigned short group = 0;
+    ASSERT_EQ(read(bytes, &back, &group), 0) << connection_->GetErrorText();
+    EXPECT_EQ(back.type, kResultEnum);
+    EXPECT_EQ(back.data & 0xFFFF, 3u);
+    EXPECT_NE(back.flags & OT_FLAG_ENUM, 0);
+    EXPECT_EQ(group, s()->system_group_id);
     EXPECT_EQ(write({0, OT_FLAGS_ENUM_CONST | OT_FLAG_NULL, kResultEnum}), (Bytes{0xFA}));
     ASSERT_EQ(read(Bytes{0xFA}, &back), 0);
     EXPECT_EQ(back.type, OT_NO_CLASS);

@@ -464,6 +464,8 @@ void rfOleBlobActivate(RF_INSTANCE* g, RF_GOB* o, int32_t row, int column, long)
     }
     if (!item || !item->control)
         return;
+    item->row = row;
+    item->buffer = RF_PRIMARY;
     const int32_t saved = g->eval_row;
     g->eval_row = row;
     RECT r;
@@ -542,6 +544,9 @@ void rfOleBlobPaint(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, int32_t row, RF_GOB* o)
     RF_OLE_BLOB_ITEM* item = itemAt(g, RF_PRIMARY, row, part->column);
     if (!item || !item->control || !(item->flags & RF_BLOBF_IN_TEMP))
         return;
+    /* the row it is drawn in is where it lies now (rows may have moved since it was made) */
+    item->row = row;
+    item->buffer = RF_PRIMARY;
     RECT r;
     itemRect(g, o, c->pane, c->band, c->row_offset, &r);
     item->rect = r;

@@ -469,8 +469,10 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                     const int32_t* w = o->kind == RF_KIND_REPORT ? rfNestLayoutWords(grid, i, o) : nullptr;
                     if (!w || w[RF_NESTW_END_COLUMN] <= 0)
                         continue;
-                    const int32_t wp = w[RF_NESTW_END_PAGES], wc = w[RF_NESTW_END_COLUMN], wq = w[RF_NESTW_END_PAGE_Y];
-                    if (wp > end_pages || (wp == end_pages && (wc > end_column || (wc == end_column && wq > end_q)))) {
+                    const int32_t wp = w[RF_NESTW_END_PAGES], wc = w[RF_NESTW_END_COLUMN],
+                                  wq = w[RF_NESTW_END_PAGE_Y];
+                    if (wp > end_pages ||
+                        (wp == end_pages && (wc > end_column || (wc == end_column && wq > end_q)))) {
                         end_pages = wp;
                         end_column = wc;
                         end_q = wq;

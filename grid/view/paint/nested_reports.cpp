@@ -159,8 +159,9 @@ bool paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* outer, RF_PAINT_CONTEXT*
     const RECT detail_rect = detail->rect;
     const RECT footer_rect = footer ? footer->rect : RECT{};
     RF_BAND* summary = child->summary_band;
-    const int32_t summary_room =
-        !child->groups && summary && summary->first_object ? rfBandDeviceHeight(child, summary) : 0;
+    const int32_t summary_room = !child->groups && summary && summary->first_object
+                                     ? rfBandDeviceHeight(child, summary)
+                                     : 0;
     const LONG header_top = placed.top;
     const int32_t group_room = rfUnitsToDeviceY(child, static_cast<int32_t>(child->group_headers_height));
     int32_t first = 0;
