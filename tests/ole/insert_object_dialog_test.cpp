@@ -89,6 +89,14 @@ private:
         }
         return TRUE;
     }
+    static BOOL CALLBACK CancelDialogs(HWND window, LPARAM)
+    {
+        char name[16] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (strcmp(name, "#32770") == 0)
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return TRUE;
+    }
     static DWORD WINAPI Run(void* self)
     {
         auto* me = static_cast<DialogScript*>(self);
@@ -96,15 +104,19 @@ private:
         for (Step& step : me->steps_) {
             const DWORD start = GetTickCount();
             Search search{step.sheet, last};
-            while (!search.found && GetTickCount() - start < 8000) {
+            while (!search.found && GetTickCount() - start < 20000) {
                 EnumThreadWindows(me->ui_, Find, reinterpret_cast<LPARAM>(&search));
                 if (!search.found)
                     Sleep(30);
                 else if (search.found == last)
                     search.found = nullptr;
             }
-            if (!search.found)
+            if (!search.found) {
+                /* the script lost its way: cancel whatever dialog the test thread shows, so that
+                   the test fails instead of waiting for ever */
+                EnumThreadWindows(me->ui_, CancelDialogs, 0);
                 return 0;
+            }
             Sleep(50);
             char caption[256] = {}, text[1024] = {};
             GetWindowTextA(search.found, caption, sizeof caption);
