@@ -105,21 +105,7 @@ bool startsWith(const char* text, const char* prefix) { return _strnicmp(text, p
 /* Prepares and describes the substituted statement: the number of tables it reads, 0 on failure. */
 int prepareAndDescribe(DBI_SESSION* s, const char* text, bool procedure)
 {
-    s->status = 0;
-    if (procedure) {
-        long result_set = 1;
-        const char* p = text;
-        if (isdigit(static_cast<unsigned char>(*p))) {
-            result_set = 0;
-            for (int digits = 0; digits < 5 && isdigit(static_cast<unsigned char>(*p)); ++digits, ++p)
-                result_set = result_set * 10 + (*p - '0');
-            while (*p == ' ')
-                ++p;
-        }
-        DBI_ProcPrepare(s, p, result_set);
-    } else {
-        DBI_Prepare(s, text, 0);
-    }
+    rfPrepareStatement(s, text, procedure);
     if (s->status == 0)
         DBI_Describe(s, 0, nullptr);
     if (s->status != 0)
@@ -176,6 +162,25 @@ RF_INSTANCE* sourceGrid(RF_INSTANCE* grid, DBI_SESSION* s, int tables, const cha
 }
 
 } // namespace
+
+void rfPrepareStatement(DBI_SESSION* s, const char* text, bool procedure)
+{
+    s->status = 0;
+    if (procedure) {
+        long result_set = 1;
+        const char* p = text;
+        if (isdigit(static_cast<unsigned char>(*p))) {
+            result_set = 0;
+            for (int digits = 0; digits < 5 && isdigit(static_cast<unsigned char>(*p)); ++digits, ++p)
+                result_set = result_set * 10 + (*p - '0');
+            while (*p == ' ')
+                ++p;
+        }
+        DBI_ProcPrepare(s, p, result_set);
+    } else {
+        DBI_Prepare(s, text, 0);
+    }
+}
 
 /* The argument rows of the definition's declared retrieval arguments: types 1 to 5 (string,
  * number, datetime, date, time) give the codes 3, 1, 5, 7 and 9, one more for a list. */

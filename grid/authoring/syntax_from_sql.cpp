@@ -95,23 +95,11 @@ bool columnType(const DBI_COLUMN& c, std::string& type, int& justification)
 /* The text that stands for the column's value in a converted validation rule. */
 const char* placeholder(int type)
 {
-    switch (type) {
-    case 1:
-    case 2:
-    case 14:
+    if (isCharType(type))
         return " gettext() ";
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 11:
-    case 16:
-    case 17:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
+    if (isNumericType(type))
         return " real(gettext()) ";
+    switch (type) {
     case 7:
         return " date(gettext()) ";
     case 8:
@@ -215,22 +203,8 @@ bool describe(Gen& g, const std::string& statement)
         fail(g, kMsgBadArguments, nullptr);
         return false;
     }
-    s->status = 0;
     g.procedure = isProcedure(defaulted);
-    if (g.procedure) {
-        long result_set = 1;
-        const char* p = defaulted;
-        if (isdigit(static_cast<unsigned char>(*p))) {
-            result_set = 0;
-            for (int digits = 0; digits < 5 && isdigit(static_cast<unsigned char>(*p)); ++digits, ++p)
-                result_set = result_set * 10 + (*p - '0');
-            while (*p == ' ')
-                ++p;
-        }
-        DBI_ProcPrepare(s, p, result_set);
-    } else {
-        DBI_Prepare(s, defaulted, 0);
-    }
+    rfPrepareStatement(s, defaulted, g.procedure);
     rfDefaultArgsFree(g.stg, defaulted);
     if (s->status == 0)
         DBI_Describe(s, 0, nullptr);

@@ -182,6 +182,27 @@ bool tableFromSQL(Gen& g);
 std::string ownName(const DBI_COLUMN& c);
 /* The select item is an expression, not a plain (possibly qualified) column. */
 bool isExpression(const DBI_COLUMN& c);
+/* Database type codes of text columns, and of numbers (the numeric, decimal and integer codes). */
+inline bool isCharType(int type) { return type == 1 || type == 2 || type == 14; }
+inline bool isNumericType(int type)
+{
+    switch (type) {
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 11:
+    case 16:
+    case 17:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+        return true;
+    default:
+        return false;
+    }
+}
 /* The table the column's name is qualified with, or "". */
 std::string tableName(const DBI_COLUMN& c);
 /* Writes " name=<name> " for an object of the column (heading objects with the suffix flag),

@@ -107,28 +107,6 @@ constexpr const char* kGraphPieces[] = {
     "values.labeldispattr.font.weight='400' values.labeldispattr.format='[general]' "
     "values.labeldispattr.textcolor='0' )"};
 
-bool isCharType(int type) { return type == 1 || type == 2 || type == 14; }
-
-bool isNumericType(int type)
-{
-    switch (type) {
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 11:
-    case 16:
-    case 17:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-        return true;
-    default:
-        return false;
-    }
-}
-
 /* Nothing tells identity columns apart in the describe record. */
 bool isIdentity(const DBI_COLUMN&) { return false; }
 
