@@ -190,8 +190,8 @@ long QWAPI BGR_GetCategorySort(void* graph, long* out);
 long QWAPI BGR_Import(void* graph, RF_IMPORT_REQUEST* request);
 /* The data as a table (series, category, value) through the save-as writer of the file type (bit
  * 15 ignored; 15 the clipboard); a negative heading writes the column names first; without a
- * name the save dialog asks for one. The writer's answer, 1 when the dialog was cancelled, -1 on
- * failure. */
+ * name the graph data file prompt asks for the file, its type and the headers (its box starting
+ * as the heading says). The writer's answer, 1 when the prompt was cancelled, -1 on failure. */
 long QWAPI BGR_SaveAs(void* graph, const char* file, long type, long heading);
 /* The graph drawn into a bitmap of its size, put on the clipboard: 0, or -1. */
 long QWAPI BGR_Clipboard(void* graph);
