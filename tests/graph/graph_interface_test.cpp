@@ -117,6 +117,8 @@ TEST_F(GraphInterface, GraphTypesPresetTheirViewFlagsAndLegend)
     BGR_SetGraphType(graph, 6);
     ASSERT_EQ(BGR_GetDisplayAttributes(graph, 6, &texts), 0);
     EXPECT_STREQ(texts.format, "[General]");
+    ASSERT_EQ(BGR_InsertCategory(graph, 0, "North"), 1);
+    EXPECT_STREQ(BGR_GetCategoryLabel(graph, 1), "North") << "a text category shows as it is";
     // depth only for the types drawn with it; turning it off always works
     BGR_SetGraphType(graph, 6);
     EXPECT_EQ(BGR_Set3D(graph, 1), -1);
