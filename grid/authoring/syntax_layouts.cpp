@@ -120,12 +120,6 @@ void fontMetrics(Gen& g, int /*kind*/)
     measure(g, g.text_font);
 }
 
-std::string wordcap(std::string text)
-{
-    if (!text.empty())
-        qwstg_str_wordcap(text.data());
-    return text;
-}
 
 /* A catalog text with its tilde escapes made control characters. */
 std::string controlChars(Gen& g, const char* text)
@@ -201,14 +195,6 @@ bool writeEdit(Gen& g, const DBI_COLUMN& c, bool limits)
     return false;
 }
 
-void writeFormat(Gen& g, const char* format)
-{
-    if (format && *format) {
-        g.out += "format=\"";
-        appendEscaped(g, format);
-        g.out += "\" ";
-    }
-}
 
 void writePlace(Gen& g, long x, long y, long height, long width)
 {
