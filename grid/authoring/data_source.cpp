@@ -101,7 +101,8 @@ int prepareAndDescribe(DBI_SESSION* s, const char* text, bool procedure)
 }
 
 /* The source grid from the described columns and the statement. */
-RF_INSTANCE* sourceGrid(RF_INSTANCE* grid, DBI_SESSION* s, int tables, const char* statement, const RF_ARG_ROWS* args)
+RF_INSTANCE* sourceGrid(RF_INSTANCE* grid, DBI_SESSION* s, int tables, const char* statement,
+                        const RF_ARG_ROWS* args)
 {
     shlist* columns = s->columns;
     const int count = columns ? static_cast<int>(shlist_get_count(columns)) : 0;
@@ -115,7 +116,9 @@ RF_INSTANCE* sourceGrid(RF_INSTANCE* grid, DBI_SESSION* s, int tables, const cha
     int i = 0;
     for (shlist_node* n = columns->first; n; n = n->next, ++i) {
         const auto* c = static_cast<const DBI_COLUMN*>(n->data);
-        std::string name = given.size() == static_cast<size_t>(count) ? given[i] : describedName(grid->stg, *c, i + 1, tables);
+        std::string name = given.size() == static_cast<size_t>(count)
+                               ? given[i]
+                               : describedName(grid->stg, *c, i + 1, tables);
         /* names the description repeats are told apart by the column's number */
         for (const std::string& other : names)
             if (_stricmp(other.c_str(), name.c_str()) == 0) {
@@ -139,7 +142,7 @@ RF_INSTANCE* sourceGrid(RF_INSTANCE* grid, DBI_SESSION* s, int tables, const cha
     return source;
 }
 
-} // namespace
+}  // namespace
 
 void rfPrepareStatement(DBI_SESSION* s, const char* text, bool procedure)
 {
@@ -184,7 +187,6 @@ std::vector<char> rfArgumentRows(const RF_DEFINITION* def)
     }
     return bytes;
 }
-
 
 RF_INSTANCE* rfAnalyzeDataSource(RF_INSTANCE* grid)
 {

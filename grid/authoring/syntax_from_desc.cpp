@@ -28,7 +28,10 @@ constexpr const char kEmptyLook[] = "A description with an empty captured look c
 
 const RF_SYNTAX_DESC_COLUMN& entry(const Gen& g, int i) { return g.desc->columns[i]; }
 
-std::string entryName(const RF_SYNTAX_DESC_COLUMN& c) { return std::string(c.name, strnlen(c.name, sizeof c.name)); }
+std::string entryName(const RF_SYNTAX_DESC_COLUMN& c)
+{
+    return std::string(c.name, strnlen(c.name, sizeof c.name));
+}
 
 bool writeTable(Gen& g)
 {
@@ -45,17 +48,38 @@ bool writeTable(Gen& g)
         const std::string name = entryName(c);
         g.out += "\r\n\tcolumn=(type=";
         switch (c.type) {
-        case RF_COLTYPE_NUMBER: g.out += "number"; break;
-        case RF_COLTYPE_DATETIME: g.out += "datetime"; break;
-        case RF_COLTYPE_DATE: g.out += "date"; break;
-        case RF_COLTYPE_TIME: g.out += "time"; break;
-        case RF_COLTYPE_BLOB: g.out += "blob"; break;
-        case RF_COLTYPE_DECIMAL: append(g, "decimal(%d)", c.scale); break;
-        case RF_COLTYPE_REAL: g.out += "real"; break;
-        case RF_COLTYPE_LONG: g.out += "long"; break;
-        case RF_COLTYPE_ULONG: g.out += "ulong"; break;
-        case RF_COLTYPE_BLOB_UNTYPED: break;
-        default: append(g, "char(%ld)", static_cast<long>(c.length)); break;
+        case RF_COLTYPE_NUMBER:
+            g.out += "number";
+            break;
+        case RF_COLTYPE_DATETIME:
+            g.out += "datetime";
+            break;
+        case RF_COLTYPE_DATE:
+            g.out += "date";
+            break;
+        case RF_COLTYPE_TIME:
+            g.out += "time";
+            break;
+        case RF_COLTYPE_BLOB:
+            g.out += "blob";
+            break;
+        case RF_COLTYPE_DECIMAL:
+            append(g, "decimal(%d)", c.scale);
+            break;
+        case RF_COLTYPE_REAL:
+            g.out += "real";
+            break;
+        case RF_COLTYPE_LONG:
+            g.out += "long";
+            break;
+        case RF_COLTYPE_ULONG:
+            g.out += "ulong";
+            break;
+        case RF_COLTYPE_BLOB_UNTYPED:
+            break;
+        default:
+            append(g, "char(%ld)", static_cast<long>(c.length));
+            break;
         }
         append(g, " name=%s dbname=\"%s\")", name.c_str(), name.c_str());
     }
@@ -99,11 +123,10 @@ long entryWidth(const Gen& g, const RF_SYNTAX_DESC_COLUMN& c, bool eight_for_non
 {
     long w = c.width;
     if (w == 0)
-        w = pixelsToUnitsX(g, static_cast<long>(g.column_font.average) * (c.length || !eight_for_none ? c.length : 8));
+        w = pixelsToUnitsX(g, static_cast<long>(g.column_font.average) *
+                                  (c.length || !eight_for_none ? c.length : 8));
     return w > g.max_width ? g.max_width : w;
 }
-
-
 
 /* The largest number of lines of the entries' headings, at least 1. */
 int headingLines(const Gen& g)
@@ -123,12 +146,14 @@ const RF_INFO_COLUMN_OBJECT* capturedColumn(const RF_SYNTAX_DESC_COLUMN& c)
 
 /* The captured border, alignment, colour and background of a cell, each when given, and its
  * name: the end of a cell whose look was captured. */
-void writeCellLook(Gen& g, int i, const char* border, const char* alignment, const char* color, const char* bg_mode,
-                   const char* bg_color)
+void writeCellLook(Gen& g, int i, const char* border, const char* alignment, const char* color,
+                   const char* bg_mode, const char* bg_color)
 {
-    const std::pair<const char*, const char*> kLook[] = {
-        {"border", border}, {"alignment", alignment}, {"color", color}, {"background.mode", bg_mode},
-        {"background.color", bg_color}};
+    const std::pair<const char*, const char*> kLook[] = {{"border", border},
+                                                         {"alignment", alignment},
+                                                         {"color", color},
+                                                         {"background.mode", bg_mode},
+                                                         {"background.color", bg_color}};
     for (const auto& [attribute, value] : kLook)
         if (value)
             g.out += std::string(attribute) + "=\"" + value + "\" ";
@@ -147,7 +172,8 @@ long writeCellColumn(Gen& g, int i, const RF_INFO_COLUMN_OBJECT& r, int id, long
         textExtent(g, "GrandWWWTotal", th, tw);
         w = std::max(w, tw);
     }
-    append(g, "id=%d x=\"%ld\" y=\"%s\" height=\"%s\" width=\"%ld\" ", id, x, r.y ? r.y : "0", r.height ? r.height : "0", w);
+    append(g, "id=%d x=\"%ld\" y=\"%s\" height=\"%s\" width=\"%ld\" ", id, x, r.y ? r.y : "0",
+           r.height ? r.height : "0", w);
     writeFormat(g, r.format);
     writeCapturedEditStyle(g, r);
     g.out += descFont(r.font, false);
@@ -173,7 +199,8 @@ long writeCellCompute(Gen& g, int i, const RF_SYNTAX_DESC_COMPUTE& r, long x, lo
         textExtent(g, "GrandWWWTotal", th, tw);
         w = std::max(w, tw);
     }
-    append(g, "x=\"%ld\" y=\"%s\" height=\"%s\"  width= \"%ld\" ", x, r.y ? r.y : "0", r.height ? r.height : "0", w);
+    append(g, "x=\"%ld\" y=\"%s\" height=\"%s\"  width= \"%ld\" ", x, r.y ? r.y : "0", r.height ? r.height : "0",
+           w);
     writeFormat(g, r.format);
     if (r.font)
         g.out += descFont(*r.font, r.bold != 0);
@@ -206,8 +233,9 @@ bool writeTabular(Gen& g)
         }
     } else {
         append(g, "\r\nheader(height=%ld)",
-               G && G->header_bands ? static_cast<long>(G->header_bands->height)
-                                    : pixelsToUnitsY(g, g.text_font.line * lines) + g.header_top + g.header_bottom);
+               G && G->header_bands
+                   ? static_cast<long>(G->header_bands->height)
+                   : pixelsToUnitsY(g, g.text_font.line * lines) + g.header_top + g.header_bottom);
     }
     append(g, "\r\ndetail(height=%ld)",
            G && G->detail_band ? static_cast<long>(G->detail_band->height) : g.detail_top + r + g.detail_bottom);
@@ -238,13 +266,14 @@ bool writeTabular(Gen& g)
             } else if (c.expression) {
                 append(g, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.detail_top, column_height, w);
                 append(g, "alignment=\"%d\" ", alignment);
-                g.out += fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode, g.column_bg_color,
-                                    false, 700);
+                g.out += fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode,
+                                    g.column_bg_color, false, 700);
                 append(g, " name=%s )", name.c_str());
             } else if (const RF_INFO_COLUMN_OBJECT* captured = capturedColumn(c)) {
                 w = writeCellColumn(g, i, *captured, id, x, tw);
             } else {
-                append(g, "id=%d x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", id, x, g.detail_top, column_height, w);
+                append(g, "id=%d x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", id, x, g.detail_top,
+                       column_height, w);
                 if (g.rows_per_detail != 1)
                     append(g, "row_in_detail=%d ", n);
                 if (!g.report && g.style != kCrosstab) {
@@ -301,11 +330,11 @@ bool writeCrosstab(Gen& g)
     RF_INSTANCE* G = g.look ? g.look->grid : nullptr;
     append(g, "\r\nsummary(height=%ld)",
            G && G->summary_band && G->summary_band->height > 1 ? static_cast<long>(G->summary_band->height)
-           : h                                                   ? h * 3 / 2
-                                                                 : tl * 3 / 2);
+           : h                                                 ? h * 3 / 2
+                                                               : tl * 3 / 2);
     const RF_SYNTAX_DESC_STYLE* look = g.look;
-    const std::string group_font =
-        fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode, g.column_bg_color, false, 700);
+    const std::string group_font = fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode,
+                                              g.column_bg_color, false, 700);
     /* the description's font in bold (the text font first when asked), else the group font */
     auto boldFont = [&](bool text_first) {
         if (look && text_first && look->text_font)
@@ -313,14 +342,14 @@ bool writeCrosstab(Gen& g)
         return look && look->column_font ? descFont(*look->column_font, true) : group_font;
     };
     /* the "<key> Total" text: the description's column background and colour */
-    const std::string total_text =
-        boldFont(true) + (look ? descLook(look->column_background, look->column_color, nullptr) : std::string());
+    const std::string total_text = boldFont(true) +
+                                   (look ? descLook(look->column_background, look->column_color, nullptr)
+                                         : std::string());
     /* "Grand Total": its text background and colour, else its column ones */
     const std::string grand_text =
-        boldFont(true) +
-        (look ? descLook(look->text_background ? look->text_background : look->column_background,
-                         look->text_color ? look->text_color : look->column_color, nullptr)
-              : std::string());
+        boldFont(true) + (look ? descLook(look->text_background ? look->text_background : look->column_background,
+                                          look->text_color ? look->text_color : look->column_color, nullptr)
+                               : std::string());
     /* a value total: the look captured for its entry, else the description's column look */
     auto valueLook = [&](const RF_SYNTAX_DESC_COLUMN& c, bool summary) {
         std::string out;
@@ -349,7 +378,8 @@ bool writeCrosstab(Gen& g)
         } else {
             out += boldFont(false);
             if (look)
-                out += descLook(look->column_background, look->column_color, summary ? look->column_border : nullptr);
+                out += descLook(look->column_background, look->column_color,
+                                summary ? look->column_border : nullptr);
         }
         return out;
     };
@@ -357,7 +387,8 @@ bool writeCrosstab(Gen& g)
     for (long level = 0; level < g.xt_rows_count && level < count; ++level) {
         const bool grouped = level < g.xt_rows_count - 1;
         if (grouped) {
-            append(g, "\r\ngroup(level=%ld header.height=1 trailer.height=%ld  by=(", level + 1, (h ? h : tl) * 3 / 2);
+            append(g, "\r\ngroup(level=%ld header.height=1 trailer.height=%ld  by=(", level + 1,
+                   (h ? h : tl) * 3 / 2);
             g.out += " \"" + nameOf(static_cast<int>(level)) + "\"))";
         }
         long x = g.left_margin;
@@ -371,13 +402,15 @@ bool writeCrosstab(Gen& g)
             if (w < tw)
                 w = tw;
             char place[160];
-            snprintf(place, sizeof place, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.detail_top, h ? h : r, w);
+            snprintf(place, sizeof place, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.detail_top,
+                     h ? h : r, w);
             const std::string name = nameOf(i);
             if (i == level && grouped) {
                 /* a row key that is no text is made one before the word is joined to it */
                 const std::string key = c.type == RF_COLTYPE_CHAR ? name : "string(" + name + ")";
                 append(g, "\r\ncompute(band=trailer.%ld ", level + 1);
-                g.out += std::string(place) + "alignment=\"1\" expression=\"" + key + " + ~\" Total~\"\" " + total_text + ")";
+                g.out += std::string(place) + "alignment=\"1\" expression=\"" + key + " + ~\" Total~\"\" " +
+                         total_text + ")";
             }
             if (i == 0 && level == 0)
                 g.out += "\r\ncompute(band=summary " + std::string(place) +
@@ -428,7 +461,10 @@ public:
     bool crosstab(Gen& g) override { return writeCrosstab(g); }
     bool nested(Gen& g) override { return layoutForm(g, *this); }
     std::string name(Gen& g, int i) override { return entryName(entry(g, i)); }
-    long width(Gen& g, int i, Layout layout) override { return entryWidth(g, entry(g, i), layout == Layout::kGroup); }
+    long width(Gen& g, int i, Layout layout) override
+    {
+        return entryWidth(g, entry(g, i), layout == Layout::kGroup);
+    }
     long height(Gen& g, int) override { return pixelsToUnitsY(g, g.column_font.line + 3); }
     FormLabel formLabel(Gen& g, int i) override
     {
@@ -530,7 +566,8 @@ char* generate(qwstg_context* stg, qwstg_subpool* result_pool, const RF_SYNTAX_D
 {
     Gen g;
     g.desc = desc;
-    g.look = static_cast<const RF_SYNTAX_DESC_STYLE*>(desc->style); /* its grid's colour and units are the defaults */
+    g.look = static_cast<const RF_SYNTAX_DESC_STYLE*>(
+        desc->style); /* its grid's colour and units are the defaults */
     if (!begin(g, stg, "rfSyntaxFromDesc", source, args, style, error))
         return nullptr;
     /* a captured look must be there */

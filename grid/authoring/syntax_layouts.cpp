@@ -120,7 +120,6 @@ void fontMetrics(Gen& g, int /*kind*/)
     measure(g, g.text_font);
 }
 
-
 /* A catalog text with its tilde escapes made control characters. */
 std::string controlChars(Gen& g, const char* text)
 {
@@ -194,7 +193,6 @@ bool writeEdit(Gen& g, const DBI_COLUMN& c, bool limits)
     }
     return false;
 }
-
 
 void writePlace(Gen& g, long x, long y, long height, long width)
 {
@@ -381,8 +379,12 @@ public:
         writeFormat(g, c.format);
         /* the column list writes the catalog's edit style alone */
         const bool styled = writeEdit(g, c, layout != Layout::kColumnList);
-        const int alignment = layout == Layout::kGroup ? (c.alignment == 25 ? 2 : c.alignment == 24 ? 1 : 0)
-                                                       : (c.alignment == 23 ? 0 : c.alignment == 24 ? 1 : 2);
+        const int alignment = layout == Layout::kGroup ? (c.alignment == 25   ? 2
+                                                          : c.alignment == 24 ? 1
+                                                                              : 0)
+                                                       : (c.alignment == 23   ? 0
+                                                          : c.alignment == 24 ? 1
+                                                                              : 2);
         append(g, "alignment=\"%d\" ", alignment);
         writeColumnAttrs(g, !styled);
         writeColumnName(g, c, false, rep, i + 1, false);
