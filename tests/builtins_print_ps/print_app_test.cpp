@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -117,10 +116,7 @@ TEST(PrintingApplication, PrintsTwoPagesIntoTheFileOfItsCommandLineAndEndsWithPr
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 1u) << "PrintClose's answer";
 
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string ps = bytes.str();
+    const std::string ps = qwt::file_bytes(path);
     ASSERT_FALSE(ps.empty()) << path;
     EXPECT_NE(ps.find("%%Title: Invoice"), std::string::npos);
     EXPECT_EQ(count(ps, "%%Page: "), 2u);

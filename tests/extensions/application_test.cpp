@@ -18,14 +18,13 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/extensions/import_fixture.h"
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/file_bytes.h"
 
 using namespace qwxt;
 
@@ -148,15 +147,12 @@ TEST_F(Import, AnApplicationCallsTheImportedRoutinesAndKeepsTheirResultsInItsVar
     const std::string written = folder + "texts.txt";
     const qwlib::ChildRun run = qwlib::run_executable(exe, written);
     DeleteFileA(exe.c_str());
-    std::ifstream in(written, std::ios::binary);
-    std::ostringstream texts;
-    texts << in.rdbuf();
-    in.close();
+    const std::string texts = qwt::file_bytes(written);
     DeleteFileA(written.c_str());
     ASSERT_TRUE(run.finished);
     // (sum * 100 + by_ref) * 100 + refused + 50: sum 12, set_ref's answer 0, set_readonly's -16.
     EXPECT_EQ(run.exit_code, 120034u);
-    EXPECT_EQ(texts.str(), "from native\r\nkept\r\n") << "written through by reference; the read-only one kept";
+    EXPECT_EQ(texts, "from native\r\nkept\r\n") << "written through by reference; the read-only one kept";
 }
 
 // A shared string variable's text, "<null>" when it has none.
@@ -194,12 +190,9 @@ TEST_F(Import, NativeCodeRunsTheApplicationThroughTheVirtualMachineAndReadsItsVa
     EXPECT_EQ(text_of(run, g, "text"), "from native") << "written through to the script's variable";
     EXPECT_EQ(text_of(run, g, "kept"), "kept") << "passed read-only, the variable's own text stays";
     run->Release();
-    std::ifstream in(written, std::ios::binary);
-    std::ostringstream texts;
-    texts << in.rdbuf();
-    in.close();
+    const std::string texts = qwt::file_bytes(written);
     DeleteFileA(written.c_str());
-    EXPECT_EQ(texts.str(), "from native\r\nkept\r\n");
+    EXPECT_EQ(texts, "from native\r\nkept\r\n");
     DeleteFileA(app.c_str());
 }
 

@@ -8,14 +8,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -191,14 +190,6 @@ qwlib::Group mdi_group()
     return g;
 }
 
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string class_of(HWND w)
 {
     char name[64] = {};
@@ -282,7 +273,7 @@ TEST(MdiApplication, OpensItsFrameAndSheetsAndEndsFromItsMenu)
         if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0)
             GetExitCodeProcess(process.hProcess, &exit_code);
     }
-    const std::string trace = file_text(dbg);
+    const std::string trace = qwt::file_bytes(dbg);
     ASSERT_EQ(sheets.size(), 2u) << "the frame showed with both sheets\n" << trace;
     EXPECT_EQ(exit_code, static_cast<DWORD>(kExitCode)) << trace;
 

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <string>
 #include <tuple>
 
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/file_bytes.h"
 
 namespace launchtest {
 namespace {
@@ -31,14 +30,6 @@ using qwlib::ChildRun;
 ChildRun run(const std::string& exe, const std::string& arguments)
 {
     return qwlib::run_executable(exe, arguments, kRunTimeoutMs);
-}
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -92,7 +83,7 @@ TEST_F(Launch, DebugLevelSwitchWritesOnlyThatLevelBesideTheExecutable)
     EXPECT_EQ(r.exit_code, 0u);
     ASSERT_TRUE(exists(dbg()));
     // Level 38 only: the sessions layer's lines, no routine calls.
-    const std::string text = file_text(dbg());
+    const std::string text = qwt::file_bytes(dbg());
     EXPECT_NE(text.find("ob_run_dispatch_loop"), std::string::npos) << text;
     EXPECT_EQ(text.find("Executing event"), std::string::npos) << text;
 }
@@ -103,7 +94,7 @@ TEST_F(Launch, CloseEventRunsOnTheApplicationObject)
         GTEST_SKIP() << "qwcore does not run scripts yet (no routine execution or instance creation)";
     make("SM_RETURN 0 0", "SM_RETURN 0 0");
     ASSERT_TRUE(run(exe, "/QWDEBUG").finished);
-    const std::string text = file_text(dbg());
+    const std::string text = qwt::file_bytes(dbg());
     EXPECT_NE(text.find("Executing event CLOSE for class APP"), std::string::npos) << text;
     EXPECT_NE(text.find("End event CLOSE"), std::string::npos) << text;
 }
@@ -116,7 +107,7 @@ TEST_F(Launch, OpenAndCloseEventsAreTracedInOrder)
     for (const char* line : {"/QWDEBUG", "/qwdebug"}) {
         DeleteFileA(dbg().c_str());
         ASSERT_TRUE(run(exe, line).finished) << line;
-        const std::string text = file_text(dbg());
+        const std::string text = qwt::file_bytes(dbg());
         const size_t open = text.find("Executing event OPEN for class APP");
         const size_t close = text.find("Executing event CLOSE for class APP");
         ASSERT_NE(open, std::string::npos) << text;
@@ -243,7 +234,7 @@ TEST_F(Launch, AFileOfLinesIsCountedAppendedToAndTheApplicationRestartsOnce)
     const ChildRun r = run(exe, path);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exit_code, 2u);
-    EXPECT_EQ(file_text(path), "one more line\r\none more line\r\n") << "a line of each run's open event";
+    EXPECT_EQ(qwt::file_bytes(path), "one more line\r\none more line\r\n") << "a line of each run's open event";
     DeleteFileA(path);
 
     const std::string nowhere = std::string(path) + ".missing\\lines.txt";
@@ -452,7 +443,7 @@ TEST(Demo, OpensItsWindowWithItsMenuBarCountsClicksAndEndsFromItsMenu)
     ASSERT_NE(window, nullptr) << "the demo's window showed";
     EXPECT_EQ(exit_code, 0u);
 
-    const std::string text = file_text("demo.dbg");
+    const std::string text = qwt::file_bytes("demo.dbg");
     size_t at = 0;
     for (const char* step : {"Executing event OPEN for class DEMO", "Executing event CONSTRUCTOR for class W_MAIN",
                              "Executing event OPEN for class W_MAIN", "End event OPEN for class DEMO",
