@@ -105,13 +105,7 @@ protected:
     void TearDown() override
     {
         on_event() = nullptr;
-        long count = 0;
-        if (HWND* windows = s ? FN_WndCollect(s, nullptr, &count) : nullptr) {
-            for (long k = 0; k < count; ++k)
-                if (IsWindow(windows[k]))
-                    DestroyWindow(windows[k]);
-            qwstg_fee(s->storage, windows);
-        }
+        session_.destroy_windows();
         errors_.reset();
         session_.stop();
         osSetMessageBoxHook(box_);
@@ -120,19 +114,7 @@ protected:
         }
     }
 
-    HWND open_window()
-    {
-        OB_RTINST* w = ob_create_obinst(s, (static_cast<unsigned long>(kWindowClassId) << 16) | (session_.app_class & 0xFFFF));
-        if (!w)
-            return nullptr;
-        qw::windows::set_object_long_field(w, 2, 1);   // visible
-        qw::windows::set_object_long_field(w, 6, 200); // width
-        qw::windows::set_object_long_field(w, 7, 100); // height
-        qw::windows::set_object_long_field(w, 8, 1);   // enabled
-        if (FN_WndOpen(s, w, nullptr) != 1)
-            return nullptr;
-        return reinterpret_cast<HWND>(qw::windows::object_long_field(w, 0));
-    }
+    HWND open_window() { return session_.open_window(kWindowClassId); }
 
     OT_DATA_NODE text(const std::string& t) const
     {
