@@ -271,8 +271,8 @@ void install_wiring()
     rfDataInstallHooks(data);
 
     // grid/expr/eval calls up to the rows (grid/data: item values), the presentation (grid/view:
-    // edit text, item display texts, unit conversions, stand-ins until it is built; not built yet:
-    // invalidate_object), the crosstab builder (grid/authoring: value groups and headers) and the
+    // edit text, item display texts, unit conversions, an object's repaint on a row), the
+    // crosstab builder (grid/authoring: value groups and headers) and the
     // aggregates (grid/data: aggregates_recalc).
     RF_EVAL_HOOKS eval{};
     rfDataEvalRows(&eval);
