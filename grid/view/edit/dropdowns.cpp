@@ -467,7 +467,11 @@ void rfDropDownItemChanged(RF_INSTANCE* g, RF_GOB* object, int32_t row)
     if (kind == RF_EDIT_DDLB) {
         if (!entry->dropdown_hwnd)
             return;
-        rfFormatItemForDisplay(g, shown, sizeof shown, row, part->column);
+        /* the display text of the item's data value in this grid's own value list */
+        char value[512] = "";
+        const long answer = rfGetItemTextWorker(g, row + 1, part->column, value, sizeof value - 1, RF_PRIMARY, 0);
+        const RF_CODE_ENTRY* coded = rfCodeTableFind(codeTableOf(g, object), answer == RF_OK ? value : "null!", 0);
+        lstrcpynA(shown, coded && coded->display ? coded->display : value, sizeof shown);
         const LRESULT found =
             SendMessageA(entry->dropdown_hwnd, kListFindExact, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(shown));
         SendMessageA(entry->dropdown_hwnd, kListSelect, static_cast<WPARAM>(found), 0);
