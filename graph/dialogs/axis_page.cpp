@@ -12,6 +12,7 @@
 #include "graph/dialogs/dialogs.h"
 #include "graph/graph.h"
 #include "graph/graph_record.h"
+#include "graph/names.h"
 #include "graph/text_output.h"
 
 namespace qw::graph {
@@ -24,7 +25,6 @@ enum : int {
     kMinorTicks = 1732, kMinorGrid = 1734, kPrimary = 1741, kSecondary = 1742, kFrame = 1743, kOrigin = 1744,
     kShadeBackEdge = 1745, kUnit = 1795, kDataType = 1796, kLabelEvery = 1797,
 };
-enum : UINT { kFirstDataTypeName = 2700, kFirstUnitName = 2800, kFirstScaleName = 1900, kFirstTickName = 1800 };
 enum : long { kPageString = 1, kPageNumber = 2, kPageDateTime = 3, kPageDate = 4, kPageTime = 5 };
 constexpr long kKindArea = 0, kKindLine = 11, kKindPie = 12, kKindScatter = 13;
 constexpr size_t kBoundText = 65;
@@ -43,13 +43,6 @@ const LineList kLineLists[] = {
     {kFrame, 2},      /* frame */
     {kOrigin, 9},     /* origin line */
 };
-/* The tick lists' setting and the order their names are offered in. */
-constexpr int kMajorTicSetting = 5, kMinorTicSetting = 8;
-const long kTickOrder[4] = {0, 2, 1, 3};
-/* The units offered for a date, a time and a date-time axis, before "Default" (0). */
-const long kDateUnits[] = {1, 2, 3};
-const long kTimeUnits[] = {4, 5, 6, 7};
-const long kDateTimeUnits[] = {1, 2, 3, 4, 5, 6, 7};
 /* The controls a series or category axis offers only in a scatter graph (the value axis keeps the
  * first four of them). */
 const int kScaleControls[] = {kMajorDivs, kMinorDivs, kMinorTicks, kMinorGrid, kAutoscale, kScale, kOrigin};
@@ -146,32 +139,20 @@ void sheetChanged(HWND page)
     SendMessageA(GetParent(page), kSheetChanged, reinterpret_cast<WPARAM>(page), 0);
 }
 
+long dataTypeCode(const char* name) { return bgrCodeOfName(kNamesDataType, name); }
+long unitCode(const char* name) { return bgrCodeOfName(kNamesRoundToUnit, name); }
+long scaleCode(const char* name) { return bgrCodeOfName(kNamesScaleType, name); }
+long tickCode(const char* name) { return bgrCodeOfName(kNamesTickStyle, name); }
+
 /* The unit list for the page's data type and, where the axis has bounds, the bounds. */
 void showRange(HWND page, BGR_PAGE_STATE* state)
 {
-    listReset(page, kUnit);
-    const long* units = nullptr;
-    size_t count = 0;
-    switch (state->data_type) {
-    case kPageString:
-    case kPageNumber: {
-        const long only = state->data_type == kPageString ? 9 : 8;
-        listAdd(page, kUnit, kFirstUnitName + static_cast<UINT>(only), only);
-        listSelectCode(page, kUnit, only);
-        enable(page, kUnit, false);
-        break;
-    }
-    case kPageDate: units = kDateUnits; count = std::size(kDateUnits); break;
-    case kPageTime: units = kTimeUnits; count = std::size(kTimeUnits); break;
-    default: units = kDateTimeUnits; count = std::size(kDateTimeUnits); break;
-    }
-    if (units) {
-        for (size_t i = 0; i < count; ++i)
-            listAdd(page, kUnit, kFirstUnitName + static_cast<UINT>(units[i]), units[i]);
-        listAdd(page, kUnit, kFirstUnitName, 0);
-        listSelectCode(page, kUnit, 0);
-        enable(page, kUnit, true);
-    }
+    bgrFillRoundToUnitList(page, kUnit, state->data_type);
+    listTakeCodes(page, kUnit, unitCode);
+    const bool fixed = state->data_type == kPageString || state->data_type == kPageNumber;
+    /* a text axis's one "Default" is the unit 9 of texts, not the date-times' default 0 */
+    if (state->data_type == kPageString)
+        SendDlgItemMessageA(page, kUnit, CB_SETITEMDATA, 0, 9);
     if (state->axis == 1 && kindOf(state->working_copy) != kKindScatter) {
         SetDlgItemTextA(page, kMaximum, "");
         SetDlgItemTextA(page, kMinimum, "");
@@ -183,7 +164,7 @@ void showRange(HWND page, BGR_PAGE_STATE* state)
     long unit = 0;
     BGR_GetAxisRoundToUnit(state->working_copy, state->axis, &unit);
     if (!listSelectCode(page, kUnit, unit)) {
-        listSelectCode(page, kUnit, units ? 0 : state->data_type == kPageString ? 9 : 8);
+        listSelectCode(page, kUnit, fixed ? (state->data_type == kPageString ? 9 : 8) : 0);
         BGR_SetAxisRoundToUnit(state->working_copy, state->axis, listSelectedCode(page, kUnit, 0));
     }
 }
@@ -254,24 +235,18 @@ long init(HWND page, const QWPROPSHEETPAGE* description)
     SetDlgItemTextA(page, kLabel, label ? label : "");
     const long kind = kindOf(copy);
     state->allow_type_change = asGraph(copy)->allow_type_change ? 1 : 0;
-    listReset(page, kDataType);
-    if (axis == 0 || (axis == 1 && kind != kKindScatter))
-        listAdd(page, kDataType, kFirstDataTypeName + static_cast<UINT>(kPageString), kPageString);
-    for (long type : {kPageNumber, kPageDate, kPageTime, kPageDateTime})
-        listAdd(page, kDataType, kFirstDataTypeName + static_cast<UINT>(type), type);
+    bgrFillDataTypeList(page, kDataType, axis == 0 || (axis == 1 && kind != kKindScatter));
+    listTakeCodes(page, kDataType, dataTypeCode);
     state->data_type = static_cast<int32_t>(engineType(state));
     listSelectCode(page, kDataType, state->data_type);
     enable(page, kDataType, state->allow_type_change && axis != 0);
     showRange(page, state);
-    listReset(page, kScale);
-    for (long scale = 0; scale < (kind == kKindPie ? 1 : 3); ++scale)
-        listAdd(page, kScale, kFirstScaleName + static_cast<UINT>(scale), scale);
-    enable(page, kScale, kind != kKindPie);
+    enable(page, kScale, bgrFillScaleTypeList(page, kScale, asGraph(copy)) != 0);
+    listTakeCodes(page, kScale, scaleCode);
     listSelectCode(page, kScale, BGR_GetAxisScaleType(copy, axis));
     for (int id : {kMajorTicks, kMinorTicks}) {
-        listReset(page, id);
-        for (long tick : kTickOrder)
-            listAdd(page, id, kFirstTickName + static_cast<UINT>(tick), tick);
+        bgrFillTickStyleList(page, id);
+        listTakeCodes(page, id, tickCode);
     }
     listSelectCode(page, kMajorTicks, BGR_GetAxisMajorTic(copy, axis));
     listSelectCode(page, kMinorTicks, BGR_GetAxisMinorTic(copy, axis));

@@ -55,6 +55,25 @@ void listAdd(HWND page, int id, UINT text_id, long code)
         SendDlgItemMessageA(page, id, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(code));
 }
 
+void listTakeCodes(HWND page, int id, long (*code_of)(const char* name))
+{
+    HWND list = GetDlgItem(page, id);
+    char kind[16] = "";
+    GetClassNameA(list, kind, sizeof kind);
+    const bool combo = lstrcmpiA(kind, "ComboBox") == 0;
+    const UINT count = combo ? CB_GETCOUNT : LB_GETCOUNT, length = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN,
+               get = combo ? CB_GETLBTEXT : LB_GETTEXT, set = combo ? CB_SETITEMDATA : LB_SETITEMDATA;
+    const LRESULT n = SendMessageA(list, count, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        const LRESULT size = SendMessageA(list, length, static_cast<WPARAM>(i), 0);
+        if (size < 0)
+            continue;
+        std::string text(static_cast<size_t>(size) + 1, '\0');
+        SendMessageA(list, get, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        SendMessageA(list, set, static_cast<WPARAM>(i), static_cast<LPARAM>(code_of(text.c_str())));
+    }
+}
+
 bool listSelectCode(HWND page, int id, long code)
 {
     HWND list = GetDlgItem(page, id);

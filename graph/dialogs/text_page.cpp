@@ -14,6 +14,7 @@
 #include "graph/expression_anchor.h"
 #include "graph/graph.h"
 #include "graph/graph_record.h"
+#include "graph/names.h"
 #include "grid/data/data.h"
 #include "grid/model/model.h"
 
@@ -28,15 +29,12 @@ enum : int {
 };
 enum : UINT {
     kStrAuto = 1005, kStrExpressionTitle = 1013, kStrLoadError = 1014, kStrLoadCaption = 1015,
-    kStrBadExpression = 1207, kFirstStyleName = 2900, kFirstElementName = 4500, kFirstAlignmentName = 5200,
-    kFirstRotationName = 5300,
+    kStrBadExpression = 1207,
 };
 constexpr long kKindPie = 12;
 constexpr char kFormatLibrary[] = "qwrfp90.dll";
 constexpr uint32_t kTransparentBit = 0x20000000u;
 constexpr COLORREF kTransparentSample = 0xC0C0C0;
-/* The rotations offered, by their names' order (string resources 5300 onward). */
-const long kEscapements[5] = {0, 450, 900, 3150, 2700};
 
 using FormatLoad = long(QWAPI*)(HWND, uint32_t, void*, void*, const char*, HWND, long);
 using FormatDialog = char*(QWAPI*)(HWND, uint32_t, void*, void*, const char*, const char*, long);
@@ -46,15 +44,10 @@ Graph* copyOf(BGR_PAGE_STATE* state)
     return asGraph(state->working_copy);
 }
 
-/* The name of an escapement's range: 0 "(None)", 1 to 450 45 degrees left, to 1800 90 left, to
- * 3149 90 right, the rest 45 right. */
-long rotationOfEscapement(long escapement)
-{
-    long e = escapement % 3600;
-    if (e < 0)
-        e += 3600;
-    return e == 0 ? 0 : e <= 450 ? 450 : e <= 1800 ? 900 : e < 3150 ? 2700 : 3150;
-}
+long styleCode(const char* name) { return bgrCodeOfName(kNamesFontStyle, name); }
+long elementCode(const char* name) { return bgrCodeOfName(kNamesDisplayElement, name); }
+long alignmentCode(const char* name) { return bgrAlignmentOfName(name); }
+long rotationCode(const char* name) { return bgrRotationOfName(name); }
 
 /* The format kind of the format-list library for a value type (the anchor column's type). */
 long formatKind(long value_type)
@@ -132,11 +125,8 @@ std::string comboText(HWND page, int id)
 /* The style list's entry of its text (0 to 3), -1 for another text. */
 long styleEntry(HWND page)
 {
-    std::string text = comboText(page, kStyle);
-    for (long i = 0; i < 4; ++i)
-        if (text == loadText(kFirstStyleName + static_cast<UINT>(i)))
-            return i;
-    return -1;
+    const long code = bgrCodeOfName(kNamesFontStyle, comboText(page, kStyle).c_str());
+    return code >= 0 && code <= 3 ? code : -1;
 }
 
 /* Selects a colour list's entry of a colour value: a colour with a system-colour or transparent
@@ -216,21 +206,8 @@ long loadFormats(HWND page, BGR_PAGE_STATE* state)
 
 void fillElements(HWND page, const Graph* g)
 {
-    HWND list = GetDlgItem(page, kElements);
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    auto add = [&](long element) {
-        std::string name = loadText(kFirstElementName + static_cast<UINT>(element));
-        LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-        if (at >= 0)
-            SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(at), element);
-    };
-    add(1);
-    add(8);
-    if (drawKind(g->settings[kSetType]) == kKindPie)
-        add(9);
-    else
-        for (long element = 2; element <= 7; ++element)
-            add(element);
+    bgrFillDisplayElementList(page, kElements, g, true);
+    listTakeCodes(page, kElements, elementCode);
 }
 
 bool selectElement(HWND page, long element)
@@ -280,15 +257,15 @@ void refresh(HWND page, BGR_PAGE_STATE* state)
         listSelectCode(page, kAlignment, 1);
         enable(page, kAlignment, false);
     } else {
-        for (long alignment : {1L, 0L, 2L})
-            listAdd(page, kAlignment, kFirstAlignmentName + static_cast<UINT>(alignment), alignment);
+        bgrFillAlignmentList(page, kAlignment);
+        listTakeCodes(page, kAlignment, alignmentCode);
         listSelectCode(page, kAlignment, state->display.alignment);
         enable(page, kAlignment, true);
     }
-    listReset(page, kRotation);
-    for (int i = 0; i < 5; ++i)
-        listAdd(page, kRotation, kFirstRotationName + static_cast<UINT>(i), kEscapements[i]);
-    listSelectCode(page, kRotation, rotationOfEscapement(font.lfEscapement));
+    bgrFillRotationList(page, kRotation);
+    listTakeCodes(page, kRotation, rotationCode);
+    const char* rotation = bgrRotationName(font.lfEscapement);
+    listSelectCode(page, kRotation, rotation ? bgrRotationOfName(rotation) : 0);
     enable(page, kRotation, e != 1 && e != 8);
     state->value_type = -1;
     SetDlgItemTextA(page, kExpression, state->expression_copy ? state->expression_copy : "");
@@ -330,9 +307,8 @@ long init(HWND page, const QWPROPSHEETPAGE* description)
     Graph* g = copyOf(state);
     state->fonts = shFontNew(g->storage, g->pool, tm.tmAveCharWidth, tm.tmHeight, SH_FONT_SCREEN | SH_FONT_PRINTER);
     shFontLoadFaces(state->fonts, GetDlgItem(page, kFace));
-    listReset(page, kStyle);
-    for (long i = 0; i < 4; ++i)
-        listAdd(page, kStyle, kFirstStyleName + static_cast<UINT>(i), i);
+    bgrFillFontStyleList(page, kStyle);
+    listTakeCodes(page, kStyle, styleCode);
     shInitColorCombo(reinterpret_cast<void*>(static_cast<uintptr_t>(state->request->host_context)),
                      GetDlgItem(page, kTextColour), 0, 0);
     shInitColorCombo(reinterpret_cast<void*>(static_cast<uintptr_t>(state->request->host_context)),
