@@ -674,6 +674,138 @@ TEST_F(GraphPages, AxisPageAppliesTheWholeAxis)
     EXPECT_TRUE(g_boxes.empty());
 }
 
+// The text page, opened on a text element (1 Title ... 9 Pie Graph Labels). Without the grid
+// classes the graph has no expression anchor here: the sample and the expressions are tested
+// beside the anchor (graph_text_page_test.cpp).
+BGR_DISPLAY_DEF displayOf(void* graph, long element)
+{
+    BGR_DISPLAY_DEF d{};
+    EXPECT_EQ(BGR_GetDisplayAttributes(graph, element, &d), 0);
+    return d;
+}
+
+std::vector<std::string> listBoxItems(HWND list)
+{
+    std::vector<std::string> out;
+    LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char buffer[256] = "";
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+        out.emplace_back(buffer);
+    }
+    return out;
+}
+
+int screenPixelsPerInch()
+{
+    HDC dc = GetDC(nullptr);
+    int ppi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return ppi;
+}
+
+TEST_F(GraphPages, TextPageShowsTheElementsSettings)
+{
+    addData(2, 6);
+    BGR_DISPLAY_DEF d = displayOf(graph, 4); // Value Axis Label
+    std::strcpy(d.font.lfFaceName, "Arial");
+    d.font.lfWeight = 600;
+    d.font.lfItalic = 1;
+    d.font.lfUnderline = 1;
+    d.font.lfHeight = -40;
+    d.font.lfEscapement = 900;
+    d.autosize = 0;
+    d.text_colour = 0x0000FF;
+    d.back_colour = 0x20FFFFFF;
+    d.alignment = 2;
+    ASSERT_EQ(BGR_SetDisplayAttributes(graph, 4, &d), 0);
+    openPage(4, 4);
+    HWND elements = GetDlgItem(page, 1921);
+    EXPECT_EQ(listBoxItems(elements),
+              (std::vector<std::string>{"Category Axis Label", "Category Axis Text", "Legend", "Series Axis Label",
+                                        "Series Axis Text", "Title", "Value Axis Label", "Value Axis Text"}));
+    LRESULT at = SendMessageA(elements, LB_GETCURSEL, 0, 0);
+    char name[64] = "";
+    SendMessageA(elements, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(name));
+    EXPECT_STREQ(name, "Value Axis Label");
+    EXPECT_EQ(text(1923), "Arial");
+    EXPECT_EQ(text(1924), "Bold Italic"); // any weight but 400 is bold
+    const int ppi = screenPixelsPerInch();
+    EXPECT_EQ(text(1925), std::to_string((40 * 72 + ppi / 2) / ppi)); // 30 at 96 pixels per inch
+    EXPECT_TRUE(checked(1929));
+    EXPECT_FALSE(checked(1914));
+    EXPECT_TRUE(enabled(1925));
+    EXPECT_EQ(text(1910), "Red");
+    EXPECT_EQ(text(1911), "Transparent");
+    EXPECT_EQ(items(1912), (std::vector<std::string>{"Center", "Left", "Right"}));
+    EXPECT_EQ(text(1912), "Right");
+    EXPECT_EQ(text(1913), "90 Degrees Left");
+    EXPECT_TRUE(enabled(1913));
+}
+
+TEST_F(GraphPages, TextPageElementsFollowTheGraphType)
+{
+    addData(1, 12); // Pie
+    openPage(4, 2); // "Series Axis Label" is no text of a pie
+    HWND elements = GetDlgItem(page, 1921);
+    EXPECT_EQ(listBoxItems(elements), (std::vector<std::string>{"Legend", "Pie Graph Labels", "Title"}));
+    EXPECT_EQ(SendMessageA(elements, LB_GETCURSEL, 0, 0), 2); // Title
+    EXPECT_TRUE(enabled(1912));
+    EXPECT_FALSE(enabled(1913)); // the title is not turned
+    SendMessageA(elements, LB_SETCURSEL, 0, 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(1921, LBN_SELCHANGE), reinterpret_cast<LPARAM>(elements));
+    EXPECT_EQ(items(1912), std::vector<std::string>{"Auto"});
+    EXPECT_FALSE(enabled(1912));
+    EXPECT_FALSE(enabled(1913));
+    pump();
+    EXPECT_TRUE(g_boxes.empty());
+    // the page reloading itself tells the sheet nothing
+    for (const auto& sent : g_sheet)
+        EXPECT_NE(sent.first, 1128u);
+}
+
+TEST_F(GraphPages, TextPageStoresStyleHeightAndColoursAndApplies)
+{
+    addData(2, 6);
+    BGR_DISPLAY_DEF d = displayOf(graph, 1);
+    d.autosize = 0;
+    d.font.lfHeight = -20;
+    ASSERT_EQ(BGR_SetDisplayAttributes(graph, 1, &d), 0);
+    openPage(4, 1);
+    choose(1924, "Bold Italic");
+    SetDlgItemTextA(page, 1925, "10");
+    click(1929, true);
+    choose(1910, "Blue");
+    choose(1912, "Left");
+    ASSERT_FALSE(g_sheet.empty());
+    EXPECT_EQ(g_sheet.back().first, 1128u);
+    // another element: the title's settings go into the working copy first
+    HWND elements = GetDlgItem(page, 1921);
+    LRESULT legend = SendMessageA(elements, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Legend"));
+    SendMessageA(elements, LB_SETCURSEL, static_cast<WPARAM>(legend), 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(1921, LBN_SELCHANGE), reinterpret_cast<LPARAM>(elements));
+    BGR_DISPLAY_DEF title = displayOf(copy, 1);
+    EXPECT_EQ(title.font.lfWeight, 700);
+    EXPECT_EQ(title.font.lfItalic, 1);
+    EXPECT_EQ(title.font.lfUnderline, 1);
+    const int ppi = screenPixelsPerInch();
+    EXPECT_EQ(title.font.lfHeight, -((10 * ppi + 36) / 72)); // -13 at 96 pixels per inch
+    EXPECT_EQ(title.text_colour, 0xFF0000ul);
+    EXPECT_EQ(title.alignment, 0);
+    EXPECT_EQ(displayOf(graph, 1).font.lfWeight, d.font.lfWeight); // not yet in the graph
+    click(1914, true); // the legend sizes itself: its drawn height shown
+    EXPECT_EQ(displayOf(copy, 8).autosize, 1);
+    EXPECT_FALSE(enabled(1925));
+    const long drawn = BGR_GetFontHeight(copy, 8);
+    EXPECT_EQ(text(1925), std::to_string((std::labs(drawn) * 72 + ppi / 2) / ppi));
+    EXPECT_EQ(notify(-202), 0);
+    EXPECT_EQ(displayOf(graph, 1).font.lfWeight, 700);
+    EXPECT_EQ(displayOf(graph, 1).text_colour, 0xFF0000ul);
+    EXPECT_EQ(displayOf(graph, 8).autosize, 1);
+    EXPECT_EQ(request.applied, 1);
+    EXPECT_EQ(g_sheet.back().first, 1133u);
+}
+
 // The data file prompt, run modally until the watchdog confirms or cancels it.
 class DataFilePrompt : public ::testing::Test {
 protected:
