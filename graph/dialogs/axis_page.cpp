@@ -20,10 +20,27 @@ namespace qw::graph {
 namespace {
 
 enum : int {
-    kLabel = 1710, kAutoscale = 1712, kScale = 1713, kMaximum = 1715, kMinimum = 1716, kRoundTo = 1717,
-    kMajorDivs = 1721, kMajorTicks = 1722, kDropLines = 1723, kMajorGrid = 1724, kMinorDivs = 1731,
-    kMinorTicks = 1732, kMinorGrid = 1734, kPrimary = 1741, kSecondary = 1742, kFrame = 1743, kOrigin = 1744,
-    kShadeBackEdge = 1745, kUnit = 1795, kDataType = 1796, kLabelEvery = 1797,
+    kLabel = 1710,
+    kAutoscale = 1712,
+    kScale = 1713,
+    kMaximum = 1715,
+    kMinimum = 1716,
+    kRoundTo = 1717,
+    kMajorDivs = 1721,
+    kMajorTicks = 1722,
+    kDropLines = 1723,
+    kMajorGrid = 1724,
+    kMinorDivs = 1731,
+    kMinorTicks = 1732,
+    kMinorGrid = 1734,
+    kPrimary = 1741,
+    kSecondary = 1742,
+    kFrame = 1743,
+    kOrigin = 1744,
+    kShadeBackEdge = 1745,
+    kUnit = 1795,
+    kDataType = 1796,
+    kLabelEvery = 1797,
 };
 enum : long { kPageString = 1, kPageNumber = 2, kPageDateTime = 3, kPageDate = 4, kPageTime = 5 };
 constexpr long kKindArea = 0, kKindLine = 11, kKindPie = 12, kKindScatter = 13;
@@ -47,15 +64,9 @@ const LineList kLineLists[] = {
  * first four of them). */
 const int kScaleControls[] = {kMajorDivs, kMinorDivs, kMinorTicks, kMinorGrid, kAutoscale, kScale, kOrigin};
 
-long kindOf(void* copy)
-{
-    return drawKind(BGR_GetGraphType(copy));
-}
+long kindOf(void* copy) { return drawKind(BGR_GetGraphType(copy)); }
 
-Axis& axisRecord(BGR_PAGE_STATE* state)
-{
-    return asGraph(state->working_copy)->axes[state->axis];
-}
+Axis& axisRecord(BGR_PAGE_STATE* state) { return asGraph(state->working_copy)->axes[state->axis]; }
 
 /* The engine's data type of the axis: 1 text, 2 number, 3 date-time of any kind. */
 long engineType(BGR_PAGE_STATE* state)
@@ -72,9 +83,12 @@ bool numericAxis(BGR_PAGE_STATE* state)
 long setDataType(void* copy, long axis, long type)
 {
     switch (axis) {
-    case 0: return BGR_SetSeriesDataType(copy, type);
-    case 1: return BGR_SetCategoryDataType(copy, type);
-    default: return BGR_SetValueDataType(copy, type);
+    case 0:
+        return BGR_SetSeriesDataType(copy, type);
+    case 1:
+        return BGR_SetCategoryDataType(copy, type);
+    default:
+        return BGR_SetValueDataType(copy, type);
     }
 }
 
@@ -134,10 +148,7 @@ bool setRoundToText(BGR_PAGE_STATE* state, const std::string& text)
     return true;
 }
 
-void sheetChanged(HWND page)
-{
-    SendMessageA(GetParent(page), kSheetChanged, reinterpret_cast<WPARAM>(page), 0);
-}
+void sheetChanged(HWND page) { SendMessageA(GetParent(page), kSheetChanged, reinterpret_cast<WPARAM>(page), 0); }
 
 long dataTypeCode(const char* name) { return bgrCodeOfName(kNamesDataType, name); }
 long unitCode(const char* name) { return bgrCodeOfName(kNamesRoundToUnit, name); }
@@ -276,9 +287,15 @@ bool storeCount(BGR_PAGE_STATE* state, HWND page, int id)
     void* copy = state->working_copy;
     const auto value = static_cast<int16_t>(number);
     switch (id) {
-    case kMajorDivs: BGR_SetAxisMajorDivs(copy, state->axis, value); break;
-    case kMinorDivs: BGR_SetAxisMinorDivs(copy, state->axis, value); break;
-    default: BGR_SetAxisLabelEveryN(copy, state->axis, value); break;
+    case kMajorDivs:
+        BGR_SetAxisMajorDivs(copy, state->axis, value);
+        break;
+    case kMinorDivs:
+        BGR_SetAxisMinorDivs(copy, state->axis, value);
+        break;
+    default:
+        BGR_SetAxisLabelEveryN(copy, state->axis, value);
+        break;
     }
     return true;
 }
@@ -338,9 +355,15 @@ void selectionChanged(HWND page, BGR_PAGE_STATE* state, int id)
     void* copy = state->working_copy;
     const long axis = state->axis;
     switch (id) {
-    case kScale: BGR_SetAxisScaleType(copy, axis, listSelectedCode(page, id, 0)); break;
-    case kMajorTicks: BGR_SetAxisMajorTic(copy, axis, listSelectedCode(page, id, 0)); break;
-    case kMinorTicks: BGR_SetAxisMinorTic(copy, axis, listSelectedCode(page, id, 0)); break;
+    case kScale:
+        BGR_SetAxisScaleType(copy, axis, listSelectedCode(page, id, 0));
+        break;
+    case kMajorTicks:
+        BGR_SetAxisMajorTic(copy, axis, listSelectedCode(page, id, 0));
+        break;
+    case kMinorTicks:
+        BGR_SetAxisMinorTic(copy, axis, listSelectedCode(page, id, 0));
+        break;
     case kUnit:
         if (BGR_SetAxisRoundToUnit(copy, axis, listSelectedCode(page, id, -1)) != 0)
             return;
@@ -437,9 +460,9 @@ bool isLineList(UINT id)
     return false;
 }
 
-} // namespace
+}  // namespace
 
-} // namespace qw::graph
+}  // namespace qw::graph
 
 using namespace qw::graph;
 

@@ -200,6 +200,20 @@ std::string listSelectedText(HWND page, int id);
 /* Answers a notification with the result in the dialog's message result. */
 INT_PTR notifyAnswer(HWND page, LRESULT result);
 
+/* Where the text page's sample writes its text, for an alignment (0 left, 1 centre, 2 right), a
+ * rotation (0, 450, 900, 3150, 2700), the font's height h and the sample's size: the start point
+ * and the text alignment flags. */
+struct SampleOrigin {
+    long x = 0;
+    long y = 0;
+    UINT align = TA_LEFT;
+};
+SampleOrigin sampleOrigin(long alignment, long rotation, long h, long width, long height);
+/* The text page's sample drawn width by height into the context: the current element's text from
+ * the expression anchor with the page's font, colours, alignment and rotation on its background
+ * (light grey for a transparent one). 0; -1 when the anchor gives no text (nothing drawn). */
+long textSampleDraw(HWND page, HDC dc, long width, long height, BGR_PAGE_STATE* state);
+
 /* The line-style lists: item data 0 no line (when offered), 1 to 5 the line styles 0 to 4 (solid,
  * dash, dot, dash-dot, dash-dot-dot), named by string resources 1705 and 1700 to 1704. The list is
  * filled (the no-line item first when asked) and the item of the data selected: the selection's

@@ -14,7 +14,7 @@ enum : UINT { kFirstLineName = 1700, kNoLineName = 1705 };
 constexpr int kLineStyles = 5;
 const int kPenStyles[kLineStyles] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
 
-} // namespace
+}  // namespace
 
 std::string itemText(HWND page, int id)
 {
@@ -32,20 +32,11 @@ bool readUnsigned(HWND page, int id, long* out)
     return true;
 }
 
-void showNumber(HWND page, int id, long value)
-{
-    SetDlgItemTextA(page, id, std::to_string(value).c_str());
-}
+void showNumber(HWND page, int id, long value) { SetDlgItemTextA(page, id, std::to_string(value).c_str()); }
 
-void enable(HWND page, int id, bool on)
-{
-    EnableWindow(GetDlgItem(page, id), on);
-}
+void enable(HWND page, int id, bool on) { EnableWindow(GetDlgItem(page, id), on); }
 
-void listReset(HWND page, int id)
-{
-    SendDlgItemMessageA(page, id, CB_RESETCONTENT, 0, 0);
-}
+void listReset(HWND page, int id) { SendDlgItemMessageA(page, id, CB_RESETCONTENT, 0, 0); }
 
 void listAdd(HWND page, int id, UINT text_id, long code)
 {
@@ -121,10 +112,7 @@ long lineItemOfStyle(long style)
     return style >= 0 && style < kLineStyles ? style + 1 : 0;
 }
 
-long lineStyleOfItem(long item)
-{
-    return item >= 1 && item <= kLineStyles ? item - 1 : 5;
-}
+long lineStyleOfItem(long item) { return item >= 1 && item <= kLineStyles ? item - 1 : 5; }
 
 long initLineList(HWND list, long selected_data, bool with_none)
 {
@@ -178,4 +166,4 @@ void drawLineList(const DRAWITEMSTRUCT* item)
         DrawFocusRect(dc, &r);
 }
 
-} // namespace qw::graph
+}  // namespace qw::graph

@@ -23,12 +23,29 @@ namespace qw::graph {
 namespace {
 
 enum : int {
-    kFormats = 1902, kTextColour = 1910, kBackColour = 1911, kAlignment = 1912, kRotation = 1913, kAutosize = 1914,
-    kFormat = 1915, kSample = 1916, kRepaintSample = 1917, kExpression = 1919, kMore = 1920, kElements = 1921,
-    kFace = 1923, kStyle = 1924, kHeight = 1925, kHeightLabel = 1928, kUnderline = 1929,
+    kFormats = 1902,
+    kTextColour = 1910,
+    kBackColour = 1911,
+    kAlignment = 1912,
+    kRotation = 1913,
+    kAutosize = 1914,
+    kFormat = 1915,
+    kSample = 1916,
+    kRepaintSample = 1917,
+    kExpression = 1919,
+    kMore = 1920,
+    kElements = 1921,
+    kFace = 1923,
+    kStyle = 1924,
+    kHeight = 1925,
+    kHeightLabel = 1928,
+    kUnderline = 1929,
 };
 enum : UINT {
-    kStrAuto = 1005, kStrExpressionTitle = 1013, kStrLoadError = 1014, kStrLoadCaption = 1015,
+    kStrAuto = 1005,
+    kStrExpressionTitle = 1013,
+    kStrLoadError = 1014,
+    kStrLoadCaption = 1015,
     kStrBadExpression = 1207,
 };
 constexpr long kKindPie = 12;
@@ -39,10 +56,7 @@ constexpr COLORREF kTransparentSample = 0xC0C0C0;
 using FormatLoad = long(QWAPI*)(HWND, uint32_t, void*, void*, const char*, HWND, long);
 using FormatDialog = char*(QWAPI*)(HWND, uint32_t, void*, void*, const char*, const char*, long);
 
-Graph* copyOf(BGR_PAGE_STATE* state)
-{
-    return asGraph(state->working_copy);
-}
+Graph* copyOf(BGR_PAGE_STATE* state) { return asGraph(state->working_copy); }
 
 long styleCode(const char* name) { return bgrCodeOfName(kNamesFontStyle, name); }
 long elementCode(const char* name) { return bgrCodeOfName(kNamesDisplayElement, name); }
@@ -53,11 +67,20 @@ long rotationCode(const char* name) { return bgrRotationOfName(name); }
 long formatKind(long value_type)
 {
     switch (value_type) {
-    case 2: case 10: case 11: case 12: case 13: return 81;
-    case 3: return 84;
-    case 4: return 82;
-    case 5: return 83;
-    default: return 80;
+    case 2:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+        return 81;
+    case 3:
+        return 84;
+    case 4:
+        return 82;
+    case 5:
+        return 83;
+    default:
+        return 80;
     }
 }
 
@@ -66,13 +89,25 @@ long formatKind(long value_type)
 long formatType(BGR_PAGE_STATE* state)
 {
     switch (state->value_type) {
-    case 1: return kTypeString;
-    case 2: case 10: case 11: case 12: case 13: return kTypeNumber;
-    case 3: case 4: case 5: return state->value_type;
-    default: break;
+    case 1:
+        return kTypeString;
+    case 2:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+        return kTypeNumber;
+    case 3:
+    case 4:
+    case 5:
+        return state->value_type;
+    default:
+        break;
     }
     const Graph* g = copyOf(state);
-    return state->element == 6 ? g->settings[kSetCategoryType] : state->element == 7 ? g->settings[kSetValueType] : 1;
+    return state->element == 6   ? g->settings[kSetCategoryType]
+           : state->element == 7 ? g->settings[kSetValueType]
+                                 : 1;
 }
 
 int pixelsPerInch(HWND window)
@@ -117,10 +152,7 @@ void repaintSample(HWND page)
     UpdateWindow(sample);
 }
 
-std::string comboText(HWND page, int id)
-{
-    return itemText(page, id);
-}
+std::string comboText(HWND page, int id) { return itemText(page, id); }
 
 /* The style list's entry of its text (0 to 3), -1 for another text. */
 long styleEntry(HWND page)
@@ -153,7 +185,8 @@ void showPoints(HWND page, BGR_PAGE_STATE* state, int list_id)
     const std::string text = std::to_string(points);
     HWND list = GetDlgItem(page, list_id);
     SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    LRESULT at = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    LRESULT at = SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>(text.c_str()));
     if (at >= 0)
         SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     SetWindowTextA(list, text.c_str());
@@ -188,11 +221,13 @@ long loadFormats(HWND page, BGR_PAGE_STATE* state)
     HWND combo = GetDlgItem(page, kFormat);
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     if (HMODULE library = LoadLibraryA(kFormatLibrary)) {
-        if (auto load = reinterpret_cast<FormatLoad>(reinterpret_cast<void*>(GetProcAddress(library, "shFormatLoad"))))
+        if (auto load = reinterpret_cast<FormatLoad>(
+                reinterpret_cast<void*>(GetProcAddress(library, "shFormatLoad"))))
             load(page, state->request->host_context, g->storage, g->pool, "Graph", combo, formatKind(type));
         FreeLibrary(library);
     }
-    LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kept.c_str()));
+    LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>(kept.c_str()));
     if (at >= 0) {
         SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     } else {
@@ -234,19 +269,21 @@ void refresh(HWND page, BGR_PAGE_STATE* state)
     freeCopies(state);
     BGR_GetDisplayAttributes(g, e, &state->display);
     state->format_copy = qwstg_strdup(g->storage, state->display.format ? state->display.format : "", g->pool);
-    state->expression_copy =
-        qwstg_strdup(g->storage, state->display.expression ? state->display.expression : "", g->pool);
+    state->expression_copy = qwstg_strdup(g->storage, state->display.expression ? state->display.expression : "",
+                                          g->pool);
     state->display.format = state->format_copy;
     state->display.expression = state->expression_copy;
     LOGFONTA& font = state->display.font;
     shFontSetCurrent(state->fonts, font.lfFaceName);
     HWND faces = GetDlgItem(page, kFace);
-    LRESULT at = SendMessageA(faces, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(font.lfFaceName));
+    LRESULT at = SendMessageA(faces, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>(font.lfFaceName));
     SendMessageA(faces, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     SetWindowTextA(faces, font.lfFaceName);
     /* a weight left unset (0) is the normal one */
     const bool bold = font.lfWeight != FW_NORMAL && font.lfWeight != FW_DONTCARE;
-    SendDlgItemMessageA(page, kStyle, CB_SETCURSEL, static_cast<WPARAM>((bold ? 2 : 0) + (font.lfItalic ? 1 : 0)), 0);
+    SendDlgItemMessageA(page, kStyle, CB_SETCURSEL, static_cast<WPARAM>((bold ? 2 : 0) + (font.lfItalic ? 1 : 0)),
+                        0);
     CheckDlgButton(page, kUnderline, font.lfUnderline ? BST_CHECKED : BST_UNCHECKED);
     selectColour(page, kTextColour, static_cast<uint32_t>(state->display.text_colour));
     selectColour(page, kBackColour, static_cast<uint32_t>(state->display.back_colour));
@@ -305,7 +342,8 @@ long init(HWND page, const QWPROPSHEETPAGE* description)
     state->char_width = tm.tmAveCharWidth;
     state->char_height = tm.tmHeight;
     Graph* g = copyOf(state);
-    state->fonts = shFontNew(g->storage, g->pool, tm.tmAveCharWidth, tm.tmHeight, SH_FONT_SCREEN | SH_FONT_PRINTER);
+    state->fonts = shFontNew(g->storage, g->pool, tm.tmAveCharWidth, tm.tmHeight,
+                             SH_FONT_SCREEN | SH_FONT_PRINTER);
     shFontLoadFaces(state->fonts, GetDlgItem(page, kFace));
     bgrFillFontStyleList(page, kStyle);
     listTakeCodes(page, kStyle, styleCode);
@@ -340,7 +378,12 @@ long validate(BGR_PAGE_STATE* state, HWND page)
     }
     font.lfUnderline = IsDlgButtonChecked(page, kUnderline) == BST_CHECKED ? 1 : 0;
     const std::string format = comboText(page, kFormat);
-    if (format != (state->format_copy ? state->format_copy : "")) {
+    const std::string had = state->format_copy ? state->format_copy : "";
+    /* the general format the list falls back to is what an element without a format shows: it
+     * gives the element no format of its own */
+    const bool fallback = had.empty() && (lstrcmpiA(format.c_str(), "[General]") == 0 ||
+                                          lstrcmpiA(format.c_str(), "[TIME]") == 0);
+    if (format != had && !fallback) {
         FormatRecord check;
         if (formatSet(&check, format, formatType(state)) == 0)
             replaceCopy(state, &state->format_copy, format);
@@ -387,7 +430,8 @@ void formatsDialog(HWND page, BGR_PAGE_STATE* state)
         return;
     }
     Graph* g = copyOf(state);
-    if (auto dialog = reinterpret_cast<FormatDialog>(reinterpret_cast<void*>(GetProcAddress(library, "shFormatDlg")))) {
+    if (auto dialog = reinterpret_cast<FormatDialog>(
+            reinterpret_cast<void*>(GetProcAddress(library, "shFormatDlg")))) {
         const std::string current = comboText(page, kFormat);
         if (char* chosen = dialog(GetParent(page), state->request->host_context, g->storage, g->pool, "Graph",
                                   current.c_str(), formatKind(state->value_type))) {
@@ -594,15 +638,60 @@ INT_PTR ownerDraw(HWND page, UINT message, LPARAM lparam)
 void destroy(HWND page, BGR_PAGE_STATE* state)
 {
     if (state->preview_proc)
-        SetWindowLongPtrA(GetDlgItem(page, kSample), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->preview_proc));
+        SetWindowLongPtrA(GetDlgItem(page, kSample), GWLP_WNDPROC,
+                          reinterpret_cast<LONG_PTR>(state->preview_proc));
     freeCopies(state);
     shFontDelete(state->fonts);
     state->fonts = nullptr;
     pageStateFree(page);
 }
 
-/* The sample: the element's text from the anchor, drawn width by height with the page's font,
- * colours, alignment and rotation: 0, -1 when the anchor gives no text (nothing drawn). */
+}  // namespace
+
+SampleOrigin sampleOrigin(long alignment, long rotation, long h, long width, long height)
+{
+    SampleOrigin o;
+    o.x = alignment == 0 ? 5 : alignment == 2 ? width - 5 : width / 2;
+    o.y = (height - h) / 2;
+    o.align = alignment == 0 ? TA_LEFT : alignment == 2 ? TA_RIGHT : TA_CENTER;
+    const long d1 = 7 * h / 10, d2 = 7 * h / 20;
+    switch (rotation) {
+    case 900:
+        o.x = (width - h) / 2;
+        o.y = height / 2;
+        break;
+    case 2700:
+        o.x = (width + h) / 2;
+        o.y = height / 2;
+        break;
+    case 450:
+        if (alignment == 1) {
+            o.x = width / 2 - d1;
+            o.y = height / 2 - d2;
+        } else if (alignment == 2) {
+            o.align = TA_RIGHT | TA_BOTTOM;
+            o.y = 5;
+        } else {
+            o.y = height - d2 - 5;
+        }
+        break;
+    case 3150:
+        if (alignment == 1) {
+            o.x = width / 2 + d2;
+            o.y = height / 2 - d2;
+        } else if (alignment == 0) {
+            o.align = TA_RIGHT | TA_BOTTOM;
+            o.y = 5;
+        } else {
+            o.y = height - d2 - 5;
+        }
+        break;
+    default:
+        break;
+    }
+    return o;
+}
+
 long textSampleDraw(HWND page, HDC dc, long width, long height, BGR_PAGE_STATE* state)
 {
     Graph* g = copyOf(state);
@@ -634,58 +723,20 @@ long textSampleDraw(HWND page, HDC dc, long width, long height, BGR_PAGE_STATE* 
     long alignment = listSelectedCode(page, kAlignment, 1);
     if (alignment < 0 || alignment > 2)
         alignment = 1;
-    const long h = std::labs(font.lfHeight);
-    long x = alignment == 0 ? 5 : alignment == 2 ? width - 5 : width / 2;
-    long y = (height - h) / 2;
-    UINT align = alignment == 0 ? TA_LEFT : alignment == 2 ? TA_RIGHT : TA_CENTER;
     const long rotation = listSelectedCode(page, kRotation, 0);
     font.lfEscapement = rotation;
-    const long d1 = 7 * h / 10, d2 = 7 * h / 20;
-    switch (rotation) {
-    case 900:
-        x = (width - h) / 2;
-        y = height / 2;
-        break;
-    case 2700:
-        x = (width + h) / 2;
-        y = height / 2;
-        break;
-    case 450:
-        if (alignment == 1) {
-            x = width / 2 - d1;
-            y = height / 2 - d2;
-        } else if (alignment == 2) {
-            align = TA_RIGHT | TA_BOTTOM;
-            y = 5;
-        } else {
-            y = height - d2 - 5;
-        }
-        break;
-    case 3150:
-        if (alignment == 1) {
-            x = width / 2 + d2;
-            y = height / 2 - d2;
-        } else if (alignment == 0) {
-            align = TA_RIGHT | TA_BOTTOM;
-            y = 5;
-        } else {
-            y = height - d2 - 5;
-        }
-        break;
-    default:
-        break;
-    }
+    const SampleOrigin at = sampleOrigin(alignment, rotation, std::labs(font.lfHeight), width, height);
     const int old_mode = SetBkMode(dc, OPAQUE);
     const COLORREF old_ink = SetTextColor(dc, ink);
     const COLORREF old_paper = SetBkColor(dc, paper);
-    const UINT old_align = SetTextAlign(dc, align);
+    const UINT old_align = SetTextAlign(dc, at.align);
     RECT all{0, 0, width, height};
     HBRUSH brush = CreateSolidBrush(paper);
     FillRect(dc, &all, brush);
     DeleteObject(brush);
     HFONT made = CreateFontIndirectA(&font);
     HGDIOBJ old_font = SelectObject(dc, made);
-    TextOutA(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+    TextOutA(dc, at.x, at.y, text.c_str(), static_cast<int>(text.size()));
     SelectObject(dc, old_font);
     DeleteObject(made);
     SetTextAlign(dc, old_align);
@@ -695,9 +746,7 @@ long textSampleDraw(HWND page, HDC dc, long width, long height, BGR_PAGE_STATE* 
     return 0;
 }
 
-} // namespace
-
-} // namespace qw::graph
+}  // namespace qw::graph
 
 using namespace qw::graph;
 
