@@ -188,8 +188,8 @@ bool readUnsigned(HWND page, int id, long* out);
 void showNumber(HWND page, int id, long value);
 void enable(HWND page, int id, bool on);
 /* A list whose items carry codes: the list emptied; an item of the string resource's text added
- * with its code; codes given to a list's items; the item of a code selected (false when none has it); the selected item's code
- * (fallback without a selection); its text. */
+ * with its code; codes given to a list's items by their texts; the item of a code selected (false
+ * when none has it); the selected item's code (fallback without a selection); its text. */
 void listReset(HWND page, int id);
 void listAdd(HWND page, int id, UINT text_id, long code);
 /* Gives every item of a filled combo box or list box the code of its text. */

@@ -782,7 +782,8 @@ TEST_F(GraphPages, TextPageStoresStyleHeightAndColoursAndApplies)
     EXPECT_EQ(g_sheet.back().first, 1128u);
     // another element: the title's settings go into the working copy first
     HWND elements = GetDlgItem(page, 1921);
-    LRESULT legend = SendMessageA(elements, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Legend"));
+    LRESULT legend =
+        SendMessageA(elements, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Legend"));
     SendMessageA(elements, LB_SETCURSEL, static_cast<WPARAM>(legend), 0);
     SendMessageA(page, WM_COMMAND, MAKEWPARAM(1921, LBN_SELCHANGE), reinterpret_cast<LPARAM>(elements));
     BGR_DISPLAY_DEF title = displayOf(copy, 1);
@@ -805,6 +806,31 @@ TEST_F(GraphPages, TextPageStoresStyleHeightAndColoursAndApplies)
     EXPECT_EQ(displayOf(graph, 8).autosize, 1);
     EXPECT_EQ(request.applied, 1);
     EXPECT_EQ(g_sheet.back().first, 1133u);
+}
+
+TEST_F(GraphPages, TextPageRefusesAnExpressionItCannotSet)
+{
+    // no expression anchor here: a changed expression cannot be set, and the element stays
+    addData(2, 6);
+    openPage(4, 1);
+    SetDlgItemTextA(page, 1919, "upper(title)");
+    HWND elements = GetDlgItem(page, 1921);
+    LRESULT legend =
+        SendMessageA(elements, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Legend"));
+    SendMessageA(elements, LB_SETCURSEL, static_cast<WPARAM>(legend), 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(1921, LBN_SELCHANGE), reinterpret_cast<LPARAM>(elements));
+    pump();
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[0], "Expression is not valid:\n\nupper(title)");
+    EXPECT_EQ(g_boxes[1], "Entry 'upper(title)' not valid!");
+    EXPECT_EQ(text(1919), "upper(title)"); // still the title's page
+    EXPECT_EQ(SendMessageA(elements, LB_GETCURSEL, 0, 0), legend);
+    g_boxes.clear();
+    EXPECT_EQ(notify(-202), 1);
+    pump();
+    EXPECT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(displayOf(graph, 1).expression, std::string("title"));
+    EXPECT_EQ(g_applies, 0);
 }
 
 // The data file prompt, run modally until the watchdog confirms or cancels it.
