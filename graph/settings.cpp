@@ -41,8 +41,9 @@ constexpr char kGeneralFormat[] = "[General]";
 
 /* What a new graph type brings with it besides its drawing flags: its view, the legend on the
  * left of a pie and at the bottom of the others (when shown at all), the legend entries naming
- * categories on pies and series elsewhere, and a general format for the category texts when the
- * category axis turns from texts to numbers or back (scatter graphs plot numbers along it). */
+ * categories on pies and series elsewhere, no overlay series where the type draws none, and a
+ * general format for the category texts when the category axis turns from texts to numbers or
+ * back (scatter graphs plot numbers along it). */
 void applyTypePresets(Graph* g, long old_type)
 {
     const long type = g->settings[kSetType];
@@ -56,6 +57,11 @@ void applyTypePresets(Graph* g, long old_type)
     if (g->settings[kSetLegend] != 0)
         g->settings[kSetLegend] = pie ? 1 : 4;
     g->text_expression[kTextLegend] = pie ? "category" : "series";
+    /* line, pie and scatter graphs draw no series as an overlay */
+    const long kind = drawKind(type);
+    if (kind == kKindLine || kind == kKindPie || kind == kKindScatter)
+        for (Series& s : g->series)
+            s.overlay = 0;
     if ((drawKind(old_type) == kKindScatter) != (drawKind(type) == kKindScatter)) {
         g->text_format[kTextCategoryAxis] = kGeneralFormat;
         formatSet(g->text_records[kTextCategoryAxis].get(), kGeneralFormat, g->settings[kSetCategoryType]);

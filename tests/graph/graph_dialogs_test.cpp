@@ -16,6 +16,7 @@
 #include "graph/dialogs/dialogs.h"
 #include "graph/graph.h"
 #include "tests/support/dialog_watchdog.h"
+#include "tests/support/dib_canvas.h"
 
 namespace {
 
@@ -390,6 +391,42 @@ TEST_F(GraphPages, GalleryChangesTypeAndAxisPages)
     std::vector<std::pair<UINT, WPARAM>> expected = {{1225, 5}, {1225, 6}, {1225, 7}};
     EXPECT_EQ(pages, expected);
     EXPECT_EQ(BGR_GetGraphType(graph), 6);
+}
+
+TEST_F(GraphPages, TheGalleryShowsAPictureOfEachGraphType)
+{
+    // every picture loads, is 32 by 32 with a mask, and differs from every other one
+    std::vector<std::vector<COLORREF>> pictures;
+    for (int entry = 0; entry < 17; ++entry) {
+        HICON icon = static_cast<HICON>(
+            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1880 + entry), IMAGE_ICON, 32, 32, 0));
+        ASSERT_NE(icon, nullptr) << entry;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info)) << entry;
+        BITMAP colour{};
+        GetObjectA(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(std::make_pair(colour.bmWidth, colour.bmHeight), std::make_pair(32L, 32L)) << entry;
+        EXPECT_NE(info.hbmMask, nullptr) << entry;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        qw_test::Canvas canvas(32, 32);
+        ASSERT_TRUE(DrawIconEx(canvas.dc(), 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL)) << entry;
+        DestroyIcon(icon);
+        EXPECT_EQ(canvas.at(0, 0), qw_test::kSentinel) << entry << ": the corner is transparent";
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                pixels.push_back(canvas.at(x, y));
+        for (size_t other = 0; other < pictures.size(); ++other)
+            EXPECT_NE(pixels, pictures[other]) << entry << " looks like " << other;
+        pictures.push_back(pixels);
+    }
+    // the page's gallery holds all seventeen
+    addData(1, 6);
+    openGraphPage();
+    auto images = reinterpret_cast<QWImageList>(SendDlgItemMessageA(page, 1557, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(QWImageList_GetImageCount(images), 17);
 }
 
 TEST_F(GraphPages, ApplyCopiesIntoTheGraph)

@@ -85,6 +85,18 @@ TEST_F(GraphInterface, GraphTypesPresetTheirViewFlagsAndLegend)
         ASSERT_EQ(BGR_GetDisplayAttributes(graph, 8, &legend), 0);
         EXPECT_STREQ(legend.expression, c.legend_expression) << c.type;
     }
+    // an overlay series stays one on an area graph and is none on a line graph
+    BGR_SetGraphType(graph, 6);
+    ASSERT_EQ(BGR_CreateSeries(graph, "@OVERLAY\ttrend", 0), 1);
+    long overlay = 0;
+    ASSERT_EQ(BGR_GetSeriesOverlay(graph, 1, &overlay), 0);
+    ASSERT_EQ(overlay, 1);
+    BGR_SetGraphType(graph, 0);
+    BGR_GetSeriesOverlay(graph, 1, &overlay);
+    EXPECT_EQ(overlay, 1);
+    BGR_SetGraphType(graph, 11);
+    BGR_GetSeriesOverlay(graph, 1, &overlay);
+    EXPECT_EQ(overlay, 0);
     // the type already set changes nothing
     BGR_SetElevation(graph, 45);
     EXPECT_EQ(BGR_SetGraphType(graph, 11), 1);
@@ -105,6 +117,8 @@ TEST_F(GraphInterface, GraphTypesPresetTheirViewFlagsAndLegend)
     BGR_SetGraphType(graph, 6);
     ASSERT_EQ(BGR_GetDisplayAttributes(graph, 6, &texts), 0);
     EXPECT_STREQ(texts.format, "[General]");
+    ASSERT_EQ(BGR_InsertCategory(graph, 0, "North"), 1);
+    EXPECT_STREQ(BGR_GetCategoryLabel(graph, 1), "North") << "a text category shows as it is";
     // depth only for the types drawn with it; turning it off always works
     BGR_SetGraphType(graph, 6);
     EXPECT_EQ(BGR_Set3D(graph, 1), -1);
