@@ -230,6 +230,10 @@ long buildData(Graph* g, bool test, long flag);
  * title and pie-label elements) and the 3D view (elevation, rotation, perspective, depth). 0. */
 long bgrGraphCopyGeneral(Graph* to, Graph* from);
 long bgrGraphCopy3D(Graph* to, Graph* from);
+/* One axis (0 to 2) of the source read as BGR_GetAxisValues reads it and applied to the same axis
+ * of the target as BGR_SetAxisValues applies it; the target is marked changed. 0; -1 for no graph
+ * or axis. */
+long bgrAxisCopy(Graph* to, Graph* from, long axis);
 /* The record behind a display element of the interface: element 0 ("Graph") is the legend's; the
  * record of slot 0 holds the graph-wide font the layout measures its character size with, set
  * only from a graph definition. */
