@@ -1,6 +1,7 @@
 /* The series of a graph: created by name (a name met again answers the existing series), kept in
  * the order of the series sort, numbered from 1, with colours by position until one is set. */
 #include "graph/graph_record.h"
+#include "graph/names.h"
 
 #include <cstring>
 
@@ -256,7 +257,7 @@ long QWAPI BGR_SetSeriesOverlay(void* graph, long n, long flag)
     s->overlay = flag ? 1 : 0;
     if (flag) {
         s->line_type = 0;
-        s->symbol = (n - 1) % 13 + 1;  // the default symbol of the series' number
+        s->symbol = bgrDefaultSymbol(n);
     }
     g->needs_redraw = true;
     return 0;
