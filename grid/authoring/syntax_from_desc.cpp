@@ -1,10 +1,10 @@
 /* Grid syntax generated from a caller's column description (rfSyntaxFromDesc): the release line
- * and the rowframe clause, the table block of the described columns, the tabular layout of one
- * column and one heading per entry, and the closing htmltable clause. The presentation-style
- * string is read in full; of the layouts the tabular and the crosstab ones are made (and the
- * graph, OLE and nested styles, which need no layout of columns), with the
- * fonts, colours and heights of a style header and the captured look of columns and computed
- * fields. The context, the style string and the shared writers are syntax_gen.h's.
+ * and the rowframe clause, the table block of the described columns, the layout of the style and
+ * the closing htmltable clause. The tabular and crosstab layouts are the description's own, with
+ * the fonts, colours and heights of a style header and the captured look of columns and computed
+ * fields; the form, group, column-list, rich-text, graph and OLE layouts are the ones the
+ * statement entry shares (syntax_layouts.cpp), over the description's entries. The context, the
+ * style string and the shared writers are syntax_gen.h's.
  * Relies on the grid's message table, the storage contexts and the screen's font metrics. */
 #include <ctype.h>
 #include <stdio.h>
@@ -23,8 +23,8 @@ namespace {
 
 using namespace qw::grid::authoring::syntax;
 
-/* Why a valid request is still refused: its writers are not here. */
-constexpr const char kNotGenerated[] = "A description with an empty captured look or the '%s' style cannot be generated.";
+/* Why a description is refused: an entry points at a captured look that is not there. */
+constexpr const char kEmptyLook[] = "A description with an empty captured look cannot be generated.";
 
 const RF_SYNTAX_DESC_COLUMN& entry(const Gen& g, int i) { return g.desc->columns[i]; }
 
@@ -93,12 +93,33 @@ bool numberLike(uint8_t type)
            type == RF_COLTYPE_LONG || type == RF_COLTYPE_ULONG;
 }
 
-long entryWidth(const Gen& g, const RF_SYNTAX_DESC_COLUMN& c)
+/* An entry's width: its own, or the column font's average character width times its length
+ * (8 for no length when asked), at most the widest column. */
+long entryWidth(const Gen& g, const RF_SYNTAX_DESC_COLUMN& c, bool eight_for_none = false)
 {
     long w = c.width;
     if (w == 0)
-        w = pixelsToUnitsX(g, static_cast<long>(g.column_font.average) * c.length);
+        w = pixelsToUnitsX(g, static_cast<long>(g.column_font.average) * (c.length || !eight_for_none ? c.length : 8));
     return w > g.max_width ? g.max_width : w;
+}
+
+std::string entryName(const RF_SYNTAX_DESC_COLUMN& c) { return std::string(c.name, strnlen(c.name, sizeof c.name)); }
+
+std::string wordcap(std::string text)
+{
+    if (!text.empty())
+        qwstg_str_wordcap(text.data());
+    return text;
+}
+
+/* The largest number of lines of the entries' headings, at least 1. */
+int headingLines(const Gen& g)
+{
+    int lines = 1;
+    for (int i = 0; i < g.desc->count; ++i)
+        if (const char* h = entry(g, i).heading)
+            lines = std::max(lines, 1 + static_cast<int>(std::count(h, h + strlen(h), '\n')));
+    return lines;
 }
 
 /* The captured column record of an entry without an expression, or null. */
@@ -305,14 +326,7 @@ bool writeTabular(Gen& g)
     measure(g, g.column_font);
     measure(g, g.text_font);
     const int count = g.desc->count;
-    long lines = 1;
-    for (int i = 0; i < count; ++i)
-        if (const char* h = entry(g, i).heading) {
-            long n = 1;
-            for (const char* p = h; *p; ++p)
-                n += *p == '\n';
-            lines = n > lines ? n : lines;
-        }
+    const long lines = headingLines(g);
     const long r = pixelsToUnitsY(g, g.column_font.line + 3);
     const long tl = pixelsToUnitsY(g, g.text_font.line);
     RF_INSTANCE* G = g.look ? g.look->grid : nullptr;
@@ -555,11 +569,114 @@ bool writeCrosstab(Gen& g)
     return true;
 }
 
-const char* styleName(int style)
-{
-    static const char* const kNames[] = {"", "tabular", "form", "label", "graph", "crosstab", "group", "nested", "ole", "richtext"};
-    return style >= 1 && style <= 9 ? kNames[style] : "";
-}
+/* The entries of a description. Its form, group and column-list layouts write only the entries'
+ * names, types and widths; a computed field stands in its place as a compute object, and the
+ * column objects are numbered as the table block has them (computed fields are not in it). */
+class DescSource final : public Source {
+public:
+    DescSource() : Source(LayoutRules{true, false, false, false, false}) {}
+    bool table(Gen& g) override { return writeTable(g); }
+    int count(const Gen& g) const override { return g.desc->count; }
+    bool tabular(Gen& g) override { return writeTabular(g); }
+    bool crosstab(Gen& g) override { return writeCrosstab(g); }
+    bool nested(Gen& g) override { return layoutForm(g, *this); }
+    std::string name(Gen& g, int i) override { return entryName(entry(g, i)); }
+    long width(Gen& g, int i, Layout layout) override { return entryWidth(g, entry(g, i), layout == Layout::kGroup); }
+    long height(Gen& g, int) override { return pixelsToUnitsY(g, g.column_font.line + 3); }
+    FormLabel formLabel(Gen& g, int i) override
+    {
+        const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
+        const std::string name = entryName(c);
+        FormLabel label;
+        label.text = c.heading ? std::string(c.heading) : wordcap(name) + ":";
+        /* the panel counts the heading (or name) and ": " in the column font; the text object is
+         * as high as the name in it */
+        long h = 0, w = 0, colon = 0;
+        textExtent(g, ": ", h, colon, true);
+        textExtent(g, c.heading ? c.heading : name.c_str(), h, w, true);
+        label.width = w + colon;
+        textExtent(g, name.c_str(), label.height, w, true);
+        return label;
+    }
+    std::string heading(Gen& g, int i) override
+    {
+        const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
+        return c.heading ? std::string(c.heading) : entryName(c);
+    }
+    int headingLines(Gen& g) override { return ::headingLines(g); }
+    bool totalled(const Gen& g, int i) override { return numberLike(entry(g, i).type); }
+    RichTextEntry richText(Gen& g, int i) override
+    {
+        const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
+        RichTextEntry e;
+        e.field = e.column = entryName(c);
+        e.label = wordcap(e.field) + ": ";
+        e.first = i + 1;
+        e.second = i + 2;
+        e.after_label = e.field.size() + 14;
+        e.select_before_break = true;
+        e.id = columnId(g, i);
+        e.tab = !g.report && !c.expression ? 1 : 0;
+        return e;
+    }
+    std::string columnHead(Gen& g, int i, const char* band) override
+    {
+        const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
+        if (c.expression) /* written as the description has it, as in the tabular layout */
+            return std::string("compute(band=") + band + " expression=\"" + c.expression + "\" ";
+        return std::string("column(band=") + band + " id=" + std::to_string(columnId(g, i)) + " ";
+    }
+    void columnTail(Gen& g, int i, Layout layout, int rep, long& tab) override
+    {
+        const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
+        const std::string name = entryName(c);
+        if (layout == Layout::kForm && !g.report && !c.expression) {
+            append(g, "tabsequence=%ld ", tab);
+            tab += 10;
+        }
+        const bool number = layout == Layout::kGroup ? numberLike(c.type) : c.type == RF_COLTYPE_NUMBER;
+        append(g, "alignment=\"%d\" ", number ? 1 : 0);
+        writeColumnAttrs(g, !c.expression);
+        if (layout == Layout::kForm) {
+            if (g.rows_per_detail == 1)
+                append(g, " name=%s", name.c_str());
+            else if (c.expression)
+                append(g, " name=%s_%d", name.c_str(), rep + 1);
+            else
+                append(g, " name=%s_%d row_in_detail=%d", name.c_str(), rep + 1, rep + 1);
+            g.out += ")";
+        } else {
+            append(g, layout == Layout::kGroup ? "name=%s)" : "name=%s )", name.c_str());
+        }
+    }
+    void textTail(Gen& g, int i, Layout layout, int rep) override
+    {
+        const std::string name = entryName(entry(g, i));
+        if (layout == Layout::kGroup) {
+            append(g, "name=%s_t ", name.c_str());
+            writeTextAttrs(g);
+            g.out += ")";
+        } else {
+            writeTextAttrs(g);
+            if (g.rows_per_detail != 1)
+                append(g, " name=%s_t_%d)", name.c_str(), rep + 1);
+            else
+                append(g, " name=%s_t)", name.c_str());
+        }
+    }
+    void totalTail(Gen&, int) override {}
+
+private:
+    /* the id of the entry's column in the table block, or of the next column after a computed
+     * field */
+    static int columnId(const Gen& g, int i)
+    {
+        int id = 1;
+        for (int k = 0; k < i; ++k)
+            id += entry(g, k).expression ? 0 : 1;
+        return id;
+    }
+};
 
 char* generate(qwstg_context* stg, qwstg_subpool* result_pool, const RF_SYNTAX_DESC* desc, const char* source,
                const RF_ARG_ROWS* args, const char* style, char* error)
@@ -575,30 +692,15 @@ char* generate(qwstg_context* stg, qwstg_subpool* result_pool, const RF_SYNTAX_D
     if (!parseStyle(g, style))
         return nullptr;
     /* a captured look must be there */
-    bool captured = false;
     for (int i = 0; i < desc->count; ++i)
-        captured = captured || (desc->columns[i].attributes != nullptr && !*desc->columns[i].attributes);
-    const bool written = g.style == kTabular || g.style == kCrosstab || g.style == kGraph || g.style == kOle ||
-                         g.style == kNested;
-    if (captured || !written) {
-        if (error)
-            snprintf(error, 256, kNotGenerated, styleName(g.style));
-        return nullptr;
-    }
+        if (desc->columns[i].attributes != nullptr && !*desc->columns[i].attributes) {
+            if (error)
+                snprintf(error, 256, "%s", kEmptyLook);
+            return nullptr;
+        }
     writeHeader(g);
-    bool ok;
-    switch (g.style) {
-    case kCrosstab: ok = writeCrosstab(g); break;
-    /* the graph and OLE objects of the statement entry; the nested style is its table alone */
-    case kGraph: ok = writeTable(g) && (writeGraph(g), true); break;
-    case kOle: ok = writeTable(g) && (writeOle(g), true); break;
-    case kNested: ok = writeTable(g); break;
-    default: ok = writeTabular(g); break;
-    }
-    if (!ok)
-        return nullptr;
-    writeHtmlTable(g);
-    return qwstg_strdup(stg, g.out.c_str(), result_pool);
+    DescSource entries;
+    return writeLayout(g, entries, result_pool);
 }
 
 }  // namespace

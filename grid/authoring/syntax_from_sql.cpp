@@ -535,35 +535,7 @@ char* generate(qwstg_context* stg, qwstg_subpool* result_pool, DBI_SESSION* sess
         fail(g, kMsgEmptySelect, nullptr);
         return nullptr;
     }
-    bool ok;
-    switch (g.style) {
-    case kTabular:
-    case kCrosstab:
-        ok = layoutTabular(g);
-        break;
-    case kForm:
-        ok = layoutForm(g);
-        break;
-    case kGraph:
-        ok = layoutGraph(g);
-        break;
-    case kGroup:
-        ok = layoutGroup(g);
-        break;
-    case kOle:
-        ok = layoutOle(g);
-        break;
-    case kRichText:
-        ok = layoutRichText(g);
-        break;
-    default:
-        ok = layoutColumnList(g);
-        break;
-    }
-    if (!ok)
-        return nullptr;
-    writeHtmlTable(g);
-    return qwstg_strdup(stg, g.out.c_str(), result_pool);
+    return writeLayout(g, statementSource(), result_pool);
 }
 
 }  // namespace
