@@ -542,7 +542,10 @@ long ZOR_MARSHALING::ReadArray(OT_DATA_NODE* node, const unsigned short* hint)
         }
     } else if (serving_side && !reading_structure_field) {
         const void* definition = ot_node_ptr(node);
-        if (definition && ot_get_arraydef_style(s, definition) == 1) {  // bounded
+        // The definition belongs to the caller's descriptor: the node never keeps it, so that a
+        // read that fails leaves no definition to be freed as an array.
+        ot_node_set_ptr(node, nullptr);
+        if (definition && ot_get_arraydef_style(s, definition) != 0) {  // bounded
             dimensions = ot_get_arraydef_no_dims(s, definition);
             if (dimensions > 32)
                 return E_FAIL;

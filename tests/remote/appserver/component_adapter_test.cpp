@@ -46,6 +46,11 @@ bool write_library()
             .code("SM_PUSH_LOCAL_VAR 1\n SM_RETURN 1 0");
         c.function("of_fail", 4).arg("a", 4)
             .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_CONST_DOUBLE double(0)\n SM_DIV_DOUBLE\n SM_RETURN 1 0");
+        // Bounded array arguments: long[1 to 3] by value, long[0 to 1, 1 to 2] by reference.
+        c.function("of_three", kLong).arg("al", kLong, 0x0001).code("SM_PUSH_CONST_LONG 3L\n SM_RETURN 1 0");
+        c.slot().body.protos.back().arg_arrays = {array_definition(array_item_flags(T_LONG), {{1, 3}})};
+        c.function("of_keep", kLong).arg("al", kLong, 0x0003).code("SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0");
+        c.slot().body.protos.back().arg_arrays = {array_definition(array_item_flags(T_LONG), {{0, 1}, {1, 2}})};
         c.event("ue_refresh", qwlib::kNoEvent).code("SM_PUSH_CONST_LONG 9L\n SM_RETURN 1 0");
         c.slot().body.protos.back().ret_type = kLong;
         if (events) {
@@ -395,6 +400,34 @@ TEST_F(ComponentAdapter, MethodsEventsAndProperties)
     EXPECT_EQ(s->status, kStatusHandled);
     EXPECT_NE(std::string(text).find("IDL:ZVK/QWUserException:1.0"), std::string::npos) << text;
     s->ops->finish(s);
+    EXPECT_EQ(dispatch(instance, "$destroy", kDispatchDestroy), kStatusOk);
+    record->component->release();
+    QwHeap_free(record);
+}
+
+// A peer writes a bounded array as its items alone, in the declared bounds; the served call reads
+// them by the parameter's declaration and a by-reference array goes back in the same shape.
+TEST_F(ComponentAdapter, BoundedArrayArgumentsAreReadInTheirDeclaredBounds)
+{
+    ZorComponent* record = component("bank/keeper", properties("n_keeper", kLibrary));
+    ASSERT_NE(record, nullptr);
+    ZorInstance* instance = record->create_instance(record);
+    ASSERT_NE(instance, nullptr);
+    const struct {
+        const char* operation;
+        std::vector<long> items;
+        const char* reply;
+    } cases[] = {
+        {"of_three", {10, 20, 30}, "long 10; long 20; long 30; end-arguments; long 3"},
+        {"of_keep", {11, 12, 21, 22}, "long 11; long 12; long 21; long 22; end-arguments; long 1; long 11; long 12; long 21; long 22"},
+    };
+    for (const auto& c : cases) {
+        const Call call = call_with(instance, c.operation, c.items);
+        EXPECT_EQ(call.status, kStatusOk) << c.operation;
+        EXPECT_EQ(call.reply, c.reply) << c.operation;
+    }
+    // Too few items for the bounds: the arguments cannot be read.
+    EXPECT_EQ(call_with(instance, "of_three", {10, 20}).status, kStatusCallImpossible);
     EXPECT_EQ(dispatch(instance, "$destroy", kDispatchDestroy), kStatusOk);
     record->component->release();
     QwHeap_free(record);

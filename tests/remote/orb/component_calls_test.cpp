@@ -146,15 +146,12 @@ TEST_F(ComponentCalls, ARequestWithNullIndicatorsIsReadAndItsReplyCarriesThem)
 
 TEST_F(ComponentCalls, AServedArrayArgumentTakesItsShapeFromItsDeclaration)
 {
-    // int[3], then an unbounded long array: the declarations (dimensions with the bounded style,
-    // the bounds area: a word, then a lower and an upper bound per dimension).
-    struct {
-        unsigned short words[2];
-        long bounds[3];
-    } bounded = {{0x4001, 0x0500}, {0, 1, 3}};
+    // int[3], then an unbounded long array: the declaration as the library stores it (dimensions
+    // with the bounded style, the items' flags, then a lower and an upper bound per dimension).
+    const qwlib::Bytes bounded = qwlib::array_definition(0x0500, {{1, 3}});
     std::string items;
     body_ = [&](ZOR_MARSHALING* m, const char* operation) {
-        OT_DATA_NODE args[2] = {{reinterpret_cast<unsigned long>(&bounded), OT_FLAGS_ARRAY, OT_TYPE_INT},
+        OT_DATA_NODE args[2] = {{reinterpret_cast<unsigned long>(bounded.data()), OT_FLAGS_ARRAY, OT_TYPE_INT},
                                 {0, OT_FLAGS_ARRAY, OT_TYPE_LONG}};
         m->SetArguments(2, args);
         ASSERT_EQ(m->ReadRequest(ZOR_REQUEST_INVOKE, &provider_, operation, nullptr), 0);
