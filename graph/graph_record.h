@@ -230,6 +230,14 @@ long buildData(Graph* g, bool test, long flag);
  * title and pie-label elements) and the 3D view (elevation, rotation, perspective, depth). 0. */
 long bgrGraphCopyGeneral(Graph* to, Graph* from);
 long bgrGraphCopy3D(Graph* to, Graph* from);
+/* The record behind a display element of the interface: element 0 ("Graph") is the legend's; the
+ * record of slot 0 holds the graph-wide font the layout measures its character size with, set
+ * only from a graph definition. */
+constexpr int kLegendSlot = 8;
+inline int displaySlot(long element) { return element == 0 ? kLegendSlot : static_cast<int>(element); }
+/* Applies a display definition (BGR_DISPLAY_DEF) to a record slot: alignment (0 when not 0 to 2),
+ * colours, font, format and expression; the default expressions refill the empty ones. 0. */
+long displayApply(Graph* g, int slot, const void* attributes);
 /* Makes the graph the one BGR_GetLastGraph answers. */
 void rememberLastGraph(Graph* g);
 

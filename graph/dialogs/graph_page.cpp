@@ -253,22 +253,8 @@ long validate(void* copy, HWND page)
 /* The graph-level settings, the 3D view and the three axes from the working copy into the graph. */
 void applyToGraph(void* copy, void* graph)
 {
-    BGR_SetGraphType(graph, BGR_GetGraphType(copy));
-    BGR_SetGap(graph, BGR_GetGap(copy));
-    BGR_SetOverlap(graph, BGR_GetOverlap(copy));
-    for (long element : {0L, 9L, 8L, 1L}) {
-        BGR_DISPLAY_DEF display{};
-        if (BGR_GetDisplayAttributes(copy, element, &display) == 0)
-            BGR_SetDisplayAttributes(graph, element, &display);
-    }
-    BGR_SetLegend(graph, BGR_GetLegend(copy));
-    BGR_SetTitle(graph, BGR_GetTitle(copy) ? BGR_GetTitle(copy) : "");
-    BGR_SetSeriesSort(graph, sortOf(copy, true));
-    BGR_SetCategorySort(graph, sortOf(copy, false));
-    BGR_SetElevation(graph, BGR_GetElevation(copy));
-    BGR_SetRotation(graph, BGR_GetRotation(copy));
-    BGR_SetPerspective(graph, BGR_GetPerspective(copy));
-    BGR_SetDepth(graph, BGR_GetDepth(copy));
+    bgrGraphCopyGeneral(asGraph(graph), asGraph(copy));
+    bgrGraphCopy3D(asGraph(graph), asGraph(copy));
     for (long axis = 0; axis < 3; ++axis) {
         BGR_AXIS_DEF def{};
         if (BGR_GetAxisValues(copy, axis, &def) == 0)

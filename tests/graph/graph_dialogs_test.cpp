@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "graph/dialogs/dialogs.h"
 #include "graph/graph.h"
 #include "tests/support/dialog_watchdog.h"
+#include "tests/support/dib_canvas.h"
 
 namespace {
 
@@ -362,6 +364,42 @@ TEST_F(GraphPages, GalleryChangesTypeAndAxisPages)
     EXPECT_EQ(BGR_GetGraphType(graph), 6);
 }
 
+TEST_F(GraphPages, TheGalleryShowsAPictureOfEachGraphType)
+{
+    // every picture loads, is 32 by 32 with a mask, and differs from every other one
+    std::vector<std::vector<COLORREF>> pictures;
+    for (int entry = 0; entry < 17; ++entry) {
+        HICON icon = static_cast<HICON>(
+            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1880 + entry), IMAGE_ICON, 32, 32, 0));
+        ASSERT_NE(icon, nullptr) << entry;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info)) << entry;
+        BITMAP colour{};
+        GetObjectA(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(std::make_pair(colour.bmWidth, colour.bmHeight), std::make_pair(32L, 32L)) << entry;
+        EXPECT_NE(info.hbmMask, nullptr) << entry;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        qw_test::Canvas canvas(32, 32);
+        ASSERT_TRUE(DrawIconEx(canvas.dc(), 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL)) << entry;
+        DestroyIcon(icon);
+        EXPECT_EQ(canvas.at(0, 0), qw_test::kSentinel) << entry << ": the corner is transparent";
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                pixels.push_back(canvas.at(x, y));
+        for (size_t other = 0; other < pictures.size(); ++other)
+            EXPECT_NE(pixels, pictures[other]) << entry << " looks like " << other;
+        pictures.push_back(pixels);
+    }
+    // the page's gallery holds all seventeen
+    addData(1, 6);
+    openGraphPage();
+    auto images = reinterpret_cast<QWImageList>(SendDlgItemMessageA(page, 1557, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(QWImageList_GetImageCount(images), 17);
+}
+
 TEST_F(GraphPages, ApplyCopiesIntoTheGraph)
 {
     addData(2, 1);
@@ -473,6 +511,50 @@ TEST_F(DataFilePrompt, CancelLeavesTheRequest)
     EXPECT_EQ(request.headers, 0);
     EXPECT_EQ(request.file_type, 7);
     EXPECT_STREQ(request.file_name, "start.txt");
+}
+
+TEST_F(DataFilePrompt, SaveAsWithoutANameWritesTheTypeAndHeadersChosen)
+{
+    void* graph = BGR_CreateGraph(nullptr, storage, nullptr, 200, 300);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(BGR_CreateSeries(graph, "North", 0), 1);
+    ASSERT_GT(BGR_InsertItem(graph, 1, 0, 10, nullptr, "Q1"), 0);
+    ASSERT_GT(BGR_InsertItem(graph, 1, 0, 20.5, nullptr, "Q2"), 0);
+    BGR_SetAxisLabel(graph, 0, "region");
+    BGR_SetAxisLabel(graph, 1, "quarter");
+    BGR_SetAxisLabel(graph, 2, "amount");
+    // asked for tab-separated text without headers; the user picks CSV and turns headers on
+    std::string name = path;
+    {
+        qwt::DialogWatchdog dog({2002}, IDOK, [name](HWND dialog) {
+            SendDlgItemMessageA(dialog, 1136, CB_SETCURSEL, 2, 0); // "CSV"
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1136, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1136)));
+            SendDlgItemMessageA(dialog, 2002, BM_CLICK, 0, 0);
+            SetDlgItemTextA(dialog, 1152, name.c_str());
+        });
+        EXPECT_GE(BGR_SaveAs(graph, nullptr, 2, 0), 0);
+        ASSERT_TRUE(dog.Wait());
+        EXPECT_EQ(dog.Caption(), "Save Graph Data As");
+        EXPECT_TRUE(dog.Control(2002).checked);
+    }
+    std::string written;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[256];
+        written.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+    }
+    EXPECT_EQ(written, "region,quarter,amount\r\nNorth,Q1,10\r\nNorth,Q2,20.5\r\n");
+    DeleteFileA(path.c_str());
+    // a heading asked for starts the box on; cancelling writes nothing and answers 1
+    {
+        qwt::DialogWatchdog dog({2002}, IDCANCEL);
+        EXPECT_EQ(BGR_SaveAs(graph, "", 3, -1), 1);
+        ASSERT_TRUE(dog.Wait());
+        EXPECT_TRUE(dog.Control(2002).checked);
+    }
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    BGR_DestroyGraph(graph);
 }
 
 TEST_F(DataFilePrompt, MissingResourcesShowNothing)
