@@ -164,8 +164,11 @@ void CQW_Object::invoke_body(ZorStream* request, ZorMethodInfo* info)
                 request->status = kStatusCallImpossible;
             } else {
                 for (unsigned short i = 0; i < count; ++i) {
+                    // A bounded array argument keeps its declared definition: the peer sends its
+                    // items in those bounds, without a count.
                     arguments[i] = found->args[i];
-                    arguments[i].data = 0;
+                    if (!ot_node_is_array(&arguments[i]))
+                        arguments[i].data = 0;
                     if (!ot_node_is_byref(&arguments[i]))
                         arguments[i].flags |= OT_FLAG_NULL;
                 }

@@ -35,23 +35,6 @@ bool isPie(void* graph)
     return type == 12 || type == 14;
 }
 
-std::string itemText(HWND page, int id)
-{
-    char text[1024] = "";
-    GetDlgItemTextA(page, id, text, sizeof text);
-    return text;
-}
-
-/* An edit's text as an unsigned whole number: false when it is none. */
-bool readUnsigned(HWND page, int id, long* out)
-{
-    std::string text = itemText(page, id);
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    *out = std::atol(text.c_str());
-    return true;
-}
-
 void fillList(HWND page, int id, const UINT* texts, int count)
 {
     SendDlgItemMessageA(page, id, CB_RESETCONTENT, 0, 0);
@@ -96,16 +79,6 @@ void setScroll(HWND page, int id, long low, long high, long position)
 {
     SetScrollRange(GetDlgItem(page, id), SB_CTL, low, high, FALSE);
     SetScrollPos(GetDlgItem(page, id), SB_CTL, position, TRUE);
-}
-
-void showNumber(HWND page, int id, long value)
-{
-    SetDlgItemTextA(page, id, std::to_string(value).c_str());
-}
-
-void enable(HWND page, int id, bool on)
-{
-    EnableWindow(GetDlgItem(page, id), on);
 }
 
 long preview(HWND page, bool mark_changed)
@@ -253,22 +226,8 @@ long validate(void* copy, HWND page)
 /* The graph-level settings, the 3D view and the three axes from the working copy into the graph. */
 void applyToGraph(void* copy, void* graph)
 {
-    BGR_SetGraphType(graph, BGR_GetGraphType(copy));
-    BGR_SetGap(graph, BGR_GetGap(copy));
-    BGR_SetOverlap(graph, BGR_GetOverlap(copy));
-    for (long element : {0L, 9L, 8L, 1L}) {
-        BGR_DISPLAY_DEF display{};
-        if (BGR_GetDisplayAttributes(copy, element, &display) == 0)
-            BGR_SetDisplayAttributes(graph, element, &display);
-    }
-    BGR_SetLegend(graph, BGR_GetLegend(copy));
-    BGR_SetTitle(graph, BGR_GetTitle(copy) ? BGR_GetTitle(copy) : "");
-    BGR_SetSeriesSort(graph, sortOf(copy, true));
-    BGR_SetCategorySort(graph, sortOf(copy, false));
-    BGR_SetElevation(graph, BGR_GetElevation(copy));
-    BGR_SetRotation(graph, BGR_GetRotation(copy));
-    BGR_SetPerspective(graph, BGR_GetPerspective(copy));
-    BGR_SetDepth(graph, BGR_GetDepth(copy));
+    bgrGraphCopyGeneral(asGraph(graph), asGraph(copy));
+    bgrGraphCopy3D(asGraph(graph), asGraph(copy));
     for (long axis = 0; axis < 3; ++axis) {
         BGR_AXIS_DEF def{};
         if (BGR_GetAxisValues(copy, axis, &def) == 0)
@@ -445,35 +404,29 @@ void scroll(HWND page, BGR_PAGE_STATE* state, HWND bar, int code, int thumb, boo
     preview(page, false);
 }
 
-INT_PTR answer(HWND page, LRESULT result)
-{
-    SetWindowLongPtrA(page, DWLP_MSGRESULT, result);
-    return TRUE;
-}
-
 INT_PTR notify(HWND page, BGR_PAGE_STATE* state, const NMHDR* header)
 {
     void* copy = state->working_copy;
     switch (static_cast<int>(header->code)) {
     case -200:
         refresh(page, copy);
-        return answer(page, 0);
+        return notifyAnswer(page, 0);
     case -201:
     case -202: {
         long failed = validate(copy, page);
         if (failed) {
             postInvalidEntry(page, state, static_cast<int>(failed));
-            return answer(page, 1);
+            return notifyAnswer(page, 1);
         }
         if (static_cast<int>(header->code) == -202) {
             applyToGraph(copy, state->request->graph);
             finishApply(page, state);
         }
-        return answer(page, 0);
+        return notifyAnswer(page, 0);
     }
     case -205:
         showDialogHelp(state, kHelpGraphPage);
-        return answer(page, 0);
+        return notifyAnswer(page, 0);
     case -101: { // a list view item changed
         if (header->idFrom != static_cast<UINT_PTR>(kGallery))
             return FALSE;

@@ -23,8 +23,32 @@ const char* QWAPI field_key(void* entry, void*) { return static_cast<OB_MEMBER_F
 void free_routine(qwstg_context* storage, OB_MEMBER_ROUTINE* r)
 {
     qwstg_fee(storage, r->name);
+    if (r->args)
+        for (unsigned long i = 0; i < r->arg_count; ++i)
+            if (r->args[i].data)
+                qwstg_fee(storage, reinterpret_cast<void*>(r->args[i].data));
     qwstg_fee(storage, r->args);
     qwstg_fee(storage, r);
+}
+
+// A copy, in the cache's storage, of the declared definition of a bounded array parameter (its
+// 4-byte header and a {lower, upper} pair per dimension), which the serving side reads the
+// argument's items by; 0 for an unbounded array or a definition the group does not hold whole.
+unsigned long bounded_definition(qwstg_context* storage, const OB_GROUP* group, const OB_PROTO_ARG& arg)
+{
+    const OB_CONPOOL* pool = group && group->typedefs ? group->typedefs->conpool : nullptr;
+    const unsigned long at = arg.array & OB_CONST_OFFSET_MASK;
+    if (!(arg.flags & 1u) || !pool || !pool->data || pool->size < 4 || at > pool->size - 4)
+        return 0;
+    unsigned short header;
+    std::memcpy(&header, pool->data + at, sizeof header);
+    const unsigned long size = 4 + 8ul * (header & 0x3FFFu);
+    if (!(header & 0xC000u) || (header & 0x3FFFu) == 0 || size > pool->size - at)
+        return 0;
+    void* copy = qwstg_alc(storage, size, nullptr);
+    if (copy)
+        std::memcpy(copy, pool->data + at, size);
+    return reinterpret_cast<unsigned long>(copy);
 }
 
 void free_field(qwstg_context* storage, OB_MEMBER_FIELD* f)
@@ -212,8 +236,11 @@ long OB_MEMBER_CACHE::lookupRoutine(void* context, const char* name, OB_RTINST* 
         entry->vtable_id = vtable_id;
         entry->arg_count = count;
         entry->ret_type = proto->ret_type;
-        if (count)
+        if (count) {
             entry->args = static_cast<OT_DATA_NODE*>(qwstg_alc(storage, count * sizeof(OT_DATA_NODE), nullptr));
+            if (entry->args)
+                std::memset(entry->args, 0, count * sizeof(OT_DATA_NODE));
+        }
         if (!entry->name || (count && (!entry->args || !args))) {
             free_routine(storage, entry);
             return E_OUTOFMEMORY;
@@ -225,6 +252,7 @@ long OB_MEMBER_CACHE::lookupRoutine(void* context, const char* name, OB_RTINST* 
                 return E_FAIL;
             }
             entry->args[i] = parameter_node(s, defining, args[i]);
+            entry->args[i].data = bounded_definition(storage, defining, args[i]);
         }
         if (shhash_insert(routines, entry) != SHHASH_INSERTED) {
             free_routine(storage, entry);

@@ -137,17 +137,30 @@ TEST_F(ShowGraph, DirectDrawingMovesTheOriginAndLeavesItAsItWas)
 
 TEST_F(ShowGraph, AGraphWithoutRoomShowsItsBackgroundAndTitle)
 {
-    // texts of a fixed height 12, as a grid sets them: 40 pixels leave no room for the plot
-    unsigned char record[94] = {};
-    const uint32_t transparent = 0x20FFFFFF;
-    std::memcpy(record + 12, &transparent, 4);
-    LOGFONTA font{};
-    font.lfHeight = 12;
-    std::strcpy(font.lfFaceName, "Arial");
-    std::memcpy(record + 26, &font, sizeof font);
-    for (long element = 0; element < 10; ++element)
-        BGR_SetDisplayAttributes(graph, element, record);
-    BGR_SetTitle(graph, "Sales");
+    // texts of a fixed height 12, the graph-wide font too, as a graph control's definition gives
+    // them: 40 pixels leave no room for the plot
+    BGR_DISPLAY_DEF record{};
+    record.back_colour = 0x20FFFFFF;
+    record.font.lfHeight = 12;
+    std::strcpy(record.font.lfFaceName, "Arial");
+    BGR_GRAPH_DEF d{};
+    d.type = 6;
+    d.width = 300;
+    d.height = 40;
+    d.title = "Sales";
+    d.back_colour = 0xFFFFFF;
+    d.gap = 100;
+    d.perspective = 2;
+    d.depth = 100;
+    d.series_sort = d.category_sort = 1;
+    d.title_display = d.legend_display = d.label_display = record;
+    for (BGR_AXIS_DEF* axis : {&d.series_axis, &d.category_axis, &d.value_axis}) {
+        axis->auto_scale = 1;
+        axis->text = axis->label_display = record;
+    }
+    BGR_DestroyGraph(graph);
+    graph = BGR_ReCreateGraph(&d, storage, nullptr);
+    ASSERT_NE(graph, nullptr);
     qw_test::Canvas small(300, 40);
     ASSERT_EQ(BGR_ShowGraphDirect(graph, small.dc(), small.dc(), 0, 0, 300, 40), 0);
     int title = 0;
@@ -195,7 +208,7 @@ TEST_F(ShowGraph, EveryTypeDrawsTheElementsOfItsKind)
         long type, kind;
     } cases[] = {{0, kElemArea},  {1, kElemBar},      {4, kElemBar},       {6, kElemBar},
                  {7, kElemBox},   {2, kElemBox},      {11, kElemPolyline}, {12, kElemSlice},
-                 {13, kElemLine}, {14, kElemSlice3D}, {15, kElemSlab},     {16, kElemRibbon}};
+                 {13, kElemMarker}, {14, kElemSlice3D}, {15, kElemSlab},   {16, kElemRibbon}};
     // a scatter graph's points carry numbers on both axes: a second series of (x, y) points
     ASSERT_EQ(BGR_CreateSeries(graph, "xy", 0), 2);
     for (const auto& c : cases) {
@@ -209,7 +222,7 @@ TEST_F(ShowGraph, EveryTypeDrawsTheElementsOfItsKind)
         ASSERT_EQ(BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 300, 200), 0);
         long found = 0;
         for (const auto& e : graphScene(graph)->elements())
-            found += e->kind == c.kind && (c.type != 13 || e->layer == 50000);  // not the axis lines
+            found += e->kind == c.kind;
         EXPECT_GE(found, 1) << "type " << c.type;
     }
 }

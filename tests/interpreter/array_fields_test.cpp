@@ -187,6 +187,36 @@ TEST_F(ArrayFields, LibraryClassArrays)
     expect_dynamic(s(), child, 22, kControlObject);
 }
 
+// The declarations the loaded group keeps for its array fields read through the accessors native
+// code uses (the stored layout: header, then the pairs).
+TEST_F(ArrayFields, StoredDeclarationsReadThroughTheAccessors)
+{
+    unsigned long count = 0, status = 0;
+    OB_FIELD_INFO* info = ob_get_type_field_info(s(), library_group, kApp, &count, &status, 1);
+    ASSERT_NE(info, nullptr);
+    const struct {
+        const char* name;
+        std::vector<std::pair<long, long>> bounds;
+    } cases[] = {{"scores", {{0, 9}}}, {"grid", {{1, 2}, {1, 3}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OB_FIELD_INFO* f = nullptr;
+        for (unsigned long i = 0; i < count; ++i)
+            if (info[i].name && std::string(info[i].name) == c.name)
+                f = &info[i];
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f->array, nullptr);
+        EXPECT_EQ(ot_get_arraydef_style(s(), f->array), 1);
+        ASSERT_EQ(ot_get_arraydef_no_dims(s(), f->array), c.bounds.size());
+        const long* bounds = ot_get_arraydef_bounds(s(), f->array);
+        for (unsigned long d = 1; d <= c.bounds.size(); ++d) {
+            EXPECT_EQ(ot_get_arraydef_lower_bound(s(), bounds, d), c.bounds[d - 1].first);
+            EXPECT_EQ(ot_get_arraydef_upper_bound(s(), bounds, d), c.bounds[d - 1].second);
+        }
+    }
+    ob_free_memory(s(), info);
+}
+
 // A class created by name for no calling object, while another group is current, is found along
 // the library list (the group of the library's global class declaration), with its arrays.
 TEST_F(ArrayFields, CreatedByNameAlongTheLibraryList)
