@@ -597,6 +597,29 @@ TEST_F(SyntaxFromDesc, TheRichTextDocumentOfTheEntries)
     CloseClipboard();
 }
 
+// An entry without a width or a length: no width in the tabular, form and column-list layouts,
+// eight average characters in the crosstab and group layouts.
+TEST_F(SyntaxFromDesc, AnEntryWithoutLengthIsEightCharactersWideInTheCrosstabAndGroupLayouts)
+{
+    const synttest::Metrics m;
+    Desc d(2);
+    d.set(0, "k", RF_COLTYPE_CHAR, 5).set(1, "e", RF_COLTYPE_NUMBER, 0, 0, "x");
+    const long eight = std::max<long>(8 * m.average, m.width("x"));
+    const struct {
+        const char* style;
+        long width;
+    } kCases[] = {
+        {"rowframe(units=1) style(type=tabular)", 0},     {"rowframe(units=1) style(type=form)", 0},
+        {"style(type=label) rowframe(units=1)", 0},       {"rowframe(units=1) style(type=crosstab)", eight},
+        {"rowframe(units=1) style(type=group) group(1)", 8 * m.average},
+    };
+    for (const auto& c : kCases) {
+        const std::string text = generate(d, c.style);
+        ASSERT_NE(text, "<null>") << c.style << ": " << error;
+        EXPECT_EQ(describe(text, "e.width"), std::to_string(c.width)) << c.style << "\n" << text;
+    }
+}
+
 TEST_F(SyntaxFromDesc, RefusalsSayWhy)
 {
     Desc d(1);

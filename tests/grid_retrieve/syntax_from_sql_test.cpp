@@ -300,6 +300,9 @@ TEST_F(SyntaxFromSQL, WhatMakesTheBlockUpdatableOrNot)
     const std::string block = tableBlock(generate("EXECUTE emp_list", nullptr));
     EXPECT_NE(block.find("\r\n\tprocedure=\"EXECUTE emp_list\""), std::string::npos) << block;
     EXPECT_EQ(tst.times(DBIREQ_UNIQUE_KEY), 0);
+    // the keyword in any case
+    EXPECT_NE(tableBlock(generate("EXEC emp_list", nullptr)).find("\r\n\tprocedure=\"EXEC emp_list\""),
+              std::string::npos);
 }
 
 TEST_F(SyntaxFromSQL, NamesOfSeveralTablesAndRepeatedColumns)
