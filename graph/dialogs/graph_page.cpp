@@ -228,11 +228,8 @@ void applyToGraph(void* copy, void* graph)
 {
     bgrGraphCopyGeneral(asGraph(graph), asGraph(copy));
     bgrGraphCopy3D(asGraph(graph), asGraph(copy));
-    for (long axis = 0; axis < 3; ++axis) {
-        BGR_AXIS_DEF def{};
-        if (BGR_GetAxisValues(copy, axis, &def) == 0)
-            BGR_SetAxisValues(graph, axis, &def);
-    }
+    for (long axis = 0; axis < 3; ++axis)
+        bgrAxisCopy(asGraph(graph), asGraph(copy), axis);
 }
 
 /* An edit left after a change: stores it through its setter, or posts the invalid-entry message. */
