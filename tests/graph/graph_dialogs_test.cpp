@@ -17,6 +17,7 @@
 #include "graph/graph.h"
 #include "tests/support/dialog_watchdog.h"
 #include "tests/support/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 
 namespace {
 
@@ -868,6 +869,44 @@ TEST_F(GraphPages, TextPageRefusesAnExpressionItCannotSet)
     EXPECT_EQ(g_boxes.size(), 2u);
     EXPECT_EQ(displayOf(graph, 1).expression, std::string("title"));
     EXPECT_EQ(g_applies, 0);
+}
+
+// The axis pages' line-style lists: one sample line per style, drawn into a memory context.
+TEST(LineLists, EachItemDrawsItsStyle)
+{
+    BGR_Init(GetModuleHandleA(nullptr));
+    const int w = 120, h = 16, y = h / 2;
+    const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+    struct Case {
+        long data;
+        int low, high; // ink pixels on the middle row between x = 3 and w - 3
+    } cases[] = {
+        {1, w - 6, w - 6}, // solid: the whole line
+        {2, 40, w - 20},   // dash: long runs with gaps
+        {3, 10, w / 2},    // dot: every other pixel or sparser
+        {0, 0, 0},         // no line: only its name, which ends short of the right edge
+    };
+    for (const Case& c : cases) {
+        qw_test::Canvas canvas(w, h);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_COMBOBOX;
+        item.itemID = 0;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hDC = canvas.dc();
+        item.rcItem = {0, 0, w, h};
+        item.itemData = static_cast<ULONG_PTR>(c.data);
+        qw::graph::drawLineList(&item);
+        int count = 0;
+        for (int x = 3; x < w - 3; ++x)
+            count += canvas.at(x, y) == ink;
+        if (c.data == 0) {
+            EXPECT_EQ(canvas.at(w - 2, y), GetSysColor(COLOR_WINDOW)); // no line reaches the end
+            continue;
+        }
+        EXPECT_GE(count, c.low) << c.data;
+        EXPECT_LE(count, c.high) << c.data;
+        EXPECT_EQ(canvas.at(1, y), GetSysColor(COLOR_WINDOW)) << c.data;
+    }
 }
 
 // The data file prompt, run modally until the watchdog confirms or cancels it.
