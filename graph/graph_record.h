@@ -242,6 +242,11 @@ inline int displaySlot(long element) { return element == 0 ? kLegendSlot : stati
 /* Applies a display definition (BGR_DISPLAY_DEF) to a record slot: alignment (0 when not 0 to 2),
  * colours, font, format and expression; the default expressions refill the empty ones. 0. */
 long displayApply(Graph* g, int slot, const void* attributes);
+/* Series n set up for its place and the graph type: a line graph's series are drawn with a solid
+ * line, the others' with none; line and scatter graphs mark their points with the default symbol
+ * of n (a symbol of its own bitmap, 77, stays); types that draw no overlays clear the flag, and an
+ * overlay is drawn as a solid line with the default symbol. */
+void seriesStyleDefaults(Graph* g, long n);
 /* Makes the graph the one BGR_GetLastGraph answers. */
 void rememberLastGraph(Graph* g);
 

@@ -57,11 +57,8 @@ void applyTypePresets(Graph* g, long old_type)
     if (g->settings[kSetLegend] != 0)
         g->settings[kSetLegend] = pie ? 1 : 4;
     g->text_expression[kTextLegend] = pie ? "category" : "series";
-    /* line, pie and scatter graphs draw no series as an overlay */
-    const long kind = drawKind(type);
-    if (kind == kKindLine || kind == kKindPie || kind == kKindScatter)
-        for (Series& s : g->series)
-            s.overlay = 0;
+    for (long n = 1; n <= static_cast<long>(g->series.size()); ++n)
+        seriesStyleDefaults(g, n);
     if ((drawKind(old_type) == kKindScatter) != (drawKind(type) == kKindScatter)) {
         g->text_format[kTextCategoryAxis] = kGeneralFormat;
         formatSet(g->text_records[kTextCategoryAxis].get(), kGeneralFormat, g->settings[kSetCategoryType]);

@@ -131,6 +131,9 @@ RF_INSTANCE* rfAnalyzeDataSource(RF_INSTANCE* grid);
 /* Prepares a statement on the session (status cleared first): a procedure call, after an optional
  * result-set number of up to five digits and its blanks, through DBI_ProcPrepare, else a select. */
 void rfPrepareStatement(DBI_SESSION* session, const char* text, bool procedure);
+/* The statement calls a procedure: it begins with "execute", "exec " (in any case) or a
+ * result-set number. */
+bool rfIsProcedureText(const char* text);
 /* The argument rows of the definition's declared retrieval arguments: types 1 to 5 (string,
  * number, datetime, date, time) give the codes 3, 1, 5, 7 and 9, one more for a list. */
 std::vector<char> rfArgumentRows(const RF_DEFINITION* definition);

@@ -122,8 +122,11 @@ struct Gen {
 
 /* ---- syntax_writers.cpp */
 
-/* Opens the private sub-pool under the name and reads the screen's facts: false without a pool. */
-bool begin(Gen& g, qwstg_context* stg, const char* pool_name);
+/* Takes the caller's source text, arguments (only when they count any) and error text, opens
+ * the private sub-pool under the name, reads the screen's facts and parses the style string:
+ * false without a pool or after a faulty style string (its message then in the error text). */
+bool begin(Gen& g, qwstg_context* stg, const char* pool_name, const char* source, const RF_ARG_ROWS* args,
+           const char* style, char* error);
 
 long pixelsToUnitsX(const Gen& g, long v);
 long pixelsToUnitsY(const Gen& g, long v);
@@ -136,6 +139,10 @@ void append(Gen& g, const char* format, ...);
  * return ~r, a tilde ~~; the bytes of a double-byte character are copied as they are. */
 std::string escaped(const char* text);
 void appendEscaped(Gen& g, const char* text);
+/* "format=" with the escaped format in double quotes and a blank; nothing without a format. */
+void writeFormat(Gen& g, const char* format);
+/* The text capitalised word by word, "-" and "_" turned into blanks. */
+std::string wordcap(std::string text);
 /* The message of the grid's string table with its argument, cut to 255 characters, in the
  * caller's error text. */
 void fail(Gen& g, uint16_t number, const char* argument);
@@ -220,6 +227,9 @@ long catalogHeight(Gen& g, const DBI_COLUMN& c);
 /* The catalog edit style of the name: true when the catalog had it (the caller then writes no
  * edit limit, case or edit flags of its own). */
 bool writeEditStyle(Gen& g, const char* name);
+/* The edit style captured with a column of another grid (the column's own kind and option bits):
+ * its texts have only their quotes and tildes escaped; a check box writes nothing. */
+void writeCapturedEditStyle(Gen& g, const RF_INFO_COLUMN_OBJECT& r);
 /* The " values=" attribute of a table column whose catalog edit style has a code table. */
 void writeValues(Gen& g, const char* name);
 

@@ -120,13 +120,6 @@ void fontMetrics(Gen& g, int /*kind*/)
     measure(g, g.text_font);
 }
 
-std::string wordcap(std::string text)
-{
-    if (!text.empty())
-        qwstg_str_wordcap(text.data());
-    return text;
-}
-
 /* A catalog text with its tilde escapes made control characters. */
 std::string controlChars(Gen& g, const char* text)
 {
@@ -199,15 +192,6 @@ bool writeEdit(Gen& g, const DBI_COLUMN& c, bool limits)
             append(g, "edit.case=%s ", c.letter_case == 27 ? "upper" : "lower");
     }
     return false;
-}
-
-void writeFormat(Gen& g, const char* format)
-{
-    if (format && *format) {
-        g.out += "format=\"";
-        appendEscaped(g, format);
-        g.out += "\" ";
-    }
 }
 
 void writePlace(Gen& g, long x, long y, long height, long width)
@@ -395,8 +379,12 @@ public:
         writeFormat(g, c.format);
         /* the column list writes the catalog's edit style alone */
         const bool styled = writeEdit(g, c, layout != Layout::kColumnList);
-        const int alignment = layout == Layout::kGroup ? (c.alignment == 25 ? 2 : c.alignment == 24 ? 1 : 0)
-                                                       : (c.alignment == 23 ? 0 : c.alignment == 24 ? 1 : 2);
+        const int alignment = layout == Layout::kGroup ? (c.alignment == 25   ? 2
+                                                          : c.alignment == 24 ? 1
+                                                                              : 0)
+                                                       : (c.alignment == 23   ? 0
+                                                          : c.alignment == 24 ? 1
+                                                                              : 2);
         append(g, "alignment=\"%d\" ", alignment);
         writeColumnAttrs(g, !styled);
         writeColumnName(g, c, false, rep, i + 1, false);

@@ -85,6 +85,28 @@ TEST_F(GraphInterface, GraphTypesPresetTheirViewFlagsAndLegend)
         ASSERT_EQ(BGR_GetDisplayAttributes(graph, 8, &legend), 0);
         EXPECT_STREQ(legend.expression, c.legend_expression) << c.type;
     }
+    // series are set up for the type: a line graph's drawn with a solid line and marked with the
+    // default symbol of their place, a scatter graph's only marked, the others' neither
+    BGR_Reset(graph, 0);
+    ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
+    ASSERT_EQ(BGR_CreateSeries(graph, "b", 0), 2);
+    const struct {
+        long type, line_style, symbol_of_2;
+    } styles[] = {{13, 5, 2}, {6, 5, 0}, {11, 0, 2}, {12, 5, 0}};
+    for (const auto& c : styles) {
+        BGR_SetGraphType(graph, c.type);
+        int16_t style = -1, width = -1;
+        long symbol = -1;
+        ASSERT_EQ(BGR_GetSeriesLineTypeEx(graph, 2, &style, &width), 0);
+        ASSERT_EQ(BGR_GetSeriesBitmapEnum(graph, 2, &symbol), 0);
+        EXPECT_EQ(style, c.line_style) << c.type;
+        EXPECT_EQ(symbol, c.symbol_of_2) << c.type;
+    }
+    ASSERT_EQ(BGR_CreateSeries(graph, "c", 0), 3);
+    long symbol = -1;
+    BGR_GetSeriesBitmapEnum(graph, 3, &symbol);
+    EXPECT_EQ(symbol, 0) << "made on a pie";
+    BGR_Reset(graph, 0);
     // an overlay series stays one on an area graph and is none on a line graph
     BGR_SetGraphType(graph, 6);
     ASSERT_EQ(BGR_CreateSeries(graph, "@OVERLAY\ttrend", 0), 1);

@@ -535,6 +535,7 @@ TEST_F(Layouts, ScatterPointsAreJoinedInSeriesOrder)
     BGR_SetGraphType(graph, 13);
     BGR_SetCategoryDataType(graph, 2);
     ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    ASSERT_EQ(BGR_SetSeriesLineTypeEx(graph, 1, 0, 1), 0);  // a scatter series has no line of its own
     double points[3][2] = {{1, 10}, {3, 30}, {2, 20}};
     for (auto& xy : points)
         ASSERT_GT(BGR_InsertItemDouble(graph, 1, 0, xy, 2), 0);

@@ -208,7 +208,7 @@ TEST_F(ShowGraph, EveryTypeDrawsTheElementsOfItsKind)
         long type, kind;
     } cases[] = {{0, kElemArea},  {1, kElemBar},      {4, kElemBar},       {6, kElemBar},
                  {7, kElemBox},   {2, kElemBox},      {11, kElemPolyline}, {12, kElemSlice},
-                 {13, kElemLine}, {14, kElemSlice3D}, {15, kElemSlab},     {16, kElemRibbon}};
+                 {13, kElemMarker}, {14, kElemSlice3D}, {15, kElemSlab},   {16, kElemRibbon}};
     // a scatter graph's points carry numbers on both axes: a second series of (x, y) points
     ASSERT_EQ(BGR_CreateSeries(graph, "xy", 0), 2);
     for (const auto& c : cases) {
@@ -222,7 +222,7 @@ TEST_F(ShowGraph, EveryTypeDrawsTheElementsOfItsKind)
         ASSERT_EQ(BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 300, 200), 0);
         long found = 0;
         for (const auto& e : graphScene(graph)->elements())
-            found += e->kind == c.kind && (c.type != 13 || e->layer == 50000);  // not the axis lines
+            found += e->kind == c.kind;
         EXPECT_GE(found, 1) << "type " << c.type;
     }
 }

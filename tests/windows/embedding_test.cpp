@@ -5,14 +5,13 @@
 // statically here, the runtime's own library name would be the test's executable).
 #include "tests/windows/fixture.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "sessions/sessions.h"
 #include "tests/support/qwlib/system_types.h"
 #include "windows/launch/run_cycle.h"
+#include "tests/support/file_bytes.h"
 
 namespace windowstest {
 namespace {
@@ -20,14 +19,6 @@ namespace {
 constexpr const char* kOpenTraced = "Executing event OPEN for class EMB";
 
 int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 size_t count_of(const std::string& text, const std::string& what)
 {
@@ -64,7 +55,7 @@ protected:
         sh_dbg_header(host->channel, 0);
         sh_dbg_on(host->channel);
     }
-    std::string trace() const { return file_text(trace_file); }
+    std::string trace() const { return qwt::file_bytes(trace_file); }
     void TearDown() override
     {
         // The helpers' threads end their sessions, which share the host's system type group.

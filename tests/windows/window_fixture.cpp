@@ -161,13 +161,7 @@ void WindowTest::SetUp()
 
 void WindowTest::TearDown()
 {
-    long count = 0;
-    if (HWND* windows = s ? FN_WndCollect(s, nullptr, &count) : nullptr) {
-        for (long k = 0; k < count; ++k)
-            if (IsWindow(windows[k]))
-                DestroyWindow(windows[k]);
-        qwstg_fee(s->storage, windows);
-    }
+    session.destroy_windows();
     session.stop();
     for (void** hold : holds_)
         delete hold;

@@ -274,13 +274,15 @@ TEST_F(ComponentCalls, TheCallingSideTurnsTheReplysStatusIntoAnErrorRecord)
         const char* message;
         long number;
         const char* text;
+        const char* exception_class;  // of the exception object, when the code names one
     };
     const Case cases[] = {
-        {1, "IDL:ZVK/QWUserException:1.0", "Divide by zero;20501;12;w_main; ;clicked;", 20501, "Divide by zero"},
-        // The runtime's own records: the script's number (message id - 20500), the located text.
-        {4, "", nullptr, 94, "CORBA System Exception: CORBA_BAD_PARAM at line 0"},
-        {31, "", nullptr, 94, "CORBA System Exception: CORBA_UNKNOWN at line 0"},
-        {1, "IDL:pkg/ex_app_fault:1.0", nullptr, 93, "CORBA User Exception: IDL:pkg/ex_app_fault:1.0 at line 0"},
+        {1, "IDL:ZVK/QWUserException:1.0", "Divide by zero;20501;12;w_main; ;clicked;", 20501, "Divide by zero", nullptr},
+        // The runtime's own records: the script's number (message id - 20500), the located text;
+        // the object is of the system exception class of the code.
+        {4, "", nullptr, 94, "CORBA System Exception: CORBA_BAD_PARAM at line 0", "CORBABadParam"},
+        {31, "", nullptr, 94, "CORBA System Exception: CORBA_UNKNOWN at line 0", "CORBAUnknown"},
+        {1, "IDL:pkg/ex_app_fault:1.0", nullptr, 93, "CORBA User Exception: IDL:pkg/ex_app_fault:1.0 at line 0", nullptr},
     };
     for (const Case& c : cases) {
         auto* m = new ZOR_MARSHALING(nullptr, holder_);
@@ -300,6 +302,12 @@ TEST_F(ComponentCalls, TheCallingSideTurnsTheReplysStatusIntoAnErrorRecord)
             EXPECT_EQ(m->raised_error->line, 12);
             EXPECT_STREQ(m->raised_error->window, "w_main");
             EXPECT_STREQ(m->raised_error->routine, "clicked");
+        }
+        if (c.exception_class) {
+            ASSERT_NE(m->raised_exception, nullptr) << c.exception_class;
+            const char* name = nullptr;
+            m->raised_exception->getClassName(&name);
+            EXPECT_STRCASEEQ(name, c.exception_class);
         }
         if (m->raised_exception)
             ob_destroy_obinst(s(), m->raised_exception);
