@@ -909,6 +909,41 @@ TEST(LineLists, EachItemDrawsItsStyle)
     }
 }
 
+TEST_F(GraphPages, ModalSheetsOpenOnTheAxisAndTextPages)
+{
+    addData(2, 6);
+    unsigned char host[200] = {};
+    std::memcpy(host + 146, &graph, 4);
+    int32_t axis = 2, element = 8;
+    std::memcpy(host + 154, &axis, 4);
+    std::memcpy(host + 174, &element, 4);
+    {
+        qwt::DialogWatchdog dog({}, IDOK, [](HWND dialog) {
+            if (HWND edit = findChild(dialog, 1710))
+                SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Modal"));
+        });
+        BGR_GraphAXDlg(nullptr, host);
+        ASSERT_TRUE(dog.Wait());
+        EXPECT_EQ(dog.Caption(), "Value Axis");
+    }
+    EXPECT_STREQ(BGR_GetAxisLabel(graph, 2), "Modal");
+    std::string shown;
+    {
+        qwt::DialogWatchdog dog({}, IDCANCEL, [&shown](HWND dialog) {
+            HWND list = findChild(dialog, 1921);
+            LRESULT at = list ? SendMessageA(list, LB_GETCURSEL, 0, 0) : -1;
+            char name[64] = "";
+            if (at >= 0)
+                SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(name));
+            shown = name;
+        });
+        BGR_GraphTextDlg(nullptr, host);
+        ASSERT_TRUE(dog.Wait());
+        EXPECT_EQ(dog.Caption(), "Text");
+    }
+    EXPECT_EQ(shown, "Legend");
+}
+
 // The data file prompt, run modally until the watchdog confirms or cancels it.
 class DataFilePrompt : public ::testing::Test {
 protected:
