@@ -118,7 +118,7 @@ bool numberLike(uint8_t type)
 }
 
 /* An entry's width: its own, or the column font's average character width times its length
- * (8 for no length when asked), at most the widest column. */
+ * (8 for no length when asked: the crosstab and group layouts), at most the widest column. */
 long entryWidth(const Gen& g, const RF_SYNTAX_DESC_COLUMN& c, bool eight_for_none = false)
 {
     long w = c.width;
@@ -257,7 +257,7 @@ bool writeTabular(Gen& g)
             }
             long th = 0, tw = 0;
             textExtent(g, heading.c_str(), th, tw);
-            long w = entryWidth(g, c);
+            long w = entryWidth(g, c, g.style == kCrosstab);
             if ((g.processing == 1 || g.processing == 4) && w < tw)
                 w = tw;
             const int alignment = numberLike(c.type) ? 1 : 0;
@@ -398,7 +398,7 @@ bool writeCrosstab(Gen& g)
             const std::string heading = c.heading ? std::string(c.heading) : wordcap(nameOf(i));
             long th = 0, tw = 0;
             textExtent(g, heading.c_str(), th, tw);
-            long w = entryWidth(g, c);
+            long w = entryWidth(g, c, true);
             if (w < tw)
                 w = tw;
             char place[160];

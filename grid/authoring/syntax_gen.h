@@ -4,7 +4,8 @@
  * string (syntax_style.cpp), the fonts with their metrics, and the writers every layout uses
  * (syntax_writers.cpp): the unit conversions, the escaping of quoted texts, the release line and
  * rowframe clause, the font and attribute clauses of columns and texts, text extents and the
- * closing htmltable clause. Private to grid authoring. */
+ * closing htmltable clause; and the layouts both entries share over a Source of their entries
+ * (syntax_layouts.cpp). Private to grid authoring. */
 #ifndef QW_GRID_AUTHORING_SYNTAX_GEN_H
 #define QW_GRID_AUTHORING_SYNTAX_GEN_H
 

@@ -588,13 +588,30 @@ TEST_F(SyntaxFromDesc, TheRichTextDocumentOfTheEntries)
     const std::string report = generate(d, "style(type=richtext report=yes)");
     EXPECT_EQ(report.find("tabsequence=1"), std::string::npos) << report;
     // the clipboard keeps the last line break
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    HANDLE data = GetClipboardData(CF_TEXT);
-    const char* clip = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
-    EXPECT_STREQ(clip ? clip : "", "\r\n");
-    if (clip)
-        GlobalUnlock(data);
-    CloseClipboard();
+    EXPECT_EQ(synttest::clipboardText(), "\r\n");
+}
+
+// An entry without a width or a length: no width in the tabular, form and column-list layouts,
+// eight average characters in the crosstab and group layouts.
+TEST_F(SyntaxFromDesc, AnEntryWithoutLengthIsEightCharactersWideInTheCrosstabAndGroupLayouts)
+{
+    const synttest::Metrics m;
+    Desc d(2);
+    d.set(0, "k", RF_COLTYPE_CHAR, 5).set(1, "e", RF_COLTYPE_NUMBER, 0, 0, "x");
+    const long eight = std::max<long>(8 * m.average, m.width("x"));
+    const struct {
+        const char* style;
+        long width;
+    } kCases[] = {
+        {"rowframe(units=1) style(type=tabular)", 0},     {"rowframe(units=1) style(type=form)", 0},
+        {"style(type=label) rowframe(units=1)", 0},       {"rowframe(units=1) style(type=crosstab)", eight},
+        {"rowframe(units=1) style(type=group) group(1)", 8 * m.average},
+    };
+    for (const auto& c : kCases) {
+        const std::string text = generate(d, c.style);
+        ASSERT_NE(text, "<null>") << c.style << ": " << error;
+        EXPECT_EQ(describe(text, "e.width"), std::to_string(c.width)) << c.style << "\n" << text;
+    }
 }
 
 TEST_F(SyntaxFromDesc, RefusalsSayWhy)

@@ -300,6 +300,9 @@ TEST_F(SyntaxFromSQL, WhatMakesTheBlockUpdatableOrNot)
     const std::string block = tableBlock(generate("EXECUTE emp_list", nullptr));
     EXPECT_NE(block.find("\r\n\tprocedure=\"EXECUTE emp_list\""), std::string::npos) << block;
     EXPECT_EQ(tst.times(DBIREQ_UNIQUE_KEY), 0);
+    // the keyword in any case
+    EXPECT_NE(tableBlock(generate("EXEC emp_list", nullptr)).find("\r\n\tprocedure=\"EXEC emp_list\""),
+              std::string::npos);
 }
 
 TEST_F(SyntaxFromSQL, NamesOfSeveralTablesAndRepeatedColumns)
@@ -636,13 +639,7 @@ TEST_F(SyntaxFromSQL, TheRichTextDocumentAndItsInputFields)
         "\r\ncolumn(name=first_name id=2 visible=\"1\" lineremove=no multiline=no width.autosize=yes width=\"0\" "
         "alignment=\"0\" tabsequence=1 )");
     // the clipboard keeps the last line break
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    HANDLE data = GetClipboardData(CF_TEXT);
-    const char* clip = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
-    EXPECT_STREQ(clip ? clip : "", "\r\n");
-    if (clip)
-        GlobalUnlock(data);
-    CloseClipboard();
+    EXPECT_EQ(synttest::clipboardText(), "\r\n");
     // a rowframe clause of processing 7 sets every rich-text option from its own starting values
     const std::string own = generate("SELECT emp.id FROM emp", "rowframe(processing=7 richtext.toolbar=yes)");
     EXPECT_NE(rowframe(own).find(
