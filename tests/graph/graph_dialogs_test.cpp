@@ -673,6 +673,33 @@ TEST_F(GraphPages, AxisPageRefusesInvalidEntries)
     EXPECT_EQ(g_applies, 0);
 }
 
+TEST_F(GraphPages, AxisPageTakesDateBoundsInOrder)
+{
+    BGR_SetGraphType(graph, 13); // a scatter graph: its category axis is numeric
+    ASSERT_EQ(BGR_SetCategoryDataType(graph, 3), 0);
+    BGR_SetAxisAutoScale(graph, 1, 0);
+    openPage(2);
+    EXPECT_EQ(text(1796), "DateTime");
+    EXPECT_TRUE(enabled(1716));
+    typeAndLeave(1715, "2020-12-31"); // a maximum before any minimum is taken
+    typeAndLeave(1716, "2020-01-15");
+    pump();
+    EXPECT_TRUE(g_boxes.empty());
+    PSH_TIME low{}, high{};
+    ASSERT_EQ(BGR_GetAxisMinValDateTime(copy, 1, &low), 0);
+    ASSERT_EQ(BGR_GetAxisMaxValDateTime(copy, 1, &high), 0);
+    EXPECT_EQ(low.year, 120);
+    EXPECT_EQ(low.month, 0);
+    EXPECT_EQ(low.day, 15);
+    EXPECT_EQ(high.month, 11);
+    typeAndLeave(1716, "2021-03-01"); // after the maximum
+    pump();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Entry '2021-03-01' not valid!\n\nMinimum Value must be a valid value less than Maximum Value.");
+    ASSERT_EQ(BGR_GetAxisMinValDateTime(copy, 1, &low), 0);
+    EXPECT_EQ(low.day, 15);
+}
+
 TEST_F(GraphPages, AxisPageAppliesTheWholeAxis)
 {
     addData(2, 7); // 3D Column
