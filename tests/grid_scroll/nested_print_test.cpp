@@ -947,6 +947,38 @@ TEST_F(NestedPages, InThePreviewAGrandchildGoesOnInItsCompositesNextColumn)
         EXPECT_NE(canvas.Pixel(108, y), red) << "nothing below in the second column, y " << y;
 }
 
+// The grandchild whose first row does not fit under its report, in print preview at 0.16 of the
+// printer: row 0's child's header at 16, its rows from 24 + 32k (row 5 to 216); row 1's child in
+// the second column, 100 to the right: its header at 0, its rows at 8 and 40; nothing under row
+// 1's report in the first column, nothing below 72 in the second.
+TEST_F(NestedPages, InThePreviewAGrandchildWhoseFirstRowDoesNotFitBeginsInTheNextColumn)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadColumnsOwnerOrLongKid;
+    rows.load_nested_rows = FillColumnsOwnerOrLongKid;
+    rfDataExchangeHooks(rows);
+    g_first_rows = 6;
+    qwt::RenderCanvas canvas(300, 400, RGB(255, 255, 255));
+    Preview("owner", canvas, 190);
+    g_first_rows = 10;
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    } probes[] = {
+        {8, 20, blue, "row 0's child's header"}, {8, 200, red, "its row 5"},
+        {108, 3, blue, "row 1's child's header at the second column's top"},
+        {108, 20, red, "its row 0"},             {108, 50, red, "its row 1"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(canvas.Pixel(p.x, p.y), p.colour) << p.what << canvas.SaveOnFailure("grandchild-next-column-preview");
+    for (int y = 218; y < 256; y += 4)
+        EXPECT_EQ(canvas.Pixel(8, y), RGB(255, 255, 255)) << "nothing under row 1's report, y " << y;
+    for (int y = 76; y < 256; y += 8)
+        EXPECT_EQ(canvas.Pixel(108, y), RGB(255, 255, 255)) << "two rows in the second column, y " << y;
+}
+
 // The same child in print preview, measured on the printer and shown at 0.16 of it: the header
 // to 8, row k from 8 + 32k, row 6 ending at 232; row 7 waits for the second page (it would show
 // from 232 to 264 over the first page's bottom at 256).

@@ -91,6 +91,18 @@ TEST_F(DropDowns, AValueSetInTheGridWhoseRowsItSharesMovesTheListsSelection)
     rfFree(owner);
 }
 
+// SetValue and ResetValues of the column: the list window shows the value list again.
+TEST_F(DropDowns, TheListFollowsTheColumnsValueList)
+{
+    Make("ddlb.vscrollbar=yes", "x\t1/y\t2/");
+    ASSERT_TRUE(List());
+    ASSERT_EQ(SendMessageA(List(), 0x403, 0, 0), 2);
+    EXPECT_EQ(rfSetColumnValueWorker(g(), 1, "z\t3", 3), RF_OK);
+    EXPECT_EQ(SendMessageA(List(), 0x403, 0, 0), 3) << "a third entry";
+    EXPECT_EQ(rfResetColumnValuesWorker(g(), 1), RF_OK);
+    EXPECT_EQ(SendMessageA(List(), 0x403, 0, 0), 0) << "emptied";
+}
+
 TEST_F(DropDowns, TheListHoldsEachDisplayTextOnce)
 {
     Make("ddlb.vscrollbar=yes", "Same\ta/Same\tb/Other\tc/");
