@@ -239,7 +239,8 @@ long QWAPI ob_create_interface_class(obthis* s, unsigned long handle, const char
  * library in front of the session's library list meanwhile. A class object is a reflection
  * ClassDefinition's component face: its first own operation gives the name as a string object;
  * the session is the one the first object belongs to. An object that gives no name is skipped.
- * The last class's answer (0 or E_FAIL); 0 for a count of 0. */
+ * The last class's answer (0 or E_FAIL). A count of 0 prepares the library alone (an empty one
+ * when it is made): 0, or E_FAIL when it cannot be made or an existing file is no library. */
 long QWAPI ob_create_interface_in_library(void** class_objects, long count, const char* library,
                                           const char* comment, long recreate);
 

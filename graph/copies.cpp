@@ -2,7 +2,7 @@
  * setting, the axes, the text elements with their formats, the categories and the series with
  * their points. A copy starts undrawn, without an expression anchor, with its x-is-string flag and
  * null-data plotting cleared. Also the groups of settings the property dialogs copy from their
- * working graph back to the real one, each through its setter. */
+ * working graph back to the real one, each through its setter, and one axis as a whole. */
 #include "graph/graph_record.h"
 
 #include <cstring>
@@ -169,6 +169,18 @@ long bgrGraphCopy3D(Graph* to, Graph* from)
     BGR_SetRotation(to, from->settings[kSetRotation]);
     BGR_SetPerspective(to, from->settings[kSetPerspective]);
     BGR_SetDepth(to, from->settings[kSetDepth]);
+    to->needs_redraw = true;
+    return 0;
+}
+
+long bgrAxisCopy(Graph* to, Graph* from, long axis)
+{
+    if (!to || !from || axis < 0 || axis > 2)
+        return -1;
+    BGR_AXIS_DEF def{};
+    if (BGR_GetAxisValues(from, axis, &def) != 0)
+        return -1;
+    BGR_SetAxisValues(to, axis, &def);
     to->needs_redraw = true;
     return 0;
 }

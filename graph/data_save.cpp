@@ -1,24 +1,24 @@
 /* A graph's data written through the runtime's save-as writers: a table of three columns (series,
  * category, value; named after the axis labels) with one row per data point that has a value; the
- * file asked for with the save dialog when none is named (the clipboard needs none). And the
- * graph's picture copied to the clipboard as a bitmap of its size. */
+ * file, its type and the headers asked for with the graph data file prompt when no file is named
+ * (the clipboard needs none). And the graph's picture copied to the clipboard as a bitmap of its
+ * size. */
 #include "graph/graph_record.h"
-
-#include <commdlg.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "database/saveas/saveas.h"
+#include "graph/dialogs/dialogs.h"
 
 namespace qw::graph {
 namespace {
 
 constexpr long kCancelled = 1;
 constexpr long kValueWidth = 255;
-constexpr char kSaveTitle[] = "Save Graph Data As";
-constexpr char kSaveFilter[] = "Text (*.txt)\0*.txt\0CSV (*.csv)\0*.csv\0All files\0*.*\0";
+constexpr UINT kPromptTitle = 1500;   /* "Save Graph Data As" */
+constexpr UINT kPromptFilters = 1501; /* the writers' file types */
 
 /* The writer's column type of an axis: numbers, date-times by the kind of the first value, texts. */
 int columnType(long axis_type, const Value* first)
@@ -44,29 +44,35 @@ int writeCell(FileType* writer, osSaveContext* record, int type, const Value& v)
     return writer->ops->cell(writer, record, text.c_str());
 }
 
-bool askFile(const Graph* g, std::string* name)
+/* Asks for the file with the graph data file prompt, starting with the headers box as the heading
+ * option says: 0 with the name, the writer code and the heading chosen (the prompt's filters are
+ * listed in the order of the writers' codes, so the chosen filter is the code); 1 when the user
+ * cancelled; -1 when the prompt could not be shown. */
+long askFile(const Graph* g, std::string* name, long* code, long* heading)
 {
-    char path[MAX_PATH] = "";
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = g->window;
-    dialog.lpstrFilter = kSaveFilter;
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = sizeof path;
-    dialog.lpstrTitle = kSaveTitle;
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
-    if (!GetSaveFileNameA(&dialog))
-        return false;
-    *name = path;
-    return true;
+    BGR_DATAFILE_REQUEST request{};
+    request.storage = g->storage;
+    request.pool = g->pool;
+    request.headers = *heading < 0 ? 1 : 0;
+    const long answer = promptDataFile(g->window, &request, kPromptTitle, kPromptFilters);
+    if (answer == -1)
+        return kCancelled;
+    if (answer != 0)
+        return -1;
+    *name = request.file_name;
+    *code = request.file_type;
+    *heading = request.headers ? -1 : 0;
+    return 0;
 }
 
 long saveData(Graph* g, const char* file, long type, long heading)
 {
     std::string name = file ? file : "";
-    const long code = static_cast<int16_t>(type & 0x7FFF);
-    if (code != QW_SAVE_CLIPBOARD && name.empty() && !askFile(g, &name))
-        return kCancelled;
+    long code = static_cast<int16_t>(type & 0x7FFF);
+    if (code != QW_SAVE_CLIPBOARD && name.empty()) {
+        if (const long asked = askFile(g, &name, &code, &heading); asked != 0)
+            return asked;
+    }
     // the points that have a value, in series order
     struct Row {
         const Series* series;

@@ -84,8 +84,9 @@ QW_GRAPH_SCRIPT_ENTRIES(QW_GRAPH_DECLARE)
 
 /* A new graph in its own pool of the storage context for the window: its handle, 0 on failure. */
 void* QWAPI BGR_CreateGraph(void* session, qwstg_context* storage, HWND window, long height, long width);
-/* Releases the graph and everything in its pool; null is ignored. */
-void QWAPI BGR_DestroyGraph(void* graph);
+/* Releases the graph and everything in its pool (its expression anchor too, unless a host holds
+ * it): 0; -1 for a null graph. */
+long QWAPI BGR_DestroyGraph(void* graph);
 /* The graph at (x, y) in width by height: through its kept bitmap on the screen, or drawn directly
  * into the device context (text measured on the measuring one). 0. */
 long QWAPI BGR_ShowGraph(void* graph, HDC dc, long x, long y, long width, long height);
@@ -119,7 +120,8 @@ QW_GRAPH_VALUE_ENTRIES(QW_GRAPH_DECLARE_VALUE)
 QW_GRAPH_AXIS_ENTRIES(QW_GRAPH_DECLARE_AXIS)
 #undef QW_GRAPH_DECLARE_VALUE
 #undef QW_GRAPH_DECLARE_AXIS
-void QWAPI BGR_SetTitle(void* graph, const char* text);
+/* The title text (null: none): 0; -1 for a null graph. */
+long QWAPI BGR_SetTitle(void* graph, const char* text);
 /* The display attributes of text element 0 to 9 (a BGR_DISPATTR record; an alignment other than
  * 0, 1 or 2 is stored as 0) and its font height: 0; -1 for no graph, record or element. The font
  * height the element is drawn with (its automatic height when it sizes itself), -1 for no graph
@@ -190,8 +192,8 @@ long QWAPI BGR_GetCategorySort(void* graph, long* out);
 long QWAPI BGR_Import(void* graph, RF_IMPORT_REQUEST* request);
 /* The data as a table (series, category, value) through the save-as writer of the file type (bit
  * 15 ignored; 15 the clipboard); a negative heading writes the column names first; without a
- * name the save dialog asks for one. The writer's answer, 1 when the dialog was cancelled, -1 on
- * failure. */
+ * name the graph data file prompt asks for the file, its type and the headers (its box starting
+ * as the heading says). The writer's answer, 1 when the prompt was cancelled, -1 on failure. */
 long QWAPI BGR_SaveAs(void* graph, const char* file, long type, long heading);
 /* The graph drawn into a bitmap of its size, put on the clipboard: 0, or -1. */
 long QWAPI BGR_Clipboard(void* graph);

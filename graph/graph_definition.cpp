@@ -26,9 +26,11 @@ static_assert(kDisplayAttrBytes == offsetof(BGR_DISPLAY_DEF, format), "the store
 
 Axis* axisOf(Graph* g, long axis) { return g && axis >= 0 && axis <= 2 ? &g->axes[axis] : nullptr; }
 
-void storeDisplay(Graph* g, long kind, const BGR_DISPLAY_DEF& record)
+/* Slot 0 is the graph-wide record, which only a definition sets (element 0 of the interface is the
+ * legend's). */
+void storeDisplay(Graph* g, long slot, const BGR_DISPLAY_DEF& record)
 {
-    BGR_SetDisplayAttributes(g, kind, const_cast<BGR_DISPLAY_DEF*>(&record));
+    displayApply(g, static_cast<int>(slot), &record);
 }
 
 /* A data type of 0 in a record: the axis's own default. */
@@ -181,11 +183,12 @@ long QWAPI BGR_GetDisplayAttributes(void* graph, long element, BGR_DISPLAY_DEF* 
     Graph* g = asGraph(graph);
     if (!g || !out || element < 0 || element >= kTextElements)
         return -1;
+    const int slot = displaySlot(element);
     *out = BGR_DISPLAY_DEF{};
-    std::memcpy(out, g->text[element], kDisplayAttrBytes);
+    std::memcpy(out, g->text[slot], kDisplayAttrBytes);
     /* the texts stay the graph's: callers copy them before they change the element again */
-    out->format = g->text_format[element].c_str();
-    out->expression = g->text_expression[element].c_str();
+    out->format = g->text_format[slot].c_str();
+    out->expression = g->text_expression[slot].c_str();
     if (out->autosize)
         out->font.lfHeight = 0; /* an automatic size has no height of its own */
     return 0;

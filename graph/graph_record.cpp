@@ -133,16 +133,17 @@ void* QWAPI BGR_CreateGraph(void* session, qwstg_context* storage, HWND window, 
     return g;
 }
 
-void QWAPI BGR_DestroyGraph(void* graph)
+long QWAPI BGR_DestroyGraph(void* graph)
 {
     Graph* g = asGraph(graph);
     if (!g)
-        return;
+        return -1;
     qwstg_context* storage = g->storage;
     qwstg_subpool* pool = g->pool;
     anchorDestroy(g);
     g->~Graph();
     qwstg_free_pool(storage, pool);
+    return 0;
 }
 
 void* QWAPI BGR_GetLastGraph(void)

@@ -230,6 +230,23 @@ long buildData(Graph* g, bool test, long flag);
  * title and pie-label elements) and the 3D view (elevation, rotation, perspective, depth). 0. */
 long bgrGraphCopyGeneral(Graph* to, Graph* from);
 long bgrGraphCopy3D(Graph* to, Graph* from);
+/* One axis (0 to 2) of the source read as BGR_GetAxisValues reads it and applied to the same axis
+ * of the target as BGR_SetAxisValues applies it; the target is marked changed. 0; -1 for no graph
+ * or axis. */
+long bgrAxisCopy(Graph* to, Graph* from, long axis);
+/* The record behind a display element of the interface: element 0 ("Graph") is the legend's; the
+ * record of slot 0 holds the graph-wide font the layout measures its character size with, set
+ * only from a graph definition. */
+constexpr int kLegendSlot = 8;
+inline int displaySlot(long element) { return element == 0 ? kLegendSlot : static_cast<int>(element); }
+/* Applies a display definition (BGR_DISPLAY_DEF) to a record slot: alignment (0 when not 0 to 2),
+ * colours, font, format and expression; the default expressions refill the empty ones. 0. */
+long displayApply(Graph* g, int slot, const void* attributes);
+/* Series n set up for its place and the graph type: a line graph's series are drawn with a solid
+ * line, the others' with none; line and scatter graphs mark their points with the default symbol
+ * of n (a symbol of its own bitmap, 77, stays); types that draw no overlays clear the flag, and an
+ * overlay is drawn as a solid line with the default symbol. */
+void seriesStyleDefaults(Graph* g, long n);
 /* Makes the graph the one BGR_GetLastGraph answers. */
 void rememberLastGraph(Graph* g);
 

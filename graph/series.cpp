@@ -1,6 +1,7 @@
 /* The series of a graph: created by name (a name met again answers the existing series), kept in
  * the order of the series sort, numbered from 1, with colours by position until one is set. */
 #include "graph/graph_record.h"
+#include "graph/names.h"
 
 #include <cstring>
 
@@ -24,6 +25,8 @@ void colourByPosition(Graph* g, long from)
 /* The text that makes a series created with a name beginning with it (in any letter case) an
  * overlay series; the name is kept without it. */
 constexpr char kOverlayPrefix[] = "@OVERLAY\t";
+/* The graph types whose series styles differ, and the line style and symbol codes involved. */
+constexpr long kLineType = 11, kPieType = 12, kScatterType = 13, kNoLine = 5, kBitmapSymbol = 77;
 constexpr size_t kOverlayPrefixLength = sizeof kOverlayPrefix - 1;
 
 /* The name without an overlay prefix; *overlay tells whether it had one. */
@@ -73,6 +76,24 @@ long setColor(void* graph, long n, uint32_t color, ColorField field)
 
 }  // namespace
 
+void seriesStyleDefaults(Graph* g, long n)
+{
+    Series* s = seriesAt(g, n);
+    if (!s)
+        return;
+    const long type = g->settings[kSetType];
+    s->line_type = type == kLineType ? 0 : kNoLine;
+    if (s->symbol != kBitmapSymbol)
+        s->symbol = type == kLineType || type == kScatterType ? bgrDefaultSymbol(n) : 0;
+    const long kind = drawKind(type);
+    if (kind == kLineType || kind == kPieType || kind == kScatterType)
+        s->overlay = 0;
+    if (s->overlay) {
+        s->line_type = 0;
+        s->symbol = bgrDefaultSymbol(n);
+    }
+}
+
 long lineTypeWord(long style, long width)
 {
     // the special styles keep no width
@@ -114,6 +135,7 @@ long QWAPI BGR_CreateSeries(void* graph, const char* name, long position)
     s.label = stripped;
     g->series.insert(g->series.begin() + (at - 1), std::move(s));
     colourByPosition(g, at);
+    seriesStyleDefaults(g, at);
     if (overlay)
         BGR_SetSeriesOverlay(graph, at, 1); /* refused by the kinds that take no overlays */
     g->needs_redraw = true;
@@ -256,7 +278,7 @@ long QWAPI BGR_SetSeriesOverlay(void* graph, long n, long flag)
     s->overlay = flag ? 1 : 0;
     if (flag) {
         s->line_type = 0;
-        s->symbol = (n - 1) % 13 + 1;  // the default symbol of the series' number
+        s->symbol = bgrDefaultSymbol(n);
     }
     g->needs_redraw = true;
     return 0;

@@ -5,6 +5,7 @@
 #include "graph/graph_record.h"
 #include "graph/datetime_scale.h"
 #include "graph/expression_anchor.h"
+#include "graph/layout.h"
 #include "graph/text_output.h"
 
 #include <algorithm>
@@ -27,6 +28,42 @@ struct Range {
 };
 constexpr Range kRanges[] = {{kSetOverlap, 0, 100},    {kSetGap, 0, 999},       {kSetDepth, 10, 500},
                              {kSetElevation, -90, 90}, {kSetRotation, -90, 90}, {kSetPerspective, 1, 100}};
+
+/* The view a graph type starts with: elevation, rotation, perspective and depth (percent). The
+ * flat types share the 3D types' angles, so turning a flat graph into a 3D one shows it tilted. */
+struct ViewPreset {
+    long elevation, rotation, perspective, depth;
+};
+constexpr ViewPreset kViewOfTypes = {20, -20, 2, 100};
+constexpr ViewPreset kViewOf3DPie = {-60, -20, 1, 50};
+constexpr long kType3DPie = 14;
+constexpr char kGeneralFormat[] = "[General]";
+
+/* What a new graph type brings with it besides its drawing flags: its view, the legend on the
+ * left of a pie and at the bottom of the others (when shown at all), the legend entries naming
+ * categories on pies and series elsewhere, no overlay series where the type draws none, and a
+ * general format for the category texts when the category axis turns from texts to numbers or
+ * back (scatter graphs plot numbers along it). */
+void applyTypePresets(Graph* g, long old_type)
+{
+    const long type = g->settings[kSetType];
+    const ViewPreset& v = type == kType3DPie ? kViewOf3DPie : kViewOfTypes;
+    g->settings[kSetElevation] = v.elevation;
+    g->settings[kSetRotation] = v.rotation;
+    g->settings[kSetPerspective] = v.perspective;
+    g->settings[kSetDepth] = v.depth;
+    applyTypeFlags(g);
+    const bool pie = drawKind(type) == kKindPie;
+    if (g->settings[kSetLegend] != 0)
+        g->settings[kSetLegend] = pie ? 1 : 4;
+    g->text_expression[kTextLegend] = pie ? "category" : "series";
+    for (long n = 1; n <= static_cast<long>(g->series.size()); ++n)
+        seriesStyleDefaults(g, n);
+    if ((drawKind(old_type) == kKindScatter) != (drawKind(type) == kKindScatter)) {
+        g->text_format[kTextCategoryAxis] = kGeneralFormat;
+        formatSet(g->text_records[kTextCategoryAxis].get(), kGeneralFormat, g->settings[kSetCategoryType]);
+    }
+}
 
 /* 0 stored, 1 stored at a bound (or a graph type already set), -1 for no graph. */
 long setValue(Graph* g, int index, long value)
@@ -57,9 +94,10 @@ long setValue(Graph* g, int index, long value)
         break;
     }
     const bool changed = g->settings[index] != value;
+    const long old = g->settings[index];
     g->settings[index] = value;
     if (index == kSetType)
-        applyTypeFlags(g);
+        applyTypePresets(g, old);
     /* built-in data follows the type, the colours and the series order; the graph's own data
      * is sorted */
     if (index == kSetType || index == kSetColor || index == kSetBkColor || (index == kSetSeriesSort && changed)) {
@@ -73,6 +111,30 @@ long setValue(Graph* g, int index, long value)
 }
 
 }  // namespace
+
+long displayApply(Graph* g, int slot, const void* attributes)
+{
+    std::memcpy(g->text[slot], attributes, kDisplayAttrBytes);
+    int32_t alignment;
+    std::memcpy(&alignment, g->text[slot] + offsetof(BGR_DISPLAY_DEF, alignment), sizeof alignment);
+    if (alignment < 0 || alignment > 2) {
+        alignment = 0;
+        std::memcpy(g->text[slot] + offsetof(BGR_DISPLAY_DEF, alignment), &alignment, sizeof alignment);
+    }
+    const char* format = nullptr; /* the record's format pointer follows its fixed part */
+    std::memcpy(&format, static_cast<const unsigned char*>(attributes) + kDisplayAttrBytes, sizeof format);
+    g->text_format[slot] = format ? format : "";
+    /* changed in place: the values that share the element's record follow it */
+    const long type = slot == 6 ? g->settings[kSetCategoryType] : slot == 7 ? g->settings[kSetValueType] : 1;
+    formatSet(g->text_records[slot].get(), g->text_format[slot], type);
+    const char* expression = nullptr;
+    std::memcpy(&expression, static_cast<const unsigned char*>(attributes) + kDisplayAttrBytes + sizeof format,
+                sizeof expression);
+    g->text_expression[slot] = expression ? expression : "";
+    anchorDefaultsIfEmpty(g);
+    g->needs_redraw = true;
+    return 0;
+}
 
 void sortSeries(Graph* g)
 {
@@ -180,6 +242,18 @@ long setDataType(Graph* g, long axis, long type)
     return adoptDataType(g, axis, type) ? 0 : -1;
 }
 
+/* Whether two titles measure the same width in the title's font. */
+bool sameTitleWidth(const Graph* g, const std::string& a, const std::string& b)
+{
+    const TextAttrs attrs = textAttrs(g, kTextTitle);
+    HDC screen = GetDC(nullptr);
+    long wa = 0, wb = 0, h = 0;
+    const bool measured = textExtent(attrs, screen, decodeText(a), &wa, &h) == 0 &&
+                          textExtent(attrs, screen, decodeText(b), &wb, &h) == 0;
+    ReleaseDC(nullptr, screen);
+    return measured && wa == wb;
+}
+
 }  // namespace
 
 extern "C" {
@@ -199,12 +273,27 @@ long QWAPI BGR_GetGraphType(void* graph)
 QW_GRAPH_AXIS_ENTRIES(QW_GRAPH_AXIS_SETTER)
 #undef QW_GRAPH_AXIS_SETTER
 
-void QWAPI BGR_SetTitle(void* graph, const char* text)
+long QWAPI BGR_SetTitle(void* graph, const char* text)
 {
-    if (Graph* g = asGraph(graph)) {
-        g->title = text ? text : "";
+    Graph* g = asGraph(graph);
+    if (!g)
+        return -1;
+    const std::string title = text ? text : "";
+    if (g->title == title)
+        return 0; /* the kept picture shows it already */
+    const bool in_place = !g->title.empty() && !title.empty() && sameTitleWidth(g, g->title, title);
+    g->title = title;
+    if (!in_place) {
         g->needs_redraw = true;
+        return 0;
     }
+    /* a title of the same width takes the same place: only it is written again into the picture */
+    const bool had_anchor = g->anchor != nullptr;
+    if (redrawTitle(g, displayText(g, kTextTitle, {}, g->title)) != 0)
+        g->needs_redraw = true;
+    if (!had_anchor)
+        anchorDestroy(g); /* one made for the title's expression lives no longer than a pass's */
+    return 0;
 }
 
 long QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes)
@@ -212,26 +301,7 @@ long QWAPI BGR_SetDisplayAttributes(void* graph, long element, void* attributes)
     Graph* g = asGraph(graph);
     if (!g || !attributes || element < 0 || element >= kTextElements)
         return -1;
-    std::memcpy(g->text[element], attributes, kDisplayAttrBytes);
-    int32_t alignment;
-    std::memcpy(&alignment, g->text[element] + offsetof(BGR_DISPLAY_DEF, alignment), sizeof alignment);
-    if (alignment < 0 || alignment > 2) {
-        alignment = 0;
-        std::memcpy(g->text[element] + offsetof(BGR_DISPLAY_DEF, alignment), &alignment, sizeof alignment);
-    }
-    const char* format = nullptr; /* the record's format pointer follows its fixed part */
-    std::memcpy(&format, static_cast<const unsigned char*>(attributes) + kDisplayAttrBytes, sizeof format);
-    g->text_format[element] = format ? format : "";
-    /* changed in place: the values that share the element's record follow it */
-    const long type = element == 6 ? g->settings[kSetCategoryType] : element == 7 ? g->settings[kSetValueType] : 1;
-    formatSet(g->text_records[element].get(), g->text_format[element], type);
-    const char* expression = nullptr;
-    std::memcpy(&expression, static_cast<const unsigned char*>(attributes) + kDisplayAttrBytes + sizeof format,
-                sizeof expression);
-    g->text_expression[element] = expression ? expression : "";
-    anchorDefaultsIfEmpty(g);
-    g->needs_redraw = true;
-    return 0;
+    return displayApply(g, displaySlot(element), attributes);
 }
 
 long QWAPI BGR_SetFontHeight(void* graph, long element, long height)
@@ -239,7 +309,7 @@ long QWAPI BGR_SetFontHeight(void* graph, long element, long height)
     Graph* g = asGraph(graph);
     if (!g || element < 0 || element >= kTextElements)
         return -1;
-    g->font_height[element] = height;
+    g->font_height[displaySlot(element)] = height;
     g->needs_redraw = true;
     return 0;
 }
@@ -249,7 +319,7 @@ long QWAPI BGR_GetFontHeight(void* graph, long element)
     const Graph* g = asGraph(graph);
     if (!g || element < 0 || element >= kTextElements)
         return -1;
-    return static_cast<int16_t>(textAttrs(g, static_cast<int>(element)).font.lfHeight);
+    return static_cast<int16_t>(textAttrs(g, displaySlot(element)).font.lfHeight);
 }
 
 void QWAPI BGR_SetAxisLabel(void* graph, long axis, const char* text)

@@ -5,6 +5,7 @@
 // the window layer's automation objects.
 #include "ole/automation_objects.h"
 #include "ole/window_automation.h"
+#include "ole/dual_type_library.h"
 
 #include <mbstring.h>
 
@@ -126,112 +127,57 @@ void DeleteTree(HKEY parent, const char* path)
 // The type library of the session's dual interface, written beside qwcore.dll: the interface
 // after IDispatch in operation order, each member returning HRESULT with its last out argument
 // as the call's value.
-struct Parameter {
-    const wchar_t* name;
-    VARTYPE vt;
-    USHORT flags;
-};
-struct Method {
-    const wchar_t* name;
-    std::vector<Parameter> parameters;
-};
+constexpr USHORT kIn = kDualIn, kOut = kDualOut, kRet = kDualRet;
 
-constexpr USHORT kIn = PARAMFLAG_FIN, kOut = PARAMFLAG_FOUT, kRet = PARAMFLAG_FOUT | PARAMFLAG_FRETVAL;
-
-std::vector<Method> SessionMethods()
+DualLibrary SessionLibrary()
 {
-    return {
-        {L"SetLibraries", {{L"list", VT_BSTR, kIn}}},
-        {L"GetLibraries", {{L"list", VT_BSTR, kRet}}},
-        {L"SetBinaryKind", {{L"kind", VT_I4, kIn}}},
-        {L"GetBinaryKind", {{L"kind", VT_I4, kRet}}},
-        {L"CreateScriptObject", {{L"className", VT_BSTR, kIn}, {L"object", VT_DISPATCH, kRet}}},
-        {L"NewGuidText", {{L"text", VT_BSTR, kOut}, {L"result", VT_I4, kRet}}},
-        {L"WriteRegistryScript",
-         {{L"classId", VT_BSTR, kIn}, {L"className", VT_BSTR, kIn}, {L"progId", VT_BSTR, kIn}, {L"major", VT_I2, kIn},
-          {L"minor", VT_I2, kIn}, {L"description", VT_BSTR, kIn}, {L"fileName", VT_BSTR, kIn},
-          {L"result", VT_I4, kRet}}},
-        {L"WriteTypeLibrary",
-         {{L"classId", VT_BSTR, kIn}, {L"className", VT_BSTR, kIn}, {L"reserved", VT_I4, kIn}, {L"lcid", VT_I4, kIn},
-          {L"major", VT_I2, kIn}, {L"minor", VT_I2, kIn}, {L"description", VT_BSTR, kIn},
-          {L"helpContext", VT_I4, kIn}, {L"helpFile", VT_BSTR, kIn}, {L"libraryId", VT_BSTR, kIn},
-          {L"libraryFile", VT_BSTR, kIn}, {L"registryFile", VT_BSTR, kIn}, {L"result", VT_I4, kRet}}},
-        {L"RuntimeVersion", {{L"version", VT_R4, kRet}}},
-        {L"RuntimeVersionParts",
-         {{L"a", VT_I4, kOut}, {L"b", VT_I4, kOut}, {L"c", VT_I4, kOut}, {L"d", VT_I4, kOut}, {L"e", VT_I4, kOut}}},
-    };
-}
-
-HRESULT WriteSessionTypeLibrary(const std::string& path)
-{
-    ICreateTypeLib2* library = nullptr;
-    const std::wstring file = WideText(path.c_str());
-    HRESULT hr = CreateTypeLib2(SYS_WIN32, file.c_str(), &library);
-    if (FAILED(hr))
-        return hr;
-    library->SetGuid(kAutomationTypeLibrary);
-    library->SetVersion(1, 0);
-    library->SetName(const_cast<LPOLESTR>(L"QuillenworksAutomation"));
-    ITypeLib* stdole = nullptr;
-    ITypeInfo* dispatch = nullptr;
-    ICreateTypeInfo* info = nullptr;
-    hr = LoadTypeLib(L"stdole2.tlb", &stdole);
-    if (SUCCEEDED(hr))
-        hr = stdole->GetTypeInfoOfGuid(IID_IDispatch, &dispatch);
-    if (SUCCEEDED(hr))
-        hr = library->CreateTypeInfo(const_cast<LPOLESTR>(L"IQuillenworksSession"), TKIND_INTERFACE, &info);
-    if (SUCCEEDED(hr)) {
-        info->SetGuid(kAutomationSessionInterface);
-        info->SetTypeFlags(TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION);
-        HREFTYPE base = 0;
-        hr = info->AddRefTypeInfo(dispatch, &base);
-        if (SUCCEEDED(hr))
-            hr = info->AddImplType(0, base);
-        UINT index = 0;
-        for (const Method& m : SessionMethods()) {
-            if (FAILED(hr))
-                break;
-            std::vector<TYPEDESC> pointed(m.parameters.size());
-            std::vector<ELEMDESC> elements(m.parameters.size());
-            std::vector<LPOLESTR> names{const_cast<LPOLESTR>(m.name)};
-            for (size_t i = 0; i < m.parameters.size(); ++i) {
-                const Parameter& p = m.parameters[i];
-                if (p.flags & PARAMFLAG_FOUT) {
-                    pointed[i].vt = p.vt;
-                    elements[i].tdesc.vt = VT_PTR;
-                    elements[i].tdesc.lptdesc = &pointed[i];
-                } else {
-                    elements[i].tdesc.vt = p.vt;
-                }
-                elements[i].paramdesc.wParamFlags = p.flags;
-                names.push_back(const_cast<LPOLESTR>(p.name));
-            }
-            FUNCDESC f = {};
-            f.memid = static_cast<MEMBERID>(index + 1);
-            f.funckind = FUNC_PUREVIRTUAL;
-            f.invkind = INVOKE_FUNC;
-            f.callconv = CC_STDCALL;
-            f.cParams = static_cast<SHORT>(elements.size());
-            f.lprgelemdescParam = elements.data();
-            f.elemdescFunc.tdesc.vt = VT_HRESULT;
-            hr = info->AddFuncDesc(index, &f);
-            if (SUCCEEDED(hr))
-                hr = info->SetFuncAndParamNames(index, names.data(), static_cast<UINT>(names.size()));
-            ++index;
-        }
-        if (SUCCEEDED(hr))
-            hr = info->LayOut();
-    }
-    if (SUCCEEDED(hr))
-        hr = library->SaveAllChanges();
-    if (info)
-        info->Release();
-    if (dispatch)
-        dispatch->Release();
-    if (stdole)
-        stdole->Release();
-    library->Release();
-    return hr;
+    return {L"QuillenworksAutomation",
+            &kAutomationTypeLibrary,
+            1,
+            0,
+            std::nullopt,
+            {
+                {L"IQuillenworksSession",
+                 &kAutomationSessionInterface,
+                 {
+                     {L"SetLibraries", {{L"list", VT_BSTR, kIn}}},
+                     {L"GetLibraries", {{L"list", VT_BSTR, kRet}}},
+                     {L"SetBinaryKind", {{L"kind", VT_I4, kIn}}},
+                     {L"GetBinaryKind", {{L"kind", VT_I4, kRet}}},
+                     {L"CreateScriptObject", {{L"className", VT_BSTR, kIn}, {L"object", VT_DISPATCH, kRet}}},
+                     {L"NewGuidText", {{L"text", VT_BSTR, kOut}, {L"result", VT_I4, kRet}}},
+                     {L"WriteRegistryScript",
+                      {{L"classId", VT_BSTR, kIn},
+                       {L"className", VT_BSTR, kIn},
+                       {L"progId", VT_BSTR, kIn},
+                       {L"major", VT_I2, kIn},
+                       {L"minor", VT_I2, kIn},
+                       {L"description", VT_BSTR, kIn},
+                       {L"fileName", VT_BSTR, kIn},
+                       {L"result", VT_I4, kRet}}},
+                     {L"WriteTypeLibrary",
+                      {{L"classId", VT_BSTR, kIn},
+                       {L"className", VT_BSTR, kIn},
+                       {L"reserved", VT_I4, kIn},
+                       {L"lcid", VT_I4, kIn},
+                       {L"major", VT_I2, kIn},
+                       {L"minor", VT_I2, kIn},
+                       {L"description", VT_BSTR, kIn},
+                       {L"helpContext", VT_I4, kIn},
+                       {L"helpFile", VT_BSTR, kIn},
+                       {L"libraryId", VT_BSTR, kIn},
+                       {L"libraryFile", VT_BSTR, kIn},
+                       {L"registryFile", VT_BSTR, kIn},
+                       {L"result", VT_I4, kRet}}},
+                     {L"RuntimeVersion", {{L"version", VT_R4, kRet}}},
+                     {L"RuntimeVersionParts",
+                      {{L"a", VT_I4, kOut},
+                       {L"b", VT_I4, kOut},
+                       {L"c", VT_I4, kOut},
+                       {L"d", VT_I4, kOut},
+                       {L"e", VT_I4, kOut}}},
+                 }},
+            }};
 }
 
 constexpr char kSessionLibraryFile[] = "\\QWAEN90.TLB";
@@ -278,7 +224,7 @@ HRESULT QWAPI DllRegisterServer(void)
         if (QWROI_OLEUpdateRegistry(nullptr, nullptr, core, core, 0) != 0)
             return E_FAIL;
         // The registered type libraries the session's and the window objects' IDispatch answer from.
-        const HRESULT hr = WriteSessionTypeLibrary(ModuleFolder(core) + kSessionLibraryFile);
+        const HRESULT hr = WriteDualTypeLibrary(ModuleFolder(core) + kSessionLibraryFile, SessionLibrary());
         return FAILED(hr) ? hr : WriteWindowTypeLibrary(ModuleFolder(core) + kWindowLibraryFile);
     } catch (...) {
         return E_FAIL;

@@ -21,6 +21,7 @@ namespace {
 constexpr unsigned short kResultSetClass = 16522;
 constexpr unsigned short kAdoResultSetClass = 16627;
 constexpr unsigned short kResultSetListClass = 16622;
+constexpr unsigned long kResultSetItemsField = 1;  // "ResultSets": its array of result-set objects
 constexpr unsigned short kUnionClass = 16621;
 
 /* The placeholder date of null date, time and datetime values: 1900-01-01 00:00:00. */
@@ -542,7 +543,10 @@ long ZOR_MARSHALING::ReadArray(OT_DATA_NODE* node, const unsigned short* hint)
         }
     } else if (serving_side && !reading_structure_field) {
         const void* definition = ot_node_ptr(node);
-        if (definition && ot_get_arraydef_style(s, definition) == 1) {  // bounded
+        // The definition belongs to the caller's descriptor: the node never keeps it, so that a
+        // read that fails leaves no definition to be freed as an array.
+        ot_node_set_ptr(node, nullptr);
+        if (definition && ot_get_arraydef_style(s, definition) != 0) {  // bounded
             dimensions = ot_get_arraydef_no_dims(s, definition);
             if (dimensions > 32)
                 return E_FAIL;
@@ -986,19 +990,50 @@ long ZOR_MARSHALING::WriteResultSet(OB_RTINST* object, qw::remote::TDS::Writer* 
     return rc;
 }
 
+namespace {
+
+// The native data of a "ResultSets" object: the array of result-set objects in its field 1; null
+// when the object holds none.
+OB_NARRAY* result_set_items(OB_RTINST* list)
+{
+    OT_DATA_NODE* field = nullptr;
+    if (!list || list->getFieldAddress(kResultSetItemsField, &field) < 0 || !field || !ot_node_is_array(field))
+        return nullptr;
+    return static_cast<OB_NARRAY*>(ot_node_ptr(field));
+}
+
+}  // namespace
+
 long ZOR_MARSHALING::WriteResultSetList(OB_RTINST* object)
 {
+    // A stream that cannot carry result sets sends every item through one TDS writer, obtained
+    // when there is an item to send.
+    qw::remote::TDS::Writer* own = nullptr;
     Trace("Write ResultSet:\r\n");
     Indent();
     long rc = 0;
     if (!object) {
         stream->ops->write_ulong(stream, 0);
+    } else if (OB_NARRAY* items = result_set_items(object)) {
+        const unsigned long count = ot_array_num_items(s, items);
+        stream->ops->write_ulong(stream, count);
+        try {
+            if (count && !stream->ops->carries_results)
+                own = qw::remote::TDS::ObtainWriter();
+            for (unsigned long i = 0; rc == 0 && i < count; ++i) {
+                OT_DATA_NODE* item = ot_array_index(s, items, i);
+                auto* result_set = item && !ot_node_is_null(item) ? static_cast<OB_RTINST*>(ot_node_ptr(item)) : nullptr;
+                rc = WriteResultSet(result_set, own);
+            }
+        } catch (...) {
+            delete own;
+            throw;
+        }
     } else {
-        // The list's native array of result-set objects comes from the component host's
-        // result-set code, which gives none yet: a failed query writes nothing.
-        rc = E_FAIL;
+        rc = E_FAIL;  // no native data: nothing is written
     }
     Outdent();
+    delete own;
     return rc;
 }
 
@@ -1031,10 +1066,19 @@ long ZOR_MARSHALING::ReadResultSetList(OT_DATA_NODE* node, long take_reference)
     OT_DATA_NODE made = {};
     if (rc == 0 && (ob_create_object_using(s, &made, nullptr, "resultsets") != 0 || !ot_node_ptr(&made)))
         rc = E_FAIL;
+    auto* list = static_cast<OB_RTINST*>(ot_node_ptr(&made));
+    OB_NARRAY* items = rc == 0 ? result_set_items(list) : nullptr;
+    if (rc == 0 && !items)
+        rc = E_FAIL;
+    // Each item is read into the list's array, which grows to take it and holds its reference.
     for (unsigned long i = 0; rc == 0 && i < count; ++i) {
-        OT_DATA_NODE item = {0, OT_FLAGS_NULL_APART, kResultSetClass};
-        rc = ReadResultSet(&item, 0);
+        OT_DATA_NODE* item = ot_array_index(s, items, i);
+        rc = item ? ReadResultSet(item, 1) : E_OUTOFMEMORY;
+        if (stream->status != 0)
+            rc = E_FAIL;
     }
+    if (rc != 0 && list)
+        ob_destroy_obinst(s, list);
     if (rc == 0) {
         ot_node_set_ptr(node, ot_node_ptr(&made));
         node->flags = static_cast<unsigned short>((node->flags & ~(OT_STYLE_MASK | OT_FLAG_NULL)) | OT_FLAGS_APART);

@@ -68,10 +68,11 @@ bool field_of(obthis* s, OB_RUNTIME_CLASS* cls, long slot, std::string* name, st
     return found;
 }
 
-class Marshaling final : public OB_CALL_MESSAGE {
+class Marshaling final : public OB_CALL_MESSAGE_BASE {
 public:
     // Client side.
-    Marshaling(DQW_REMOTE_SESSION* remote, OB_SESSION_OBJECT* caller) : remote_(remote), session_(caller)
+    Marshaling(DQW_REMOTE_SESSION* remote, OB_SESSION_OBJECT* caller)
+        : OB_CALL_MESSAGE_BASE(1), remote_(remote), session_(caller)
     {
         remote_->AddRef();
         session_->AddRef();
@@ -81,9 +82,10 @@ public:
     // Server side.
     Marshaling(SMI_CONNECTION* connection, OB_SESSION_OBJECT* session, SMI_MESSAGE* request, DataIter* body,
                unsigned char kind, unsigned long instance_id)
-        : connection_(connection), session_(session), request_(request), body_(body), server_(true),
-          wire_(kind), kind_(call_kind(kind)), target_id_(instance_id)
+        : OB_CALL_MESSAGE_BASE(1), connection_(connection), session_(session), request_(request), body_(body),
+          server_(true), wire_(kind), target_id_(instance_id)
     {
+        kind_ = call_kind(kind);
         connection_->AddRef();
         session_->AddRef();
         request_->AddRef();
@@ -92,20 +94,6 @@ public:
         has_target_ = true;
     }
 
-    HRESULT __stdcall QueryInterface(REFIID, void** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return OB_E_NOINTERFACE;
-    }
-    ULONG __stdcall AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG __stdcall Release() override
-    {
-        const LONG left = InterlockedDecrement(&refs_);
-        if (left == 0)
-            destroy();
-        return static_cast<ULONG>(left);
-    }
     void __stdcall destroy() override
     {
         obthis* s = session_->session();
@@ -130,14 +118,6 @@ public:
         delete this;
     }
 
-    long __stdcall set_call_id(long id) override { return call_id_ = id, 0; }
-    long __stdcall get_call_id() override { return call_id_; }
-    long __stdcall set_kind(long kind) override
-    {
-        kind_ = kind;
-        wait_ = kind == OB_CALL_SET_PROPERTY || kind == OB_CALL_GET_PROPERTY || kind == OB_CALL_DESTROY ? 1 : 0;
-        return 0;
-    }
     long __stdcall set_target(OB_RTINST* proxy) override
     {
         OB_REMOTE_PROXY* p = ob_as_remote_proxy(proxy);
@@ -148,27 +128,6 @@ public:
         has_target_ = true;
         return 0;
     }
-    long __stdcall set_routine_index(long index, long wait) override
-    {
-        routine_ = index;
-        wait_ = wait;
-        return 0;
-    }
-    long __stdcall set_routine_name(const char* name, long wait) override
-    {
-        routine_ = -1;
-        name_ = name ? name : "";
-        wait_ = wait;
-        return 0;
-    }
-    long __stdcall set_property_index(long index) override { return property_ = index, 0; }
-    long __stdcall set_arguments(long count, OT_DATA_NODE* args) override
-    {
-        argc_ = static_cast<unsigned short>(count);
-        caller_args_ = args;
-        return 0;
-    }
-
     long __stdcall end_message() override;
     long __stdcall write_result(OT_DATA_NODE* value, long free_after) override;
     long __stdcall write_error(RT_ERROR_STRUCT* error) override;
@@ -299,7 +258,6 @@ private:
                                         reinterpret_cast<unsigned long>(session_), static_cast<unsigned long>(target_id_));
     }
 
-    volatile LONG refs_ = 1;
     DQW_REMOTE_SESSION* remote_ = nullptr;  // the peer's session (client; server: the client's), counted
     SMI_CONNECTION* connection_ = nullptr;  // counted
     OB_SESSION_OBJECT* session_;            // the caller's (client) or the server session's; counted
@@ -307,17 +265,9 @@ private:
     DataIter* body_ = nullptr;              // server: its reader after the instance id
     bool server_ = false;
     unsigned char wire_ = 0;
-    long call_id_ = 0;
-    long kind_ = 0;
-    long wait_ = 0;
     unsigned long target_id_ = 0;
     OB_RTINST* target_ = nullptr;           // client: the proxy (not counted; it outlives the call)
     bool has_target_ = false;
-    long routine_ = -1;
-    std::string name_;
-    long property_ = -1;
-    unsigned short argc_ = 0;
-    OT_DATA_NODE* caller_args_ = nullptr;
     SMI_MESSAGE* message_ = nullptr;        // client: the request written
     SMI_MESSAGE* reply_ = nullptr;          // client: the reply handed in
     bool reply_ready_ = false;

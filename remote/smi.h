@@ -488,6 +488,7 @@ private:
     volatile long refs_;
     long id_;
     SMI_CONNECTION_TRANSPORT* transport_ = nullptr;
+    SMI_CONNECTION_TRANSPORT* closing_ = nullptr;  // while its close runs: the texts of its errors
     SMI_SERVICE_MANAGER* manager_;
     SMI_LISTENER* listener_ = nullptr;
     SMI_MESSAGE_SINK* sink_;

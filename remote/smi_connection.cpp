@@ -162,7 +162,7 @@ void SMI_CONNECTION::Error(int kind, ...)
     va_list arguments;
     va_start(arguments, kind);
     Lock();
-    smi_report_error(*error_, transport_, nullptr, kind, arguments);
+    smi_report_error(*error_, transport_ ? transport_ : closing_, nullptr, kind, arguments);
     if (kind <= SMI_ERR_CODES)
         trace_->Message(SMI_TRACE_ERRORS, kMsgError, address_of(this), text_or_empty(error_->text), kind);
     Unlock();
@@ -252,18 +252,24 @@ long SMI_CONNECTION::GetReplyQueue(SMI_REPLY_QUEUE** queue)
 long SMI_CONNECTION::Disconnect()
 {
     Lock();
-    long rc = 0;
-    if (transport_) {
-        TraceLine(kMsgDisconnect, address_of(this), "...", 0L);
-        ClearError();
-        SMI_CONNECTION_TRANSPORT* transport = transport_;
-        transport->Disconnect();
-        rc = GetErrorCode();
-        transport_ = nullptr;
-        transport->Release();
-        TraceLine(kMsgDisconnect, address_of(this), outcome(rc), rc);
-    }
+    SMI_CONNECTION_TRANSPORT* transport = transport_;
+    transport_ = nullptr;
+    if (transport)
+        closing_ = transport;
     Unlock();
+    if (!transport)
+        return 0;
+    // The transport's close waits for its reader, which may need this connection's lock for what
+    // it still delivers or reports: the lock is not held meanwhile.
+    TraceLine(kMsgDisconnect, address_of(this), "...", 0L);
+    ClearError();
+    transport->Disconnect();
+    const long rc = GetErrorCode();
+    Lock();
+    closing_ = nullptr;
+    Unlock();
+    transport->Release();
+    TraceLine(kMsgDisconnect, address_of(this), outcome(rc), rc);
     return rc;
 }
 

@@ -88,6 +88,7 @@ private:
     InprocTransport* peer_ = nullptr;
     InprocTransport* peer_held_ = nullptr;
     SMI_MESSAGE* volatile mailbox_ = nullptr;
+    SmiReaderThread reader_;
     volatile long closed_ = 0;
     volatile long lost_ = 0;
     HANDLE posted_;
@@ -197,12 +198,10 @@ long InprocTransport::Connect(const SMI_ADDRESS*)
 bool InprocTransport::StartReceiving()
 {
     AddRef();
-    HANDLE thread = CreateThread(nullptr, 0, ReceiveThread, this, 0, nullptr);
-    if (!thread) {
+    if (!reader_.Start(ReceiveThread, this)) {
         Release();
         return false;
     }
-    CloseHandle(thread);
     return true;
 }
 
@@ -346,7 +345,9 @@ long InprocTransport::Disconnect()
 {
     SMI_SERVICE_MANAGER* m = manager();
     m->Lock();
-    if (InprocTransport* peer = peer_) {
+    InprocTransport* peer = peer_;
+    const bool hold_peer = peer && peer->TryAddRef();
+    if (peer) {
         if (peer->peer_ == this)
             peer->peer_ = nullptr;
         peer->Close(true);
@@ -357,6 +358,13 @@ long InprocTransport::Disconnect()
     connection_ = nullptr;
     m->Unlock();
     Close();
+    // Both ends of the line are in this process: neither reader outlives the close (each was
+    // woken above; one running this close is not waited for).
+    reader_.Join();
+    if (hold_peer) {
+        peer->reader_.Join();
+        peer->Release();
+    }
     return 0;
 }
 

@@ -130,6 +130,7 @@ private:
     volatile long disconnect_received_ = 0;
     volatile DWORD reader_ = 0;
     volatile long reading_ = 0;
+    SmiReaderThread thread_;  // the client's reader, or a server instance's wait and reader
     CRITICAL_SECTION lock_;       // the closed flag, the close event, the handle's end
     CRITICAL_SECTION send_lock_;  // one frame at a time
 };
@@ -264,14 +265,13 @@ long NpipeConnection::Connect(const SMI_ADDRESS* address)
     closed_ = 0;
     state_ = kConnected;
     AddRef();
-    HANDLE thread = CreateThread(nullptr, 0, ClientThread, this, 0, nullptr);
-    if (!thread) {
+    if (!thread_.Start(ClientThread, this)) {
+        const DWORD error = GetLastError();
         Release();
         Close(false);
-        connection_->Error(SMI_ERR_CODES, static_cast<unsigned long>(kCreateFailed), GetLastError());
+        connection_->Error(SMI_ERR_CODES, static_cast<unsigned long>(kCreateFailed), error);
         return 0;
     }
-    CloseHandle(thread);
     connection_->GetTrace()->Printf(SMI_TRACE_SMI_CALLS, "NPD01 Pipe connection successful: %s\r\n", name_.c_str());
     return 0;
 }
@@ -298,12 +298,10 @@ void NpipeConnection::ReadLoop()
 bool NpipeConnection::StartServing()
 {
     AddRef();
-    HANDLE thread = CreateThread(nullptr, 0, ServerThread, this, 0, nullptr);
-    if (!thread) {
+    if (!thread_.Start(ServerThread, this)) {
         Release();
         return false;
     }
-    CloseHandle(thread);
     return true;
 }
 
@@ -520,9 +518,16 @@ long NpipeConnection::Disconnect()
         disconnect_sent_ = 1;
     }
     LeaveCriticalSection(&send_lock_);
-    // The reader ends at the answer (or when the peer goes) and closes the line.
+    // The reader ends at the answer (or when the peer goes) and closes the line. A peer that does
+    // not answer within the pipe's time-out is not waited for: the stop wakes the reader from its
+    // read. Either way the reader has ended when the line is closed (unless this is the reader).
     if (reader_ == 0)
         Close(false);
+    if (!thread_.IsCurrent()) {
+        if (!thread_.WaitFor(static_cast<DWORD>(time_out_ > 0 ? time_out_ : kDefaultTimeOut)) && stop_)
+            SetEvent(stop_);
+        thread_.Join();
+    }
     return 0;
 }
 

@@ -1,7 +1,8 @@
 /* What the transports of the service manager (Local, Inproc, Winsock, NamedPipes) share: no
  * interface beyond their own, a reference count whose last release deletes the transport, and a
  * connection transport's message sink and connection, which a transport that reads on a thread
- * of its own holds with a reference until it is let go. Private to remote/. */
+ * of its own holds with a reference until it is let go, and that reading thread, which the close
+ * joins. Private to remote/. */
 #ifndef QW_REMOTE_SMI_TRANSPORT_H
 #define QW_REMOTE_SMI_TRANSPORT_H
 
@@ -27,9 +28,65 @@ public:
             delete this;
         return static_cast<unsigned long>(count);
     }
+    /* A reference unless the last one is already gone (the object is on its way out). */
+    bool TryAddRef()
+    {
+        for (long count = refs_; count > 0; count = refs_)
+            if (InterlockedCompareExchange(&refs_, count + 1, count) == count)
+                return true;
+        return false;
+    }
 
 private:
     volatile long refs_ = 1;
+};
+
+/* The reading thread of a transport, joined rather than left to run: the transport's close wakes
+ * it and then joins it, so that no reader outlives the line that closed it. A reader never joins
+ * itself (a delivery on it may close its own line); it only lets its handle go, and ends at once. */
+class SmiReaderThread {
+public:
+    SmiReaderThread() = default;
+    SmiReaderThread(const SmiReaderThread&) = delete;
+    SmiReaderThread& operator=(const SmiReaderThread&) = delete;
+    ~SmiReaderThread() { Join(); }
+
+    /* Starts `run(argument)`; a reader of an earlier line is joined first. */
+    bool Start(LPTHREAD_START_ROUTINE run, void* argument)
+    {
+        Join();
+        DWORD id = 0;
+        HANDLE thread = CreateThread(nullptr, 0, run, argument, CREATE_SUSPENDED, &id);
+        if (!thread)
+            return false;
+        id_ = id;
+        InterlockedExchangePointer(&handle_, thread);
+        ResumeThread(thread);
+        return true;
+    }
+    bool IsCurrent() const { return id_ != 0 && id_ == GetCurrentThreadId(); }
+    /* True when no reader runs any more, waiting up to `ms` for it (never on the reader itself). */
+    bool WaitFor(DWORD ms) const
+    {
+        HANDLE thread = static_cast<HANDLE>(handle_);
+        if (!thread)
+            return true;
+        return !IsCurrent() && WaitForSingleObject(thread, ms) == WAIT_OBJECT_0;
+    }
+    /* Waits for the reader's end, unless called on it. */
+    void Join()
+    {
+        HANDLE thread = static_cast<HANDLE>(InterlockedExchangePointer(&handle_, nullptr));
+        if (!thread)
+            return;
+        if (id_ != GetCurrentThreadId())
+            WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+
+private:
+    void* volatile handle_ = nullptr;
+    volatile DWORD id_ = 0;
 };
 
 /* A connection transport: the sink it delivers to and the connection it reports to. */

@@ -24,6 +24,7 @@ constexpr long kTextBase = 7100;
 // The largest body accepted from a peer: a length above it ends the line rather than making the
 // receiver allocate whatever a stranger asks for.
 constexpr unsigned long kMaxBody = 64UL * 1024 * 1024;
+constexpr DWORD kDisconnectWait = 2000;  // ms for the peer's answer to a disconnect
 
 enum : int {
     kHostNotFound = 9951,
@@ -209,6 +210,7 @@ private:
     volatile long closed_ = 1;
     volatile long disconnect_sent_ = 0;
     volatile DWORD reader_ = 0;
+    SmiReaderThread thread_;
     HANDLE close_event_ = nullptr;
     CRITICAL_SECTION lock_;
 };
@@ -288,12 +290,10 @@ bool WinsockConnection::StartReader()
 {
     closed_ = 0;
     AddRef();
-    HANDLE thread = CreateThread(nullptr, 0, ReaderThread, this, 0, nullptr);
-    if (!thread) {
+    if (!thread_.Start(ReaderThread, this)) {
         Release();
         return false;
     }
-    CloseHandle(thread);
     return true;
 }
 
@@ -450,6 +450,18 @@ long WinsockConnection::Disconnect()
                                             sent ? 0L : -1L);
     }
     LeaveCriticalSection(&lock_);
+    // The reader ends at the peer's answer and closes the line. A peer that does not answer in
+    // time is not waited for: shutting the socket down ends the reader's receive. Either way the
+    // reader has ended when the line is closed (unless this is the reader).
+    if (!thread_.IsCurrent()) {
+        if (!thread_.WaitFor(kDisconnectWait)) {
+            EnterCriticalSection(&lock_);
+            if (socket_ != INVALID_SOCKET)
+                shutdown(socket_, SD_BOTH);
+            LeaveCriticalSection(&lock_);
+        }
+        thread_.Join();
+    }
     return 0;
 }
 

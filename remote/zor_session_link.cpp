@@ -23,10 +23,10 @@ bool wants_reply(long kind, long wait) { return kind == OB_CALL_INVOKE ? wait !=
 
 // ---- a call's message: the marshaller behind the call layer's message face
 
-class ZorCall final : public OB_CALL_MESSAGE {
+class ZorCall final : public OB_CALL_MESSAGE_BASE {
 public:
     ZorCall(ZorSessionLink* link, OB_SESSION_OBJECT* caller)
-        : link_(link), caller_(caller), context_(this), face_(this)
+        : OB_CALL_MESSAGE_BASE(0), link_(link), caller_(caller), context_(this), face_(this)
     {
         link_->AddRef();
         caller_->AddRef();
@@ -44,14 +44,6 @@ public:
         }
         return kNoInterface;
     }
-    ULONG __stdcall AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG __stdcall Release() override
-    {
-        const long left = InterlockedDecrement(&refs_);
-        if (left == 0)
-            destroy();
-        return static_cast<ULONG>(left);
-    }
     void __stdcall destroy() override
     {
         DropMarshaller();
@@ -60,40 +52,11 @@ public:
         delete this;
     }
 
-    long __stdcall set_call_id(long id) override { return call_id_ = id, 0; }
-    long __stdcall get_call_id() override { return call_id_; }
-    long __stdcall set_kind(long kind) override
-    {
-        kind_ = kind;
-        wait_ = kind == OB_CALL_RELEASE ? 0 : 1;
-        return 0;
-    }
     long __stdcall set_target(OB_RTINST* proxy) override
     {
         if (!ob_as_remote_proxy(proxy))
             return kFailed;
         target_ = proxy;
-        return 0;
-    }
-    long __stdcall set_routine_index(long index, long wait) override
-    {
-        routine_ = index;
-        name_.clear();
-        wait_ = wait;
-        return 0;
-    }
-    long __stdcall set_routine_name(const char* name, long wait) override
-    {
-        routine_ = -1;
-        name_ = name ? name : "";
-        wait_ = wait;
-        return 0;
-    }
-    long __stdcall set_property_index(long index) override { return property_ = index, 0; }
-    long __stdcall set_arguments(long count, OT_DATA_NODE* args) override
-    {
-        argc_ = static_cast<unsigned short>(count);
-        args_ = args;
         return 0;
     }
     /* Sets up a fresh marshaller and lets it write the request (its stream is then prepared). */
@@ -115,7 +78,7 @@ public:
         }
         if (kind_ == OB_CALL_SET_PROPERTY || kind_ == OB_CALL_GET_PROPERTY)
             m_->SetPropertyIndex(static_cast<unsigned short>(property_));
-        m_->SetArguments(argc_, args_);
+        m_->SetArguments(argc_, caller_args_);
         const long rc = m_->WriteRequest();
         if (rc < 0)
             return kFailed;
@@ -152,7 +115,7 @@ public:
         return 0;
     }
     long __stdcall get_argument_count(long* count) override { return *count = argc_, 0; }
-    long __stdcall get_arguments(OT_DATA_NODE** out) override { return *out = args_, 0; }
+    long __stdcall get_arguments(OT_DATA_NODE** out) override { return *out = caller_args_, 0; }
     long __stdcall get_result_value(OT_DATA_NODE* out) override
     {
         *out = result_;
@@ -228,7 +191,6 @@ private:
         m_ = nullptr;
     }
 
-    volatile long refs_ = 0;
     ZorSessionLink* link_;       // counted
     OB_SESSION_OBJECT* caller_;  // counted
     Context context_;
@@ -236,15 +198,7 @@ private:
     ZOR_MARSHALING* m_ = nullptr;  // one reference
     ZOR_REQUEST_RECORD record_ = {0, 0, 0};
     OT_DATA_NODE result_ = {0, OT_FLAGS_NULL_APART, OT_TYPE_ANY};
-    long call_id_ = 0;
-    long kind_ = 0;
-    long wait_ = 1;
     OB_RTINST* target_ = nullptr;
-    long routine_ = -1;
-    std::string name_;
-    long property_ = -1;
-    unsigned short argc_ = 0;
-    OT_DATA_NODE* args_ = nullptr;
 };
 
 long __stdcall ZorCall::read_reply(long, long)

@@ -419,16 +419,16 @@ std::string class_object_name(void* object)
 bool file_exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 // Makes the library ready for the interfaces of the named classes: 1, or 0.
-bool prepare_library(obthis* s, const char* library, const char* comment, bool recreate,
+bool prepare_library(qwstg_context* storage, const char* library, const char* comment, bool recreate,
                      const std::vector<std::string>& names)
 {
     if (recreate || !file_exists(library)) {
         // Only a file that opens as a library is deleted.
-        if (recreate && file_exists(library) && LMI_DeleteLibrary(s->storage, library) != 0)
+        if (recreate && file_exists(library) && LMI_DeleteLibrary(storage, library) != 0)
             return false;
-        return LMI_CreateLibrary(s->storage, library, comment) == 0;
+        return LMI_CreateLibrary(storage, library, comment) == 0;
     }
-    LMI_LIBRARY* lib = LMI_OpenLibrary(s->storage, library, LMI_MODE_WRITE, 0);
+    LMI_LIBRARY* lib = LMI_OpenLibrary(storage, library, LMI_MODE_WRITE, 0);
     if (!lib)
         return false;
     for (const std::string& name : names) {
@@ -486,11 +486,19 @@ long QWAPI ob_create_interface_class(obthis* s, unsigned long handle, const char
 long QWAPI ob_create_interface_in_library(void** class_objects, long count, const char* library,
                                           const char* comment, long recreate)
 {
-    if (count <= 0)
-        return 0;
-    if (!class_objects || !library || !*library)
+    if (count < 0 || (count && !class_objects) || !library || !*library)
         return kFail;
     try {
+        if (count == 0) {
+            // No class, so no session to lend its storage: the library is still prepared as
+            // asked (made, made anew, or checked to open as a library), and stays empty.
+            qwstg_context* storage = qwstg_begin(0);
+            if (!storage)
+                return kFail;
+            const bool ready = prepare_library(storage, library, comment, recreate != 0, {});
+            qwstg_end(storage);
+            return ready ? 0 : kFail;
+        }
         obthis* s = ob_definition_session(class_objects[0]);
         if (!s)
             return kFail;
@@ -501,7 +509,7 @@ long QWAPI ob_create_interface_in_library(void** class_objects, long count, cons
         for (const std::string& n : names)
             if (!n.empty())
                 present.push_back(n);
-        if (!prepare_library(s, library, comment, recreate != 0, present))
+        if (!prepare_library(s->storage, library, comment, recreate != 0, present))
             return kFail;
         std::vector<std::string> saved;
         if (!put_library_first(s, library, &saved)) {

@@ -246,6 +246,11 @@ void install_wiring()
         return rfOleBlobRetrieveRow(instance, static_cast<DBI_SESSION*>(session), row, 0);
     };
     data.ole_blob_row_written = rfOleBlobRowWritten;
+    data.ole_blob_renumber_rows = rfOleBlobRenumberRows;
+    // The drop-down columns (grid/view/edit): a list refilled from its value list, and the
+    // drop-down of a current cell whose item another grid sharing the rows changed.
+    data.fill_dropdown_list = rfFillDropDownList;
+    data.dropdown_item_changed = rfDropDownItemChanged;
     data.ole_blob_update_row = [](RF_INSTANCE* instance, void* session, RF_ROW** rows, int32_t row,
                                   char** report) -> int {
         char* text = nullptr;
@@ -266,8 +271,8 @@ void install_wiring()
     rfDataInstallHooks(data);
 
     // grid/expr/eval calls up to the rows (grid/data: item values), the presentation (grid/view:
-    // edit text, item display texts, unit conversions, stand-ins until it is built; not built yet:
-    // invalidate_object), the crosstab builder (grid/authoring: value groups and headers) and the
+    // edit text, item display texts, unit conversions, an object's repaint on a row), the
+    // crosstab builder (grid/authoring: value groups and headers) and the
     // aggregates (grid/data: aggregates_recalc).
     RF_EVAL_HOOKS eval{};
     rfDataEvalRows(&eval);

@@ -13,6 +13,7 @@
 #include "controls/controls.h"
 #include "foundation/qwapi.h"
 #include "foundation/foundation.h"
+#include "graph/graph.h"
 
 /* The host's request for the five pages; it crosses the library boundary, twelve 32-bit fields. */
 struct BGR_PAGES_REQUEST {
@@ -67,6 +68,27 @@ struct BGR_PAGE_STATE {
     HFONT gallery_font;
     QWImageList gallery_images;
     HICON icons[17];
+    /* an axis page's own fields: its axis (0 series, 1 category, 2 value), the minimum and maximum
+     * texts kept while autoscale empties their edits, whether the copy lets data types change, and
+     * the data type the page shows (1 String, 2 Number, 3 DateTime, 4 Date, 5 Time) */
+    int32_t axis;
+    char saved_minimum[65];
+    char saved_maximum[65];
+    int32_t allow_type_change;
+    int32_t data_type;
+    /* the text page's own fields: the current element's display settings with the page's copies of
+     * its format and expression (in the working copy's storage), the value type of its
+     * expression (-1 not yet known), the element (1 to 9), the font list, the page font's average
+     * character width and height, and whether the page is reloading itself */
+    BGR_DISPLAY_DEF display;
+    char* format_copy;
+    char* expression_copy;
+    int16_t value_type;
+    int32_t element;
+    shFont* fonts;
+    int32_t char_width;
+    int32_t char_height;
+    int32_t refreshing;
 };
 
 /* The request of the data file prompt, owned by the caller. */
@@ -109,6 +131,9 @@ long QWAPI BGR_GraphDefDlg(HWND parent, const void* host);
 long QWAPI BGR_GraphGalleryDlg(HWND parent, const void* host);
 long QWAPI BGR_GraphAXDlg(HWND parent, const void* host);
 long QWAPI BGR_GraphTextDlg(HWND parent, const void* host);
+/* The text page's sample control: draws the current element's text as the page's settings say,
+ * then the control's own procedure; 0 without a page state or working copy. */
+LRESULT QWAPI BGR_TextSampleWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 /* The pages' dialog procedures. */
 INT_PTR QWAPI QWBGraphDefDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR QWAPI QWBGraphAXDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
@@ -155,6 +180,52 @@ long promptDataFile(HWND owner, BGR_DATAFILE_REQUEST* request, UINT title_id, UI
 void centerWindow(HWND window);
 /* A string resource of the engine's module ("" when missing). */
 std::string loadText(UINT id);
+
+/* Controls of a page: a control's text; an edit's text as an unsigned whole number (false when it
+ * is none); a number shown in an edit; a control enabled or disabled. */
+std::string itemText(HWND page, int id);
+bool readUnsigned(HWND page, int id, long* out);
+void showNumber(HWND page, int id, long value);
+void enable(HWND page, int id, bool on);
+/* A list whose items carry codes: the list emptied; an item of the string resource's text added
+ * with its code; codes given to a list's items by their texts; the item of a code selected (false
+ * when none has it); the selected item's code (fallback without a selection); its text. */
+void listReset(HWND page, int id);
+void listAdd(HWND page, int id, UINT text_id, long code);
+/* Gives every item of a filled combo box or list box the code of its text. */
+void listTakeCodes(HWND page, int id, long (*code_of)(const char* name));
+bool listSelectCode(HWND page, int id, long code);
+long listSelectedCode(HWND page, int id, long fallback);
+std::string listSelectedText(HWND page, int id);
+/* Answers a notification with the result in the dialog's message result. */
+INT_PTR notifyAnswer(HWND page, LRESULT result);
+
+/* Where the text page's sample writes its text, for an alignment (0 left, 1 centre, 2 right), a
+ * rotation (0, 450, 900, 3150, 2700), the font's height h and the sample's size: the start point
+ * and the text alignment flags. */
+struct SampleOrigin {
+    long x = 0;
+    long y = 0;
+    UINT align = TA_LEFT;
+};
+SampleOrigin sampleOrigin(long alignment, long rotation, long h, long width, long height);
+/* The text page's sample drawn width by height into the context: the current element's text from
+ * the expression anchor with the page's font, colours, alignment and rotation on its background
+ * (light grey for a transparent one). 0; -1 when the anchor gives no text (nothing drawn). */
+long textSampleDraw(HWND page, HDC dc, long width, long height, BGR_PAGE_STATE* state);
+
+/* The line-style lists: item data 0 no line (when offered), 1 to 5 the line styles 0 to 4 (solid,
+ * dash, dot, dash-dot, dash-dot-dot), named by string resources 1705 and 1700 to 1704. The list is
+ * filled (the no-line item first when asked) and the item of the data selected: the selection's
+ * index, -1 when no item has the data. */
+long initLineList(HWND list, long selected_data, bool with_none);
+/* Draws one item of a line-style list (WM_DRAWITEM): a sample of its line, or its name for the
+ * no-line item. */
+void drawLineList(const DRAWITEMSTRUCT* item);
+/* A line style's item data (0 to 4 to 1 to 5, anything else 0) and back (1 to 5 to 0 to 4, anything
+ * else 5, no line). A style's width bits are not part of its item. */
+long lineItemOfStyle(long style);
+long lineStyleOfItem(long item);
 
 } // namespace qw::graph
 

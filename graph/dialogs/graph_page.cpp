@@ -4,13 +4,13 @@
  * 3D view and the three axes into the graph. */
 #include <windows.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "graph/dialogs/dialogs.h"
 #include "graph/graph.h"
 #include "graph/graph_record.h"
+#include "graph/names.h"
 
 namespace qw::graph {
 
@@ -24,10 +24,6 @@ enum : int {
 };
 
 const long kGalleryTypes[kGalleryEntries] = {0, 1, 6, 11, 12, 13, 15, 2, 7, 16, 14, 4, 9, 3, 8, 5, 10};
-/* The sort lists' texts (string resources) and codes; the legend list's texts and positions. */
-const UINT kSortTexts[3] = {2600, 2601, 2602};
-const UINT kLegendTexts[5] = {2100, 2104, 2103, 2101, 2102};
-const long kLegendPositions[5] = {0, 4, 3, 1, 2};
 
 bool isPie(void* graph)
 {
@@ -35,51 +31,14 @@ bool isPie(void* graph)
     return type == 12 || type == 14;
 }
 
-std::string itemText(HWND page, int id)
+/* Selects the name of a code in a list filled from the code's table. */
+void selectCode(HWND page, int id, NameTable table, long code)
 {
-    char text[1024] = "";
-    GetDlgItemTextA(page, id, text, sizeof text);
-    return text;
-}
-
-/* An edit's text as an unsigned whole number: false when it is none. */
-bool readUnsigned(HWND page, int id, long* out)
-{
-    std::string text = itemText(page, id);
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    *out = std::atol(text.c_str());
-    return true;
-}
-
-void fillList(HWND page, int id, const UINT* texts, int count)
-{
-    SendDlgItemMessageA(page, id, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < count; ++i)
-        SendDlgItemMessageA(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(loadText(texts[i]).c_str()));
-}
-
-/* The code of a list's text: the index in the list's texts, -1 for a text not among them. */
-long listCode(HWND page, int id, const UINT* texts, int count)
-{
-    std::string text = itemText(page, id);
-    for (int i = 0; i < count; ++i)
-        if (lstrcmpA(text.c_str(), loadText(texts[i]).c_str()) == 0)
-            return i;
-    return -1;
-}
-
-void selectCode(HWND page, int id, long index)
-{
-    SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
-long legendIndex(long position)
-{
-    for (int i = 0; i < 5; ++i)
-        if (kLegendPositions[i] == position)
-            return i;
-    return -1;
+    const char* name = bgrNameOfCode(table, code);
+    const LRESULT at = name ? SendDlgItemMessageA(page, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>(name))
+                            : CB_ERR;
+    SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 
 long sortOf(void* graph, bool series)
@@ -96,16 +55,6 @@ void setScroll(HWND page, int id, long low, long high, long position)
 {
     SetScrollRange(GetDlgItem(page, id), SB_CTL, low, high, FALSE);
     SetScrollPos(GetDlgItem(page, id), SB_CTL, position, TRUE);
-}
-
-void showNumber(HWND page, int id, long value)
-{
-    SetDlgItemTextA(page, id, std::to_string(value).c_str());
-}
-
-void enable(HWND page, int id, bool on)
-{
-    EnableWindow(GetDlgItem(page, id), on);
 }
 
 long preview(HWND page, bool mark_changed)
@@ -127,9 +76,9 @@ long preview(HWND page, bool mark_changed)
 
 void refresh(HWND page, void* copy)
 {
-    selectCode(page, kSeriesSort, sortOf(copy, true));
-    selectCode(page, kCategorySort, sortOf(copy, false));
-    selectCode(page, kLegend, legendIndex(BGR_GetLegend(copy)));
+    selectCode(page, kSeriesSort, kNamesSort, sortOf(copy, true));
+    selectCode(page, kCategorySort, kNamesSort, sortOf(copy, false));
+    selectCode(page, kLegend, kNamesLegend, BGR_GetLegend(copy));
     bool pie = isPie(copy);
     bool legend = pie || BGR_GetSeriesCount(copy) >= 2;
     enable(page, kLegend, legend);
@@ -202,9 +151,9 @@ long init(HWND page, const QWPROPSHEETPAGE* description)
     g->height = client.bottom;
     g->needs_redraw = true;
     BGR_SetBorder(copy, 1);
-    fillList(page, kSeriesSort, kSortTexts, 3);
-    fillList(page, kCategorySort, kSortTexts, 3);
-    fillList(page, kLegend, kLegendTexts, 5);
+    bgrFillSortList(page, kSeriesSort);
+    bgrFillSortList(page, kCategorySort);
+    bgrFillLegendList(page, kLegend);
     showNumber(page, kSpacing, BGR_GetGap(copy));
     setScroll(page, kSpacingSpin, 0, 999, BGR_GetGap(copy));
     showNumber(page, kOverlap, BGR_GetOverlap(copy));
@@ -225,18 +174,16 @@ long init(HWND page, const QWPROPSHEETPAGE* description)
 /* 0 when every entry passed into the working copy, else the first failing control. */
 long validate(void* copy, HWND page)
 {
-    long code = listCode(page, kSeriesSort, kSortTexts, 3);
-    if (code < 0)
+    long code = bgrCodeOfName(kNamesSort, itemText(page, kSeriesSort).c_str());
+    if (code == kNoCode)
         return kSeriesSort;
     BGR_SetSeriesSort(copy, code);
-    code = listCode(page, kCategorySort, kSortTexts, 3);
-    if (code < 0)
+    code = bgrCodeOfName(kNamesSort, itemText(page, kCategorySort).c_str());
+    if (code == kNoCode)
         return kCategorySort;
     BGR_SetCategorySort(copy, code);
-    code = listCode(page, kLegend, kLegendTexts, 5);
-    if (code < 0)
+    if (bgrGraphSetLegendByName(asGraph(copy), itemText(page, kLegend).c_str()) < 0)
         return kLegend;
-    BGR_SetLegend(copy, kLegendPositions[code]);
     long number = 0;
     if (!readUnsigned(page, kSpacing, &number))
         return kSpacing;
@@ -253,27 +200,10 @@ long validate(void* copy, HWND page)
 /* The graph-level settings, the 3D view and the three axes from the working copy into the graph. */
 void applyToGraph(void* copy, void* graph)
 {
-    BGR_SetGraphType(graph, BGR_GetGraphType(copy));
-    BGR_SetGap(graph, BGR_GetGap(copy));
-    BGR_SetOverlap(graph, BGR_GetOverlap(copy));
-    for (long element : {0L, 9L, 8L, 1L}) {
-        BGR_DISPLAY_DEF display{};
-        if (BGR_GetDisplayAttributes(copy, element, &display) == 0)
-            BGR_SetDisplayAttributes(graph, element, &display);
-    }
-    BGR_SetLegend(graph, BGR_GetLegend(copy));
-    BGR_SetTitle(graph, BGR_GetTitle(copy) ? BGR_GetTitle(copy) : "");
-    BGR_SetSeriesSort(graph, sortOf(copy, true));
-    BGR_SetCategorySort(graph, sortOf(copy, false));
-    BGR_SetElevation(graph, BGR_GetElevation(copy));
-    BGR_SetRotation(graph, BGR_GetRotation(copy));
-    BGR_SetPerspective(graph, BGR_GetPerspective(copy));
-    BGR_SetDepth(graph, BGR_GetDepth(copy));
-    for (long axis = 0; axis < 3; ++axis) {
-        BGR_AXIS_DEF def{};
-        if (BGR_GetAxisValues(copy, axis, &def) == 0)
-            BGR_SetAxisValues(graph, axis, &def);
-    }
+    bgrGraphCopyGeneral(asGraph(graph), asGraph(copy));
+    bgrGraphCopy3D(asGraph(graph), asGraph(copy));
+    for (long axis = 0; axis < 3; ++axis)
+        bgrAxisCopy(asGraph(graph), asGraph(copy), axis);
 }
 
 /* An edit left after a change: stores it through its setter, or posts the invalid-entry message. */
@@ -343,18 +273,12 @@ void command(HWND page, BGR_PAGE_STATE* state, int id, int code)
     if (selection >= 0)
         SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(selection), reinterpret_cast<LPARAM>(text));
     if (id == kLegend) {
-        long index = -1;
-        for (int i = 0; i < 5 && index < 0; ++i)
-            if (lstrcmpA(text, loadText(kLegendTexts[i]).c_str()) == 0)
-                index = i;
-        if (index >= 0 && BGR_SetLegend(copy, kLegendPositions[index]) >= 0)
+        if (bgrGraphSetLegendByName(asGraph(copy), text) == 0)
             preview(page, false);
     } else if (id == kSeriesSort || id == kCategorySort) {
-        long sort = -1;
-        for (int i = 0; i < 3; ++i)
-            if (lstrcmpA(text, loadText(kSortTexts[i]).c_str()) == 0)
-                sort = i;
-        if (sort >= 0 && (id == kSeriesSort ? BGR_SetSeriesSort(copy, sort) : BGR_SetCategorySort(copy, sort)) >= 0)
+        const long sort = bgrCodeOfName(kNamesSort, text);
+        if (sort != kNoCode &&
+            (id == kSeriesSort ? BGR_SetSeriesSort(copy, sort) : BGR_SetCategorySort(copy, sort)) >= 0)
             preview(page, false);
     }
 }
@@ -445,35 +369,29 @@ void scroll(HWND page, BGR_PAGE_STATE* state, HWND bar, int code, int thumb, boo
     preview(page, false);
 }
 
-INT_PTR answer(HWND page, LRESULT result)
-{
-    SetWindowLongPtrA(page, DWLP_MSGRESULT, result);
-    return TRUE;
-}
-
 INT_PTR notify(HWND page, BGR_PAGE_STATE* state, const NMHDR* header)
 {
     void* copy = state->working_copy;
     switch (static_cast<int>(header->code)) {
     case -200:
         refresh(page, copy);
-        return answer(page, 0);
+        return notifyAnswer(page, 0);
     case -201:
     case -202: {
         long failed = validate(copy, page);
         if (failed) {
             postInvalidEntry(page, state, static_cast<int>(failed));
-            return answer(page, 1);
+            return notifyAnswer(page, 1);
         }
         if (static_cast<int>(header->code) == -202) {
             applyToGraph(copy, state->request->graph);
             finishApply(page, state);
         }
-        return answer(page, 0);
+        return notifyAnswer(page, 0);
     }
     case -205:
         showDialogHelp(state, kHelpGraphPage);
-        return answer(page, 0);
+        return notifyAnswer(page, 0);
     case -101: { // a list view item changed
         if (header->idFrom != static_cast<UINT_PTR>(kGallery))
             return FALSE;

@@ -65,9 +65,8 @@ QW_EXTERN_C_BEGIN
  * qwstg_fee), or null with the reason in the error text (256 bytes, cleared first): the style
  * string is a presentation-style string ("rowframe(color=... units=2) style(type=grid)"); the
  * source text, when given, becomes the retrieve or procedure of the table block, and the
- * arguments its argument clause. The tabular, crosstab, graph, OLE and nested styles are
- * generated; the other styles, and an entry whose captured look is empty, are refused with the
- * reason in the error text. */
+ * arguments its argument clause. Every presentation style is generated; an entry whose captured
+ * look is empty is refused with the reason in the error text. */
 char* QWAPI rfSyntaxFromDesc(qwstg_context* stg, qwstg_subpool* result_pool, const RF_SYNTAX_DESC* description,
                              const char* source, const RF_ARG_ROWS* arguments, const char* style, char* error);
 /* The source text of a grid for a statement (a SELECT, a painter select "QWSELECT(...)" or a
@@ -132,6 +131,9 @@ RF_INSTANCE* rfAnalyzeDataSource(RF_INSTANCE* grid);
 /* Prepares a statement on the session (status cleared first): a procedure call, after an optional
  * result-set number of up to five digits and its blanks, through DBI_ProcPrepare, else a select. */
 void rfPrepareStatement(DBI_SESSION* session, const char* text, bool procedure);
+/* The statement calls a procedure: it begins with "execute", "exec " (in any case) or a
+ * result-set number. */
+bool rfIsProcedureText(const char* text);
 /* The argument rows of the definition's declared retrieval arguments: types 1 to 5 (string,
  * number, datetime, date, time) give the codes 3, 1, 5, 7 and 9, one more for a list. */
 std::vector<char> rfArgumentRows(const RF_DEFINITION* definition);

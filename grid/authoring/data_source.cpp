@@ -57,34 +57,12 @@ uint8_t columnType(const DBI_COLUMN& c, int32_t* length, int16_t* scale)
     }
 }
 
-bool identifierChar(unsigned char c) { return isalnum(c) || c == '_' || c == '$' || c >= 128; }
-
-/* A column's name from its description: the part after the last "." of its database name
- * ("compute_0007" for an expression, "column_0007" without a name), preceded by the table name
- * when the statement reads several tables; made an identifier and lower-cased. */
-std::string describedName(const DBI_COLUMN& c, int number, int tables)
+/* A column's name from its description, as generated syntax names it (rfGenTableName). */
+std::string describedName(qwstg_context* stg, const DBI_COLUMN& c, int number, int tables)
 {
-    char numbered[32];
-    const char* dbname = c.name && *c.name ? c.name : nullptr;
-    bool expression = false;
-    for (const char* p = dbname; p && *p && !expression; ++p)
-        expression = !identifierChar(static_cast<unsigned char>(*p)) && *p != '.';
-    std::string name;
-    if (!dbname || expression) {
-        snprintf(numbered, sizeof numbered, expression ? "compute_%4.4d" : "column_%4.4d", number);
-        name = numbered;
-    } else {
-        const char* dot = strrchr(dbname, '.');
-        if (tables >= 2 && c.table[0])
-            name = std::string(c.table) + "_";
-        name += dot ? dot + 1 : dbname;
-    }
-    if (!name.empty() && !isalpha(static_cast<unsigned char>(name[0])) && static_cast<unsigned char>(name[0]) < 128)
-        name[0] = 'c';
-    if (_stricmp(name.c_str(), "column") == 0)
-        name += "_c";
-    for (char& ch : name)
-        ch = identifierChar(static_cast<unsigned char>(ch)) ? static_cast<char>(tolower(static_cast<unsigned char>(ch))) : '_';
+    char* generated = rfGenTableName(stg, nullptr, 0, -1, 1, &c, tables, 0, number);
+    std::string name = generated ? generated : "";
+    qwstg_fee(stg, generated);
     return name;
 }
 
@@ -123,7 +101,8 @@ int prepareAndDescribe(DBI_SESSION* s, const char* text, bool procedure)
 }
 
 /* The source grid from the described columns and the statement. */
-RF_INSTANCE* sourceGrid(RF_INSTANCE* grid, DBI_SESSION* s, int tables, const char* statement, const RF_ARG_ROWS* args)
+RF_INSTANCE* sourceGrid(RF_INSTANCE* grid, DBI_SESSION* s, int tables, const char* statement,
+                        const RF_ARG_ROWS* args)
 {
     shlist* columns = s->columns;
     const int count = columns ? static_cast<int>(shlist_get_count(columns)) : 0;
@@ -137,7 +116,9 @@ RF_INSTANCE* sourceGrid(RF_INSTANCE* grid, DBI_SESSION* s, int tables, const cha
     int i = 0;
     for (shlist_node* n = columns->first; n; n = n->next, ++i) {
         const auto* c = static_cast<const DBI_COLUMN*>(n->data);
-        std::string name = given.size() == static_cast<size_t>(count) ? given[i] : describedName(*c, i + 1, tables);
+        std::string name = given.size() == static_cast<size_t>(count)
+                               ? given[i]
+                               : describedName(grid->stg, *c, i + 1, tables);
         /* names the description repeats are told apart by the column's number */
         for (const std::string& other : names)
             if (_stricmp(other.c_str(), name.c_str()) == 0) {
@@ -161,7 +142,7 @@ RF_INSTANCE* sourceGrid(RF_INSTANCE* grid, DBI_SESSION* s, int tables, const cha
     return source;
 }
 
-} // namespace
+}  // namespace
 
 void rfPrepareStatement(DBI_SESSION* s, const char* text, bool procedure)
 {
@@ -180,6 +161,11 @@ void rfPrepareStatement(DBI_SESSION* s, const char* text, bool procedure)
     } else {
         DBI_Prepare(s, text, 0);
     }
+}
+
+bool rfIsProcedureText(const char* text)
+{
+    return startsWith(text, "execute") || startsWith(text, "exec ") || isdigit(static_cast<unsigned char>(*text));
 }
 
 /* The argument rows of the definition's declared retrieval arguments: types 1 to 5 (string,
@@ -201,7 +187,6 @@ std::vector<char> rfArgumentRows(const RF_DEFINITION* def)
     }
     return bytes;
 }
-
 
 RF_INSTANCE* rfAnalyzeDataSource(RF_INSTANCE* grid)
 {
@@ -234,8 +219,7 @@ RF_INSTANCE* rfAnalyzeDataSource(RF_INSTANCE* grid)
     char* substituted = rfDefaultArgs(grid->stg, text, s, args->count ? args : nullptr, &unused);
     RF_INSTANCE* source = nullptr;
     if (substituted) {
-        const bool procedure = startsWith(text, "execute") || startsWith(text, "exec ") ||
-                               isdigit(static_cast<unsigned char>(*text));
+        const bool procedure = rfIsProcedureText(text);
         const int tables = prepareAndDescribe(s, substituted, procedure);
         if (tables > 0)
             source = sourceGrid(grid, s, tables, text, args->count ? args : nullptr);

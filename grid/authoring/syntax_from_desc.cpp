@@ -1,10 +1,10 @@
 /* Grid syntax generated from a caller's column description (rfSyntaxFromDesc): the release line
- * and the rowframe clause, the table block of the described columns, the tabular layout of one
- * column and one heading per entry, and the closing htmltable clause. The presentation-style
- * string is read in full; of the layouts the tabular and the crosstab ones are made (and the
- * graph, OLE and nested styles, which need no layout of columns), with the
- * fonts, colours and heights of a style header and the captured look of columns and computed
- * fields. The context, the style string and the shared writers are syntax_gen.h's.
+ * and the rowframe clause, the table block of the described columns, the layout of the style and
+ * the closing htmltable clause. The tabular and crosstab layouts are the description's own, with
+ * the fonts, colours and heights of a style header and the captured look of columns and computed
+ * fields; the form, group, column-list, rich-text, graph and OLE layouts are the ones the
+ * statement entry shares (syntax_layouts.cpp), over the description's entries. The context, the
+ * style string and the shared writers are syntax_gen.h's.
  * Relies on the grid's message table, the storage contexts and the screen's font metrics. */
 #include <ctype.h>
 #include <stdio.h>
@@ -23,10 +23,15 @@ namespace {
 
 using namespace qw::grid::authoring::syntax;
 
-/* Why a valid request is still refused: its writers are not here. */
-constexpr const char kNotGenerated[] = "A description with an empty captured look or the '%s' style cannot be generated.";
+/* Why a description is refused: an entry points at a captured look that is not there. */
+constexpr const char kEmptyLook[] = "A description with an empty captured look cannot be generated.";
 
 const RF_SYNTAX_DESC_COLUMN& entry(const Gen& g, int i) { return g.desc->columns[i]; }
+
+std::string entryName(const RF_SYNTAX_DESC_COLUMN& c)
+{
+    return std::string(c.name, strnlen(c.name, sizeof c.name));
+}
 
 bool writeTable(Gen& g)
 {
@@ -40,24 +45,43 @@ bool writeTable(Gen& g)
         const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
         if (c.expression)
             continue;
-        char name[42];
-        memcpy(name, c.name, 41);
-        name[41] = 0;
+        const std::string name = entryName(c);
         g.out += "\r\n\tcolumn=(type=";
         switch (c.type) {
-        case RF_COLTYPE_NUMBER: g.out += "number"; break;
-        case RF_COLTYPE_DATETIME: g.out += "datetime"; break;
-        case RF_COLTYPE_DATE: g.out += "date"; break;
-        case RF_COLTYPE_TIME: g.out += "time"; break;
-        case RF_COLTYPE_BLOB: g.out += "blob"; break;
-        case RF_COLTYPE_DECIMAL: append(g, "decimal(%d)", c.scale); break;
-        case RF_COLTYPE_REAL: g.out += "real"; break;
-        case RF_COLTYPE_LONG: g.out += "long"; break;
-        case RF_COLTYPE_ULONG: g.out += "ulong"; break;
-        case RF_COLTYPE_BLOB_UNTYPED: break;
-        default: append(g, "char(%ld)", static_cast<long>(c.length)); break;
+        case RF_COLTYPE_NUMBER:
+            g.out += "number";
+            break;
+        case RF_COLTYPE_DATETIME:
+            g.out += "datetime";
+            break;
+        case RF_COLTYPE_DATE:
+            g.out += "date";
+            break;
+        case RF_COLTYPE_TIME:
+            g.out += "time";
+            break;
+        case RF_COLTYPE_BLOB:
+            g.out += "blob";
+            break;
+        case RF_COLTYPE_DECIMAL:
+            append(g, "decimal(%d)", c.scale);
+            break;
+        case RF_COLTYPE_REAL:
+            g.out += "real";
+            break;
+        case RF_COLTYPE_LONG:
+            g.out += "long";
+            break;
+        case RF_COLTYPE_ULONG:
+            g.out += "ulong";
+            break;
+        case RF_COLTYPE_BLOB_UNTYPED:
+            break;
+        default:
+            append(g, "char(%ld)", static_cast<long>(c.length));
+            break;
         }
-        append(g, " name=%s dbname=\"%s\")", name, name);
+        append(g, " name=%s dbname=\"%s\")", name.c_str(), name.c_str());
     }
     if (g.source) {
         const char* p = g.source;
@@ -93,12 +117,25 @@ bool numberLike(uint8_t type)
            type == RF_COLTYPE_LONG || type == RF_COLTYPE_ULONG;
 }
 
-long entryWidth(const Gen& g, const RF_SYNTAX_DESC_COLUMN& c)
+/* An entry's width: its own, or the column font's average character width times its length
+ * (8 for no length when asked: the crosstab and group layouts), at most the widest column. */
+long entryWidth(const Gen& g, const RF_SYNTAX_DESC_COLUMN& c, bool eight_for_none = false)
 {
     long w = c.width;
     if (w == 0)
-        w = pixelsToUnitsX(g, static_cast<long>(g.column_font.average) * c.length);
+        w = pixelsToUnitsX(g, static_cast<long>(g.column_font.average) *
+                                  (c.length || !eight_for_none ? c.length : 8));
     return w > g.max_width ? g.max_width : w;
+}
+
+/* The largest number of lines of the entries' headings, at least 1. */
+int headingLines(const Gen& g)
+{
+    int lines = 1;
+    for (int i = 0; i < g.desc->count; ++i)
+        if (const char* h = entry(g, i).heading)
+            lines = std::max(lines, 1 + static_cast<int>(std::count(h, h + strlen(h), '\n')));
+    return lines;
 }
 
 /* The captured column record of an entry without an expression, or null. */
@@ -107,117 +144,20 @@ const RF_INFO_COLUMN_OBJECT* capturedColumn(const RF_SYNTAX_DESC_COLUMN& c)
     return c.attributes && !c.expression ? static_cast<const RF_INFO_COLUMN_OBJECT*>(*c.attributes) : nullptr;
 }
 
-/* A text for use inside double quotes with only its quotes and tildes escaped. */
-void appendQuotesEscaped(Gen& g, const char* text)
+/* The captured border, alignment, colour and background of a cell, each when given, and its
+ * name: the end of a cell whose look was captured. */
+void writeCellLook(Gen& g, int i, const char* border, const char* alignment, const char* color,
+                   const char* bg_mode, const char* bg_color)
 {
-    for (const char* p = text; p && *p; ++p) {
-        if (*p == '"' || *p == '~')
-            g.out += '~';
-        g.out += *p;
-    }
-}
-
-/* The edit style of a captured column: the first kind bit set, tested in the order edit,
- * drop-down list, check box, drop-down grid, radio buttons, edit mask, decides; a check box or
- * no kind bit writes nothing. The option bits are those of the column's own edit-style word. */
-void writeCellEditStyle(Gen& g, const RF_INFO_COLUMN_OBJECT& r)
-{
-    const uint32_t f = r.edit_style;
-    auto on = [&](uint32_t bit, const char* text) {
-        if (f & bit)
-            g.out += text;
-    };
-    auto either = [&](uint32_t bit, const char* yes, const char* no) { g.out += (f & bit) ? yes : no; };
-    auto quoted = [&](const char* name, const char* text) {
-        g.out += name;
-        g.out += "=\"";
-        appendQuotesEscaped(g, text);
-        g.out += "\" ";
-    };
-    static const uint32_t kOrder[] = {RF_EDIT_EDIT, RF_EDIT_DDLB, RF_EDIT_CHECKBOX, RF_EDIT_DDRF, RF_EDIT_RADIOBUTTONS,
-                                      RF_EDIT_EDITMASK};
-    uint32_t kind = 0;
-    for (uint32_t k : kOrder)
-        if (f & k) {
-            kind = k;
-            break;
-        }
-    switch (kind) {
-    case RF_EDIT_EDIT:
-        append(g, "edit.limit=%d ", r.limit);
-        g.out += (f & 0x80000000u) ? "edit.case=upper " : (f & 0x40000000u) ? "edit.case=lower " : "edit.case=any ";
-        if (r.edit_format)
-            quoted("edit.format", r.edit_format);
-        g.out += "edit.focusrectangle=no edit.autoselect=no ";
-        on(0x10000000u, "edit.password=yes ");
-        on(0x80000u, "edit.required=yes ");
-        on(0x100000u, "edit.nilisnull=yes ");
-        on(0x8000000u, "edit.autohscroll=yes ");
-        on(0x4000000u, "edit.autovscroll=yes ");
-        on(0x2000000u, "edit.hscrollbar=yes ");
-        on(0x1000000u, "edit.vscrollbar=yes ");
-        on(0x200000u, "edit.displayonly=yes ");
-        on(0x800000u, "edit.codetable=yes ");
-        on(0x400000u, "edit.validatecode=yes ");
-        break;
-    case RF_EDIT_DDLB:
-        append(g, "ddlb.limit=%d ", r.limit);
-        on(0x80000000u, "ddlb.sorted=yes ");
-        either(0x40000000u, "ddlb.allowedit=yes ", "ddlb.allowedit=no ");
-        g.out += (f & 0x2000000u) ? "ddlb.case=upper " : (f & 0x1000000u) ? "ddlb.case=lower " : "ddlb.case=any ";
-        on(0x400000u, "ddlb.required=yes ");
-        on(0x800000u, "ddlb.nilisnull=yes ");
-        on(0x20000000u, "ddlb.autohscroll=yes ");
-        on(0x10000000u, "ddlb.vscrollbar=yes ");
-        on(0x8000000u, "ddlb.showlist=yes ");
-        on(0x4000000u, "ddlb.useasborder=yes ");
-        break;
-    case RF_EDIT_DDRF:
-        if (r.ddrf_name)
-            append(g, "ddrf.name=%s ", r.ddrf_name);
-        if (r.display_column)
-            append(g, "ddrf.displaycolumn=%s ", r.display_column);
-        if (r.data_column)
-            append(g, "ddrf.datacolumn=%s ", r.data_column);
-        append(g, "ddrf.percentwidth=%d ddrf.limit=%d ", r.percent_width, r.limit);
-        either(0x80000000u, "ddrf.allowedit=yes ", "ddrf.allowedit=no ");
-        either(0x200000u, "ddrf.useasborder=yes ", "ddrf.useasborder=no ");
-        g.out += (f & 0x8000000u) ? "ddrf.case=upper " : (f & 0x4000000u) ? "ddrf.case=lower " : "ddrf.case=any ";
-        on(0x400000u, "ddrf.required=yes ");
-        on(0x800000u, "ddrf.nilisnull=yes ");
-        on(0x40000000u, "ddrf.autohscroll=yes ");
-        either(0x100000u, "ddrf.autoretrieve=yes ", "ddrf.autoretrieve=no ");
-        on(0x1000000u, "ddrf.hsplitscroll=yes ");
-        on(0x2000000u, "ddrf.hscrollbar=yes ");
-        on(0x20000000u, "ddrf.vscrollbar=yes ");
-        on(0x10000000u, "ddrf.showlist=yes ");
-        break;
-    case RF_EDIT_RADIOBUTTONS:
-        append(g, "radiobuttons.columns=%d ", r.limit);
-        on(0x80000000u, "radiobuttons.lefttext=yes ");
-        either(0x20000000u, "radiobuttons.scale=yes ", "radiobuttons.scale=no ");
-        either(0x40000000u, "radiobuttons.3d=yes ", "radiobuttons.3d=no ");
-        break;
-    case RF_EDIT_EDITMASK:
-        on(0x80000000u, "editmask.required=yes ");
-        on(0x40000000u, "editmask.autoskip=yes ");
-        on(0x10000000u, "editmask.readonly=yes ");
-        on(0x8000000u, "editmask.codetable=yes ");
-        on(0x20000000u, "editmask.spin=yes ");
-        on(0x4000000u, "editmask.useformat=yes ");
-        if (r.edit_format)
-            quoted("editmask.mask", r.edit_format);
-        else
-            g.out += "editmask.mask=\" \" ";
-        if (r.display_column)
-            quoted("editmask.spinrange", r.display_column);
-        if (f & 0x20000000u)
-            append(g, "editmask.spinincr=%d ", r.limit);
-        g.out += "editmask.focusrectangle=no ";
-        break;
-    default: /* a check box, or no edit style */
-        break;
-    }
+    const std::pair<const char*, const char*> kLook[] = {{"border", border},
+                                                         {"alignment", alignment},
+                                                         {"color", color},
+                                                         {"background.mode", bg_mode},
+                                                         {"background.color", bg_color}};
+    for (const auto& [attribute, value] : kLook)
+        if (value)
+            g.out += std::string(attribute) + "=\"" + value + "\" ";
+    append(g, " name=%s )", entryName(entry(g, i)).c_str());
 }
 
 /* The rest of a column object whose look was captured: its place with the captured y and height,
@@ -232,27 +172,12 @@ long writeCellColumn(Gen& g, int i, const RF_INFO_COLUMN_OBJECT& r, int id, long
         textExtent(g, "GrandWWWTotal", th, tw);
         w = std::max(w, tw);
     }
-    append(g, "id=%d x=\"%ld\" y=\"%s\" height=\"%s\" width=\"%ld\" ", id, x, r.y ? r.y : "0", r.height ? r.height : "0", w);
-    if (r.format) {
-        g.out += "format=\"";
-        appendEscaped(g, r.format);
-        g.out += "\" ";
-    }
-    writeCellEditStyle(g, r);
+    append(g, "id=%d x=\"%ld\" y=\"%s\" height=\"%s\" width=\"%ld\" ", id, x, r.y ? r.y : "0",
+           r.height ? r.height : "0", w);
+    writeFormat(g, r.format);
+    writeCapturedEditStyle(g, r);
     g.out += descFont(r.font, false);
-    auto put = [&](const char* name, const char* value) {
-        if (value)
-            g.out += std::string(name) + "=\"" + value + "\" ";
-    };
-    put("border", r.border);
-    put("alignment", r.alignment);
-    put("color", r.color);
-    put("background.mode", r.background_mode);
-    put("background.color", r.background_color);
-    char name[42];
-    memcpy(name, entry(g, i).name, 41);
-    name[41] = 0;
-    append(g, " name=%s )", name);
+    writeCellLook(g, i, r.border, r.alignment, r.color, r.background_mode, r.background_color);
     return w;
 }
 
@@ -274,27 +199,12 @@ long writeCellCompute(Gen& g, int i, const RF_SYNTAX_DESC_COMPUTE& r, long x, lo
         textExtent(g, "GrandWWWTotal", th, tw);
         w = std::max(w, tw);
     }
-    append(g, "x=\"%ld\" y=\"%s\" height=\"%s\"  width= \"%ld\" ", x, r.y ? r.y : "0", r.height ? r.height : "0", w);
-    if (r.format) {
-        g.out += "format=\"";
-        appendEscaped(g, r.format);
-        g.out += "\" ";
-    }
+    append(g, "x=\"%ld\" y=\"%s\" height=\"%s\"  width= \"%ld\" ", x, r.y ? r.y : "0", r.height ? r.height : "0",
+           w);
+    writeFormat(g, r.format);
     if (r.font)
         g.out += descFont(*r.font, r.bold != 0);
-    auto put = [&](const char* name, const char* value) {
-        if (value)
-            g.out += std::string(name) + "=\"" + value + "\" ";
-    };
-    put("border", r.border);
-    put("alignment", r.alignment);
-    put("color", r.color);
-    put("background.mode", r.background.mode);
-    put("background.color", r.background.color);
-    char name[42];
-    memcpy(name, entry(g, i).name, 41);
-    name[41] = 0;
-    append(g, " name=%s )", name);
+    writeCellLook(g, i, r.border, r.alignment, r.color, r.background.mode, r.background.color);
     return w;
 }
 
@@ -305,14 +215,7 @@ bool writeTabular(Gen& g)
     measure(g, g.column_font);
     measure(g, g.text_font);
     const int count = g.desc->count;
-    long lines = 1;
-    for (int i = 0; i < count; ++i)
-        if (const char* h = entry(g, i).heading) {
-            long n = 1;
-            for (const char* p = h; *p; ++p)
-                n += *p == '\n';
-            lines = n > lines ? n : lines;
-        }
+    const long lines = headingLines(g);
     const long r = pixelsToUnitsY(g, g.column_font.line + 3);
     const long tl = pixelsToUnitsY(g, g.text_font.line);
     RF_INSTANCE* G = g.look ? g.look->grid : nullptr;
@@ -330,8 +233,9 @@ bool writeTabular(Gen& g)
         }
     } else {
         append(g, "\r\nheader(height=%ld)",
-               G && G->header_bands ? static_cast<long>(G->header_bands->height)
-                                    : pixelsToUnitsY(g, g.text_font.line * lines) + g.header_top + g.header_bottom);
+               G && G->header_bands
+                   ? static_cast<long>(G->header_bands->height)
+                   : pixelsToUnitsY(g, g.text_font.line * lines) + g.header_top + g.header_bottom);
     }
     append(g, "\r\ndetail(height=%ld)",
            G && G->detail_band ? static_cast<long>(G->detail_band->height) : g.detail_top + r + g.detail_bottom);
@@ -342,16 +246,8 @@ bool writeTabular(Gen& g)
     for (int n = 1; n <= g.rows_per_detail; ++n) {
         for (int i = 0; i < count; ++i) {
             const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
-            char name[42];
-            memcpy(name, c.name, 41);
-            name[41] = 0;
-            std::string heading;
-            if (c.heading) {
-                heading = c.heading;
-            } else {
-                heading = name;
-                qwstg_str_wordcap(&heading[0]);
-            }
+            const std::string name = entryName(c);
+            const std::string heading = c.heading ? std::string(c.heading) : wordcap(name);
             if (c.expression) {
                 g.out += "\r\ncompute(band=detail expression = \"";
                 g.out += c.expression;
@@ -361,7 +257,7 @@ bool writeTabular(Gen& g)
             }
             long th = 0, tw = 0;
             textExtent(g, heading.c_str(), th, tw);
-            long w = entryWidth(g, c);
+            long w = entryWidth(g, c, g.style == kCrosstab);
             if ((g.processing == 1 || g.processing == 4) && w < tw)
                 w = tw;
             const int alignment = numberLike(c.type) ? 1 : 0;
@@ -370,13 +266,14 @@ bool writeTabular(Gen& g)
             } else if (c.expression) {
                 append(g, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.detail_top, column_height, w);
                 append(g, "alignment=\"%d\" ", alignment);
-                g.out += fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode, g.column_bg_color,
-                                    false, 700);
-                append(g, " name=%s )", name);
+                g.out += fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode,
+                                    g.column_bg_color, false, 700);
+                append(g, " name=%s )", name.c_str());
             } else if (const RF_INFO_COLUMN_OBJECT* captured = capturedColumn(c)) {
                 w = writeCellColumn(g, i, *captured, id, x, tw);
             } else {
-                append(g, "id=%d x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", id, x, g.detail_top, column_height, w);
+                append(g, "id=%d x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", id, x, g.detail_top,
+                       column_height, w);
                 if (g.rows_per_detail != 1)
                     append(g, "row_in_detail=%d ", n);
                 if (!g.report && g.style != kCrosstab) {
@@ -386,9 +283,9 @@ bool writeTabular(Gen& g)
                 append(g, "alignment=\"%d\" ", alignment);
                 writeColumnAttrs(g);
                 if (g.rows_per_detail != 1)
-                    append(g, "name=%s_%d )", name, n);
+                    append(g, "name=%s_%d )", name.c_str(), n);
                 else
-                    append(g, "name=%s )", name);
+                    append(g, "name=%s )", name.c_str());
             }
             const long text_width = tw > w ? tw : w;
             if (g.headers < 2)
@@ -402,9 +299,9 @@ bool writeTabular(Gen& g)
             if (g.style == kCrosstab)
                 g.out += " alignment=\"0\" ";
             if (g.rows_per_detail != 1)
-                append(g, " name=%s_t_%d)", name, n);
+                append(g, " name=%s_t_%d)", name.c_str(), n);
             else
-                append(g, " name=%s_t)", name);
+                append(g, " name=%s_t)", name.c_str());
             x += text_width + g.hspread;
             if (!c.expression)
                 ++id;
@@ -433,11 +330,11 @@ bool writeCrosstab(Gen& g)
     RF_INSTANCE* G = g.look ? g.look->grid : nullptr;
     append(g, "\r\nsummary(height=%ld)",
            G && G->summary_band && G->summary_band->height > 1 ? static_cast<long>(G->summary_band->height)
-           : h                                                   ? h * 3 / 2
-                                                                 : tl * 3 / 2);
+           : h                                                 ? h * 3 / 2
+                                                               : tl * 3 / 2);
     const RF_SYNTAX_DESC_STYLE* look = g.look;
-    const std::string group_font =
-        fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode, g.column_bg_color, false, 700);
+    const std::string group_font = fontClause(g.column_font, g.column_border, g.column_color, g.column_bg_mode,
+                                              g.column_bg_color, false, 700);
     /* the description's font in bold (the text font first when asked), else the group font */
     auto boldFont = [&](bool text_first) {
         if (look && text_first && look->text_font)
@@ -445,14 +342,14 @@ bool writeCrosstab(Gen& g)
         return look && look->column_font ? descFont(*look->column_font, true) : group_font;
     };
     /* the "<key> Total" text: the description's column background and colour */
-    const std::string total_text =
-        boldFont(true) + (look ? descLook(look->column_background, look->column_color, nullptr) : std::string());
+    const std::string total_text = boldFont(true) +
+                                   (look ? descLook(look->column_background, look->column_color, nullptr)
+                                         : std::string());
     /* "Grand Total": its text background and colour, else its column ones */
     const std::string grand_text =
-        boldFont(true) +
-        (look ? descLook(look->text_background ? look->text_background : look->column_background,
-                         look->text_color ? look->text_color : look->column_color, nullptr)
-              : std::string());
+        boldFont(true) + (look ? descLook(look->text_background ? look->text_background : look->column_background,
+                                          look->text_color ? look->text_color : look->column_color, nullptr)
+                               : std::string());
     /* a value total: the look captured for its entry, else the description's column look */
     auto valueLook = [&](const RF_SYNTAX_DESC_COLUMN& c, bool summary) {
         std::string out;
@@ -481,42 +378,39 @@ bool writeCrosstab(Gen& g)
         } else {
             out += boldFont(false);
             if (look)
-                out += descLook(look->column_background, look->column_color, summary ? look->column_border : nullptr);
+                out += descLook(look->column_background, look->column_color,
+                                summary ? look->column_border : nullptr);
         }
         return out;
     };
-    auto nameOf = [&](int i) {
-        char name[42];
-        memcpy(name, entry(g, i).name, 41);
-        name[41] = 0;
-        return std::string(name);
-    };
+    auto nameOf = [&](int i) { return entryName(entry(g, i)); };
     for (long level = 0; level < g.xt_rows_count && level < count; ++level) {
         const bool grouped = level < g.xt_rows_count - 1;
         if (grouped) {
-            append(g, "\r\ngroup(level=%ld header.height=1 trailer.height=%ld  by=(", level + 1, (h ? h : tl) * 3 / 2);
+            append(g, "\r\ngroup(level=%ld header.height=1 trailer.height=%ld  by=(", level + 1,
+                   (h ? h : tl) * 3 / 2);
             g.out += " \"" + nameOf(static_cast<int>(level)) + "\"))";
         }
         long x = g.left_margin;
         size_t k = 0;
         for (int i = 0; i < count; ++i) {
             const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
-            std::string heading = c.heading ? c.heading : nameOf(i);
-            if (!c.heading)
-                qwstg_str_wordcap(&heading[0]);
+            const std::string heading = c.heading ? std::string(c.heading) : wordcap(nameOf(i));
             long th = 0, tw = 0;
             textExtent(g, heading.c_str(), th, tw);
-            long w = entryWidth(g, c);
+            long w = entryWidth(g, c, true);
             if (w < tw)
                 w = tw;
             char place[160];
-            snprintf(place, sizeof place, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.detail_top, h ? h : r, w);
+            snprintf(place, sizeof place, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.detail_top,
+                     h ? h : r, w);
             const std::string name = nameOf(i);
             if (i == level && grouped) {
                 /* a row key that is no text is made one before the word is joined to it */
                 const std::string key = c.type == RF_COLTYPE_CHAR ? name : "string(" + name + ")";
                 append(g, "\r\ncompute(band=trailer.%ld ", level + 1);
-                g.out += std::string(place) + "alignment=\"1\" expression=\"" + key + " + ~\" Total~\"\" " + total_text + ")";
+                g.out += std::string(place) + "alignment=\"1\" expression=\"" + key + " + ~\" Total~\"\" " +
+                         total_text + ")";
             }
             if (i == 0 && level == 0)
                 g.out += "\r\ncompute(band=summary " + std::string(place) +
@@ -555,50 +449,137 @@ bool writeCrosstab(Gen& g)
     return true;
 }
 
-const char* styleName(int style)
-{
-    static const char* const kNames[] = {"", "tabular", "form", "label", "graph", "crosstab", "group", "nested", "ole", "richtext"};
-    return style >= 1 && style <= 9 ? kNames[style] : "";
-}
+/* The entries of a description. Its form, group and column-list layouts write only the entries'
+ * names, types and widths; a computed field stands in its place as a compute object, and the
+ * column objects are numbered as the table block has them (computed fields are not in it). */
+class DescSource final : public Source {
+public:
+    DescSource() : Source(LayoutRules{true, false, false, false, false}) {}
+    bool table(Gen& g) override { return writeTable(g); }
+    int count(const Gen& g) const override { return g.desc->count; }
+    bool tabular(Gen& g) override { return writeTabular(g); }
+    bool crosstab(Gen& g) override { return writeCrosstab(g); }
+    bool nested(Gen& g) override { return layoutForm(g, *this); }
+    std::string name(Gen& g, int i) override { return entryName(entry(g, i)); }
+    long width(Gen& g, int i, Layout layout) override
+    {
+        return entryWidth(g, entry(g, i), layout == Layout::kGroup);
+    }
+    long height(Gen& g, int) override { return pixelsToUnitsY(g, g.column_font.line + 3); }
+    FormLabel formLabel(Gen& g, int i) override
+    {
+        const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
+        const std::string name = entryName(c);
+        FormLabel label;
+        label.text = c.heading ? std::string(c.heading) : wordcap(name) + ":";
+        /* the panel counts the heading (or name) and ": " in the column font; the text object is
+         * as high as the name in it */
+        long h = 0, w = 0, colon = 0;
+        textExtent(g, ": ", h, colon, true);
+        textExtent(g, c.heading ? c.heading : name.c_str(), h, w, true);
+        label.width = w + colon;
+        textExtent(g, name.c_str(), label.height, w, true);
+        return label;
+    }
+    std::string heading(Gen& g, int i) override
+    {
+        const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
+        return c.heading ? std::string(c.heading) : entryName(c);
+    }
+    int headingLines(Gen& g) override { return ::headingLines(g); }
+    bool totalled(const Gen& g, int i) override { return numberLike(entry(g, i).type); }
+    RichTextEntry richText(Gen& g, int i) override
+    {
+        const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
+        RichTextEntry e;
+        e.field = e.column = entryName(c);
+        e.label = wordcap(e.field) + ": ";
+        e.first = i + 1;
+        e.second = i + 2;
+        e.after_label = e.field.size() + 14;
+        e.select_before_break = true;
+        e.id = columnId(g, i);
+        e.tab = !g.report && !c.expression ? 1 : 0;
+        return e;
+    }
+    std::string columnHead(Gen& g, int i, const char* band) override
+    {
+        const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
+        if (c.expression) /* written as the description has it, as in the tabular layout */
+            return std::string("compute(band=") + band + " expression=\"" + c.expression + "\" ";
+        return std::string("column(band=") + band + " id=" + std::to_string(columnId(g, i)) + " ";
+    }
+    void columnTail(Gen& g, int i, Layout layout, int rep, long& tab) override
+    {
+        const RF_SYNTAX_DESC_COLUMN& c = entry(g, i);
+        const std::string name = entryName(c);
+        if (layout == Layout::kForm && !g.report && !c.expression) {
+            append(g, "tabsequence=%ld ", tab);
+            tab += 10;
+        }
+        const bool number = layout == Layout::kGroup ? numberLike(c.type) : c.type == RF_COLTYPE_NUMBER;
+        append(g, "alignment=\"%d\" ", number ? 1 : 0);
+        writeColumnAttrs(g, !c.expression);
+        if (layout == Layout::kForm) {
+            if (g.rows_per_detail == 1)
+                append(g, " name=%s", name.c_str());
+            else if (c.expression)
+                append(g, " name=%s_%d", name.c_str(), rep + 1);
+            else
+                append(g, " name=%s_%d row_in_detail=%d", name.c_str(), rep + 1, rep + 1);
+            g.out += ")";
+        } else {
+            append(g, layout == Layout::kGroup ? "name=%s)" : "name=%s )", name.c_str());
+        }
+    }
+    void textTail(Gen& g, int i, Layout layout, int rep) override
+    {
+        const std::string name = entryName(entry(g, i));
+        if (layout == Layout::kGroup) {
+            append(g, "name=%s_t ", name.c_str());
+            writeTextAttrs(g);
+            g.out += ")";
+        } else {
+            writeTextAttrs(g);
+            if (g.rows_per_detail != 1)
+                append(g, " name=%s_t_%d)", name.c_str(), rep + 1);
+            else
+                append(g, " name=%s_t)", name.c_str());
+        }
+    }
+    void totalTail(Gen&, int) override {}
+
+private:
+    /* the id of the entry's column in the table block, or of the next column after a computed
+     * field */
+    static int columnId(const Gen& g, int i)
+    {
+        int id = 1;
+        for (int k = 0; k < i; ++k)
+            id += entry(g, k).expression ? 0 : 1;
+        return id;
+    }
+};
 
 char* generate(qwstg_context* stg, qwstg_subpool* result_pool, const RF_SYNTAX_DESC* desc, const char* source,
                const RF_ARG_ROWS* args, const char* style, char* error)
 {
     Gen g;
     g.desc = desc;
-    g.source = source;
-    g.args = args && args->count2 != 0 ? args : nullptr;
-    g.error = error;
-    if (!begin(g, stg, "rfSyntaxFromDesc"))
-        return nullptr;
-    g.look = static_cast<const RF_SYNTAX_DESC_STYLE*>(desc->style);
-    if (!parseStyle(g, style))
+    g.look = static_cast<const RF_SYNTAX_DESC_STYLE*>(
+        desc->style); /* its grid's colour and units are the defaults */
+    if (!begin(g, stg, "rfSyntaxFromDesc", source, args, style, error))
         return nullptr;
     /* a captured look must be there */
-    bool captured = false;
     for (int i = 0; i < desc->count; ++i)
-        captured = captured || (desc->columns[i].attributes != nullptr && !*desc->columns[i].attributes);
-    const bool written = g.style == kTabular || g.style == kCrosstab || g.style == kGraph || g.style == kOle ||
-                         g.style == kNested;
-    if (captured || !written) {
-        if (error)
-            snprintf(error, 256, kNotGenerated, styleName(g.style));
-        return nullptr;
-    }
+        if (desc->columns[i].attributes != nullptr && !*desc->columns[i].attributes) {
+            if (error)
+                snprintf(error, 256, "%s", kEmptyLook);
+            return nullptr;
+        }
     writeHeader(g);
-    bool ok;
-    switch (g.style) {
-    case kCrosstab: ok = writeCrosstab(g); break;
-    /* the graph and OLE objects of the statement entry; the nested style is its table alone */
-    case kGraph: ok = writeTable(g) && (writeGraph(g), true); break;
-    case kOle: ok = writeTable(g) && (writeOle(g), true); break;
-    case kNested: ok = writeTable(g); break;
-    default: ok = writeTabular(g); break;
-    }
-    if (!ok)
-        return nullptr;
-    writeHtmlTable(g);
-    return qwstg_strdup(stg, g.out.c_str(), result_pool);
+    DescSource entries;
+    return writeLayout(g, entries, result_pool);
 }
 
 }  // namespace

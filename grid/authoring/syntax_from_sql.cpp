@@ -29,13 +29,6 @@ bool startsWith(const char* text, const char* prefix) { return _strnicmp(text, p
 
 bool identifierChar(unsigned char c) { return isalnum(c) || c == '_' || c == '$' || c >= 128; }
 
-/* A statement that calls a procedure: "execute", "exec " or a result-set number first. */
-bool isProcedure(const char* text)
-{
-    return startsWith(text, "execute") || strncmp(text, "exec ", 5) == 0 ||
-           isdigit(static_cast<unsigned char>(*text));
-}
-
 /* The column type of the table block by database type code, and its default justification. */
 bool columnType(const DBI_COLUMN& c, std::string& type, int& justification)
 {
@@ -203,7 +196,7 @@ bool describe(Gen& g, const std::string& statement)
         fail(g, kMsgBadArguments, nullptr);
         return false;
     }
-    g.procedure = isProcedure(defaulted);
+    g.procedure = rfIsProcedureText(defaulted);
     rfPrepareStatement(s, defaulted, g.procedure);
     rfDefaultArgsFree(g.stg, defaulted);
     if (s->status == 0)
@@ -338,32 +331,11 @@ std::string plainName(Gen& g, const DBI_COLUMN& c, int number)
 long columnWidth(Gen& g, const DBI_COLUMN& c)
 {
     /* the describe record carries no catalog display width: the width follows the type */
-    long characters;
-    switch (c.type) {
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 11:
-    case 16:
-    case 17:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-        characters = 12;
-        break;
-    case 8:
-        characters = 10;
-        break;
-    case 9:
-        characters = 22;
-        break;
-    default:
-        characters = c.length ? c.length : 8;
-        break;
-    }
+    const long characters = isNumericType(c.type) || c.type == DBI_TYPE_DATE ? 12
+                            : c.type == DBI_TYPE_TIME                        ? 10
+                            : c.type == DBI_TYPE_DATETIME                    ? 22
+                            : c.length                                       ? c.length
+                                                                             : 8;
     long width = std::min(pixelsToUnitsX(g, g.column_font.average * characters), g.max_width);
     if (g.query)
         width = std::max(width, pixelsToUnitsX(g, g.dpi_x));
@@ -523,47 +495,14 @@ char* generate(qwstg_context* stg, qwstg_subpool* result_pool, DBI_SESSION* sess
 {
     Gen g;
     g.session = session;
-    g.source = sql;
-    g.args = args && args->count2 != 0 ? args : nullptr;
-    g.error = error;
-    if (!begin(g, stg, "rfSyntaxFromSQL"))
-        return nullptr;
-    if (!parseStyle(g, style))
+    if (!begin(g, stg, "rfSyntaxFromSQL", sql, args, style, error))
         return nullptr;
     writeHeader(g);
     if (sql && !*sql) {
         fail(g, kMsgEmptySelect, nullptr);
         return nullptr;
     }
-    bool ok;
-    switch (g.style) {
-    case kTabular:
-    case kCrosstab:
-        ok = layoutTabular(g);
-        break;
-    case kForm:
-        ok = layoutForm(g);
-        break;
-    case kGraph:
-        ok = layoutGraph(g);
-        break;
-    case kGroup:
-        ok = layoutGroup(g);
-        break;
-    case kOle:
-        ok = layoutOle(g);
-        break;
-    case kRichText:
-        ok = layoutRichText(g);
-        break;
-    default:
-        ok = layoutColumnList(g);
-        break;
-    }
-    if (!ok)
-        return nullptr;
-    writeHtmlTable(g);
-    return qwstg_strdup(stg, g.out.c_str(), result_pool);
+    return writeLayout(g, statementSource(), result_pool);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
  * string (syntax_style.cpp), the fonts with their metrics, and the writers every layout uses
  * (syntax_writers.cpp): the unit conversions, the escaping of quoted texts, the release line and
  * rowframe clause, the font and attribute clauses of columns and texts, text extents and the
- * closing htmltable clause. Private to grid authoring. */
+ * closing htmltable clause; and the layouts both entries share over a Source of their entries
+ * (syntax_layouts.cpp). Private to grid authoring. */
 #ifndef QW_GRID_AUTHORING_SYNTAX_GEN_H
 #define QW_GRID_AUTHORING_SYNTAX_GEN_H
 
@@ -122,8 +123,11 @@ struct Gen {
 
 /* ---- syntax_writers.cpp */
 
-/* Opens the private sub-pool under the name and reads the screen's facts: false without a pool. */
-bool begin(Gen& g, qwstg_context* stg, const char* pool_name);
+/* Takes the caller's source text, arguments (only when they count any) and error text, opens
+ * the private sub-pool under the name, reads the screen's facts and parses the style string:
+ * false without a pool or after a faulty style string (its message then in the error text). */
+bool begin(Gen& g, qwstg_context* stg, const char* pool_name, const char* source, const RF_ARG_ROWS* args,
+           const char* style, char* error);
 
 long pixelsToUnitsX(const Gen& g, long v);
 long pixelsToUnitsY(const Gen& g, long v);
@@ -136,6 +140,10 @@ void append(Gen& g, const char* format, ...);
  * return ~r, a tilde ~~; the bytes of a double-byte character are copied as they are. */
 std::string escaped(const char* text);
 void appendEscaped(Gen& g, const char* text);
+/* "format=" with the escaped format in double quotes and a blank; nothing without a format. */
+void writeFormat(Gen& g, const char* format);
+/* The text capitalised word by word, "-" and "_" turned into blanks. */
+std::string wordcap(std::string text);
 /* The message of the grid's string table with its argument, cut to 255 characters, in the
  * caller's error text. */
 void fail(Gen& g, uint16_t number, const char* argument);
@@ -220,21 +228,96 @@ long catalogHeight(Gen& g, const DBI_COLUMN& c);
 /* The catalog edit style of the name: true when the catalog had it (the caller then writes no
  * edit limit, case or edit flags of its own). */
 bool writeEditStyle(Gen& g, const char* name);
+/* The edit style captured with a column of another grid (the column's own kind and option bits):
+ * its texts have only their quotes and tildes escaped; a check box writes nothing. */
+void writeCapturedEditStyle(Gen& g, const RF_INFO_COLUMN_OBJECT& r);
 /* The " values=" attribute of a table column whose catalog edit style has a code table. */
 void writeValues(Gen& g, const char* name);
 
-/* ---- syntax_layouts.cpp: the layouts of the statement entry, each false when it fails */
+/* ---- syntax_layouts.cpp: the layouts, each false when it fails */
 
+/* The layouts a source's entries are written by where the two sources differ in an object. */
+enum class Layout { kForm, kGroup, kColumnList };
+
+/* The label of a form's entry: its text, the width it counts for in its panel and the height of
+ * its text object. */
+struct FormLabel {
+    std::string text;
+    long width = 0, height = 0;
+};
+
+/* What the rich-text layout puts into its document for an entry (the label and an input field on
+ * a line of their own, with the control's insertion-point calls around them) and the column
+ * object it writes for it. */
+struct RichTextEntry {
+    std::string label, field;
+    LPARAM first = 0, second = 0; /* the insertion point's entry before the label and after it */
+    WPARAM after_label = 0;       /* and the length told after the label */
+    bool select_before_break = false;
+    std::string column; /* the column object's name */
+    int id = 0, tab = 0;
+    std::string format; /* written unless empty */
+};
+
+/* How the two sources' layouts differ in their geometry. */
+struct LayoutRules {
+    bool form_measures_to_end;    /* a panel's widths over every entry left, not its own */
+    bool form_row_takes_label;    /* a form row as high as its label when that is higher */
+    bool form_half_gap;           /* half the spread between a label and its column */
+    bool form_skips_empty_labels; /* no text for an empty label */
+    bool group_breaks_detail;     /* a line break before a detail column of the group layout */
+};
+
+/* The data the shared layouts are written from: the statement's described columns
+ * (syntax_layouts.cpp) or the entries of a description (syntax_from_desc.cpp). The layout places
+ * every object; the source writes what follows an object's place, where the two differ. */
+class Source {
+public:
+    explicit Source(const LayoutRules& r) : rules(r) {}
+    virtual ~Source() = default;
+    const LayoutRules rules;
+
+    virtual bool table(Gen& g) = 0; /* the table block: false on failure */
+    virtual int count(const Gen& g) const = 0;
+    /* the styles a source lays out in its own way */
+    virtual bool tabular(Gen& g) = 0;
+    virtual bool crosstab(Gen& g) = 0;
+    virtual bool nested(Gen& g) = 0;
+
+    /* the name of an entry in by lists, totals and input fields */
+    virtual std::string name(Gen& g, int i) = 0;
+    virtual long width(Gen& g, int i, Layout layout) = 0;
+    virtual long height(Gen& g, int i) = 0;
+    virtual FormLabel formLabel(Gen& g, int i) = 0;
+    /* the group layout's heading of an entry, their largest number of lines, and whether the
+     * entry is totalled when it is no group entry */
+    virtual std::string heading(Gen& g, int i) = 0;
+    virtual int headingLines(Gen& g) = 0;
+    virtual bool totalled(const Gen& g, int i) = 0;
+    virtual RichTextEntry richText(Gen& g, int i) = 0;
+
+    /* the opening of an entry's object in the band, up to its place: a column with its id, or
+     * a computed field with its expression */
+    virtual std::string columnHead(Gen& g, int i, const char* band) = 0;
+    /* what follows the place of a column object, of its text object and of a total, up to the
+     * closing parenthesis of a column or text and before the one of a total */
+    virtual void columnTail(Gen& g, int i, Layout layout, int rep, long& tab) = 0;
+    virtual void textTail(Gen& g, int i, Layout layout, int rep) = 0;
+    virtual void totalTail(Gen& g, int i) = 0;
+};
+
+/* The layout of the style, with the closing htmltable clause, and the text in the result pool;
+ * null when the layout fails. */
+char* writeLayout(Gen& g, Source& source, qwstg_subpool* result_pool);
+
+bool layoutForm(Gen& g, Source& source);
+bool layoutGroup(Gen& g, Source& source);
+bool layoutColumnList(Gen& g, Source& source);
+bool layoutRichText(Gen& g, Source& source);
+/* the statement's tabular layout (also grid, query and the crosstab source) */
 bool layoutTabular(Gen& g);
-bool layoutForm(Gen& g);
-bool layoutGroup(Gen& g);
-bool layoutColumnList(Gen& g);
-bool layoutGraph(Gen& g);
-bool layoutOle(Gen& g);
-bool layoutRichText(Gen& g);
-/* The fixed graph and OLE objects, shared with the description entry. */
-void writeGraph(Gen& g);
-void writeOle(Gen& g);
+/* The source of the statement's described columns. */
+Source& statementSource();
 
 }  // namespace qw::grid::authoring::syntax
 

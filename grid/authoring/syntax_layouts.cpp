@@ -1,15 +1,18 @@
-/* The layouts of grid syntax generated from a statement: tabular (also grid, query and the
- * crosstab source), form, group, the column list (label, nested and any style without a layout
- * of its own), graph, OLE and rich text. Each writes the table block first and stops when it
- * fails, then the bands and objects of its style. Relies on the table block and the shared
- * writers of syntax_gen.h, the catalog attributes of the described columns, and for rich text on
- * the rich-text control library and the system clipboard. */
+/* The layouts of generated grid syntax: the statement's tabular layout (also grid, query and the
+ * crosstab source), and the form, group, column-list (label, and any style without a layout of
+ * its own), graph, OLE and rich-text layouts that both entries share, each over a Source (the
+ * statement's described columns, here, or a description's entries). Each writes the table block
+ * first and stops when it fails, then the bands and objects of its style; the style's layout is
+ * chosen by writeLayout. Relies on the table block and the shared writers of syntax_gen.h, the
+ * catalog attributes of the described columns, and for rich text on the rich-text control
+ * library and the system clipboard. */
 #include <limits.h>
 #include <mbstring.h>
 #include <stdio.h>
 #include <string.h>
 #include <algorithm>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include "grid/authoring/syntax_gen.h"
@@ -118,13 +121,6 @@ void fontMetrics(Gen& g, int /*kind*/)
     measure(g, g.text_font);
 }
 
-std::string wordcap(std::string text)
-{
-    if (!text.empty())
-        qwstg_str_wordcap(text.data());
-    return text;
-}
-
 /* A catalog text with its tilde escapes made control characters. */
 std::string controlChars(Gen& g, const char* text)
 {
@@ -147,7 +143,7 @@ std::string headingLabel(Gen& g, const DBI_COLUMN& c)
     return label + wordcap(ownName(c));
 }
 
-int headingLines(Gen& g)
+int countHeadingLines(Gen& g)
 {
     int lines = 1;
     for (const DBI_COLUMN* c : g.columns) {
@@ -197,15 +193,6 @@ bool writeEdit(Gen& g, const DBI_COLUMN& c, bool limits)
             append(g, "edit.case=%s ", c.letter_case == 27 ? "upper" : "lower");
     }
     return false;
-}
-
-void writeFormat(Gen& g, const char* format)
-{
-    if (format && *format) {
-        g.out += "format=\"";
-        appendEscaped(g, format);
-        g.out += "\" ";
-    }
 }
 
 void writePlace(Gen& g, long x, long y, long height, long width)
@@ -262,9 +249,9 @@ void clipboardText(HWND window, const std::string& text)
     CloseClipboard();
 }
 
-/* The document of the rich-text layout: per column its label and an input field named by its
- * upper-cased generated name, one line each; empty when the control gives no text. */
-std::string richTextDocument(Gen& g)
+/* The document of the rich-text layout: per entry its label and an input field named by its
+ * upper-cased name, one line each; empty when the control gives no text. */
+std::string richTextDocument(Gen& g, Source& source)
 {
 #pragma pack(push, 1)
     struct Create {
@@ -282,22 +269,21 @@ std::string richTextDocument(Gen& g)
     HWND window = CreateWindowExA(0, kRichTextClass, "", 0x80800000, 0, 0, 0, 0, nullptr, nullptr, self, &create);
     if (!window)
         return std::string();
-    for (size_t i = 0; i < g.columns.size(); ++i) {
-        const DBI_COLUMN& c = *g.columns[i];
-        const LPARAM k = static_cast<LPARAM>(i + 1);
-        SendMessageA(window, kRtcSelectField, 0, k);
-        const std::string label = c.text_8 && *c.text_8 ? std::string(c.text_8) + " "
-                                                        : wordcap(c.name ? c.name : "") + ": ";
-        clipboardText(window, label);
+    for (int i = 0; i < source.count(g); ++i) {
+        const RichTextEntry e = source.richText(g, i);
+        SendMessageA(window, kRtcSelectField, 0, e.first);
+        clipboardText(window, e.label);
         SendMessageA(window, kRtcPaste, 0, 0);
-        SendMessageA(window, kRtcSelectField, label.size(), k);
-        std::string field = plainName(g, c, static_cast<int>(i + 1));
+        SendMessageA(window, kRtcSelectField, e.after_label, e.second);
+        std::string field = e.field;
         if (rfIsMultibyteCP())
             _mbsupr(reinterpret_cast<unsigned char*>(field.data()));
         else
             CharUpperA(field.data());
         SendMessageA(window, kRtcInsertField, 32, reinterpret_cast<LPARAM>(field.c_str()));
         clipboardText(window, "\r\n");
+        if (e.select_before_break)
+            SendMessageA(window, kRtcSelectField, 256, e.second);
         SendMessageA(window, kRtcPaste, 0, 0);
     }
     const long length = static_cast<long>(SendMessageA(window, kRtcTextLength, 0, 0));
@@ -311,6 +297,116 @@ std::string richTextDocument(Gen& g)
     return text;
 }
 
+void writeGraph(Gen& g)
+{
+    append(g, "\r\ndetail(height=%ld)", 0L);
+    const std::string title = resourceText(kStrTitle, "Title"), none = resourceText(kStrNone, "(None)");
+    int index = 0;
+    for (const char* piece : kGraphPieces) {
+        ++index;
+        std::string text;
+        for (const char* p = piece; *p; ++p) {
+            if (p[0] == '%' && p[1] == 's') {
+                text += index == 2                                   ? title
+                        : (index == 8 || index == 15 || index == 22) ? none
+                                                                     : std::string("Arial");
+                ++p;
+            } else if (p[0] == '%' && p[1] == 'd') {
+                text += '0';
+                ++p;
+            } else {
+                text += *p;
+            }
+        }
+        g.out += text;
+    }
+}
+
+void writeOle(Gen& g)
+{
+    append(g, "\r\ndetail(height=%ld)", 0L);
+    g.out += "ole(band=background x='1' y='1' height='1' width='1' sizetodisplay=1)";
+}
+
+/* The described columns of a statement, with their catalog attributes. */
+class StatementSource final : public Source {
+public:
+    StatementSource() : Source(LayoutRules{false, true, true, true, true}) {}
+    bool table(Gen& g) override { return tableFromSQL(g); }
+    int count(const Gen& g) const override { return static_cast<int>(g.columns.size()); }
+    bool tabular(Gen& g) override { return layoutTabular(g); }
+    bool crosstab(Gen& g) override { return layoutTabular(g); }
+    bool nested(Gen& g) override { return layoutColumnList(g, *this); }
+    std::string name(Gen& g, int i) override { return plainName(g, column(g, i), i + 1); }
+    long width(Gen& g, int i, Layout) override { return columnWidth(g, column(g, i)); }
+    long height(Gen& g, int i) override { return columnHeight(g, column(g, i)); }
+    FormLabel formLabel(Gen& g, int i) override
+    {
+        const DBI_COLUMN& c = column(g, i);
+        FormLabel label;
+        label.text = c.text_8 && *c.text_8 ? std::string(c.text_8) : wordcap(ownName(c)) + ":";
+        textExtent(g, label.text.c_str(), label.height, label.width);
+        return label;
+    }
+    std::string heading(Gen& g, int i) override { return headingLabel(g, column(g, i)); }
+    int headingLines(Gen& g) override { return countHeadingLines(g); }
+    bool totalled(const Gen& g, int i) override { return isNumericType(g.columns[i]->type); }
+    RichTextEntry richText(Gen& g, int i) override
+    {
+        const DBI_COLUMN& c = column(g, i);
+        RichTextEntry e;
+        e.label = c.text_8 && *c.text_8 ? std::string(c.text_8) + " " : wordcap(c.name ? c.name : "") + ": ";
+        e.field = e.column = plainName(g, c, i + 1);
+        e.first = e.second = i + 1;
+        e.after_label = e.label.size();
+        e.id = i + 1;
+        e.tab = g.updatable && !isIdentity(c) && c.type != DBI_TYPE_TIMESTAMP ? 1 : 0;
+        e.format = c.format ? c.format : "";
+        return e;
+    }
+    std::string columnHead(Gen&, int i, const char* band) override
+    {
+        return std::string("column(band=") + band + " id=" + std::to_string(i + 1) + " ";
+    }
+    void columnTail(Gen& g, int i, Layout layout, int rep, long& tab) override
+    {
+        const DBI_COLUMN& c = column(g, i);
+        if (layout == Layout::kForm && g.updatable && !isIdentity(c) && c.type != DBI_TYPE_TIMESTAMP) {
+            append(g, "tabsequence=%ld ", tab);
+            tab += 10;
+        }
+        if (c.bitmap)
+            g.out += "bitmapname=yes ";
+        writeFormat(g, c.format);
+        /* the column list writes the catalog's edit style alone */
+        const bool styled = writeEdit(g, c, layout != Layout::kColumnList);
+        const int alignment = layout == Layout::kGroup ? (c.alignment == 25   ? 2
+                                                          : c.alignment == 24 ? 1
+                                                                              : 0)
+                                                       : (c.alignment == 23   ? 0
+                                                          : c.alignment == 24 ? 1
+                                                                              : 2);
+        append(g, "alignment=\"%d\" ", alignment);
+        writeColumnAttrs(g, !styled);
+        writeColumnName(g, c, false, rep, i + 1, false);
+        g.out += ")";
+    }
+    void textTail(Gen& g, int i, Layout layout, int rep) override
+    {
+        const int saved = g.text_alignment;
+        if (layout == Layout::kGroup)
+            g.text_alignment = positionAlignment(g, 0);
+        writeTextAttrs(g);
+        g.text_alignment = saved;
+        writeColumnName(g, column(g, i), true, rep, i + 1, false);
+        g.out += ")";
+    }
+    void totalTail(Gen& g, int i) override { writeFormat(g, column(g, i).format); }
+
+private:
+    static const DBI_COLUMN& column(const Gen& g, int i) { return *g.columns[static_cast<size_t>(i)]; }
+};
+
 }  // namespace
 
 bool layoutTabular(Gen& g)
@@ -319,7 +415,7 @@ bool layoutTabular(Gen& g)
         return false;
     fontMetrics(g, 0);
     const long r = defaultRowHeight(g);
-    const int lines = headingLines(g);
+    const int lines = countHeadingLines(g);
     long detail = r;
     for (const DBI_COLUMN* c : g.columns)
         detail = std::max(detail, g.query ? 0L : catalogHeight(g, *c));
@@ -380,71 +476,76 @@ bool layoutTabular(Gen& g)
     return true;
 }
 
-bool layoutForm(Gen& g)
+Source& statementSource()
 {
-    if (!tableFromSQL(g))
+    static StatementSource source; /* holds no state of a generation */
+    return source;
+}
+
+bool layoutForm(Gen& g, Source& source)
+{
+    if (!source.table(g))
         return false;
     const long vsize = g.vsize < 1 ? LONG_MAX : g.vsize;
     fontMetrics(g, 1);
-    long x = g.left_margin, tab = 10, largest_y = 0;
-    const size_t n = g.columns.size();
-    auto label = [&](const DBI_COLUMN& c) {
-        return c.text_8 && *c.text_8 ? std::string(c.text_8) : wordcap(ownName(c)) + ":";
+    if (g.style == kNested)
+        return true; /* a nested report of a description is its table alone */
+    const LayoutRules& rules = source.rules;
+    const int n = source.count(g);
+    /* every entry measured once: its label, height, width and row height; and, for panels that
+     * are as wide as everything after them, the widest label and column from each entry on */
+    struct Pair {
+        FormLabel label;
+        long height, width, row;
     };
+    std::vector<Pair> pairs(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        Pair& p = pairs[i];
+        p.label = source.formLabel(g, i);
+        p.height = source.height(g, i);
+        p.width = source.width(g, i, Layout::kForm);
+        p.row = rules.form_row_takes_label ? std::max(p.height, p.label.height) : p.height;
+    }
+    std::vector<long> left_from(static_cast<size_t>(n) + 1, 0), widest_from(static_cast<size_t>(n) + 1, 0);
+    for (int i = n - 1; i >= 0; --i) {
+        left_from[i] = std::max(left_from[i + 1], pairs[i].label.width);
+        widest_from[i] = std::max(widest_from[i + 1], pairs[i].width);
+    }
+    long x = g.left_margin, tab = 10, largest_y = 0;
     for (int rep = 0; rep < g.rows_per_detail; ++rep) {
-        size_t first = 0;
+        int first = 0;
         while (first < n) {
-            /* measure the panel; the describe record gives no label positions, so every label
-             * stands to the left of its column */
+            /* the panel's widest label and column; every label stands to the left of its column */
             long left = 0, widest = 0, y = g.detail_top;
-            size_t end = first;
-            for (; end < n && (y < vsize || end == first); ++end) {
-                const DBI_COLUMN& c = *g.columns[end];
-                long lh = 0, lw = 0;
-                textExtent(g, label(c).c_str(), lh, lw);
-                left = std::max(left, lw);
-                widest = std::max(widest, columnWidth(g, c));
-                y += std::max(columnHeight(g, c), lh) + g.vspread;
+            if (rules.form_measures_to_end) {
+                left = left_from[first];
+                widest = widest_from[first];
+            } else {
+                for (int i = first; i < n && (y < vsize || i == first); ++i) {
+                    left = std::max(left, pairs[i].label.width);
+                    widest = std::max(widest, pairs[i].width);
+                    y += pairs[i].row + g.vspread;
+                }
             }
-            /* write it */
             y = g.detail_top;
-            for (size_t i = first; i < end; ++i) {
-                const DBI_COLUMN& c = *g.columns[i];
-                const int id = static_cast<int>(i) + 1;
-                const std::string text = label(c);
-                long lh = 0, lw = 0;
-                textExtent(g, text.c_str(), lh, lw);
-                const long height = columnHeight(g, c);
-                const long row = std::max(height, lh);
-                if (!text.empty()) {
+            int i = first;
+            for (; i < n && (y < vsize || i == first); ++i) {
+                const Pair& p = pairs[i];
+                if (!p.label.text.empty() || !rules.form_skips_empty_labels) {
                     g.out += "\r\ntext(band=detail text=\"";
-                    appendEscaped(g, text.c_str());
+                    appendEscaped(g, p.label.text.c_str());
                     g.out += "\" ";
-                    writePlace(g, x, y, lh, left);
-                    writeTextAttrs(g);
-                    writeColumnName(g, c, true, rep, id, false);
-                    g.out += ")";
+                    writePlace(g, x, y, p.label.height, left);
+                    source.textTail(g, i, Layout::kForm, rep);
                 }
-                g.out += "\r\ncolumn(band=detail ";
-                append(g, "id=%d ", id);
-                writePlace(g, x + left + g.hspread / 2, y, height, columnWidth(g, c));
-                if (g.updatable && !isIdentity(c) && c.type != DBI_TYPE_TIMESTAMP) {
-                    append(g, "tabsequence=%ld ", tab);
-                    tab += 10;
-                }
-                if (c.bitmap)
-                    g.out += "bitmapname=yes ";
-                writeFormat(g, c.format);
-                const bool styled = writeEdit(g, c, true);
-                append(g, "alignment=\"%d\" ", c.alignment == 23 ? 0 : c.alignment == 24 ? 1 : 2);
-                writeColumnAttrs(g, !styled);
-                writeColumnName(g, c, false, rep, id, false);
-                g.out += ")";
-                y += row + g.vspread;
+                g.out += "\r\n" + source.columnHead(g, i, "detail");
+                writePlace(g, x + left + (rules.form_half_gap ? g.hspread / 2 : g.hspread), y, p.height, p.width);
+                source.columnTail(g, i, Layout::kForm, rep, tab);
+                y += p.row + g.vspread;
             }
             largest_y = std::max(largest_y, y);
             x += g.hspread + widest + left;
-            first = end;
+            first = i;
         }
         x += g.left_margin;
     }
@@ -452,25 +553,25 @@ bool layoutForm(Gen& g)
     return true;
 }
 
-bool layoutGroup(Gen& g)
+bool layoutGroup(Gen& g, Source& source)
 {
-    if (!tableFromSQL(g))
+    if (!source.table(g))
         return false;
     fontMetrics(g, 0);
     const int title_count = g.has_title ? 2 + static_cast<int>(std::count(g.title.begin(), g.title.end(), '\n'))
                                         : 1;
     const long tl = pixelsToUnitsY(g, g.text_font.line);
     const long r = defaultRowHeight(g);
+    const int n = source.count(g);
     auto grouped = [&](int number) {
         return std::find(g.group_columns.begin(), g.group_columns.end(), number) != g.group_columns.end();
     };
-    const long group_height = tl;
-    const int lines = headingLines(g);
+    const int lines = source.headingLines(g);
     long detail = r;
     bool sums = false;
-    for (size_t i = 0; i < g.columns.size(); ++i) {
-        detail = std::max(detail, catalogHeight(g, *g.columns[i]));
-        sums = sums || (!grouped(static_cast<int>(i) + 1) && isNumericType(g.columns[i]->type));
+    for (int i = 0; i < n; ++i) {
+        detail = std::max(detail, source.height(g, i));
+        sums = sums || (!grouped(i + 1) && source.totalled(g, i));
     }
     if (sums)
         append(g, "\r\nsummary(height=%ld)", tl * 3 / 2);
@@ -489,38 +590,30 @@ bool layoutGroup(Gen& g)
     const long header = pixelsToUnitsY(g, (title_count + lines) * g.text_font.line) +
                         pixelsToUnitsY(g, g.dpi_y * 8 / 100) + g.header_top + g.header_bottom;
     append(g, "\r\nheader(height=%ld)", header);
-    append(g, "\r\ngroup(level=1 header.height=%ld trailer.height=%ld ",
-           group_height + g.header_top + g.header_bottom, sums ? tl * 3 / 2 : 0L);
+    append(g, "\r\ngroup(level=1 header.height=%ld trailer.height=%ld ", tl + g.header_top + g.header_bottom,
+           sums ? tl * 3 / 2 : 0L);
     append(g, "newpage=%s resetpagecount=%s by=(", g.newpage ? "yes" : "no", g.resetpagecount ? "yes" : "no");
     for (int number : g.group_columns) {
         g.out += " \"";
-        if (number >= 1 && number <= g.column_count)
-            g.out += plainName(g, *g.columns[number - 1], number);
+        if (number >= 1 && number <= n)
+            g.out += source.name(g, number - 1);
         g.out += "\"";
     }
     g.out += "))";
     append(g, "\r\ndetail(height=%ld)", g.detail_top + detail + g.detail_bottom);
-    long x = g.left_margin;
+    long x = g.left_margin, tab = 10;
     const long heading_y = pixelsToUnitsY(g, title_count * g.text_font.line) + pixelsToUnitsY(g, g.dpi_y / 16) +
                            g.header_top;
-    for (size_t i = 0; i < g.columns.size(); ++i) {
-        const DBI_COLUMN& c = *g.columns[i];
-        const int id = static_cast<int>(i) + 1;
-        const bool group = grouped(id);
-        const long height = columnHeight(g, c), width = columnWidth(g, c);
-        g.out += group ? "\r\ncolumn(band=header.1 " : "\r\ncolumn(band=detail ";
-        append(g, "id=%d ", id);
+    for (int i = 0; i < n; ++i) {
+        const bool group = grouped(i + 1);
+        const long height = source.height(g, i), width = source.width(g, i, Layout::kGroup);
+        if (group || source.rules.group_breaks_detail)
+            g.out += "\r\n";
+        g.out += source.columnHead(g, i, group ? "header.1" : "detail");
         writePlace(g, x, g.detail_top, height, width);
-        if (c.bitmap)
-            g.out += "bitmapname=yes ";
-        writeFormat(g, c.format);
-        const bool styled = writeEdit(g, c, true);
-        append(g, "alignment=\"%d\" ", c.alignment == 25 ? 2 : c.alignment == 24 ? 1 : 0);
-        writeColumnAttrs(g, !styled);
-        writeColumnName(g, c, false, 0, id, false);
-        g.out += ")";
-        if (!group && isNumericType(c.type)) {
-            const std::string name = plainName(g, c, id);
+        source.columnTail(g, i, Layout::kGroup, 0, tab);
+        if (!group && source.totalled(g, i)) {
+            const std::string name = source.name(g, i);
             for (const char* band : {"trailer.1", "summary"}) {
                 append(g, "\r\ncompute(band=%s ", band);
                 append(g, "x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" alignment=\"1\" ", x, g.detail_top, r,
@@ -530,106 +623,44 @@ bool layoutGroup(Gen& g)
                                                : "expression=\"sum(%s for all)\" ",
                        name.c_str());
                 writeGroupFont(g);
-                writeFormat(g, c.format);
+                source.totalTail(g, i);
                 g.out += ")";
             }
         }
-        const std::string label = headingLabel(g, c);
+        const std::string label = source.heading(g, i);
         long lh = 0, lw = 0;
         textExtent(g, label.c_str(), lh, lw);
         g.out += "\r\ntext(band=header text=\"";
         appendEscaped(g, label.c_str());
         g.out += "\" ";
         writePlace(g, x, heading_y, lh, std::max(lw, width));
-        const int saved = g.text_alignment;
-        g.text_alignment = positionAlignment(g, 0);
-        writeTextAttrs(g);
-        g.text_alignment = saved;
-        writeColumnName(g, c, true, 0, id, false);
-        g.out += ")";
+        source.textTail(g, i, Layout::kGroup, 0);
         x += std::max(lw, width) + g.hspread;
     }
     writeGroupTexts(g, title_count, header, x);
     return true;
 }
 
-bool layoutColumnList(Gen& g)
+bool layoutColumnList(Gen& g, Source& source)
 {
-    if (!tableFromSQL(g))
+    if (!source.table(g))
         return false;
     if (g.vsize < 1)
         g.vsize = LONG_MAX;
     fontMetrics(g, 1);
-    long y = 0;
-    for (size_t i = 0; i < g.columns.size(); ++i) {
-        const DBI_COLUMN& c = *g.columns[i];
-        const int id = static_cast<int>(i) + 1;
-        const long height = columnHeight(g, c);
-        g.out += "\r\ncolumn(band=detail ";
-        append(g, "id=%d ", id);
-        writePlace(g, g.left_margin, y + g.detail_top, height, columnWidth(g, c));
-        if (c.bitmap)
-            g.out += "bitmapname=yes ";
-        writeFormat(g, c.format);
-        const bool styled = writeEdit(g, c, false);
-        append(g, "alignment=\"%d\" ", c.alignment == 23 ? 0 : c.alignment == 24 ? 1 : 2);
-        writeColumnAttrs(g, !styled);
-        writeColumnName(g, c, false, 0, id, false);
-        g.out += ")";
+    long y = 0, tab = 10;
+    for (int i = 0; i < source.count(g); ++i) {
+        const long height = source.height(g, i);
+        g.out += "\r\n" + source.columnHead(g, i, "detail");
+        writePlace(g, g.left_margin, y + g.detail_top, height, source.width(g, i, Layout::kColumnList));
+        source.columnTail(g, i, Layout::kColumnList, 0, tab);
         y += height + g.vspread;
     }
     append(g, "\r\ndetail(height=%ld)", y);
     return true;
 }
 
-void writeGraph(Gen& g)
-{
-    append(g, "\r\ndetail(height=%ld)", 0L);
-    const std::string title = resourceText(kStrTitle, "Title"), none = resourceText(kStrNone, "(None)");
-    int index = 0;
-    for (const char* piece : kGraphPieces) {
-        ++index;
-        std::string text;
-        for (const char* p = piece; *p; ++p) {
-            if (p[0] == '%' && p[1] == 's') {
-                text += index == 2                                   ? title
-                        : (index == 8 || index == 15 || index == 22) ? none
-                                                                     : std::string("Arial");
-                ++p;
-            } else if (p[0] == '%' && p[1] == 'd') {
-                text += '0';
-                ++p;
-            } else {
-                text += *p;
-            }
-        }
-        g.out += text;
-    }
-}
-
-void writeOle(Gen& g)
-{
-    append(g, "\r\ndetail(height=%ld)", 0L);
-    g.out += "ole(band=background x='1' y='1' height='1' width='1' sizetodisplay=1)";
-}
-
-bool layoutGraph(Gen& g)
-{
-    if (!tableFromSQL(g))
-        return false;
-    writeGraph(g);
-    return true;
-}
-
-bool layoutOle(Gen& g)
-{
-    if (!tableFromSQL(g))
-        return false;
-    writeOle(g);
-    return true;
-}
-
-bool layoutRichText(Gen& g)
+bool layoutRichText(Gen& g, Source& source)
 {
     if (!osLibraryExists(kRichTextLibrary))
         return false;
@@ -640,33 +671,68 @@ bool layoutRichText(Gen& g)
         HMODULE library;
         ~Release() { FreeLibrary(library); }
     } release{library};
-    if (!tableFromSQL(g))
+    if (!source.table(g))
         return false;
     fontMetrics(g, 0);
-    const std::string document = richTextDocument(g);
+    const std::string document = richTextDocument(g, source);
     if (!document.empty()) {
         g.out += "\r\ndetail(text=\"";
         appendEscaped(g, document.c_str());
         g.out += "\" )";
     }
-    for (size_t i = 0; i < g.columns.size(); ++i) {
-        const DBI_COLUMN& c = *g.columns[i];
-        const int id = static_cast<int>(i) + 1;
-        const std::string name = plainName(g, c, id);
-        const int tab = g.updatable && !isIdentity(c) && c.type != DBI_TYPE_TIMESTAMP ? 1 : 0;
+    for (int i = 0; i < source.count(g); ++i) {
+        const RichTextEntry e = source.richText(g, i);
         append(g,
                "\r\ncolumn(name=%s id=%d visible=\"%d\" lineremove=%s multiline=%s width.autosize=%s width=\"%d\" "
                "alignment=\"%d\" tabsequence=%d ",
-               name.c_str(), id, 1, "no", "no", "yes", 0, 0, tab);
+               e.column.c_str(), e.id, 1, "no", "no", "yes", 0, 0, e.tab);
         /* escaped like every other quoted value, so a quote in a catalog format cannot end it */
-        if (c.format && *c.format) {
+        if (!e.format.empty()) {
             g.out += "format=\"";
-            appendEscaped(g, c.format);
+            appendEscaped(g, e.format.c_str());
             g.out += "\" ";
         }
         g.out += ")";
     }
     return true;
+}
+
+char* writeLayout(Gen& g, Source& source, qwstg_subpool* result_pool)
+{
+    bool ok;
+    switch (g.style) {
+    case kTabular:
+        ok = source.tabular(g);
+        break;
+    case kCrosstab:
+        ok = source.crosstab(g);
+        break;
+    case kForm:
+        ok = layoutForm(g, source);
+        break;
+    case kNested:
+        ok = source.nested(g);
+        break;
+    case kGraph:
+        ok = source.table(g) && (writeGraph(g), true);
+        break;
+    case kGroup:
+        ok = layoutGroup(g, source);
+        break;
+    case kOle:
+        ok = source.table(g) && (writeOle(g), true);
+        break;
+    case kRichText:
+        ok = layoutRichText(g, source);
+        break;
+    default: /* the label style, and any other without a layout of its own */
+        ok = layoutColumnList(g, source);
+        break;
+    }
+    if (!ok)
+        return nullptr;
+    writeHtmlTable(g);
+    return qwstg_strdup(g.stg, g.out.c_str(), result_pool);
 }
 
 }  // namespace qw::grid::authoring::syntax

@@ -117,6 +117,22 @@ std::string escaped(const char* text)
 
 void appendEscaped(Gen& g, const char* text) { g.out += escaped(text); }
 
+void writeFormat(Gen& g, const char* format)
+{
+    if (format && *format) {
+        g.out += "format=\"";
+        appendEscaped(g, format);
+        g.out += "\" ";
+    }
+}
+
+std::string wordcap(std::string text)
+{
+    if (!text.empty())
+        qwstg_str_wordcap(text.data());
+    return text;
+}
+
 void fail(Gen& g, uint16_t number, const char* argument)
 {
     char* text = rfLoadMessageText(g.stg, g.pool, number, nullptr, argument);
@@ -135,8 +151,12 @@ std::string resourceText(uint16_t id, const char* fallback)
     return LoadStringA(self, id, text, sizeof text) > 0 ? std::string(text) : std::string(fallback);
 }
 
-bool begin(Gen& g, qwstg_context* stg, const char* pool_name)
+bool begin(Gen& g, qwstg_context* stg, const char* pool_name, const char* source, const RF_ARG_ROWS* args,
+           const char* style, char* error)
 {
+    g.source = source;
+    g.args = args && args->count2 != 0 ? args : nullptr;
+    g.error = error;
     g.stg = stg;
     g.pool = qwstg_new_pool(stg);
     if (!g.pool)
@@ -153,7 +173,7 @@ bool begin(Gen& g, qwstg_context* stg, const char* pool_name)
         g.dpi_y = GetDeviceCaps(dc, LOGPIXELSY);
         ReleaseDC(nullptr, dc);
     }
-    return true;
+    return parseStyle(g, style);
 }
 
 Gen::~Gen()

@@ -105,6 +105,9 @@ int rfBufferSetItem(RF_INSTANCE* instance, int buffer, int32_t index, int column
  * update, else freed. Answers the new primary count, or keep_slot when it is non-zero (the slot
  * then stays). -1 for a bad index. */
 int32_t rfRowDelete(RF_INSTANCE* instance, int32_t index, int keep_slot);
+/* After rows moved in the owner of the grid's rows: the OLE blob items of a grid with blob columns
+ * learn their new row and buffer (the filter buffer's too when include_filter). */
+void rfRowsMovedForBlobs(RF_INSTANCE* instance, int include_filter);
 /* Copies every item of a row of another grid into rows[index] (blob items become null). */
 int rfRowCopyValues(RF_INSTANCE* instance, RF_ROW** rows, int32_t index, RF_INSTANCE* source,
                     RF_ROW** source_rows, int32_t source_index);

@@ -165,6 +165,8 @@ int rfApplyFilter(RF_INSTANCE* inst, int accept, int relayout)
         brought_back = bringBack(inst);
     if (def->filter)
         moveOut(inst);
+    if (brought_back || def->filter)
+        rfRowsMovedForBlobs(inst, 1);
     if (filtered.count == 0 && filtered.rows) {
         qwstg_fee(inst->stg, filtered.rows);
         filtered.rows = nullptr;

@@ -83,6 +83,9 @@ struct RF_ARG_PROMPT {
                                            char** report))                                                        \
     /* The reset of the update flags: a row's OLE blob items count as written (their changed marks go). */        \
     X(optional, void, ole_blob_row_written, (RF_INSTANCE * instance, RF_ROW * row))                               \
+    /* Rows moved within or between the buffers (insert, delete, sort, filter, a move): the OLE blob              \
+     * items take their row and buffer from where they now lie (the filter buffer too when include_filter). */    \
+    X(optional, void, ole_blob_renumber_rows, (RF_INSTANCE * instance, int include_filter))                       \
     /* Opens the grid's dialog help on the topic. */                                                              \
     X(optional, void, dialog_help, (RF_INSTANCE * instance, const char* topic))                                   \
     /* Query mode (grid/authoring): non-zero when a criteria text is valid for the column of row                  \
@@ -112,6 +115,10 @@ struct RF_ARG_PROMPT {
     X(optional, char*, criteria_dialog, (RF_INSTANCE * instance, char* select))                                   \
     /* Refills a drop-down list column's list window from the value list, from index on. */                       \
     X(optional, void, fill_dropdown_list, (RF_INSTANCE * instance, RF_GOB * object, int index))                   \
+    /* Another grid sharing the rows changed the item of row (0-based) that a drop-down column object                \
+     * shows: on the current cell the drop-down follows the new value (its list's selection and the                 \
+     * display value shown). */                                                                                      \
+    X(optional, void, dropdown_item_changed, (RF_INSTANCE * instance, RF_GOB * object, int32_t row))              \
     /* The scroll requests of the operation layer (the grid messages 0x523 to 0x527 with their                    \
      * argument): the first row shown afterwards (1-based), 0 when none. */                                       \
     X(optional, long, scroll, (RF_INSTANCE * instance, UINT message, long row))                                   \

@@ -180,6 +180,7 @@ long rfInsertRow(RF_INSTANCE* g, int32_t before)
         buf.rows[before - 1] = added;
         detailLine(added)->y = y;
         i = before - 1;
+        rfRowsMovedForBlobs(g, 0);
     }
     if (rich)
         return i + 1;

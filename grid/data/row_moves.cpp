@@ -233,6 +233,9 @@ long rfRowsMoveWorker(RF_INSTANCE* source_grid, long first, long last, long sour
         }
     }
 
+    rfRowsMovedForBlobs(dst, 1);
+    if (!same_grid)
+        rfRowsMovedForBlobs(src, 1);
     if (target_buffer == RF_PRIMARY)
         refreshPrimary(dst);
     if (leaves_primary && !(same_grid && target_buffer == RF_PRIMARY))
@@ -281,6 +284,7 @@ long rfRowsDiscardWorker(RF_INSTANCE* grid, long first, long last, long buffer)
         back = currentRowBack(g, f, f + n - 1);
     freeRange(g, buf, f, n);
     countNestedRows(g, static_cast<int>(buffer), -n);
+    rfRowsMovedForBlobs(g, 1);
     if (buffer != RF_PRIMARY) {
         rfShareRowsChanged(g, 1);
         return 0;

@@ -508,6 +508,13 @@ void rfRowOriginalsFree(RF_INSTANCE* inst, RF_ROW_HEADER* h)
     h->originals = nullptr;
 }
 
+void rfRowsMovedForBlobs(RF_INSTANCE* inst, int include_filter)
+{
+    RF_INSTANCE* owner = inst ? rfDataOwner(inst) : nullptr;
+    if (owner && owner->definition && owner->definition->has_blob_columns && rfDataHooks().ole_blob_renumber_rows)
+        rfDataHooks().ole_blob_renumber_rows(owner, include_filter);
+}
+
 int32_t rfRowDelete(RF_INSTANCE* inst, int32_t index, int keep_slot)
 {
     inst = rfDataOwner(inst);
@@ -538,6 +545,7 @@ int32_t rfRowDelete(RF_INSTANCE* inst, int32_t index, int keep_slot)
         return keep_slot;
     memmove(primary.rows + index, primary.rows + index + 1, sizeof(RF_ROW*) * static_cast<size_t>(primary.count - index - 1));
     primary.rows[--primary.count] = nullptr;
+    rfRowsMovedForBlobs(inst, 0);
     return primary.count;
 }
 

@@ -97,6 +97,33 @@ void redisplay(RF_INSTANCE* s, bool focus, bool keep_focus)
         hooks.screen_invalidate(s, nullptr, 1);
 }
 
+/* A grid of the family that is the drop-down child of another grid's column: that column shows the
+ * child's rows (its display values), so it is painted again on every row. */
+void refreshDropDownOwner(RF_INSTANCE* child)
+{
+    RF_INSTANCE* parent = (child->style_flags & RF_WSF_DROPDOWN_CHILD) ? child->dropdown_owner : nullptr;
+    const auto& hooks = rfDataHooks();
+    if (!rfIsInstance(parent) || !parent->definition || !hooks.invalidate_object)
+        return;
+    RF_DEFINITION* pd = parent->definition;
+    for (int k = 1; k < pd->column_limit; ++k) {
+        RF_GOB* object = pd->columns[k].object;
+        RF_GOB_COLUMN* part = rfColumnPart(object);
+        RF_EDIT_STYLE* entry = part ? rfEditStyleAt(parent, part->edit_style_index) : nullptr;
+        if (entry && entry->dropdown_grid == child)
+            hooks.invalidate_object(parent, object, -1);
+    }
+}
+
+/* Repaints a row (0-based) of a grid's window; nothing for a row not shown (or no window). */
+void invalidateRow(RF_INSTANCE* g, int32_t row)
+{
+    const auto& hooks = rfDataHooks();
+    RECT area{};
+    if (hooks.row_rect && hooks.screen_invalidate && row >= 0 && hooks.row_rect(g, row, &area))
+        hooks.screen_invalidate(g, &area, 1);
+}
+
 } // namespace
 
 void rfShareSetBuffers(RF_INSTANCE* s, RF_DEFINITION* owner_def, int focus, int keep_focus)
@@ -147,19 +174,42 @@ void rfShareItemChanged(RF_INSTANCE* owner, RF_INSTANCE* source, int32_t row, in
         for (auto* s = static_cast<RF_INSTANCE*>(shlist_get_first(list)); s;
              s = static_cast<RF_INSTANCE*>(shlist_get_next(list)))
             family.push_back(s);
-    const auto& eval_rows = rfEvalHooks();
+    const auto& hooks = rfDataHooks();
     for (RF_INSTANCE* g : family) {
         if (g == source || !rfIsInstance(g) || !g->definition || column < 1 || column >= g->definition->column_limit)
             continue;
         RF_DEFINITION* def = g->definition;
+        refreshDropDownOwner(g);
+        RF_GOB* object = def->columns[column].object;
         RF_GOB_COLUMN* current = rfColumnPart(rfCurrentColumnObject(g));
         if (current && current->column == column && def->current_row == row) {
             rfReloadEditText(g);
             g->state_flags &= ~RF_STATE_EDIT_CHANGED;
         }
+        /* a drop-down column: its list follows the new value on the current cell */
+        RF_GOB_COLUMN* part = rfColumnPart(object);
+        RF_EDIT_STYLE* entry = part ? rfEditStyleAt(g, part->edit_style_index) : nullptr;
+        const uint32_t kind = entry ? entry->flags & RF_EDIT_KIND_MASK : 0;
+        if ((kind == RF_EDIT_DDLB || kind == RF_EDIT_DDRF) && hooks.dropdown_item_changed)
+            hooks.dropdown_item_changed(g, object, row);
+        if (!rfIsInstance(g))
+            continue;
         rfAfterItemChange(g, row, column);
-        if (eval_rows.invalidate_object && def->columns[column].object)
-            eval_rows.invalidate_object(g, def->columns[column].object, row);
+        if (hooks.invalidate_object && object)
+            hooks.invalidate_object(g, object, row);
+        /* the suppression of repeated values may change on this row and the next */
+        if (g->sparse_count > 0) {
+            invalidateRow(g, row);
+            invalidateRow(g, row + 1);
+        }
+        /* a column that sizes its height to its text: the rows' heights and places again */
+        if (object && g->detail_band && object->band == g->detail_band && (object->flags & RF_GOBF_HEIGHT_AUTOSIZE)) {
+            if (hooks.layout_pages)
+                hooks.layout_pages(g, 0);
+            invalidateRow(g, row);
+            if (hooks.update_row_positions)
+                hooks.update_row_positions(g);
+        }
     }
 }
 

@@ -314,6 +314,7 @@ void sortPrimary(RF_INSTANCE* inst)
         sh_hugeheapsort_param_direct(&direct, reinterpret_cast<void**>(primary.rows), primary.count, directSortCmp);
     else
         sh_hugeheapsort_param_direct(&sc, reinterpret_cast<void**>(primary.rows), primary.count, tableSortCmp);
+    rfRowsMovedForBlobs(inst, 0);
 }
 
 bool hasRows(const RF_INSTANCE* inst)

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr unsigned kMostDimensions = 32;
+
 // The IUnknown interface identifier.
 constexpr unsigned char kIUnknown[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
 
@@ -23,6 +25,10 @@ const char* QWAPI field_key(void* entry, void*) { return static_cast<OB_MEMBER_F
 void free_routine(qwstg_context* storage, OB_MEMBER_ROUTINE* r)
 {
     qwstg_fee(storage, r->name);
+    if (r->args)
+        for (unsigned long i = 0; i < r->arg_count; ++i)
+            if (r->args[i].data)
+                qwstg_fee(storage, reinterpret_cast<void*>(r->args[i].data));
     qwstg_fee(storage, r->args);
     qwstg_fee(storage, r);
 }
@@ -30,9 +36,43 @@ void free_routine(qwstg_context* storage, OB_MEMBER_ROUTINE* r)
 void free_field(qwstg_context* storage, OB_MEMBER_FIELD* f)
 {
     qwstg_fee(storage, f->name);
+    if (f->descriptor && (f->descriptor[1] & OT_FLAG_ARRAY) && f->descriptor[0])
+        qwstg_fee(storage, reinterpret_cast<void*>(f->descriptor[0]));
     qwstg_fee(storage, f->descriptor);
     qwstg_fee(storage, f);
 }
+
+// A copy, in the cache's storage, of a stored array definition (its 4-byte header and a {lower,
+// upper} pair per dimension) when it declares bounds; 0 for an unbounded one, and for one of more
+// dimensions than a served value may have (the marshaller takes at most 32).
+unsigned long copy_bounded(qwstg_context* storage, const unsigned char* definition, unsigned long room)
+{
+    if (!definition || room < 4)
+        return 0;
+    unsigned short header;
+    std::memcpy(&header, definition, sizeof header);
+    const unsigned long size = 4 + 8ul * (header & 0x3FFFu);
+    const unsigned dimensions = header & 0x3FFFu;
+    if (!(header & 0xC000u) || dimensions == 0 || dimensions > kMostDimensions || size > room)
+        return 0;
+    void* copy = qwstg_alc(storage, size, nullptr);
+    if (copy)
+        std::memcpy(copy, definition, size);
+    return reinterpret_cast<unsigned long>(copy);
+}
+
+// A copy, in the cache's storage, of the declared definition of a bounded array parameter (its
+// 4-byte header and a {lower, upper} pair per dimension), which the serving side reads the
+// argument's items by; 0 for an unbounded array or a definition the group does not hold whole.
+unsigned long bounded_definition(qwstg_context* storage, const OB_GROUP* group, const OB_PROTO_ARG& arg)
+{
+    const OB_CONPOOL* pool = group && group->typedefs ? group->typedefs->conpool : nullptr;
+    const unsigned long at = arg.array & OB_CONST_OFFSET_MASK;
+    if (!(arg.flags & 1u) || !pool || !pool->data || at >= pool->size)
+        return 0;
+    return copy_bounded(storage, pool->data + at, pool->size - at);
+}
+
 
 // The descriptor of one parameter: its type, array bit and passing style; a class type's storage
 // style and auto-instantiation mark unless it is an enumeration, else the declared modifier bits.
@@ -212,8 +252,11 @@ long OB_MEMBER_CACHE::lookupRoutine(void* context, const char* name, OB_RTINST* 
         entry->vtable_id = vtable_id;
         entry->arg_count = count;
         entry->ret_type = proto->ret_type;
-        if (count)
+        if (count) {
             entry->args = static_cast<OT_DATA_NODE*>(qwstg_alc(storage, count * sizeof(OT_DATA_NODE), nullptr));
+            if (entry->args)
+                std::memset(entry->args, 0, count * sizeof(OT_DATA_NODE));
+        }
         if (!entry->name || (count && (!entry->args || !args))) {
             free_routine(storage, entry);
             return E_OUTOFMEMORY;
@@ -225,6 +268,7 @@ long OB_MEMBER_CACHE::lookupRoutine(void* context, const char* name, OB_RTINST* 
                 return E_FAIL;
             }
             entry->args[i] = parameter_node(s, defining, args[i]);
+            entry->args[i].data = bounded_definition(storage, defining, args[i]);
         }
         if (shhash_insert(routines, entry) != SHHASH_INSERTED) {
             free_routine(storage, entry);
@@ -269,7 +313,12 @@ long OB_MEMBER_CACHE::lookupField(const char* name, void* context, OB_RTINST* in
                     built = false;
                     break;
                 }
-                d[0] = info[i].data;
+                // An array field's first word is its bounded definition (the shape a written
+                // value is read in), else 0; any other field's is its declared data word.
+                d[0] = (info[i].flags & OT_FLAG_ARRAY)
+                           ? copy_bounded(storage, static_cast<const unsigned char*>(info[i].array),
+                                          4 + 8ul * kMostDimensions)
+                           : info[i].data;
                 d[1] = info[i].flags | (static_cast<unsigned long>(info[i].type) << 16);
                 *f = {copy, 1, d, info[i].slot};
                 if (shhash_insert(table, f) != SHHASH_INSERTED) {

@@ -14,7 +14,8 @@
 
 /* A routine of the class: the operation name as given (with its encoded signature), the vtable
  * id, and one descriptor per parameter (type, flags with the array bit, the passing style and the
- * class's storage style). */
+ * class's storage style; for a bounded array parameter the data word holds a copy of its declared
+ * definition, owned by the cache, else 0). */
 struct OB_MEMBER_ROUTINE {
     char* name;
     unsigned short vtable_id;

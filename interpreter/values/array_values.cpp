@@ -245,14 +245,17 @@ unsigned short QWAPI ot_get_arraydef_varinfo(obthis*, const void* declaration)
     return declaration ? arraydef_words(declaration)[1] : 0;
 }
 
+// The bounds area is what follows the 4-byte header of a stored definition: a {lower, upper}
+// pair per dimension, the first pair at word 0 (the layout of the library files and of the
+// definitions the types layer and the builders make).
 long QWAPI ot_get_arraydef_lower_bound(obthis*, const long* bounds, unsigned long dimension)
 {
-    return bounds && dimension ? bounds[2 * dimension - 1] : 0;
+    return bounds && dimension ? bounds[2 * dimension - 2] : 0;
 }
 
 long QWAPI ot_get_arraydef_upper_bound(obthis*, const long* bounds, unsigned long dimension)
 {
-    return bounds && dimension ? bounds[2 * dimension] : 0;
+    return bounds && dimension ? bounds[2 * dimension - 1] : 0;
 }
 
 }  // extern "C"

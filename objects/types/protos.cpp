@@ -143,6 +143,69 @@ void free_proto_arrays(obthis* s, OB_CLASS_ENTRY& e)
     e.proto_rows = nullptr;
 }
 
+// A prototype carried into another group: its argument records name their texts and array
+// descriptors by offsets into the source group's pools, and class types by slots of the source
+// group's typedef table. Each is copied or named again in the target group, so that nothing of the
+// copy refers to the source group, which may go first. Class types the target group cannot name
+// refuse the copy (false): a slot id of the source group means another class, or none, there.
+class GroupCarrier {
+public:
+    GroupCarrier(obthis* s, OB_GROUP* from, OB_GROUP* to) : s_(s), from_(from), to_(to) {}
+
+    bool type(unsigned short& word) const
+    {
+        if (from_ == to_ || (word & OB_CLASS_SPACE_MASK) != OB_CLASS_GROUP)
+            return true;  // simple types and system classes mean the same in every group
+        const char* name = ob_type_slot_name(s_, from_, word);
+        const unsigned short there = name ? ob_type_reference(s_, to_, name) : OB_NO_CLASS;
+        if (there == OB_NO_CLASS)
+            return false;
+        word = there;
+        return true;
+    }
+
+    bool args(std::vector<OB_PROTO_ARG>& list) const
+    {
+        if (from_ == to_)
+            return true;
+        const OB_CONPOOL* pool = from_->typedefs->conpool;
+        for (OB_PROTO_ARG& a : list) {
+            if (!type(a.type))
+                return false;
+            if (a.name != OB_NO_INDEX) {
+                const char* name = text_of(pool, a.name);
+                a.name = name ? pool_text(s_, to_->typedefs->conpool, name) : OB_NO_INDEX;
+                if (name && a.name == OB_NO_INDEX)
+                    return false;
+            }
+            if ((a.flags & 1u) && a.array != OB_NO_INDEX && !descriptor(a.array))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    // The array descriptor: two words, then a pair of 32-bit bounds per dimension.
+    bool descriptor(unsigned long& offset) const
+    {
+        const OB_CONPOOL* pool = from_->typedefs->conpool;
+        unsigned short head = 0;
+        if (!pool || offset > pool->size || pool->size - offset < 4)
+            return false;
+        memcpy(&head, pool->data + offset, sizeof head);
+        const unsigned long length = 4u + (head & 0x3FFFu) * 8u;
+        if (pool->size - offset < length)
+            return false;
+        const std::vector<unsigned char> bytes(pool->data + offset, pool->data + offset + length);
+        offset = ob_add_const_data(s_, to_->typedefs->conpool, bytes.data(), 0, 1, length);
+        return offset != OB_NO_INDEX;
+    }
+
+    obthis* s_;
+    OB_GROUP* from_;
+    OB_GROUP* to_;
+};
+
 }  // namespace
 
 QW_EXTERN_C_BEGIN
@@ -405,7 +468,7 @@ unsigned short QWAPI ob_type_proto_clone(obthis* s, OB_GROUP* group, unsigned sh
         const OB_PROTO_ARG* a = args_of(t, src.args, count);
         if (count && !a)
             return OB_NO_INDEX;
-        const std::vector<OB_PROTO_ARG> args(a, a + count);
+        std::vector<OB_PROTO_ARG> args(a, a + count);
         const char* lib = src.library != OB_NO_INDEX ? text_of(t->conpool, src.library) : nullptr;
         const char* alias = src.alias != OB_NO_INDEX ? text_of(t->conpool, src.alias) : nullptr;
         const std::string lib_copy = lib ? lib : "", alias_copy = alias ? alias : "";
@@ -415,6 +478,13 @@ unsigned short QWAPI ob_type_proto_clone(obthis* s, OB_GROUP* group, unsigned sh
             memcpy(throws.data(), t->conpool->data + src.throws, throws.size() * sizeof(unsigned short));
         else
             throws.clear();
+        const GroupCarrier carrier(s, g, tg);
+        unsigned short ret = src.ret_type;
+        bool carried = carrier.type(ret) && carrier.args(args);
+        for (unsigned short& thrown : throws)
+            carried = carried && carrier.type(thrown);
+        if (!carried)
+            return OB_NO_INDEX;
 
         const long reprocessed = ob_type_reprocess_protos(s, tg, tid, nullptr, 0, nullptr, 0, 0);
         if (reprocessed != 0) {
@@ -424,7 +494,7 @@ unsigned short QWAPI ob_type_proto_clone(obthis* s, OB_GROUP* group, unsigned sh
         const bool event = is_event(src);
         const unsigned long kind = (src.flags & OB_PROTO_KIND_MASK) >> OB_PROTO_KIND_SHIFT;
         const unsigned short index = ob_type_proto_decl(
-            s, tg, tid, name_copy.c_str(), event, src.ret_type, OB_NO_INDEX, args.empty() ? nullptr : args.data(),
+            s, tg, tid, name_copy.c_str(), event, ret, OB_NO_INDEX, args.empty() ? nullptr : args.data(),
             count, kind, lib ? lib_copy.c_str() : nullptr, alias ? alias_copy.c_str() : nullptr, src.sysfunc,
             (src.flags >> 14) & 3u, (src.flags & OB_PROTO_ACCESS_MASK) >> OB_PROTO_ACCESS_SHIFT, src.flags2 & 1,
             0, src.event_id, (src.flags2 & 8) != 0, throws.empty() ? nullptr : throws.data(),

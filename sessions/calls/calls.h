@@ -15,6 +15,8 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include <string>
+
 #include "objects/objects.h"
 #include "sessions/queue/request.h"
 
@@ -75,6 +77,71 @@ struct OB_CALL_MESSAGE : IUnknown {
     virtual long __stdcall get_arguments(OT_DATA_NODE** out) = 0;
     /* 25: the result in the caller; an error that came back is raised there and the value is null */
     virtual long __stdcall get_result_value(OT_DATA_NODE* out) = 0;
+};
+
+/* What every kind of call message keeps of the call it describes: the interface query that finds
+ * nothing, the reference count whose last release runs destroy(), the call id and the setters of
+ * the kind, routine, property and arguments. A kind adds its target, its transport and the rest.
+ * Property requests and destroy always wait; an invoke says so with its routine. */
+class OB_CALL_MESSAGE_BASE : public OB_CALL_MESSAGE {
+public:
+    HRESULT __stdcall QueryInterface(REFIID, void** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return OB_E_NOINTERFACE;
+    }
+    ULONG __stdcall AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    ULONG __stdcall Release() override
+    {
+        const LONG left = InterlockedDecrement(&refs_);
+        if (left == 0)
+            destroy();
+        return static_cast<ULONG>(left);
+    }
+    long __stdcall set_call_id(long id) override { return call_id_ = id, 0; }
+    long __stdcall get_call_id() override { return call_id_; }
+    long __stdcall set_kind(long kind) override
+    {
+        kind_ = kind;
+        wait_ = kind == OB_CALL_SET_PROPERTY || kind == OB_CALL_GET_PROPERTY || kind == OB_CALL_DESTROY ? 1 : 0;
+        return 0;
+    }
+    long __stdcall set_routine_index(long index, long wait) override
+    {
+        routine_ = index;
+        wait_ = wait;
+        return 0;
+    }
+    long __stdcall set_routine_name(const char* name, long wait) override
+    {
+        routine_ = -1;
+        name_ = name ? name : "";
+        wait_ = wait;
+        return 0;
+    }
+    long __stdcall set_property_index(long index) override { return property_ = index, 0; }
+    long __stdcall set_arguments(long count, OT_DATA_NODE* args) override
+    {
+        argc_ = static_cast<unsigned short>(count);
+        caller_args_ = args;
+        return 0;
+    }
+
+protected:
+    /* The count starts at `refs`: makers that hand out the first reference themselves start at 0. */
+    explicit OB_CALL_MESSAGE_BASE(LONG refs) : refs_(refs) {}
+    ~OB_CALL_MESSAGE_BASE() = default;
+
+    volatile LONG refs_;
+    long call_id_ = 0;
+    long kind_ = 0;
+    long wait_ = 0;
+    long routine_ = -1;  // -1: the routine goes by name_
+    std::string name_;
+    long property_ = -1;
+    unsigned short argc_ = 0;
+    OT_DATA_NODE* caller_args_ = nullptr;  // the caller's nodes, read when the message ends
 };
 
 /* A session object's in-process call factory: calls on its own session's objects. */

@@ -22,28 +22,15 @@ using qw::calls::Sides;
 
 namespace {
 
-class InprocCall final : public OB_CALL_MESSAGE {
+class InprocCall final : public OB_CALL_MESSAGE_BASE {
 public:
-    InprocCall(OB_SESSION_OBJECT* target, OB_SESSION_OBJECT* caller) : target_(target), caller_(caller)
+    InprocCall(OB_SESSION_OBJECT* target, OB_SESSION_OBJECT* caller)
+        : OB_CALL_MESSAGE_BASE(1), target_(target), caller_(caller)
     {
         target_->AddRef();
         caller_->AddRef();
     }
 
-    HRESULT __stdcall QueryInterface(REFIID, void** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return OB_E_NOINTERFACE;
-    }
-    ULONG __stdcall AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG __stdcall Release() override
-    {
-        const LONG left = InterlockedDecrement(&refs_);
-        if (left == 0)
-            destroy();
-        return static_cast<ULONG>(left);
-    }
     void __stdcall destroy() override
     {
         for (RefItem* item : ref_items_)
@@ -53,15 +40,8 @@ public:
         delete this;
     }
 
-    long __stdcall set_call_id(long id) override { return call_id_ = id, 0; }
-    long __stdcall get_call_id() override { return call_id_; }
-    long __stdcall set_kind(long kind) override
-    {
-        kind_ = kind;
-        // Property requests and destroy always wait; an invoke says so with its routine.
-        wait_ = kind == OB_CALL_SET_PROPERTY || kind == OB_CALL_GET_PROPERTY || kind == OB_CALL_DESTROY ? 1 : 0;
-        return 0;
-    }
+    // A property index travels as 16 bits: 0xFFFF is none.
+    long __stdcall set_property_index(long index) override { return property_ = static_cast<short>(index), 0; }
     long __stdcall set_target(OB_RTINST* proxy) override
     {
         OB_REMOTE_PROXY* p = ob_as_remote_proxy(proxy);
@@ -71,27 +51,6 @@ public:
         has_target_ = true;
         return 0;
     }
-    long __stdcall set_routine_index(long index, long wait) override
-    {
-        routine_ = index;
-        wait_ = wait;
-        return 0;
-    }
-    long __stdcall set_routine_name(const char* name, long wait) override
-    {
-        routine_ = -1;
-        name_ = name ? name : "";
-        wait_ = wait;
-        return 0;
-    }
-    long __stdcall set_property_index(long index) override { return property_ = static_cast<short>(index), 0; }
-    long __stdcall set_arguments(long count, OT_DATA_NODE* args) override
-    {
-        argc_ = static_cast<unsigned short>(count);
-        caller_args_ = args;
-        return 0;
-    }
-
     long __stdcall end_message() override
     {
         switch (kind_) {
@@ -319,21 +278,12 @@ private:
         ob_call_store_reference(s, pack, &v);
     }
 
-    volatile LONG refs_ = 1;
-    long call_id_ = 0;
     OB_SESSION_OBJECT* target_;
     OB_SESSION_OBJECT* caller_;
     bool ready_ = false;
     std::vector<RefItem*> ref_items_;
-    long kind_ = 0;
     long target_id_ = 0;
     bool has_target_ = false;
-    long routine_ = -1;
-    std::string name_;
-    long wait_ = 0;
-    short property_ = -1;
-    unsigned short argc_ = 0;
-    OT_DATA_NODE* caller_args_ = nullptr;
     std::vector<OT_DATA_NODE> packed_;
     bool unpacked_ = false;
     OT_DATA_NODE result_ = {};

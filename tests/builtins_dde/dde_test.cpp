@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "builtins/dde/dde_builtins.h"
@@ -27,6 +26,7 @@
 #include "tests/support/qwlib/system_types.h"
 #include "tests/windows/executable_session.h"
 #include "windows/records/layer_state.h"
+#include "tests/support/box_answer.h"
 
 namespace {
 
@@ -58,8 +58,6 @@ long dde_event(obthis* s, unsigned long count, const char* name)
     return 1;
 }
 
-int __stdcall answer_box(const char*, const char*, unsigned) { return IDOK; }
-
 struct StringVar {
     OT_DATA_NODE node;
     OT_REFPAK* pack;
@@ -70,7 +68,6 @@ class Dde : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        box_ = osSetMessageBoxHook(answer_box);
         events().clear();
         on_event() = nullptr;
         qw::qwcore::install_wiring();
@@ -106,34 +103,15 @@ protected:
     void TearDown() override
     {
         on_event() = nullptr;
-        long count = 0;
-        if (HWND* windows = s ? FN_WndCollect(s, nullptr, &count) : nullptr) {
-            for (long k = 0; k < count; ++k)
-                if (IsWindow(windows[k]))
-                    DestroyWindow(windows[k]);
-            qwstg_fee(s->storage, windows);
-        }
+        session_.destroy_windows();
         errors_.reset();
         session_.stop();
-        osSetMessageBoxHook(box_);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
     }
 
-    HWND open_window()
-    {
-        OB_RTINST* w = ob_create_obinst(s, (static_cast<unsigned long>(kWindowClassId) << 16) | (session_.app_class & 0xFFFF));
-        if (!w)
-            return nullptr;
-        qw::windows::set_object_long_field(w, 2, 1);   // visible
-        qw::windows::set_object_long_field(w, 6, 200); // width
-        qw::windows::set_object_long_field(w, 7, 100); // height
-        qw::windows::set_object_long_field(w, 8, 1);   // enabled
-        if (FN_WndOpen(s, w, nullptr) != 1)
-            return nullptr;
-        return reinterpret_cast<HWND>(qw::windows::object_long_field(w, 0));
-    }
+    HWND open_window() { return session_.open_window(kWindowClassId); }
 
     OT_DATA_NODE text(const std::string& t) const
     {
@@ -211,7 +189,7 @@ protected:
 
 private:
     std::unique_ptr<qwt::ErrorRecorder> errors_;
-    OS_MESSAGEBOX_HOOK box_ = nullptr;
+    qwt::BoxAnswer boxes_;  // message boxes answered while the fixture lives
 };
 
 // ---- the client side
@@ -727,12 +705,6 @@ qwlib::Library serving_application(const std::string& application)
         kSymMessageClassRef, kSymMessageVariable, kSymMessageRef
     };
     enum : uint16_t { kWindowVariable, kWindowReference, kMessageVariable, kMessageReference };
-    // A call leaves its arguments on the stack and its result aside: SM_POP_N_TIMES pops the
-    // arguments and pushes the result.
-    const auto system_call = [](int row, int count) {
-        return " SM_PUSH_FUNC_CLASS 0 16569\n SM_CLASS_CALL " + std::to_string(row) + " " + std::to_string(count) +
-               " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n";
-    };
     const auto text = [](const std::string& t) { return " SM_PUSH_CONST_STRING string(" + t + ")\n"; };
     const std::string pop_return = " SM_POP\n SM_RETURN 0 0";
 
@@ -745,20 +717,22 @@ qwlib::Library serving_application(const std::string& application)
         .vtable(0)
         .event("open", qwlib::kNoEvent)
         .arg("commandline", qwlib::T_STRING)
-        .code("SM_PUSH_LOCAL_GLOBREF_RP " + std::to_string(kWindowReference) + "\n" + system_call(166, 1) + pop_return)
+        .code("SM_PUSH_LOCAL_GLOBREF_RP " + std::to_string(kWindowReference) + "\n" + qwlib::system_call(166, 1) +
+              pop_return)
         .event("close", qwlib::kNoEvent)
         .code("SM_RETURN 0 0");
     qwlib::ClassBuilder window = t.cls("w_srv", kServerWindow).super(qwlib::kSysWindow);
     window.event("open", static_cast<uint16_t>(qwlib::sysevent_id("qwm_open")))
-        .code(" SM_PUSH_THIS\n" + text(application) + text(kTopic) + text("Greeting") + system_call(305, 4) +
-              pop_return);
+        .code(" SM_PUSH_THIS\n" + text(application) + text(kTopic) + text("Greeting") +
+              qwlib::system_call(305, 4) + pop_return);
     window.event("dderequest", static_cast<uint16_t>(qwlib::sysevent_id("qwm_dderequest")))
-        .code(text("Hello") + system_call(282, 1) + pop_return);
+        .code(text("Hello") + qwlib::system_call(282, 1) + pop_return);
     window.event("ddeexecute", static_cast<uint16_t>(qwlib::sysevent_id("qwm_ddeexecute")))
-        .code(" SM_PUSH_LOCAL_VAR_RP 0\n" + system_call(71, 1) + " SM_POP\n SM_PUSH_LOCAL_GLOBREF " +
+        .code(" SM_PUSH_LOCAL_VAR_RP 0\n" + qwlib::system_call(71, 1) + " SM_POP\n SM_PUSH_LOCAL_GLOBREF " +
               std::to_string(kMessageReference) + "\n SM_PUSH_CONST_LONG field(longparam " +
-              std::to_string(kLongParamField) + ")\n SM_DOT_LV 1\n SM_PUSH_LOCAL_VAR 0\n" + system_call(121, 1) +
-              " SM_ASSIGN_LONG 2\n SM_PUSH_THIS\n" + system_call(18, 1) + pop_return);
+              std::to_string(kLongParamField) + ")\n SM_DOT_LV 1\n SM_PUSH_LOCAL_VAR 0\n" +
+              qwlib::system_call(121, 1) + " SM_ASSIGN_LONG 2\n SM_PUSH_THIS\n" + qwlib::system_call(18, 1) +
+              pop_return);
     qwlib::LookupEntry command;  // the execute event's local string
     command.name = "command";
     command.type = qwlib::T_STRING;
@@ -778,31 +752,18 @@ qwlib::Library serving_application(const std::string& application)
             slot.body.image[d.index] = {d.value, 0, 0x0500, d.type};
     }
 
-    constexpr uint16_t kRefVariable = 0x0000;  // a reference to a variable, bound by name at run time
     qwlib::Group g("ddeapp");
     g.glbsyms.push_back({"ddeapp", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
     g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"w_srv", 0xFFFF, 0, kServerWindow, qwlib::kDeclClass});
     g.glbsyms.push_back({"w_srv", 0xFFFF, 0, kWindowVariable, qwlib::kDeclVariable});
-    g.glbsyms.push_back({"w_srv", 0xFFFF, 0, 0, kRefVariable});
+    g.glbsyms.push_back({"w_srv", 0xFFFF, 0, 0, qwlib::kRefVariable});
     g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
-    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, kRefVariable});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefVariable});
     qwlib::SymBlock shared;
-    for (const auto& [name, symbol, type] :
-         {std::tuple<const char*, uint16_t, uint16_t>{"w_srv", kSymWindowRef, kServerWindow},
-          {"message", kSymMessageRef, kMessageClass}}) {
-        qwlib::LookupEntry variable;  // a null object of its class
-        variable.name = name;
-        variable.flags = 0x0D01;
-        variable.type = type;
-        shared.entries.push_back(variable);
-        qwlib::LookupEntry reference;  // no value of its own: the collection passes it by
-        reference.name = name;
-        reference.data = symbol;
-        reference.type = qwlib::T_LONG;
-        shared.entries.push_back(reference);
-    }
+    qwlib::add_global_object(shared, "w_srv", kServerWindow, kSymWindowRef);
+    qwlib::add_global_object(shared, "message", kMessageClass, kSymMessageRef);
     g.tail = qwlib::tables(shared, t);
     qwlib::Library lib;
     lib.add("ddeapp.apl", g.serialize());

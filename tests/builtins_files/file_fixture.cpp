@@ -1,10 +1,10 @@
 // The file built-in tests' fixture.
 #include "tests/builtins_files/file_fixture.h"
+#include "tests/support/file_bytes.h"
 
 #include <windows.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace qwt {
 
@@ -119,13 +119,7 @@ void FileBuiltins::write_file(const std::string& name, const std::string& bytes)
     out << bytes;
 }
 
-std::string FileBuiltins::read_file(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
+std::string FileBuiltins::read_file(const std::string& name) { return qwt::file_bytes(name); }
 
 long FileBuiltins::open(const std::string& name, std::vector<OT_DATA_NODE> more)
 {

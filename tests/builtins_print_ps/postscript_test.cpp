@@ -4,12 +4,11 @@
 // texts of the first file back with Ghostscript.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "builtins/print/print_builtins.h"
 #include "tests/builtins/builtin_call.h"
 #include "windows/windowlayer.h"
+#include "tests/support/file_bytes.h"
 
 namespace qwt {
 namespace {
@@ -37,13 +36,7 @@ protected:
         EXPECT_EQ(as_int(call(fnSetPrinter, {string_(std::string(kPrinter) + "\twineps.drv\t" + path)})), 1);
         return path;
     }
-    static std::string contents(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string contents(const std::string& path) { return qwt::file_bytes(path); }
     static size_t count(const std::string& text, const std::string& what)
     {
         size_t n = 0;

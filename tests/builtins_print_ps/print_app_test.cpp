@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -31,27 +30,23 @@ qwlib::Library printing_application()
     enum : uint16_t { kSymApp, kSymAppRef, kSymMessageClassRef, kSymMessageVariable, kSymMessageRef };
     enum : uint16_t { kMessageVariable, kMessageReference };
     enum : uint16_t { kCommandLine, kJob };  // the open event's locals
-    // A call leaves its arguments on the stack and its result aside: SM_POP_N_TIMES pops the
-    // arguments and pushes the result.
-    const auto system_call = [](int row, int count) {
-        return " SM_PUSH_FUNC_CLASS 0 16569\n SM_CLASS_CALL " + std::to_string(row) + " " + std::to_string(count) +
-               " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n";
-    };
     const auto text = [](const std::string& t) { return " SM_PUSH_CONST_STRING string(" + t + ")\n"; };
     const std::string job = " SM_PUSH_LOCAL_VAR " + std::to_string(kJob) + "\n";
-    const auto print = [&](const std::string& line) { return job + text(line) + system_call(214, 2) + " SM_POP\n"; };
+    const auto print = [&](const std::string& line) {
+        return job + text(line) + qwlib::system_call(214, 2) + " SM_POP\n";
+    };
 
     std::string open = text("QwTest PostScript\twineps.drv\t") + " SM_PUSH_LOCAL_VAR " +
-                       std::to_string(kCommandLine) + "\n SM_CAT_STRING\n SM_POP_POP\n" + system_call(232, 1) +
-                       " SM_POP\n";
-    open += " SM_PUSH_LOCAL_VAR_LV " + std::to_string(kJob) + "\n" + text("Invoice") + system_call(237, 1) +
+                       std::to_string(kCommandLine) + "\n SM_CAT_STRING\n SM_POP_POP\n" +
+                       qwlib::system_call(232, 1) + " SM_POP\n";
+    open += " SM_PUSH_LOCAL_VAR_LV " + std::to_string(kJob) + "\n" + text("Invoice") + qwlib::system_call(237, 1) +
             " SM_ASSIGN_LONG 0\n";
     open += print("First line of the invoice") + print("Second line");
-    open += job + system_call(240, 1) + " SM_POP\n";
+    open += job + qwlib::system_call(240, 1) + " SM_POP\n";
     open += print("Third line on page two");
-    open += " SM_PUSH_LOCAL_GLOBREF " + std::to_string(kMessageReference) + "\n SM_PUSH_CONST_LONG field(longparam " +
-            std::to_string(kLongParamField) + ")\n SM_DOT_LV 1\n" + job + system_call(220, 1) +
-            " SM_CNV_INT_TO_LONG 1\n SM_ASSIGN_LONG 2\n SM_RETURN 0 0";
+    open += " SM_PUSH_LOCAL_GLOBREF " + std::to_string(kMessageReference) +
+            "\n SM_PUSH_CONST_LONG field(longparam " + std::to_string(kLongParamField) + ")\n SM_DOT_LV 1\n" +
+            job + qwlib::system_call(220, 1) + " SM_CNV_INT_TO_LONG 1\n SM_ASSIGN_LONG 2\n SM_RETURN 0 0";
 
     qwlib::Typedef t;
     qwlib::ClassBuilder app = t.cls("printapp", kAppId);
@@ -72,24 +67,14 @@ qwlib::Library printing_application()
     t.indirect("message", kMessageClass, kSymMessageClassRef);
     qwlib::assign_vtables(t, &qwlib::system_typedef());
 
-    constexpr uint16_t kRefVariable = 0x0000;  // a reference to a variable, bound by name at run time
     qwlib::Group g("printapp");
     g.glbsyms.push_back({"printapp", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
     g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
-    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, kRefVariable});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefVariable});
     qwlib::SymBlock shared;
-    qwlib::LookupEntry variable;  // a null object of its class
-    variable.name = "message";
-    variable.flags = 0x0D01;
-    variable.type = kMessageClass;
-    shared.entries.push_back(variable);
-    qwlib::LookupEntry reference;  // no value of its own: the collection passes it by
-    reference.name = "message";
-    reference.data = kSymMessageRef;
-    reference.type = qwlib::T_LONG;
-    shared.entries.push_back(reference);
+    qwlib::add_global_object(shared, "message", kMessageClass, kSymMessageRef);
     g.tail = qwlib::tables(shared, t);
     qwlib::Library lib;
     lib.add("printapp.apl", g.serialize());
@@ -117,10 +102,7 @@ TEST(PrintingApplication, PrintsTwoPagesIntoTheFileOfItsCommandLineAndEndsWithPr
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exit_code, 1u) << "PrintClose's answer";
 
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string ps = bytes.str();
+    const std::string ps = qwt::file_bytes(path);
     ASSERT_FALSE(ps.empty()) << path;
     EXPECT_NE(ps.find("%%Title: Invoice"), std::string::npos);
     EXPECT_EQ(count(ps, "%%Page: "), 2u);

@@ -16,6 +16,7 @@
 #include "tests/support/qwlib/system_types.h"
 #include "tests/windows/executable_session.h"
 #include "windows/records/layer_state.h"
+#include "tests/support/box_answer.h"
 
 namespace {
 
@@ -34,13 +35,10 @@ long& idle_events()
     return count;
 }
 
-int __stdcall answer_box(const char*, const char*, unsigned) { return IDOK; }
-
 class WindowTimer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        box_ = osSetMessageBoxHook(answer_box);
         fired().clear();
         idle_events() = 0;
         qw::qwcore::install_wiring();
@@ -74,32 +72,13 @@ protected:
     {
         if (rec && rec->idle_armed)
             FN_IdleArm(s, 0);
-        long count = 0;
-        if (HWND* windows = s ? FN_WndCollect(s, nullptr, &count) : nullptr) {
-            for (long k = 0; k < count; ++k)
-                if (IsWindow(windows[k]))
-                    DestroyWindow(windows[k]);
-            qwstg_fee(s->storage, windows);
-        }
+        session_.destroy_windows();
         session_.stop();
-        osSetMessageBoxHook(box_);
         for (MSG msg; PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);) {
         }
     }
 
-    HWND open_window()
-    {
-        OB_RTINST* w = ob_create_obinst(s, (static_cast<unsigned long>(kWindowClassId) << 16) | (session_.app_class & 0xFFFF));
-        if (!w)
-            return nullptr;
-        qw::windows::set_object_long_field(w, 2, 1);    // visible
-        qw::windows::set_object_long_field(w, 6, 200);  // width
-        qw::windows::set_object_long_field(w, 7, 100);  // height
-        qw::windows::set_object_long_field(w, 8, 1);    // enabled
-        if (FN_WndOpen(s, w, nullptr) != 1)
-            return nullptr;
-        return reinterpret_cast<HWND>(qw::windows::object_long_field(w, 0));
-    }
+    HWND open_window() { return session_.open_window(kWindowClassId); }
     static OT_DATA_NODE object_of(HWND window)
     {
         return {reinterpret_cast<unsigned long>(FN_CtlFromHwnd(window)->object), OT_FLAGS_APART, kWindowClassId};
@@ -138,7 +117,7 @@ protected:
     FN_RUNTIME_REC* rec = nullptr;
 
 private:
-    OS_MESSAGEBOX_HOOK box_ = nullptr;
+    qwt::BoxAnswer boxes_;  // message boxes answered while the fixture lives
 };
 
 TEST_F(WindowTimer, TheTimerEventReachesTheScriptOfTheWindowItWasSetOn)

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "tests/support/qwlib/system_types.h"
 #include "tests/sysclasses/dll_session.h"
 #include "windows/windowlayer.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -416,10 +415,7 @@ TEST_F(DataStore, PrintRowframePrintsTheStoresRowsOnTheJobsPage)
     EXPECT_EQ(static_cast<short>(out.data), -1) << "a closed job";
     PRP_SetPrinterAsIs("");
 
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string ps = text.str();
+    const std::string ps = qwt::file_bytes(path);
     size_t pages = 0;
     for (size_t at = ps.find("%%Page: "); at != std::string::npos; at = ps.find("%%Page: ", at + 1))
         ++pages;

@@ -1,5 +1,6 @@
 // Driver binding and the session lifecycle against the recording driver.
 #include "tests/database/fixture.h"
+#include "tests/support/file_bytes.h"
 
 using dbtest::DbiTest;
 using dbtest::u32_at;
@@ -302,19 +303,6 @@ TEST_F(DbiTest, NewDbParmSendsTheEntriesAndResizesTheCache)
 
 namespace {
 
-std::string read_file(const char* path)
-{
-    std::string text;
-    if (FILE* f = fopen(path, "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, n);
-        fclose(f);
-    }
-    return text;
-}
-
 TEST_F(DbiTest, TraceDriverPassesRequestsOnAndKeepsSecretsOutOfItsLog)
 {
     char folder[MAX_PATH], file[MAX_PATH];
@@ -334,7 +322,7 @@ TEST_F(DbiTest, TraceDriverPassesRequestsOnAndKeepsSecretsOutOfItsLog)
     EXPECT_EQ(tst.requests(), (std::vector<long>{DBIREQ_LOGIN, DBIREQ_CONNECT, DBIREQ_PREPARE_IMMEDIATE,
                                                  DBIREQ_EXECUTE_IMMEDIATE, DBIREQ_DISCONNECT, DBIREQ_TERMINATE}));
     EXPECT_STREQ(tst.last(DBIREQ_LOGIN)->text[TST_LOGIN_C], "s3cret-pass");
-    const std::string log = read_file(file);
+    const std::string log = qwt::file_bytes(file);
     EXPECT_NE(log.find("request 35 status 0 return 0"), std::string::npos) << log;
     EXPECT_NE(log.find("text update t set a = 'x' where pwd=***;"), std::string::npos) << log;
     for (const char* secret : {"s3cret-pass", "hunter2", "dbpass-secret", "ConnectString", "logid"})

@@ -7,8 +7,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "tests/values_formats/formats_fixture.h"
 #include "values/datetime.h"
 #include "values/decimal.h"
+#include "tests/support/file_bytes.h"
 
 namespace saveas_test {
 
@@ -125,11 +124,7 @@ protected:
 
     std::string path(const std::string& file) const { return folder_ + "\\" + file; }
 
-    static std::string read(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string read(const std::string& file) { return qwt::file_bytes(file); }
 
     Outcome save(unsigned code, const std::string& file, unsigned long flags, const std::vector<Column>& columns,
                  const std::vector<std::vector<Value>>& rows)

@@ -317,7 +317,32 @@ TEST_F(CompileDriver, ClassObjectsGetPlainInterfacesInALibraryOfTheirOwn)
     ASSERT_EQ(ob_create_interface_in_library(objects, 1, target.c_str(), "interfaces", 1), 0);
     EXPECT_EQ(entries_of(target), (Strings{"n_remote.srx", "n_remote.xxy"})) << "made anew";
 
-    EXPECT_EQ(ob_create_interface_in_library(objects, 0, target.c_str(), nullptr, 0), 0) << "nothing to do";
+    // No class: the library alone is prepared, with no session to do it in.
+    const auto is_library = [&](const std::string& path) {
+        LMI_LIBRARY* lib = LMI_OpenLibrary(storage, path.c_str(), LMI_MODE_READ, 0);
+        if (lib)
+            LMI_CloseLibrary(lib);
+        return lib != nullptr;
+    };
+    EXPECT_EQ(ob_create_interface_in_library(objects, 0, target.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(entries_of(target), (Strings{"n_remote.srx", "n_remote.xxy"})) << "an existing library is kept";
+    EXPECT_EQ(ob_create_interface_in_library(nullptr, 0, target.c_str(), nullptr, 1), 0);
+    EXPECT_TRUE(is_library(target));
+    EXPECT_EQ(entries_of(target), Strings{}) << "made anew, empty";
+    const std::string fresh = folder + "fresh.qwl";
+    EXPECT_EQ(ob_create_interface_in_library(nullptr, 0, fresh.c_str(), "none yet", 0), 0);
+    EXPECT_TRUE(is_library(fresh)) << "made";
+    EXPECT_EQ(entries_of(fresh), Strings{});
+    DeleteFileA(fresh.c_str());
+    const std::string plain = folder + "plain.txt";
+    HANDLE file = CreateFileA(plain.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written_bytes = 0;
+    WriteFile(file, "not a library", 13, &written_bytes, nullptr);
+    CloseHandle(file);
+    EXPECT_EQ(ob_create_interface_in_library(nullptr, 0, plain.c_str(), nullptr, 0), static_cast<long>(0x80004005ul))
+        << "a file that is no library";
+    DeleteFileA(plain.c_str());
+    EXPECT_EQ(ob_create_interface_in_library(nullptr, 0, nullptr, nullptr, 0), static_cast<long>(0x80004005ul));
     void* first_nameless[] = {&nameless.face, face};
     EXPECT_EQ(ob_create_interface_in_library(first_nameless, 2, target.c_str(), nullptr, 0),
               static_cast<long>(0x80004005ul))

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <list>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/diagnostics/build_project.h"
+#include "tests/support/file_bytes.h"
 
 namespace diagtest {
 namespace {
@@ -322,14 +321,6 @@ TEST_F(Deployment, ReportsListWhatAnApplicationAndAnObjectUse)
     EXPECT_EQ(s->mode, OB_MODE_DEVELOPMENT);
 }
 
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_F(Deployment, ABuiltExecutableStartsAndRunsItsApplication)
 {
     qwlib::Library app;
@@ -342,7 +333,7 @@ TEST_F(Deployment, ABuiltExecutableStartsAndRunsItsApplication)
     OB_BUILD_REQUEST r = request(exe, first);
     ASSERT_EQ(ob_create_executable(s, &r, 0), 1);
     const qwlib::ChildRun run = qwlib::run_executable(exe, "/QWDEBUG", 60000);
-    const std::string trace = file_text(dbg);
+    const std::string trace = qwt::file_bytes(dbg);
     DeleteFileA(exe.c_str());
     DeleteFileA(dbg.c_str());
     ASSERT_TRUE(run.finished);

@@ -18,14 +18,13 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/extensions/import_fixture.h"
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/file_bytes.h"
 
 using namespace qwxt;
 
@@ -40,10 +39,8 @@ qwlib::Library counting_application(const std::string& extension_library, int ad
     // The shared variables.
     enum : uint16_t { kMessageVariable, kMessageReference, kSum, kText, kByRef, kKept, kRefused, kAppVariable };
     enum : uint16_t { kCommandLine, kCounter, kFile };  // the open event's locals
-    const auto op = [](const char* name, int index) { return std::string(" ") + name + " " + std::to_string(index) + "\n"; };
-    const auto call = [](int row, int count) {
-        return " SM_PUSH_FUNC_CLASS 0 16569\n SM_CLASS_CALL " + std::to_string(row) + " " + std::to_string(count) +
-               " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n";
+    const auto op = [](const char* name, int index) {
+        return std::string(" ") + name + " " + std::to_string(index) + "\n";
     };
     const std::string counter = op("SM_PUSH_LOCAL_VAR", kCounter);
     const std::string file = op("SM_PUSH_LOCAL_VAR", kFile);
@@ -63,11 +60,11 @@ qwlib::Library counting_application(const std::string& extension_library, int ad
             " SM_DOTFUNCCALL call(25 c000 set_readonly) 1 0\n SM_POP_N_TIMES 2\n SM_ASSIGN_LONG 0\n";
     open += counter + " SM_DESTROY\n";
     open += op("SM_PUSH_LOCAL_VAR_LV", kFile) + op("SM_PUSH_LOCAL_VAR", kCommandLine) +
-            " SM_PUSH_CONST_INT 0\n SM_PUSH_CONST_INT 1\n SM_PUSH_CONST_INT 0\n SM_PUSH_CONST_INT 0\n" + call(54, 5) +
-            " SM_ASSIGN_INT 0\n";
-    open += file + op("SM_PUSH_SHARED_VAR", kText) + call(64, 2) + " SM_POP\n";
-    open += file + op("SM_PUSH_SHARED_VAR", kKept) + call(64, 2) + " SM_POP\n";
-    open += file + call(47, 1) + " SM_POP\n";
+            " SM_PUSH_CONST_INT 0\n SM_PUSH_CONST_INT 1\n SM_PUSH_CONST_INT 0\n SM_PUSH_CONST_INT 0\n" +
+            qwlib::system_call(54, 5) + " SM_ASSIGN_INT 0\n";
+    open += file + op("SM_PUSH_SHARED_VAR", kText) + qwlib::system_call(64, 2) + " SM_POP\n";
+    open += file + op("SM_PUSH_SHARED_VAR", kKept) + qwlib::system_call(64, 2) + " SM_POP\n";
+    open += file + qwlib::system_call(47, 1) + " SM_POP\n";
     open += op("SM_PUSH_LOCAL_GLOBREF", kMessageReference) + " SM_PUSH_CONST_LONG field(longparam " +
             std::to_string(kLongParamField) + ")\n SM_DOT_LV 1\n";
     open += op("SM_PUSH_SHARED_VAR", kSum) + " SM_PUSH_CONST_LONG 100L\n SM_MULT_LONG\n" +
@@ -102,13 +99,12 @@ qwlib::Library counting_application(const std::string& extension_library, int ad
     t.indirect("n_counter", kCounterClass, kSymCounterRef);
     qwlib::assign_vtables(t, &qwlib::system_typedef());
 
-    constexpr uint16_t kRefVariable = 0x0000;  // a reference to a variable, bound by name at run time
     qwlib::Group g("app");
     g.glbsyms.push_back({"app", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
     g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
-    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, kRefVariable});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefVariable});
     g.glbsyms.push_back({"n_counter", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"app", 0xFFFF, 0, kAppVariable, qwlib::kDeclVariable});  // holds the application object
     qwlib::SymBlock shared;
@@ -148,15 +144,12 @@ TEST_F(Import, AnApplicationCallsTheImportedRoutinesAndKeepsTheirResultsInItsVar
     const std::string written = folder + "texts.txt";
     const qwlib::ChildRun run = qwlib::run_executable(exe, written);
     DeleteFileA(exe.c_str());
-    std::ifstream in(written, std::ios::binary);
-    std::ostringstream texts;
-    texts << in.rdbuf();
-    in.close();
+    const std::string texts = qwt::file_bytes(written);
     DeleteFileA(written.c_str());
     ASSERT_TRUE(run.finished);
     // (sum * 100 + by_ref) * 100 + refused + 50: sum 12, set_ref's answer 0, set_readonly's -16.
     EXPECT_EQ(run.exit_code, 120034u);
-    EXPECT_EQ(texts.str(), "from native\r\nkept\r\n") << "written through by reference; the read-only one kept";
+    EXPECT_EQ(texts, "from native\r\nkept\r\n") << "written through by reference; the read-only one kept";
 }
 
 // A shared string variable's text, "<null>" when it has none.
@@ -194,12 +187,9 @@ TEST_F(Import, NativeCodeRunsTheApplicationThroughTheVirtualMachineAndReadsItsVa
     EXPECT_EQ(text_of(run, g, "text"), "from native") << "written through to the script's variable";
     EXPECT_EQ(text_of(run, g, "kept"), "kept") << "passed read-only, the variable's own text stays";
     run->Release();
-    std::ifstream in(written, std::ios::binary);
-    std::ostringstream texts;
-    texts << in.rdbuf();
-    in.close();
+    const std::string texts = qwt::file_bytes(written);
     DeleteFileA(written.c_str());
-    EXPECT_EQ(texts.str(), "from native\r\nkept\r\n");
+    EXPECT_EQ(texts, "from native\r\nkept\r\n");
     DeleteFileA(app.c_str());
 }
 

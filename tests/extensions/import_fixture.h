@@ -13,8 +13,6 @@
 #include <io.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "objects/libfiles.h"
 #include "sessions/extensions/ext_session.h"
 #include "tests/support/pcode_asm.h"
+#include "tests/support/file_bytes.h"
 
 namespace qwxt {
 
@@ -93,13 +92,10 @@ protected:
         _dup2(saved, 1);
         _close(file);
         _close(saved);
-        std::ifstream in(out, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        in.close();
+        const std::string text = qwt::file_bytes(out);
         DeleteFileA(out.c_str());
         if (printed)
-            *printed = text.str();
+            *printed = text;
         return answer;
     }
     bool has_entry(const char* entry) { return LMI_FindEntry(s()->storage, entry, target.c_str()) == 0; }

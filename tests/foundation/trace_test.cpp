@@ -4,13 +4,12 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "foundation/foundation.h"
 #include "tests/foundation/child_run.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -33,10 +32,7 @@ protected:
     }
     std::string written() {
         sh_dbg_outfile(ch, "nul");  // closes the file
-        std::ifstream f(path, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
+        return qwt::file_bytes(path);
     }
     qwstg_context* c = nullptr;
     sh_dbg_channel* ch = nullptr;

@@ -245,7 +245,7 @@ TEST_F(Anchor, ABorrowedAnchorStaysWithItsHostUntilItIsReleased)
 TEST_F(Anchor, EveryElementStartsWithItsDefaultExpressionAndAnEmptyOneTakesItAgain)
 {
     const char* expected[] = {
-        "",         "title", "seriesaxislabel", "categoryaxislabel", "valuesaxislabel", "series",
+        "series",   "title", "seriesaxislabel", "categoryaxislabel", "valuesaxislabel", "series",
         "category", "value", "series"};
     BGR_DISPLAY_DEF d{};
     for (int e = 0; e <= 8; ++e) {

@@ -51,8 +51,8 @@ TEST_F(GraphData, CreationAndTheLastGraph)
     EXPECT_EQ(BGR_GetLastGraph(), other);
     EXPECT_EQ(BGR_GetSeriesCount(other), 0);
     EXPECT_EQ(BGR_GetCategoryCount(other), 0);
-    BGR_DestroyGraph(other);
-    BGR_DestroyGraph(nullptr);
+    EXPECT_EQ(BGR_DestroyGraph(other), 0);
+    EXPECT_EQ(BGR_DestroyGraph(nullptr), -1);
 }
 
 TEST_F(GraphData, SeriesAreUniqueByNameAndKeptSorted)
@@ -411,6 +411,11 @@ TEST_F(GraphData, SettingsKeptInTheirRangesAndWhatTheSettersAnswer)
     EXPECT_EQ(BGR_SetValueDataType(graph, 1), -1) << "values are never texts";
     EXPECT_EQ(BGR_SetCategoryDataType(graph, 2), 0);
     EXPECT_EQ(BGR_SetGap(nullptr, 5), -1);
+    EXPECT_EQ(BGR_SetTitle(graph, "Sales"), 0);
+    EXPECT_STREQ(BGR_GetTitle(graph), "Sales");
+    EXPECT_EQ(BGR_SetTitle(graph, nullptr), 0);
+    EXPECT_STREQ(BGR_GetTitle(graph), "") << "no text is an empty title";
+    EXPECT_EQ(BGR_SetTitle(nullptr, "Sales"), -1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "graph/dialogs/dialogs.h"
 #include "graph/graph.h"
 #include "tests/support/dialog_watchdog.h"
+#include "tests/support/dib_canvas.h"
 
 namespace {
 
@@ -111,23 +113,52 @@ protected:
             ASSERT_GT(BGR_InsertItem(graph, n, 0, 5.0 * s, nullptr, "B"), 0);
         }
     }
-    // The graph page made modeless over the recording sheet, as the sheet makes it.
-    void openGraphPage()
+    // Page n (0 the graph page, 1 to 3 the axis pages, 4 the text page) made modeless over the recording sheet, as
+    // the sheet makes it.
+    void openPage(int n, int32_t text_element = 1)
     {
         request.graph = graph;
-        request.start_kind = 1;
+        request.start_kind = n == 4 ? 3 : 1;
+        request.start_detail = text_element;
         request.apply_callback = countApply;
         request.callback_argument = 77;
         ASSERT_EQ(BGR_GetPropertyPages(&request), 0);
         sheet = CreateWindowA("GraphPagesSheet", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 500, nullptr, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
-        page = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1500), sheet,
-                                  reinterpret_cast<DLGPROC>(QWBGraphDefDlgProc),
-                                  reinterpret_cast<LPARAM>(&request.pages[0]));
+        page = CreateDialogParamA(GetModuleHandleA(nullptr), request.pages[n].pszTemplate, sheet,
+                                  request.pages[n].pfnDlgProc, reinterpret_cast<LPARAM>(&request.pages[n]));
         ASSERT_NE(page, nullptr);
         copy = request.working_copy;
         g_sheet.clear();
     }
+    void openGraphPage() { openPage(0); }
+    // The texts of a drop-down list's items, in order.
+    std::vector<std::string> items(int id)
+    {
+        std::vector<std::string> out;
+        LRESULT n = SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char buffer[256] = "";
+            SendDlgItemMessageA(page, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+            out.emplace_back(buffer);
+        }
+        return out;
+    }
+    // A list's item chosen as the user chooses it: selected, then the page told.
+    void choose(int id, const char* item_text)
+    {
+        LRESULT at = SendDlgItemMessageA(page, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(item_text));
+        ASSERT_GE(at, 0) << item_text;
+        SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+    }
+    void click(int id, bool on)
+    {
+        CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+    }
+    bool checked(int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
     std::string text(int id)
     {
         char buffer[256] = "";
@@ -362,6 +393,42 @@ TEST_F(GraphPages, GalleryChangesTypeAndAxisPages)
     EXPECT_EQ(BGR_GetGraphType(graph), 6);
 }
 
+TEST_F(GraphPages, TheGalleryShowsAPictureOfEachGraphType)
+{
+    // every picture loads, is 32 by 32 with a mask, and differs from every other one
+    std::vector<std::vector<COLORREF>> pictures;
+    for (int entry = 0; entry < 17; ++entry) {
+        HICON icon = static_cast<HICON>(
+            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1880 + entry), IMAGE_ICON, 32, 32, 0));
+        ASSERT_NE(icon, nullptr) << entry;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info)) << entry;
+        BITMAP colour{};
+        GetObjectA(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(std::make_pair(colour.bmWidth, colour.bmHeight), std::make_pair(32L, 32L)) << entry;
+        EXPECT_NE(info.hbmMask, nullptr) << entry;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        qw_test::Canvas canvas(32, 32);
+        ASSERT_TRUE(DrawIconEx(canvas.dc(), 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL)) << entry;
+        DestroyIcon(icon);
+        EXPECT_EQ(canvas.at(0, 0), qw_test::kSentinel) << entry << ": the corner is transparent";
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                pixels.push_back(canvas.at(x, y));
+        for (size_t other = 0; other < pictures.size(); ++other)
+            EXPECT_NE(pixels, pictures[other]) << entry << " looks like " << other;
+        pictures.push_back(pixels);
+    }
+    // the page's gallery holds all seventeen
+    addData(1, 6);
+    openGraphPage();
+    auto images = reinterpret_cast<QWImageList>(SendDlgItemMessageA(page, 1557, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(QWImageList_GetImageCount(images), 17);
+}
+
 TEST_F(GraphPages, ApplyCopiesIntoTheGraph)
 {
     addData(2, 1);
@@ -419,6 +486,390 @@ TEST_F(GraphPages, ModalSheetAppliesOnOkAndNotOnCancel)
     EXPECT_STREQ(BGR_GetTitle(graph), "After");
 }
 
+// The axis pages: page 1 edits the series axis, 2 the category axis, 3 the value axis.
+TEST_F(GraphPages, AxisPageShowsTheAxisSettings)
+{
+    addData(2, 6); // Column
+    BGR_SetAxisLabel(graph, 2, "Amount");
+    BGR_SetAxisAutoScale(graph, 2, 0);
+    ASSERT_EQ(BGR_SetAxisMinMaxValString(graph, 2, "5", "50"), 0);
+    BGR_SetAxisRoundTo(graph, 2, 2.5);
+    BGR_SetAxisMajorDivs(graph, 2, 4);
+    BGR_SetAxisMinorDivs(graph, 2, 2);
+    BGR_SetAxisLabelEveryN(graph, 2, 3);
+    BGR_SetAxisMajorTic(graph, 2, 1);
+    BGR_SetAxisMinorTic(graph, 2, 3);
+    BGR_SetAxisMajorGridLine(graph, 2, 1);
+    BGR_SetAxisSecondaryLine(graph, 2, 0x0204); // dash-dot-dot, two wide
+    BGR_SetAxisScaleType(graph, 2, 1);
+    openPage(3);
+    EXPECT_EQ(text(1710), "Amount");
+    EXPECT_EQ(text(1796), "Number");
+    EXPECT_EQ(items(1796), (std::vector<std::string>{"Number", "Date", "Time", "DateTime"}));
+    EXPECT_EQ(items(1795), std::vector<std::string>{"Units"});
+    EXPECT_FALSE(enabled(1795));
+    EXPECT_FALSE(checked(1712));
+    EXPECT_EQ(text(1716), "5");
+    EXPECT_EQ(text(1715), "50");
+    EXPECT_TRUE(enabled(1716));
+    EXPECT_EQ(text(1717), "2.5");
+    EXPECT_EQ(text(1721), "4");
+    EXPECT_EQ(text(1731), "2");
+    EXPECT_EQ(text(1797), "3");
+    EXPECT_EQ(items(1722), (std::vector<std::string>{"(None)", "Outside", "Inside", "Straddle"}));
+    EXPECT_EQ(text(1722), "Inside");
+    EXPECT_EQ(text(1732), "Straddle");
+    EXPECT_EQ(items(1724), (std::vector<std::string>{"(None)", "Solid", "Dash", "Dot", "Dash-Dot", "Dash-Dot-Dot"}));
+    EXPECT_EQ(text(1724), "Dash");
+    EXPECT_EQ(text(1742), "Dash-Dot-Dot");
+    EXPECT_EQ(text(1744), "Solid"); // the value axis's origin line
+    EXPECT_EQ(text(1723), "(None)");
+    EXPECT_EQ(text(1713), "Log 10");
+    // the category axis of the same graph: a String axis without range
+    DestroyWindow(page);
+    page = nullptr;
+    BGR_FreePropertyPages(&request);
+    DestroyWindow(sheet);
+    sheet = nullptr;
+    openPage(2);
+    EXPECT_EQ(text(1796), "String");
+    EXPECT_EQ(text(1716), "");
+    EXPECT_EQ(text(1715), "");
+    EXPECT_EQ(items(1795), std::vector<std::string>{"Default"});
+    EXPECT_FALSE(enabled(1795));
+    EXPECT_TRUE(checked(1745)); // the category axis shades its back edge
+}
+
+TEST_F(GraphPages, AxisPageEnablingRules)
+{
+    struct Case {
+        long type;
+        int axis;  // page 1 + axis
+        int control;
+        bool on;
+    } cases[] = {
+        // a 2D graph's series axis, and every axis of a pie, are not usable at all
+        {6, 0, 1710, false}, {6, 0, 1741, false}, {12, 1, 1710, false}, {12, 2, 1721, false},
+        {12, 0, 1710, false},
+        // a column graph's String category axis: no range, unit, scale, divisions or origin
+        {6, 1, 1710, true}, {6, 1, 1716, false}, {6, 1, 1715, false}, {6, 1, 1712, false}, {6, 1, 1713, false},
+        {6, 1, 1721, false}, {6, 1, 1731, false}, {6, 1, 1732, false}, {6, 1, 1734, false}, {6, 1, 1744, false},
+        {6, 1, 1796, true}, {6, 1, 1723, false}, {6, 1, 1743, false}, {6, 1, 1745, false},
+        // drop lines on area, line and scatter graphs, never on the series axis
+        {11, 1, 1723, true}, {0, 2, 1723, true}, {13, 1, 1723, true}, {16, 0, 1723, false},
+        // a 3D graph: its series axis, the frame and the back edge
+        {7, 0, 1710, true}, {7, 0, 1743, true}, {7, 0, 1745, true}, {7, 0, 1796, false}, {7, 0, 1721, false},
+        // a scatter graph's category axis is numeric
+        {13, 1, 1712, true}, {13, 1, 1713, true}, {13, 1, 1744, true}, {13, 1, 1721, true},
+        {13, 1, 1717, true}, // autoscale on: round-to
+        {13, 1, 1716, false},
+        // the value axis: divisions always; the data type not on stacked graphs
+        {6, 2, 1721, true}, {6, 2, 1731, true}, {6, 2, 1734, true}, {6, 2, 1796, true}, {6, 2, 1717, true},
+        {9, 2, 1796, false}, {9, 2, 1721, true},
+    };
+    for (const Case& c : cases) {
+        BGR_SetGraphType(graph, c.type);
+        openPage(1 + c.axis);
+        EXPECT_EQ(enabled(c.control), c.on) << "type " << c.type << " axis " << c.axis << " control " << c.control;
+        DestroyWindow(page);
+        page = nullptr;
+        BGR_FreePropertyPages(&request);
+        DestroyWindow(sheet);
+        sheet = nullptr;
+    }
+}
+
+TEST_F(GraphPages, AxisPageDataTypeSwitchesTheUnits)
+{
+    addData(1, 6);
+    openPage(3);
+    choose(1796, "Date");
+    long type = 0;
+    BGR_GetValueDataType(copy, &type);
+    EXPECT_EQ(type, 3); // a date-time axis
+    EXPECT_EQ(items(1795), (std::vector<std::string>{"Years", "Months", "Days", "Default"}));
+    EXPECT_EQ(text(1795), "Default");
+    EXPECT_TRUE(enabled(1795));
+    choose(1795, "Months");
+    long unit = 0;
+    BGR_GetAxisRoundToUnit(copy, 2, &unit);
+    EXPECT_EQ(unit, 2);
+    choose(1796, "Time");
+    EXPECT_EQ(items(1795), (std::vector<std::string>{"Hours", "Minutes", "Seconds", "Microseconds", "Default"}));
+    choose(1796, "Number");
+    BGR_GetValueDataType(copy, &type);
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(items(1795), std::vector<std::string>{"Units"});
+    EXPECT_FALSE(enabled(1795));
+    BGR_GetValueDataType(graph, &type);
+    EXPECT_EQ(type, 2);
+    ASSERT_FALSE(g_sheet.empty());
+    EXPECT_EQ(g_sheet.back().first, 1128u);
+}
+
+TEST_F(GraphPages, AxisPageAutoscaleKeepsTheRangeTyped)
+{
+    addData(1, 6);
+    openPage(3); // autoscale on: the edits are empty
+    EXPECT_EQ(text(1716), "");
+    EXPECT_EQ(text(1715), "");
+    click(1712, false); // the range the edits held comes back, and the axis takes it
+    EXPECT_EQ(text(1716), "0");
+    EXPECT_EQ(text(1715), "100");
+    EXPECT_EQ(BGR_GetAxisAutoScale(copy, 2), 0);
+    EXPECT_TRUE(enabled(1716));
+    typeAndLeave(1716, "20");
+    EXPECT_DOUBLE_EQ(BGR_GetAxisMinVal(copy, 2), 20.0);
+    EXPECT_EQ(notify(-200), 0); // the page shown again keeps what was typed
+    EXPECT_EQ(text(1716), "20");
+    EXPECT_DOUBLE_EQ(BGR_GetAxisMinVal(copy, 2), 20.0);
+    click(1712, true);
+    EXPECT_EQ(text(1716), "");
+    EXPECT_FALSE(enabled(1716));
+    click(1712, false);
+    EXPECT_EQ(text(1716), "20");
+    EXPECT_EQ(text(1715), "100");
+    pump();
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(GraphPages, AxisPageRefusesInvalidEntries)
+{
+    addData(1, 6);
+    BGR_SetAxisAutoScale(graph, 2, 0);
+    ASSERT_EQ(BGR_SetAxisMinMaxValString(graph, 2, "0", "10"), 0);
+    openPage(3);
+    struct Case {
+        int control;
+        const char* typed;
+        const char* box;
+    } cases[] = {
+        {1716, "100", "Entry '100' not valid!\n\nMinimum Value must be a valid value less than Maximum Value."},
+        {1715, "abc", "Entry 'abc' not valid!\n\nMaximum Value must be a valid value greater than Minimum Value."},
+        {1717, "1,5x", "Entry '1,5x' not valid!"},
+        {1721, "-3", "Entry '-3' not valid!"},
+        {1797, "", "Entry '' not valid!"},
+    };
+    for (const Case& c : cases) {
+        g_boxes.clear();
+        typeAndLeave(c.control, c.typed);
+        pump();
+        ASSERT_EQ(g_boxes.size(), 1u) << c.control;
+        EXPECT_EQ(g_boxes[0], c.box);
+    }
+    EXPECT_DOUBLE_EQ(BGR_GetAxisMinVal(copy, 2), 0.0);
+    EXPECT_DOUBLE_EQ(BGR_GetAxisMaxVal(copy, 2), 10.0);
+    // the same entries refuse the apply, the first failing control named
+    SetDlgItemTextA(page, 1721, "4");
+    SetDlgItemTextA(page, 1797, "1");
+    SetDlgItemTextA(page, 1717, "0");
+    SetDlgItemTextA(page, 1716, "100");
+    g_boxes.clear();
+    EXPECT_EQ(notify(-202), 1);
+    pump();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Entry '100' not valid!\n\nMinimum Value must be a valid value less than Maximum Value.");
+    EXPECT_EQ(g_applies, 0);
+}
+
+TEST_F(GraphPages, AxisPageAppliesTheWholeAxis)
+{
+    addData(2, 7); // 3D Column
+    openPage(3);
+    SetDlgItemTextA(page, 1710, "Revenue");
+    SendDlgItemMessageA(page, 1710, EM_SETMODIFY, TRUE, 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(1710, EN_UPDATE), reinterpret_cast<LPARAM>(GetDlgItem(page, 1710)));
+    ASSERT_EQ(g_sheet.size(), 1u); // every keystroke marks the sheet changed
+    EXPECT_EQ(g_sheet[0].first, 1128u);
+    EXPECT_STREQ(BGR_GetAxisLabel(copy, 2), "Revenue");
+    choose(1741, "Dot");
+    choose(1743, "(None)");
+    choose(1722, "Straddle");
+    choose(1713, "Log e");
+    click(1745, true);
+    SetDlgItemTextA(page, 1721, "6");
+    SetDlgItemTextA(page, 1717, "5");
+    click(1712, false);
+    SetDlgItemTextA(page, 1716, "-10");
+    SetDlgItemTextA(page, 1715, "90");
+    EXPECT_STRNE(BGR_GetAxisLabel(graph, 2), "Revenue"); // nothing reaches the graph before the apply
+    EXPECT_EQ(notify(-202), 0);
+    EXPECT_STREQ(BGR_GetAxisLabel(graph, 2), "Revenue");
+    EXPECT_EQ(BGR_GetAxisPrimaryLine(graph, 2), 2);
+    EXPECT_EQ(BGR_GetAxisFrame(graph, 2), 5);
+    EXPECT_EQ(BGR_GetAxisMajorTic(graph, 2), 3);
+    EXPECT_EQ(BGR_GetAxisScaleType(graph, 2), 2);
+    EXPECT_EQ(BGR_GetAxisShadeBackEdge(graph, 2), 1);
+    EXPECT_EQ(BGR_GetAxisMajorDivs(graph, 2), 6);
+    EXPECT_DOUBLE_EQ(BGR_GetAxisRoundTo(graph, 2), 5.0);
+    EXPECT_EQ(BGR_GetAxisAutoScale(graph, 2), 0);
+    EXPECT_DOUBLE_EQ(BGR_GetAxisMinVal(graph, 2), -10.0);
+    EXPECT_DOUBLE_EQ(BGR_GetAxisMaxVal(graph, 2), 90.0);
+    EXPECT_EQ(BGR_GetItemCount(graph, 1), 2); // the data stays
+    EXPECT_EQ(request.applied, 1);
+    EXPECT_EQ(g_applies, 1);
+    EXPECT_EQ(g_sheet.back().first, 1133u);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+// The text page, opened on a text element (1 Title ... 9 Pie Graph Labels). Without the grid
+// classes the graph has no expression anchor here: the sample and the expressions are tested
+// beside the anchor (graph_text_page_test.cpp).
+BGR_DISPLAY_DEF displayOf(void* graph, long element)
+{
+    BGR_DISPLAY_DEF d{};
+    EXPECT_EQ(BGR_GetDisplayAttributes(graph, element, &d), 0);
+    return d;
+}
+
+std::vector<std::string> listBoxItems(HWND list)
+{
+    std::vector<std::string> out;
+    LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char buffer[256] = "";
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+        out.emplace_back(buffer);
+    }
+    return out;
+}
+
+int screenPixelsPerInch()
+{
+    HDC dc = GetDC(nullptr);
+    int ppi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return ppi;
+}
+
+TEST_F(GraphPages, TextPageShowsTheElementsSettings)
+{
+    addData(2, 6);
+    BGR_DISPLAY_DEF d = displayOf(graph, 4); // Value Axis Label
+    std::strcpy(d.font.lfFaceName, "Arial");
+    d.font.lfWeight = 600;
+    d.font.lfItalic = 1;
+    d.font.lfUnderline = 1;
+    d.font.lfHeight = -40;
+    d.font.lfEscapement = 900;
+    d.autosize = 0;
+    d.text_colour = 0x0000FF;
+    d.back_colour = 0x20FFFFFF;
+    d.alignment = 2;
+    ASSERT_EQ(BGR_SetDisplayAttributes(graph, 4, &d), 0);
+    openPage(4, 4);
+    HWND elements = GetDlgItem(page, 1921);
+    EXPECT_EQ(listBoxItems(elements),
+              (std::vector<std::string>{"Category Axis Label", "Category Axis Text", "Legend", "Series Axis Label",
+                                        "Series Axis Text", "Title", "Value Axis Label", "Value Axis Text"}));
+    LRESULT at = SendMessageA(elements, LB_GETCURSEL, 0, 0);
+    char name[64] = "";
+    SendMessageA(elements, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(name));
+    EXPECT_STREQ(name, "Value Axis Label");
+    EXPECT_EQ(text(1923), "Arial");
+    EXPECT_EQ(text(1924), "Bold Italic"); // any weight but 400 is bold
+    const int ppi = screenPixelsPerInch();
+    EXPECT_EQ(text(1925), std::to_string((40 * 72 + ppi / 2) / ppi)); // 30 at 96 pixels per inch
+    EXPECT_TRUE(checked(1929));
+    EXPECT_FALSE(checked(1914));
+    EXPECT_TRUE(enabled(1925));
+    EXPECT_EQ(text(1910), "Red");
+    EXPECT_EQ(text(1911), "Transparent");
+    EXPECT_EQ(items(1912), (std::vector<std::string>{"Center", "Left", "Right"}));
+    EXPECT_EQ(text(1912), "Right");
+    EXPECT_EQ(text(1913), "90 Degrees Left");
+    EXPECT_TRUE(enabled(1913));
+}
+
+TEST_F(GraphPages, TextPageElementsFollowTheGraphType)
+{
+    addData(1, 12); // Pie
+    openPage(4, 2); // "Series Axis Label" is no text of a pie
+    HWND elements = GetDlgItem(page, 1921);
+    EXPECT_EQ(listBoxItems(elements), (std::vector<std::string>{"Legend", "Pie Graph Labels", "Title"}));
+    EXPECT_EQ(SendMessageA(elements, LB_GETCURSEL, 0, 0), 2); // Title
+    EXPECT_TRUE(enabled(1912));
+    EXPECT_FALSE(enabled(1913)); // the title is not turned
+    SendMessageA(elements, LB_SETCURSEL, 0, 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(1921, LBN_SELCHANGE), reinterpret_cast<LPARAM>(elements));
+    EXPECT_EQ(items(1912), std::vector<std::string>{"Auto"});
+    EXPECT_FALSE(enabled(1912));
+    EXPECT_FALSE(enabled(1913));
+    pump();
+    EXPECT_TRUE(g_boxes.empty());
+    // the page reloading itself tells the sheet nothing
+    for (const auto& sent : g_sheet)
+        EXPECT_NE(sent.first, 1128u);
+}
+
+TEST_F(GraphPages, TextPageStoresStyleHeightAndColoursAndApplies)
+{
+    addData(2, 6);
+    BGR_DISPLAY_DEF d = displayOf(graph, 1);
+    d.autosize = 0;
+    d.font.lfHeight = -20;
+    ASSERT_EQ(BGR_SetDisplayAttributes(graph, 1, &d), 0);
+    openPage(4, 1);
+    choose(1924, "Bold Italic");
+    SetDlgItemTextA(page, 1925, "10");
+    click(1929, true);
+    choose(1910, "Blue");
+    choose(1912, "Left");
+    ASSERT_FALSE(g_sheet.empty());
+    EXPECT_EQ(g_sheet.back().first, 1128u);
+    // another element: the title's settings go into the working copy first
+    HWND elements = GetDlgItem(page, 1921);
+    LRESULT legend =
+        SendMessageA(elements, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Legend"));
+    SendMessageA(elements, LB_SETCURSEL, static_cast<WPARAM>(legend), 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(1921, LBN_SELCHANGE), reinterpret_cast<LPARAM>(elements));
+    BGR_DISPLAY_DEF title = displayOf(copy, 1);
+    EXPECT_EQ(title.font.lfWeight, 700);
+    EXPECT_EQ(title.font.lfItalic, 1);
+    EXPECT_EQ(title.font.lfUnderline, 1);
+    const int ppi = screenPixelsPerInch();
+    EXPECT_EQ(title.font.lfHeight, -((10 * ppi + 36) / 72)); // -13 at 96 pixels per inch
+    EXPECT_EQ(title.text_colour, 0xFF0000ul);
+    EXPECT_EQ(title.alignment, 0);
+    EXPECT_EQ(displayOf(graph, 1).font.lfWeight, d.font.lfWeight); // not yet in the graph
+    click(1914, true); // the legend sizes itself: its drawn height shown
+    EXPECT_EQ(displayOf(copy, 8).autosize, 1);
+    EXPECT_FALSE(enabled(1925));
+    const long drawn = BGR_GetFontHeight(copy, 8);
+    EXPECT_EQ(text(1925), std::to_string((std::labs(drawn) * 72 + ppi / 2) / ppi));
+    EXPECT_EQ(notify(-202), 0);
+    EXPECT_EQ(displayOf(graph, 1).font.lfWeight, 700);
+    EXPECT_EQ(displayOf(graph, 1).text_colour, 0xFF0000ul);
+    EXPECT_EQ(displayOf(graph, 8).autosize, 1);
+    EXPECT_EQ(request.applied, 1);
+    EXPECT_EQ(g_sheet.back().first, 1133u);
+}
+
+TEST_F(GraphPages, TextPageRefusesAnExpressionItCannotSet)
+{
+    // no expression anchor here: a changed expression cannot be set, and the element stays
+    addData(2, 6);
+    openPage(4, 1);
+    SetDlgItemTextA(page, 1919, "upper(title)");
+    HWND elements = GetDlgItem(page, 1921);
+    LRESULT legend =
+        SendMessageA(elements, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Legend"));
+    SendMessageA(elements, LB_SETCURSEL, static_cast<WPARAM>(legend), 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(1921, LBN_SELCHANGE), reinterpret_cast<LPARAM>(elements));
+    pump();
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[0], "Expression is not valid:\n\nupper(title)");
+    EXPECT_EQ(g_boxes[1], "Entry 'upper(title)' not valid!");
+    EXPECT_EQ(text(1919), "upper(title)"); // still the title's page
+    EXPECT_EQ(SendMessageA(elements, LB_GETCURSEL, 0, 0), legend);
+    g_boxes.clear();
+    EXPECT_EQ(notify(-202), 1);
+    pump();
+    EXPECT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(displayOf(graph, 1).expression, std::string("title"));
+    EXPECT_EQ(g_applies, 0);
+}
+
 // The data file prompt, run modally until the watchdog confirms or cancels it.
 class DataFilePrompt : public ::testing::Test {
 protected:
@@ -473,6 +924,50 @@ TEST_F(DataFilePrompt, CancelLeavesTheRequest)
     EXPECT_EQ(request.headers, 0);
     EXPECT_EQ(request.file_type, 7);
     EXPECT_STREQ(request.file_name, "start.txt");
+}
+
+TEST_F(DataFilePrompt, SaveAsWithoutANameWritesTheTypeAndHeadersChosen)
+{
+    void* graph = BGR_CreateGraph(nullptr, storage, nullptr, 200, 300);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(BGR_CreateSeries(graph, "North", 0), 1);
+    ASSERT_GT(BGR_InsertItem(graph, 1, 0, 10, nullptr, "Q1"), 0);
+    ASSERT_GT(BGR_InsertItem(graph, 1, 0, 20.5, nullptr, "Q2"), 0);
+    BGR_SetAxisLabel(graph, 0, "region");
+    BGR_SetAxisLabel(graph, 1, "quarter");
+    BGR_SetAxisLabel(graph, 2, "amount");
+    // asked for tab-separated text without headers; the user picks CSV and turns headers on
+    std::string name = path;
+    {
+        qwt::DialogWatchdog dog({2002}, IDOK, [name](HWND dialog) {
+            SendDlgItemMessageA(dialog, 1136, CB_SETCURSEL, 2, 0); // "CSV"
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1136, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1136)));
+            SendDlgItemMessageA(dialog, 2002, BM_CLICK, 0, 0);
+            SetDlgItemTextA(dialog, 1152, name.c_str());
+        });
+        EXPECT_GE(BGR_SaveAs(graph, nullptr, 2, 0), 0);
+        ASSERT_TRUE(dog.Wait());
+        EXPECT_EQ(dog.Caption(), "Save Graph Data As");
+        EXPECT_TRUE(dog.Control(2002).checked);
+    }
+    std::string written;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[256];
+        written.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+    }
+    EXPECT_EQ(written, "region,quarter,amount\r\nNorth,Q1,10\r\nNorth,Q2,20.5\r\n");
+    DeleteFileA(path.c_str());
+    // a heading asked for starts the box on; cancelling writes nothing and answers 1
+    {
+        qwt::DialogWatchdog dog({2002}, IDCANCEL);
+        EXPECT_EQ(BGR_SaveAs(graph, "", 3, -1), 1);
+        ASSERT_TRUE(dog.Wait());
+        EXPECT_TRUE(dog.Control(2002).checked);
+    }
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    BGR_DestroyGraph(graph);
 }
 
 TEST_F(DataFilePrompt, MissingResourcesShowNothing)

@@ -49,18 +49,98 @@ protected:
     Graph* g = nullptr;
 };
 
-TEST_F(GraphInterface, GraphTypesPresetTheDrawingFlags)
+TEST_F(GraphInterface, GraphTypesPresetTheirViewFlagsAndLegend)
 {
+    // each row starts from a view and legend of its own, set after the type before it; a shown
+    // legend goes left of a pie and below the others, a hidden one stays hidden
     struct Case {
-        long type, three_d, objects, stacked;
-    } const cases[] = {{6, 0, 0, 0},  {7, 1, 0, 0},  {3, 0, 1, 0}, {4, 0, 0, 1},
-                       {10, 0, 1, 1}, {14, 1, 0, 0}, {11, 0, 0, 0}};
+        long type, legend_before;
+        long three_d, objects, stacked, elevation, rotation, perspective, depth, legend;
+        const char* legend_expression;
+    } const cases[] = {
+        {7, 2, 1, 0, 0, 20, -20, 2, 100, 4, "series"},    {3, 3, 0, 1, 0, 20, -20, 2, 100, 4, "series"},
+        {4, 1, 0, 0, 1, 20, -20, 2, 100, 4, "series"},    {10, 0, 0, 1, 1, 20, -20, 2, 100, 0, "series"},
+        {14, 4, 1, 0, 0, -60, -20, 1, 50, 1, "category"}, {6, 1, 0, 0, 0, 20, -20, 2, 100, 4, "series"},
+        {12, 0, 0, 0, 0, 20, -20, 2, 100, 0, "category"}, {16, 3, 1, 0, 0, 20, -20, 2, 100, 4, "series"},
+        {11, 4, 0, 0, 0, 20, -20, 2, 100, 4, "series"},
+    };
     for (const Case& c : cases) {
-        BGR_SetGraphType(graph, c.type);
+        BGR_SetElevation(graph, 45);
+        BGR_SetRotation(graph, 45);
+        BGR_SetPerspective(graph, 50);
+        BGR_SetDepth(graph, 300);
+        BGR_SetLegend(graph, c.legend_before);
+        g->needs_redraw = false;
+        EXPECT_EQ(BGR_SetGraphType(graph, c.type), 0) << c.type;
+        EXPECT_TRUE(g->needs_redraw) << c.type;
         EXPECT_EQ(BGR_Get3D(graph), c.three_d) << c.type;
         EXPECT_EQ(BGR_Get3DObjects(graph), c.objects) << c.type;
         EXPECT_EQ(BGR_GetStacked(graph), c.stacked) << c.type;
+        EXPECT_EQ(BGR_GetElevation(graph), c.elevation) << c.type;
+        EXPECT_EQ(BGR_GetRotation(graph), c.rotation) << c.type;
+        EXPECT_EQ(BGR_GetPerspective(graph), c.perspective) << c.type;
+        EXPECT_EQ(BGR_GetDepth(graph), c.depth) << c.type;
+        EXPECT_EQ(BGR_GetLegend(graph), c.legend) << c.type;
+        BGR_DISPLAY_DEF legend{};
+        ASSERT_EQ(BGR_GetDisplayAttributes(graph, 8, &legend), 0);
+        EXPECT_STREQ(legend.expression, c.legend_expression) << c.type;
     }
+    // series are set up for the type: a line graph's drawn with a solid line and marked with the
+    // default symbol of their place, a scatter graph's only marked, the others' neither
+    BGR_Reset(graph, 0);
+    ASSERT_EQ(BGR_CreateSeries(graph, "a", 0), 1);
+    ASSERT_EQ(BGR_CreateSeries(graph, "b", 0), 2);
+    const struct {
+        long type, line_style, symbol_of_2;
+    } styles[] = {{13, 5, 2}, {6, 5, 0}, {11, 0, 2}, {12, 5, 0}};
+    for (const auto& c : styles) {
+        BGR_SetGraphType(graph, c.type);
+        int16_t style = -1, width = -1;
+        long symbol = -1;
+        ASSERT_EQ(BGR_GetSeriesLineTypeEx(graph, 2, &style, &width), 0);
+        ASSERT_EQ(BGR_GetSeriesBitmapEnum(graph, 2, &symbol), 0);
+        EXPECT_EQ(style, c.line_style) << c.type;
+        EXPECT_EQ(symbol, c.symbol_of_2) << c.type;
+    }
+    ASSERT_EQ(BGR_CreateSeries(graph, "c", 0), 3);
+    long symbol = -1;
+    BGR_GetSeriesBitmapEnum(graph, 3, &symbol);
+    EXPECT_EQ(symbol, 0) << "made on a pie";
+    BGR_Reset(graph, 0);
+    // an overlay series stays one on an area graph and is none on a line graph
+    BGR_SetGraphType(graph, 6);
+    ASSERT_EQ(BGR_CreateSeries(graph, "@OVERLAY\ttrend", 0), 1);
+    long overlay = 0;
+    ASSERT_EQ(BGR_GetSeriesOverlay(graph, 1, &overlay), 0);
+    ASSERT_EQ(overlay, 1);
+    BGR_SetGraphType(graph, 0);
+    BGR_GetSeriesOverlay(graph, 1, &overlay);
+    EXPECT_EQ(overlay, 1);
+    BGR_SetGraphType(graph, 11);
+    BGR_GetSeriesOverlay(graph, 1, &overlay);
+    EXPECT_EQ(overlay, 0);
+    // the type already set changes nothing
+    BGR_SetElevation(graph, 45);
+    EXPECT_EQ(BGR_SetGraphType(graph, 11), 1);
+    EXPECT_EQ(BGR_GetElevation(graph), 45);
+    // into and out of scatter graphs the category texts take the general format
+    BGR_DISPLAY_DEF texts{};
+    ASSERT_EQ(BGR_GetDisplayAttributes(graph, 6, &texts), 0);
+    texts.format = "0.0";
+    BGR_SetDisplayAttributes(graph, 6, &texts);
+    BGR_SetGraphType(graph, 0);
+    ASSERT_EQ(BGR_GetDisplayAttributes(graph, 6, &texts), 0);
+    EXPECT_STREQ(texts.format, "0.0") << "line to area keeps it";
+    BGR_SetGraphType(graph, 13);
+    ASSERT_EQ(BGR_GetDisplayAttributes(graph, 6, &texts), 0);
+    EXPECT_STREQ(texts.format, "[General]");
+    texts.format = "0.0";
+    BGR_SetDisplayAttributes(graph, 6, &texts);
+    BGR_SetGraphType(graph, 6);
+    ASSERT_EQ(BGR_GetDisplayAttributes(graph, 6, &texts), 0);
+    EXPECT_STREQ(texts.format, "[General]");
+    ASSERT_EQ(BGR_InsertCategory(graph, 0, "North"), 1);
+    EXPECT_STREQ(BGR_GetCategoryLabel(graph, 1), "North") << "a text category shows as it is";
     // depth only for the types drawn with it; turning it off always works
     BGR_SetGraphType(graph, 6);
     EXPECT_EQ(BGR_Set3D(graph, 1), -1);

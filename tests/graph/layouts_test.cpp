@@ -1,5 +1,6 @@
 // The line, legend and axis layouts as data: the elements each makes, with positions worked by hand
 // from the plot area and the scaled value axis.
+#include <cstddef>
 #include <cstring>
 #include <tuple>
 
@@ -369,6 +370,21 @@ TEST_F(Layouts, DisplayAttributesReadBackWithTheirTextsAndNoHeightOfAnAutomaticS
     EXPECT_EQ(BGR_SetDisplayAttributes(graph, 10, &d), -1);
     EXPECT_EQ(BGR_SetFontHeight(graph, 10, 12), -1);
     EXPECT_EQ(BGR_GetFontHeight(graph, 10), -1);
+
+    // element 0, "Graph", is the legend's record: what is set through one reads back through both
+    d.font.lfHeight = 14;
+    d.text_colour = 0x0000FF;
+    d.expression = "series + '!'";
+    EXPECT_EQ(BGR_SetDisplayAttributes(graph, 0, &d), 0);
+    BGR_DISPLAY_DEF legend{};
+    ASSERT_EQ(BGR_GetDisplayAttributes(graph, 8, &legend), 0);
+    EXPECT_EQ(legend.text_colour, 0x0000FFu);
+    EXPECT_STREQ(legend.expression, "series + '!'");
+    EXPECT_EQ(BGR_GetFontHeight(graph, 8), 14);
+    EXPECT_EQ(BGR_SetFontHeight(graph, 8, 16), 0);
+    EXPECT_EQ(BGR_GetFontHeight(graph, 0), 16);
+    ASSERT_EQ(BGR_GetDisplayAttributes(graph, 0, &back), 0);
+    EXPECT_EQ(std::memcmp(&back, &legend, offsetof(BGR_DISPLAY_DEF, format)), 0);
 }
 
 TEST_F(Layouts, ValueLabelsTakeTheDisplayFormatOfTheirTextElement)
@@ -519,6 +535,7 @@ TEST_F(Layouts, ScatterPointsAreJoinedInSeriesOrder)
     BGR_SetGraphType(graph, 13);
     BGR_SetCategoryDataType(graph, 2);
     ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    ASSERT_EQ(BGR_SetSeriesLineTypeEx(graph, 1, 0, 1), 0);  // a scatter series has no line of its own
     double points[3][2] = {{1, 10}, {3, 30}, {2, 20}};
     for (auto& xy : points)
         ASSERT_GT(BGR_InsertItemDouble(graph, 1, 0, xy, 2), 0);

@@ -2,6 +2,7 @@
 // the bars and the axis line where the layout puts them (worked by hand from the font's metrics),
 // the clicked object under a point, the kept picture and the direct drawing.
 #include <cstring>
+#include <vector>
 
 #include "tests/graph/graph_fixture.h"
 #include "tests/support/dib_canvas.h"
@@ -137,17 +138,30 @@ TEST_F(ShowGraph, DirectDrawingMovesTheOriginAndLeavesItAsItWas)
 
 TEST_F(ShowGraph, AGraphWithoutRoomShowsItsBackgroundAndTitle)
 {
-    // texts of a fixed height 12, as a grid sets them: 40 pixels leave no room for the plot
-    unsigned char record[94] = {};
-    const uint32_t transparent = 0x20FFFFFF;
-    std::memcpy(record + 12, &transparent, 4);
-    LOGFONTA font{};
-    font.lfHeight = 12;
-    std::strcpy(font.lfFaceName, "Arial");
-    std::memcpy(record + 26, &font, sizeof font);
-    for (long element = 0; element < 10; ++element)
-        BGR_SetDisplayAttributes(graph, element, record);
-    BGR_SetTitle(graph, "Sales");
+    // texts of a fixed height 12, the graph-wide font too, as a graph control's definition gives
+    // them: 40 pixels leave no room for the plot
+    BGR_DISPLAY_DEF record{};
+    record.back_colour = 0x20FFFFFF;
+    record.font.lfHeight = 12;
+    std::strcpy(record.font.lfFaceName, "Arial");
+    BGR_GRAPH_DEF d{};
+    d.type = 6;
+    d.width = 300;
+    d.height = 40;
+    d.title = "Sales";
+    d.back_colour = 0xFFFFFF;
+    d.gap = 100;
+    d.perspective = 2;
+    d.depth = 100;
+    d.series_sort = d.category_sort = 1;
+    d.title_display = d.legend_display = d.label_display = record;
+    for (BGR_AXIS_DEF* axis : {&d.series_axis, &d.category_axis, &d.value_axis}) {
+        axis->auto_scale = 1;
+        axis->text = axis->label_display = record;
+    }
+    BGR_DestroyGraph(graph);
+    graph = BGR_ReCreateGraph(&d, storage, nullptr);
+    ASSERT_NE(graph, nullptr);
     qw_test::Canvas small(300, 40);
     ASSERT_EQ(BGR_ShowGraphDirect(graph, small.dc(), small.dc(), 0, 0, 300, 40), 0);
     int title = 0;
@@ -189,13 +203,57 @@ TEST_F(ShowGraph, TheTitleIsWrittenInItsBox)
     EXPECT_EQ(type, kObjTitle);
 }
 
+TEST_F(ShowGraph, ATitleOfTheSameWidthIsWrittenAgainInTheKeptPicture)
+{
+    BGR_SetTitle(graph, "Sales");
+    qw_test::Canvas screen(300, 200);
+    ASSERT_EQ(BGR_ShowGraph(graph, screen.dc(), 0, 0, 300, 200), 0);
+    ASSERT_EQ(drawPasses(graph), 1);
+    auto pixels = [&] {
+        std::vector<COLORREF> out;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                out.push_back(screen.at(x, y));
+        return out;
+    };
+    const std::vector<COLORREF> before = pixels();
+    const Box title = drawnLayout(graph)->box[kBoxTitle];
+    // the same letters in another order measure the same: only the title's box is written again
+    EXPECT_EQ(BGR_SetTitle(graph, "Seals"), 0);
+    EXPECT_FALSE(g->needs_redraw);
+    EXPECT_STREQ(BGR_GetTitle(graph), "Seals");
+    ASSERT_EQ(BGR_ShowGraph(graph, screen.dc(), 0, 0, 300, 200), 0);
+    EXPECT_EQ(drawPasses(graph), 1) << "the kept picture stays";
+    const std::vector<COLORREF> after = pixels();
+    long changed = 0, outside = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            if (before[y * 300 + x] != after[y * 300 + x]) {
+                ++changed;
+                outside += x < title.left || x >= title.right() || y < title.top || y >= title.bottom();
+            }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(outside, 0);
+    long type = -1, series, point;
+    BGR_GetClickedObject(graph, title.left + title.width / 2, title.top + title.height / 2, &type, &series, &point);
+    EXPECT_EQ(type, kObjTitle);
+    // another width, or a title appearing or going, draws the graph again
+    for (const char* text : {"Sales by quarter", "", "Sales"}) {
+        const long passes = drawPasses(graph);
+        EXPECT_EQ(BGR_SetTitle(graph, text), 0);
+        EXPECT_TRUE(g->needs_redraw) << text;
+        BGR_ShowGraph(graph, screen.dc(), 0, 0, 300, 200);
+        EXPECT_EQ(drawPasses(graph), passes + 1) << text;
+    }
+}
+
 TEST_F(ShowGraph, EveryTypeDrawsTheElementsOfItsKind)
 {
     const struct {
         long type, kind;
     } cases[] = {{0, kElemArea},  {1, kElemBar},      {4, kElemBar},       {6, kElemBar},
                  {7, kElemBox},   {2, kElemBox},      {11, kElemPolyline}, {12, kElemSlice},
-                 {13, kElemLine}, {14, kElemSlice3D}, {15, kElemSlab},     {16, kElemRibbon}};
+                 {13, kElemMarker}, {14, kElemSlice3D}, {15, kElemSlab},   {16, kElemRibbon}};
     // a scatter graph's points carry numbers on both axes: a second series of (x, y) points
     ASSERT_EQ(BGR_CreateSeries(graph, "xy", 0), 2);
     for (const auto& c : cases) {
@@ -209,7 +267,7 @@ TEST_F(ShowGraph, EveryTypeDrawsTheElementsOfItsKind)
         ASSERT_EQ(BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 300, 200), 0);
         long found = 0;
         for (const auto& e : graphScene(graph)->elements())
-            found += e->kind == c.kind && (c.type != 13 || e->layer == 50000);  // not the axis lines
+            found += e->kind == c.kind;
         EXPECT_GE(found, 1) << "type " << c.type;
     }
 }

@@ -245,4 +245,70 @@ TEST(Sharing, AnItemSetInOneGridLeavesTheOthersWhereTheyAre)
     rfShareDataOffWorker(owner.inst);
 }
 
+/* The calls a sharing grid makes up to the presentation while another grid changes an item:
+ * "L" the page layout, "P" the row positions, "r<n>" row n's rectangle repainted. */
+std::string g_calls;
+RF_INSTANCE* g_watched = nullptr;
+
+TEST(Sharing, AnItemChangeRepaintsSparseRowsAndLaysAutosizedRowsOutAgain)
+{
+    struct Case {
+        const char* what;
+        const char* rowframe_options;
+        const char* column_options;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {"a plain column", "", "", ""},
+        {"a sparse column: the row and the next", " sparse=\"k\"", "", "r1 r2 "},
+        {"a column sized to its text", "", " height.autosize=yes", "L r1 P "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string syntax = std::string("release 9;\nrowframe(units=1") + k.rowframe_options +
+                                   ")\ndetail(height=20 height.autosize=yes)\n"
+                                   "table(column=(type=char(10) name=k) column=(type=long name=x))\ncolumn(band=detail id=1 name=k x=1 y=1 width=50 height=18" + k.column_options +
+                                   ")\ncolumn(band=detail id=2 name=x x=60 y=1 width=50 height=18)\n"
+                                   "data(\"a\" 1 \"a\" 2 \"b\" 3)\n";
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        RF_INSTANCE* owner = rfCompile(syntax.c_str(), error, nullptr, 0);
+        RF_INSTANCE* sharer = rfCompile(syntax.c_str(), error, nullptr, 0);
+        ASSERT_NE(owner, nullptr) << error;
+        ASSERT_NE(sharer, nullptr) << error;
+        for (RF_INSTANCE* g : {owner, sharer})
+            if (rfModelHooks().rebuild_name_index)
+                rfModelHooks().rebuild_name_index(g);
+        rfLoadInitialRows(owner);
+        ASSERT_EQ(rfShareDataWorker(owner, sharer), 0);
+        RF_DATA_HOOKS rows = rfDataHooks();
+        rows.layout_pages = [](RF_INSTANCE* g, int) {
+            if (g == g_watched)
+                g_calls += "L ";
+        };
+        rows.update_row_positions = [](RF_INSTANCE* g) {
+            if (g == g_watched)
+                g_calls += "P ";
+        };
+        rows.row_rect = [](RF_INSTANCE*, int32_t row, RECT* rect) -> int {
+            *rect = RECT{0, row * 20, 110, row * 20 + 20};
+            return 1;
+        };
+        rows.screen_invalidate = [](RF_INSTANCE* g, const RECT* rect, int) {
+            if (g == g_watched && rect)
+                g_calls += "r" + std::to_string(rect->top / 20) + " ";
+        };
+        const RF_DATA_HOOKS old = rfDataExchangeHooks(rows);
+        g_watched = sharer;
+        g_calls.clear();
+        EXPECT_EQ(rfSetItemStringWorker(owner, 2, 1, "z"), 0);
+        g_watched = nullptr;
+        rfDataExchangeHooks(old);
+        EXPECT_EQ(g_calls, k.calls);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sharer->definition->buffers[RF_PRIMARY].rows[1]->items[1]), "z");
+        rfShareDataOffWorker(owner);
+        rfFree(sharer);
+        rfFree(owner);
+    }
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "grid/data/data.h"
 #include "grid/export/export.h"
 #include "grid/export/export.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -46,18 +47,7 @@ struct SaveGrid {
         rfFree(grid);
         DeleteFileA(path.c_str());
     }
-    std::string bytes() const
-    {
-        std::string out;
-        if (FILE* f = fopen(path.c_str(), "rb")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-                out.append(buffer, n);
-            fclose(f);
-        }
-        return out;
-    }
+    std::string bytes() const { return qwt::file_bytes(path); }
     RF_INSTANCE* grid = nullptr;
     std::string path;
 };

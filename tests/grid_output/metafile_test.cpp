@@ -14,7 +14,7 @@
 #include "grid/export/saveas/saveas.h"
 #include "grid/model/model.h"
 #include "grid/view/view.h"
-#include "tests/grid_output/file_bytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
 #include "tests/support/render_harness.h"
@@ -212,7 +212,7 @@ TEST_F(Metafile, SaveAsWritesAPlaceableMetafileFromAWindowAndFromAWindowlessGrid
         qwt::GridWindow grid(host_, syntax.c_str());
         grid.instance()->view_flags2 |= RF_VIEW2_NO_DIALOGS;
         EXPECT_EQ(rfSaveAsDispatch(grid.instance(), path.c_str(), 13), 3) << "the primary row count";
-        from_window = FileBytes(path);
+        from_window = qwt::file_bytes(path);
     }
     ASSERT_GT(from_window.size(), 22u);
     const auto word = [&](const std::string& b, int i) {
@@ -240,7 +240,7 @@ TEST_F(Metafile, SaveAsWritesAPlaceableMetafileFromAWindowAndFromAWindowlessGrid
     EXPECT_EQ(rfSaveAsDispatch(store, path.c_str(), 13), 3);
     EXPECT_EQ(store->hwnd, nullptr);
     rfFree(store);
-    const std::string windowless = FileBytes(path);
+    const std::string windowless = qwt::file_bytes(path);
     EXPECT_EQ(windowless.substr(0, 22), from_window.substr(0, 22)) << "the same frame";
     qwt::RenderCanvas copied(68, 50, kPaper);
     PlayPlaceable(windowless, copied);

@@ -19,7 +19,7 @@
 #include "grid/export/saveas/saveas.h"
 #include "grid/model/model.h"
 #include "grid/view/view.h"
-#include "tests/grid_output/file_bytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
 #include "tests/support/print_fake.h"
@@ -195,7 +195,7 @@ protected:
     }
     void TearDown() override { DeleteFileA(pdf_.c_str()); }
     // The "PDF" of the Ghostscript stand-in, line by line up to the input.
-    std::string standin() const { return FileBytes(pdf_); }
+    std::string standin() const { return qwt::file_bytes(pdf_); }
     std::string StandinFolder() const { return BinFolder() + "\\gsstandin"; }
 
     qwt::GridHost host_;
@@ -222,7 +222,7 @@ TEST_F(Pdf, TheDistillMethodInstallsItsPrinterPrintsPostScriptAndRunsGhostscript
     EXPECT_EQ(spooler.driver_path, drivers + "\\PSCRIPT.DLL");
     EXPECT_EQ(spooler.data_file, drivers + "\\ADIST5.PPD");
     EXPECT_EQ(spooler.config_file, drivers + "\\PSCRPTUI.DLL");
-    EXPECT_EQ(FileBytes(drivers + "\\ADIST5.PPD"), "stand-in ADIST5.PPD of the PDF export's PostScript printer\n")
+    EXPECT_EQ(qwt::file_bytes(drivers + "\\ADIST5.PPD"), "stand-in ADIST5.PPD of the PDF export's PostScript printer\n")
         << "copied from the engine's drivers folder";
 
     // The grid printed on the export's printer into a temporary .ps file.
@@ -418,7 +418,7 @@ protected:
     std::vector<std::string> Log() const
     {
         std::vector<std::string> lines;
-        const std::string text = FileBytes(log_);
+        const std::string text = qwt::file_bytes(log_);
         size_t at = 0;
         while (at < text.size()) {
             const size_t end = text.find('\n', at);
@@ -488,7 +488,7 @@ TEST_F(Fop, FopFormatsTheXslFoFileIntoThePdfWithANullLoggerWhenAsked)
                          "delete Driver",
                          "release live=0",
                      }));
-    EXPECT_EQ(FileBytes(pdf_), "%PDF-standin FOP\n<fo:root/>");
+    EXPECT_EQ(qwt::file_bytes(pdf_), "%PDF-standin FOP\n<fo:root/>");
     EXPECT_FALSE(Exists(fo)) << "the XSL-FO file is removed";
     EXPECT_EQ(rfPdfFailureText(grid.instance()), nullptr);
 }
@@ -513,7 +513,7 @@ TEST_F(Fop, LoggingStaysOnUnlessTheSwitchIsOneAndXslfopPrintPrintsAfterThePdf)
                                        "find org/apache/fop/apps/Starter\ncall Starter.run()V\n");
     EXPECT_NE(printed, std::string::npos) << joined;
     EXPECT_EQ(log.back(), "release live=0");
-    EXPECT_EQ(FileBytes(pdf_), "%PDF-standin FOP\n<fo:root/>");
+    EXPECT_EQ(qwt::file_bytes(pdf_), "%PDF-standin FOP\n<fo:root/>");
 }
 
 TEST_F(Fop, AFailureInsideFopKeepsItsTextAndLeavesTheXslFoFile)
@@ -525,7 +525,7 @@ TEST_F(Fop, AFailureInsideFopKeepsItsTextAndLeavesTheXslFoFile)
     ASSERT_NE(rfPdfFailureText(grid.instance()), nullptr);
     EXPECT_STREQ(rfPdfFailureText(grid.instance()), "stand-in: run failed");
     const std::string fo = FoFile();
-    EXPECT_EQ(FileBytes(fo), "<fo:root/>") << "left for inspection";
+    EXPECT_EQ(qwt::file_bytes(fo), "<fo:root/>") << "left for inspection";
     EXPECT_EQ(Log().back(), "release live=0") << "every reference deleted all the same";
     DeleteFileA(fo.c_str());
 
@@ -622,7 +622,7 @@ TEST_F(Fop, AGraphSavedAsPdfIsTheOnlyVisibleObjectOfACopy)
     EXPECT_EQ(rfGraphSaveAsPdf(g, "chart", pdf_.c_str()), 0);
     EXPECT_NE(g_rendered, g) << "a copy was exported";
     EXPECT_EQ(g_visible, "chart=1 label=0 x=0 ");
-    EXPECT_EQ(FileBytes(pdf_), "%PDF-standin FOP\n<fo:root/>");
+    EXPECT_EQ(qwt::file_bytes(pdf_), "%PDF-standin FOP\n<fo:root/>");
     std::string original;
     rfForEachObject(g, &original, visibility, 0);
     EXPECT_EQ(original, "chart=1 label=1 x=1 ") << "the grid itself is untouched";

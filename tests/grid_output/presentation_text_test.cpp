@@ -14,7 +14,7 @@
 #include "grid/web/web.h"
 #include "grid/model/model.h"
 #include "grid/view/view.h"
-#include "tests/grid_output/file_bytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
 
@@ -53,7 +53,7 @@ TEST_F(PresentationText, CellsAreQuotedAndEachIsFollowedByTheSeparator)
     // The quote inside a text is not doubled; a line break inside a text becomes one blank; the
     // summary line has nothing under the first column: a band written once (header, summary,
     // footer) writes its empty cells too, so an empty one comes first.
-    EXPECT_EQ(FileBytes(path_), "\"Name\"\t\"Count\"\t\r\n"
+    EXPECT_EQ(qwt::file_bytes(path_), "\"Name\"\t\"Count\"\t\r\n"
                            "\"x\"y\"\t\"1\"\t\r\n"
                            "\"two lines\"\t\"2\"\t\r\n"
                            "\"\"\t\"3\"\t\r\n");
@@ -73,7 +73,7 @@ TEST_F(PresentationText, TheCallersTextsAndNoneWhereTheyAreNull)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rfSaveAsAsciiFile(grid.instance(), path_.c_str(), c.separator, c.quote, c.line_end), 1);
-        EXPECT_EQ(FileBytes(path_), c.expected) << (c.separator ? c.separator : "(no separator)");
+        EXPECT_EQ(qwt::file_bytes(path_), c.expected) << (c.separator ? c.separator : "(no separator)");
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(PresentationText, ObjectsAtOnePlaceOfDifferentHeightsTakeTwoColumnsAndHid
         "data(\"p\" \"q\" \"r\")\n";
     qwt::GridWindow grid(host_, syntax);
     EXPECT_EQ(rfSaveAsAscii(grid.window(), path_.c_str(), "\t", "\"", "\r\n"), 1);
-    EXPECT_EQ(FileBytes(path_), "\"Tall\"\t\"Short\"\t\r\n\"\"\t\"\"\t\r\n\"p\"\t\r\n\r\n");
+    EXPECT_EQ(qwt::file_bytes(path_), "\"Tall\"\t\"Short\"\t\r\n\"\"\t\"\"\t\r\n\"p\"\t\r\n\r\n");
 }
 
 TEST_F(PresentationText, GroupHeadersAndTrailersComeWhereTheirGroupsStartAndEnd)
@@ -110,7 +110,7 @@ TEST_F(PresentationText, GroupHeadersAndTrailersComeWhereTheirGroupsStartAndEnd)
         "data(\"A\" 1 \"A\" 2 \"B\" 5)\n";
     qwt::GridWindow grid(host_, syntax);
     EXPECT_EQ(rfSaveAsAscii(grid.window(), path_.c_str(), ",", "", "\n"), 1);
-    EXPECT_EQ(FileBytes(path_), "A,\n1,\n2,\n3,\nB,\n5,\n5,\n");
+    EXPECT_EQ(qwt::file_bytes(path_), "A,\n1,\n2,\n3,\nB,\n5,\n5,\n");
 }
 
 TEST_F(PresentationText, FailuresAnswerMinusOne)

@@ -11,7 +11,7 @@
 #include "grid/export/saveas/saveas.h"
 #include "grid/model/model.h"
 #include "tests/database/fixture.h"
-#include "tests/grid_output/file_bytes.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -48,14 +48,14 @@ protected:
 TEST_F(SqlSave, DatesAreTheDatabasesLiteralsWithAConnectedTransactionAndFixedTextsWithout)
 {
     ASSERT_EQ(rfSaveAsDispatch(grid_, path_.c_str(), 10), 1);
-    const std::string fixed = FileBytes(path_);
+    const std::string fixed = qwt::file_bytes(path_);
     EXPECT_NE(fixed.find("2024-03-05 07:08:09"), std::string::npos) << fixed;
     EXPECT_NE(fixed.find("07:08:09"), std::string::npos) << fixed;
 
     tst.answer(DBIREQ_DATE_LITERAL, 1, 0, reinterpret_cast<uintptr_t>("{ts the literal}"), "");
     ASSERT_EQ(rfSetTransWorker(grid_, session), 0);
     ASSERT_EQ(rfSaveAsDispatch(grid_, path_.c_str(), 10), 1);
-    const std::string literal = FileBytes(path_);
+    const std::string literal = qwt::file_bytes(path_);
     EXPECT_EQ(tst.texts(DBIREQ_DATE_LITERAL).size(), 2u) << "asked once per date item";
     EXPECT_EQ(literal.find("2024-03-05"), std::string::npos) << literal;
     EXPECT_NE(literal.find("{ts the literal}"), std::string::npos) << literal;

@@ -60,6 +60,25 @@ protected:
     std::vector<HWND> children_;
 };
 
+// A value set into row 2 repaints its cell there, (100, 42) to (160, 58) below the header and
+// row 1, and no other row.
+TEST_F(PaintFrame, ASetItemRepaintsItsCell)
+{
+    ShowWindow(host_.window(), SW_SHOWNOACTIVATE);
+    UpdateWindow(w());
+    ValidateRect(w(), nullptr);
+    const long seven = 7;
+    ASSERT_EQ(rfSetItemLongWorker(g(), 2, 1, &seven), 0);
+    RECT pending{};
+    ASSERT_TRUE(GetUpdateRect(w(), &pending, FALSE));
+    EXPECT_LE(pending.left, 100);
+    EXPECT_GE(pending.right, 160);
+    EXPECT_LE(pending.top, 42);
+    EXPECT_GE(pending.bottom, 58);
+    EXPECT_GE(pending.top, 40) << "not row 1";
+    EXPECT_LE(pending.bottom, 60) << "not row 3";
+}
+
 TEST_F(PaintFrame, PaintDCOfARectangleChangesOnlyItAndValidatesTheWindow)
 {
     qwt::RenderCanvas canvas(200, 150, kPaper);

@@ -5,15 +5,14 @@
 
 #include <windows.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -27,14 +26,6 @@ std::string Rows(int count)
     for (int i = 1; i <= count; ++i)
         text += std::to_string(i) + " ";
     return text + ")\n";
-}
-
-std::string Contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class GridPostScript : public ::testing::Test {
@@ -88,7 +79,7 @@ TEST_F(GridPostScript, TwoPagesGoIntoTheFile)
         << "the driver copies";
 
     EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
-    const std::string ps = Contents(path_);
+    const std::string ps = qwt::file_bytes(path_);
     ASSERT_FALSE(ps.empty()) << path_;
     EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0", 0), 0u);
     EXPECT_NE(ps.find("%%Title: Rowframe"), std::string::npos);

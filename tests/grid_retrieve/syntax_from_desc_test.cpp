@@ -1,12 +1,14 @@
 // Grid syntax generated from a column description: the header and table block written exactly,
 // the tabular layout compiling into a grid with the described columns, several rows per detail,
-// and the refusals (a faulty style string, too many entries, what has no writer yet).
+// the crosstab totals, the form, group, column-list and rich-text layouts written exactly, and
+// the refusals (a faulty style string, too many entries, an empty captured look).
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
 #include <vector>
 #include "grid/authoring/authoring.h"
 #include "grid/model/model.h"
+#include "tests/grid_retrieve/syntax_metrics.h"
 
 namespace {
 
@@ -417,6 +419,201 @@ TEST_F(SyntaxFromDesc, GraphOleAndNestedStylesNeedNoColumnLayout)
     EXPECT_EQ(describe(graph, "gr_1.graphtype"), "7");
 }
 
+/* The text from the first band or object after the table block up to the closing clause. */
+std::string body(const std::string& text)
+{
+    size_t from = text.find("\r\ntable(");
+    while (from != std::string::npos && (from = text.find("\r\n", from + 2)) != std::string::npos &&
+           text.compare(from, 3, "\r\n\t") == 0) {
+    }
+    const size_t to = text.find("\r\nhtmltable(");
+    return from == std::string::npos || to == std::string::npos ? "<no body>" : text.substr(from, to - from);
+}
+
+std::string n(long v) { return std::to_string(v); }
+
+// The form layout in pixels: each panel's labels are as wide as the widest heading (or name) of
+// every entry from the panel's first to the last, in the column font, and ": "; a label is the
+// heading, or the capitalised name and a colon, as high as the name; a column stands one spread
+// after its label and is one default row high.
+TEST_F(SyntaxFromDesc, TheFormLayoutInPixels)
+{
+    const synttest::Metrics m;
+    Desc d(2);
+    d.set(0, "emp_id", RF_COLTYPE_NUMBER, 6).set(1, "full_name", RF_COLTYPE_CHAR, 20, 0, "Full name of the employee");
+    // a vertical size of 1: one pair per panel
+    const std::string text = generate(d, "rowframe(units=1) style(type=form vertical_size=1)");
+    ASSERT_NE(text, "<null>") << error;
+    // the form's left margin and spread are 8 pixels; the detail margins (4) and the vertical
+    // spread (60) keep their numbers of units 0
+    const long r = m.line + 3, colon = m.width(": ");
+    const long widest_label = std::max(m.width("emp_id"), m.width("Full name of the employee")) + colon;
+    const long w0 = 6 * m.average, w1 = 20 * m.average;
+    /* the first panel is as wide as the widest column of both */
+    const long x2 = 8 + 8 + std::max(w0, w1) + widest_label, label2 = m.width("Full name of the employee") + colon;
+    const std::string text_look = m.clause(true, 0, 0, 1073741824) + "alignment=\"1\" ";
+    const std::string column_look = m.clause(true, 1, 0, 1073741824) +
+                                    " edit.autoselect=yes edit.autohscroll=yes edit.autovscroll=no "
+                                    "edit.focusrectangle=no ";
+    EXPECT_EQ(body(text),
+              "\r\ntext(band=detail text=\"Emp Id:\" x=\"8\" y=\"4\" height=\"" + n(m.line) + "\" width=\"" +
+                  n(widest_label) + "\" " + text_look + " name=emp_id_t)" +
+                  "\r\ncolumn(band=detail id=1 x=\"" + n(8 + widest_label + 8) + "\" y=\"4\" height=\"" + n(r) +
+                  "\" width=\"" + n(w0) + "\" tabsequence=10 alignment=\"1\" " + column_look + " name=emp_id)" +
+                  "\r\ntext(band=detail text=\"Full name of the employee\" x=\"" + n(x2) + "\" y=\"4\" height=\"" +
+                  n(m.line) + "\" width=\"" + n(label2) + "\" " + text_look + " name=full_name_t)" +
+                  "\r\ncolumn(band=detail id=2 x=\"" + n(x2 + label2 + 8) + "\" y=\"4\" height=\"" + n(r) +
+                  "\" width=\"" + n(w1) + "\" tabsequence=20 alignment=\"0\" " + column_look + " name=full_name)" +
+                  "\r\ndetail(height=" + n(4 + r + 60 + 4) + ")")
+        << text;
+    EXPECT_EQ(describe(text, "emp_id.x full_name_t.text full_name.tabsequence"),
+              n(8 + widest_label + 8) + "\nFull name of the employee\n20");
+
+    // two rows per detail: each label and column twice, the second copy one left margin after
+    // the first's panels; the report flag writes no tab order
+    const std::string twice = generate(d, "rowframe(units=1 rows_per_detail=2) style(type=form report=yes)");
+    for (const char* piece : {" name=emp_id_t_1)", " name=emp_id_1 row_in_detail=1)", " name=full_name_t_2)",
+                              " name=full_name_2 row_in_detail=2)"})
+        EXPECT_NE(twice.find(piece), std::string::npos) << piece << "\n" << twice;
+    EXPECT_EQ(twice.find("tabsequence"), std::string::npos);
+    EXPECT_EQ(describe(twice, "full_name_1.id full_name_2.row_in_detail"), "2\n2");
+}
+
+// The group layout in pixels, written in full: the summary and footer with the page numbers,
+// the header over the title lines, the headings and a sixteenth of an inch, the group by its
+// entry, the group entry in the group header and the other entries in the detail band (with no
+// line break before them), the totals of a number in the trailer and the summary, the headings
+// as the entries have them, the two bars and the date.
+TEST_F(SyntaxFromDesc, TheGroupLayoutInPixels)
+{
+    const synttest::Metrics m;
+    Desc d(2);
+    d.set(0, "dept", RF_COLTYPE_CHAR, 10).set(1, "pay", RF_COLTYPE_NUMBER, 0);
+    const std::string text = generate(d, "rowframe(units=1) style(type=group) group(1)");
+    ASSERT_NE(text, "<null>") << error;
+    const long L = m.line, r = L + 3, dpi = m.dpi;
+    const long w0 = 10 * m.average, w1 = 8 * m.average; /* no length counts as 8 */
+    const long header = 2 * L + dpi * 8 / 100 + 4 + 4, heading_y = L + dpi / 16 + 4;
+    const long t0 = std::max(m.width("dept"), w0), x1 = 4 + t0 + 4, t1 = std::max(m.width("pay"), w1);
+    const long final_x = x1 + t1 + 4;
+    const std::string bold = m.clause(false, 0, 1, 0, 700);
+    const std::string column_look =
+        m.clause() + " edit.autoselect=yes edit.autohscroll=yes edit.autovscroll=no edit.focusrectangle=no ";
+    const std::string text_look = m.clause() + "alignment=\"2\" ";
+    const std::string total_place =
+        "x=\"" + n(x1) + "\" y=\"4\" height=\"" + n(r) + "\" width=\"" + n(w1) + "\" alignment=\"1\" ";
+    const std::string bar = "' height='" + n(dpi / 20) + "' width='" + n(final_x) +
+                            "' brush.hatch='6' brush.color='0' pen.style='5' pen.width='10' pen.color='553648127' "
+                            "background.mode='1' background.color='553648127')";
+    const std::string expected =
+        "\r\nsummary(height=" + n(L * 3 / 2) + ")\r\nfooter(height=" + n(L * 3 / 2) + ")" +
+        "\r\ncompute(band=footer x=\"1\" y=\"1\" height=\"" + n(L) + "\" width=\"" +
+        n(m.width("Page 99999 of 99999")) +
+        "\" alignment=\"0\" expression=\"'Page ' + page() + ' of ' + pagecount()\" " + bold + ")" +
+        "\r\nheader(height=" + n(header) + ")" + "\r\ngroup(level=1 header.height=" + n(L + 8) +
+        " trailer.height=" + n(L * 3 / 2) + " newpage=no resetpagecount=no by=( \"dept\"))" +
+        "\r\ndetail(height=" + n(4 + r + 4) + ")" +
+        "\r\ncolumn(band=header.1 id=1 x=\"4\" y=\"4\" height=\"" + n(r) + "\" width=\"" + n(w0) +
+        "\" alignment=\"0\" " + column_look + "name=dept)" +
+        "\r\ntext(band=header text=\"dept\" x=\"4\" y=\"" + n(heading_y) + "\" height=\"" + n(L) + "\" width=\"" +
+        n(t0) + "\" name=dept_t " + text_look + ")" +
+        "column(band=detail id=2 x=\"" + n(x1) + "\" y=\"4\" height=\"" + n(r) + "\" width=\"" + n(w1) +
+        "\" alignment=\"1\" " + column_look + "name=pay)" +
+        "\r\ncompute(band=trailer.1 " + total_place + "expression=\"sum(pay for group 1)\" " + bold + ")" +
+        "\r\ncompute(band=summary " + total_place + "expression=\"sum(pay for all)\" " + bold + ")" +
+        "\r\ntext(band=header text=\"pay\" x=\"" + n(x1) + "\" y=\"" + n(heading_y) + "\" height=\"" + n(L) +
+        "\" width=\"" + n(t1) + "\" name=pay_t " + text_look + ")" +
+        "\r\nrectangle(band=header x='0' y='" + n(L + 1) + bar + "\r\nrectangle(band=header x='0' y='" +
+        n(header - (dpi / 20 + 1)) + bar + "\r\ncompute(band=header x=\"0\" y=\"1\" height=\"" + n(L) +
+        "\" width=\"" + n(m.width("January 16, 1992         ")) +
+        "\" alignment=\"0\" format='[shortdate]'expression=\"today()\" " + bold + ")";
+    EXPECT_EQ(body(text), expected) << text;
+    EXPECT_EQ(describe(text, "pay.band dept.band"), "detail\nheader.1");
+
+    // a number that is the group's own entry gets no totals; a group number without an entry
+    // writes an empty name
+    Desc numbers(1);
+    numbers.set(0, "n", RF_COLTYPE_LONG, 4);
+    const std::string own = generate(numbers, "style(type=group) group(1 2 newpage)");
+    for (const char* absent : {"summary(", "compute(band=trailer", "sum("})
+        EXPECT_EQ(own.find(absent), std::string::npos) << absent << "\n" << own;
+    EXPECT_NE(own.find(" trailer.height=0 newpage=yes resetpagecount=no by=( \"n\" \"\"))"), std::string::npos)
+        << own;
+}
+
+// The column list stacks the entries one default row apart in the label style; a computed
+// field stands in its place as a compute object, and the columns are numbered as the table
+// block has them.
+TEST_F(SyntaxFromDesc, TheColumnListOfTheLabelStyle)
+{
+    const synttest::Metrics m;
+    Desc d(3);
+    d.set(0, "city", RF_COLTYPE_CHAR, 12).set(1, "size", RF_COLTYPE_NUMBER, 4, 0, nullptr, "len(city)")
+        .set(2, "zip", RF_COLTYPE_NUMBER, 0, 50);
+    /* the label style's units 2 become pixels again; its left margin and spreads are of units 0 */
+    const std::string text = generate(d, "style(type=label) rowframe(units=1)");
+    ASSERT_NE(text, "<null>") << error;
+    const long r = m.line + 3, step = r + 60;
+    const std::string look = m.clause(true, 0, 0, 1073741824);
+    const std::string flags = " edit.autoselect=yes edit.autohscroll=yes edit.autovscroll=no edit.focusrectangle=no ";
+    EXPECT_EQ(body(text), "\r\ncolumn(band=detail id=1 x=\"5\" y=\"4\" height=\"" + n(r) + "\" width=\"" +
+                              n(12 * m.average) + "\" alignment=\"0\" " + look + flags + "name=city )" +
+                              "\r\ncompute(band=detail expression=\"len(city)\" x=\"5\" y=\"" + n(4 + step) +
+                              "\" height=\"" + n(r) + "\" width=\"" + n(4 * m.average) + "\" alignment=\"1\" " +
+                              look + "name=size )" + "\r\ncolumn(band=detail id=2 x=\"5\" y=\"" + n(4 + 2 * step) +
+                              "\" height=\"" + n(r) + "\" width=\"50\" alignment=\"1\" " + look + flags +
+                              "name=zip )" + "\r\ndetail(height=" + n(3 * step) + ")")
+        << text;
+    EXPECT_EQ(describe(text, "zip.id size.expression city.y zip.width"), "2\nlen(city)\n4\n50");
+}
+
+// The rich-text layout: a document of one line per entry (its capitalised name, ": " and an
+// input field of its upper-cased name) and a column object per entry, the ids counting only the
+// columns (a computed field takes the next one's, with no tab order).
+TEST_F(SyntaxFromDesc, TheRichTextDocumentOfTheEntries)
+{
+    Desc d(3);
+    d.set(0, "first_name", RF_COLTYPE_CHAR, 20).set(1, "initials", RF_COLTYPE_CHAR, 2, 0, nullptr, "left(first_name, 1)")
+        .set(2, "age", RF_COLTYPE_NUMBER, 3);
+    const std::string column = " visible=\"1\" lineremove=no multiline=no width.autosize=yes width=\"0\" alignment=\"0\" ";
+    const std::string text = generate(d, "style(type=richtext)");
+    ASSERT_NE(text, "<null>") << error;
+    EXPECT_EQ(body(text), "\r\ndetail(text=\"First Name: {FIRST_NAME}~r~nInitials: {INITIALS}~r~nAge: {AGE}~r~n\" )"
+                          "\r\ncolumn(name=first_name id=1" + column + "tabsequence=1 )"
+                          "\r\ncolumn(name=initials id=2" + column + "tabsequence=0 )"
+                          "\r\ncolumn(name=age id=2" + column + "tabsequence=1 )")
+        << text;
+    EXPECT_NE(text.find(" processing=7 "), std::string::npos);
+    // the report flag: no tab order at all
+    const std::string report = generate(d, "style(type=richtext report=yes)");
+    EXPECT_EQ(report.find("tabsequence=1"), std::string::npos) << report;
+    // the clipboard keeps the last line break
+    EXPECT_EQ(synttest::clipboardText(), "\r\n");
+}
+
+// An entry without a width or a length: no width in the tabular, form and column-list layouts,
+// eight average characters in the crosstab and group layouts.
+TEST_F(SyntaxFromDesc, AnEntryWithoutLengthIsEightCharactersWideInTheCrosstabAndGroupLayouts)
+{
+    const synttest::Metrics m;
+    Desc d(2);
+    d.set(0, "k", RF_COLTYPE_CHAR, 5).set(1, "e", RF_COLTYPE_NUMBER, 0, 0, "x");
+    const long eight = std::max<long>(8 * m.average, m.width("x"));
+    const struct {
+        const char* style;
+        long width;
+    } kCases[] = {
+        {"rowframe(units=1) style(type=tabular)", 0},     {"rowframe(units=1) style(type=form)", 0},
+        {"style(type=label) rowframe(units=1)", 0},       {"rowframe(units=1) style(type=crosstab)", eight},
+        {"rowframe(units=1) style(type=group) group(1)", 8 * m.average},
+    };
+    for (const auto& c : kCases) {
+        const std::string text = generate(d, c.style);
+        ASSERT_NE(text, "<null>") << c.style << ": " << error;
+        EXPECT_EQ(describe(text, "e.width"), std::to_string(c.width)) << c.style << "\n" << text;
+    }
+}
+
 TEST_F(SyntaxFromDesc, RefusalsSayWhy)
 {
     Desc d(1);
@@ -425,8 +622,6 @@ TEST_F(SyntaxFromDesc, RefusalsSayWhy)
     EXPECT_STREQ(error, "Style string 'rowframe(units=7)' is not valid.");
     EXPECT_EQ(generate(d, "nosuch(a=1)"), "<null>");
     EXPECT_STREQ(error, "Style string 'nosuch(a=1)' is not valid.");
-    EXPECT_EQ(generate(d, "style(type=form)"), "<null>");
-    EXPECT_NE(strstr(error, "'form'"), nullptr) << error;
     void* captured = nullptr;
     d.at(0).attributes = &captured;
     EXPECT_EQ(generate(d, ""), "<null>");

@@ -1,9 +1,12 @@
 // Grid syntax generated from a real SQLite table through our ODBC driver: the text of every
 // presentation style compiles into a grid, the tabular one retrieves the table's rows and updates
-// through its generated key, and the script function SyntaxFromSQL of a connected transaction
-// object gives a text that retrieves the same rows.
+// through its generated key, the layouts of a description over the table's select retrieve its
+// rows, and the script function SyntaxFromSQL of a connected transaction object gives a text that
+// retrieves the same rows.
 #include <stdio.h>
 #include <string.h>
+#include <iterator>
+#include <vector>
 #include "grid/authoring/authoring.h"
 #include "tests/database/fixture.h"
 #include "tests/esql/fixture.h"
@@ -122,6 +125,50 @@ TEST_F(SyntaxFromSQLite, EveryPresentationStyleCompiles)
             EXPECT_EQ(grid->definition->column_limit - 1, 3) << style;
             rfFree(grid);
         }
+    }
+}
+
+// The layouts a description shares with the statement entry, over the table's three columns and
+// its select: each text compiles into a grid that retrieves the rows.
+TEST_F(SyntaxFromSQLite, EachLayoutOfADescriptionRetrievesTheTable)
+{
+    // a computed field among them, which the table block leaves out
+    const struct {
+        const char* name;
+        uint8_t type;
+        int32_t length;
+        const char* expression;
+    } kEntries[] = {{"id", RF_COLTYPE_LONG, 0, nullptr},
+                    {"twice", RF_COLTYPE_NUMBER, 8, "id * 2"},
+                    {"name", RF_COLTYPE_CHAR, 20, nullptr},
+                    {"pay", RF_COLTYPE_NUMBER, 10, nullptr}};
+    const int count = static_cast<int>(std::size(kEntries));
+    std::vector<uint8_t> bytes(offsetof(RF_SYNTAX_DESC, columns) + count * sizeof(RF_SYNTAX_DESC_COLUMN));
+    auto* desc = reinterpret_cast<RF_SYNTAX_DESC*>(bytes.data());
+    desc->count = static_cast<int16_t>(count);
+    for (int i = 0; i < count; ++i) {
+        strcpy(desc->columns[i].name, kEntries[i].name);
+        desc->columns[i].type = kEntries[i].type;
+        desc->columns[i].length = kEntries[i].length;
+        desc->columns[i].expression = kEntries[i].expression;
+    }
+    for (const char* style :
+         {"style(type=form)", "rowframe(rows_per_detail=2) style(type=form vertical_size=100)",
+          "style(type=group) group(2 newpage) title('Pay')", "style(type=label)", "style(type=richtext)",
+          "style(type=nested)"}) {
+        char error[256] = {};
+        char* text = rfSyntaxFromDesc(storage, nullptr, desc, kSelect, nullptr, style, error);
+        ASSERT_NE(text, nullptr) << style << ": " << error;
+        const std::string syntax = text;
+        qwstg_fee(storage, text);
+        host = std::make_unique<GridHost>(syntax);
+        ASSERT_NE(host->grid, nullptr) << style << "\n" << syntax;
+        rfSetTransWorker(host->grid, s);
+        ASSERT_EQ(rfOpRetrieve(host->grid, 0, nullptr), 3) << style << ": " << host->grid->definition->db_error_text;
+        EXPECT_EQ(host->text(1, 2), "Ann") << style;
+        EXPECT_EQ(host->text(3, 1), "3") << style;
+        EXPECT_EQ(host->text(2, 3), "20") << style;
+        host.reset();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 #include "grid/authoring/syntax_gen.h"
 #include "tests/database/fixture.h"
+#include "tests/grid_retrieve/syntax_metrics.h"
 
 namespace {
 
@@ -164,49 +165,7 @@ void QWAPI answerKey(DBI_SESSION* s)
 
 const char* QWAPI entryName(void* entry, void*) { return static_cast<DBI_CATALOG_ENTRY*>(entry)->name; }
 
-/* The metrics GDI gives a font of the style's default, in pixels. */
-struct Metrics {
-    int line = 13, average = 5, points = 8, dpi = 96;
-    HFONT font = nullptr;
-    Metrics()
-    {
-        font = CreateFontA(13, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
-        HDC dc = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, font);
-        TEXTMETRICA tm{};
-        GetTextMetricsA(dc, &tm);
-        dpi = GetDeviceCaps(dc, LOGPIXELSY);
-        line = tm.tmHeight + tm.tmExternalLeading;
-        average = tm.tmAveCharWidth;
-        points = MulDiv(tm.tmHeight - tm.tmInternalLeading, 72, dpi);
-        SelectObject(dc, old);
-        ReleaseDC(nullptr, dc);
-    }
-    ~Metrics() { DeleteObject(font); }
-    /* A one-line text's width, one character at a time. */
-    long width(const char* text) const
-    {
-        HDC dc = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, font);
-        long w = 0;
-        for (const char* p = text; *p; ++p) {
-            SIZE size{};
-            GetTextExtentPointA(dc, p, 1, &size);
-            w += size.cx;
-        }
-        SelectObject(dc, old);
-        ReleaseDC(nullptr, dc);
-        return w;
-    }
-    std::string clause(bool strike = true) const
-    {
-        return "font.face=\"MS Sans Serif\" font.height=\"-" + std::to_string(points) +
-               "\" font.weight=\"400\" font.charset=\"0\" font.pitch=\"2\" font.family=\"2\" font.underline=\"0\" "
-               "font.italic=\"0\" " +
-               (strike ? "font.strikethrough=\"0\" " : "") +
-               "border=\"0\" color=\"0\" background.mode=\"1\" background.color=\"0\" ";
-    }
-};
+using synttest::Metrics;
 
 class SyntaxFromSQL : public dbtest::ConnectedDbiTest {
 protected:
@@ -341,6 +300,9 @@ TEST_F(SyntaxFromSQL, WhatMakesTheBlockUpdatableOrNot)
     const std::string block = tableBlock(generate("EXECUTE emp_list", nullptr));
     EXPECT_NE(block.find("\r\n\tprocedure=\"EXECUTE emp_list\""), std::string::npos) << block;
     EXPECT_EQ(tst.times(DBIREQ_UNIQUE_KEY), 0);
+    // the keyword in any case
+    EXPECT_NE(tableBlock(generate("EXEC emp_list", nullptr)).find("\r\n\tprocedure=\"EXEC emp_list\""),
+              std::string::npos);
 }
 
 TEST_F(SyntaxFromSQL, NamesOfSeveralTablesAndRepeatedColumns)
@@ -677,13 +639,7 @@ TEST_F(SyntaxFromSQL, TheRichTextDocumentAndItsInputFields)
         "\r\ncolumn(name=first_name id=2 visible=\"1\" lineremove=no multiline=no width.autosize=yes width=\"0\" "
         "alignment=\"0\" tabsequence=1 )");
     // the clipboard keeps the last line break
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    HANDLE data = GetClipboardData(CF_TEXT);
-    const char* clip = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
-    EXPECT_STREQ(clip ? clip : "", "\r\n");
-    if (clip)
-        GlobalUnlock(data);
-    CloseClipboard();
+    EXPECT_EQ(synttest::clipboardText(), "\r\n");
     // a rowframe clause of processing 7 sets every rich-text option from its own starting values
     const std::string own = generate("SELECT emp.id FROM emp", "rowframe(processing=7 richtext.toolbar=yes)");
     EXPECT_NE(rowframe(own).find(

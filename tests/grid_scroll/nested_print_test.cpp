@@ -811,6 +811,105 @@ TEST_F(NestedPages, AGrandchildGoesOnFromItsCompositesLastColumnToTheNextPage)
     EXPECT_FALSE(second.HasInk({625, 850, 1200, 1600})) << "25 rows";
 }
 
+// Six rows under the composite's row 0 (150 to 1350) put its row 1 at 1350, which fits the
+// column (250 to 1600); row 1's report lies at 1450, where its child's header (to 1500) fits but
+// its first row (200) does not. The child goes to the top of the composite's second column, not
+// to the next page: its header again at 0 to 50, its two rows at 50 and 250, ending at 450; no
+// header is left under the report in the first column. One sheet.
+TEST_F(NestedPages, AGrandchildWhoseFirstRowDoesNotFitBeginsInItsCompositesNextColumn)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadColumnsOwnerOrLongKid;
+    rows.load_nested_rows = FillColumnsOwnerOrLongKid;
+    rfDataExchangeHooks(rows);
+    g_first_rows = 6;
+    g_second_rows = 2;
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1)\ndetail(height=50 height.autosize=yes)\n"
+                             "table(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"owner\" x=\"0\" y=\"0\" width=\"190\" height=\"50\" "
+                             "height.autosize=yes name=r1)\ndata(1)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    }
+    g_first_rows = 10;
+    ASSERT_EQ(printer_.Pages().size(), 1u);
+    const qwt::RenderCanvas& sheet = *printer_.Pages()[0];
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    } probes[] = {
+        {50, 120, blue, "row 0's child's header"}, {50, 1250, red, "its row 5"},
+        {675, 20, blue, "row 1's child's header at the second column's top"},
+        {675, 150, red, "its row 0"},              {675, 350, red, "its row 1"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(sheet.Pixel(p.x, p.y), p.colour) << p.what << sheet.SaveOnFailure("grandchild-next-column");
+    EXPECT_FALSE(sheet.HasInk({0, 1350, 625, 1600})) << "nothing under row 1's report in the first column";
+    EXPECT_FALSE(sheet.HasInk({625, 450, 1250, 1600})) << "two rows";
+}
+
+// A top grid printing in two newspaper columns (625 apart) with the long child under its one row:
+// the child's rows 0 to 6 fill the first column (its header at 0, rows from 50), rows 7 to 9 go
+// on in the second from 50 below the header again. The header's blue mark hides beyond the first
+// column as the top grid's own objects do; its green one (at 250) shows in both. The child takes
+// the column being printed, not the column count: its rows are laid out in the top grid's columns
+// once, not snaked again inside them.
+constexpr char kSnakedHeaderKid[] =
+    "release 9;\nrowframe(units=1)\nheader(height=8)\ndetail(height=32)\ntable(column=(type=long name=v))\n"
+    "rectangle(band=header x='0' y='0' height='6' width='20' hidesnaked=1 brush.hatch='6' brush.color='16711680' "
+    "pen.style='5' pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+    "rectangle(band=header x='40' y='0' height='6' width='20' brush.hatch='6' brush.color='65280' pen.style='5' "
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+    "rectangle(band=detail x='0' y='1' height='30' width='30' brush.hatch='6' brush.color='255' pen.style='5' "
+    "pen.width='1' pen.color='0' background.mode='2' background.color='0')\n";
+
+TEST_F(NestedPages, AChildInTheTopGridsColumnsHidesItsSnakedObjectsBeyondTheFirst)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = [](RF_INSTANCE*, RF_INSTANCE*, const char*) {
+        return qwt::CompileGrid(kSnakedHeaderKid);
+    };
+    rfDataExchangeHooks(rows);
+    g_long_rows = 10;
+    {
+        qwt::GridHost host;
+        qwt::GridWindow grid(host,
+                             "release 9;\nrowframe(units=1 print.columns=2 print.columns.width=100)\n"
+                             "detail(height=50 height.autosize=yes)\ntable(column=(type=long name=id))\n"
+                             "report(band=detail dataobject=\"kid\" x=\"0\" y=\"0\" width=\"100\" height=\"50\" "
+                             "height.autosize=yes name=r1)\ndata(1)\n",
+                             WS_CHILD | WS_VISIBLE, 300, 200);
+        RF_INSTANCE* g = grid.instance();
+        g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
+        g->printer_port = qwstg_strdup(g->stg, "FAKE:", g->stg_pool);
+        EXPECT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    }
+    ASSERT_EQ(printer_.Pages().size(), 1u);
+    const qwt::RenderCanvas& sheet = *printer_.Pages()[0];
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0);
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    } probes[] = {
+        {50, 20, blue, "the first column's header"}, {300, 20, green, "its green mark"},
+        {50, 1350, red, "row 6"},                    {925, 20, green, "the header again in the second column"},
+        {675, 150, red, "row 7"},                    {675, 550, red, "row 9"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(sheet.Pixel(p.x, p.y), p.colour) << p.what << sheet.SaveOnFailure("top-columns-child");
+    EXPECT_FALSE(sheet.HasInk({625, 0, 800, 50})) << "no blue mark beyond the first column";
+    EXPECT_FALSE(sheet.HasInk({625, 650, 1250, 1600})) << "ten rows";
+}
+
 // The grandchild of the composite's columns in print preview, at 0.16 of the printer: its header
 // at 16, rows 0 to 6 from 24 + 32k; rows 7 to 9 in the second column, 100 to the right, at 8, 40
 // and 72 below the header again; the composite's row 1 there with its child's header at 120 and
@@ -846,6 +945,38 @@ TEST_F(NestedPages, InThePreviewAGrandchildGoesOnInItsCompositesNextColumn)
         EXPECT_NE(canvas.Pixel(8, y), red) << "row 7 is not in the first column, y " << y;
     for (int y = 194; y < 256; y += 8)
         EXPECT_NE(canvas.Pixel(108, y), red) << "nothing below in the second column, y " << y;
+}
+
+// The grandchild whose first row does not fit under its report, in print preview at 0.16 of the
+// printer: row 0's child's header at 16, its rows from 24 + 32k (row 5 to 216); row 1's child in
+// the second column, 100 to the right: its header at 0, its rows at 8 and 40; nothing under row
+// 1's report in the first column, nothing below 72 in the second.
+TEST_F(NestedPages, InThePreviewAGrandchildWhoseFirstRowDoesNotFitBeginsInTheNextColumn)
+{
+    RF_DATA_HOOKS rows = rfDataHooks();
+    rows.load_child_definition = LoadColumnsOwnerOrLongKid;
+    rows.load_nested_rows = FillColumnsOwnerOrLongKid;
+    rfDataExchangeHooks(rows);
+    g_first_rows = 6;
+    qwt::RenderCanvas canvas(300, 400, RGB(255, 255, 255));
+    Preview("owner", canvas, 190);
+    g_first_rows = 10;
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    } probes[] = {
+        {8, 20, blue, "row 0's child's header"}, {8, 200, red, "its row 5"},
+        {108, 3, blue, "row 1's child's header at the second column's top"},
+        {108, 20, red, "its row 0"},             {108, 50, red, "its row 1"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(canvas.Pixel(p.x, p.y), p.colour) << p.what << canvas.SaveOnFailure("grandchild-next-column-preview");
+    for (int y = 218; y < 256; y += 4)
+        EXPECT_EQ(canvas.Pixel(8, y), RGB(255, 255, 255)) << "nothing under row 1's report, y " << y;
+    for (int y = 76; y < 256; y += 8)
+        EXPECT_EQ(canvas.Pixel(108, y), RGB(255, 255, 255)) << "two rows in the second column, y " << y;
 }
 
 // The same child in print preview, measured on the printer and shown at 0.16 of it: the header

@@ -8,6 +8,7 @@
 
 #include <string.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -223,6 +224,49 @@ TEST_F(BlobItems, RenumberingFollowsTheRows)
     rfOleBlobRenumberRows(g_, 0);
     EXPECT_EQ(Item(1)->row, 1);
     EXPECT_EQ(Item(1)->buffer, RF_PRIMARY);
+}
+
+// The objects of the rows with id 7 and 5 follow their rows through the grid's own row moves:
+// each step's (buffer, row) of both is worked out by hand from the rows 7, 2, 5.
+TEST_F(BlobItems, ObjectsFollowTheirRowsThroughEveryRowMove)
+{
+    Make("oleclass=\"Word.Document.8\"", "data(7 \"a\" 2 \"b\" 5 \"c\")\n");
+    rfOleBlobActivate(g_, tb_, 0, 3, 0);
+    rfOleBlobActivate(g_, tb_, 2, 3, 0);
+    RF_OLE_BLOB_ITEM* seven = Item(0);
+    RF_OLE_BLOB_ITEM* five = Item(2);
+    ASSERT_NE(seven, nullptr);
+    ASSERT_NE(five, nullptr);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int16_t seven_buffer;
+        int32_t seven_row;
+        int16_t five_buffer;
+        int32_t five_row;
+    };
+    const Step steps[] = {
+        {"sort: 2 5 7", [&] { rfOpSetSort(g_, "id A"); rfOpSort(g_); }, RF_PRIMARY, 2, RF_PRIMARY, 1},
+        {"filter out 5: 2 7 | 5", [&] { rfOpSetFilter(g_, "id <> 5"); rfOpFilter(g_); }, RF_PRIMARY, 1, RF_FILTER, 0},
+        {"filter off: 2 5 7", [&] { rfOpSetFilter(g_, ""); rfOpFilter(g_); }, RF_PRIMARY, 2, RF_PRIMARY, 1},
+        {"insert before row 1: new 2 5 7", [&] { rfInsertRow(g_, 1); }, RF_PRIMARY, 3, RF_PRIMARY, 2},
+        {"delete row 1: 2 5 7", [&] { rfRowDelete(g_, 0, 0); }, RF_PRIMARY, 2, RF_PRIMARY, 1},
+        {"move 5 to the delete buffer: 2 7 | 5",
+         [&] { rfRowsMoveWorker(g_, 2, 2, RF_PRIMARY, g_, 1, RF_DELETE, 0); }, RF_PRIMARY, 1, RF_DELETE, 0},
+        {"discard row 1: 7 | 5", [&] { rfRowsDiscardWorker(g_, 1, 1, RF_PRIMARY); }, RF_PRIMARY, 0, RF_DELETE, 0},
+        {"move 5 back before 7: 5 7", [&] { rfRowsMoveWorker(g_, 1, 1, RF_DELETE, g_, 1, RF_PRIMARY, 0); },
+         RF_PRIMARY, 1, RF_PRIMARY, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(seven->buffer, step.seven_buffer);
+        EXPECT_EQ(seven->row, step.seven_row);
+        EXPECT_EQ(five->buffer, step.five_buffer);
+        EXPECT_EQ(five->row, step.five_row);
+    }
+    rfOleBlobRelease(g_, seven);
+    rfOleBlobRelease(g_, five);
 }
 
 TEST_F(BlobItems, KeyClausesBecomeSqlLiterals)

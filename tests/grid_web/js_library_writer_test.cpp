@@ -1,13 +1,12 @@
 // rfGenJSFile: the groups of the client library written into a script file by the options, the
 // file's line ends, and its refusals.
 #include "grid/web/web.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -18,11 +17,9 @@ std::string write_file(const RF_JS_FILE_OPTIONS& options, long* result)
     GetTempPathA(sizeof dir, dir);
     GetTempFileNameA(dir, "rfj", 0, path);
     *result = rfGenJSFile(path, &options);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
+    std::string written = qwt::file_bytes(path);
     DeleteFileA(path);
-    return s.str();
+    return written;
 }
 
 TEST(JsLibraryWriter, GroupsByOptions)

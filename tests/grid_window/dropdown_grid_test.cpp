@@ -317,6 +317,64 @@ TEST_F(DropDownGrids, TheParentsTransactionRetrievesTheChildAndDownTakesItsRows)
     EXPECT_TRUE(IsWindowVisible(child->hwnd));
 }
 
+// The parent shares another grid's rows, and that grid sets the code of the parent's current
+// cell: the child selects and shows the row holding it and the cell's window shows its label; a
+// code set on another row moves nothing. A grid whose rows the child shares changes a label: the parent's column (x 10 to 160,
+// rows at y 2 and 32, 20 high) is painted again on both rows.
+TEST_F(DropDownGrids, AnItemChangedInASharingGridReachesTheDropDownAndItsParentsColumn)
+{
+    RF_INSTANCE* g = Open(ParentSyntax("d_kids"));
+    ASSERT_TRUE(g);
+    RF_INSTANCE* child = Child(g);
+    ASSERT_TRUE(child);
+    rfShareParentTransaction(g, nullptr);
+    ASSERT_EQ(rfOpRowCount(child), kRows);
+    RF_INSTANCE* other = qwt::CompileGrid("release 9;\ntable(column=(type=char(10) name=k))\ndata(\"c03\" \"c07\")\n");
+    ASSERT_TRUE(other);
+    rfLoadInitialRows(other);
+    ASSERT_EQ(rfShareDataWorker(other, g), RF_OK);
+    rfSetFocusCell(g, 0, 0, 0, 1);
+    ASSERT_EQ(g->definition->current_row, 0);
+    EXPECT_EQ(rfSetItemStringWorker(other, 1, 1, "c09"), 0);
+    EXPECT_EQ(SelectedRow(child), 9);
+    EXPECT_EQ(child->definition->current_row, 8);
+    char shown[32] = "";
+    GetWindowTextA(g->edit_hwnd, shown, sizeof shown);
+    EXPECT_STREQ(shown, "Label 09");
+    EXPECT_EQ(rfSetItemStringWorker(other, 2, 1, "c11"), 0);
+    EXPECT_EQ(SelectedRow(child), 9) << "not the current row";
+    GetWindowTextA(g->edit_hwnd, shown, sizeof shown);
+    EXPECT_STREQ(shown, "Label 09");
+    rfShareDataOffWorker(g);
+    rfFree(other);
+    ASSERT_EQ(rfOpInsertRow(g, 0), 1);
+    ASSERT_EQ(rfOpInsertRow(g, 0), 2);
+    rfSetItemStringWorker(g, 1, 1, "c09");
+    rfSetItemStringWorker(g, 2, 1, "c11");
+
+    /* the child shows the rows of a grid of its own layout */
+    RF_INSTANCE* labels = qwt::CompileGrid("release 9;\ntable(column=(type=char(10) name=code) "
+                                           "column=(type=char(20) name=label))\n"
+                                           "data(\"c09\" \"Nine\" \"c11\" \"Eleven\")\n");
+    ASSERT_TRUE(labels);
+    rfLoadInitialRows(labels);
+    ASSERT_EQ(rfShareDataWorker(labels, child), RF_OK);
+    UpdateWindow(window_);
+    ValidateRect(window_, nullptr);
+    EXPECT_EQ(rfSetItemStringWorker(labels, 1, 2, "Neun"), 0);
+    RECT pending{};
+    ASSERT_TRUE(GetUpdateRect(window_, &pending, FALSE));
+    EXPECT_LE(pending.left, 10);
+    EXPECT_LE(pending.top, 2);
+    EXPECT_GE(pending.right, 160);
+    EXPECT_GE(pending.bottom, 52);
+    char display[32] = "";
+    rfDisplayValueOfItem(g, display, sizeof display, 0, 1);
+    EXPECT_STREQ(display, "Neun");
+    rfShareDataOffWorker(labels);
+    rfFree(labels);
+}
+
 // The children that take the parent's transaction retrieve by themselves when the parent gets its
 // first row, when the parent's retrieve ends, and when the parent starts sharing another grid's
 // data; a child that has rows is left alone.

@@ -67,6 +67,42 @@ protected:
     std::unique_ptr<qwt::GridWindow> grid_;
 };
 
+// The grid shares the rows of another (which has no value list), which sets the value of the
+// grid's current cell to 7: the list selects "seven" (entry 6) and the cell shows "seven"; a value
+// set on the other row leaves the selection there.
+TEST_F(DropDowns, AValueSetInTheGridWhoseRowsItSharesMovesTheListsSelection)
+{
+    Make("ddlb.vscrollbar=yes", kTen);
+    ASSERT_TRUE(List());
+    RF_INSTANCE* owner = qwt::CompileGrid("release 9;\ntable(column=(type=char(10) name=c))\ndata(\"2\" \"3\")\n");
+    ASSERT_TRUE(owner);
+    rfLoadInitialRows(owner);
+    ASSERT_EQ(rfShareDataWorker(owner, g()), RF_OK);
+    rfSetFocusCell(g(), 0, 0, 0, 1);
+    ASSERT_EQ(g()->definition->current_row, 0);
+    EXPECT_EQ(rfSetItemStringWorker(owner, 1, 1, "7"), 0);
+    EXPECT_EQ(SendMessageA(List(), 0x404, 0, 0), 6);
+    char shown[16] = "";
+    rfFormatItemForDisplay(g(), shown, sizeof shown, 0, 1);
+    EXPECT_STREQ(shown, "seven") << "the cell shows the value through the grid's own value list";
+    EXPECT_EQ(rfSetItemStringWorker(owner, 2, 1, "9"), 0);
+    EXPECT_EQ(SendMessageA(List(), 0x404, 0, 0), 6) << "not the current row";
+    rfShareDataOffWorker(g());
+    rfFree(owner);
+}
+
+// SetValue and ResetValues of the column: the list window shows the value list again.
+TEST_F(DropDowns, TheListFollowsTheColumnsValueList)
+{
+    Make("ddlb.vscrollbar=yes", "x\t1/y\t2/");
+    ASSERT_TRUE(List());
+    ASSERT_EQ(SendMessageA(List(), 0x403, 0, 0), 2);
+    EXPECT_EQ(rfSetColumnValueWorker(g(), 1, "z\t3", 3), RF_OK);
+    EXPECT_EQ(SendMessageA(List(), 0x403, 0, 0), 3) << "a third entry";
+    EXPECT_EQ(rfResetColumnValuesWorker(g(), 1), RF_OK);
+    EXPECT_EQ(SendMessageA(List(), 0x403, 0, 0), 0) << "emptied";
+}
+
 TEST_F(DropDowns, TheListHoldsEachDisplayTextOnce)
 {
     Make("ddlb.vscrollbar=yes", "Same\ta/Same\tb/Other\tc/");

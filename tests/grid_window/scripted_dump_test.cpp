@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <atomic>
 #include <thread>
@@ -13,6 +11,7 @@
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -24,14 +23,6 @@ std::string outputPath()
     char folder[MAX_PATH];
     GetTempPathA(sizeof folder, folder);
     return std::string(folder) + "qw_dump_output.txt";
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -67,7 +58,7 @@ TEST_F(ScriptedDump, EachCommandWritesItsOutput)
     HWND w = grid.window();
     set("Describe", "Command", "rowframe.units");
     EXPECT_EQ(SendMessageA(w, kDump, 1, 0), 0);
-    EXPECT_EQ(readFile(outputPath()), "0");
+    EXPECT_EQ(qwt::file_bytes(outputPath()), "0");
     DeleteFileA(outputPath().c_str());
     set("Item", "Row", "0");
     set("Item", "Column", "1");
@@ -75,7 +66,7 @@ TEST_F(ScriptedDump, EachCommandWritesItsOutput)
     EXPECT_FALSE(exists(outputPath()));
     set("Item", "Row", "2");
     EXPECT_EQ(SendMessageA(w, kDump, 2, 0), 0);
-    EXPECT_EQ(readFile(outputPath()), "r2");
+    EXPECT_EQ(qwt::file_bytes(outputPath()), "r2");
     DeleteFileA(outputPath().c_str());
     EXPECT_EQ(SendMessageA(w, kDump, 7, 0), 0) << "any other command";
     EXPECT_FALSE(exists(outputPath()));
@@ -101,7 +92,7 @@ TEST_F(ScriptedDump, SaveGoesToTheSaveAsOperation)
     EXPECT_EQ(g_save_type, -3);
     EXPECT_EQ(g_save_file, "c:\\out.txt");
     EXPECT_TRUE(exists(outputPath()));
-    EXPECT_EQ(readFile(outputPath()), "");
+    EXPECT_EQ(qwt::file_bytes(outputPath()), "");
     rfDataExchangeHooks(saved);
 }
 

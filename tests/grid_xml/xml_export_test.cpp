@@ -12,6 +12,7 @@
 #include "grid/data/data.h"
 #include "grid/export/export.h"
 #include "grid/export/xml/xml.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -209,19 +210,6 @@ TEST(XmlExport, ATemplateThatDoesNotParseFailsTheExport)
     EXPECT_STRNE(g.grid->error_text, "");
 }
 
-std::string fileBytes(const std::string& path)
-{
-    std::string out;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            out.append(buffer, n);
-        fclose(f);
-    }
-    return out;
-}
-
 struct TempFiles {
     explicit TempFiles(std::initializer_list<const char*> names)
     {
@@ -248,12 +236,12 @@ TEST(XmlExport, SaveAsWritesTheDocumentAndASchemaBesideIt)
     XmlGrid g(kTwoColumns, "data(1 \"a\")", "export.xml(metadatatype=1 savemetadata=1)\n");
     ASSERT_TRUE(g.grid);
     EXPECT_EQ(rfOpSaveAs(g.grid, 17, files.paths[0].c_str()), 1);
-    EXPECT_EQ(fileBytes(files.paths[0]),
+    EXPECT_EQ(qwt::file_bytes(files.paths[0]),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
               "<my_data xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
               "xsi:noNamespaceSchemaLocation=\"my data.xsd\"><my_data_row><id>1</id><name>a</name></my_data_row>"
               "</my_data>\n");
-    const std::string schema = fileBytes(files.paths[1]);
+    const std::string schema = qwt::file_bytes(files.paths[1]);
     EXPECT_EQ(
         schema.rfind("<?xml version=\"1.0\"?>\n<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">", 0), 0u)
         << schema;
@@ -268,11 +256,11 @@ TEST(XmlExport, SaveAsWritesTheDocumentAndItsDtdFile)
     XmlGrid g(kTwoColumns, "data(1 \"a\")", "export.xml(metadatatype=2 savemetadata=1)\n");
     ASSERT_TRUE(g.grid);
     EXPECT_EQ(rfOpSaveAs(g.grid, 17, files.paths[0].c_str()), 1);
-    EXPECT_EQ(fileBytes(files.paths[0]),
+    EXPECT_EQ(qwt::file_bytes(files.paths[0]),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
               "<!DOCTYPE qw_grid SYSTEM \"qw_grid.dtd\">\n"
               "<qw_grid><qw_grid_row><id>1</id><name>a</name></qw_grid_row></qw_grid>\n");
-    EXPECT_EQ(fileBytes(files.paths[1]), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    EXPECT_EQ(qwt::file_bytes(files.paths[1]), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                                          "<!ELEMENT qw_grid (qw_grid_row*)>\r\n"
                                          "<!ELEMENT qw_grid_row (id, name)>\r\n<!ELEMENT id (#PCDATA)>\r\n"
                                          "<!ELEMENT name (#PCDATA)>\r\n");
@@ -289,7 +277,7 @@ TEST(XmlExport, TheTemplatesEncodingNamesTheDocumentsEncoding)
     XmlGrid g(kTwoColumns, "data(1 \"a\")", block);
     ASSERT_TRUE(g.grid);
     EXPECT_EQ(rfOpSaveAs(g.grid, 17, files.paths[0].c_str()), 1);
-    const std::string bytes = fileBytes(files.paths[0]);
+    const std::string bytes = qwt::file_bytes(files.paths[0]);
     std::string expected = "\xFF\xFE";
     for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r><e>1</e></r>\n")) {
         expected += c;

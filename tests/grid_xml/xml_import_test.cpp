@@ -10,6 +10,7 @@
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
 #include "grid/export/export.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -100,19 +101,6 @@ std::string tempPath(const char* name)
     return std::string(folder) + name;
 }
 
-std::string fileText(const std::string& path)
-{
-    std::string out;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            out.append(buffer, n);
-        fclose(f);
-    }
-    return out;
-}
-
 const char kTemplateTable[] =
     "column=(type=long name=id) column=(type=char(10) name=name) column=(type=long name=twice compute=\"id * 2\")";
 
@@ -133,7 +121,7 @@ TEST(XmlImport, TemplateImportMapsItemsToColumns)
                             "<emp no=\"8\"><nm>y</nm></emp></all>";
     EXPECT_EQ(g.importString(doc), 2);
     EXPECT_EQ(g.rows(), "7\tx\t\r\n8\ty\t");  // a computed column keeps no item
-    const std::string t = fileText(trace);
+    const std::string t = qwt::file_bytes(trace);
     for (const char* line :
          {"CREATING SAX PARSER.\r\n", "USING XML IMPORT TEMPLATE: in\r\n",
           "XML NAMES MAPPING TO ROWFRAME IMPORT COLUMNS: \r\n",

@@ -10,22 +10,14 @@
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/box_answer.h"
 
 namespace idetest {
 
 constexpr unsigned short kUserObject = 16491, kGridControl = 16498, kApplication = 16492;
 
-inline int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
-
-// Set before the session is made and restored after it has ended.
-class BoxHook {
-protected:
-    BoxHook() : saved_(osSetMessageBoxHook(answer_box)) {}
-    ~BoxHook() { osSetMessageBoxHook(saved_); }
-
-private:
-    OS_MESSAGEBOX_HOOK saved_;
-};
+// Message boxes answered, before the session is made and until after it has ended.
+using BoxHook = qwt::BoxAnswer;
 
 class QueryTest : private BoxHook, public grouptest::GroupTest {
 protected:

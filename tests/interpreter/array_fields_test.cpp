@@ -10,24 +10,13 @@
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/box_answer.h"
 
 namespace {
 
 constexpr unsigned short kWindowClass = 16500, kDescriptionArea = 16502;
 constexpr unsigned short kControlObject = 16488, kParameterType = 16453;
 constexpr unsigned short kApp = 0x8001, kChildWindow = 0x8002, kDamaged = 0x8003;
-
-int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
-
-// Set before the session is made and restored after it has ended.
-class BoxHook {
-protected:
-    BoxHook() : saved_(osSetMessageBoxHook(answer_box)) {}
-    ~BoxHook() { osSetMessageBoxHook(saved_); }
-
-private:
-    OS_MESSAGEBOX_HOOK saved_;
-};
 
 // Group "app": class app (a nonvisual object: its own fields from 1) with a bounded long array
 // "scores[0 TO 9]", an int array "grid[2,3]" and an int "count"; w_child, a window of its own;
@@ -52,7 +41,7 @@ qwlib::Group app_group()
     return g;
 }
 
-class ArrayFields : private BoxHook, public grouptest::GroupTest {
+class ArrayFields : private qwt::BoxAnswer, public grouptest::GroupTest {
 protected:
     void SetUp() override
     {
@@ -196,6 +185,36 @@ TEST_F(ArrayFields, LibraryClassArrays)
     OB_RTINST* child = object(kChildWindow);
     ASSERT_NE(child, nullptr);
     expect_dynamic(s(), child, 22, kControlObject);
+}
+
+// The declarations the loaded group keeps for its array fields read through the accessors native
+// code uses (the stored layout: header, then the pairs).
+TEST_F(ArrayFields, StoredDeclarationsReadThroughTheAccessors)
+{
+    unsigned long count = 0, status = 0;
+    OB_FIELD_INFO* info = ob_get_type_field_info(s(), library_group, kApp, &count, &status, 1);
+    ASSERT_NE(info, nullptr);
+    const struct {
+        const char* name;
+        std::vector<std::pair<long, long>> bounds;
+    } cases[] = {{"scores", {{0, 9}}}, {"grid", {{1, 2}, {1, 3}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OB_FIELD_INFO* f = nullptr;
+        for (unsigned long i = 0; i < count; ++i)
+            if (info[i].name && std::string(info[i].name) == c.name)
+                f = &info[i];
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f->array, nullptr);
+        EXPECT_EQ(ot_get_arraydef_style(s(), f->array), 1);
+        ASSERT_EQ(ot_get_arraydef_no_dims(s(), f->array), c.bounds.size());
+        const long* bounds = ot_get_arraydef_bounds(s(), f->array);
+        for (unsigned long d = 1; d <= c.bounds.size(); ++d) {
+            EXPECT_EQ(ot_get_arraydef_lower_bound(s(), bounds, d), c.bounds[d - 1].first);
+            EXPECT_EQ(ot_get_arraydef_upper_bound(s(), bounds, d), c.bounds[d - 1].second);
+        }
+    }
+    ob_free_memory(s(), info);
 }
 
 // A class created by name for no calling object, while another group is current, is found along

@@ -6,6 +6,7 @@
 
 #include "tests/interpreter/test_hooks.h"
 #include "tests/support/test_instance.h"
+#include "tests/support/qwlib/types_model.h"
 
 using namespace qwt;
 
@@ -91,21 +92,33 @@ TEST(Builtins, GarbageCollectionTimeLimit)
 TEST(Builtins, ArrayDeclarationWords)
 {
     TestSession s;
-    // 2 dimensions, style 1, variable information 9, then the bounds area: word 0, then a lower and
-    // an upper bound per dimension.
-    struct {
-        unsigned short words[2];
-        long bounds[5];
-    } declaration = {{0x4002, 9}, {77, 1, 10, -3, 3}};
-    EXPECT_EQ(ot_get_arraydef_no_dims(s, &declaration), 2);
-    EXPECT_EQ(ot_get_arraydef_style(s, &declaration), 1);
-    EXPECT_EQ(ot_get_arraydef_varinfo(s, &declaration), 9);
-    const long* bounds = ot_get_arraydef_bounds(s, &declaration);
-    EXPECT_EQ(bounds, declaration.bounds);
-    EXPECT_EQ(ot_get_arraydef_lower_bound(s, bounds, 1), 1);
-    EXPECT_EQ(ot_get_arraydef_upper_bound(s, bounds, 1), 10);
-    EXPECT_EQ(ot_get_arraydef_lower_bound(s, bounds, 2), -3);
-    EXPECT_EQ(ot_get_arraydef_upper_bound(s, bounds, 2), 3);
+    // Definitions as the library files store them (the builder writes them so): a 4-byte header
+    // (dimensions and style, the items' flags) and then a {lower, upper} pair per dimension.
+    struct Case {
+        std::vector<std::pair<int32_t, int32_t>> bounds;
+        unsigned short dims, style;
+    };
+    const Case cases[] = {
+        {{{1, 10}}, 1, 1},
+        {{{1, 10}, {-3, 3}}, 2, 1},
+        {{{0, 4}, {2, 5}, {-1, 1}}, 3, 1},
+        {{}, 1, 0},  // unbounded: one placeholder pair, no style bit
+    };
+    for (const Case& c : cases) {
+        const qwlib::Bytes declaration = qwlib::array_definition(9, c.bounds);
+        SCOPED_TRACE(c.dims);
+        EXPECT_EQ(ot_get_arraydef_no_dims(s, declaration.data()), c.dims);
+        EXPECT_EQ(ot_get_arraydef_style(s, declaration.data()), c.style);
+        EXPECT_EQ(ot_get_arraydef_varinfo(s, declaration.data()), 9);
+        const long* bounds = ot_get_arraydef_bounds(s, declaration.data());
+        EXPECT_EQ(reinterpret_cast<const unsigned char*>(bounds), declaration.data() + 4);
+        for (unsigned long d = 1; d <= c.bounds.size(); ++d) {
+            EXPECT_EQ(ot_get_arraydef_lower_bound(s, bounds, d), c.bounds[d - 1].first) << "dimension " << d;
+            EXPECT_EQ(ot_get_arraydef_upper_bound(s, bounds, d), c.bounds[d - 1].second) << "dimension " << d;
+        }
+    }
+    EXPECT_EQ(ot_get_arraydef_bounds(s, nullptr), nullptr);
+    EXPECT_EQ(ot_get_arraydef_lower_bound(s, nullptr, 1), 0);
 }
 
 TEST(Builtins, ArrayAccessors)

@@ -8,14 +8,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ constexpr long kExitCode = 7;
 
 // The classes of the application's group, in slot order, and the system classes they derive from.
 enum : uint16_t { kApp = 0x8000, kFrame, kSheet, kClient, kBar, kFileMenu, kCloseItem, kMessageClass };
-constexpr uint16_t kMdiClientClass = 16535, kMenuClass = 16536, kSystemFunctions = 16569;
+constexpr uint16_t kMdiClientClass = 16535, kMenuClass = 16536;
 // Global symbols, in this order.
 enum : uint16_t {
     kSymApp, kSymAppRef, kSymMessageClassRef, kSymFrameClass, kSymSheetClass, kSymClientClass, kSymBarClass,
@@ -36,7 +35,6 @@ enum : uint16_t {
 };
 // The shared lookup: each global variable, then the global reference the scripts reach it by.
 enum : uint16_t { kFrameVar, kFrameRef, kSheet1Var, kSheet1Ref, kSheet2Var, kSheet2Ref, kMessageVar, kMessageRef };
-constexpr uint16_t kRefVariable = 0x0000;  // a reference to a variable, bound by name at run time
 
 // Fields: window title 10, menu name 11, menu object 12, window type 20 (5: MDI frame with a status
 // line), control array 22; menu text 4, items 9; the Message object's long parameter 4.
@@ -45,11 +43,8 @@ constexpr uint16_t kFrameWithStatusLine = 5;
 // event at vtable 37.
 constexpr int kOpenRow = 166, kOpenSheetRow = 172, kCloseRow = 18;
 
-std::string call(int row, int count)
-{
-    return " SM_PUSH_FUNC_CLASS 0 " + std::to_string(kSystemFunctions) + "\n SM_CLASS_CALL " + std::to_string(row) +
-           " " + std::to_string(count) + " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n SM_POP\n";
-}
+// A system function's call whose result is not kept.
+std::string call(int row, int count) { return qwlib::system_call(row, count) + " SM_POP\n"; }
 std::string global(uint16_t reference) { return " SM_PUSH_LOCAL_GLOBREF " + std::to_string(reference) + "\n"; }
 std::string global_rp(uint16_t reference) { return " SM_PUSH_LOCAL_GLOBREF_RP " + std::to_string(reference) + "\n"; }
 // this.<field> = "<text>"
@@ -154,15 +149,23 @@ qwlib::Group mdi_group()
         const char* name;
         uint16_t data, kind;
     } symbols[] = {
-        {"ordersapp", kApp, qwlib::kDeclClass},   {"application", 0, qwlib::kRefClass},
-        {"message", 0, qwlib::kRefClass},         {"w_orders", kFrame, qwlib::kDeclClass},
-        {"w_order", kSheet, qwlib::kDeclClass},   {"mdi_orders", kClient, qwlib::kDeclClass},
-        {"m_orders", kBar, qwlib::kDeclClass},    {"m_file", kFileMenu, qwlib::kDeclClass},
-        {"m_close", kCloseItem, qwlib::kDeclClass}, {"w_orders", kFrameVar, qwlib::kDeclVariable},
-        {"w_sheet1", kSheet1Var, qwlib::kDeclVariable}, {"w_sheet2", kSheet2Var, qwlib::kDeclVariable},
-        {"message", kMessageVar, qwlib::kDeclVariable}, {"w_orders", 0, kRefVariable},
-        {"w_sheet1", 0, kRefVariable},            {"w_sheet2", 0, kRefVariable},
-        {"message", 0, kRefVariable},
+        {"ordersapp", kApp, qwlib::kDeclClass},
+        {"application", 0, qwlib::kRefClass},
+        {"message", 0, qwlib::kRefClass},
+        {"w_orders", kFrame, qwlib::kDeclClass},
+        {"w_order", kSheet, qwlib::kDeclClass},
+        {"mdi_orders", kClient, qwlib::kDeclClass},
+        {"m_orders", kBar, qwlib::kDeclClass},
+        {"m_file", kFileMenu, qwlib::kDeclClass},
+        {"m_close", kCloseItem, qwlib::kDeclClass},
+        {"w_orders", kFrameVar, qwlib::kDeclVariable},
+        {"w_sheet1", kSheet1Var, qwlib::kDeclVariable},
+        {"w_sheet2", kSheet2Var, qwlib::kDeclVariable},
+        {"message", kMessageVar, qwlib::kDeclVariable},
+        {"w_orders", 0, qwlib::kRefVariable},
+        {"w_sheet1", 0, qwlib::kRefVariable},
+        {"w_sheet2", 0, qwlib::kRefVariable},
+        {"message", 0, qwlib::kRefVariable},
     };
     static_assert(sizeof symbols / sizeof symbols[0] == kSymMessageRef + 1, "the symbols in their order");
     for (const auto& sym : symbols)
@@ -175,28 +178,10 @@ qwlib::Group mdi_group()
                      {"w_sheet1", kSheet, kSymSheet1Ref},
                      {"w_sheet2", kSheet, kSymSheet2Ref},
                      {"message", kMessageClass, kSymMessageRef}};
-    for (const auto& v : variables) {
-        qwlib::LookupEntry variable;  // a null object of its class
-        variable.name = v.name;
-        variable.flags = 0x0D01;
-        variable.type = v.type;
-        shared.entries.push_back(variable);
-        qwlib::LookupEntry reference;  // no value of its own: the collection passes it by
-        reference.name = v.name;
-        reference.data = v.symbol;
-        reference.type = qwlib::T_LONG;
-        shared.entries.push_back(reference);
-    }
+    for (const auto& v : variables)
+        qwlib::add_global_object(shared, v.name, v.type, v.symbol);
     g.tail = qwlib::tables(shared, t);
     return g;
-}
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string class_of(HWND w)
@@ -282,7 +267,7 @@ TEST(MdiApplication, OpensItsFrameAndSheetsAndEndsFromItsMenu)
         if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0)
             GetExitCodeProcess(process.hProcess, &exit_code);
     }
-    const std::string trace = file_text(dbg);
+    const std::string trace = qwt::file_bytes(dbg);
     ASSERT_EQ(sheets.size(), 2u) << "the frame showed with both sheets\n" << trace;
     EXPECT_EQ(exit_code, static_cast<DWORD>(kExitCode)) << trace;
 

@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <string>
-#include <tuple>
 
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/file_bytes.h"
 
 namespace launchtest {
 namespace {
@@ -31,14 +29,6 @@ using qwlib::ChildRun;
 ChildRun run(const std::string& exe, const std::string& arguments)
 {
     return qwlib::run_executable(exe, arguments, kRunTimeoutMs);
-}
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -92,7 +82,7 @@ TEST_F(Launch, DebugLevelSwitchWritesOnlyThatLevelBesideTheExecutable)
     EXPECT_EQ(r.exit_code, 0u);
     ASSERT_TRUE(exists(dbg()));
     // Level 38 only: the sessions layer's lines, no routine calls.
-    const std::string text = file_text(dbg());
+    const std::string text = qwt::file_bytes(dbg());
     EXPECT_NE(text.find("ob_run_dispatch_loop"), std::string::npos) << text;
     EXPECT_EQ(text.find("Executing event"), std::string::npos) << text;
 }
@@ -103,7 +93,7 @@ TEST_F(Launch, CloseEventRunsOnTheApplicationObject)
         GTEST_SKIP() << "qwcore does not run scripts yet (no routine execution or instance creation)";
     make("SM_RETURN 0 0", "SM_RETURN 0 0");
     ASSERT_TRUE(run(exe, "/QWDEBUG").finished);
-    const std::string text = file_text(dbg());
+    const std::string text = qwt::file_bytes(dbg());
     EXPECT_NE(text.find("Executing event CLOSE for class APP"), std::string::npos) << text;
     EXPECT_NE(text.find("End event CLOSE"), std::string::npos) << text;
 }
@@ -116,7 +106,7 @@ TEST_F(Launch, OpenAndCloseEventsAreTracedInOrder)
     for (const char* line : {"/QWDEBUG", "/qwdebug"}) {
         DeleteFileA(dbg().c_str());
         ASSERT_TRUE(run(exe, line).finished) << line;
-        const std::string text = file_text(dbg());
+        const std::string text = qwt::file_bytes(dbg());
         const size_t open = text.find("Executing event OPEN for class APP");
         const size_t close = text.find("Executing event CLOSE for class APP");
         ASSERT_NE(open, std::string::npos) << text;
@@ -140,36 +130,32 @@ qwlib::Group file_lines_group()
     constexpr uint16_t kLongParamField = 4;  // of the system class message
     enum : uint16_t { kSymApp, kSymAppRef, kSymMessageClassRef, kSymMessageVariable, kSymMessageRef };
     enum : uint16_t { kMessageVariable, kMessageReference };
-    // A call leaves its arguments on the stack and its result aside: SM_POP_N_TIMES pops the
-    // arguments and pushes the result.
-    const auto call = [](int row, int count) {
-        return " SM_PUSH_FUNC_CLASS 0 16569\n SM_CLASS_CALL " + std::to_string(row) + " " + std::to_string(count) +
-               " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n";
-    };
     const auto local = [](const char* op, int index) { return std::string(" ") + op + " " + std::to_string(index) + "\n"; };
     const auto integer = [](int v) { return " SM_PUSH_CONST_INT " + std::to_string(v) + "\n"; };
-    const std::string command_parm = call(24, 0);
+    const std::string command_parm = qwlib::system_call(24, 0);
     const std::string long_param = local("SM_PUSH_LOCAL_GLOBREF", kMessageReference) +
                                    " SM_PUSH_CONST_LONG field(longparam " + std::to_string(kLongParamField) +
                                    ")\n SM_DOT_LV 1\n";
     // count = the file's lines, through the locals file, line and count.
     const auto count_lines = [&](int file, int line, int count) {
-        return local("SM_PUSH_LOCAL_VAR_LV", file) + command_parm + integer(0) + integer(0) + call(54, 3) +
-               " SM_ASSIGN_INT 0\nread:\n" + local("SM_PUSH_LOCAL_VAR", file) + local("SM_PUSH_LOCAL_VAR_RP", line) +
-               call(60, 2) + integer(0) + " SM_GE_INT\n SM_JUMPFALSE done\n" + local("SM_PUSH_LOCAL_VAR_LV", count) +
-               " SM_INCR_LONG 0 0\n SM_JUMP read\ndone:\n" + local("SM_PUSH_LOCAL_VAR", file) + call(47, 1) +
-               " SM_POP\n";
+        return local("SM_PUSH_LOCAL_VAR_LV", file) + command_parm + integer(0) + integer(0) +
+               qwlib::system_call(54, 3) + " SM_ASSIGN_INT 0\nread:\n" + local("SM_PUSH_LOCAL_VAR", file) +
+               local("SM_PUSH_LOCAL_VAR_RP", line) + qwlib::system_call(60, 2) + integer(0) +
+               " SM_GE_INT\n SM_JUMPFALSE done\n" + local("SM_PUSH_LOCAL_VAR_LV", count) +
+               " SM_INCR_LONG 0 0\n SM_JUMP read\ndone:\n" + local("SM_PUSH_LOCAL_VAR", file) +
+               qwlib::system_call(47, 1) + " SM_POP\n";
     };
     enum : int { kOpenFile = 1, kOpenLine, kOpenCount };  // after the argument commandline
     std::string open = count_lines(kOpenFile, kOpenLine, kOpenCount);
-    open += local("SM_PUSH_LOCAL_VAR_LV", kOpenFile) + command_parm + integer(0) + integer(1) + integer(0) + integer(0) +
-            call(54, 5) + " SM_ASSIGN_INT 0\n";
+    open += local("SM_PUSH_LOCAL_VAR_LV", kOpenFile) + command_parm + integer(0) + integer(1) + integer(0) +
+            integer(0) + qwlib::system_call(54, 5) + " SM_ASSIGN_INT 0\n";
     open += local("SM_PUSH_LOCAL_VAR", kOpenFile) + integer(0) + " SM_LT_INT\n SM_JUMPFALSE write\n" + long_param +
             " SM_PUSH_CONST_LONG 99L\n SM_ASSIGN_LONG 2\n SM_RETURN 0 0\nwrite:\n";
-    open += local("SM_PUSH_LOCAL_VAR", kOpenFile) + " SM_PUSH_CONST_STRING string(one more line)\n" + call(64, 2) +
-            " SM_POP\n" + local("SM_PUSH_LOCAL_VAR", kOpenFile) + call(47, 1) + " SM_POP\n";
+    open += local("SM_PUSH_LOCAL_VAR", kOpenFile) + " SM_PUSH_CONST_STRING string(one more line)\n" +
+            qwlib::system_call(64, 2) + " SM_POP\n" + local("SM_PUSH_LOCAL_VAR", kOpenFile) +
+            qwlib::system_call(47, 1) + " SM_POP\n";
     open += local("SM_PUSH_LOCAL_VAR", kOpenCount) + " SM_PUSH_CONST_LONG 0L\n SM_EQ_LONG\n SM_JUMPFALSE end\n" +
-            call(271, 0) + " SM_POP\nend:\n SM_RETURN 0 0";
+            qwlib::system_call(271, 0) + " SM_POP\nend:\n SM_RETURN 0 0";
     enum : int { kCloseFile, kCloseLine, kCloseCount };
     const std::string close = count_lines(kCloseFile, kCloseLine, kCloseCount) + local("SM_PUSH_LOCAL_VAR", kCloseCount) +
                               " SM_PUSH_CONST_LONG 0L\n SM_GT_LONG\n SM_JUMPFALSE end\n" + long_param +
@@ -204,24 +190,14 @@ qwlib::Group file_lines_group()
     t.indirect("message", kMessageClass, kSymMessageClassRef);
     qwlib::assign_vtables(t, &qwlib::system_typedef());
 
-    constexpr uint16_t kRefVariable = 0x0000;  // a reference to a variable, bound by name at run time
     qwlib::Group g("lines");
     g.glbsyms.push_back({"lines", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
     g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
-    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, kRefVariable});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefVariable});
     qwlib::SymBlock shared;
-    qwlib::LookupEntry variable;  // a null object of its class
-    variable.name = "message";
-    variable.flags = 0x0D01;
-    variable.type = kMessageClass;
-    shared.entries.push_back(variable);
-    qwlib::LookupEntry reference;  // no value of its own: the collection passes it by
-    reference.name = "message";
-    reference.data = kSymMessageRef;
-    reference.type = qwlib::T_LONG;
-    shared.entries.push_back(reference);
+    qwlib::add_global_object(shared, "message", kMessageClass, kSymMessageRef);
     g.tail = qwlib::tables(shared, t);
     return g;
 }
@@ -243,7 +219,7 @@ TEST_F(Launch, AFileOfLinesIsCountedAppendedToAndTheApplicationRestartsOnce)
     const ChildRun r = run(exe, path);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exit_code, 2u);
-    EXPECT_EQ(file_text(path), "one more line\r\none more line\r\n") << "a line of each run's open event";
+    EXPECT_EQ(qwt::file_bytes(path), "one more line\r\none more line\r\n") << "a line of each run's open event";
     DeleteFileA(path);
 
     const std::string nowhere = std::string(path) + ".missing\\lines.txt";
@@ -268,10 +244,6 @@ qwlib::Group own_errors_group()
     enum : uint16_t { kSymApp, kSymAppRef, kSymMessageClassRef, kSymErrorClassRef, kSymMessageVariable,
                       kSymErrorVariable, kSymMessageRef, kSymErrorRef };
     enum : uint16_t { kMessageVariable, kMessageReference, kErrorVariable, kErrorReference };
-    const auto call = [](int row, int count) {
-        return " SM_PUSH_FUNC_CLASS 0 16569\n SM_CLASS_CALL " + std::to_string(row) + " " + std::to_string(count) +
-               " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n";
-    };
     const auto field = [](uint16_t reference, const char* name, uint16_t index, const char* dot) {
         return " SM_PUSH_LOCAL_GLOBREF " + std::to_string(reference) + "\n SM_PUSH_CONST_LONG field(" + name + " " +
                std::to_string(index) + ")\n " + dot + "\n";
@@ -285,9 +257,11 @@ qwlib::Group own_errors_group()
                error_number + " SM_ADD_LONG\n SM_ASSIGN_LONG 2\n";
     };
     std::string open = long_param_lv + " SM_PUSH_CONST_LONG 1L\n SM_ASSIGN_LONG 2\n";
-    open += " SM_PUSH_CONST_INT 7\n SM_PUSH_CONST_STRING string(populated)\n" + call(314, 2) + " SM_POP\n" + fold(10);
-    open += " SM_PUSH_CONST_INT 8\n SM_PUSH_CONST_STRING string(signalled)\n" + call(313, 2) + " SM_POP\n";
-    open += call(312, 0) + " SM_POP\n SM_RETURN 0 0";
+    open += " SM_PUSH_CONST_INT 7\n SM_PUSH_CONST_STRING string(populated)\n" + qwlib::system_call(314, 2) +
+            " SM_POP\n" + fold(10);
+    open += " SM_PUSH_CONST_INT 8\n SM_PUSH_CONST_STRING string(signalled)\n" + qwlib::system_call(313, 2) +
+            " SM_POP\n";
+    open += qwlib::system_call(312, 0) + " SM_POP\n SM_RETURN 0 0";
     const auto create = [](uint16_t reference, const char* cls) {
         return " SM_PUSH_LOCAL_GLOBREF_LV " + std::to_string(reference) + "\n SM_PUSH_CONST_STRING string(" + cls +
                ")\n SM_CREATE_USING 0\n SM_ASSIGN_OBINST 0\n";
@@ -310,7 +284,6 @@ qwlib::Group own_errors_group()
     t.indirect("error", kErrorClass, kSymErrorClassRef);
     qwlib::assign_vtables(t, &qwlib::system_typedef());
 
-    constexpr uint16_t kRefVariable = 0x0000;  // a reference to a variable, bound by name at run time
     qwlib::Group g("errs");
     g.glbsyms.push_back({"errs", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
     g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
@@ -318,22 +291,11 @@ qwlib::Group own_errors_group()
     g.glbsyms.push_back({"error", 0xFFFF, 0, 0, qwlib::kRefClass});
     g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
     g.glbsyms.push_back({"error", 0xFFFF, 0, kErrorVariable, qwlib::kDeclVariable});
-    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, kRefVariable});
-    g.glbsyms.push_back({"error", 0xFFFF, 0, 0, kRefVariable});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefVariable});
+    g.glbsyms.push_back({"error", 0xFFFF, 0, 0, qwlib::kRefVariable});
     qwlib::SymBlock shared;
-    for (const auto& [name, cls, symbol] : {std::tuple<const char*, uint16_t, uint16_t>{"message", kMessageClass, kSymMessageRef},
-                                            {"error", kErrorClass, kSymErrorRef}}) {
-        qwlib::LookupEntry variable;  // a null object of its class
-        variable.name = name;
-        variable.flags = 0x0D01;
-        variable.type = cls;
-        shared.entries.push_back(variable);
-        qwlib::LookupEntry reference;  // no value of its own: the collection passes it by
-        reference.name = name;
-        reference.data = symbol;
-        reference.type = qwlib::T_LONG;
-        shared.entries.push_back(reference);
-    }
+    qwlib::add_global_object(shared, "message", kMessageClass, kSymMessageRef);
+    qwlib::add_global_object(shared, "error", kErrorClass, kSymErrorRef);
     g.tail = qwlib::tables(shared, t);
     return g;
 }
@@ -452,7 +414,7 @@ TEST(Demo, OpensItsWindowWithItsMenuBarCountsClicksAndEndsFromItsMenu)
     ASSERT_NE(window, nullptr) << "the demo's window showed";
     EXPECT_EQ(exit_code, 0u);
 
-    const std::string text = file_text("demo.dbg");
+    const std::string text = qwt::file_bytes("demo.dbg");
     size_t at = 0;
     for (const char* step : {"Executing event OPEN for class DEMO", "Executing event CONSTRUCTOR for class W_MAIN",
                              "Executing event OPEN for class W_MAIN", "End event OPEN for class DEMO",

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "tests/ole_window_objects/rte_probe.h"
 #include "tests/support/message_recorder.h"
 #include "tests/windows/window_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -166,12 +165,6 @@ TEST_F(GridAccessors, SelectRowSelectsOneRowOrAllWithRowZero)
     EXPECT_EQ(FNX_RowframeSelectRow(nullptr, 1, 1), -1);
 }
 
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // File types 0 to 12 are the save codes 1 to 13; any other type is code 2, the text file of file
 // type 1; the header flag adds the heading line.
 TEST_F(GridAccessors, SaveAsOfAnUnknownFileTypeWritesTheTextFile)
@@ -186,15 +179,15 @@ TEST_F(GridAccessors, SaveAsOfAnUnknownFileTypeWritesTheTextFile)
     ASSERT_EQ(FNX_RowframeSaveAs(grid, 1, text.c_str(), 0), 1);
     ASSERT_EQ(FNX_RowframeSaveAs(grid, 99, headed.c_str(), 1), 1);
     ASSERT_EQ(FNX_RowframeSaveAs(grid, 0, sheet.c_str(), 0), 1);
-    const std::string rows = file_text(unknown);
+    const std::string rows = qwt::file_bytes(unknown);
     EXPECT_EQ(rows.rfind("1\tone\t", 0), 0u) << rows;
     EXPECT_NE(rows.find("\r\n2\ttwo\t"), std::string::npos) << rows;
-    EXPECT_EQ(file_text(text), rows);
-    const std::string with_headings = file_text(headed);
+    EXPECT_EQ(qwt::file_bytes(text), rows);
+    const std::string with_headings = qwt::file_bytes(headed);
     const size_t first_line = with_headings.find("\r\n");
     ASSERT_NE(first_line, std::string::npos);
     EXPECT_EQ(with_headings.substr(first_line + 2), rows) << "one heading line before the rows";
-    EXPECT_NE(file_text(sheet).rfind("1\tone\t", 0), 0u) << "file type 0 is another writer";
+    EXPECT_NE(qwt::file_bytes(sheet).rfind("1\tone\t", 0), 0u) << "file type 0 is another writer";
     for (const std::string& f : {unknown, text, headed, sheet})
         DeleteFileA(f.c_str());
     EXPECT_EQ(FNX_RowframeSaveAs(nullptr, 1, text.c_str(), 0), -1);

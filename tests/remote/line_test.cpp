@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "remote/remote.h"
+#include "tests/remote/process_threads.h"
 
 namespace {
 
@@ -425,6 +426,35 @@ TEST(SmiInproc, AServerThatHangsUpWakesTheCallerWaitingForItsReply)
     EXPECT_EQ(0, client->IsActive()) << "the line is lost";
     EXPECT_EQ(SMI_E_NOT_CONNECTED, call(client, 1).rc);
     client->Release();
+    listener->StopListening();
+    listener->CloseAll();
+    manager()->RemoveListener(listener);
+    manager()->SetService(kEchoId, nullptr);
+}
+
+// Both ends of an in-process line read on threads of their own; the client's close ends both
+// before it returns, whether a reader was idle in its wait or had just served a request.
+TEST(SmiInproc, ClosingTheLineEndsBothReaders)
+{
+    EchoFactory factory;
+    manager()->SetService(kEchoId, &factory);
+    SMI_LISTENER* listener = nullptr;
+    manager()->CreateListener(&listener);
+    listener->SetProperty("__DriverName", "Inproc");
+    ASSERT_EQ(0, listener->StartListening(0));
+    for (bool exchange : {false, true}) {
+        SCOPED_TRACE(exchange ? "after an exchange" : "idle");
+        SMI_CONNECTION* client = new_connection("Inproc");
+        const std::set<DWORD> before = process_threads();
+        ASSERT_EQ(0, client->Connect()) << client->GetErrorText();
+        EXPECT_EQ(threads_added(before, process_threads()).size(), 2u) << "a reader at each end";
+        if (exchange) {
+            EXPECT_EQ(8, call(client, 7).value);
+        }
+        client->Disconnect();
+        EXPECT_TRUE(threads_added(before, process_threads()).empty()) << "a reader still runs";
+        client->Release();
+    }
     listener->StopListening();
     listener->CloseAll();
     manager()->RemoveListener(listener);

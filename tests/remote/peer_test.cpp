@@ -1,6 +1,7 @@
 // Messages to a listener in a second process (qwremotepeer): the test starts the peer, which
 // listens on a named pipe and echoes each request's body with its own process id, and talks to it
 // through a line of this process.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "remote/remote.h"
+#include "tests/remote/process_threads.h"
 
 namespace {
 
@@ -155,4 +157,71 @@ TEST(SecondProcess, APipeNobodyListensOnIsAServerNotFound)
               std::string::npos)
         << line->GetErrorText();
     line->Release();
+}
+
+// A free port of the loopback interface, for a listener of the peer.
+std::string free_port()
+{
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(1, 1), &data) != 0)
+        return "";
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof local;
+    std::string port;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&local), &size) == 0)
+        port = std::to_string(ntohs(local.sin_port));
+    closesocket(probe);
+    WSACleanup();
+    return port;
+}
+
+// The line's reader runs on a thread of this process; when the close returns it has ended, for the
+// pipe and the socket drivers alike.
+TEST(SecondProcess, ClosingALineLeavesNoReaderBehind)
+{
+    const std::string pipe = "qwpeer" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
+    const std::string port = free_port();
+    ASSERT_FALSE(port.empty());
+    const struct {
+        const char* driver;
+        std::string name;
+        const char* location;
+    } cases[] = {{"NamedPipes", pipe, nullptr}, {"Winsock", port, "127.0.0.1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        Peer peer(c.driver, c.name);
+        ASSERT_TRUE(peer.Listening()) << peer.output();
+        SMI_SERVICE_MANAGER* manager = nullptr;
+        smi_get_service_manager(&manager);
+        SMI_CONNECTION* line = nullptr;
+        ASSERT_EQ(manager->CreateConnection(&line), 0);
+        line->SetProperty("__DriverName", c.driver);
+        line->SetProperty("__ApplicationName", c.name.c_str());
+        if (c.location)
+            line->SetProperty("__Location", c.location);
+        const std::set<DWORD> before = process_threads();
+        ASSERT_EQ(line->Connect(), 0) << line->GetErrorText();
+        EXPECT_EQ(threads_added(before, process_threads()).size(), 1u) << "the line's reader";
+        // One exchange, so that the reader has delivered something before the close.
+        SMI_MESSAGE* request = nullptr;
+        ASSERT_EQ(line->CreateMessage(&request), 0);
+        request->InitRequest(7, 0);
+        request->AddULong(5);
+        unsigned long sequence = 0;
+        request->GetSequenceNumber(&sequence);
+        ASSERT_EQ(line->Send(request, 1), 0) << line->GetErrorText();
+        request->Release();
+        SMI_MESSAGE* reply = nullptr;
+        ASSERT_EQ(line->WaitForReply(sequence, &reply), 0);
+        reply->Release();
+
+        line->Disconnect();
+        EXPECT_TRUE(threads_added(before, process_threads()).empty()) << "a reader still runs";
+        line->Release();
+        EXPECT_EQ(peer.Stop(), 0);
+    }
 }

@@ -5,13 +5,12 @@
 #include "tests/support/pcode_asm.h"
 
 #include "dlls/qwcore/wiring.h"
+#include "tests/support/file_bytes.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace qwt {
@@ -69,10 +68,7 @@ void TestSession::trace(std::initializer_list<int> levels)
 
 std::string TestSession::trace_text() const
 {
-    std::ifstream in(trace_file_, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return file_bytes(trace_file_);
 }
 
 double RunResult::as_double() const

@@ -263,5 +263,75 @@ TEST_F(Protos, ExternalEventClassBuildsWithTheWorkspaceHidden)
     EXPECT_EQ(entry(other)->record->protos, 2) << "the workspace came back";
 }
 
+TEST_F(Protos, AClonedPrototypeOwesNothingToTheGroupItCameFrom)
+{
+    // Group 2 declares n_src (0x8002, behind two fillers) with of_put(string as_text,
+    // int ai_list[0 to 9], ref n_src anv_src) and of_odd(n_pad2 anv). The test group names n_src
+    // through an indirect slot (0x8001) and knows no n_pad2.
+    constexpr unsigned short kOther = 2;
+    OB_GROUP* other = ob_create_group_structure(s(), "other");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(ob_session_loader(s())->registerGroup(s(), other, "other.qwd", "other.grp", OB_LOCK_NONE, OB_LOAD_FULL,
+                                                    1, kOther),
+              0);
+    unsigned long st = 0;
+    ob_type_declare_class(s(), other, "n_pad", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ob_type_declare_class(s(), other, "n_pad2", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    const unsigned short src = ob_type_declare_class(s(), other, "n_src", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS,
+                                                     0, &st);
+    ASSERT_EQ(src, 0x8002);
+    OB_CONPOOL* from = other->typedefs->conpool;
+    for (const char* filler : {"filler one", "filler two", "filler three", "filler four"})
+        ob_add_const_data(s(), from, filler, 0, 1, static_cast<unsigned long>(strlen(filler) + 1));
+    const auto text = [&](const char* t) {
+        return ob_add_const_data(s(), from, t, 0, 1, static_cast<unsigned long>(strlen(t) + 1));
+    };
+    const long b[2] = {0, 9};
+    unsigned char d[12] = {0x01, 0x80, 0, 0};
+    memcpy(d + 4, b, sizeof b);
+    const unsigned long bounds = ob_add_const_data(s(), from, d, 0, 1, sizeof d);
+    const OB_PROTO_ARG put[] = {{text("as_text"), OB_NO_INDEX, kString, 0},
+                                {text("ai_list"), bounds, kInt, 1},
+                                {text("anv_src"), OB_NO_INDEX, src, 2}};
+    const OB_PROTO_ARG odd[] = {{text("anv"), OB_NO_INDEX, 0x8001, 0}};
+    ASSERT_EQ(ob_type_proto_decl(s(), other, src, "of_put", 0, kLong, OB_NO_INDEX, put, 3, 0, nullptr, nullptr, 0, 0,
+                                 0, 0, 0, 0xFFFF, 0, nullptr, 0, &st),
+              0);
+    ASSERT_EQ(ob_type_proto_decl(s(), other, src, "of_odd", 0, 0, OB_NO_INDEX, odd, 1, 0, nullptr, nullptr, 0, 0, 0,
+                                 0, 0, 0xFFFF, 0, nullptr, 0, &st),
+              1);
+    ASSERT_EQ(ob_type_process_protos(s(), other, src), 1);
+
+    const unsigned short dst = declare_class("n_dst", OB_NO_CLASS);
+    const unsigned short sym = ob_add_glbsym_class(s(), g(), "n_src", 0, 0, kOther, 0, 0x80020000ul);
+    ASSERT_EQ(ob_indirect_type_declare(s(), g(), "n_src", sym, &st), 0x8001);
+    ob_proto_workspace_clear(s());
+    ASSERT_EQ(ob_type_process_protos(s(), g(), dst), 1);
+
+    EXPECT_EQ(ob_type_proto_clone(s(), other, src, 1, g(), dst, &st), 0xFFFF);
+    EXPECT_EQ(st, 2u) << "of_odd's n_pad2 has no name here";
+    EXPECT_EQ(entry(dst)->record->protos, 0) << "the class keeps what it had";
+
+    const unsigned short index = ob_type_proto_clone(s(), other, src, 0, g(), dst, &st);
+    ASSERT_EQ(index, 0);
+    EXPECT_EQ(st, 0u);
+    ob_remove_group(s(), other);
+
+    OB_CLASS_ENTRY* e = entry(dst);
+    ASSERT_EQ(e->record->protos, 1);
+    const OB_PROTO& p = e->protos[index];
+    const OB_TYPEDEF* t = g()->typedefs;
+    EXPECT_STREQ(ob_conpool_text(t->arg_pool, p.signature), "LSI[0TO9]RCn_src.");
+    ASSERT_EQ(p.flags & OB_PROTO_ARG_COUNT_MASK, 3);
+    ASSERT_LE(p.args + 3 * sizeof(OB_PROTO_ARG), t->arg_pool->size);
+    const auto* args = reinterpret_cast<const OB_PROTO_ARG*>(t->arg_pool->data + p.args);
+    EXPECT_STREQ(ob_conpool_text(t->conpool, args[0].name), "as_text");
+    EXPECT_STREQ(ob_conpool_text(t->conpool, args[1].name), "ai_list");
+    EXPECT_STREQ(ob_conpool_text(t->conpool, args[2].name), "anv_src");
+    EXPECT_EQ(args[2].type, 0x8001) << "n_src by this group's slot";
+    ASSERT_LE(args[1].array + sizeof d, t->conpool->size);
+    EXPECT_EQ(memcmp(t->conpool->data + args[1].array, d, sizeof d), 0) << "the bounds 0 to 9";
+}
+
 }  // namespace
 }  // namespace typestest

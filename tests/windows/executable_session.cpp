@@ -7,6 +7,7 @@
 #include "sessions/sessions.h"
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
+#include "windows/records/layer_state.h"
 
 namespace windowstest {
 
@@ -74,6 +75,31 @@ void ExecutableSession::stop()
     ob_free_process_mgr();
     if (!exe_.empty())
         DeleteFileA(exe_.c_str());
+}
+
+HWND ExecutableSession::open_window(unsigned short class_id)
+{
+    OB_RTINST* w = ob_create_obinst(s, (static_cast<unsigned long>(class_id) << 16) | (app_class & 0xFFFF));
+    if (!w)
+        return nullptr;
+    qw::windows::set_object_long_field(w, 2, 1);    // visible
+    qw::windows::set_object_long_field(w, 6, 200);  // width
+    qw::windows::set_object_long_field(w, 7, 100);  // height
+    qw::windows::set_object_long_field(w, 8, 1);    // enabled
+    if (FN_WndOpen(s, w, nullptr) != 1)
+        return nullptr;
+    return reinterpret_cast<HWND>(qw::windows::object_long_field(w, 0));
+}
+
+void ExecutableSession::destroy_windows()
+{
+    long count = 0;
+    if (HWND* windows = s ? FN_WndCollect(s, nullptr, &count) : nullptr) {
+        for (long k = 0; k < count; ++k)
+            if (IsWindow(windows[k]))
+                DestroyWindow(windows[k]);
+        qwstg_fee(s->storage, windows);
+    }
 }
 
 }  // namespace windowstest

@@ -20,6 +20,11 @@ public:
     // The executable's name (in the temporary folder) tells the tests apart.
     ::testing::AssertionResult start(const qwlib::Library& library, const std::string& name);
     void stop();
+    // A window object of a class of the application's group, visible and enabled, 200 by 100,
+    // opened: its window, or null.
+    HWND open_window(unsigned short class_id);
+    // Destroys every window the session still has (a test's teardown, before stop).
+    void destroy_windows();
 
     qwstg_context* storage = nullptr;
     sh_dbg_channel* channel = nullptr;

@@ -3,12 +3,11 @@
 // (they end with exit code 1 and trace why; the end-to-end runs are in tests/launch).
 #include "tests/windows/fixture.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "tests/support/qwlib/system_types.h"
 #include "windows/launch/debug_switches.h"
 #include "windows/launch/run_cycle.h"
+#include "tests/support/file_bytes.h"
 
 namespace windowstest {
 namespace {
@@ -59,14 +58,6 @@ std::string temp_path(const char* name)
     return std::string(dir) + "qwlaunch_" + std::to_string(GetCurrentProcessId()) + "_" + name;
 }
 
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // What a channel set up from a command line writes at levels 30, 31, 33 and 38.
 std::string traced_with(const char* command_line, const std::string& module)
 {
@@ -80,7 +71,7 @@ std::string traced_with(const char* command_line, const std::string& module)
     sh_dbg_set_this(nullptr);
     sh_dbg_close(channel);
     qwstg_end(storage);
-    const std::string text = file_text(dbg);
+    const std::string text = qwt::file_bytes(dbg);
     DeleteFileA(dbg.c_str());
     return text;
 }
@@ -247,7 +238,7 @@ protected:
                                     0};
         return qw::windows::run_executable(args, exe.c_str());
     }
-    std::string trace() { return file_text(trace_file_for(exe.c_str())); }
+    std::string trace() { return qwt::file_bytes(trace_file_for(exe.c_str())); }
 
     std::string exe = temp_path("failing.exe");
 };

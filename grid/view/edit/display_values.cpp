@@ -127,7 +127,8 @@ void rfFormatItemForDisplay(RF_INSTANCE* grid, char* out, size_t size, int32_t r
     if (!out || !size)
         return;
     const bool null = itemText(grid, out, size, row, column);
-    const RF_DEFINITION* def = rfDataOwner(grid)->definition;
+    /* the rows may be another grid's; the value list is this grid's own */
+    const RF_DEFINITION* def = grid->definition;
     if (!def || column < 1 || column >= def->column_limit)
         return;
     const RF_CODE_TABLE* table = def->columns[column].code_table;

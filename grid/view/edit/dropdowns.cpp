@@ -455,6 +455,50 @@ void rfFillDropDownList(RF_INSTANCE* g, RF_GOB* object, int first)
     SendMessageA(list, kListEndFilling, 0, 0);
 }
 
+void rfDropDownItemChanged(RF_INSTANCE* g, RF_GOB* object, int32_t row)
+{
+    RF_GOB_COLUMN* part = partOf(object);
+    RF_DEFINITION* d = g->definition;
+    if (!part || !d || d->current_row != row || rfCurrentColumnObject(g) != object)
+        return;
+    RF_EDIT_STYLE* entry = rfEditStyleAt(g, part->edit_style_index);
+    const uint32_t kind = entry ? entry->flags & RF_EDIT_KIND_MASK : 0;
+    char shown[512] = "";
+    if (kind == RF_EDIT_DDLB) {
+        if (!entry->dropdown_hwnd)
+            return;
+        /* the display text of the item's data value in this grid's own value list */
+        char value[512] = "";
+        const long answer = rfGetItemTextWorker(g, row + 1, part->column, value, sizeof value - 1, RF_PRIMARY, 0);
+        const RF_CODE_ENTRY* coded = rfCodeTableFind(codeTableOf(g, object), answer == RF_OK ? value : "null!", 0);
+        lstrcpynA(shown, coded && coded->display ? coded->display : value, sizeof shown);
+        const LRESULT found =
+            SendMessageA(entry->dropdown_hwnd, kListFindExact, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(shown));
+        SendMessageA(entry->dropdown_hwnd, kListSelect, static_cast<WPARAM>(found), 0);
+        return;
+    }
+    RF_INSTANCE* child = kind == RF_EDIT_DDRF ? entry->dropdown_grid : nullptr;
+    if (!child || !rfIsInstance(child))
+        return;
+    char value[512] = "";
+    if (rfGetItemTextWorker(g, row + 1, part->column, value, sizeof value - 1, RF_PRIMARY, 0) != RF_OK)
+        value[0] = 0;
+    const int32_t found = rfDropDownFindRow(g, value, object, 0);
+    rfSelectRowWorker(child, 0, 0, 1);
+    if (found >= 1) {
+        rfSelectRowWorker(child, found, 1, 1);
+        rfOpScrollToRow(child, found);
+    }
+    if (!rfIsInstance(g) || !g->edit_hwnd)
+        return;
+    rfDisplayValueOfItem(g, shown, sizeof shown, row, part->column);
+    const uint32_t had = g->view_flags & RF_VIEW_EDIT_LOADING;
+    g->view_flags |= RF_VIEW_EDIT_LOADING;
+    SetWindowTextA(g->edit_hwnd, shown);
+    if (rfIsInstance(g) && !had)
+        g->view_flags &= ~RF_VIEW_EDIT_LOADING;
+}
+
 int rfDropDownLineCount(RF_INSTANCE* g)
 {
     RF_EDIT_STYLE* entry = currentEntry(g);

@@ -139,6 +139,11 @@ void rfSelectDropDownText(RF_INSTANCE* grid, const char* text);
 /* Refills the column's drop-down list from its value list, from entry index on (0: emptied
  * first); each display text once. */
 void rfFillDropDownList(RF_INSTANCE* grid, RF_GOB* object, int index);
+/* Another grid sharing the rows changed the item of row (0-based) that the drop-down column
+ * object shows. On the current cell the drop-down follows it: a list selects the item's display
+ * text; a drop-down grid's child selects and shows the row holding the value, and the cell's
+ * window shows that row's display value. Other rows show it at their next paint. */
+void rfDropDownItemChanged(RF_INSTANCE* grid, RF_GOB* object, int32_t row);
 /* The windows of a new drop-down list entry: the value display (or an edit window with editing
  * allowed) and the filled list. */
 void rfCreateDropDownList(RF_INSTANCE* grid, RF_GOB* object, RF_EDIT_STYLE* entry, int index);

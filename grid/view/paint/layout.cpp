@@ -342,9 +342,23 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                             : 0;
             bool opened = false;
             auto pageBreak = [&](RF_GROUP* outer) {
+                if (on_pages && i == 0 && !in_room && inherits_columns && column < columns) {
+                    /* the child's first row does not fit under the report's top in a column
+                     * of the composite around it: the child's headers and rows begin at the
+                     * top of the composite's next column (the report stays where it lies) */
+                    ++column;
+                    Y = column_top_y;
+                    Q = column_top_q;
+                    T = top_offset;
+                    if (page)
+                        page->top_y = Y;
+                    h = G;
+                    return;
+                }
                 if (on_pages && i == 0 && !in_room) {
                     /* the child's first row does not fit under the report's top: the whole
-                     * report begins on the next page */
+                     * report begins on the next page (in a composite's columns: from the
+                     * last of them) */
                     placement->first_page_y = H - Q + top_offset;
                     placement->page_phase = Q = T = top_offset;
                     column_top_q = Q;

@@ -146,14 +146,16 @@ bool paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* outer, RF_PAINT_CONTEXT*
     auto* p = static_cast<RF_NEST_PLACEMENT*>(child->nest_placement);
     const RF_LINE_RECORD* head = rfLayoutLine(child, 0);
     const RF_LINE_RECORD* last = rfLayoutLine(child, rows - 1);
-    if (!p || !head || !last || head->column == 0 || (head->column == last->column && head->page == last->page)) {
+    RF_INSTANCE* owner = p && p->snake_owner && rfIsInstance(p->snake_owner) ? p->snake_owner : child;
+    /* the column the report lies in: a child of a composite's columns may begin in a later one */
+    const int first_column = owner != child && p->snake_column >= 1 ? p->snake_column : head ? head->column : 0;
+    if (!p || !head || !last || head->column == 0 ||
+        (head->column == last->column && head->page == last->page && head->column == first_column)) {
         rfPaint(child, inner);
         return false;
     }
-    RF_INSTANCE* owner = p->snake_owner && rfIsInstance(p->snake_owner) ? p->snake_owner : child;
     const int16_t origin = child->page_origin_x, snake = child->snake_column;
     const int32_t step = rfUnitsToDeviceX(owner, owner->print_columns_width);
-    const int first_column = head->column;
     RF_BAND* detail = child->detail_band;
     RF_BAND* footer = child->footer_band;
     const RECT detail_rect = detail->rect;
@@ -178,7 +180,13 @@ bool paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* outer, RF_PAINT_CONTEXT*
         const int n = column > 0 ? column : 1;
         child->snake_column = static_cast<int16_t>(n);
         child->page_origin_x = static_cast<int16_t>(clamp16(int64_t{origin} + int64_t{n - first_column} * step));
-        if (first > 0 && L) {
+        /* a later column of a composite further out: its rows stand beside the report's row,
+         * higher up the page, so they are clipped by the composite's area across (the clip
+         * around the report) from the column's top down, not by the report's row */
+        RF_PAINT_CONTEXT* clips = outer;
+        RF_PAINT_CONTEXT widened;
+        HRGN wide = nullptr;
+        if ((first > 0 || n != first_column) && L) {
             /* the headers above the column's first row, the clips from their top; a column of
              * a composite further out lies beside the report, not inside it */
             const LONG top = clamp16(int64_t{p->detail_top} + L->y - group_room - p->header_height);
@@ -186,13 +194,21 @@ bool paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* outer, RF_PAINT_CONTEXT*
             RECT column_area = placed;
             OffsetRect(&column_area, dx, 0);
             column_area.top = std::min(placed.top, top);
+            RECT box{};
+            if (owner != child && n != first_column && outer->clip_region &&
+                GetRgnBox(outer->clip_region, &box) != NULLREGION) {
+                wide = CreateRectRgn(box.left, std::min(box.top, column_area.top), box.right, box.bottom);
+                widened = *outer;
+                widened.clip_region = wide;
+                clips = &widened;
+            }
             const LONG below = placeHeaders(child, column_area.left, top, column_area.right);
             detail->rect.left = column_area.left;
             detail->rect.right = column_area.right;
             detail->rect.top = std::min(detail_rect.top, child->header_bands ? below : top);
             for (RF_BAND* b = child->header_bands; b; b = b->next)
-                makeClip(outer, b, column_area);
-            makeClip(outer, detail, column_area);
+                makeClip(clips, b, column_area);
+            makeClip(clips, detail, column_area);
         }
         if (footer) {
             const RF_LINE_RECORD* E = rfLayoutLine(child, end);
@@ -206,11 +222,13 @@ bool paintColumns(RF_INSTANCE* child, RF_PAINT_CONTEXT* outer, RF_PAINT_CONTEXT*
             } else {
                 footer->rect = RECT{};
             }
-            makeClip(outer, footer, area);
+            makeClip(clips, footer, area);
         }
         d->first_visible_row = first;
         d->last_visible_row = end;
         rfPaint(child, inner);
+        if (wide)
+            DeleteObject(wide);
         first = end + 1;
     }
     if (rfIsInstance(child)) {
@@ -349,7 +367,17 @@ RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INST
     child->preview_scroll_y = 0;
     child->client_width = parent->client_width;
     child->client_height = parent->client_height;
+    rfNestCopyTopState(child, parent);
     return p;
+}
+
+void rfNestCopyTopState(RF_INSTANCE* child, RF_INSTANCE* parent)
+{
+    /* the zoom, the preview and the printing state came down with the parent's output state, the
+     * page height and where the report lies on its page with the row's words; of the top grid's
+     * newspaper columns the child takes the one being printed (the parent has it from its own
+     * parent, or is the grid in columns), never their count */
+    child->snake_column = parent->snake_column;
 }
 
 RF_INSTANCE* rfNestChildPlaced(RF_INSTANCE* parent, RF_GOB* report, int32_t row)

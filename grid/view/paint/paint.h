@@ -339,6 +339,12 @@ int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc);
  * metafile, resolutions, zoom) and horizontal scrolling, while its vertical window positions come
  * from the placement. Null when no record can be made. */
 RF_NEST_PLACEMENT* rfNestPlaceChild(RF_INSTANCE* parent, RF_GOB* report, RF_INSTANCE* child, int32_t row);
+/* The top grid's state a child takes at each placement beyond the parent's output: the newspaper
+ * column being printed, so that objects hidden beyond the first column hide in the child as well.
+ * Not the column count: the child's rows reach the top grid's later columns through its pages
+ * (each column one page of the layout), and a count of its own would snake them a second time; a
+ * nested composite's own columns stay its own. */
+void rfNestCopyTopState(RF_INSTANCE* child, RF_INSTANCE* parent);
 /* How far the row's report moves down to begin on the next page of its parent, whose first
  * row does not fit under the report's top (the child's layout units; 0 off paper). */
 int32_t rfNestedReportMove(RF_INSTANCE* parent, RF_GOB* report, int32_t row, HDC dc);

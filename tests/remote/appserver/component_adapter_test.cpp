@@ -26,6 +26,7 @@ constexpr char kLibrary[] = "appserver_fixture.qwl";
 constexpr char kApplication[] = "bankapp";
 constexpr uint16_t kActivate = 652, kDeactivate = 653, kPooled = 654;
 constexpr uint16_t kLong = 2;
+constexpr uint16_t kResultSets = 16622;  // the system class of a list of result sets
 
 // n_teller answers every lifecycle event (activate -1, deactivate 0, can-be-pooled 256 or 1 by
 // the class); n_clerk has no lifecycle script.
@@ -38,6 +39,7 @@ bool write_library()
         auto c = t.cls(name, 0x8000);
         c.super(kSysNonVisual);
         c.field("il_count", kLong);
+        c.array_field("il_slots", kLong, array_definition(array_item_flags(T_LONG), {{1, 2}}));
         c.function("of_ping", kLong).code("SM_PUSH_CONST_LONG 5L\n SM_RETURN 1 0");
         c.function("of_add", kLong).arg("a", kLong).arg("b", kLong)
             .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 1\n SM_ADD_LONG\n SM_RETURN 1 0");
@@ -46,6 +48,13 @@ bool write_library()
             .code("SM_PUSH_LOCAL_VAR 1\n SM_RETURN 1 0");
         c.function("of_fail", 4).arg("a", 4)
             .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_CONST_DOUBLE double(0)\n SM_DIV_DOUBLE\n SM_RETURN 1 0");
+        // Bounded array arguments: long[1 to 3] by value, long[0 to 1, 1 to 2] by reference.
+        c.function("of_three", kLong).arg("al", kLong, 0x0001).code("SM_PUSH_CONST_LONG 3L\n SM_RETURN 1 0");
+        c.slot().body.protos.back().arg_arrays = {array_definition(array_item_flags(T_LONG), {{1, 3}})};
+        c.function("of_keep", kLong).arg("al", kLong, 0x0003).code("SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0");
+        c.slot().body.protos.back().arg_arrays = {array_definition(array_item_flags(T_LONG), {{0, 1}, {1, 2}})};
+        // A list of result sets goes back as it came.
+        c.function("of_lists", kResultSets).arg("a", kResultSets).code("SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
         c.event("ue_refresh", qwlib::kNoEvent).code("SM_PUSH_CONST_LONG 9L\n SM_RETURN 1 0");
         c.slot().body.protos.back().ret_type = kLong;
         if (events) {
@@ -395,6 +404,93 @@ TEST_F(ComponentAdapter, MethodsEventsAndProperties)
     EXPECT_EQ(s->status, kStatusHandled);
     EXPECT_NE(std::string(text).find("IDL:ZVK/QWUserException:1.0"), std::string::npos) << text;
     s->ops->finish(s);
+    EXPECT_EQ(dispatch(instance, "$destroy", kDispatchDestroy), kStatusOk);
+    record->component->release();
+    QwHeap_free(record);
+}
+
+// A peer writes a bounded array as its items alone, in the declared bounds; the served call reads
+// them by the parameter's declaration and a by-reference array goes back in the same shape.
+TEST_F(ComponentAdapter, BoundedArrayArgumentsAreReadInTheirDeclaredBounds)
+{
+    ZorComponent* record = component("bank/keeper", properties("n_keeper", kLibrary));
+    ASSERT_NE(record, nullptr);
+    ZorInstance* instance = record->create_instance(record);
+    ASSERT_NE(instance, nullptr);
+    const struct {
+        const char* operation;
+        std::vector<long> items;
+        const char* reply;
+    } cases[] = {
+        {"of_three", {10, 20, 30}, "long 10; long 20; long 30; end-arguments; long 3"},
+        {"of_keep", {11, 12, 21, 22}, "long 11; long 12; long 21; long 22; end-arguments; long 1; long 11; long 12; long 21; long 22"},
+    };
+    for (const auto& c : cases) {
+        const Call call = call_with(instance, c.operation, c.items);
+        EXPECT_EQ(call.status, kStatusOk) << c.operation;
+        EXPECT_EQ(call.reply, c.reply) << c.operation;
+    }
+    // Too few items for the bounds: the arguments cannot be read.
+    EXPECT_EQ(call_with(instance, "of_three", {10, 20}).status, kStatusCallImpossible);
+    // A bounded array property is written and read back in its bounds, without a count.
+    Call set = call_with(instance, "_set_il_slots", {5, 6});
+    EXPECT_EQ(set.status, kStatusOk);
+    EXPECT_EQ(set.reply, "long 5; long 6; end-arguments");
+    Call get = call_with(instance, "_get_il_slots", {});
+    EXPECT_EQ(get.status, kStatusOk);
+    EXPECT_EQ(get.reply, "end-arguments; long 5; long 6");
+    EXPECT_NE(call_with(instance, "_set_il_slots", {5}).status, kStatusOk) << "one item short";
+    EXPECT_EQ(dispatch(instance, "$destroy", kDispatchDestroy), kStatusOk);
+    record->component->release();
+    QwHeap_free(record);
+}
+
+// A list of result sets arrives as its count and each result set, is held by the list's array of
+// result-set objects in the served call, and is written back the same way; an empty list is its
+// count 0.
+TEST_F(ComponentAdapter, AListOfResultSetsIsReadIntoItsItemsAndWrittenBack)
+{
+    ZorComponent* record = component("bank/keeper", properties("n_keeper", kLibrary));
+    ASSERT_NE(record, nullptr);
+    ZorInstance* instance = record->create_instance(record);
+    ASSERT_NE(instance, nullptr);
+    // One result set of a row with the long 7 in its column "n", then one without columns.
+    const std::string one = "ulong 1; ulong 1; ulong 0; ulong 10; ulong 0; string 'n'; string ''; long 4; "
+                            "ulong 1; long 7; ulong 1; bool 0";
+    const std::string empty = "ulong 0; ulong 0";
+    const struct {
+        unsigned long count;
+        std::string items;
+    } cases[] = {{2, one + "; " + empty}, {0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        ZorStream* s = ZorTest_NewLoopbackStream(1);  // a stream that carries result sets itself
+        s->ops->write_ulong(s, c.count);
+        if (c.count) {
+            s->ops->write_ulong(s, 1);
+            s->ops->write_ulong(s, 1);
+            s->ops->write_ulong(s, 0);
+            s->ops->write_ulong(s, 10);
+            s->ops->write_ulong(s, 0);
+            s->ops->write_string(s, "n", 0);
+            s->ops->write_string(s, "", 0);
+            s->ops->write_long(s, 4);
+            s->ops->write_ulong(s, 1);
+            s->ops->write_long(s, 7);
+            s->ops->write_ulong(s, 1);
+            s->ops->write_boolean(s, 0);
+            s->ops->write_ulong(s, 0);
+            s->ops->write_ulong(s, 0);
+        }
+        ZorMethodInfo info = {nullptr, "of_lists"};
+        instance->dispatch(instance, s, &info, 0);
+        char text[1024] = {};
+        ZorTest_Dump(s, 0, text, sizeof text);
+        EXPECT_EQ(s->status, kStatusOk);
+        const std::string list = "ulong " + std::to_string(c.count) + (c.items.empty() ? "" : "; " + c.items);
+        EXPECT_EQ(std::string(text), list + "; end-arguments; " + list);
+        s->ops->finish(s);
+    }
     EXPECT_EQ(dispatch(instance, "$destroy", kDispatchDestroy), kStatusOk);
     record->component->release();
     QwHeap_free(record);

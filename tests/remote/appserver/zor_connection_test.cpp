@@ -506,7 +506,8 @@ TEST_F(ZorvanConnection, InsideTheServerTheClientsCredentialsLogIn)
 
 // What a served call's marshaller writes for an exception the routine threw: a user exception of
 // the component's own class, scoped by the package of the component's connection; a runtime error
-// as the runtime-error user exception, which the component log also gets.
+// as the runtime-error user exception, which the component log also gets; a system exception of
+// the application server as its status code alone, logged.
 TEST_F(ZorvanConnection, AThrownExceptionIsWrittenByItsKindAndLogged)
 {
     struct Log final : LoggingContextService {
@@ -535,12 +536,16 @@ TEST_F(ZorvanConnection, AThrownExceptionIsWrittenByItsKindAndLogged)
     struct Case {
         OB_RTINST* thrown;
         long status;
-        const char* written;  // in the stream's items
+        const char* written;  // in the stream's items; null: nothing is written
         const char* logged;   // the log's line, or null
     } cases[] = {
         {user, 1, "'IDL:bank/n_acct:1.0'", nullptr},
         {rt_create_error_exception(s(), divide, nullptr), 1, "'IDL:ZVK/QWUserException:1.0'",
          "Runtime Error in QW Component: Error calling external object function of_rate"},
+        {rt_create_error_exception(s(), divide, "CORBABadParam"), 4, nullptr,
+         "CORBA System Exception in QW Component: CORBABadParam"},
+        {rt_create_error_exception(s(), divide, "corbatransient"), 29, nullptr,
+         "CORBA System Exception in QW Component: CORBATransient"},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.thrown, nullptr);
@@ -551,8 +556,12 @@ TEST_F(ZorvanConnection, AThrownExceptionIsWrittenByItsKindAndLogged)
         ASSERT_EQ(m->WriteException(c.thrown), 0);
         char text[512] = {};
         ZorTest_Dump(stream, 0, text, sizeof text);
-        EXPECT_EQ(stream->status, c.status) << c.written;
-        EXPECT_NE(std::string(text).find(c.written), std::string::npos) << text;
+        EXPECT_EQ(stream->status, c.status) << c.status;
+        if (c.written) {
+            EXPECT_NE(std::string(text).find(c.written), std::string::npos) << text;
+        } else {
+            EXPECT_STREQ(text, "");
+        }
         if (c.logged) {
             ASSERT_EQ(log.lines.size(), 1u) << c.logged;
             EXPECT_EQ(log.lines[0].rfind(c.logged, 0), 0u) << log.lines[0];

@@ -146,15 +146,12 @@ TEST_F(ComponentCalls, ARequestWithNullIndicatorsIsReadAndItsReplyCarriesThem)
 
 TEST_F(ComponentCalls, AServedArrayArgumentTakesItsShapeFromItsDeclaration)
 {
-    // int[3], then an unbounded long array: the declarations (dimensions with the bounded style,
-    // the bounds area: a word, then a lower and an upper bound per dimension).
-    struct {
-        unsigned short words[2];
-        long bounds[3];
-    } bounded = {{0x4001, 0x0500}, {0, 1, 3}};
+    // int[3], then an unbounded long array: the declaration as the library stores it (dimensions
+    // with the bounded style, the items' flags, then a lower and an upper bound per dimension).
+    const qwlib::Bytes bounded = qwlib::array_definition(0x0500, {{1, 3}});
     std::string items;
     body_ = [&](ZOR_MARSHALING* m, const char* operation) {
-        OT_DATA_NODE args[2] = {{reinterpret_cast<unsigned long>(&bounded), OT_FLAGS_ARRAY, OT_TYPE_INT},
+        OT_DATA_NODE args[2] = {{reinterpret_cast<unsigned long>(bounded.data()), OT_FLAGS_ARRAY, OT_TYPE_INT},
                                 {0, OT_FLAGS_ARRAY, OT_TYPE_LONG}};
         m->SetArguments(2, args);
         ASSERT_EQ(m->ReadRequest(ZOR_REQUEST_INVOKE, &provider_, operation, nullptr), 0);
@@ -277,13 +274,15 @@ TEST_F(ComponentCalls, TheCallingSideTurnsTheReplysStatusIntoAnErrorRecord)
         const char* message;
         long number;
         const char* text;
+        const char* exception_class;  // of the exception object, when the code names one
     };
     const Case cases[] = {
-        {1, "IDL:ZVK/QWUserException:1.0", "Divide by zero;20501;12;w_main; ;clicked;", 20501, "Divide by zero"},
-        // The runtime's own records: the script's number (message id - 20500), the located text.
-        {4, "", nullptr, 94, "CORBA System Exception: CORBA_BAD_PARAM at line 0"},
-        {31, "", nullptr, 94, "CORBA System Exception: CORBA_UNKNOWN at line 0"},
-        {1, "IDL:pkg/ex_app_fault:1.0", nullptr, 93, "CORBA User Exception: IDL:pkg/ex_app_fault:1.0 at line 0"},
+        {1, "IDL:ZVK/QWUserException:1.0", "Divide by zero;20501;12;w_main; ;clicked;", 20501, "Divide by zero", nullptr},
+        // The runtime's own records: the script's number (message id - 20500), the located text;
+        // the object is of the system exception class of the code.
+        {4, "", nullptr, 94, "CORBA System Exception: CORBA_BAD_PARAM at line 0", "CORBABadParam"},
+        {31, "", nullptr, 94, "CORBA System Exception: CORBA_UNKNOWN at line 0", "CORBAUnknown"},
+        {1, "IDL:pkg/ex_app_fault:1.0", nullptr, 93, "CORBA User Exception: IDL:pkg/ex_app_fault:1.0 at line 0", nullptr},
     };
     for (const Case& c : cases) {
         auto* m = new ZOR_MARSHALING(nullptr, holder_);
@@ -303,6 +302,12 @@ TEST_F(ComponentCalls, TheCallingSideTurnsTheReplysStatusIntoAnErrorRecord)
             EXPECT_EQ(m->raised_error->line, 12);
             EXPECT_STREQ(m->raised_error->window, "w_main");
             EXPECT_STREQ(m->raised_error->routine, "clicked");
+        }
+        if (c.exception_class) {
+            ASSERT_NE(m->raised_exception, nullptr) << c.exception_class;
+            const char* name = nullptr;
+            m->raised_exception->getClassName(&name);
+            EXPECT_STRCASEEQ(name, c.exception_class);
         }
         if (m->raised_exception)
             ob_destroy_obinst(s(), m->raised_exception);

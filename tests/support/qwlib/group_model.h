@@ -17,6 +17,7 @@ constexpr uint32_t kPoolNoMapMax = 0x00030000;   // 4-byte pool header, no mappi
 // Flags of global symbols: kind in bits 0-2, mark in bits 3-4, resolution in bits 5-6.
 constexpr uint16_t kDeclVariable = 0x0008, kDeclClass = 0x0009, kDeclFunction = 0x000A;
 constexpr uint16_t kRefClass = 0x0001, kRefFunction = 0x0002, kResolved = 0x0020;
+constexpr uint16_t kRefVariable = 0x0000;  // a reference to a variable, bound by name at run time
 
 struct GlbSym {
     std::string name;

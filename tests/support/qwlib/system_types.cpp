@@ -528,6 +528,12 @@ NativeClass small_module_class(uint16_t code, size_t routines,
 
 }  // namespace
 
+std::string system_call(int row, int count)
+{
+    return " SM_PUSH_FUNC_CLASS 0 " + std::to_string(kSysFunctions) + "\n SM_CLASS_CALL " + std::to_string(row) +
+           " " + std::to_string(count) + " 0\n SM_POP_N_TIMES " + std::to_string(count) + "\n";
+}
+
 uint16_t sysevent_id(const std::string& name)
 {
     for (const SysEvent& e : kSysEvents)

@@ -21,10 +21,22 @@ enum : uint16_t {
 
 // Codes of the system classes that fixtures name.
 enum : uint16_t {
-    kSysRoot = 0x4060, kSysNonVisual = 0x4063, kSysApplication = 0x406C, kSysWindow = 0x4074,
-    kSysTransaction = 0x4075, kSysDescriptionArea = 0x4076, kSysStagingArea = 0x4077, kSysError = 0x4078,
-    kSysMessage = 0x407A, kSysRuntimeError = 0x40F7
+    kSysRoot = 0x4060,
+    kSysNonVisual = 0x4063,
+    kSysApplication = 0x406C,
+    kSysWindow = 0x4074,
+    kSysTransaction = 0x4075,
+    kSysDescriptionArea = 0x4076,
+    kSysStagingArea = 0x4077,
+    kSysError = 0x4078,
+    kSysMessage = 0x407A,
+    kSysFunctions = 0x40B9,
+    kSysRuntimeError = 0x40F7
 };
+
+// The listing of a call of the system function at `row` with `count` arguments on the stack: the
+// call leaves its result aside, and SM_POP_N_TIMES pops the arguments and pushes the result.
+std::string system_call(int row, int count);
 
 // The system event id of a "qwm_*" name (windows/sysevents.def), kNoEvent when unknown.
 uint16_t sysevent_id(const std::string& name);

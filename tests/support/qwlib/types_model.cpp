@@ -63,6 +63,20 @@ const Bytes& SymBlock::arraydef(size_t entry) const
     return entry < arraydefs.size() ? arraydefs[entry] : none;
 }
 
+void add_global_object(SymBlock& shared, const std::string& name, uint16_t class_id, uint16_t reference_symbol)
+{
+    LookupEntry variable;
+    variable.name = name;
+    variable.flags = 0x0D01;
+    variable.type = class_id;
+    shared.entries.push_back(variable);
+    LookupEntry reference;
+    reference.name = name;
+    reference.data = reference_symbol;
+    reference.type = 2;  // long
+    shared.entries.push_back(reference);
+}
+
 Bytes SymBlock::serialize() const
 {
     ConPool pool;

@@ -81,6 +81,12 @@ struct SymBlock {
     const Bytes& arraydef(size_t entry) const;
 };
 
+// A global variable that holds an object (a window, the Message object), as a group's shared
+// lookup keeps it: the variable, a null object of its class, then the entry the scripts reach it
+// by, with no value of its own (the collection passes it by), naming the global symbol of the
+// variable's reference.
+void add_global_object(SymBlock& shared, const std::string& name, uint16_t class_id, uint16_t reference_symbol);
+
 // One routine of a class's routine list: its header {state, prototype index} and, in state 1,
 // its p-code block, its locals and its constant pool.
 struct Routine {
