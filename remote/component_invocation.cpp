@@ -131,14 +131,19 @@ void CQW_Object::invoke_body(ZorStream* request, ZorMethodInfo* info)
                 rc = value ? m->WriteReply(value, 0) : E_FAIL;
             } else {
                 const unsigned long word = field->descriptor ? field->descriptor[1] : 0;
-                OT_DATA_NODE value = {0, static_cast<unsigned short>((word & 0xFFFF) | OT_FLAG_NULL),
+                // A bounded array property is read in its declared bounds, as the peer sends it.
+                const unsigned long shape = field->descriptor && (word & OT_FLAG_ARRAY) ? field->descriptor[0] : 0;
+                OT_DATA_NODE value = {shape, static_cast<unsigned short>((word & 0xFFFF) | OT_FLAG_NULL),
                                       static_cast<unsigned short>(word >> 16)};
                 m->SetArguments(1, &value);
                 rc = m->ReadRequest(ZOR_REQUEST_SET_PROPERTY, &provider, operation.c_str(), instance);
-                if (rc >= 0)
+                if (rc >= 0) {
                     rc = ob_set_field(s, instance, field->index, &value) >= 0 ? m->WriteReply(nullptr, 0) : E_FAIL;
-                else
+                } else {
+                    if (shape && value.data == shape)
+                        value.data = 0;  // the cache's definition, never the value's
                     ot_free_val_ptr(s, &value);
+                }
             }
             if (rc < 0 && request->status == kStatusOk)
                 request->status = kStatusHandled;

@@ -4,13 +4,13 @@
  * 3D view and the three axes into the graph. */
 #include <windows.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "graph/dialogs/dialogs.h"
 #include "graph/graph.h"
 #include "graph/graph_record.h"
+#include "graph/names.h"
 
 namespace qw::graph {
 
@@ -24,10 +24,6 @@ enum : int {
 };
 
 const long kGalleryTypes[kGalleryEntries] = {0, 1, 6, 11, 12, 13, 15, 2, 7, 16, 14, 4, 9, 3, 8, 5, 10};
-/* The sort lists' texts (string resources) and codes; the legend list's texts and positions. */
-const UINT kSortTexts[3] = {2600, 2601, 2602};
-const UINT kLegendTexts[5] = {2100, 2104, 2103, 2101, 2102};
-const long kLegendPositions[5] = {0, 4, 3, 1, 2};
 
 bool isPie(void* graph)
 {
@@ -35,34 +31,14 @@ bool isPie(void* graph)
     return type == 12 || type == 14;
 }
 
-void fillList(HWND page, int id, const UINT* texts, int count)
+/* Selects the name of a code in a list filled from the code's table. */
+void selectCode(HWND page, int id, NameTable table, long code)
 {
-    SendDlgItemMessageA(page, id, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < count; ++i)
-        SendDlgItemMessageA(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(loadText(texts[i]).c_str()));
-}
-
-/* The code of a list's text: the index in the list's texts, -1 for a text not among them. */
-long listCode(HWND page, int id, const UINT* texts, int count)
-{
-    std::string text = itemText(page, id);
-    for (int i = 0; i < count; ++i)
-        if (lstrcmpA(text.c_str(), loadText(texts[i]).c_str()) == 0)
-            return i;
-    return -1;
-}
-
-void selectCode(HWND page, int id, long index)
-{
-    SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
-long legendIndex(long position)
-{
-    for (int i = 0; i < 5; ++i)
-        if (kLegendPositions[i] == position)
-            return i;
-    return -1;
+    const char* name = bgrNameOfCode(table, code);
+    const LRESULT at = name ? SendDlgItemMessageA(page, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>(name))
+                            : CB_ERR;
+    SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
 }
 
 long sortOf(void* graph, bool series)
@@ -100,9 +76,9 @@ long preview(HWND page, bool mark_changed)
 
 void refresh(HWND page, void* copy)
 {
-    selectCode(page, kSeriesSort, sortOf(copy, true));
-    selectCode(page, kCategorySort, sortOf(copy, false));
-    selectCode(page, kLegend, legendIndex(BGR_GetLegend(copy)));
+    selectCode(page, kSeriesSort, kNamesSort, sortOf(copy, true));
+    selectCode(page, kCategorySort, kNamesSort, sortOf(copy, false));
+    selectCode(page, kLegend, kNamesLegend, BGR_GetLegend(copy));
     bool pie = isPie(copy);
     bool legend = pie || BGR_GetSeriesCount(copy) >= 2;
     enable(page, kLegend, legend);
@@ -175,9 +151,9 @@ long init(HWND page, const QWPROPSHEETPAGE* description)
     g->height = client.bottom;
     g->needs_redraw = true;
     BGR_SetBorder(copy, 1);
-    fillList(page, kSeriesSort, kSortTexts, 3);
-    fillList(page, kCategorySort, kSortTexts, 3);
-    fillList(page, kLegend, kLegendTexts, 5);
+    bgrFillSortList(page, kSeriesSort);
+    bgrFillSortList(page, kCategorySort);
+    bgrFillLegendList(page, kLegend);
     showNumber(page, kSpacing, BGR_GetGap(copy));
     setScroll(page, kSpacingSpin, 0, 999, BGR_GetGap(copy));
     showNumber(page, kOverlap, BGR_GetOverlap(copy));
@@ -198,18 +174,16 @@ long init(HWND page, const QWPROPSHEETPAGE* description)
 /* 0 when every entry passed into the working copy, else the first failing control. */
 long validate(void* copy, HWND page)
 {
-    long code = listCode(page, kSeriesSort, kSortTexts, 3);
-    if (code < 0)
+    long code = bgrCodeOfName(kNamesSort, itemText(page, kSeriesSort).c_str());
+    if (code == kNoCode)
         return kSeriesSort;
     BGR_SetSeriesSort(copy, code);
-    code = listCode(page, kCategorySort, kSortTexts, 3);
-    if (code < 0)
+    code = bgrCodeOfName(kNamesSort, itemText(page, kCategorySort).c_str());
+    if (code == kNoCode)
         return kCategorySort;
     BGR_SetCategorySort(copy, code);
-    code = listCode(page, kLegend, kLegendTexts, 5);
-    if (code < 0)
+    if (bgrGraphSetLegendByName(asGraph(copy), itemText(page, kLegend).c_str()) < 0)
         return kLegend;
-    BGR_SetLegend(copy, kLegendPositions[code]);
     long number = 0;
     if (!readUnsigned(page, kSpacing, &number))
         return kSpacing;
@@ -228,11 +202,8 @@ void applyToGraph(void* copy, void* graph)
 {
     bgrGraphCopyGeneral(asGraph(graph), asGraph(copy));
     bgrGraphCopy3D(asGraph(graph), asGraph(copy));
-    for (long axis = 0; axis < 3; ++axis) {
-        BGR_AXIS_DEF def{};
-        if (BGR_GetAxisValues(copy, axis, &def) == 0)
-            BGR_SetAxisValues(graph, axis, &def);
-    }
+    for (long axis = 0; axis < 3; ++axis)
+        bgrAxisCopy(asGraph(graph), asGraph(copy), axis);
 }
 
 /* An edit left after a change: stores it through its setter, or posts the invalid-entry message. */
@@ -302,18 +273,12 @@ void command(HWND page, BGR_PAGE_STATE* state, int id, int code)
     if (selection >= 0)
         SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(selection), reinterpret_cast<LPARAM>(text));
     if (id == kLegend) {
-        long index = -1;
-        for (int i = 0; i < 5 && index < 0; ++i)
-            if (lstrcmpA(text, loadText(kLegendTexts[i]).c_str()) == 0)
-                index = i;
-        if (index >= 0 && BGR_SetLegend(copy, kLegendPositions[index]) >= 0)
+        if (bgrGraphSetLegendByName(asGraph(copy), text) == 0)
             preview(page, false);
     } else if (id == kSeriesSort || id == kCategorySort) {
-        long sort = -1;
-        for (int i = 0; i < 3; ++i)
-            if (lstrcmpA(text, loadText(kSortTexts[i]).c_str()) == 0)
-                sort = i;
-        if (sort >= 0 && (id == kSeriesSort ? BGR_SetSeriesSort(copy, sort) : BGR_SetCategorySort(copy, sort)) >= 0)
+        const long sort = bgrCodeOfName(kNamesSort, text);
+        if (sort != kNoCode &&
+            (id == kSeriesSort ? BGR_SetSeriesSort(copy, sort) : BGR_SetCategorySort(copy, sort)) >= 0)
             preview(page, false);
     }
 }

@@ -12,6 +12,7 @@
 #include <string.h>
 #include <algorithm>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include "grid/authoring/syntax_gen.h"
@@ -490,37 +491,57 @@ bool layoutForm(Gen& g, Source& source)
     if (g.style == kNested)
         return true; /* a nested report of a description is its table alone */
     const LayoutRules& rules = source.rules;
-    long x = g.left_margin, tab = 10, largest_y = 0;
     const int n = source.count(g);
+    /* every entry measured once: its label, height, width and row height; and, for panels that
+     * are as wide as everything after them, the widest label and column from each entry on */
+    struct Pair {
+        FormLabel label;
+        long height, width, row;
+    };
+    std::vector<Pair> pairs(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        Pair& p = pairs[i];
+        p.label = source.formLabel(g, i);
+        p.height = source.height(g, i);
+        p.width = source.width(g, i, Layout::kForm);
+        p.row = rules.form_row_takes_label ? std::max(p.height, p.label.height) : p.height;
+    }
+    std::vector<long> left_from(static_cast<size_t>(n) + 1, 0), widest_from(static_cast<size_t>(n) + 1, 0);
+    for (int i = n - 1; i >= 0; --i) {
+        left_from[i] = std::max(left_from[i + 1], pairs[i].label.width);
+        widest_from[i] = std::max(widest_from[i + 1], pairs[i].width);
+    }
+    long x = g.left_margin, tab = 10, largest_y = 0;
     for (int rep = 0; rep < g.rows_per_detail; ++rep) {
         int first = 0;
         while (first < n) {
             /* the panel's widest label and column; every label stands to the left of its column */
             long left = 0, widest = 0, y = g.detail_top;
-            for (int i = first; i < n && (rules.form_measures_to_end || y < vsize || i == first); ++i) {
-                const FormLabel label = source.formLabel(g, i);
-                const long height = source.height(g, i);
-                left = std::max(left, label.width);
-                widest = std::max(widest, source.width(g, i, Layout::kForm));
-                y += (rules.form_row_takes_label ? std::max(height, label.height) : height) + g.vspread;
+            if (rules.form_measures_to_end) {
+                left = left_from[first];
+                widest = widest_from[first];
+            } else {
+                for (int i = first; i < n && (y < vsize || i == first); ++i) {
+                    left = std::max(left, pairs[i].label.width);
+                    widest = std::max(widest, pairs[i].width);
+                    y += pairs[i].row + g.vspread;
+                }
             }
             y = g.detail_top;
             int i = first;
             for (; i < n && (y < vsize || i == first); ++i) {
-                const FormLabel label = source.formLabel(g, i);
-                const long height = source.height(g, i);
-                if (!label.text.empty() || !rules.form_skips_empty_labels) {
+                const Pair& p = pairs[i];
+                if (!p.label.text.empty() || !rules.form_skips_empty_labels) {
                     g.out += "\r\ntext(band=detail text=\"";
-                    appendEscaped(g, label.text.c_str());
+                    appendEscaped(g, p.label.text.c_str());
                     g.out += "\" ";
-                    writePlace(g, x, y, label.height, left);
+                    writePlace(g, x, y, p.label.height, left);
                     source.textTail(g, i, Layout::kForm, rep);
                 }
                 g.out += "\r\n" + source.columnHead(g, i, "detail");
-                writePlace(g, x + left + (rules.form_half_gap ? g.hspread / 2 : g.hspread), y, height,
-                           source.width(g, i, Layout::kForm));
+                writePlace(g, x + left + (rules.form_half_gap ? g.hspread / 2 : g.hspread), y, p.height, p.width);
                 source.columnTail(g, i, Layout::kForm, rep, tab);
-                y += (rules.form_row_takes_label ? std::max(height, label.height) : height) + g.vspread;
+                y += p.row + g.vspread;
             }
             largest_y = std::max(largest_y, y);
             x += g.hspread + widest + left;

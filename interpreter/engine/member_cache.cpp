@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr unsigned kMostDimensions = 32;
+
 // The IUnknown interface identifier.
 constexpr unsigned char kIUnknown[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
 
@@ -31,6 +33,34 @@ void free_routine(qwstg_context* storage, OB_MEMBER_ROUTINE* r)
     qwstg_fee(storage, r);
 }
 
+void free_field(qwstg_context* storage, OB_MEMBER_FIELD* f)
+{
+    qwstg_fee(storage, f->name);
+    if (f->descriptor && (f->descriptor[1] & OT_FLAG_ARRAY) && f->descriptor[0])
+        qwstg_fee(storage, reinterpret_cast<void*>(f->descriptor[0]));
+    qwstg_fee(storage, f->descriptor);
+    qwstg_fee(storage, f);
+}
+
+// A copy, in the cache's storage, of a stored array definition (its 4-byte header and a {lower,
+// upper} pair per dimension) when it declares bounds; 0 for an unbounded one, and for one of more
+// dimensions than a served value may have (the marshaller takes at most 32).
+unsigned long copy_bounded(qwstg_context* storage, const unsigned char* definition, unsigned long room)
+{
+    if (!definition || room < 4)
+        return 0;
+    unsigned short header;
+    std::memcpy(&header, definition, sizeof header);
+    const unsigned long size = 4 + 8ul * (header & 0x3FFFu);
+    const unsigned dimensions = header & 0x3FFFu;
+    if (!(header & 0xC000u) || dimensions == 0 || dimensions > kMostDimensions || size > room)
+        return 0;
+    void* copy = qwstg_alc(storage, size, nullptr);
+    if (copy)
+        std::memcpy(copy, definition, size);
+    return reinterpret_cast<unsigned long>(copy);
+}
+
 // A copy, in the cache's storage, of the declared definition of a bounded array parameter (its
 // 4-byte header and a {lower, upper} pair per dimension), which the serving side reads the
 // argument's items by; 0 for an unbounded array or a definition the group does not hold whole.
@@ -38,25 +68,11 @@ unsigned long bounded_definition(qwstg_context* storage, const OB_GROUP* group, 
 {
     const OB_CONPOOL* pool = group && group->typedefs ? group->typedefs->conpool : nullptr;
     const unsigned long at = arg.array & OB_CONST_OFFSET_MASK;
-    if (!(arg.flags & 1u) || !pool || !pool->data || pool->size < 4 || at > pool->size - 4)
+    if (!(arg.flags & 1u) || !pool || !pool->data || at >= pool->size)
         return 0;
-    unsigned short header;
-    std::memcpy(&header, pool->data + at, sizeof header);
-    const unsigned long size = 4 + 8ul * (header & 0x3FFFu);
-    if (!(header & 0xC000u) || (header & 0x3FFFu) == 0 || size > pool->size - at)
-        return 0;
-    void* copy = qwstg_alc(storage, size, nullptr);
-    if (copy)
-        std::memcpy(copy, pool->data + at, size);
-    return reinterpret_cast<unsigned long>(copy);
+    return copy_bounded(storage, pool->data + at, pool->size - at);
 }
 
-void free_field(qwstg_context* storage, OB_MEMBER_FIELD* f)
-{
-    qwstg_fee(storage, f->name);
-    qwstg_fee(storage, f->descriptor);
-    qwstg_fee(storage, f);
-}
 
 // The descriptor of one parameter: its type, array bit and passing style; a class type's storage
 // style and auto-instantiation mark unless it is an enumeration, else the declared modifier bits.
@@ -297,7 +313,12 @@ long OB_MEMBER_CACHE::lookupField(const char* name, void* context, OB_RTINST* in
                     built = false;
                     break;
                 }
-                d[0] = info[i].data;
+                // An array field's first word is its bounded definition (the shape a written
+                // value is read in), else 0; any other field's is its declared data word.
+                d[0] = (info[i].flags & OT_FLAG_ARRAY)
+                           ? copy_bounded(storage, static_cast<const unsigned char*>(info[i].array),
+                                          4 + 8ul * kMostDimensions)
+                           : info[i].data;
                 d[1] = info[i].flags | (static_cast<unsigned long>(info[i].type) << 16);
                 *f = {copy, 1, d, info[i].slot};
                 if (shhash_insert(table, f) != SHHASH_INSERTED) {

@@ -588,13 +588,7 @@ TEST_F(SyntaxFromDesc, TheRichTextDocumentOfTheEntries)
     const std::string report = generate(d, "style(type=richtext report=yes)");
     EXPECT_EQ(report.find("tabsequence=1"), std::string::npos) << report;
     // the clipboard keeps the last line break
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    HANDLE data = GetClipboardData(CF_TEXT);
-    const char* clip = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
-    EXPECT_STREQ(clip ? clip : "", "\r\n");
-    if (clip)
-        GlobalUnlock(data);
-    CloseClipboard();
+    EXPECT_EQ(synttest::clipboardText(), "\r\n");
 }
 
 // An entry without a width or a length: no width in the tabular, form and column-list layouts,

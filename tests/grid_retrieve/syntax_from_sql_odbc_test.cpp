@@ -5,6 +5,7 @@
 // retrieves the same rows.
 #include <stdio.h>
 #include <string.h>
+#include <iterator>
 #include <vector>
 #include "grid/authoring/authoring.h"
 #include "tests/database/fixture.h"
@@ -131,18 +132,25 @@ TEST_F(SyntaxFromSQLite, EveryPresentationStyleCompiles)
 // its select: each text compiles into a grid that retrieves the rows.
 TEST_F(SyntaxFromSQLite, EachLayoutOfADescriptionRetrievesTheTable)
 {
-    std::vector<uint8_t> bytes(offsetof(RF_SYNTAX_DESC, columns) + 3 * sizeof(RF_SYNTAX_DESC_COLUMN));
-    auto* desc = reinterpret_cast<RF_SYNTAX_DESC*>(bytes.data());
-    desc->count = 3;
+    // a computed field among them, which the table block leaves out
     const struct {
         const char* name;
         uint8_t type;
         int32_t length;
-    } kEntries[] = {{"id", RF_COLTYPE_LONG, 0}, {"name", RF_COLTYPE_CHAR, 20}, {"pay", RF_COLTYPE_NUMBER, 10}};
-    for (int i = 0; i < 3; ++i) {
+        const char* expression;
+    } kEntries[] = {{"id", RF_COLTYPE_LONG, 0, nullptr},
+                    {"twice", RF_COLTYPE_NUMBER, 8, "id * 2"},
+                    {"name", RF_COLTYPE_CHAR, 20, nullptr},
+                    {"pay", RF_COLTYPE_NUMBER, 10, nullptr}};
+    const int count = static_cast<int>(std::size(kEntries));
+    std::vector<uint8_t> bytes(offsetof(RF_SYNTAX_DESC, columns) + count * sizeof(RF_SYNTAX_DESC_COLUMN));
+    auto* desc = reinterpret_cast<RF_SYNTAX_DESC*>(bytes.data());
+    desc->count = static_cast<int16_t>(count);
+    for (int i = 0; i < count; ++i) {
         strcpy(desc->columns[i].name, kEntries[i].name);
         desc->columns[i].type = kEntries[i].type;
         desc->columns[i].length = kEntries[i].length;
+        desc->columns[i].expression = kEntries[i].expression;
     }
     for (const char* style :
          {"style(type=form)", "rowframe(rows_per_detail=2) style(type=form vertical_size=100)",
@@ -159,6 +167,7 @@ TEST_F(SyntaxFromSQLite, EachLayoutOfADescriptionRetrievesTheTable)
         ASSERT_EQ(rfOpRetrieve(host->grid, 0, nullptr), 3) << style << ": " << host->grid->definition->db_error_text;
         EXPECT_EQ(host->text(1, 2), "Ann") << style;
         EXPECT_EQ(host->text(3, 1), "3") << style;
+        EXPECT_EQ(host->text(2, 3), "20") << style;
         host.reset();
     }
 }

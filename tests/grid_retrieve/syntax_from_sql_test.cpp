@@ -639,13 +639,7 @@ TEST_F(SyntaxFromSQL, TheRichTextDocumentAndItsInputFields)
         "\r\ncolumn(name=first_name id=2 visible=\"1\" lineremove=no multiline=no width.autosize=yes width=\"0\" "
         "alignment=\"0\" tabsequence=1 )");
     // the clipboard keeps the last line break
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    HANDLE data = GetClipboardData(CF_TEXT);
-    const char* clip = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
-    EXPECT_STREQ(clip ? clip : "", "\r\n");
-    if (clip)
-        GlobalUnlock(data);
-    CloseClipboard();
+    EXPECT_EQ(synttest::clipboardText(), "\r\n");
     // a rowframe clause of processing 7 sets every rich-text option from its own starting values
     const std::string own = generate("SELECT emp.id FROM emp", "rowframe(processing=7 richtext.toolbar=yes)");
     EXPECT_NE(rowframe(own).find(

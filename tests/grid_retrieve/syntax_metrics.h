@@ -1,5 +1,6 @@
-// The metrics GDI gives the default font of generated syntax ("MS Sans Serif", 13 pixels), and the
-// font clause the writers make of it, for tests that compute generated texts by hand.
+// For tests that compute generated syntax by hand: the metrics GDI gives the default font of
+// generated syntax ("MS Sans Serif", 13 pixels), the font clause the writers make of it, and the
+// text the rich-text layout leaves on the clipboard.
 #ifndef QW_TESTS_GRID_RETRIEVE_SYNTAX_METRICS_H
 #define QW_TESTS_GRID_RETRIEVE_SYNTAX_METRICS_H
 
@@ -57,6 +58,21 @@ struct Metrics {
                std::to_string(bg_color) + "\" ";
     }
 };
+
+/* The clipboard's text, or "<none>". */
+inline std::string clipboardText()
+{
+    if (!OpenClipboard(nullptr))
+        return "<no clipboard>";
+    std::string text = "<none>";
+    HANDLE data = GetClipboardData(CF_TEXT);
+    if (const char* clip = data ? static_cast<const char*>(GlobalLock(data)) : nullptr) {
+        text = clip;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
 
 }  // namespace synttest
 

@@ -15,6 +15,7 @@
 #include "remote/dqw.h"
 #include "remote/remote.h"
 #include "sessions/sessions.h"
+#include "tests/remote/process_threads.h"
 
 namespace {
 
@@ -1193,6 +1194,107 @@ TEST_F(RefusingWebRequests, AreAnsweredThatTheConnectWasDisallowed)
               "error:Connect disallowed in ConnectionBegin() event. (trying to call method 'of_pair' in object 'n_web')");
     // The line still takes requests, refused in the same way.
     EXPECT_EQ(page("of_long", {}).rfind("error:Connect disallowed", 0), 0u);
+}
+
+// A heap copy, as proxies take their names over.
+char* heap_name(const char* text)
+{
+    char* copy = static_cast<char*>(QwHeap_malloc(strlen(text) + 1));
+    strcpy(copy, text);
+    return copy;
+}
+
+// A server that takes every request of the session service and answers none; it keeps its
+// connection until the line ends.
+class SilentService final : public SMI_SERVICE {
+public:
+    explicit SilentService(SMI_CONNECTION* connection) : connection_(connection) { connection_->AddRef(); }
+    long QueryInterface(const void*, void**) override { return SMI_E_NOINTERFACE; }
+    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
+    unsigned long Release() override
+    {
+        const long n = InterlockedDecrement(&refs_);
+        if (n == 0)
+            delete this;
+        return static_cast<unsigned long>(n);
+    }
+    long ProcessRequest(SMI_MESSAGE*) override { return 0; }
+    long ConnectionLost(int) override { return Let(); }
+    long Notify(long) override { return Let(); }
+    int IdleExpired(long) override { return 0; }
+    long SetTrace(SMI_TRACE*) override { return 0; }
+
+private:
+    long Let()
+    {
+        if (SMI_CONNECTION* c = static_cast<SMI_CONNECTION*>(InterlockedExchangePointer(
+                reinterpret_cast<void* volatile*>(&connection_), nullptr)))
+            c->Release();
+        return 0;
+    }
+    volatile long refs_ = 1;
+    SMI_CONNECTION* connection_;
+};
+
+class SilentFactory final : public SMI_SERVICE_FACTORY {
+public:
+    long QueryInterface(const void*, void**) override { return SMI_E_NOINTERFACE; }
+    unsigned long AddRef() override { return 1; }
+    unsigned long Release() override { return 1; }
+    SMI_SERVICE* CreateInstance(SMI_CONNECTION* connection) override { return new SilentService(connection); }
+};
+
+// A proxy's call waits for its reply on a thread of its own; when the line's session closes
+// before the reply came, the wait is given up and its thread has ended when the close returns.
+TEST_F(RemoteObjects, ClosingTheRemoteSessionEndsTheWaitsForReplies)
+{
+    SMI_SERVICE_MANAGER* manager = nullptr;
+    smi_get_service_manager(&manager);
+    SMI_SERVICE_FACTORY* saved = nullptr;
+    manager->GetService(DQW_SESSION_SERVICE_ID, &saved);
+    if (saved)
+        saved->AddRef();
+    SilentFactory silent;
+    manager->SetService(DQW_SESSION_SERVICE_ID, &silent);
+    SMI_LISTENER* listener = nullptr;
+    ASSERT_EQ(manager->CreateListener(&listener), 0);
+    listener->SetProperty("__DriverName", "Inproc");
+    ASSERT_EQ(listener->StartListening(0), 0);
+    SMI_CONNECTION* line = nullptr;
+    ASSERT_EQ(manager->CreateConnection(&line), 0);
+    line->SetProperty("__DriverName", "Inproc");
+    ASSERT_EQ(line->Connect(), 0) << line->GetErrorText();
+
+    OB_SESSION_OBJECT* so = ob_get_session_object(s());
+    auto* remote = new DQW_REMOTE_SESSION(line, so, 1, nullptr);
+    remote->AddRef();
+    OB_RTINST* proxy = nullptr;
+    ASSERT_EQ(dqw_proxy_create(so, remote, 5, heap_name("n_server"), heap_name("n_server"), 1, &proxy), 0);
+    ASSERT_NE(proxy, nullptr);
+    OB_CALL_MESSAGE* message = dqw_marshaling_create_client(remote, so);
+    ASSERT_NE(message, nullptr);
+    auto* request = new OB_REMOTE_REQUEST(message, OB_CALL_INVOKE, 1);
+    request->AddRef();
+    message->Release();
+
+    const std::set<DWORD> before = process_threads();
+    ASSERT_EQ(request->write_invoke_by_name(proxy, "of_add", 0, nullptr, 1), 0);
+    ASSERT_EQ(remote->add_request(request), 0);
+    EXPECT_EQ(threads_added(before, process_threads()).size(), 1u) << "the wait for the reply";
+    remote->Close();
+    EXPECT_TRUE(threads_added(before, process_threads()).empty()) << "the wait still runs";
+
+    request->Release();
+    ob_destroy_obinst(s(), proxy);
+    remote->Release();
+    line->Disconnect();
+    line->Release();
+    listener->StopListening();
+    listener->CloseAll();
+    manager->RemoveListener(listener);
+    manager->SetService(DQW_SESSION_SERVICE_ID, saved);
+    if (saved)
+        saved->Release();
 }
 
 }  // namespace

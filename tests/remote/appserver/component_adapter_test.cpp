@@ -39,6 +39,7 @@ bool write_library()
         auto c = t.cls(name, 0x8000);
         c.super(kSysNonVisual);
         c.field("il_count", kLong);
+        c.array_field("il_slots", kLong, array_definition(array_item_flags(T_LONG), {{1, 2}}));
         c.function("of_ping", kLong).code("SM_PUSH_CONST_LONG 5L\n SM_RETURN 1 0");
         c.function("of_add", kLong).arg("a", kLong).arg("b", kLong)
             .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 1\n SM_ADD_LONG\n SM_RETURN 1 0");
@@ -431,6 +432,14 @@ TEST_F(ComponentAdapter, BoundedArrayArgumentsAreReadInTheirDeclaredBounds)
     }
     // Too few items for the bounds: the arguments cannot be read.
     EXPECT_EQ(call_with(instance, "of_three", {10, 20}).status, kStatusCallImpossible);
+    // A bounded array property is written and read back in its bounds, without a count.
+    Call set = call_with(instance, "_set_il_slots", {5, 6});
+    EXPECT_EQ(set.status, kStatusOk);
+    EXPECT_EQ(set.reply, "long 5; long 6; end-arguments");
+    Call get = call_with(instance, "_get_il_slots", {});
+    EXPECT_EQ(get.status, kStatusOk);
+    EXPECT_EQ(get.reply, "end-arguments; long 5; long 6");
+    EXPECT_NE(call_with(instance, "_set_il_slots", {5}).status, kStatusOk) << "one item short";
     EXPECT_EQ(dispatch(instance, "$destroy", kDispatchDestroy), kStatusOk);
     record->component->release();
     QwHeap_free(record);
