@@ -107,6 +107,25 @@ typedef struct DBI_SESSION {
 /* The entry point of a driver library. */
 typedef void(QWAPI* DBI_ENTRY)(DBI_SESSION* session);
 
+/* A font of the catalog, laid out like the platform's LOGFONT: a height of 0 means none given, a
+ * negative height is points, a positive one 1/64 of the screen font's height. */
+typedef struct DBI_FONT {
+    int32_t height;             /*  0 */
+    int32_t width;              /*  4 */
+    int32_t escapement;         /*  8 */
+    int32_t orientation;        /* 12 */
+    int32_t weight;             /* 16 */
+    uint8_t italic;             /* 20 */
+    uint8_t underline;          /* 21 */
+    uint8_t strike_out;         /* 22 */
+    uint8_t char_set;           /* 23 */
+    uint8_t out_precision;      /* 24 */
+    uint8_t clip_precision;     /* 25 */
+    uint8_t quality;            /* 26 */
+    uint8_t pitch_and_family;   /* 27 */
+    char face[32];              /* 28 */
+} DBI_FONT;
+
 /* Column record: 365 bytes, allocated by the driver in the session's storage. */
 typedef struct DBI_COLUMN {
     char* name;                 /*   0 */
@@ -145,13 +164,19 @@ typedef struct DBI_COLUMN {
     char* text_259;             /* 259 */
     uint8_t reserved_263[8];
     char* text_271;             /* 271: catalog edit-style name */
-    char* text_275;             /* 275 */
+    char* tag;                  /* 275: catalog tag text */
     char* text_279;             /* 279 */
     uint8_t reserved_283[8];
     int32_t by_reference;       /* 291 */
     uint8_t reserved_295[8];
     char* text_303;             /* 303 */
-    uint8_t reserved_307[58];
+    int32_t display_height;     /* 307: catalog, 1/64 of the screen font's height; 0 none */
+    int32_t display_width;      /* 311: catalog, 1/32 of the screen font's average width; 0 none */
+    int32_t label_position;     /* 315: catalog, 23 left, 24 right, 25 centre */
+    int32_t heading_position;   /* 319: catalog, 23 left, 24 right, 25 centre */
+    int32_t identity;           /* 323: the database generates the value */
+    int32_t computed;           /* 327: an expression of the select list, not a column */
+    uint8_t reserved_331[34];
 } DBI_COLUMN;
 
 /* Table record: 559 bytes. */
@@ -163,7 +188,9 @@ typedef struct DBI_TABLE {
     char* text_141;             /* 141: catalog comment of the table */
     int32_t value_145;          /* 145 */
     int32_t index_count;        /* 149 */
-    uint8_t reserved_153[180];
+    DBI_FONT data_font;         /* 153: catalog fonts of the table's columns */
+    DBI_FONT heading_font;      /* 213 */
+    DBI_FONT label_font;        /* 273 */
     shlist* column_list;        /* 333 */
     shlist* index_list;         /* 337 */
     void* owned_341;            /* 341 */
@@ -359,10 +386,18 @@ static_assert(offsetof(DBI_COLUMN, length) == 16 && offsetof(DBI_COLUMN, native_
                   offsetof(DBI_COLUMN, table) == 126 && offsetof(DBI_COLUMN, text_259) == 259 &&
                   offsetof(DBI_COLUMN, by_reference) == 291 && offsetof(DBI_COLUMN, text_303) == 303 &&
                   offsetof(DBI_COLUMN, alignment) == 72 && offsetof(DBI_COLUMN, letter_case) == 76 &&
-                  offsetof(DBI_COLUMN, bitmap) == 96 && offsetof(DBI_COLUMN, text_271) == 271,
+                  offsetof(DBI_COLUMN, bitmap) == 96 && offsetof(DBI_COLUMN, text_271) == 271 &&
+                  offsetof(DBI_COLUMN, tag) == 275 && offsetof(DBI_COLUMN, display_height) == 307 &&
+                  offsetof(DBI_COLUMN, display_width) == 311 && offsetof(DBI_COLUMN, label_position) == 315 &&
+                  offsetof(DBI_COLUMN, heading_position) == 319 && offsetof(DBI_COLUMN, identity) == 323 &&
+                  offsetof(DBI_COLUMN, computed) == 327,
               "column record fields");
+static_assert(sizeof(DBI_FONT) == 60 && offsetof(DBI_FONT, weight) == 16 && offsetof(DBI_FONT, face) == 28,
+              "catalog font");
 static_assert(sizeof(DBI_TABLE) == 559, "table record");
 static_assert(offsetof(DBI_TABLE, owner) == 133 && offsetof(DBI_TABLE, index_count) == 149 &&
+                  offsetof(DBI_TABLE, data_font) == 153 && offsetof(DBI_TABLE, heading_font) == 213 &&
+                  offsetof(DBI_TABLE, label_font) == 273 &&
                   offsetof(DBI_TABLE, column_list) == 333 && offsetof(DBI_TABLE, primary_key) == 349 &&
                   offsetof(DBI_TABLE, foreign_keys) == 353 && offsetof(DBI_TABLE, columns_only) == 487 &&
                   offsetof(DBI_TABLE, value_503) == 503 && offsetof(DBI_TABLE, text_511) == 511,

@@ -247,7 +247,9 @@ bool describe_source_attributes(DPinfo* r, DBI_TABLE* create)
         if (s->status == 0 && columns != nullptr && targets != nullptr && columns->count == targets->count) {
             const auto* first = static_cast<const DBI_COLUMN*>(columns->first->data);
             if (const DBI_TABLE* table = first->table_record) {
-                memcpy(create->reserved_153, table->reserved_153, sizeof create->reserved_153);
+                create->data_font = table->data_font;
+                create->heading_font = table->heading_font;
+                create->label_font = table->label_font;
                 create->text_141 = copy_text(r->destination, table->text_141);
             }
             int32_t position = 0;
@@ -265,6 +267,10 @@ bool describe_source_attributes(DPinfo* r, DBI_TABLE* create)
                 to->alignment = from->alignment;
                 to->letter_case = from->letter_case;
                 to->bitmap = from->bitmap;
+                to->display_height = from->display_height;
+                to->display_width = from->display_width;
+                to->label_position = from->label_position;
+                to->heading_position = from->heading_position;
                 to->precision = ++position;
             }
             copied = true;

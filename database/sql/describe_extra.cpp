@@ -174,9 +174,12 @@ long QWAPI DBI_DescribeExtra(DBI_SESSION* s, const char* text, shlist** columns)
         shlist_node* r = s->columns->first;
         for (shlist_node* n = items->first; n && r; n = n->next) {
             auto* item = static_cast<DBI_COLUMNREF*>(n->data);
-            if (item->expression) continue;
             auto* record = static_cast<DBI_COLUMN*>(r->data);
             r = r->next;
+            if (item->expression) {  // an expression's record stays as described
+                record->computed = 1;
+                continue;
+            }
             auto* e = static_cast<DriverItem*>(qwstg_alc(s->storage, sizeof(DriverItem), s->subpool));
             if (e == nullptr || hash == nullptr) break;
             memset(e, 0, sizeof *e);
@@ -224,9 +227,12 @@ long QWAPI DBI_DescribeExtra(DBI_SESSION* s, const char* text, shlist** columns)
         shlist_node* r = s->columns->first;
         for (shlist_node* n = items->first; ok && n && r; n = n->next) {
             auto* item = static_cast<DBI_COLUMNREF*>(n->data);
-            if (item->expression) continue;
             auto* record = static_cast<DBI_COLUMN*>(r->data);
             r = r->next;
+            if (item->expression) {
+                record->computed = 1;
+                continue;
+            }
             char* own_name = record->name;
             record->name = item->text;
             const char* owner = item->owner[0] ? item->owner : default_owner;

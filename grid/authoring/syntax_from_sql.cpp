@@ -231,9 +231,10 @@ std::string ownName(const DBI_COLUMN& c)
 
 bool isExpression(const DBI_COLUMN& c)
 {
-    /* the describe record has no flag for it: a call, an operator or a literal in the item's text
-     * makes it an expression (a quoted name with a blank stays a column) */
-    return c.name && strpbrk(c.name, "()+-*/|'\"") != nullptr;
+    /* the catalog completion marks the expressions of the select list; without it a call, an
+     * operator or a literal in the item's text makes it one (a quoted name with a blank stays a
+     * column) */
+    return c.computed != 0 || (c.name && strpbrk(c.name, "()+-*/|'\"") != nullptr);
 }
 
 std::string tableName(const DBI_COLUMN& c)
@@ -330,7 +331,13 @@ std::string plainName(Gen& g, const DBI_COLUMN& c, int number)
 
 long columnWidth(Gen& g, const DBI_COLUMN& c)
 {
-    /* the describe record carries no catalog display width: the width follows the type */
+    /* a catalog display width is in 1/32 of the screen font's average width, and not capped */
+    if (c.display_width > 0) {
+        long width = pixelsToUnitsX(g, (g.screen_average * c.display_width * 2) / 64);
+        if (g.query)
+            width = std::max(width, pixelsToUnitsX(g, g.dpi_x));
+        return width;
+    }
     const long characters = isNumericType(c.type) || c.type == DBI_TYPE_DATE ? 12
                             : c.type == DBI_TYPE_TIME                        ? 10
                             : c.type == DBI_TYPE_DATETIME                    ? 22
@@ -342,9 +349,10 @@ long columnWidth(Gen& g, const DBI_COLUMN& c)
     return width;
 }
 
-long catalogHeight(Gen&, const DBI_COLUMN&)
+long catalogHeight(Gen& g, const DBI_COLUMN& c)
 {
-    return 0; /* the describe record carries no catalog display height */
+    /* in 1/64 of the screen font's height */
+    return c.display_height > 0 ? pixelsToUnitsY(g, (g.screen_height * c.display_height * 2) / 128) : 0;
 }
 
 bool tableFromSQL(Gen& g)
@@ -439,6 +447,8 @@ bool tableFromSQL(Gen& g)
             writeValidation(g, c);
         if (updatable)
             g.out += g.key_marks[i] ? " update=yes key=yes" : " update=yes";
+        if (c.identity)
+            g.out += " identity=yes";
         g.out += c.type == 14 ? " updatewhereclause = no" : " updatewhereclause = yes";
         if (c.text_84 && *c.text_84) {
             g.out += " initial=\"";

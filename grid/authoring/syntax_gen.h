@@ -244,6 +244,7 @@ enum class Layout { kForm, kGroup, kColumnList };
 struct FormLabel {
     std::string text;
     long width = 0, height = 0;
+    bool right = false; /* stands to the right of its column */
 };
 
 /* What the rich-text layout puts into its document for an entry (the label and an input field on

@@ -110,13 +110,53 @@ constexpr const char* kGraphPieces[] = {
     "values.labeldispattr.font.weight='400' values.labeldispattr.format='[general]' "
     "values.labeldispattr.textcolor='0' )"};
 
-/* Nothing tells identity columns apart in the describe record. */
-bool isIdentity(const DBI_COLUMN&) { return false; }
+bool isIdentity(const DBI_COLUMN& c) { return c.identity != 0; }
 
-/* The fonts of columns and texts measured for the layout; the describe record brings no catalog
- * fonts, so those of the style string (or the screen's) are taken for both kinds. */
-void fontMetrics(Gen& g, int /*kind*/)
+/* The catalog tag of a column, before its other attributes. */
+void writeTag(Gen& g, const DBI_COLUMN& c)
 {
+    if (c.tag == nullptr || !*c.tag)
+        return;
+    char* converted = nullptr;
+    DBI_Text2CtrlChars(g.session, c.tag, &converted);
+    g.out += "tag=\"";
+    appendEscaped(g, converted ? converted : c.tag);
+    g.out += "\" ";
+    if (converted)
+        qwstg_fee(g.session->storage, converted);
+}
+
+/* A catalog font as the device font: a positive height is 1/64 of the screen font's height, a
+ * negative one points. */
+LOGFONTA catalogFont(const Gen& g, const DBI_FONT& f)
+{
+    LOGFONTA lf{};
+    lf.lfHeight = f.height >= 0 ? (g.screen_height * f.height * 2) / 128 : -MulDiv(-f.height, g.dpi_y, 72);
+    lf.lfWeight = f.weight;
+    lf.lfItalic = f.italic;
+    lf.lfUnderline = f.underline;
+    lf.lfStrikeOut = f.strike_out;
+    lf.lfCharSet = f.char_set;
+    lf.lfPitchAndFamily = f.pitch_and_family;
+    memcpy(lf.lfFaceName, f.face, sizeof lf.lfFaceName - 1);
+    return lf;
+}
+
+/* The fonts of columns and texts measured for the layout. The first column's table record brings
+ * the catalog fonts for all columns: its data font for the columns, its heading font (kind 0) or
+ * label font (kind 1) for the texts; a font of height 0 is none. In query mode a style font with
+ * a face wins. */
+void fontMetrics(Gen& g, int kind)
+{
+    const DBI_TABLE* table = !g.columns.empty() && g.columns[0] ? g.columns[0]->table_record : nullptr;
+    const auto choose = [&](Font& f, const DBI_FONT* catalog) {
+        if (g.query && f.lf.lfFaceName[0])
+            return;
+        if (catalog != nullptr && catalog->height != 0)
+            f.lf = catalogFont(g, *catalog);
+    };
+    choose(g.column_font, table ? &table->data_font : nullptr);
+    choose(g.text_font, table ? (kind == 1 ? &table->label_font : &table->heading_font) : nullptr);
     measure(g, g.column_font);
     measure(g, g.text_font);
 }
@@ -345,6 +385,7 @@ public:
         const DBI_COLUMN& c = column(g, i);
         FormLabel label;
         label.text = c.text_8 && *c.text_8 ? std::string(c.text_8) : wordcap(ownName(c)) + ":";
+        label.right = c.label_position == 24;
         textExtent(g, label.text.c_str(), label.height, label.width);
         return label;
     }
@@ -387,6 +428,7 @@ public:
                                                           : c.alignment == 24 ? 1
                                                                               : 2);
         append(g, "alignment=\"%d\" ", alignment);
+        writeTag(g, c);
         writeColumnAttrs(g, !styled);
         writeColumnName(g, c, false, rep, i + 1, false);
         g.out += ")";
@@ -395,7 +437,7 @@ public:
     {
         const int saved = g.text_alignment;
         if (layout == Layout::kGroup)
-            g.text_alignment = positionAlignment(g, 0);
+            g.text_alignment = positionAlignment(g, column(g, i).heading_position);
         writeTextAttrs(g);
         g.text_alignment = saved;
         writeColumnName(g, column(g, i), true, rep, i + 1, false);
@@ -451,6 +493,7 @@ bool layoutTabular(Gen& g)
             }
             const bool styled = writeEdit(g, c, true);
             append(g, "alignment=\"%d\" ", g.query ? 0 : c.alignment == 25 ? 2 : c.alignment == 24 ? 1 : 0);
+            writeTag(g, c);
             writeColumnAttrs(g, !styled);
             writeColumnName(g, c, false, rep, id, false);
             g.out += ")";
@@ -463,7 +506,7 @@ bool layoutTabular(Gen& g)
                 g.out += "\" ";
                 writePlace(g, x, g.header_top, lh, text_width);
                 const int saved = g.text_alignment;
-                g.text_alignment = positionAlignment(g, 0);
+                g.text_alignment = positionAlignment(g, g.query ? 0 : c.heading_position);
                 writeTextAttrs(g);
                 g.text_alignment = saved;
                 writeColumnName(g, c, true, rep, id, false);
@@ -515,14 +558,15 @@ bool layoutForm(Gen& g, Source& source)
     for (int rep = 0; rep < g.rows_per_detail; ++rep) {
         int first = 0;
         while (first < n) {
-            /* the panel's widest label and column; every label stands to the left of its column */
-            long left = 0, widest = 0, y = g.detail_top;
+            /* the panel's widest left label, right label and column */
+            long left = 0, right = 0, widest = 0, y = g.detail_top;
             if (rules.form_measures_to_end) {
                 left = left_from[first];
                 widest = widest_from[first];
             } else {
                 for (int i = first; i < n && (y < vsize || i == first); ++i) {
-                    left = std::max(left, pairs[i].label.width);
+                    long& side = pairs[i].label.right ? right : left;
+                    side = std::max(side, pairs[i].label.width);
                     widest = std::max(widest, pairs[i].width);
                     y += pairs[i].row + g.vspread;
                 }
@@ -535,7 +579,10 @@ bool layoutForm(Gen& g, Source& source)
                     g.out += "\r\ntext(band=detail text=\"";
                     appendEscaped(g, p.label.text.c_str());
                     g.out += "\" ";
-                    writePlace(g, x, y, p.label.height, left);
+                    if (p.label.right)
+                        writePlace(g, x + left + 2 * g.hspread + widest, y, p.label.height, right);
+                    else
+                        writePlace(g, x, y, p.label.height, left);
                     source.textTail(g, i, Layout::kForm, rep);
                 }
                 g.out += "\r\n" + source.columnHead(g, i, "detail");
@@ -544,7 +591,7 @@ bool layoutForm(Gen& g, Source& source)
                 y += p.row + g.vspread;
             }
             largest_y = std::max(largest_y, y);
-            x += g.hspread + widest + left;
+            x += g.hspread + widest + left + right;
             first = i;
         }
         x += g.left_margin;

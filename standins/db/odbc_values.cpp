@@ -221,6 +221,10 @@ void describe(DBI_SESSION* s, State& st)
         SQLCHAR table[129] = {};
         SQLColAttribute(stmt, i, SQL_DESC_TABLE_NAME, table, sizeof table, nullptr, nullptr);
         memcpy(c->table, table, sizeof c->table - 1);
+        // a value the database generates (an integer primary key, an identity or serial column)
+        SQLLEN generated = SQL_FALSE;
+        if (succeeded(SQLColAttribute(stmt, i, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &generated)))
+            c->identity = generated == SQL_TRUE ? 1 : 0;
         c->data = alloc_zero(s, st, static_cast<size_t>(c->length) + 8);
         c->indicator = static_cast<int32_t*>(alloc_zero(s, st, sizeof(int32_t)));
         c->indicator_size = 4;
