@@ -1,7 +1,7 @@
 // The fixture of the information-query tests: the runtime's own system type group opened from
 // qwcore.dll, and a group "app" written by the test library builder whose classes descend from
-// system classes, loaded along the library list. Runtime errors are answered by the box hook for
-// the fixture's whole life.
+// system classes, loaded along the library list and made current. Runtime errors are answered by
+// the box hook for the fixture's whole life.
 #ifndef QW_TESTS_IDE_FIXTURE_H
 #define QW_TESTS_IDE_FIXTURE_H
 
@@ -51,6 +51,9 @@ protected:
         ASSERT_EQ(ob_open_typedef_group(session, module, "_typedef.grp", 0), 1);
         group = ob_loader_find_group(session, path.c_str(), "app.apl", OB_LOCK_NONE, 0);
         ASSERT_NE(group, nullptr);
+        // The library list took the session's first group away: the application's group is
+        // current, as while an application runs.
+        ob_push_current_group(session, group);
     }
     void TearDown() override
     {

@@ -402,15 +402,26 @@ TEST_F(WindowManagement, HandlesAndThePointer)
     EXPECT_EQ(handle({object(rec->application), boolean(true)}), 0) << "no previous instance";
 
     // The pointer in the control's client area, in units (put back after: other tests pop menus
-    // up under it).
+    // up under it). It is held there while it is read: the pointer is one for every program of
+    // the run, and a window another program shows under the pointer's old place reports that
+    // place to the desktop.
     POINT was;
     GetCursorPos(&was);
     POINT at = {30, 12};
     ClientToScreen(edit->hwnd, &at);
+    const RECT pin = {at.x, at.y, at.x + 1, at.y + 1};
+    struct Unpin {
+        POINT was;
+        ~Unpin()
+        {
+            ClipCursor(nullptr);
+            SetCursorPos(was.x, was.y);
+        }
+    } unpin{was};
+    ASSERT_TRUE(ClipCursor(&pin));
     ASSERT_TRUE(SetCursorPos(at.x, at.y));
     EXPECT_EQ(answer(fnPointerX, edit->object), ux(30));
     EXPECT_EQ(answer(fnPointerY, edit->object), uy(12));
-    SetCursorPos(was.x, was.y);
     EXPECT_EQ(answer(fnPointerX, window_object(0, false)), -1);
 }
 
