@@ -304,38 +304,77 @@ void QWAPI qwstg_end(qwstg_context* context) {
     QwHeap_free(ctx);
 }
 
-void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) {
-    Context* ctx = context_of(context);
-    if (!ctx || size == 0 || size > 0x7FFFFFF0u)
-        return nullptr;
-    qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
-    const int kind = size <= p->small_limit ? small_kind(size) : -1;
-    bool fill = false, own = false;
-    if (kind < 0) {
+}  // extern "C"
+
+namespace {
+
+// How a request of size bytes is made in the pool.
+struct Making {
+    int kind;   // the small size, -1 for a heap block
+    bool fill;  // filled with the new-block pattern
+    bool own;   // a block of its own on the process heap
+};
+
+Making making(const qwstg_subpool* p, size_t size) {
+    Making m{size <= p->small_limit ? small_kind(size) : -1, false, false};
+    if (m.kind < 0) {
         const qw::heap::Switches& sw = qw::heap::switches();
-        fill = sw.fill;
-        own = sw.pool_threshold != 0 && size > sw.pool_threshold;
+        m.fill = sw.fill;
+        m.own = sw.pool_threshold != 0 && size > sw.pool_threshold;
     }
-    qw::Lock lock(p->context->lock);
-    BlockHeader* h = kind >= 0 ? take_small(p, kind)
-                               : static_cast<BlockHeader*>(
-                                     HeapAlloc(own ? GetProcessHeap() : p->heap, 0, size + sizeof(BlockHeader)));
+    return m;
+}
+
+// One block (the context's lock held); null when memory ran out.
+void* make_block(qwstg_subpool* p, size_t size, const Making& m) {
+    BlockHeader* h = m.kind >= 0 ? take_small(p, m.kind)
+                                 : static_cast<BlockHeader*>(HeapAlloc(m.own ? GetProcessHeap() : p->heap, 0,
+                                                                       size + sizeof(BlockHeader)));
     if (!h) {
         exhausted();
         return nullptr;
     }
     h->magic = kBlockMagic;
-    h->flags = own ? kOwnBlock : kind >= 0 ? static_cast<uint32_t>(kind + 1) << kSizeShift : 0;
+    h->flags = m.own ? kOwnBlock : m.kind >= 0 ? static_cast<uint32_t>(m.kind + 1) << kSizeShift : 0;
     h->pool = p;
     h->size = static_cast<uint32_t>(size);
     h->prev = h->next = nullptr;
-    if (own)
+    if (m.own)
         link_own(p, h);
     ++p->blocks;
     p->bytes += static_cast<long>(size);
-    if (fill)
+    if (m.fill)
         memset(h + 1, qw::heap::kFillNew, size);
     return h + 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) {
+    Context* ctx = context_of(context);
+    if (!ctx || size == 0 || size > 0x7FFFFFF0u)
+        return nullptr;
+    qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
+    const Making m = making(p, size);
+    qw::Lock lock(p->context->lock);
+    return make_block(p, size, m);
+}
+
+unsigned long QWAPI qwstg_alc_run(qwstg_context* context, size_t size, unsigned long count, qwstg_subpool* pool,
+                                  void** blocks) {
+    Context* ctx = context_of(context);
+    if (!ctx || !blocks || size == 0 || size > 0x7FFFFFF0u)
+        return 0;
+    qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
+    const Making m = making(p, size);
+    qw::Lock lock(p->context->lock);
+    unsigned long made = 0;
+    for (; made < count; ++made)
+        if (!(blocks[made] = make_block(p, size, m)))
+            break;
+    return made;
 }
 
 }  // extern "C"

@@ -36,6 +36,11 @@ void QWAPI qwstg_end(qwstg_context* context);
 /* A block of size bytes, not cleared, from the sub-pool (null: the context's main pool).
  * Size 0, a null context or exhaustion answer null. */
 void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool);
+/* count blocks of size bytes, each as qwstg_alc makes one, under one lock (a run of rows stored
+ * one after the other takes its blocks at once): the number made into blocks, fewer when memory
+ * ran out; 0 for a null context or array, or a size of 0. */
+unsigned long QWAPI qwstg_alc_run(qwstg_context* context, size_t size, unsigned long count, qwstg_subpool* pool,
+                                  void** blocks);
 /* Resizes a block; contents kept up to the smaller size, new bytes not cleared. A null block is
  * allocated in pool; size 0 frees the block and answers null. Null on failure (block unchanged). */
 void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_subpool* pool);

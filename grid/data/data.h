@@ -122,8 +122,22 @@ void rfRowOriginalsFree(RF_INSTANCE* instance, RF_ROW_HEADER* header);
 void rfRowFree(RF_INSTANCE* instance, RF_ROW** rows, int32_t index);
 /* Frees all rows of the three buffers; the next row made gets id 1. */
 void rfDiscardAllRows(RF_INSTANCE* instance, int repaint);
-/* The same before a retrieve stores its rows: the primary buffer keeps its emptied array. */
+/* The same before a retrieve stores its rows, but the primary buffer's rows stay aside for the
+ * retrieve's new rows to take their blocks in order (the buffer takes an empty array as large);
+ * rfEndRowReuse then frees those no new row took. */
 void rfDiscardRowsForRetrieve(RF_INSTANCE* instance);
+void rfEndRowReuse(RF_INSTANCE* instance);
+/* Blocks for the new rows of a fetch, taken from the storage a run at a time (one lock for the
+ * run, not one per row) once no row of the last retrieve is left to refill. While a fetch runs
+ * the definition points at its run; rfRowRunEnd gives back the blocks no row took. */
+constexpr unsigned long kRowRunBlocks = 32;
+struct RF_ROW_RUN {
+    size_t size; /* of each block */
+    unsigned long next;
+    unsigned long count;
+    void* blocks[kRowRunBlocks];
+};
+void rfRowRunEnd(RF_INSTANCE* instance, RF_ROW_RUN* run);
 /* After the rows changed: the grid's graph objects destroyed, to be built again from the rows at
  * the next paint (not a nested child's, which builds them at every draw), and with the second
  * its OLE objects reset too, as far as it has them. */

@@ -457,9 +457,32 @@ int rfRetrievePump(RF_INSTANCE* g)
     return quit;
 }
 
+/* The run of row blocks of a fetch, named by the definition that holds the rows while the fetch
+ * runs; the blocks no row took go back however the fetch ends, unless the definition went. */
+struct FetchRun {
+    RF_INSTANCE* owner;
+    RF_DEFINITION* def;
+    RF_ROW_RUN* outer;
+    RF_ROW_RUN run{};
+    explicit FetchRun(RF_INSTANCE* g) : owner(rfDataOwner(g)), def(owner->definition), outer(def->row_run)
+    {
+        def->row_run = &run;
+    }
+    ~FetchRun()
+    {
+        if (!rfIsInstance(owner) || owner->definition != def)
+            return;
+        rfRowRunEnd(owner, &run);
+        def->row_run = outer;
+    }
+    FetchRun(const FetchRun&) = delete;
+    FetchRun& operator=(const FetchRun&) = delete;
+};
+
 void rfFetchRows(RF_INSTANCE* g, DBI_SESSION* s, int32_t limit, int paint, int yield, bool continuing)
 {
     RF_DEFINITION* def = g->definition;
+    FetchRun run(g);
     def->retrieve_flags |= RF_RETRIEVE_FETCHING;
     s->status = 0;
     const RF_DATA_HOOKS& hooks = rfDataHooks();
@@ -763,6 +786,15 @@ namespace {
 long retrieveRun(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yield)
 {
     RF_WAIT_CURSOR wait;
+    /* the last retrieve's rows that no new row took go on every way out, the grid still alive */
+    struct EndReuse {
+        RF_INSTANCE* g;
+        ~EndReuse()
+        {
+            if (rfIsInstance(g))
+                rfEndRowReuse(g);
+        }
+    } end_reuse{g};
     RF_DEFINITION* def = g->definition;
     long result = -1;
     if (g->presentation_style == RF_STYLE_CROSSTAB && !isNested(g)) {
@@ -783,6 +815,8 @@ long retrieveRun(RF_INSTANCE* g, RF_RETRIEVE_ARGS* args, int paint, int yield)
         result = def->source_kind >= RF_SOURCE_RETRIEVE && def->source_kind <= RF_SOURCE_UNBOUND
                      ? rfRetrieveExecute(g, args, paint, yield)
                      : 0;
+    if (rfIsInstance(g))
+        rfEndRowReuse(g);
     rowsArrived(g);
     /* the children have retrieved through the session in use while the rows were laid out */
     if (rfIsInstance(g) && holdsNested(g) && !(def->retrieve_flags & RF_RETRIEVE_CURSOR_OPEN))

@@ -104,10 +104,78 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void copyBytes(cha
         to[i] = from[i];
 }
 
+/* Row blocks are asked for in the steps the storage makes small blocks in (16 bytes up to 64,
+ * 32 up to 256), so that the block holds what the step allows and the row of the next retrieve
+ * that takes it may be a few bytes longer. */
+size_t blockBytes(size_t bytes)
+{
+    const size_t step = bytes <= 64 ? 16 : 32;
+    return (bytes + step - 1) & ~(step - 1);
+}
+
+/* How many rows ahead the refill of the last retrieve's rows asks for their memory: a fetch
+ * between two rows is long enough for the next row to arrive. */
+constexpr int32_t kReusePrefetchDistance = 2;
+
+/* Asks for every cache line of a row block of about bytes (with the storage's record of the block
+ * just before it), which the refill reads and then writes whole; see rfRowPrefetch. */
+inline void prefetchRowBlock(const RF_ROW* row, size_t bytes)
+{
+    constexpr int kLine = 64;
+    constexpr int kStorageRecord = 32;
+    if (!row)
+        return;
+    const char* at = reinterpret_cast<const char*>(row);
+    for (int offset = -kStorageRecord; offset < static_cast<int>(bytes); offset += kLine)
+        asm volatile("prefetcht0 %0" : : "m"(at[offset]));
+    asm volatile("prefetcht0 %0" : : "m"(at[bytes - 1]));
+}
+
+void freeRowParts(RF_INSTANCE* inst, RF_ROW** rows, int32_t index);
+/* Frees rows [first, end) of the last retrieve that no new row took; their slots become null. */
+void freeReuseRows(RF_INSTANCE* inst, int32_t first, int32_t end);
+
+/* The block of the next row of the last retrieve, its parts freed, when it holds bytes; null
+ * when no such row is left or it is too small (then freed). */
+RF_ROW* takeReusedRow(RF_INSTANCE* inst, size_t bytes)
+{
+    RF_DEFINITION* def = inst->definition;
+    RF_BUFFER& last = def->reuse;
+    while (def->reuse_next < last.count) {
+        int32_t index = def->reuse_next++;
+        if (index + kReusePrefetchDistance < last.count)
+            prefetchRowBlock(last.rows[index + kReusePrefetchDistance], bytes);
+        RF_ROW* row = last.rows[index];
+        if (!row)
+            continue;
+        if (qwstg_sz(inst->stg, row) < bytes) {
+            freeReuseRows(inst, index, index + 1);
+            return nullptr;
+        }
+        freeRowParts(inst, last.rows, index);
+        last.rows[index] = nullptr;
+        return row;
+    }
+    return nullptr;
+}
+
+/* The next block of the fetch's run when it has the size (a new run when the last is used up);
+ * null for a row of another size or when memory ran out. */
+RF_ROW* takeRunBlock(RF_INSTANCE* inst, RF_ROW_RUN& run, size_t size)
+{
+    if (run.next >= run.count) {
+        run.size = size;
+        run.next = 0;
+        run.count = qwstg_alc_run(inst->stg, size, kRowRunBlocks, inst->stg_pool, run.blocks);
+    }
+    return run.next < run.count && run.size == size ? static_cast<RF_ROW*>(run.blocks[run.next++]) : nullptr;
+}
+
 /* A zeroed row with a line-record array of the definition's count and the next row id, in one
  * block with the grid's own line record and `extra` bytes for values, which *values points at;
- * other grids' line records are made by data sharing. */
-RF_ROW* newRow(RF_INSTANCE* inst, size_t extra = 0, char** values = nullptr)
+ * other grids' line records are made by data sharing. With reuse the block of the next row of
+ * the last retrieve is taken when it is large enough. */
+RF_ROW* newRow(RF_INSTANCE* inst, size_t extra = 0, char** values = nullptr, bool reuse = false)
 {
     RF_DEFINITION* def = inst->definition;
     uint16_t lines = def->line_record_count ? def->line_record_count : 1;
@@ -115,7 +183,13 @@ RF_ROW* newRow(RF_INSTANCE* inst, size_t extra = 0, char** values = nullptr)
     size_t parts = sizeof(RF_LINE_RECORD*) * lines + lineRecordBytes(inst);
     size_t value_at = extra ? aligned(head + parts) : head + parts;
     size_t bytes = value_at + extra;
-    auto* row = static_cast<RF_ROW*>(qwstg_alc(inst->stg, bytes, inst->stg_pool));
+    RF_ROW* row = nullptr;
+    if (reuse && def->reuse_next < def->reuse.count)
+        row = takeReusedRow(inst, bytes);
+    else if (reuse && def->row_run)
+        row = takeRunBlock(inst, *def->row_run, blockBytes(bytes));
+    if (!row)
+        row = static_cast<RF_ROW*>(qwstg_alc(inst->stg, blockBytes(bytes), inst->stg_pool));
     if (!row)
         return nullptr;
     clearWords(row, value_at);
@@ -212,7 +286,7 @@ RF_ROW* appendRow(RF_INSTANCE* inst, RF_BUFFER& buf, int buffer, size_t extra = 
         if (!growBuffer(inst, buf, buf.capacity + growth))
             return nullptr;
     }
-    RF_ROW* row = newRow(inst, extra, values);
+    RF_ROW* row = newRow(inst, extra, values, buffer == RF_PRIMARY);
     if (!row)
         return nullptr;
     RF_LINE_RECORD* line = rfRowHeader(row)->lines[0];
@@ -573,13 +647,69 @@ int rfRowCopyValues(RF_INSTANCE* inst, RF_ROW** rows, int32_t index, RF_INSTANCE
 
 namespace {
 
+void freeReuseRows(RF_INSTANCE* inst, int32_t first, int32_t end)
+{
+    RF_BUFFER& last = inst->definition->reuse;
+    for (int32_t run = first; run < end; run += kFreeRun) {
+        const int32_t run_end = run + kFreeRun < end ? run + kFreeRun : end;
+        for (int32_t r = run; r < run_end; ++r) {
+            if (r + kRowPrefetchDistance < end)
+                rfRowPrefetch(last.rows[r + kRowPrefetchDistance]);
+            if (last.rows[r])
+                freeRowParts(inst, last.rows, r);
+        }
+        qwstg_fee_list(inst->stg, reinterpret_cast<void* const*>(last.rows + run),
+                       static_cast<unsigned long>(run_end - run));
+        memset(last.rows + run, 0, sizeof(RF_ROW*) * static_cast<size_t>(run_end - run));
+    }
+}
+
+/* The rows of the last retrieve that no new row took are freed; the array stays for the next. */
+void endReuse(RF_INSTANCE* inst)
+{
+    RF_DEFINITION* def = inst->definition;
+    if (def->reuse_next < def->reuse.count)
+        freeReuseRows(inst, def->reuse_next, def->reuse.count);
+    def->reuse.count = 0;
+    def->reuse_next = 0;
+}
+
+/* The rows of the last retrieve and the array kept for them go. */
+void dropReuse(RF_INSTANCE* inst)
+{
+    endReuse(inst);
+    RF_DEFINITION* def = inst->definition;
+    if (def->reuse.rows)
+        qwstg_fee(inst->stg, def->reuse.rows);
+    def->reuse = RF_BUFFER{};
+}
+
+/* Whether a retrieve may refill the blocks of the last one's rows: not for a crosstab, which
+ * builds its definition anew from the rows it reads. */
+bool reusesRows(const RF_INSTANCE* inst) { return inst->presentation_style != RF_STYLE_CROSSTAB; }
+
 void discardAllRows(RF_INSTANCE* inst, bool keep_primary_array)
 {
     inst = rfDataOwner(inst);
     RF_DEFINITION* def = inst->definition;
     freeBuffer(inst, def->buffers[RF_DELETE]);
     freeBuffer(inst, def->buffers[RF_FILTER]);
-    freeBuffer(inst, def->buffers[RF_PRIMARY], keep_primary_array);
+    RF_BUFFER& primary = def->buffers[RF_PRIMARY];
+    if (keep_primary_array && reusesRows(inst)) {
+        /* the rows stay for the retrieve to refill; the buffer takes the array they left empty
+           last time, or a new one as large as theirs */
+        endReuse(inst);
+        RF_BUFFER empty = def->reuse;
+        def->reuse = primary;
+        def->reuse_next = 0;
+        primary = empty;
+        primary.count = 0;
+        if (!primary.rows && def->reuse.capacity > 0 && !growBuffer(inst, primary, def->reuse.capacity))
+            primary = RF_BUFFER{};
+    } else {
+        dropReuse(inst);
+        freeBuffer(inst, primary, keep_primary_array);
+    }
     rfStateTableFree(inst);
     def->nested_row_count = 0;
     def->row_id_counter = 0;
@@ -593,6 +723,20 @@ void discardAllRows(RF_INSTANCE* inst, bool keep_primary_array)
 void rfDiscardAllRows(RF_INSTANCE* inst, int /*repaint*/) { discardAllRows(inst, false); }
 
 void rfDiscardRowsForRetrieve(RF_INSTANCE* inst) { discardAllRows(inst, true); }
+
+void rfRowRunEnd(RF_INSTANCE* inst, RF_ROW_RUN* run)
+{
+    if (run->next < run->count)
+        qwstg_fee_list(inst->stg, run->blocks + run->next, run->count - run->next);
+    run->next = run->count = 0;
+}
+
+void rfEndRowReuse(RF_INSTANCE* inst)
+{
+    inst = rfDataOwner(inst);
+    if (inst && inst->definition)
+        endReuse(inst);
+}
 
 void rfGraphObjectsDiscard(RF_INSTANCE* inst)
 {
@@ -669,6 +813,7 @@ void rfDataModelRows(RF_MODEL_HOOKS* rows)
         rfShareDataOffWorker(inst);
         rfRetrieveRelease(inst);
         RF_DEFINITION* def = inst->definition;
+        dropReuse(inst);
         for (RF_BUFFER& buf : def->buffers)
             freeBuffer(inst, buf);
         rfDiskStorageClose(inst);

@@ -830,6 +830,12 @@ struct RF_DEFINITION {
     int32_t db_error_code;
     char* db_error_text;
     struct RF_QUERY_RECORD* query_record; /* query mode's criteria (grid authoring), in the grid's storage */
+    /* rows (runtime, grid/data): while a retrieve runs, the rows of the last one, whose blocks the
+     * new rows take in order from reuse_next on; between retrieves its array, emptied, which the
+     * primary buffer takes at the next */
+    RF_BUFFER reuse;
+    int32_t reuse_next;
+    struct RF_ROW_RUN* row_run; /* blocks for new rows while a fetch stores rows (grid/data) */
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <set>
 #include <vector>
 
 #include "foundation/foundation.h"
@@ -217,6 +218,51 @@ TEST(Storage, EveryFreedSmallBlockIsReused) {
     EXPECT_EQ(qwstg_free_pool(c, pool), 1);
     qwstg_stat(c, &s);
     EXPECT_EQ(s.used_blocks, 0);
+    qwstg_end(c);
+}
+
+// A run of blocks is made as as many single requests would be: distinct blocks of the size, in
+// the pool asked for, counted in the statistics; freed, small ones are taken again by the next
+// run of their size. Bad requests make none.
+TEST(Storage, ARunOfBlocksIsMadeAsSingleRequestsWouldBe) {
+    qwstg_context* c = qwstg_begin(0);
+    qwstg_subpool* pool = qwstg_new_pool(c);
+    for (size_t size : {size_t{24}, size_t{116}, size_t{5000}}) {
+        SCOPED_TRACE(size);
+        void* blocks[6] = {};
+        ASSERT_EQ(qwstg_alc_run(c, size, 5, pool, blocks), 5u);
+        EXPECT_EQ(blocks[5], nullptr);  // only count entries are written
+        std::set<void*> distinct(blocks, blocks + 5);
+        EXPECT_EQ(distinct.size(), 5u);
+        for (int i = 0; i < 5; i++) {
+            EXPECT_EQ(qwstg_sz(c, blocks[i]), size);
+            memset(blocks[i], 0x5A, size);  // the whole size is usable
+        }
+        qwstg_statistics st;
+        qwstg_stat(c, &st);
+        EXPECT_EQ(st.used_blocks, 5);
+        EXPECT_EQ(st.bytes_in_use, static_cast<long>(5 * size));
+        qwstg_fee_list(c, blocks, 5);
+        EXPECT_EQ(context_blocks(c), 0);
+        void* again[5] = {};
+        ASSERT_EQ(qwstg_alc_run(c, size, 5, pool, again), 5u);
+        if (size <= 256) {
+            for (void* b : again)
+                EXPECT_TRUE(distinct.count(b)) << b;
+        }
+        qwstg_fee_list(c, again, 5);
+    }
+    // freeing the pool frees what a run made in it
+    void* kept[3] = {};
+    ASSERT_EQ(qwstg_alc_run(c, 40, 3, pool, kept), 3u);
+    EXPECT_EQ(qwstg_free_pool(c, pool), 1);
+    EXPECT_EQ(context_blocks(c), 0);
+    void* none[2] = {};
+    EXPECT_EQ(qwstg_alc_run(nullptr, 16, 2, nullptr, none), 0u);
+    EXPECT_EQ(qwstg_alc_run(c, 0, 2, nullptr, none), 0u);
+    EXPECT_EQ(qwstg_alc_run(c, 16, 2, nullptr, nullptr), 0u);
+    EXPECT_EQ(qwstg_alc_run(c, 16, 0, nullptr, none), 0u);
+    EXPECT_EQ(none[0], nullptr);
     qwstg_end(c);
 }
 

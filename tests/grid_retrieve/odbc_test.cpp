@@ -180,6 +180,180 @@ TEST_P(OdbcRetrieve, ARetrieveAfterALargerOneHoldsOnlyItsOwnRows)
     EXPECT_EQ(h.text(31, 2), "n31");
 }
 
+// Blocks in use in the grid's storage.
+long blocksInUse(RF_INSTANCE* g)
+{
+    qwstg_statistics stats{};
+    qwstg_stat(g->stg, &stats);
+    return stats.used_blocks;
+}
+
+// A retrieve refills the blocks of the last one's rows in place, and however it ends it frees those
+// its rows did not take: the grid then holds the rows a new grid holds after the same retrieve, in
+// as many blocks (give or take the row array it keeps for the next retrieve). Row :bad raises a
+// database error when it is computed (the absolute value of the smallest 64-bit integer), which
+// the drivers meet before the first row.
+TEST_P(OdbcRetrieve, ARetrieveAfterAnotherHoldsTheBlocksOfItsOwnRowsOnly)
+{
+    const char* select = "SELECT id, name, amount, price, d, tm, ts FROM gr_t WHERE id <= :n AND CASE WHEN id = :bad "
+                         "THEN abs(-9223372036854775807 - 1 + (id - id)) ELSE 1 END > 0 ORDER BY id";
+    const char* arguments = " arguments=((\"n\", number), (\"bad\", number))";
+    auto retrieve = [](GridHost& h, double n, double bad = 0, int yield = 0) {
+#pragma pack(push, 1)
+        struct {
+            uint16_t count;
+            RF_RETRIEVE_ARG entries[2];
+        } args{2, {{RF_ARG_TYPE_NUMBER, RF_RETRIEVE_SINGLE, &n}, {RF_ARG_TYPE_NUMBER, RF_RETRIEVE_SINGLE, &bad}}};
+#pragma pack(pop)
+        return rfOpRetrieve(h.grid, yield, &args);
+    };
+    auto cancelAt100 = [](GridHost& h) {
+        h.want(0x2);
+        h.on_code = [&h](int code) {
+            if (code == RFN_RETRIEVEROW && h.rows() == 100)
+                rfDBCancelWorker(h.grid);
+            return 0L;
+        };
+    };
+    auto pageOf20 = [](GridHost& h) { h.grid->client_height = static_cast<int16_t>(20 * h.grid->detail_band->height); };
+    struct Case {
+        const char* name;
+        const char* extra;                  // the table's further attributes
+        std::function<void(GridHost&)> set; // the host's setting for the second retrieve
+        std::function<long(GridHost&)> first, second;
+        long answer;                        // of the second retrieve
+        long rows;                          // -1: as many as a new grid holds
+    };
+    const Case cases[] = {
+        {"fewer rows", "", nullptr, [&](GridHost& h) { return retrieve(h, kRows); },
+         [&](GridHost& h) { return retrieve(h, 30); }, 30, 30},
+        {"more rows", "", nullptr, [&](GridHost& h) { return retrieve(h, 30); },
+         [&](GridHost& h) { return retrieve(h, kRows); }, kRows, kRows},
+        {"a database error", "", nullptr, [&](GridHost& h) { return retrieve(h, kRows); },
+         [&](GridHost& h) { return retrieve(h, kRows, 5001); }, -1, -1},
+        {"cancel", "", cancelAt100, [&](GridHost& h) { return retrieve(h, kRows); },
+         [&](GridHost& h) { return retrieve(h, kRows, 0, 1); }, 100, 100},
+        {"retrieve as needed", " retrieve.asneeded=yes", pageOf20,
+         [&](GridHost& h) { return retrieve(h, kRows) > 0 && rfRetrieveMore(h.grid, 1) == 1 ? h.rows() : -1L; },
+         [&](GridHost& h) { return retrieve(h, kRows); }, 21, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string syntax = gridSyntax(select, (std::string(arguments) + c.extra).c_str());
+        auto fresh = std::make_unique<GridHost>(syntax);
+        rfSetTransWorker(fresh->grid, s);
+        if (c.set)
+            c.set(*fresh);
+        long fresh_answer = c.second(*fresh);
+        GridHost& h = grid(syntax);
+        ASSERT_EQ(c.first(h), c.name == std::string("more rows") ? 30 : kRows) << h.grid->definition->db_error_text;
+        if (c.set)
+            c.set(h);
+        EXPECT_EQ(c.second(h), c.answer);
+        EXPECT_EQ(fresh_answer, c.answer);
+        EXPECT_EQ(h.rows(), c.rows >= 0 ? c.rows : fresh->rows());
+        if (c.rows < 0) {
+            EXPECT_LT(h.rows(), 5001);
+        }
+        EXPECT_EQ(h.text(h.rows(), 2), fresh->text(fresh->rows(), 2));
+        if (h.rows() > 0) {
+            EXPECT_EQ(rfRowIdFromRowInBuffer(h.grid, h.rows(), RF_PRIMARY), h.rows());
+        }
+        const long blocks = blocksInUse(h.grid) - blocksInUse(fresh->grid);
+        EXPECT_GE(blocks, 0);
+        EXPECT_LE(blocks, 2);
+        const RF_BUFFER& primary = h.grid->definition->buffers[RF_PRIMARY];
+        for (int32_t slot = h.rows(); slot < primary.capacity; slot++)
+            ASSERT_EQ(primary.rows[slot], nullptr) << "slot " << slot;
+        host.reset();
+    }
+}
+
+// A retrieve of as many rows again stores them in the blocks the last one's rows had.
+TEST_P(OdbcRetrieve, ARetrieveOfAsManyRowsTakesTheBlocksOfTheLastOnesRows)
+{
+    GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t ORDER BY id"));
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), kRows);
+    const RF_BUFFER& primary = h.grid->definition->buffers[RF_PRIMARY];
+    std::vector<RF_ROW*> blocks(primary.rows, primary.rows + kRows);
+    const long in_use = blocksInUse(h.grid);
+    ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), kRows);
+    EXPECT_EQ(std::vector<RF_ROW*>(primary.rows, primary.rows + kRows), blocks);
+    EXPECT_EQ(blocksInUse(h.grid), in_use + 1);  // and the array kept for the next retrieve
+    EXPECT_EQ(h.text(kRows, 2), "n10000");
+    EXPECT_EQ(h.text(kNullRow, 2), "<null>");
+}
+
+// Rows whose long texts and blobs lie in blocks of their own: a retrieve that refills their blocks
+// frees those values and stores its own, as a new grid would; one whose blob cannot be read after
+// the first row ends there, the other rows of the last retrieve freed.
+TEST_P(OdbcRetrieve, RefilledRowsLeaveNoLongTextOrBlobOfTheLastOnes)
+{
+    if (std::string(GetParam().name) != "SQLite")
+        GTEST_SKIP() << "the blob literals are SQLite's";
+    const std::string long_text(32767, 'x');  // the driver's longest text
+    step("DROP TABLE IF EXISTS gr_b");
+    step("CREATE TABLE gr_b (id integer primary key, note varchar(40000), pic blob)");
+    for (int id = 1; id <= 40; id++)
+        step("INSERT INTO gr_b VALUES (" + std::to_string(id) + ", '" + long_text + "', x'00FF61')");
+    DBI_Commit(s);
+    const std::string syntax =
+        "release 9;\ndetail(height=20)\ntable(column=(type=long name=id dbname=\"gr_b.id\" key=yes) "
+        "column=(type=char(40000) name=note dbname=\"gr_b.note\") column=(type=blob name=pic dbname=\"gr_b.pic\") "
+        "retrieve=\"SELECT id, note FROM gr_b WHERE id <= :n ORDER BY id\" update=\"gr_b\" "
+        "arguments=((\"n\", number)))\n";
+    auto retrieve = [](GridHost& h, double n) {
+        RF_RETRIEVE_ARGS args{1, {{RF_ARG_TYPE_NUMBER, RF_RETRIEVE_SINGLE, &n}}};
+        return rfOpRetrieve(h.grid, 0, &args);
+    };
+    auto note = [](GridHost& h, long row) {
+        std::string out(40001, '\0');
+        if (rfGetItemTextWorker(h.grid, row, 2, out.data(), 40000, RF_PRIMARY, 0) == RF_E_NULL)
+            return std::string("<null>");
+        out.resize(strlen(out.c_str()));
+        return out;
+    };
+    auto blob = [](GridHost& h, int32_t row) {
+        const auto* item = reinterpret_cast<const char*>(h.grid->definition->buffers[RF_PRIMARY].rows[row - 1]->items[3]);
+        if (!item)
+            return std::string("<null>");
+        uint32_t n = 0;
+        memcpy(&n, item, 4);
+        return std::string(item + 4, n);
+    };
+    GridHost& h = grid(syntax);
+    ASSERT_EQ(retrieve(h, 40), 40) << h.grid->definition->db_error_text;
+    ASSERT_EQ(blob(h, 40), std::string("\0\xFF" "a", 3));
+    step("UPDATE gr_b SET note = 'short ' || id, pic = NULL WHERE id > 10");
+    DBI_Commit(s);
+    GridHost fresh(syntax);
+    rfSetTransWorker(fresh.grid, s);
+    ASSERT_EQ(retrieve(fresh, 20), 20);
+    ASSERT_EQ(retrieve(h, 20), 20) << h.grid->definition->db_error_text;
+    EXPECT_EQ(note(h, 5), long_text);
+    EXPECT_EQ(blob(h, 5), std::string("\0\xFF" "a", 3));
+    EXPECT_EQ(h.text(15, 2), "short 15");
+    EXPECT_EQ(blob(h, 15), "<null>");
+    long blocks = blocksInUse(h.grid) - blocksInUse(fresh.grid);
+    EXPECT_GE(blocks, 0);
+    EXPECT_LE(blocks, 2);
+    // the blob column gone: the first row's blob read fails
+    step("ALTER TABLE gr_b RENAME COLUMN pic TO gone");
+    DBI_Commit(s);
+    GridHost failed(syntax);
+    rfSetTransWorker(failed.grid, s);
+    EXPECT_EQ(retrieve(failed, 20), -1);
+    EXPECT_EQ(retrieve(h, 20), -1);
+    EXPECT_EQ(h.rows(), 1);
+    EXPECT_EQ(h.rows(), failed.rows());
+    EXPECT_EQ(note(h, 1), long_text);
+    blocks = blocksInUse(h.grid) - blocksInUse(failed.grid);
+    EXPECT_GE(blocks, 0);
+    EXPECT_LE(blocks, 2);
+    host.reset();
+    step("DROP TABLE IF EXISTS gr_b");
+}
+
 TEST_P(OdbcRetrieve, AYieldingRetrieveNotifiesStartEveryRowAndEnd)
 {
     GridHost& h = grid(gridSyntax("SELECT id, name, amount, price, d, tm, ts FROM gr_t ORDER BY id"));
