@@ -139,9 +139,12 @@ long QWAPI BGR_InsertItemObData(void* graph, long series, long position, void* n
 void QWAPI BGR_SetItemNull(void* graph, long series, long item);
 void QWAPI BGR_SetAxisLabel(void* graph, long axis, const char* text);
 void QWAPI BGR_SetAxisRoundTo(void* graph, long axis, double value);
-void QWAPI BGR_SetAxisMinMaxVal(void* graph, long axis, double* minimum, double* maximum);
-void QWAPI BGR_SetAxisMaxVal(void* graph, long axis, double* value);
-void QWAPI BGR_SetAxisMinVal(void* graph, long axis, double* value);
+/* The bounds of a manual scale on a number axis, marking the graph changed. A minimum is taken
+ * below the maximum, a maximum above the minimum, both when the minimum is below the maximum: 0;
+ * 1 when the axis holds no numbers; -1 for bounds that would cross (both stay), no axis or no value. */
+long QWAPI BGR_SetAxisMinMaxVal(void* graph, long axis, double* minimum, double* maximum);
+long QWAPI BGR_SetAxisMaxVal(void* graph, long axis, double* value);
+long QWAPI BGR_SetAxisMinVal(void* graph, long axis, double* value);
 /* The date-time bounds of a manual scale. Both: 0; -1 no axis or minimum, -2 no maximum, -3 the
  * maximum not after the minimum. The maximum: -1 no axis or no minimum yet, -3 none given, -4 not
  * after the minimum. The minimum: -1 no axis, -2 none given, -3 not before a maximum set. */

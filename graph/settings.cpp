@@ -336,22 +336,47 @@ void QWAPI BGR_SetAxisRoundTo(void* graph, long axis, double value)
         a->round_to = value;
 }
 
-void QWAPI BGR_SetAxisMinMaxVal(void* graph, long axis, double* minimum, double* maximum)
+long QWAPI BGR_SetAxisMinMaxVal(void* graph, long axis, double* minimum, double* maximum)
 {
-    BGR_SetAxisMinVal(graph, axis, minimum);
-    BGR_SetAxisMaxVal(graph, axis, maximum);
+    Axis* a = axisOf(asGraph(graph), axis);
+    if (!a)
+        return -1;
+    asGraph(graph)->needs_redraw = true;
+    if (asGraph(graph)->settings[kSetSeriesType + axis] != kTypeNumber)
+        return 1;
+    if (!minimum || !maximum || !(*minimum < *maximum))
+        return -1;
+    a->minimum = *minimum;
+    a->maximum = *maximum;
+    return 0;
 }
 
-void QWAPI BGR_SetAxisMaxVal(void* graph, long axis, double* value)
+long QWAPI BGR_SetAxisMaxVal(void* graph, long axis, double* value)
 {
-    if (Axis* a = axisOf(asGraph(graph), axis); a && value)
-        a->maximum = *value;
+    Axis* a = axisOf(asGraph(graph), axis);
+    if (!a)
+        return -1;
+    asGraph(graph)->needs_redraw = true;
+    if (asGraph(graph)->settings[kSetSeriesType + axis] != kTypeNumber)
+        return 1;
+    if (!value || !(*value > a->minimum))
+        return -1;
+    a->maximum = *value;
+    return 0;
 }
 
-void QWAPI BGR_SetAxisMinVal(void* graph, long axis, double* value)
+long QWAPI BGR_SetAxisMinVal(void* graph, long axis, double* value)
 {
-    if (Axis* a = axisOf(asGraph(graph), axis); a && value)
-        a->minimum = *value;
+    Axis* a = axisOf(asGraph(graph), axis);
+    if (!a)
+        return -1;
+    asGraph(graph)->needs_redraw = true;
+    if (asGraph(graph)->settings[kSetSeriesType + axis] != kTypeNumber)
+        return 1;
+    if (!value || !(*value < a->maximum))
+        return -1;
+    a->minimum = *value;
+    return 0;
 }
 
 long QWAPI BGR_SetAxisMinMaxValDateTime(void* graph, long axis, PSH_TIME* minimum, PSH_TIME* maximum)

@@ -446,6 +446,57 @@ TEST_F(GraphData, ARoundToUnitMustFitTheAxisDataType)
 
 namespace {
 
+TEST_F(GraphData, NumberBoundsAreTakenOnlyInOrderAndOnlyOnANumberAxis)
+{
+    // steps in order on one graph: the value axis starts at 0 to 100; a bound that would meet or
+    // cross the other is refused and both stay; the series and category axes hold texts
+    enum Call { kMin, kMax, kBoth };
+    struct Step {
+        Call call;
+        long axis;
+        double first, second; // the value (or minimum, maximum)
+        long result;
+        double minimum, maximum; // the axis's bounds afterwards
+    };
+    const Step steps[] = {
+        {kMin, 2, 100.0, 0, -1, 0.0, 100.0},    // equal to the maximum
+        {kMin, 2, 150.0, 0, -1, 0.0, 100.0},    // above it
+        {kMin, 2, 99.5, 0, 0, 99.5, 100.0},
+        {kMax, 2, 99.5, 0, -1, 99.5, 100.0},    // equal to the minimum
+        {kMax, 2, 20.0, 0, -1, 99.5, 100.0},    // below it
+        {kMax, 2, 300.0, 0, 0, 99.5, 300.0},
+        {kMin, 2, -40.0, 0, 0, -40.0, 300.0},
+        {kBoth, 2, 500.0, 600.0, 0, 500.0, 600.0}, // both at once: above the old maximum is fine
+        {kBoth, 2, 10.0, 10.0, -1, 500.0, 600.0},
+        {kBoth, 2, 70.0, 60.0, -1, 500.0, 600.0},
+        {kMax, 0, 10.0, 0, 1, 0.0, 0.0},         // the series axis holds texts: nothing stored
+        {kMin, 1, -10.0, 0, 1, 0.0, 0.0},
+        {kBoth, 1, 1.0, 2.0, 1, 0.0, 0.0},
+    };
+    for (const Step& s : steps) {
+        double a = s.first, b = s.second;
+        const long result = s.call == kMin   ? BGR_SetAxisMinVal(graph, s.axis, &a)
+                            : s.call == kMax ? BGR_SetAxisMaxVal(graph, s.axis, &a)
+                                             : BGR_SetAxisMinMaxVal(graph, s.axis, &a, &b);
+        EXPECT_EQ(result, s.result) << "step " << &s - steps;
+        EXPECT_DOUBLE_EQ(BGR_GetAxisMinVal(graph, s.axis), s.minimum) << "step " << &s - steps;
+        EXPECT_DOUBLE_EQ(BGR_GetAxisMaxVal(graph, s.axis), s.maximum) << "step " << &s - steps;
+    }
+    double v = 1.0;
+    EXPECT_EQ(BGR_SetAxisMinVal(graph, 3, &v), -1) << "no such axis";
+    EXPECT_EQ(BGR_SetAxisMaxVal(graph, 2, nullptr), -1);
+    EXPECT_DOUBLE_EQ(BGR_GetAxisMaxVal(graph, 2), 600.0);
+
+    // a category axis that has taken numbers takes number bounds
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    double year = 2024, value = 9;
+    BGR_VALUE_NODE nodes[2] = {{&year, 0x0D00, 4}, {&value, 0x0D00, 4}};
+    ASSERT_EQ(BGR_InsertItemObData(graph, 1, 0, nodes, 2), 1);
+    double from = 2000, to = 2030;
+    EXPECT_EQ(BGR_SetAxisMinMaxVal(graph, 1, &from, &to), 0);
+    EXPECT_DOUBLE_EQ(BGR_GetAxisMaxVal(graph, 1), 2030.0);
+}
+
 TEST_F(GraphData, AnAxisDefinitionReadBackSettingBySetting)
 {
     BGR_AXIS_DEF d{};
