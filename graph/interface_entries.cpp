@@ -366,26 +366,11 @@ long QWAPI BGR_SetItemDouble(void* graph, long series, long item, void* values, 
 
 const char* QWAPI BGR_GetClickedObjectTypeName(long type)
 {
-    static const char* const kNames[] = {"Graph",
-                                         "Series",
-                                         "Item",
-                                         "Category",
-                                         "Title",
-                                         "Series Label",
-                                         "Category Label",
-                                         "Value Label",
-                                         "Legend",
-                                         "Series Axis",
-                                         "Category Axis",
-                                         "Value Axis",
-                                         "Display Definition",
-                                         "Owner",
-                                         "None",
-                                         "Invalid"};
+    constexpr UINT kFirstTypeName = 1600; /* "Graph" ... "Value Axis", then "Display Definition" ... */
     static char buffer[20];
     const long index = type >= 0 && type < 12 ? type : type >= 50 && type <= 53 ? type - 38 : -1;
-    std::strncpy(buffer, index >= 0 ? kNames[index] : "", sizeof buffer - 1);
-    buffer[sizeof buffer - 1] = '\0';
+    if (index < 0 || LoadStringA(bgrModule(), kFirstTypeName + static_cast<UINT>(index), buffer, sizeof buffer) <= 0)
+        buffer[0] = '\0';
     return buffer;
 }
 

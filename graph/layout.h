@@ -211,6 +211,11 @@ long drawPasses(void* graph);
 const Scene* graphScene(void* graph);
 /* The layout of the graph's last drawing (null before its first). */
 const Layout* drawnLayout(void* graph);
+/* The title of the kept picture written again with a text (as the drawing shows it) of the same
+ * width: its box filled with the graph's background, the title element made with the text and
+ * painted there, so that the picture stays and the rest of it is not drawn again. 0; -1 when the
+ * graph has no picture of its current state or no title in it. */
+long redrawTitle(Graph* g, const std::string& text);
 
 }  // namespace qw::graph
 

@@ -242,6 +242,18 @@ long setDataType(Graph* g, long axis, long type)
     return adoptDataType(g, axis, type) ? 0 : -1;
 }
 
+/* Whether two titles measure the same width in the title's font. */
+bool sameTitleWidth(const Graph* g, const std::string& a, const std::string& b)
+{
+    const TextAttrs attrs = textAttrs(g, kTextTitle);
+    HDC screen = GetDC(nullptr);
+    long wa = 0, wb = 0, h = 0;
+    const bool measured = textExtent(attrs, screen, decodeText(a), &wa, &h) == 0 &&
+                          textExtent(attrs, screen, decodeText(b), &wb, &h) == 0;
+    ReleaseDC(nullptr, screen);
+    return measured && wa == wb;
+}
+
 }  // namespace
 
 extern "C" {
@@ -266,11 +278,21 @@ long QWAPI BGR_SetTitle(void* graph, const char* text)
     Graph* g = asGraph(graph);
     if (!g)
         return -1;
-    const char* title = text ? text : "";
+    const std::string title = text ? text : "";
     if (g->title == title)
         return 0; /* the kept picture shows it already */
+    const bool in_place = !g->title.empty() && !title.empty() && sameTitleWidth(g, g->title, title);
     g->title = title;
-    g->needs_redraw = true;
+    if (!in_place) {
+        g->needs_redraw = true;
+        return 0;
+    }
+    /* a title of the same width takes the same place: only it is written again into the picture */
+    const bool had_anchor = g->anchor != nullptr;
+    if (redrawTitle(g, displayText(g, kTextTitle, {}, g->title)) != 0)
+        g->needs_redraw = true;
+    if (!had_anchor)
+        anchorDestroy(g); /* one made for the title's expression lives no longer than a pass's */
     return 0;
 }
 

@@ -3,7 +3,9 @@
  * metafile context; and the clicked-object lookup over the shapes of the last pass, falling back to
  * the axis bands when no shape is hit. */
 #include "graph/graph.h"
+#include "graph/elements.h"
 #include "graph/layout.h"
+#include "graph/text_output.h"
 
 namespace qw::graph {
 
@@ -119,6 +121,48 @@ const Scene* graphScene(void* graph)
 {
     Graph* g = asGraph(graph);
     return g && g->drawing ? &g->drawing->scene : nullptr;
+}
+
+long redrawTitle(Graph* g, const std::string& text)
+{
+    Drawing* d = g->drawing.get();
+    if (!d || !d->picture || g->needs_redraw)
+        return -1;
+    TextElement* title = nullptr;
+    for (const auto& e : d->scene.elements())
+        if (e->kind == kElemText && e->clicked == kObjTitle)
+            title = static_cast<TextElement*>(e.get());
+    if (!title)
+        return -1;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    if (!memory)
+        return -1;
+    const HGDIOBJ old = SelectObject(memory, d->picture);
+    const RECT box = {title->box.left, title->box.top, title->box.left + title->box.right,
+                      title->box.top + title->box.bottom};
+    const HBRUSH ground = CreateSolidBrush(resolveColor(g->style.back) & 0xFFFFFF);
+    FillRect(memory, &box, ground);
+    DeleteObject(ground);
+    long x = box.left, y = box.top;
+    if (textAnchor(title->attrs, memory, text, title->box.right, title->box.bottom, &x, &y) == 0) {
+        title->text = text;
+        title->x = x;
+        title->y = y;
+        d->scene.ref = d->scene.dc = memory;
+        title->build(d->scene);
+        for (const auto& shape : title->shapes) {
+            shape->computeExtent(d->scene);
+            SavedAttrs saved;
+            shape->draw(d->scene, memory, memory, &saved);
+        }
+        d->scene.buildOrder(); /* hit tests find the new shapes */
+        d->scene.ref = d->scene.dc = nullptr;
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return 0;
 }
 
 }  // namespace qw::graph

@@ -42,25 +42,36 @@ private:
 };
 
 /* The reading thread of a transport, joined rather than left to run: the transport's close wakes
- * it and then joins it, so that no reader outlives the line that closed it. A reader never joins
- * itself (a delivery on it may close its own line); it only lets its handle go, and ends at once. */
+ * it and then joins it, so that no reader outlives the line that closed it. A reader never waits
+ * for itself (a delivery on it may close its own line); it ends at once. Any other thread may
+ * join it, several at a time: the handle stays open until the transport goes (or a new line's
+ * reader starts). */
 class SmiReaderThread {
 public:
     SmiReaderThread() = default;
     SmiReaderThread(const SmiReaderThread&) = delete;
     SmiReaderThread& operator=(const SmiReaderThread&) = delete;
-    ~SmiReaderThread() { Join(); }
+    ~SmiReaderThread()
+    {
+        Join();
+        if (handle_)
+            CloseHandle(handle_);
+    }
 
     /* Starts `run(argument)`; a reader of an earlier line is joined first. */
     bool Start(LPTHREAD_START_ROUTINE run, void* argument)
     {
         Join();
+        if (handle_ && !IsCurrent()) {
+            CloseHandle(handle_);
+            handle_ = nullptr;
+        }
         DWORD id = 0;
         HANDLE thread = CreateThread(nullptr, 0, run, argument, CREATE_SUSPENDED, &id);
         if (!thread)
             return false;
         id_ = id;
-        InterlockedExchangePointer(&handle_, thread);
+        handle_ = thread;
         ResumeThread(thread);
         return true;
     }
@@ -68,24 +79,19 @@ public:
     /* True when no reader runs any more, waiting up to `ms` for it (never on the reader itself). */
     bool WaitFor(DWORD ms) const
     {
-        HANDLE thread = static_cast<HANDLE>(handle_);
-        if (!thread)
+        if (!handle_)
             return true;
-        return !IsCurrent() && WaitForSingleObject(thread, ms) == WAIT_OBJECT_0;
+        return !IsCurrent() && WaitForSingleObject(handle_, ms) == WAIT_OBJECT_0;
     }
     /* Waits for the reader's end, unless called on it. */
-    void Join()
+    void Join() const
     {
-        HANDLE thread = static_cast<HANDLE>(InterlockedExchangePointer(&handle_, nullptr));
-        if (!thread)
-            return;
-        if (id_ != GetCurrentThreadId())
-            WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
+        if (handle_ && !IsCurrent())
+            WaitForSingleObject(handle_, INFINITE);
     }
 
 private:
-    void* volatile handle_ = nullptr;
+    HANDLE volatile handle_ = nullptr;
     volatile DWORD id_ = 0;
 };
 

@@ -1,6 +1,6 @@
 # Sourced by scripts/test and scripts/bench: an Xvfb display of our own on the first free number
-# and a persistent wineserver for the Wine prefix inside the build folder ($build), both stopped
-# when the sourcing script exits.
+# (ready before anything uses it) and a persistent wineserver for the Wine prefix inside the build
+# folder ($build), both stopped when the sourcing script exits.
 
 xvfb_pid=""
 wineserver_started=""
@@ -10,10 +10,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=90
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes the first free display number itself (its lock file is made atomically) and writes
+# it to the pipe once it accepts connections. A number picked here from the lock files could be
+# picked by another run starting in the same second: its Xvfb would fail, and its tests would run
+# on ours (one pointer and focus for both) until our end took the display away; and a program
+# started before Xvfb listens finds no display.
+xvfb_pipe=$(mktemp -u "${TMPDIR:-/tmp}/qw_xvfb.XXXXXX")
+mkfifo "$xvfb_pipe"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfb_pipe" >/dev/null 2>&1 &
 xvfb_pid=$!
+display=""
+read -r display <"$xvfb_pipe" || true
+rm -f "$xvfb_pipe"
+if [ -z "$display" ]; then
+  echo "wine_session: Xvfb did not start" >&2
+  exit 1
+fi
 export DISPLAY=":$display"
 
 export WINEPREFIX=$build/wineprefix

@@ -251,6 +251,8 @@ void install_wiring()
     // drop-down of a current cell whose item another grid sharing the rows changed.
     data.fill_dropdown_list = rfFillDropDownList;
     data.dropdown_item_changed = rfDropDownItemChanged;
+    // The current cell's editor loaded again after its item changed (grid/view/edit).
+    data.load_edit_text = rfLoadEditText;
     data.ole_blob_update_row = [](RF_INSTANCE* instance, void* session, RF_ROW** rows, int32_t row,
                                   char** report) -> int {
         char* text = nullptr;

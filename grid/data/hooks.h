@@ -119,6 +119,9 @@ struct RF_ARG_PROMPT {
      * shows: on the current cell the drop-down follows the new value (its list's selection and the                 \
      * display value shown). */                                                                                      \
     X(optional, void, dropdown_item_changed, (RF_INSTANCE * instance, RF_GOB * object, int32_t row))              \
+    /* The current cell's in-place editor shows the item's edit text again, as when the cell is                      \
+     * entered (null: a null item). Without it the text goes into the edit window as it stands. */                  \
+    X(optional, void, load_edit_text, (RF_INSTANCE * instance, const char* text))                                  \
     /* The scroll requests of the operation layer (the grid messages 0x523 to 0x527 with their                    \
      * argument): the first row shown afterwards (1-based), 0 when none. */                                       \
     X(optional, long, scroll, (RF_INSTANCE * instance, UINT message, long row))                                   \

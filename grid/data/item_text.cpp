@@ -446,8 +446,14 @@ char* rfCurrentItemEditText(RF_INSTANCE* g)
 void rfReloadEditText(RF_INSTANCE* g)
 {
     char* text = rfCurrentItemEditText(g);
-    if (g->edit_hwnd && IsWindow(g->edit_hwnd))
+    /* the presentation loads it as it loads a cell it enters: a value list's display text, an
+     * edit mask's form, a drop-down list's selection */
+    if (const auto load = rfDataHooks().load_edit_text)
+        load(g, text);
+    else if (g->edit_hwnd && IsWindow(g->edit_hwnd))
         SetWindowTextA(g->edit_hwnd, text ? text : "");
+    if (!rfIsInstance(g))
+        return; /* the text went with the grid's storage */
     qwstg_fee(g->stg, text);
     g->state_flags &= ~RF_STATE_EDIT_CHANGED;
 }

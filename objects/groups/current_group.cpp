@@ -1,7 +1,8 @@
 // The session's current group and its stack: making a group current saves the one it replaces,
-// and popping makes the saved one current again. A cell of the stack is a small record holding
-// the saved group's id; a caller that keeps a popped record (a saved debugger frame) asks for it
-// not to be freed. Relies on the session record, the group accessor and the foundation's lists.
+// and popping makes the saved one current again; a group the session lets go of is current no
+// more. A cell of the stack is a small record holding the saved group's id; a caller that keeps a
+// popped record (a saved debugger frame) asks for it not to be freed. Relies on the session
+// record, the group accessor and the foundation's lists.
 #include "objects/groups/group_trace.h"
 #include "objects/objects.h"
 
@@ -94,6 +95,12 @@ void QWAPI ob_close_group(obthis* s)
         return;
     OB_GTRACE(s, OB_TRACE_GROUPS, "In ob_close_group: %s\n", name_of(s, s->current_group));
     ob_pop_current_group(s, 1);
+}
+
+void QWAPI ob_forget_current_group(obthis* s, const OB_GROUP* group)
+{
+    if (s && group && s->current_group == group)
+        make_current(s, nullptr);
 }
 
 QW_EXTERN_C_END

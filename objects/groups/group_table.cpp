@@ -322,6 +322,7 @@ long QWAPI ob_del_group_structure(obthis* s, OB_GROUP* group)
             if (e && e->slot && e->slot->group == group)
                 ob_free_entry_shared_block(s, e);
             ob_del_instance_image_ptrs(s, group);
+            ob_forget_current_group(s, group);
         }
         ob_free_group_props(s, group);
         if (group->extension)
@@ -358,6 +359,7 @@ void QWAPI ob_remove_group(obthis* s, OB_GROUP* group)
             ob_loader_release_group(slot, s);
         }
         e->shared_initialised = 0;
+        ob_forget_current_group(s, group);
     } catch (...) {
     }
 }
@@ -551,6 +553,7 @@ long QWAPI ob_unshare_typedef_group(obthis* s)
             e->slot = nullptr;
             ob_loader_release_group(slot, s);
         }
+        ob_forget_current_group(s, s->system_group);
         if (e && e->shared_symbols && e->shared_symbols->lookup) {
             ob_del_lookup(s, e->shared_symbols->lookup);
             e->shared_symbols->lookup = nullptr;

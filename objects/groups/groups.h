@@ -247,6 +247,9 @@ void QWAPI ob_pop_current_group(obthis* s, long release);
 long QWAPI ob_open_group_id(obthis* s, unsigned short id);
 /* Pops what ob_open_group_id pushed. */
 void QWAPI ob_close_group(obthis* s);
+/* The session lets go of a group record (removed, handed back to its loader, freed): when it is
+ * the current group no group is current any more. The stack keeps ids and is left alone. */
+void QWAPI ob_forget_current_group(obthis* s, const OB_GROUP* group);
 unsigned long QWAPI ob_group_get_next_index(obthis* s);
 long QWAPI ob_group_init(obthis* s);
 unsigned short QWAPI ob_find_group_id(obthis* s, const char* library, const char* entry);

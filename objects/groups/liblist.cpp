@@ -77,6 +77,8 @@ void move_entry(obthis* s, GroupLoader* fresh, unsigned short id, bool only_user
     }
     const std::string name = library ? library : slot->library && slot->library->name ? slot->library->name : "";
     e->slot = nullptr;
+    if (!group)
+        ob_forget_current_group(s, slot->group);  // stays with the old loader, read again on use
     ob_loader_release_group(slot, s);
     e = ob_group_entry(s, id);
     fresh->registerGroup(s, group, name.c_str(), e->entry_name, e->lock_state,

@@ -25,8 +25,6 @@ OB_RTINST* record_error(obthis*, RT_ERROR_STRUCT* record, const char*)
     return nullptr;
 }
 
-int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
-
 RT_HOOKS recording_hooks()
 {
     RT_HOOKS h = rt_hooks();
@@ -35,9 +33,6 @@ RT_HOOKS recording_hooks()
 }
 
 }  // namespace
-
-BoxHook::BoxHook() : saved_(osSetMessageBoxHook(answer_box)) {}
-BoxHook::~BoxHook() { osSetMessageBoxHook(saved_); }
 
 ErrorRecorder::ErrorRecorder() : saved_hooks_(rt_exchange_hooks(recording_hooks())) { g_raised.clear(); }
 ErrorRecorder::~ErrorRecorder() { rt_exchange_hooks(saved_hooks_); }

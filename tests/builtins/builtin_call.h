@@ -13,6 +13,7 @@
 #include "builtins/values/builtins.h"
 #include "foundation/mbcs_internal.h"
 #include "tests/support/pcode_asm.h"
+#include "tests/support/box_answer.h"
 
 namespace qwt {
 
@@ -43,16 +44,7 @@ private:
 };
 
 // Answers every message box while it lives.
-class BoxHook {
-public:
-    BoxHook();
-    ~BoxHook();
-    BoxHook(const BoxHook&) = delete;
-    BoxHook& operator=(const BoxHook&) = delete;
-
-private:
-    OS_MESSAGEBOX_HOOK saved_;
-};
+using BoxHook = qwt::BoxAnswer;
 
 class BuiltinTest : public ::testing::Test {
 public:

@@ -26,6 +26,7 @@
 #include "tests/support/qwlib/system_types.h"
 #include "tests/windows/executable_session.h"
 #include "windows/records/layer_state.h"
+#include "tests/support/box_answer.h"
 
 namespace {
 
@@ -57,8 +58,6 @@ long dde_event(obthis* s, unsigned long count, const char* name)
     return 1;
 }
 
-int __stdcall answer_box(const char*, const char*, unsigned) { return IDOK; }
-
 struct StringVar {
     OT_DATA_NODE node;
     OT_REFPAK* pack;
@@ -69,7 +68,6 @@ class Dde : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        box_ = osSetMessageBoxHook(answer_box);
         events().clear();
         on_event() = nullptr;
         qw::qwcore::install_wiring();
@@ -108,7 +106,6 @@ protected:
         session_.destroy_windows();
         errors_.reset();
         session_.stop();
-        osSetMessageBoxHook(box_);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
@@ -192,7 +189,7 @@ protected:
 
 private:
     std::unique_ptr<qwt::ErrorRecorder> errors_;
-    OS_MESSAGEBOX_HOOK box_ = nullptr;
+    qwt::BoxAnswer boxes_;  // message boxes answered while the fixture lives
 };
 
 // ---- the client side

@@ -60,19 +60,7 @@ protected:
         qw::builtins::set_help_binding(saved_);
         SystemBuiltins::TearDown();
     }
-    // A control record of the class over the window, for the object, in the active list.
-    CTLDATA* control(unsigned short class_code, HWND window, OB_RTINST* object)
-    {
-        records_.push_back(std::make_unique<CTLDATA>());
-        CTLDATA* r = records_.back().get();
-        *r = CTLDATA{};
-        r->class_code = class_code;
-        r->hwnd = window;
-        r->object = object;
-        return FN_ActObjAdd(s(), r, nullptr);
-    }
     qw::builtins::HelpBinding saved_ = {};
-    std::vector<std::unique_ptr<CTLDATA>> records_;
 };
 
 TEST_F(Help, TheFileNameChoosesTheEngineAndTheCommand)

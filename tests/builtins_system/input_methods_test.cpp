@@ -10,21 +10,7 @@
 namespace qwt {
 namespace {
 
-class InputMethods : public SystemBuiltins {
-protected:
-    // A control record of the class over the window, for the object, in the active list.
-    CTLDATA* control(unsigned short class_code, HWND window, OB_RTINST* object)
-    {
-        records_.push_back(std::make_unique<CTLDATA>());
-        CTLDATA* r = records_.back().get();
-        *r = CTLDATA{};
-        r->class_code = class_code;
-        r->hwnd = window;
-        r->object = object;
-        return FN_ActObjAdd(s(), r, nullptr);
-    }
-    std::vector<std::unique_ptr<CTLDATA>> records_;
-};
+class InputMethods : public SystemBuiltins {};
 
 long handle_of(HWND w) { return static_cast<long>(reinterpret_cast<LONG_PTR>(w)); }
 

@@ -11,6 +11,17 @@ void SystemBuiltins::TearDown()
     FN_Uninit(s());
 }
 
+CTLDATA* SystemBuiltins::control(unsigned short class_code, HWND window, OB_RTINST* object)
+{
+    records_.push_back(std::make_unique<CTLDATA>());
+    CTLDATA* r = records_.back().get();
+    *r = CTLDATA{};
+    r->class_code = class_code;
+    r->hwnd = window;
+    r->object = object;
+    return FN_ActObjAdd(s(), r, nullptr);
+}
+
 std::unique_ptr<Variable> SystemBuiltins::variable(OT_DATA_NODE node)
 {
     auto v = std::make_unique<Variable>();

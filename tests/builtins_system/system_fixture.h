@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "builtins/system/system_builtins.h"
 #include "tests/builtins/builtin_call.h"
@@ -25,6 +26,12 @@ protected:
     FN_RUNTIME_REC* rec() const { return s()->window_record; }
     std::unique_ptr<Variable> variable(OT_DATA_NODE node);
     OT_DATA_NODE by_ref(const Variable& v) const;
+    // A control record of the class over the window, for the object, in the active list; the
+    // fixture keeps the record.
+    CTLDATA* control(unsigned short class_code, HWND window, OB_RTINST* object);
+
+private:
+    std::vector<std::unique_ptr<CTLDATA>> records_;
 };
 
 // A plain top-level window of the test; its procedure answers 42 to the registered message and

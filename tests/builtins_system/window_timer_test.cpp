@@ -16,6 +16,7 @@
 #include "tests/support/qwlib/system_types.h"
 #include "tests/windows/executable_session.h"
 #include "windows/records/layer_state.h"
+#include "tests/support/box_answer.h"
 
 namespace {
 
@@ -34,13 +35,10 @@ long& idle_events()
     return count;
 }
 
-int __stdcall answer_box(const char*, const char*, unsigned) { return IDOK; }
-
 class WindowTimer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        box_ = osSetMessageBoxHook(answer_box);
         fired().clear();
         idle_events() = 0;
         qw::qwcore::install_wiring();
@@ -76,7 +74,6 @@ protected:
             FN_IdleArm(s, 0);
         session_.destroy_windows();
         session_.stop();
-        osSetMessageBoxHook(box_);
         for (MSG msg; PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);) {
         }
     }
@@ -120,7 +117,7 @@ protected:
     FN_RUNTIME_REC* rec = nullptr;
 
 private:
-    OS_MESSAGEBOX_HOOK box_ = nullptr;
+    qwt::BoxAnswer boxes_;  // message boxes answered while the fixture lives
 };
 
 TEST_F(WindowTimer, TheTimerEventReachesTheScriptOfTheWindowItWasSetOn)

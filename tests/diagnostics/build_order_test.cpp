@@ -13,6 +13,7 @@
 #include "tests/support/qwlib/group_model.h"
 #include "tests/support/qwlib/library.h"
 #include "tests/support/qwlib/types_model.h"
+#include "tests/support/temp_folder.h"
 
 namespace diagtest {
 namespace {
@@ -46,13 +47,7 @@ protected:
     void SetUp() override
     {
         qw::qwcore::install_wiring();
-        char dir[MAX_PATH];
-        GetTempPathA(sizeof dir, dir);
-        static int counter = 0;
-        folder = std::string(dir) + "qwbo_" + std::to_string(GetCurrentProcessId()) + "_" +
-                 std::to_string(++counter);
-        CreateDirectoryA(folder.c_str(), nullptr);
-        folder += "\\";
+        folder = qwt::make_temp_folder("qwbo_");
         storage = qwstg_begin(0);
         s = ob_mgr_init(sh_dbg_init(storage), storage);
         ob_set_mode(s, OB_MODE_DEVELOPMENT);
@@ -84,9 +79,7 @@ protected:
         ob_mgr_terminate(s);
         qwstg_end(storage);
         ob_free_group_loader_mgr();
-        for (const std::string& f : {app_path, deployed_path})
-            DeleteFileA(f.c_str());
-        RemoveDirectoryA(folder.c_str());
+        qwt::remove_temp_folder(folder);
     }
     std::string write(const qwlib::Library& lib, const std::string& file)
     {

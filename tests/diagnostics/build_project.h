@@ -19,6 +19,7 @@
 #include "tests/support/qwlib/library.h"
 #include "tests/support/qwlib/system_types.h"
 #include "tests/support/qwlib/types_model.h"
+#include "tests/support/temp_folder.h"
 
 namespace diagtest {
 
@@ -75,13 +76,7 @@ protected:
     void SetUp() override
     {
         qw::qwcore::install_wiring();
-        char dir[MAX_PATH];
-        GetTempPathA(sizeof dir, dir);
-        static int counter = 0;
-        folder = std::string(dir) + "qwdeploy_" + std::to_string(GetCurrentProcessId()) + "_" +
-                 std::to_string(++counter);
-        CreateDirectoryA(folder.c_str(), nullptr);
-        folder += "\\";
+        folder = qwt::make_temp_folder("qwdeploy_");
         char module[MAX_PATH];
         GetFullPathNameA("qwcore.dll", MAX_PATH, module, nullptr);
         runtime = module;
@@ -98,15 +93,7 @@ protected:
         ob_mgr_terminate(s);
         qwstg_end(storage);
         ob_free_group_loader_mgr();
-        WIN32_FIND_DATAA found;
-        HANDLE walk = FindFirstFileA((folder + "*").c_str(), &found);
-        if (walk != INVALID_HANDLE_VALUE) {
-            do
-                DeleteFileA((folder + found.cFileName).c_str());
-            while (FindNextFileA(walk, &found));
-            FindClose(walk);
-        }
-        RemoveDirectoryA(folder.c_str());
+        qwt::remove_temp_folder(folder);
         g_log = nullptr;
     }
     std::string write(const qwlib::Library& lib, const std::string& file)

@@ -14,20 +14,10 @@
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/temp_folder.h"
 
 namespace diagtest {
 namespace {
-
-std::string temp_folder()
-{
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    static int counter = 0;
-    std::string folder =
-        std::string(dir) + "qwdiag_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder + "\\";
-}
 
 // The runtime errors raised while a test runs, by their text, and the boxes the unhandled-error
 // path would show (answered at once, so no test waits on a box).
@@ -49,7 +39,7 @@ protected:
     void SetUp() override
     {
         qw::qwcore::install_wiring();
-        folder = temp_folder();
+        folder = qwt::make_temp_folder("qwdiag_");
         char full[MAX_PATH];
         GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr);
         runtime = full;
@@ -75,15 +65,7 @@ protected:
         ob_mgr_terminate(s);
         qwstg_end(storage);
         ob_free_group_loader_mgr();
-        WIN32_FIND_DATAA found;
-        HANDLE walk = FindFirstFileA((folder + "*").c_str(), &found);
-        if (walk != INVALID_HANDLE_VALUE) {
-            do
-                DeleteFileA((folder + found.cFileName).c_str());
-            while (FindNextFileA(walk, &found));
-            FindClose(walk);
-        }
-        RemoveDirectoryA(folder.c_str());
+        qwt::remove_temp_folder(folder);
         // Last: ending the session can still reach the unhandled-error path with an error the
         // failed start left pending.
         osSetMessageBoxHook(previous_box);

@@ -18,10 +18,11 @@
 #include "interpreter/interpreter.h"
 #include "tests/diagnostics/trace_bytes.h"
 #include "values/values.h"
+#include "tests/support/routine_call.h"
 
 namespace traceclasses {
 
-using Routine = long(QWAPI*)(obthis*, unsigned long);
+using Routine = qwt::NativeRoutine;
 using tracetest::Bytes;
 
 // The trace group ids the files use for the system type group and for "app".
@@ -126,12 +127,7 @@ protected:
     // Calls a routine as the interpreter does, on the object, with the arguments.
     OT_RETURN_VAL call(Routine routine, OB_RTINST* on, std::vector<OT_DATA_NODE> args = {})
     {
-        ob_set_curr_rtinst_and_return(s(), on);
-        ot_set_arglist(s(), args.empty() ? nullptr : args.data(), nullptr);
-        EXPECT_EQ(routine(s(), static_cast<unsigned long>(args.size())), 1);
-        ob_unset_curr_rtinst_and_return(s());
-        unsigned short g;
-        return *ot_take_return_val(s(), &g);
+        return qwt::call_routine(s(), routine, on, std::move(args));
     }
     static bool is_null(const OT_RETURN_VAL& r) { return (r.node.flags & OT_FLAG_NULL) != 0; }
     static long result(const OT_RETURN_VAL& r)

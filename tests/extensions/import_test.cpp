@@ -234,16 +234,19 @@ TEST_F(Import, ScriptCodeCallsTheImportedRoutines)
     OB_RTINST* o = nullptr;
     ASSERT_EQ(ob_create_local_object(s(), g, id, nullptr, &o), 0);
     made.push_back(o);
+    // The listed group is current: the routines' constants go into it (the session's first group
+    // went with the library list).
+    ob_push_current_group(s(), g);
     // A call descriptor among the current group's constants: the routine's vtable id and name.
     auto descriptor = [&](long routine, const char* name) {
         const unsigned short r = static_cast<unsigned short>(routine), none = OB_NO_CLASS;
         const unsigned long name_index =
-            ob_set_const(s(), session.group(), name, OB_MAP_STRING, 1, static_cast<unsigned long>(strlen(name) + 1));
+            ob_set_const(s(), g, name, OB_MAP_STRING, 1, static_cast<unsigned long>(strlen(name) + 1));
         unsigned char record[8];
         memcpy(record, &r, 2);
         memcpy(record + 2, &none, 2);
         memcpy(record + 4, &name_index, 4);
-        const unsigned long d = ob_set_const(s(), session.group(), record, OB_MAP_ROUTINE_NAMED_ID, 1, sizeof record);
+        const unsigned long d = ob_set_const(s(), g, record, OB_MAP_ROUTINE_NAMED_ID, 1, sizeof record);
         return std::to_string(d & 0xFFFF) + " " + std::to_string(d >> 16);
     };
     const std::string add = descriptor(method(g, id, "add", "LLL"), "add");
@@ -270,6 +273,7 @@ TEST_F(Import, ScriptCodeCallsTheImportedRoutines)
     EXPECT_TRUE(g_raised.empty()) << g_raised.front().text;
     locals[3] = kNullLongLocal;
     qwstg_fee(s()->storage, pack);
+    ob_pop_current_group(s(), 1);
 }
 
 }  // namespace

@@ -16,19 +16,11 @@
 #include "tests/support/pcode_asm.h"
 #include "tests/interpreter/scripted_class.h"
 #include "values/formats.h"
+#include "tests/support/box_answer.h"
 
 using namespace qwt;
 
 namespace {
-
-int QWAPI answer_box(const char*, const char*, unsigned int) { return 1; }
-
-// Message boxes answered for a test's life.
-struct BoxAnswer {
-    BoxAnswer() : saved(osSetMessageBoxHook(answer_box)) {}
-    ~BoxAnswer() { osSetMessageBoxHook(saved); }
-    OS_MESSAGEBOX_HOOK saved;
-};
 
 class Extension : public ::testing::Test {
 protected:

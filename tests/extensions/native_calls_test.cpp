@@ -14,12 +14,11 @@
 #include "sessions/extensions/ext_session.h"
 #include "tests/support/class_protos.h"
 #include "tests/support/pcode_asm.h"
+#include "tests/support/box_answer.h"
 
 using namespace qwt;
 
 namespace {
-
-int QWAPI answer_box(const char*, const char*, unsigned int) { return 1; }
 
 struct RaisedError {
     std::string text, extension, object, routine;
@@ -42,7 +41,6 @@ class NativeCalls : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_box = osSetMessageBoxHook(answer_box);
         RT_HOOKS hooks = rt_hooks();
         hooks.create_error_exception = [](obthis* s, RT_ERROR_STRUCT* r, const char* c) { return record_error(s, r, c); };
         saved_hooks = rt_exchange_hooks(hooks);
@@ -59,7 +57,6 @@ protected:
         holders.clear();
         ob_ext_session_destroy(s());
         rt_exchange_hooks(saved_hooks);
-        osSetMessageBoxHook(saved_box);
     }
     // A class of the library: constructor, destructor and the routines of the library's table.
     unsigned short declare(const char* name, const char* library)
@@ -132,7 +129,7 @@ protected:
     obthis* s() { return session.get(); }
     OB_GROUP* g() { return session.group(); }
 
-    OS_MESSAGEBOX_HOOK saved_box = nullptr;
+    qwt::BoxAnswer boxes_;  // message boxes answered while the fixture lives
     RT_HOOKS saved_hooks = {};
     TestSession session;
     std::vector<OB_RTINST*> holders;

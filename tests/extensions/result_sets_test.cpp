@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sessions/extensions/result_sets.h"
+#include "tests/support/value_receiver.h"
 
 using namespace qw::ext;
 
@@ -70,16 +71,7 @@ public:
 };
 
 // What a receiver was given.
-struct Recorder : IQW_ExtValueReceiver {
-    bool null = false, given = false;
-    std::vector<unsigned char> data;
-    void QWAPI SetNull() override { null = given = true; }
-    void QWAPI SetData(long length, const void* d) override
-    {
-        given = true;
-        data.assign(static_cast<const unsigned char*>(d), static_cast<const unsigned char*>(d) + length);
-    }
-};
+using Recorder = qwt::ValueRecorder;
 
 enum { C_NAME = 1, C_AMOUNT, C_COUNT, C_WIDE, C_BORN, C_AT, C_STAMP, C_PICTURE, C_ANY };
 

@@ -18,6 +18,7 @@
 #include "tests/grid_retrieve/fixture.h"
 #include "tests/support/pcode_asm.h"
 #include "values/values.h"
+#include "tests/support/value_receiver.h"
 
 namespace {
 
@@ -42,16 +43,7 @@ std::vector<unsigned char> bytes_of(const T& v)
 }
 
 // What a receiver was given.
-struct Recorder : IQW_ExtValueReceiver {
-    bool null = false, given = false;
-    std::vector<unsigned char> data;
-    void QWAPI SetNull() override { null = given = true; }
-    void QWAPI SetData(long length, const void* d) override
-    {
-        given = true;
-        data.assign(static_cast<const unsigned char*>(d), static_cast<const unsigned char*>(d) + length);
-    }
-};
+using Recorder = qwt::ValueRecorder;
 
 // A native table of two columns (long id, string name) and two rows, counting its references.
 struct NativeTable : IQW_ExtResultSetAccessor {

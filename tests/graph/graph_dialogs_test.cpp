@@ -17,6 +17,7 @@
 #include "graph/graph.h"
 #include "tests/support/dialog_watchdog.h"
 #include "tests/support/dib_canvas.h"
+#include "tests/support/dib_canvas.h"
 
 namespace {
 
@@ -672,6 +673,33 @@ TEST_F(GraphPages, AxisPageRefusesInvalidEntries)
     EXPECT_EQ(g_applies, 0);
 }
 
+TEST_F(GraphPages, AxisPageTakesDateBoundsInOrder)
+{
+    BGR_SetGraphType(graph, 13); // a scatter graph: its category axis is numeric
+    ASSERT_EQ(BGR_SetCategoryDataType(graph, 3), 0);
+    BGR_SetAxisAutoScale(graph, 1, 0);
+    openPage(2);
+    EXPECT_EQ(text(1796), "DateTime");
+    EXPECT_TRUE(enabled(1716));
+    typeAndLeave(1715, "2020-12-31"); // a maximum before any minimum is taken
+    typeAndLeave(1716, "2020-01-15");
+    pump();
+    EXPECT_TRUE(g_boxes.empty());
+    PSH_TIME low{}, high{};
+    ASSERT_EQ(BGR_GetAxisMinValDateTime(copy, 1, &low), 0);
+    ASSERT_EQ(BGR_GetAxisMaxValDateTime(copy, 1, &high), 0);
+    EXPECT_EQ(low.year, 120);
+    EXPECT_EQ(low.month, 0);
+    EXPECT_EQ(low.day, 15);
+    EXPECT_EQ(high.month, 11);
+    typeAndLeave(1716, "2021-03-01"); // after the maximum
+    pump();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Entry '2021-03-01' not valid!\n\nMinimum Value must be a valid value less than Maximum Value.");
+    ASSERT_EQ(BGR_GetAxisMinValDateTime(copy, 1, &low), 0);
+    EXPECT_EQ(low.day, 15);
+}
+
 TEST_F(GraphPages, AxisPageAppliesTheWholeAxis)
 {
     addData(2, 7); // 3D Column
@@ -868,6 +896,79 @@ TEST_F(GraphPages, TextPageRefusesAnExpressionItCannotSet)
     EXPECT_EQ(g_boxes.size(), 2u);
     EXPECT_EQ(displayOf(graph, 1).expression, std::string("title"));
     EXPECT_EQ(g_applies, 0);
+}
+
+// The axis pages' line-style lists: one sample line per style, drawn into a memory context.
+TEST(LineLists, EachItemDrawsItsStyle)
+{
+    BGR_Init(GetModuleHandleA(nullptr));
+    const int w = 120, h = 16, y = h / 2;
+    const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+    struct Case {
+        long data;
+        int low, high; // ink pixels on the middle row between x = 3 and w - 3
+    } cases[] = {
+        {1, w - 6, w - 6}, // solid: the whole line
+        {2, 40, w - 20},   // dash: long runs with gaps
+        {3, 10, w / 2},    // dot: every other pixel or sparser
+        {0, 0, 0},         // no line: only its name, which ends short of the right edge
+    };
+    for (const Case& c : cases) {
+        qw_test::Canvas canvas(w, h);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_COMBOBOX;
+        item.itemID = 0;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hDC = canvas.dc();
+        item.rcItem = {0, 0, w, h};
+        item.itemData = static_cast<ULONG_PTR>(c.data);
+        qw::graph::drawLineList(&item);
+        int count = 0;
+        for (int x = 3; x < w - 3; ++x)
+            count += canvas.at(x, y) == ink;
+        if (c.data == 0) {
+            EXPECT_EQ(canvas.at(w - 2, y), GetSysColor(COLOR_WINDOW)); // no line reaches the end
+            continue;
+        }
+        EXPECT_GE(count, c.low) << c.data;
+        EXPECT_LE(count, c.high) << c.data;
+        EXPECT_EQ(canvas.at(1, y), GetSysColor(COLOR_WINDOW)) << c.data;
+    }
+}
+
+TEST_F(GraphPages, ModalSheetsOpenOnTheAxisAndTextPages)
+{
+    addData(2, 6);
+    unsigned char host[200] = {};
+    std::memcpy(host + 146, &graph, 4);
+    int32_t axis = 2, element = 8;
+    std::memcpy(host + 154, &axis, 4);
+    std::memcpy(host + 174, &element, 4);
+    {
+        qwt::DialogWatchdog dog({}, IDOK, [](HWND dialog) {
+            if (HWND edit = findChild(dialog, 1710))
+                SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Modal"));
+        });
+        BGR_GraphAXDlg(nullptr, host);
+        ASSERT_TRUE(dog.Wait());
+        EXPECT_EQ(dog.Caption(), "Value Axis");
+    }
+    EXPECT_STREQ(BGR_GetAxisLabel(graph, 2), "Modal");
+    std::string shown;
+    {
+        qwt::DialogWatchdog dog({}, IDCANCEL, [&shown](HWND dialog) {
+            HWND list = findChild(dialog, 1921);
+            LRESULT at = list ? SendMessageA(list, LB_GETCURSEL, 0, 0) : -1;
+            char name[64] = "";
+            if (at >= 0)
+                SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(name));
+            shown = name;
+        });
+        BGR_GraphTextDlg(nullptr, host);
+        ASSERT_TRUE(dog.Wait());
+        EXPECT_EQ(dog.Caption(), "Text");
+    }
+    EXPECT_EQ(shown, "Legend");
 }
 
 // The data file prompt, run modally until the watchdog confirms or cancels it.

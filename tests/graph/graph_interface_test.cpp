@@ -350,6 +350,7 @@ TEST_F(GraphInterface, PointsByXAndY)
 
 TEST_F(GraphInterface, ClickedObjectTypeNames)
 {
+    BGR_Init(GetModuleHandleA(nullptr)); // the names are the engine's string resources
     struct Case {
         long type;
         const char* name;

@@ -2,6 +2,7 @@
 // the bars and the axis line where the layout puts them (worked by hand from the font's metrics),
 // the clicked object under a point, the kept picture and the direct drawing.
 #include <cstring>
+#include <vector>
 
 #include "tests/graph/graph_fixture.h"
 #include "tests/support/dib_canvas.h"
@@ -200,6 +201,50 @@ TEST_F(ShowGraph, TheTitleIsWrittenInItsBox)
     long type = -1, series, point;
     BGR_GetClickedObject(graph, title->box.left + 5, title->box.top + 2, &type, &series, &point);
     EXPECT_EQ(type, kObjTitle);
+}
+
+TEST_F(ShowGraph, ATitleOfTheSameWidthIsWrittenAgainInTheKeptPicture)
+{
+    BGR_SetTitle(graph, "Sales");
+    qw_test::Canvas screen(300, 200);
+    ASSERT_EQ(BGR_ShowGraph(graph, screen.dc(), 0, 0, 300, 200), 0);
+    ASSERT_EQ(drawPasses(graph), 1);
+    auto pixels = [&] {
+        std::vector<COLORREF> out;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                out.push_back(screen.at(x, y));
+        return out;
+    };
+    const std::vector<COLORREF> before = pixels();
+    const Box title = drawnLayout(graph)->box[kBoxTitle];
+    // the same letters in another order measure the same: only the title's box is written again
+    EXPECT_EQ(BGR_SetTitle(graph, "Seals"), 0);
+    EXPECT_FALSE(g->needs_redraw);
+    EXPECT_STREQ(BGR_GetTitle(graph), "Seals");
+    ASSERT_EQ(BGR_ShowGraph(graph, screen.dc(), 0, 0, 300, 200), 0);
+    EXPECT_EQ(drawPasses(graph), 1) << "the kept picture stays";
+    const std::vector<COLORREF> after = pixels();
+    long changed = 0, outside = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            if (before[y * 300 + x] != after[y * 300 + x]) {
+                ++changed;
+                outside += x < title.left || x >= title.right() || y < title.top || y >= title.bottom();
+            }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(outside, 0);
+    long type = -1, series, point;
+    BGR_GetClickedObject(graph, title.left + title.width / 2, title.top + title.height / 2, &type, &series, &point);
+    EXPECT_EQ(type, kObjTitle);
+    // another width, or a title appearing or going, draws the graph again
+    for (const char* text : {"Sales by quarter", "", "Sales"}) {
+        const long passes = drawPasses(graph);
+        EXPECT_EQ(BGR_SetTitle(graph, text), 0);
+        EXPECT_TRUE(g->needs_redraw) << text;
+        BGR_ShowGraph(graph, screen.dc(), 0, 0, 300, 200);
+        EXPECT_EQ(drawPasses(graph), passes + 1) << text;
+    }
 }
 
 TEST_F(ShowGraph, EveryTypeDrawsTheElementsOfItsKind)

@@ -9,6 +9,7 @@
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
 #include "grid/export/export.h"
+#include "tests/support/storage_stream.h"
 
 namespace {
 
@@ -42,20 +43,6 @@ std::string describe(RF_INSTANCE* grid, const char* what)
 }
 
 std::string le32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-
-std::string streamBytes(IStorage* storage, const wchar_t* name)
-{
-    IStream* s = nullptr;
-    if (storage->OpenStream(name, nullptr, 0x10, 0, &s) != S_OK)
-        return "<none>";
-    std::string out;
-    char buf[4096];
-    ULONG got = 0;
-    while (s->Read(buf, sizeof buf, &got) == S_OK && got)
-        out.append(buf, got);
-    s->Release();
-    return out;
-}
 
 std::set<std::wstring> elementNames(IStorage* storage, const wchar_t* sub)
 {
@@ -186,15 +173,15 @@ TEST(ChildGrids, OneDefinitionPerChildName)
     IStorage* rfstg = nullptr;
     ASSERT_EQ(stg->OpenStorage(L"rfstg", nullptr, 0x10, nullptr, 0, &rfstg), S_OK);
     std::string entry = std::string("d_child") + std::string(42 - 7, '\0') + std::string("\x01\x00", 2);
-    EXPECT_EQ(streamBytes(rfstg, L"rflookup"), le32(1) + entry);
-    EXPECT_EQ(streamBytes(rfstg, L"source_1"), describe(f.children[0], "rowframe.syntax"));
+    EXPECT_EQ(qwt::stream_bytes(rfstg, L"rflookup"), le32(1) + entry);
+    EXPECT_EQ(qwt::stream_bytes(rfstg, L"source_1"), describe(f.children[0], "rowframe.syntax"));
     rfstg->Release();
     /* the child's OLE data travel as ole_<object>_<child number> */
     std::wstring ole = L"ole_" + std::to_wstring(oleNumber(f.children[0])) + L"_1";
     EXPECT_EQ(elementNames(stg, L"olestg"), (std::set<std::wstring>{ole}));
     IStorage* olestg = nullptr;
     ASSERT_EQ(stg->OpenStorage(L"olestg", nullptr, 0x10, nullptr, 0, &olestg), S_OK);
-    EXPECT_EQ(streamBytes(olestg, ole.c_str()), std::string("\x03\0\0\0pic", 7));
+    EXPECT_EQ(qwt::stream_bytes(olestg, ole.c_str()), std::string("\x03\0\0\0pic", 7));
     olestg->Release();
 }
 
@@ -264,7 +251,7 @@ TEST(ChildGrids, NestedChildRowsAlsoUnderTheOlderName)
     RF_INSTANCE* child = f.children[0];
     IStorage* stg = memoryStorage();
     ASSERT_EQ(rfSaveNestedChild(stg, child, "d_n_1", nullptr, 2, 0), 0);
-    std::string bytes = streamBytes(stg, L"datanest_1_2_d_n_1");
+    std::string bytes = qwt::stream_bytes(stg, L"datanest_1_2_d_n_1");
     ASSERT_NE(bytes, "<none>");
     RF_INSTANCE* into = rfCompile(kChild, nullptr, nullptr, 0);
     EXPECT_EQ(rfLoadNestedData(stg, into, "d_n_1", nullptr, 2, 0), 0);

@@ -14,6 +14,7 @@
 #include "grid/data/data.h"
 #include "grid/export/export.h"
 #include "objects/libfiles.h"
+#include "tests/support/storage_stream.h"
 
 namespace {
 
@@ -55,21 +56,6 @@ std::string describe(RF_INSTANCE* grid, const char* what)
     std::string s = t ? t : "<null>";
     rfPoolFree(grid, t);
     return s;
-}
-
-/* The bytes of a stream of a storage; "<none>" when it is missing. */
-std::string streamBytes(IStorage* storage, const wchar_t* name)
-{
-    IStream* s = nullptr;
-    if (storage->OpenStream(name, nullptr, 0x10, 0, &s) != S_OK)
-        return "<none>";
-    std::string out;
-    char buf[4096];
-    ULONG got = 0;
-    while (s->Read(buf, sizeof buf, &got) == S_OK && got)
-        out.append(buf, got);
-    s->Release();
-    return out;
 }
 
 void putStream(IStorage* storage, const wchar_t* name, const std::string& bytes)
@@ -193,7 +179,7 @@ std::string writtenStream(RF_INSTANCE* grid, int buffer)
     RF_BUFFER* buf = rfBuffer(grid, buffer);
     EXPECT_EQ(rfDataStreamWrite(s, stg, grid, buf->rows, buf->count, nullptr, buffer), 0);
     s->Release();
-    std::string bytes = streamBytes(stg, L"data");
+    std::string bytes = qwt::stream_bytes(stg, L"data");
     stg->Release();
     return bytes;
 }
@@ -340,16 +326,16 @@ TEST(SavedGrid, TopElementsOfAReportFile)
     EXPECT_EQ(elementNames(stg), (std::set<std::wstring>{L"FSInfo", L"source", L"object", L"RSM", L"olestg", L"rfstg",
                                                           L"data", L"neststg", L"original_data"}))
         << "no delete or filter elements without such rows";
-    EXPECT_EQ(streamBytes(stg, L"FSInfo"), std::string("\x44\x00\x5A\x00", 4) + std::string(64, '\0'));
-    EXPECT_EQ(streamBytes(stg, L"source"), describe(f.grid, "rowframe.syntax"));
-    EXPECT_EQ(streamBytes(stg, L"RSM").substr(0, 4), le32(1)) << "the one-entry state table";
+    EXPECT_EQ(qwt::stream_bytes(stg, L"FSInfo"), std::string("\x44\x00\x5A\x00", 4) + std::string(64, '\0'));
+    EXPECT_EQ(qwt::stream_bytes(stg, L"source"), describe(f.grid, "rowframe.syntax"));
+    EXPECT_EQ(qwt::stream_bytes(stg, L"RSM").substr(0, 4), le32(1)) << "the one-entry state table";
     stg->Release();
 
     ASSERT_EQ(StgCreateDocfile(wide(path).c_str(), 0x1012, 0, &stg), S_OK);
     stg->Release();
     EXPECT_EQ(rfSaveData(wide(path).c_str(), nullptr), 0);
     ASSERT_EQ(StgOpenStorage(wide(path).c_str(), nullptr, 0x20, nullptr, 0, &stg), S_OK);
-    EXPECT_EQ(streamBytes(stg, L"data"), le32(0));
+    EXPECT_EQ(qwt::stream_bytes(stg, L"data"), le32(0));
     for (const wchar_t* name : {L"neststg", L"olestg"}) {
         IStorage* sub = nullptr;
         ASSERT_EQ(stg->OpenStorage(name, nullptr, 0x10, nullptr, 0, &sub), S_OK) << name;
@@ -585,7 +571,7 @@ TEST(SavedGrid, CopiesAndNamedStreams)
     /* a file of an older release holds the stream under that name only */
     IStorage* s = nullptr;
     ASSERT_EQ(QWStgOpenStorage(wide(to).c_str(), nullptr, 0x20, nullptr, 0, &s), S_OK);
-    std::string bytes = streamBytes(s, L"crossnest_1_2");
+    std::string bytes = qwt::stream_bytes(s, L"crossnest_1_2");
     s->Release();
     ASSERT_EQ(QWStgCreateDocfile(wide(to).c_str(), 0, 0, &s), S_OK);
     putStream(s, L"crossnest12", bytes);
@@ -821,7 +807,7 @@ TEST(SavedGrid, DamagedStreamsAreRefused)
         SavedReport saved;
         const wchar_t* kStreams[] = {L"data", L"original_data", L"RSM", L"data_deleted", L"original_data_filtered"};
         for (const wchar_t* name : kStreams) {
-            std::string good = streamBytes(saved.stg, name);
+            std::string good = qwt::stream_bytes(saved.stg, name);
             ASSERT_NE(good, "<none>");
             std::vector<std::string> damaged;
             for (size_t n = 0; n < good.size(); ++n)
@@ -849,7 +835,7 @@ TEST(SavedGrid, DamagedStreamsAreRefused)
             if (saved.f.grid->object_order[i]->kind == RF_KIND_OLE)
                 number = i + 1;
         const std::wstring ole = L"ole_" + std::to_wstring(number);
-        std::string good = streamBytes(olestg, ole.c_str());
+        std::string good = qwt::stream_bytes(olestg, ole.c_str());
         ASSERT_EQ(good, le32(4) + "ole!");
         for (size_t n = 0; n < good.size(); ++n) {
             for (const std::string& d : {good.substr(0, n), good.substr(0, n) + "\xFF" + good.substr(n + 1)}) {

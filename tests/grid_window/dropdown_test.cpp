@@ -85,6 +85,9 @@ TEST_F(DropDowns, AValueSetInTheGridWhoseRowsItSharesMovesTheListsSelection)
     char shown[16] = "";
     rfFormatItemForDisplay(g(), shown, sizeof shown, 0, 1);
     EXPECT_STREQ(shown, "seven") << "the cell shows the value through the grid's own value list";
+    char edit[16] = "";
+    GetWindowTextA(g()->edit_hwnd, edit, sizeof edit);
+    EXPECT_STREQ(edit, "seven") << "and so does the cell's window";
     EXPECT_EQ(rfSetItemStringWorker(owner, 2, 1, "9"), 0);
     EXPECT_EQ(SendMessageA(List(), 0x404, 0, 0), 6) << "not the current row";
     rfShareDataOffWorker(g());

@@ -13,6 +13,7 @@
 #include "grid/export/export.h"
 #include "grid/export/xml/xml.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/syntax_quoted.h"
 
 namespace {
 
@@ -91,21 +92,10 @@ TEST(XmlExport, DefaultTemplateLeavesOutBlobsAndComputedColumns)
     EXPECT_EQ(g.describe("DATA.XML"), std::string(kDecl) + "<data/>");
 }
 
-/* The syntax text of a value: a tilde before each double quote and tilde. */
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '~')
-            out += '~';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string templateBlock(const std::string& xml, const std::string& settings = "")
 {
-    return "export.xml(useTemplate=\"t1\" " + settings + " template=(name=\"t1\" xml=" + quoted(xml) + "))\n";
+    return "export.xml(useTemplate=\"t1\" " + settings + " template=(name=\"t1\" xml=" + qwt::syntax_quoted(xml) +
+           "))\n";
 }
 
 const char kEmpObjects[] = "column(band=detail id=1 name=id x=0 y=0 width=10 height=10)\n"
@@ -273,7 +263,7 @@ TEST(XmlExport, TheTemplatesEncodingNamesTheDocumentsEncoding)
     TempFiles files({"qw_wide.xml"});
     const std::string xml = "<?xml version=\"1.0\"?><r><e __qwband=\"detail\">id</e></r>";
     const std::string block = "export.xml(useTemplate=\"t1\" template=(name=\"t1\" encoding=\"UTF-16\" xml=" +
-                              quoted(xml) + "))\n";
+                              qwt::syntax_quoted(xml) + "))\n";
     XmlGrid g(kTwoColumns, "data(1 \"a\")", block);
     ASSERT_TRUE(g.grid);
     EXPECT_EQ(rfOpSaveAs(g.grid, 17, files.paths[0].c_str()), 1);
@@ -285,8 +275,8 @@ TEST(XmlExport, TheTemplatesEncodingNamesTheDocumentsEncoding)
     }
     EXPECT_EQ(bytes, expected);
     XmlGrid unknown(kTwoColumns, "data(1 \"a\")",
-                    "export.xml(useTemplate=\"t1\" template=(name=\"t1\" encoding=\"X-NONE\" xml=" + quoted(xml) +
-                        "))\n");
+                    "export.xml(useTemplate=\"t1\" template=(name=\"t1\" encoding=\"X-NONE\" xml=" +
+                        qwt::syntax_quoted(xml) + "))\n");
     ASSERT_TRUE(unknown.grid);
     EXPECT_EQ(unknown.describe("DATA.XML"), "!");
 }

@@ -11,6 +11,7 @@
 #include "grid/data/data.h"
 #include "grid/export/export.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/syntax_quoted.h"
 
 namespace {
 
@@ -83,17 +84,6 @@ TEST(XmlImport, DefaultImportReadsBackTheDefaultExport)
     }
 }
 
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '~')
-            out += '~';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string tempPath(const char* name)
 {
     char folder[MAX_PATH];
@@ -113,9 +103,9 @@ TEST(XmlImport, TemplateImportMapsItemsToColumns)
     DeleteFileA(trace.c_str());
     const std::string templ =
         "<emps><emp __qwband=\"detail\" no=\"id\"><nm>name</nm><t>twice</t><again>id</again></emp></emps>";
-    ImportGrid g(kTemplateTable, "export.xml(template=(name=\"in\" xml=" + quoted(templ) +
-                                     "))\nimport.xml(useTemplate=\"in\" trace=yes tracefile=" + quoted(trace) +
-                                     ")\n");
+    ImportGrid g(kTemplateTable,
+                 "export.xml(template=(name=\"in\" xml=" + qwt::syntax_quoted(templ) +
+                     "))\nimport.xml(useTemplate=\"in\" trace=yes tracefile=" + qwt::syntax_quoted(trace) + ")\n");
     ASSERT_TRUE(g.grid);
     const std::string doc = "<all><emps><emp no=\"7\"><nm>x</nm><t>9</t><again>8</again></emp></emps>"
                             "<emp no=\"8\"><nm>y</nm></emp></all>";
@@ -151,10 +141,10 @@ TEST(XmlImport, RefusalsLeaveTheGridUnchanged)
         {"only", "<r><e><t>1</t></e></r>", RF_IMPORT_STRING | RF_IMPORT_XML, -12},  // nothing left to map
     };
     for (const auto& c : cases) {
-        const std::string blocks = std::string(c.blocks) == "only"
-                                       ? "export.xml(template=(name=\"c\" xml=" + quoted(onlyComputed) +
-                                             "))\nimport.xml(useTemplate=\"c\")\n"
-                                       : std::string(c.blocks);
+        const std::string blocks = std::string(c.blocks) == "only" ? "export.xml(template=(name=\"c\" xml=" +
+                                                                         qwt::syntax_quoted(onlyComputed) +
+                                                                         "))\nimport.xml(useTemplate=\"c\")\n"
+                                                                   : std::string(c.blocks);
         ImportGrid g(kTemplateTable, blocks, "data(5 \"e\")");
         ASSERT_TRUE(g.grid);
         EXPECT_EQ(g.importString(c.document, 1, c.kind), c.answer) << c.document;

@@ -7,6 +7,7 @@
 
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/export/xml/xml_internal.h"
+#include "tests/support/syntax_quoted.h"
 
 namespace {
 
@@ -62,17 +63,6 @@ TEST(XmlServices, BandMarkersCompareExactly)
     EXPECT_FALSE(rfXMLIsValidRootName("my data"));
 }
 
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '~')
-            out += '~';
-        out += c;
-    }
-    return out + "\"";
-}
-
 /* Inline XML Schema: the document root takes the options' root name, the data element the
  * prefix and the namespace, and the schema goes in as the root's first child. */
 TEST(XmlServices, InlineSchemaWithTheTemplatesOptions)
@@ -84,7 +74,7 @@ TEST(XmlServices, InlineSchemaWithTheTemplatesOptions)
     const std::string syntax =
         "release 9;\nrowframe(units=1)\ndetail(height=20)\ntable(column=(type=long name=id))\n"
         "export.xml(useTemplate=\"t\" metadatatype=1 savemetadata=0 template=(name=\"t\" xml=" +
-        quoted(xml) + " options=" + quoted(options) + "))\ndata(4)\n";
+        qwt::syntax_quoted(xml) + " options=" + qwt::syntax_quoted(options) + "))\ndata(4)\n";
     char error[RF_COMPILE_ERROR_SIZE] = {};
     RF_INSTANCE* grid = rfCompile(syntax.c_str(), error, nullptr, 0);
     ASSERT_TRUE(grid) << error;

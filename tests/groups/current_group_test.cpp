@@ -1,5 +1,6 @@
 // The session's current group and its stack: push saves the current group, pop restores it, an
-// empty stack leaves no group current, and a push with none current saves nothing.
+// empty stack leaves no group current, and a push with none current saves nothing. A group the
+// session lets go of (removed, or dropped with the library list) is no longer current.
 #include "tests/groups/fixture.h"
 
 namespace grouptest {
@@ -60,6 +61,27 @@ TEST_F(CurrentGroup, OpenByIdTracesAndClosePops)
     const std::string trace = session.trace_text();
     EXPECT_NE(trace.find("Group : second\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("In ob_close_group: second\n"), std::string::npos) << trace;
+}
+
+TEST_F(CurrentGroup, ARemovedGroupIsNoLongerCurrent)
+{
+    ob_push_current_group(session, second);
+    ob_remove_group(session, second);
+    EXPECT_EQ(current(), nullptr);
+    EXPECT_EQ(session.get()->current_group_id, OB_NO_GROUP);
+    ob_pop_current_group(session, 1);
+    EXPECT_EQ(current(), first) << "the stack keeps what was pushed before";
+}
+
+TEST_F(CurrentGroup, ALibraryListThatDropsTheCurrentGroupLeavesNoneCurrent)
+{
+    // The test group's library is not in the new list: its entry and record go.
+    const std::string path = library("app.qwd", {{"app.apl", main_class_group("app").serialize()}});
+    const char* names[] = {path.c_str()};
+    ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
+    ASSERT_EQ(session.get()->group_table[qwt::kTestGroupId].slot, nullptr);
+    EXPECT_EQ(current(), nullptr);
+    EXPECT_EQ(session.get()->current_group_id, OB_NO_GROUP);
 }
 
 }  // namespace

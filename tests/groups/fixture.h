@@ -16,21 +16,13 @@
 #include "tests/support/qwlib/assembler.h"
 #include "tests/support/qwlib/library.h"
 #include "tests/support/qwlib/types_model.h"
+#include "tests/support/temp_folder.h"
 
 namespace grouptest {
 
 using qwlib::Bytes;
 
-inline std::string temp_folder()
-{
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    static int counter = 0;
-    std::string folder = std::string(temp) + "qwgrp_" + std::to_string(GetCurrentProcessId()) + "_" +
-                         std::to_string(++counter);
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder + "\\";
-}
+inline std::string temp_folder() { return qwt::make_temp_folder("qwgrp_"); }
 
 // The tables of a group that stands for its main class `name`: the class descends from a root
 // class of the same group, as the loader requires of every group but the system type group.
@@ -63,18 +55,7 @@ inline qwlib::Group main_class_group(const std::string& name, std::vector<qwlib:
 class GroupTest : public ::testing::Test {
 protected:
     void SetUp() override { folder = temp_folder(); }
-    void TearDown() override
-    {
-        WIN32_FIND_DATAA found;
-        HANDLE walk = FindFirstFileA((folder + "*").c_str(), &found);
-        if (walk != INVALID_HANDLE_VALUE) {
-            do
-                DeleteFileA((folder + found.cFileName).c_str());
-            while (FindNextFileA(walk, &found));
-            FindClose(walk);
-        }
-        RemoveDirectoryA(folder.c_str());
-    }
+    void TearDown() override { qwt::remove_temp_folder(folder); }
 
     // A library written by the builder, holding the given entries.
     std::string library(const std::string& file, const std::vector<std::pair<std::string, Bytes>>& entries)

@@ -1,7 +1,7 @@
 // The fixture of the information-query tests: the runtime's own system type group opened from
 // qwcore.dll, and a group "app" written by the test library builder whose classes descend from
-// system classes, loaded along the library list. Runtime errors are answered by the box hook for
-// the fixture's whole life.
+// system classes, loaded along the library list and made current. Runtime errors are answered by
+// the box hook for the fixture's whole life.
 #ifndef QW_TESTS_IDE_FIXTURE_H
 #define QW_TESTS_IDE_FIXTURE_H
 
@@ -10,22 +10,14 @@
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/box_answer.h"
 
 namespace idetest {
 
 constexpr unsigned short kUserObject = 16491, kGridControl = 16498, kApplication = 16492;
 
-inline int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
-
-// Set before the session is made and restored after it has ended.
-class BoxHook {
-protected:
-    BoxHook() : saved_(osSetMessageBoxHook(answer_box)) {}
-    ~BoxHook() { osSetMessageBoxHook(saved_); }
-
-private:
-    OS_MESSAGEBOX_HOOK saved_;
-};
+// Message boxes answered, before the session is made and until after it has ended.
+using BoxHook = qwt::BoxAnswer;
 
 class QueryTest : private BoxHook, public grouptest::GroupTest {
 protected:
@@ -59,6 +51,9 @@ protected:
         ASSERT_EQ(ob_open_typedef_group(session, module, "_typedef.grp", 0), 1);
         group = ob_loader_find_group(session, path.c_str(), "app.apl", OB_LOCK_NONE, 0);
         ASSERT_NE(group, nullptr);
+        // The library list took the session's first group away: the application's group is
+        // current, as while an application runs.
+        ob_push_current_group(session, group);
     }
     void TearDown() override
     {

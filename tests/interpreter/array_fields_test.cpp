@@ -10,24 +10,13 @@
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/support/box_answer.h"
 
 namespace {
 
 constexpr unsigned short kWindowClass = 16500, kDescriptionArea = 16502;
 constexpr unsigned short kControlObject = 16488, kParameterType = 16453;
 constexpr unsigned short kApp = 0x8001, kChildWindow = 0x8002, kDamaged = 0x8003;
-
-int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
-
-// Set before the session is made and restored after it has ended.
-class BoxHook {
-protected:
-    BoxHook() : saved_(osSetMessageBoxHook(answer_box)) {}
-    ~BoxHook() { osSetMessageBoxHook(saved_); }
-
-private:
-    OS_MESSAGEBOX_HOOK saved_;
-};
 
 // Group "app": class app (a nonvisual object: its own fields from 1) with a bounded long array
 // "scores[0 TO 9]", an int array "grid[2,3]" and an int "count"; w_child, a window of its own;
@@ -52,7 +41,7 @@ qwlib::Group app_group()
     return g;
 }
 
-class ArrayFields : private BoxHook, public grouptest::GroupTest {
+class ArrayFields : private qwt::BoxAnswer, public grouptest::GroupTest {
 protected:
     void SetUp() override
     {

@@ -7,26 +7,15 @@
 
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
+#include "tests/support/box_answer.h"
 
 namespace {
 
 constexpr unsigned short kErrorClass = 16504;
 
-int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
-
-// Set before the session is made and restored after it has ended.
-class BoxHook {
-protected:
-    BoxHook() : saved_(osSetMessageBoxHook(answer_box)) {}
-    ~BoxHook() { osSetMessageBoxHook(saved_); }
-
-private:
-    OS_MESSAGEBOX_HOOK saved_;
-};
-
 // Group "app": class app (0x8001 on its root 0x8000), the error class referred to through global
 // symbol 1 (0x8002), and the global variable "error", shared variable 0, a null object of it.
-class ErrorObject : private BoxHook, public grouptest::GroupTest {
+class ErrorObject : private qwt::BoxAnswer, public grouptest::GroupTest {
 protected:
     void SetUp() override
     {

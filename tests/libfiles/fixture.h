@@ -16,6 +16,7 @@
 #include "dlls/qwcore/wiring.h"
 #include "objects/libfiles.h"
 #include "objects/objects.h"
+#include "tests/support/temp_folder.h"
 
 namespace libtest {
 
@@ -65,25 +66,11 @@ protected:
     {
         storage = qwstg_begin(0);
         ASSERT_NE(storage, nullptr);
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        static int counter = 0;
-        folder = std::string(temp) + "qwlib_" + std::to_string(GetCurrentProcessId()) + "_" +
-                 std::to_string(++counter);
-        CreateDirectoryA(folder.c_str(), nullptr);
-        folder += "\\";
+        folder = qwt::make_temp_folder("qwlib_");
     }
     void TearDown() override
     {
-        WIN32_FIND_DATAA found;
-        HANDLE walk = FindFirstFileA((folder + "*").c_str(), &found);
-        if (walk != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + found.cFileName).c_str());
-            } while (FindNextFileA(walk, &found));
-            FindClose(walk);
-        }
-        RemoveDirectoryA(folder.c_str());
+        qwt::remove_temp_folder(folder);
         qwstg_end(storage);
     }
 

@@ -16,6 +16,7 @@
 #include "ole/ole.h"
 #include "standins/oleservers/oleservers.h"
 #include "tests/ole_controls/recording_site.h"
+#include "tests/support/ole_control_object.h"
 
 namespace qwt {
 
@@ -60,23 +61,12 @@ struct Host {
         if (control)
             QWROI_ControlDestroy(control);
     }
-    int Insert(const char* prog_id)
-    {
-        QWROIINSERTCLASS r{};
-        strcpy(r.prog_id, prog_id);
-        return QWROI_ControlInsertClass(control, &r);
-    }
+    int Insert(const char* prog_id) { return qwt::insert_class(control, prog_id); }
     // An interface of the control's object (null without one); the caller releases it.
     template <class T>
     T* Object(REFIID iid)
     {
-        IUnknown* unknown = nullptr;
-        if (QWROI_ControlGetIUnknown(control, &unknown) != 0 || !unknown)
-            return nullptr;
-        void* out = nullptr;
-        unknown->QueryInterface(iid, &out);
-        unknown->Release();
-        return static_cast<T*>(out);
+        return qwt::control_object<T>(control, iid);
     }
     // The client site the control handed its object, as the object holds it.
     template <class T>

@@ -25,6 +25,7 @@
 #include "tests/windows/field_object.h"
 #include "tests/windows/fixture.h"
 #include "windows/grid/engine.h"
+#include "tests/support/ole_control_object.h"
 
 namespace {
 
@@ -71,21 +72,9 @@ FARPROC Slot(Fn* entry)
     return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(entry));
 }
 
-template <class T>
-T* ObjectOf(void* control, REFIID iid)
-{
-    IUnknown* unknown = nullptr;
-    if (QWROI_ControlGetIUnknown(control, &unknown) != 0 || !unknown)
-        return nullptr;
-    void* out = nullptr;
-    unknown->QueryInterface(iid, &out);
-    unknown->Release();
-    return static_cast<T*>(out);
-}
-
 std::string ServerLog(void* control)
 {
-    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
     if (!probe)
         return "(no probe)";
     char text[4096] = {};
@@ -380,7 +369,7 @@ TEST_F(GridInPlace, BorderSpaceTheObjectSetsOnTheFrameMovesTheMdiClientInsideIt)
 {
     void* control = Draw();
     ASSERT_NE(control, nullptr);
-    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
     ASSERT_NE(probe, nullptr);
     const RECT widths{4, 30, 6, 10};
     probe->AskBorderSpace(&widths);
@@ -407,7 +396,7 @@ TEST_F(GridInPlace, AnObjectThatRefusesToLeaveHoldsTheCloseBackUntilTheRetryClos
     void* control = Draw();
     ASSERT_NE(control, nullptr);
     ASSERT_GE(Activate(control), 0);
-    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
     ASSERT_NE(probe, nullptr);
     probe->RefuseDeactivation(TRUE);
     g_codes.clear();
@@ -560,7 +549,7 @@ TEST_F(GridObjectData, TheObjectIsFedItsRowsAndDrawnThroughTheControlObject)
     DeleteDC(dc);
     EXPECT_EQ(middle, RGB(0, 0, 160)) << "the stored chart draws its colour at the object's place";
 
-    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
     ASSERT_NE(probe, nullptr);
     char text[256] = {};
     UINT format = 0;
@@ -616,7 +605,7 @@ protected:
 TEST_F(GridDocumentData, TheDocumentGetsRichTextWithItsSpecialCharactersEscaped)
 {
     Feed();
-    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
     ASSERT_NE(probe, nullptr);
     static char text[65536];
     UINT format = 0;

@@ -21,6 +21,7 @@
 #include "tests/support/grid_host.h"
 #include "tests/support/ole_control_layer.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/ole_control_object.h"
 
 namespace {
 
@@ -71,12 +72,7 @@ std::string PictureImage(COLORREF colour)
 // The colour of the picture object a control holds (0xFFFFFFFF without one).
 COLORREF ControlColour(void* control)
 {
-    IUnknown* unknown = nullptr;
-    if (QWROI_ControlGetIUnknown(control, &unknown) != 0 || !unknown)
-        return 0xFFFFFFFFu;
-    IQwServerProbe* probe = nullptr;
-    unknown->QueryInterface(IID_IQwServerProbe, reinterpret_cast<void**>(&probe));
-    unknown->Release();
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
     COLORREF colour = 0xFFFFFFFFu;
     if (probe) {
         probe->GetColour(&colour);

@@ -20,6 +20,7 @@
 #include "standins/oleservers/oleservers.h"
 #include "tests/windows/field_object.h"
 #include "tests/windows/fixture.h"
+#include "tests/support/ole_control_object.h"
 
 namespace {
 
@@ -108,23 +109,7 @@ protected:
         return r && r->runtime_data ? reinterpret_cast<void*>(static_cast<long*>(r->runtime_data)[FN_OLE_CONTROL_OBJECT])
                                     : nullptr;
     }
-    static int Insert(void* control, const char* prog_id)
-    {
-        QWROIINSERTCLASS record{};
-        strcpy(record.prog_id, prog_id);
-        return QWROI_ControlInsertClass(control, &record);
-    }
-    template <class T>
-    static T* ObjectOf(void* control, REFIID iid)
-    {
-        IUnknown* unknown = nullptr;
-        if (QWROI_ControlGetIUnknown(control, &unknown) != 0 || !unknown)
-            return nullptr;
-        void* out = nullptr;
-        unknown->QueryInterface(iid, &out);
-        unknown->Release();
-        return static_cast<T*>(out);
-    }
+    static int Insert(void* control, const char* prog_id) { return qwt::insert_class(control, prog_id); }
 
     RuntimeSession rt;
     HWND parent = nullptr;
@@ -164,7 +149,7 @@ TEST_F(OleWindows, TheSitesNotificationsBecomeCommandsToTheParent)
     CTLDATA* r = Create(kOleControl);
     void* control = ControlOf(r);
     ASSERT_EQ(Insert(control, QWS_CHART_PROGID), 0);
-    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
     ASSERT_NE(probe, nullptr);
     g_commands.clear();
     probe->RaiseSave();
@@ -194,7 +179,7 @@ TEST_F(OleWindows, ARefusedDeactivationIsPostedForARetryThatClosesTheWindow)
     void* control = ControlOf(r);
     ASSERT_EQ(Insert(control, QWS_CHART_PROGID), 0);
     ASSERT_EQ(fnOleActivateVerb(control, 3), 0);
-    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
     ASSERT_NE(probe, nullptr);
     probe->RefuseDeactivation(TRUE);
     EXPECT_EQ(fnOleDeactivateInPlace(rt.s, parent, 0, 16), 0);
@@ -218,7 +203,7 @@ TEST_F(OleWindows, TheLoopOffersKeysToTheInPlaceActiveObjectFirst)
     void* control = ControlOf(r);
     ASSERT_EQ(Insert(control, QWS_CONTROL_PROGID), 0);
     ASSERT_EQ(QWROI_ControlUIActivate(control), 0);
-    IQwServerProbe* probe = ObjectOf<IQwServerProbe>(control, IID_IQwServerProbe);
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
     ASSERT_NE(probe, nullptr);
     HWND inplace = nullptr;
     probe->InPlaceWindow(&inplace);
@@ -324,12 +309,7 @@ Answer Call(obthis* s, qwt::Builtin builtin, std::vector<OT_DATA_NODE> args, OB_
 
 std::string ProbeLog(void* control)
 {
-    IQwServerProbe* probe = nullptr;
-    IUnknown* unknown = nullptr;
-    if (QWROI_ControlGetIUnknown(control, &unknown) != 0 || !unknown)
-        return "";
-    unknown->QueryInterface(IID_IQwServerProbe, reinterpret_cast<void**>(&probe));
-    unknown->Release();
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
     char log[2048] = {};
     if (probe) {
         probe->Log(log, sizeof log);

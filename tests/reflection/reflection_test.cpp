@@ -12,10 +12,11 @@
 
 #include "sessions/reflection/definitions.h"
 #include "sessions/sessions.h"
+#include "tests/support/routine_call.h"
 
 namespace {
 
-using Routine = long(QWAPI*)(obthis*, unsigned long);
+using Routine = qwt::NativeRoutine;
 
 constexpr unsigned short kStructure = 0x4062, kNonVisual = 0x4063;
 
@@ -114,12 +115,7 @@ protected:
     // Calls a routine as the interpreter does, on the object, with the arguments.
     OT_RETURN_VAL call(Routine routine, OB_RTINST* on, std::vector<OT_DATA_NODE> args = {})
     {
-        ob_set_curr_rtinst_and_return(s(), on);
-        ot_set_arglist(s(), args.empty() ? nullptr : args.data(), nullptr);
-        EXPECT_EQ(routine(s(), static_cast<unsigned long>(args.size())), 1);
-        ob_unset_curr_rtinst_and_return(s());
-        unsigned short g;
-        return *ot_take_return_val(s(), &g);
+        return qwt::call_routine(s(), routine, on, std::move(args));
     }
     static bool is_null(const OT_RETURN_VAL& r) { return (r.node.flags & OT_FLAG_NULL) != 0; }
     static std::string text(const OT_RETURN_VAL& r)

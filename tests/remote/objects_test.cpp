@@ -1280,9 +1280,13 @@ TEST_F(RemoteObjects, ClosingTheRemoteSessionEndsTheWaitsForReplies)
     const std::set<DWORD> before = process_threads();
     ASSERT_EQ(request->write_invoke_by_name(proxy, "of_add", 0, nullptr, 1), 0);
     ASSERT_EQ(remote->add_request(request), 0);
-    EXPECT_EQ(threads_added(before, process_threads()).size(), 1u) << "the wait for the reply";
+    const std::set<DWORD> waits = threads_added(before, process_threads());
+    ASSERT_EQ(waits.size(), 1u) << "the wait for the reply";
+    HANDLE wait = OpenThread(SYNCHRONIZE, FALSE, *waits.begin());
+    ASSERT_NE(wait, nullptr);
     remote->Close();
-    EXPECT_TRUE(threads_added(before, process_threads()).empty()) << "the wait still runs";
+    EXPECT_EQ(WaitForSingleObject(wait, 0), WAIT_OBJECT_0) << "the wait still runs";
+    CloseHandle(wait);
 
     request->Release();
     ob_destroy_obinst(s(), proxy);

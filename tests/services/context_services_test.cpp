@@ -13,10 +13,11 @@
 
 #include "interpreter/interpreter.h"
 #include "sessions/sessions.h"
+#include "tests/support/routine_call.h"
 
 namespace {
 
-using Routine = long(QWAPI*)(obthis*, unsigned long);
+using Routine = qwt::NativeRoutine;
 
 constexpr unsigned short kServiceClass = 16613, kInternet = 16615, kInformation = 16616, kKeyword = 16614,
                          kEnvironment = 16612, kNonVisual = 0x4063;
@@ -157,12 +158,7 @@ protected:
 
     OT_RETURN_VAL call(Routine routine, OB_RTINST* on, std::vector<OT_DATA_NODE> args = {})
     {
-        ob_set_curr_rtinst_and_return(s(), on);
-        ot_set_arglist(s(), args.empty() ? nullptr : args.data(), nullptr);
-        EXPECT_EQ(routine(s(), static_cast<unsigned long>(args.size())), 1);
-        ob_unset_curr_rtinst_and_return(s());
-        unsigned short g;
-        return *ot_take_return_val(s(), &g);
+        return qwt::call_routine(s(), routine, on, std::move(args));
     }
     static long int_of(const OT_RETURN_VAL& r)
     {

@@ -7,10 +7,11 @@
 
 #include "interpreter/interpreter.h"
 #include "sessions/sessions.h"
+#include "tests/support/routine_call.h"
 
 namespace {
 
-using Routine = long(QWAPI*)(obthis*, unsigned long);
+using Routine = qwt::NativeRoutine;
 
 constexpr unsigned short kTiming = 16619;
 
@@ -52,12 +53,7 @@ protected:
 
     long call(Routine routine, OB_RTINST* on, std::vector<OT_DATA_NODE> args = {})
     {
-        ob_set_curr_rtinst_and_return(s(), on);
-        ot_set_arglist(s(), args.empty() ? nullptr : args.data(), nullptr);
-        EXPECT_EQ(routine(s(), static_cast<unsigned long>(args.size())), 1);
-        ob_unset_curr_rtinst_and_return(s());
-        unsigned short g;
-        const OT_RETURN_VAL r = *ot_take_return_val(s(), &g);
+        const OT_RETURN_VAL r = qwt::call_routine(s(), routine, on, std::move(args));
         EXPECT_EQ(r.node.type, OT_TYPE_INT);
         return static_cast<short>(r.node.data);
     }

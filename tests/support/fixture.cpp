@@ -53,6 +53,12 @@ TestSession::~TestSession()
         DeleteFileA(trace_file_.c_str());
 }
 
+OB_GROUP* TestSession::group() const
+{
+    const OB_GROUP_ENTRY* e = s_ && kTestGroupId < s_->group_count ? &s_->group_table[kTestGroupId] : nullptr;
+    return e && e->slot && e->slot->group == group_ ? group_ : nullptr;
+}
+
 void TestSession::trace(std::initializer_list<int> levels)
 {
     for (int level : levels)

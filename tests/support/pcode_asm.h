@@ -37,7 +37,9 @@ public:
 
     obthis* get() const { return s_; }
     operator obthis*() const { return s_; }
-    OB_GROUP* group() const { return group_; }
+    // The test group while the session still holds it; null once it went (a library list that
+    // does not name kTestLibrary removes it and frees its record).
+    OB_GROUP* group() const;
 
     // Turns the channel on with these levels (line headers off).
     void trace(std::initializer_list<int> levels);

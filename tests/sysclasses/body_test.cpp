@@ -15,6 +15,7 @@
 #include "sysclasses/sysclasses.h"
 #include "tests/interpreter/test_hooks.h"
 #include "tests/support/pcode_asm.h"
+#include "tests/support/box_answer.h"
 
 namespace {
 
@@ -79,18 +80,7 @@ const SC_BODY kGetAny{&g_module, 0, 0, 1, OT_TYPE_ANY};
 const SC_BODY kGetString{&g_module, 0, 0, 1, OT_TYPE_STRING};
 const SC_BODY kSetString{&g_module, 0, 0, 1, OT_TYPE_STRING};
 
-int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
-
-class BoxHook {
-protected:
-    BoxHook() : saved_(osSetMessageBoxHook(answer_box)) {}
-    ~BoxHook() { osSetMessageBoxHook(saved_); }
-
-private:
-    OS_MESSAGEBOX_HOOK saved_;
-};
-
-class Bodies : private BoxHook, public ::testing::Test {
+class Bodies : private qwt::BoxAnswer, public ::testing::Test {
 protected:
     void SetUp() override
     {

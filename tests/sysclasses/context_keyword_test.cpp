@@ -12,6 +12,7 @@
 #include "sysclasses/sysclasses.h"
 #include "tests/interpreter/test_hooks.h"
 #include "tests/support/pcode_asm.h"
+#include "tests/support/box_answer.h"
 
 namespace {
 
@@ -36,18 +37,7 @@ long QWAPI base(obthis* s, unsigned long)
     return 1;
 }
 
-int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
-
-class BoxHook {
-protected:
-    BoxHook() : saved_(osSetMessageBoxHook(answer_box)) {}
-    ~BoxHook() { osSetMessageBoxHook(saved_); }
-
-private:
-    OS_MESSAGEBOX_HOOK saved_;
-};
-
-class ContextKeywords : private BoxHook, public ::testing::Test {
+class ContextKeywords : private qwt::BoxAnswer, public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -15,6 +15,7 @@
 #include "sysclasses/sysclasses.h"
 #include "tests/interpreter/test_hooks.h"
 #include "tests/support/pcode_asm.h"
+#include "tests/support/box_answer.h"
 
 namespace {
 
@@ -83,14 +84,7 @@ private:
 };
 
 // The session lives inside the message-box hook, from before it is made until after it ended.
-class BoxHook {
-protected:
-    BoxHook() : saved_(osSetMessageBoxHook(answer_box)) {}
-    ~BoxHook() { osSetMessageBoxHook(saved_); }
-
-private:
-    OS_MESSAGEBOX_HOOK saved_;
-};
+using BoxHook = qwt::BoxAnswer;
 
 class Stubs : private BoxHook, public ::testing::Test {
 protected:

@@ -12,13 +12,12 @@
 #include "tests/support/qwlib/system_types.h"
 #include "windows/launch/run_cycle.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/box_answer.h"
 
 namespace windowstest {
 namespace {
 
 constexpr const char* kOpenTraced = "Executing event OPEN for class EMB";
-
-int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
 
 size_t count_of(const std::string& text, const std::string& what)
 {
@@ -40,7 +39,6 @@ protected:
     void SetUp() override
     {
         qw::qwcore::install_wiring();
-        previous_hook = osSetMessageBoxHook(answer_box);
         qwlib::Library lib;
         lib.add("emb.apl", qwlib::application_group("emb").serialize());
         ASSERT_TRUE(lib.write_file(library));
@@ -65,7 +63,6 @@ protected:
         host.reset();
         DeleteFileA(library.c_str());
         DeleteFileA(trace_file.c_str());
-        osSetMessageBoxHook(previous_hook);
     }
     // The session's application object's class name.
     static std::string application_class(obthis* s)
@@ -77,7 +74,7 @@ protected:
 
     std::unique_ptr<RuntimeSession> host;
     long base_uses = 0;
-    OS_MESSAGEBOX_HOOK previous_hook = nullptr;
+    qwt::BoxAnswer boxes_;  // message boxes answered while the fixture lives
     std::string library = temp_library("emb.pbl");
     std::string trace_file = temp_library("emb.dbg");
     char* list[1] = {};

@@ -35,8 +35,6 @@ const char* const kDeclaredEvents[] = {
 
 namespace {
 
-int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
-
 long test_units(long value, long mode)
 {
     // Hand-checkable stand-in scales: x units are half pixels, y units a third.
@@ -55,7 +53,6 @@ long test_tree_handle(obthis*, HWND, void* item) { return static_cast<long>(rein
 
 void EventFiring::SetUp()
 {
-    box_ = osSetMessageBoxHook(answer_box);
     recorder() = Recorder();
     qw::qwcore::install_wiring();
     FN_LAYER_HOOKS mine = fn_layer_hooks();
@@ -148,7 +145,6 @@ void EventFiring::TearDown()
         DestroyWindow(window_);
     session_.stop();
     fn_exchange_layer_hooks(layer_hooks_);
-    osSetMessageBoxHook(box_);
 }
 
 }  // namespace windowstest

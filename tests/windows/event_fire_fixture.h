@@ -16,6 +16,7 @@
 #include "interpreter/interpreter.h"
 #include "tests/windows/executable_session.h"
 #include "windows/windowlayer.h"
+#include "tests/support/box_answer.h"
 
 namespace windowstest {
 
@@ -61,7 +62,7 @@ private:
     ExecutableSession session_;
     HWND window_ = nullptr;
     std::vector<CTLDATA*> records_;
-    OS_MESSAGEBOX_HOOK box_ = nullptr;
+    qwt::BoxAnswer boxes_;  // message boxes answered while the fixture lives
     FN_LAYER_HOOKS layer_hooks_ = {};
 };
 

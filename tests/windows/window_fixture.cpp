@@ -58,7 +58,6 @@ long record_menu_event(obthis* s, unsigned long count, const char* event)
     return 1;
 }
 
-int QWAPI answer_box(const char*, const char*, unsigned int) { return IDOK; }
 long identity_units(long value, long) { return value; }
 
 // The events of the window and control classes, each served by its own routine.
@@ -85,7 +84,6 @@ constexpr EventRow kButtonEvents[] = {
 
 void WindowTest::SetUp()
 {
-    box_ = osSetMessageBoxHook(answer_box);
     seen().clear();
     g_closequery_answer = 0;
     g_close_in_open = false;
@@ -167,7 +165,6 @@ void WindowTest::TearDown()
         delete hold;
     holds_.clear();
     fn_exchange_layer_hooks(hooks_);
-    osSetMessageBoxHook(box_);
 }
 
 unsigned long WindowTest::class_handle(unsigned short id) const

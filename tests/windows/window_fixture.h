@@ -15,6 +15,7 @@
 
 #include "tests/windows/executable_session.h"
 #include "windows/windowlayer.h"
+#include "tests/support/box_answer.h"
 
 namespace qwlib {
 struct Typedef;
@@ -86,7 +87,7 @@ protected:
 
 private:
     FN_LAYER_HOOKS hooks_ = {};
-    OS_MESSAGEBOX_HOOK box_ = nullptr;
+    qwt::BoxAnswer boxes_;       // message boxes answered while the fixture lives
     std::vector<void**> holds_;  // the slots of hold()
 };
 

@@ -20,6 +20,7 @@
 #include "tests/windows/fixture.h"
 #include "tests/windows/window_fixture.h"
 #include "windows/records/layer_state.h"
+#include "tests/support/bitmap_file.h"
 
 namespace {
 
@@ -401,43 +402,30 @@ TEST_F(WindowManagement, HandlesAndThePointer)
     EXPECT_EQ(handle({object(rec->application), boolean(true)}), 0) << "no previous instance";
 
     // The pointer in the control's client area, in units (put back after: other tests pop menus
-    // up under it).
+    // up under it). It is held there while it is read: the pointer is one for every program of
+    // the run, and a window another program shows under the pointer's old place reports that
+    // place to the desktop.
     POINT was;
     GetCursorPos(&was);
     POINT at = {30, 12};
     ClientToScreen(edit->hwnd, &at);
+    const RECT pin = {at.x, at.y, at.x + 1, at.y + 1};
+    struct Unpin {
+        POINT was;
+        ~Unpin()
+        {
+            ClipCursor(nullptr);
+            SetCursorPos(was.x, was.y);
+        }
+    } unpin{was};
+    ASSERT_TRUE(ClipCursor(&pin));
     ASSERT_TRUE(SetCursorPos(at.x, at.y));
     EXPECT_EQ(answer(fnPointerX, edit->object), ux(30));
     EXPECT_EQ(answer(fnPointerY, edit->object), uy(12));
-    SetCursorPos(was.x, was.y);
     EXPECT_EQ(answer(fnPointerX, window_object(0, false)), -1);
 }
 
 // ---- pictures
-
-std::vector<unsigned char> bitmap_bytes(long width, long height, unsigned char blue, unsigned char green,
-                                        unsigned char red)
-{
-    const long row = (width * 3 + 3) & ~3L;
-    std::vector<unsigned char> b(54 + row * height, 0);
-    auto put32 = [&](size_t at, unsigned long v) { std::memcpy(&b[at], &v, 4); };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, static_cast<unsigned long>(b.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<unsigned long>(width));
-    put32(22, static_cast<unsigned long>(height));
-    b[26] = 1;
-    b[28] = 24;
-    for (long y = 0; y < height; ++y)
-        for (long x = 0; x < width; ++x) {
-            b[54 + y * row + x * 3] = blue;
-            b[54 + y * row + x * 3 + 1] = green;
-            b[54 + y * row + x * 3 + 2] = red;
-        }
-    return b;
-}
 
 TEST_F(WindowManagement, SetPictureFromBlobAndDraw)
 {
@@ -447,7 +435,7 @@ TEST_F(WindowManagement, SetPictureFromBlobAndDraw)
     HWND window = window_of(w);
     CTLDATA* picture = control(window, kPictureClass);
     ASSERT_TRUE(picture);
-    const std::vector<unsigned char> red = bitmap_bytes(12, 9, 0, 0, 255);
+    const std::vector<unsigned char> red = qw_test::one_colour_bitmap(12, 9, RGB(255, 0, 0));
     EXPECT_EQ(answer(fnSetPicture, picture->object, {blob(red)}), 1);
     RECT client;
     GetClientRect(picture->hwnd, &client);

@@ -48,6 +48,15 @@ RF_COLUMN* columnOf(RF_INSTANCE* g, int column)
     return &d->columns[column];
 }
 
+/* A column's value list: the grid's own, also while it shows another grid's rows. */
+const RF_CODE_TABLE* ownCodeTable(RF_INSTANCE* g, int column)
+{
+    RF_DEFINITION* d = g->definition;
+    if (!d || !d->columns || column < 1 || column >= d->column_limit)
+        return nullptr;
+    return d->columns[column].code_table;
+}
+
 bool isNullText(const char* text)
 {
     return text && _mbsicmp(reinterpret_cast<const unsigned char*>(text), reinterpret_cast<const unsigned char*>(kNullData)) == 0;
@@ -166,7 +175,7 @@ char* rfGetEditText(RF_INSTANCE* g)
     if (kind == RF_EDIT_EDITMASK && (flags & kMaskCodeTable)) {
         if (text && !isNullText(text))
             return text;
-        if (column && rfCodeTableFind(column->code_table, kNullData, 0)) {
+        if (column && rfCodeTableFind(ownCodeTable(g, part->column), kNullData, 0)) {
             qwstg_fee(g->stg, text);
             return nullptr;
         }
@@ -192,10 +201,10 @@ long rfEditTextLength(RF_INSTANCE* g)
 
 char* rfCodeTableDataOfDisplay(RF_INSTANCE* g, char* text, int column)
 {
-    RF_COLUMN* c = columnOf(g, column);
-    if (!c || !c->code_table || !text)
+    const RF_CODE_TABLE* table = ownCodeTable(g, column);
+    if (!table || !text)
         return text;
-    const RF_CODE_ENTRY* entry = rfCodeTableFind(c->code_table, text, 1);
+    const RF_CODE_ENTRY* entry = rfCodeTableFind(table, text, 1);
     if (!entry || !entry->data)
         return text;
     qwstg_fee(g->stg, text);

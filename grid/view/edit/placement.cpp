@@ -87,9 +87,10 @@ void keepBuffer(RF_INSTANCE* g, RF_EDIT_STYLE* entry, const char* text)
     entry->edit_buffer = qwstg_strdup(g->stg, text ? text : "", g->stg_pool);
 }
 
+/* The column's value list: the grid's own, also while it shows another grid's rows. */
 RF_CODE_TABLE* codeTableOf(RF_INSTANCE* g, RF_GOB_COLUMN* part)
 {
-    RF_DEFINITION* d = rfDataOwner(g)->definition;
+    RF_DEFINITION* d = g->definition;
     if (!d || !d->columns || part->column < 1 || part->column >= d->column_limit)
         return nullptr;
     return d->columns[part->column].code_table;

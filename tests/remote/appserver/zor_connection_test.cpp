@@ -422,8 +422,11 @@ TEST_F(ZorvanConnection, AFailedCallGoesToTheErrorEvent)
             // Without an event the call fails with the system exception.
             EXPECT_LT(result, 0);
             ASSERT_NE(s()->pending_exception, nullptr);
-            ob_destroy_obinst(s(), static_cast<OB_RTINST*>(s()->pending_exception));
+            // Taken before it goes: a destruction ending at call depth 0 reports what is still
+            // pending as unhandled.
+            auto* exception = static_cast<OB_RTINST*>(s()->pending_exception);
             s()->pending_exception = nullptr;
+            ob_destroy_obinst(s(), exception);
             if (RT_ERROR_STRUCT* e = rt_take_pending_error(s()))
                 rt_free_error_struct(s(), e);
         }
