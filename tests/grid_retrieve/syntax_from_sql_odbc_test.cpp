@@ -327,6 +327,37 @@ TEST_F(SyntaxFromSQLite, AnOlderCatalogWithoutTheNewColumnsStillReads)
     DBI_Commit(s);
 }
 
+// An expression ahead of a column in the select list: the catalog's attributes go to the column
+// they describe, and the expression is marked computed.
+TEST_F(SyntaxFromSQLite, CatalogAttributesSkipAnExpressionOfTheSelectList)
+{
+    for (const char* sql : kDropCatalog) DBI_Step(s, sql);
+    run(s, {"CREATE TABLE qwcatcol (col_tnam varchar(129), col_ownr varchar(129), col_cnam varchar(129), "
+            "col_labl varchar(254), col_hdr varchar(254), col_cmnt varchar(254), col_mask varchar(30), "
+            "col_ptrn varchar(30), col_init varchar(254), col_edit varchar(30), col_jtfy integer, col_case integer, "
+            "col_bmap integer)",
+            "INSERT INTO qwcatcol VALUES ('gs_emp', '', 'name', NULL, 'Staff', NULL, NULL, NULL, NULL, NULL, 0, 0, 0)"});
+    const char* sql = "SELECT id * 2, name FROM gs_emp";
+    DBI_Prepare(s, sql, 0);
+    shlist* columns = nullptr;
+    DBI_Describe(s, 0, &columns);
+    DBI_DescribeExtra(s, sql, &columns);
+    ASSERT_EQ(s->status, 0) << s->message;
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->count, 2);
+    const auto* twice = static_cast<DBI_COLUMN*>(columns->first->data);
+    const auto* name = static_cast<DBI_COLUMN*>(columns->last->data);
+    EXPECT_EQ(twice->computed, 1);
+    EXPECT_EQ(twice->text_44, nullptr);
+    EXPECT_EQ(name->computed, 0);
+    EXPECT_STREQ(name->text_44, "Staff");
+    DBI_Cancel(s);
+    DBI_CleanUpColumnList(s);
+    s->status = 0;
+    for (const char* sql : kDropCatalog) DBI_Step(s, sql);
+    DBI_Commit(s);
+}
+
 // PostgreSQL describes its serial and identity columns as generated: both are identity columns
 // of the generated text, a plain integer is not.
 TEST(SyntaxFromPostgreSql, SerialAndIdentityColumnsAreIdentity)
