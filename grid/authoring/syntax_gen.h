@@ -289,6 +289,8 @@ public:
     virtual std::string name(Gen& g, int i) = 0;
     virtual long width(Gen& g, int i, Layout layout) = 0;
     virtual long height(Gen& g, int i) = 0;
+    /* The entry's catalog display height in units, 0 without one. */
+    virtual long catalogHeight(Gen&, int) { return 0; }
     virtual FormLabel formLabel(Gen& g, int i) = 0;
     /* the group layout's heading of an entry, their largest number of lines, and whether the
      * entry is totalled when it is no group entry */

@@ -380,6 +380,7 @@ public:
     std::string name(Gen& g, int i) override { return plainName(g, column(g, i), i + 1); }
     long width(Gen& g, int i, Layout) override { return columnWidth(g, column(g, i)); }
     long height(Gen& g, int i) override { return columnHeight(g, column(g, i)); }
+    long catalogHeight(Gen& g, int i) override { return g.query ? 0 : syntax::catalogHeight(g, column(g, i)); }
     FormLabel formLabel(Gen& g, int i) override
     {
         const DBI_COLUMN& c = column(g, i);
@@ -614,10 +615,12 @@ bool layoutGroup(Gen& g, Source& source)
         return std::find(g.group_columns.begin(), g.group_columns.end(), number) != g.group_columns.end();
     };
     const int lines = source.headingLines(g);
-    long detail = r;
+    long detail = r, group_header = tl;
     bool sums = false;
     for (int i = 0; i < n; ++i) {
         detail = std::max(detail, source.height(g, i));
+        if (grouped(i + 1))
+            group_header = std::max(group_header, source.catalogHeight(g, i));
         sums = sums || (!grouped(i + 1) && source.totalled(g, i));
     }
     if (sums)
@@ -637,7 +640,7 @@ bool layoutGroup(Gen& g, Source& source)
     const long header = pixelsToUnitsY(g, (title_count + lines) * g.text_font.line) +
                         pixelsToUnitsY(g, g.dpi_y * 8 / 100) + g.header_top + g.header_bottom;
     append(g, "\r\nheader(height=%ld)", header);
-    append(g, "\r\ngroup(level=1 header.height=%ld trailer.height=%ld ", tl + g.header_top + g.header_bottom,
+    append(g, "\r\ngroup(level=1 header.height=%ld trailer.height=%ld ", group_header + g.header_top + g.header_bottom,
            sums ? tl * 3 / 2 : 0L);
     append(g, "newpage=%s resetpagecount=%s by=(", g.newpage ? "yes" : "no", g.resetpagecount ? "yes" : "no");
     for (int number : g.group_columns) {

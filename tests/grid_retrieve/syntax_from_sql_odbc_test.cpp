@@ -4,7 +4,9 @@
 // rows, and the script function SyntaxFromSQL of a connected transaction object gives a text that
 // retrieves the same rows.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 #include "grid/authoring/authoring.h"
@@ -227,6 +229,164 @@ TEST_F(SyntaxFromSQLScript, TheTransactionsFunctionGeneratesARetrievableText)
     DBI_Step(connection->session, "DROP TABLE IF EXISTS gs_emp");
     DBI_Commit(connection->session);
     qwstg_fee(s.get()->storage, pack);
+}
+
+/* Runs statements on the session, each required to succeed, then commits. */
+void run(DBI_SESSION* s, std::initializer_list<const char*> statements)
+{
+    for (const char* sql : statements) {
+        DBI_Step(s, sql);
+        ASSERT_EQ(s->status, 0) << sql << ": " << s->message;
+    }
+    DBI_Commit(s);
+}
+
+const char* const kDropCatalog[] = {"DROP TABLE IF EXISTS qwcatcol", "DROP TABLE IF EXISTS qwcattbl",
+                                    "DROP TABLE IF EXISTS gs_auto"};
+
+// A catalog that keeps display sizes, positions, a tag and the table's fonts: the generated text
+// takes them, marks the database's autoincrement key as identity, compiles and retrieves.
+TEST_F(SyntaxFromSQLite, CatalogSizesFontsAndAnAutoincrementKey)
+{
+    for (const char* sql : kDropCatalog) DBI_Step(s, sql);
+    run(s, {"CREATE TABLE gs_auto (id integer primary key autoincrement, name varchar(20))",
+            "INSERT INTO gs_auto (name) VALUES ('Ann')", "INSERT INTO gs_auto (name) VALUES ('Bob')",
+            "CREATE TABLE qwcatcol (col_tnam varchar(129), col_ownr varchar(129), col_cnam varchar(129), "
+            "col_labl varchar(254), col_hdr varchar(254), col_cmnt varchar(254), col_mask varchar(30), "
+            "col_ptrn varchar(30), col_init varchar(254), col_edit varchar(30), col_jtfy integer, col_case integer, "
+            "col_bmap integer, col_dhgt integer, col_dwid integer, col_lpos integer, col_hpos integer, "
+            "col_tag varchar(254))",
+            "INSERT INTO qwcatcol (col_tnam, col_ownr, col_cnam, col_hdr, col_dhgt, col_dwid, col_lpos, col_hpos, "
+            "col_tag) VALUES ('gs_auto', '', 'name', 'Staff', 128, 320, 24, 25, 'nm')",
+            "CREATE TABLE qwcattbl (tbl_name varchar(129), tbl_ownr varchar(129), tbl_cmnt varchar(254), "
+            "tbl_fhgt integer, tbl_fwgt integer, tbl_fitl char(1), tbl_funl char(1), tbl_fstr char(1), "
+            "tbl_fchr integer, tbl_fptc integer, tbl_ffce varchar(32))",
+            "INSERT INTO qwcattbl VALUES ('gs_auto', '', NULL, -10, 700, 'N', 'N', 'N', 0, 34, 'Arial')"});
+    char error[256] = {};
+    char* text = rfSyntaxFromSQL(storage, nullptr, s, "SELECT id, name FROM gs_auto", nullptr, "rowframe(units=1)", error);
+    ASSERT_NE(text, nullptr) << error;
+    const std::string syntax = text;
+    qwstg_fee(storage, text);
+    HDC dc = GetDC(nullptr);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    ReleaseDC(nullptr, dc);
+    EXPECT_NE(syntax.find("\r\n\tcolumn=(type=long update=yes key=yes identity=yes updatewhereclause = yes name=id "),
+              std::string::npos)
+        << syntax;
+    // name: 10 average screen characters wide, two screen lines high, the tag, the catalog font
+    const std::string name_column = "\" height=\"" + std::to_string(2 * tm.tmHeight) + "\" width=\"" +
+                                    std::to_string(10 * tm.tmAveCharWidth) +
+                                    "\" tabsequence=10 edit.limit=20 alignment=\"0\" tag=\"nm\" font.face=\"Arial\" ";
+    EXPECT_NE(syntax.find(name_column), std::string::npos) << syntax;
+    EXPECT_NE(syntax.find("font.weight=\"700\""), std::string::npos) << syntax;
+    // the heading is centred as the catalog says
+    const size_t heading = syntax.find("\r\ntext(band=header text=\"Staff\" ");
+    ASSERT_NE(heading, std::string::npos) << syntax;
+    EXPECT_NE(syntax.find("alignment=\"2\"  name=name_t )", heading), std::string::npos) << syntax;
+    // a right label in the form
+    text = rfSyntaxFromSQL(storage, nullptr, s, "SELECT id, name FROM gs_auto", nullptr, "style(type=form)", error);
+    ASSERT_NE(text, nullptr) << error;
+    const std::string form = text;
+    qwstg_fee(storage, text);
+    const std::string label_head = "\r\ntext(band=detail text=\"Name:\" x=\"";
+    const std::string column_head = "\r\ncolumn(band=detail id=2 x=\"";
+    const size_t label = form.find(label_head), column = form.find(column_head);
+    ASSERT_NE(label, std::string::npos) << form;
+    ASSERT_NE(column, std::string::npos) << form;
+    EXPECT_GT(atol(form.c_str() + label + label_head.size()), atol(form.c_str() + column + column_head.size()))
+        << form;
+
+    host = std::make_unique<GridHost>(syntax);
+    ASSERT_NE(host->grid, nullptr) << syntax;
+    rfSetTransWorker(host->grid, s);
+    ASSERT_EQ(rfOpRetrieve(host->grid, 0, nullptr), 2) << host->grid->definition->db_error_text;
+    EXPECT_EQ(host->text(2, 2), "Bob");
+    host.reset();
+    for (const char* sql : kDropCatalog) DBI_Step(s, sql);
+    DBI_Commit(s);
+}
+
+// A catalog made before sizes, positions, tags and fonts were kept still gives its headings; the
+// sizes follow the types.
+TEST_F(SyntaxFromSQLite, AnOlderCatalogWithoutTheNewColumnsStillReads)
+{
+    for (const char* sql : kDropCatalog) DBI_Step(s, sql);
+    run(s, {"CREATE TABLE qwcatcol (col_tnam varchar(129), col_ownr varchar(129), col_cnam varchar(129), "
+            "col_labl varchar(254), col_hdr varchar(254), col_cmnt varchar(254), col_mask varchar(30), "
+            "col_ptrn varchar(30), col_init varchar(254), col_edit varchar(30), col_jtfy integer, col_case integer, "
+            "col_bmap integer)",
+            "INSERT INTO qwcatcol VALUES ('gs_emp', '', 'name', NULL, 'Staff', NULL, NULL, NULL, NULL, NULL, 0, 0, 0)",
+            "CREATE TABLE qwcattbl (tbl_name varchar(129), tbl_ownr varchar(129), tbl_cmnt varchar(254))",
+            "INSERT INTO qwcattbl VALUES ('gs_emp', '', 'Staff list')"});
+    const std::string syntax = generate("rowframe(units=1)");
+    EXPECT_NE(syntax.find("\r\ntext(band=header text=\"Staff\" "), std::string::npos) << syntax;
+    EXPECT_EQ(syntax.find("tag="), std::string::npos) << syntax;
+    EXPECT_EQ(syntax.find("identity=yes"), std::string::npos) << syntax;
+    for (const char* sql : kDropCatalog) DBI_Step(s, sql);
+    DBI_Commit(s);
+}
+
+// An expression ahead of a column in the select list: the catalog's attributes go to the column
+// they describe, and the expression is marked computed.
+TEST_F(SyntaxFromSQLite, CatalogAttributesSkipAnExpressionOfTheSelectList)
+{
+    for (const char* sql : kDropCatalog) DBI_Step(s, sql);
+    run(s, {"CREATE TABLE qwcatcol (col_tnam varchar(129), col_ownr varchar(129), col_cnam varchar(129), "
+            "col_labl varchar(254), col_hdr varchar(254), col_cmnt varchar(254), col_mask varchar(30), "
+            "col_ptrn varchar(30), col_init varchar(254), col_edit varchar(30), col_jtfy integer, col_case integer, "
+            "col_bmap integer)",
+            "INSERT INTO qwcatcol VALUES ('gs_emp', '', 'name', NULL, 'Staff', NULL, NULL, NULL, NULL, NULL, 0, 0, 0)"});
+    const char* sql = "SELECT id * 2, name FROM gs_emp";
+    DBI_Prepare(s, sql, 0);
+    shlist* columns = nullptr;
+    DBI_Describe(s, 0, &columns);
+    DBI_DescribeExtra(s, sql, &columns);
+    ASSERT_EQ(s->status, 0) << s->message;
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->count, 2);
+    const auto* twice = static_cast<DBI_COLUMN*>(columns->first->data);
+    const auto* name = static_cast<DBI_COLUMN*>(columns->last->data);
+    EXPECT_EQ(twice->computed, 1);
+    EXPECT_EQ(twice->text_44, nullptr);
+    EXPECT_EQ(name->computed, 0);
+    EXPECT_STREQ(name->text_44, "Staff");
+    DBI_Cancel(s);
+    DBI_CleanUpColumnList(s);
+    s->status = 0;
+    for (const char* sql : kDropCatalog) DBI_Step(s, sql);
+    DBI_Commit(s);
+}
+
+// PostgreSQL describes its serial and identity columns as generated: both are identity columns
+// of the generated text, a plain integer is not.
+TEST(SyntaxFromPostgreSql, SerialAndIdentityColumnsAreIdentity)
+{
+    const char* pg = getenv("QW_TEST_PG");
+    if (pg == nullptr)
+        GTEST_SKIP() << "no PostgreSQL server: scripts/test starts one and names it in QW_TEST_PG";
+    qwstg_context* storage = qwstg_begin(0);
+    DBI_SESSION* s = nullptr;
+    DBI_LogIn(storage, "ODBC", "", "", "", dbtest::connect_string_parm(pg).c_str(), 0, &s);
+    ASSERT_NE(s, nullptr);
+    DBI_Connect(s, "", "", "", "");
+    ASSERT_EQ(s->status, 0) << s->message;
+    DBI_Step(s, "DROP TABLE IF EXISTS gs_generated");
+    run(s, {"CREATE TABLE gs_generated (a serial, b integer GENERATED BY DEFAULT AS IDENTITY, c integer)"});
+    char error[256] = {};
+    char* text = rfSyntaxFromSQL(storage, nullptr, s, "SELECT a, b, c FROM gs_generated", nullptr, "", error);
+    ASSERT_NE(text, nullptr) << error;
+    const std::string syntax = text;
+    qwstg_fee(storage, text);
+    EXPECT_NE(syntax.find("\r\n\tcolumn=(type=long identity=yes updatewhereclause = yes name=a "), std::string::npos)
+        << syntax;
+    EXPECT_NE(syntax.find("\r\n\tcolumn=(type=long identity=yes updatewhereclause = yes name=b "), std::string::npos)
+        << syntax;
+    EXPECT_NE(syntax.find("\r\n\tcolumn=(type=long updatewhereclause = yes name=c "), std::string::npos) << syntax;
+    DBI_Step(s, "DROP TABLE IF EXISTS gs_generated");
+    DBI_Commit(s);
+    DBI_Disconnect(s);
+    qwstg_end(storage);
 }
 
 }  // namespace

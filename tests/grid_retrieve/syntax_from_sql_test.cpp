@@ -925,6 +925,29 @@ TEST_F(SyntaxFromSQL, CatalogFontsOfTheFirstColumnsTable)
     EXPECT_EQ(text.find("font.weight=\"700\""), std::string::npos) << text;
 }
 
+TEST_F(SyntaxFromSQL, TheGroupHeaderTakesTheCatalogHeightOfAGroupColumn)
+{
+    const ScreenFont screen;
+    Described dept{"dept", DBI_TYPE_STRING, 11};
+    dept.display_height = 128;
+    Described pay{"pay", DBI_TYPE_DOUBLE, 8};
+    pay.heading_position = 24;
+    described() = {dept, pay};
+    const std::string text = generate("SELECT dept, pay FROM emp", "rowframe(units=1) style(type=group) group(1)");
+    const long tall = std::max(long{m.line}, 2L * screen.height);
+    EXPECT_NE(text.find("\r\ngroup(level=1 header.height=" + std::to_string(tall + 8) + " trailer.height="),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\ndetail(height=" + std::to_string(4 + std::max(long{m.line + 3}, 2L * screen.height) + 4) +
+                        ")"),
+              std::string::npos)
+        << text;
+    // the heading of pay stands as the catalog places it
+    const size_t heading = text.find("\r\ntext(band=header text=\"Pay\" ");
+    ASSERT_NE(heading, std::string::npos) << text;
+    EXPECT_NE(text.find("alignment=\"1\"  name=pay_t )", heading), std::string::npos) << text;
+}
+
 TEST_F(SyntaxFromSQL, AnItemTheCatalogMarksComputedIsAnExpression)
 {
     Described total{"total", DBI_TYPE_DOUBLE, 8};

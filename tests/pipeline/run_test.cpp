@@ -673,6 +673,25 @@ TEST_P(AttributesTest, CreateAndReplaceCopyTheColumnsAttributesAndWhatTheyName)
     dst->status = 0;
 }
 
+// Display sizes, positions and the table's fonts travel too, from a source catalog that has only
+// some of the font columns (the others read as not given).
+TEST_P(AttributesTest, SizesPositionsAndFontsOfTheCatalogAreCopied)
+{
+    for (const char* column : {"col_dhgt", "col_dwid", "col_lpos", "col_hpos"})
+        step(src, std::string("ALTER TABLE qwcatcol ADD COLUMN ") + column + " integer");
+    step(src, "UPDATE qwcatcol SET col_dhgt = 128, col_dwid = 320, col_lpos = 24, col_hpos = 25 WHERE col_cnam = 'id'");
+    step(src, "ALTER TABLE qwcattbl ADD COLUMN tbl_fhgt integer");
+    step(src, "ALTER TABLE qwcattbl ADD COLUMN tbl_fwgt integer");
+    step(src, "ALTER TABLE qwcattbl ADD COLUMN tbl_ffce varchar(32)");
+    step(src, "UPDATE qwcattbl SET tbl_fhgt = -10, tbl_fwgt = 700, tbl_ffce = 'Arial'");
+    commit(src);
+    ASSERT_EQ(run(attributes("create")), 0) << dst->message;
+    EXPECT_EQ(rows(dst, "SELECT col_cnam, col_dhgt, col_dwid, col_lpos, col_hpos FROM qwcatcol ORDER BY col_cnam"),
+              (Rows{{"amount", "0", "0", "0", "0"}, {"id", "128", "320", "24", "25"}, {"name", "0", "0", "0", "0"}}));
+    EXPECT_EQ(rows(dst, "SELECT tbl_name, tbl_fhgt, tbl_fwgt, tbl_fitl, tbl_ffce, tbl_hhgt, tbl_lhgt FROM qwcattbl"),
+              (Rows{{"dst", "-10", "700", "N", "Arial", "null", "null"}}));
+}
+
 TEST_P(AttributesTest, NothingIsCopiedWithoutTheSwitchOrWithoutACatalog)
 {
     ASSERT_EQ(run(syntax("create")), 0) << (record->error_text ? record->error_text : "");
