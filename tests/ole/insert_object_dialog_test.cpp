@@ -60,13 +60,13 @@ public:
     }
     ~DialogScript()
     {
-        WaitForSingleObject(thread_, 20000);
+        WaitForSingleObject(thread_, INFINITE);  // its steps and its last wait are bounded
         CloseHandle(thread_);
     }
     bool Finish()
     {
         WaitForSingleObject(thread_, 20000);
-        return taken_ == steps_.size();
+        return taken_ == steps_.size() && !lost_;
     }
     const Step& operator[](size_t i) const { return steps_[i]; }
 
@@ -85,6 +85,16 @@ private:
         if (strcmp(name, "#32770") == 0 && IsWindowVisible(window) && window != s->skip &&
             (strcmp(caption, kSheetCaption) == 0) == s->sheet) {
             s->found = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static BOOL CALLBACK AnyDialog(HWND window, LPARAM param)
+    {
+        char name[16] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (strcmp(name, "#32770") == 0 && IsWindowVisible(window)) {
+            *reinterpret_cast<HWND*>(param) = window;
             return FALSE;
         }
         return TRUE;
@@ -129,6 +139,20 @@ private:
             PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(step.button, BN_CLICKED), 0);
             ++me->taken_;
         }
+        /* every step is taken, so the dialogs must close; one still shown means a press was
+           lost: it is cancelled, and the test fails instead of waiting for ever */
+        const DWORD start = GetTickCount();
+        HWND shown = nullptr;
+        do {
+            shown = nullptr;
+            EnumThreadWindows(me->ui_, AnyDialog, reinterpret_cast<LPARAM>(&shown));
+            if (shown)
+                Sleep(30);
+        } while (shown && GetTickCount() - start < 20000);
+        if (shown) {
+            me->lost_ = true;
+            EnumThreadWindows(me->ui_, CancelDialogs, 0);
+        }
         return 0;
     }
 
@@ -136,6 +160,7 @@ private:
     DWORD ui_;
     HANDLE thread_ = nullptr;
     size_t taken_ = 0;
+    bool lost_ = false;
 };
 
 class InsertObjectDialog : public ::testing::Test {
