@@ -111,10 +111,17 @@ private:
     {
         auto* me = static_cast<DialogScript*>(self);
         HWND last = nullptr;
+        bool last_was_box = false;
         for (Step& step : me->steps_) {
             const DWORD start = GetTickCount();
             Search search{step.sheet, last};
             while (!search.found && GetTickCount() - start < 20000) {
+                /* a box answered first closes: the sheet behind it takes no step meanwhile (a
+                   press it got while the box's own loop runs would be lost) */
+                if (last_was_box && IsWindow(last) && IsWindowVisible(last)) {
+                    Sleep(30);
+                    continue;
+                }
                 EnumThreadWindows(me->ui_, Find, reinterpret_cast<LPARAM>(&search));
                 if (!search.found)
                     Sleep(30);
@@ -136,6 +143,7 @@ private:
             if (step.act)
                 step.act(search.found);
             last = search.found;
+            last_was_box = !step.sheet;
             PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(step.button, BN_CLICKED), 0);
             ++me->taken_;
         }
