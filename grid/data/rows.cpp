@@ -113,9 +113,12 @@ size_t blockBytes(size_t bytes)
     return (bytes + step - 1) & ~(step - 1);
 }
 
-/* How many rows ahead the refill of the last retrieve's rows asks for their memory: a fetch
- * between two rows is long enough for the next row to arrive. */
-constexpr int32_t kReusePrefetchDistance = 2;
+void freeRowParts(RF_INSTANCE* inst, RF_ROW** rows, int32_t index);
+
+/* The last retrieve's rows are made ready for refilling this many at a time, in one pass that
+ * asks for their memory ahead: one row at a time, between two fetches, each would wait for memory
+ * on its own. The rows of a batch stay in the cache until the fetch reaches them. */
+constexpr int32_t kReuseBatch = 64;
 
 /* Asks for every cache line of a row block of about bytes (with the storage's record of the block
  * just before it), which the refill reads and then writes whole; see rfRowPrefetch. */
@@ -131,7 +134,25 @@ inline void prefetchRowBlock(const RF_ROW* row, size_t bytes)
     asm volatile("prefetcht0 %0" : : "m"(at[bytes - 1]));
 }
 
-void freeRowParts(RF_INSTANCE* inst, RF_ROW** rows, int32_t index);
+/* Frees the parts of the last retrieve's rows [first, first + kReuseBatch) and clears their item
+ * slots, so that freeing their parts again finds none; bytes is about the size of a row block. */
+void prepareReuseRows(RF_INSTANCE* inst, int32_t first, size_t bytes)
+{
+    RF_BUFFER& last = inst->definition->reuse;
+    const int32_t end = first + kReuseBatch < last.count ? first + kReuseBatch : last.count;
+    const int limit = inst->definition->column_limit;
+    for (int32_t r = first; r < end; ++r) {
+        if (r + kRowPrefetchDistance < end)
+            prefetchRowBlock(last.rows[r + kRowPrefetchDistance], bytes);
+        RF_ROW* row = last.rows[r];
+        if (!row)
+            continue;
+        freeRowParts(inst, last.rows, r);
+        for (int c = 1; c < limit; ++c)
+            row->items[c] = 0;
+    }
+}
+
 /* Frees rows [first, end) of the last retrieve that no new row took; their slots become null. */
 void freeReuseRows(RF_INSTANCE* inst, int32_t first, int32_t end);
 
@@ -143,18 +164,16 @@ RF_ROW* takeReusedRow(RF_INSTANCE* inst, size_t bytes)
     RF_BUFFER& last = def->reuse;
     while (def->reuse_next < last.count) {
         int32_t index = def->reuse_next++;
-        if (index + kReusePrefetchDistance < last.count)
-            prefetchRowBlock(last.rows[index + kReusePrefetchDistance], bytes);
+        if (index % kReuseBatch == 0)
+            prepareReuseRows(inst, index, bytes);
         RF_ROW* row = last.rows[index];
         if (!row)
             continue;
-        if (qwstg_sz(inst->stg, row) < bytes) {
-            freeReuseRows(inst, index, index + 1);
-            return nullptr;
-        }
-        freeRowParts(inst, last.rows, index);
         last.rows[index] = nullptr;
-        return row;
+        if (qwstg_sz(inst->stg, row) >= bytes)
+            return row;
+        qwstg_fee(inst->stg, row);
+        return nullptr;
     }
     return nullptr;
 }
