@@ -351,32 +351,17 @@ long QWAPI BGR_SetAxisMinMaxVal(void* graph, long axis, double* minimum, double*
     return 0;
 }
 
+/* A single bound is the pair with the other bound kept: the same checks and answers. */
 long QWAPI BGR_SetAxisMaxVal(void* graph, long axis, double* value)
 {
     Axis* a = axisOf(asGraph(graph), axis);
-    if (!a)
-        return -1;
-    asGraph(graph)->needs_redraw = true;
-    if (asGraph(graph)->settings[kSetSeriesType + axis] != kTypeNumber)
-        return 1;
-    if (!value || !(*value > a->minimum))
-        return -1;
-    a->maximum = *value;
-    return 0;
+    return BGR_SetAxisMinMaxVal(graph, axis, a ? &a->minimum : nullptr, value);
 }
 
 long QWAPI BGR_SetAxisMinVal(void* graph, long axis, double* value)
 {
     Axis* a = axisOf(asGraph(graph), axis);
-    if (!a)
-        return -1;
-    asGraph(graph)->needs_redraw = true;
-    if (asGraph(graph)->settings[kSetSeriesType + axis] != kTypeNumber)
-        return 1;
-    if (!value || !(*value < a->maximum))
-        return -1;
-    a->minimum = *value;
-    return 0;
+    return BGR_SetAxisMinMaxVal(graph, axis, value, a ? &a->maximum : nullptr);
 }
 
 long QWAPI BGR_SetAxisMinMaxValDateTime(void* graph, long axis, PSH_TIME* minimum, PSH_TIME* maximum)
