@@ -222,6 +222,9 @@ TEST_F(PipelineObject, StartCopiesTheRowsIntoPostgreSql)
     ob_set_long_field(s, pipe, kPipeRecord, call(fnpipeCreate, {}));
     std::string syntax = kSyntaxText;
     syntax.replace(syntax.find("name=\"dst\""), 10, "name=\"dst_builtins\"");
+    // Its own key name: an index is named in the schema's one name space, where the run tests'
+    // table keeps its "dst_x" from an earlier run on the same server.
+    syntax.replace(syntax.find("keyname=\"dst_x\""), 15, "keyname=\"dst_builtins_x\"");
     set_text(pipe, kSyntax, syntax.c_str());
     EXPECT_EQ(call(fnStart, {obj(from), obj(to), obj(e), dbl(1), array_of(OT_TYPE_STRING, {str("three"), str("four")})}),
               1);
@@ -238,7 +241,7 @@ TEST_F(PipelineObject, StartCopiesTheRowsIntoPostgreSql)
         DBI_TableExplode(db, table, 1);
         auto* key = static_cast<DBI_KEY*>(table->primary_key);
         ASSERT_NE(key, nullptr) << db->message;
-        EXPECT_STREQ(key->name, "dst_x");
+        EXPECT_STREQ(key->name, "dst_builtins_x");
         EXPECT_EQ(key->column_count, 1);
         EXPECT_EQ(key->columns[0], 1);
         DBI_DeleteDir(db->storage, &tables);
