@@ -1,0 +1,84 @@
+// The crash report of every test program: a structured exception that nobody handles prints, before
+// the program ends, the fault, its thread, the registers and the code addresses found on the
+// faulting thread's stack, each as module+offset, so that a crash seen once in a CI log can be
+// placed afterwards (addr2line on the module, at its image base plus the offset). The report goes
+// to standard error unbuffered; the exception then goes on as before (the automatic debugger,
+// the program's end with its failure).
+// Linked into every test program by qw_test; relies on Win32 only.
+#include <windows.h>
+
+#include <stdio.h>
+
+namespace {
+
+// The module holding an executable address, with the offset of the address in it.
+bool code_address(DWORD address, char* module, DWORD size, DWORD* offset)
+{
+    MEMORY_BASIC_INFORMATION info = {};
+    if (address < 0x10000 || !VirtualQuery(reinterpret_cast<void*>(address), &info, sizeof info))
+        return false;
+    const DWORD executable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    if (info.State != MEM_COMMIT || !(info.Protect & executable) || !info.AllocationBase)
+        return false;
+    auto* base = static_cast<HMODULE>(info.AllocationBase);
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(base, path, sizeof path);
+    if (!n)
+        return false;
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
+    lstrcpynA(module, name, static_cast<int>(size));
+    *offset = address - reinterpret_cast<DWORD>(base);
+    return true;
+}
+
+void print_address(const char* what, DWORD address)
+{
+    char module[MAX_PATH];
+    DWORD offset = 0;
+    if (code_address(address, module, sizeof module, &offset))
+        fprintf(stderr, "crash report: %s %08lX = %s+0x%lX\n", what, address, module, offset);
+    else
+        fprintf(stderr, "crash report: %s %08lX\n", what, address);
+}
+
+LONG WINAPI report(EXCEPTION_POINTERS* info)
+{
+    static volatile LONG reported = 0;
+    if (!info || !info->ExceptionRecord || InterlockedExchange(&reported, 1))
+        return EXCEPTION_CONTINUE_SEARCH;
+    const EXCEPTION_RECORD* e = info->ExceptionRecord;
+    const CONTEXT* c = info->ContextRecord;
+    fprintf(stderr, "crash report: exception %08lX in thread %04lX", e->ExceptionCode, GetCurrentThreadId());
+    for (DWORD i = 0; i < e->NumberParameters && i < 2; ++i)
+        fprintf(stderr, " [%08lX]", static_cast<DWORD>(e->ExceptionInformation[i]));
+    fprintf(stderr, "\n");
+    print_address("at", reinterpret_cast<DWORD>(e->ExceptionAddress));
+    if (c) {
+        fprintf(stderr, "crash report: eax %08lX ebx %08lX ecx %08lX edx %08lX esi %08lX edi %08lX ebp %08lX esp %08lX\n",
+                c->Eax, c->Ebx, c->Ecx, c->Edx, c->Esi, c->Edi, c->Ebp, c->Esp);
+        // Every word of the stack above the fault that points into a module's code: the return
+        // addresses among them give the calls that led here (with some stale ones between).
+        const DWORD* top = nullptr;  // the thread's stack base, fs:[4]
+        __asm__ volatile("movl %%fs:4, %0" : "=r"(top));
+        const auto* p = reinterpret_cast<const DWORD*>(c->Esp & ~3ul);
+        int shown = 0;
+        for (; p < top && p < reinterpret_cast<const DWORD*>(c->Esp) + 4096 && shown < 40; ++p) {
+            char module[MAX_PATH];
+            DWORD offset = 0;
+            if (code_address(*p, module, sizeof module, &offset)) {
+                fprintf(stderr, "crash report:   [esp+%04X] %s+0x%lX\n",
+                        static_cast<unsigned>(reinterpret_cast<DWORD>(p) - c->Esp), module, offset);
+                ++shown;
+            }
+        }
+    }
+    fflush(stderr);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+const LPTOP_LEVEL_EXCEPTION_FILTER installed = SetUnhandledExceptionFilter(report);
+
+}  // namespace
