@@ -16,6 +16,19 @@ namespace {
 
 OB_PROCESS_MGR* volatile g_manager = nullptr;
 
+// Held while the manager is taken out of g_manager to be freed, and while a session object
+// removes itself from the manager: the last reference of a session object can go on any thread
+// (a transport's reader, a reply's wait), also while the process frees the manager.
+CRITICAL_SECTION* manager_lock()
+{
+    static CRITICAL_SECTION* cs = [] {
+        static CRITICAL_SECTION made;
+        InitializeCriticalSection(&made);
+        return &made;
+    }();
+    return cs;
+}
+
 }  // namespace
 
 namespace qw::sessions {
@@ -65,7 +78,13 @@ char* default_application_name(obthis* s)
     return name;
 }
 
-OB_PROCESS_MGR* current_process_mgr() { return g_manager; }
+void remove_from_process_mgr(OB_SESSION_OBJECT* object)
+{
+    EnterCriticalSection(manager_lock());
+    if (OB_PROCESS_MGR* manager = g_manager)
+        manager->remove_session(object);
+    LeaveCriticalSection(manager_lock());
+}
 
 HINSTANCE exe_instance(obthis* s)
 {
@@ -307,8 +326,10 @@ long QWAPI ob_destroy_process_mgr(void)
 void QWAPI ob_free_process_mgr(void)
 {
     try {
+        EnterCriticalSection(manager_lock());
         auto* manager = static_cast<OB_PROCESS_MGR*>(
             InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&g_manager), nullptr));
+        LeaveCriticalSection(manager_lock());
         if (manager)
             manager->destroy();
     } catch (...) {

@@ -54,8 +54,9 @@ namespace qw::sessions {
 char** copy_library_names(obthis* s, long* count);
 /* The default application's library file name without its extension (heap copy), or null. */
 char* default_application_name(obthis* s);
-/* The manager when one was made, without making one. */
-OB_PROCESS_MGR* current_process_mgr();
+/* Takes the session object off the manager's list, when a manager was made; safe on any thread,
+ * also while the manager is being freed. */
+void remove_from_process_mgr(OB_SESSION_OBJECT* object);
 /* The executable instance of the session (the window layer's, else the process's). */
 HINSTANCE exe_instance(obthis* s);
 }  // namespace qw::sessions

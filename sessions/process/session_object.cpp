@@ -100,8 +100,7 @@ void OB_SESSION_OBJECT::delete_object()
     if (call_factory_)
         call_factory_->Release();
     call_factory_ = nullptr;
-    if (OB_PROCESS_MGR* manager = qw::sessions::current_process_mgr())
-        manager->remove_session(this);
+    qw::sessions::remove_from_process_mgr(this);
     delete this;
 }
 
