@@ -11,34 +11,50 @@
 
 namespace {
 
+char g_program[MAX_PATH] = "program";  // this program's file name and image, read at start-up
+const unsigned char* g_program_base = nullptr;
+
+// The name a module gives itself in its export directory (the program's own file name for the
+// program): read from its headers in memory, since the loader's lock may be held by the thread
+// that faulted.
+const char* module_name(const unsigned char* base)
+{
+    if (base == g_program_base)
+        return g_program;
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE)
+        return "?";
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT)
+        return "?";
+    const IMAGE_DATA_DIRECTORY& exports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (!exports.VirtualAddress || exports.VirtualAddress >= nt->OptionalHeader.SizeOfImage)
+        return "?";
+    const auto* directory = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + exports.VirtualAddress);
+    if (!directory->Name || directory->Name >= nt->OptionalHeader.SizeOfImage)
+        return "?";
+    return reinterpret_cast<const char*>(base + directory->Name);
+}
+
 // The module holding an executable address, with the offset of the address in it.
-bool code_address(DWORD address, char* module, DWORD size, DWORD* offset)
+bool code_address(DWORD address, const char** module, DWORD* offset)
 {
     MEMORY_BASIC_INFORMATION info = {};
     if (address < 0x10000 || !VirtualQuery(reinterpret_cast<void*>(address), &info, sizeof info))
         return false;
     const DWORD executable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-    if (info.State != MEM_COMMIT || !(info.Protect & executable) || !info.AllocationBase)
+    if (info.State != MEM_COMMIT || info.Type != MEM_IMAGE || !(info.Protect & executable) || !info.AllocationBase)
         return false;
-    auto* base = static_cast<HMODULE>(info.AllocationBase);
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(base, path, sizeof path);
-    if (!n)
-        return false;
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/')
-            name = p + 1;
-    lstrcpynA(module, name, static_cast<int>(size));
-    *offset = address - reinterpret_cast<DWORD>(base);
+    *module = module_name(static_cast<const unsigned char*>(info.AllocationBase));
+    *offset = address - reinterpret_cast<DWORD>(info.AllocationBase);
     return true;
 }
 
 void print_address(const char* what, DWORD address)
 {
-    char module[MAX_PATH];
+    const char* module = nullptr;
     DWORD offset = 0;
-    if (code_address(address, module, sizeof module, &offset))
+    if (code_address(address, &module, &offset))
         fprintf(stderr, "crash report: %s %08lX = %s+0x%lX\n", what, address, module, offset);
     else
         fprintf(stderr, "crash report: %s %08lX\n", what, address);
@@ -66,9 +82,9 @@ LONG WINAPI report(EXCEPTION_POINTERS* info)
         const auto* p = reinterpret_cast<const DWORD*>(c->Esp & ~3ul);
         int shown = 0;
         for (; p < top && p < reinterpret_cast<const DWORD*>(c->Esp) + 4096 && shown < 40; ++p) {
-            char module[MAX_PATH];
+            const char* module = nullptr;
             DWORD offset = 0;
-            if (code_address(*p, module, sizeof module, &offset)) {
+            if (code_address(*p, &module, &offset)) {
                 fprintf(stderr, "crash report:   [esp+%04X] %s+0x%lX\n",
                         static_cast<unsigned>(reinterpret_cast<DWORD>(p) - c->Esp), module, offset);
                 ++shown;
@@ -79,6 +95,20 @@ LONG WINAPI report(EXCEPTION_POINTERS* info)
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-const LPTOP_LEVEL_EXCEPTION_FILTER installed = SetUnhandledExceptionFilter(report);
+LPTOP_LEVEL_EXCEPTION_FILTER install()
+{
+    g_program_base = reinterpret_cast<const unsigned char*>(GetModuleHandleA(nullptr));
+    char path[MAX_PATH];
+    if (const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path); n && n < sizeof path) {
+        const char* name = path;
+        for (const char* p = path; *p; ++p)
+            if (*p == '\\' || *p == '/')
+                name = p + 1;
+        lstrcpynA(g_program, name, sizeof g_program);
+    }
+    return SetUnhandledExceptionFilter(report);
+}
+
+const LPTOP_LEVEL_EXCEPTION_FILTER installed = install();
 
 }  // namespace
