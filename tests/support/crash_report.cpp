@@ -2,14 +2,31 @@
 // the program ends, the fault, its thread, the registers and the code addresses found on the
 // faulting thread's stack, each as module+offset, so that a crash seen once in a CI log can be
 // placed afterwards (addr2line on the module, at its image base plus the offset). The report goes
-// to standard error unbuffered; the exception then goes on as before (the automatic debugger,
-// the program's end with its failure).
+// straight to the standard error handle; the exception then goes on as before (the automatic
+// debugger, the program's end with its failure).
 // Linked into every test program by qw_test; relies on Win32 only.
 #include <windows.h>
 
+#include <stdarg.h>
 #include <stdio.h>
 
 namespace {
+
+// One line straight to the standard error handle: no stream lock, which the faulting thread may
+// hold.
+void say(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n <= 0)
+        return;
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line,
+              n < static_cast<int>(sizeof line) ? static_cast<DWORD>(n) : sizeof line - 1, &written, nullptr);
+}
 
 char g_program[MAX_PATH] = "program";  // this program's file name and image, read at start-up
 const unsigned char* g_program_base = nullptr;
@@ -25,7 +42,8 @@ const char* module_name(const unsigned char* base)
     if (dos->e_magic != IMAGE_DOS_SIGNATURE)
         return "?";
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-    if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT)
+    if (nt->Signature != IMAGE_NT_SIGNATURE ||
+        nt->OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT)
         return "?";
     const IMAGE_DATA_DIRECTORY& exports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     if (!exports.VirtualAddress || exports.VirtualAddress >= nt->OptionalHeader.SizeOfImage)
@@ -55,9 +73,9 @@ void print_address(const char* what, DWORD address)
     const char* module = nullptr;
     DWORD offset = 0;
     if (code_address(address, &module, &offset))
-        fprintf(stderr, "crash report: %s %08lX = %s+0x%lX\n", what, address, module, offset);
+        say("crash report: %s %08lX = %s+0x%lX\n", what, address, module, offset);
     else
-        fprintf(stderr, "crash report: %s %08lX\n", what, address);
+        say("crash report: %s %08lX\n", what, address);
 }
 
 LONG WINAPI report(EXCEPTION_POINTERS* info)
@@ -67,14 +85,13 @@ LONG WINAPI report(EXCEPTION_POINTERS* info)
         return EXCEPTION_CONTINUE_SEARCH;
     const EXCEPTION_RECORD* e = info->ExceptionRecord;
     const CONTEXT* c = info->ContextRecord;
-    fprintf(stderr, "crash report: exception %08lX in thread %04lX", e->ExceptionCode, GetCurrentThreadId());
-    for (DWORD i = 0; i < e->NumberParameters && i < 2; ++i)
-        fprintf(stderr, " [%08lX]", static_cast<DWORD>(e->ExceptionInformation[i]));
-    fprintf(stderr, "\n");
+    say("crash report: exception %08lX in thread %04lX [%08lX] [%08lX]\n", e->ExceptionCode, GetCurrentThreadId(),
+        e->NumberParameters > 0 ? static_cast<DWORD>(e->ExceptionInformation[0]) : 0ul,
+        e->NumberParameters > 1 ? static_cast<DWORD>(e->ExceptionInformation[1]) : 0ul);
     print_address("at", reinterpret_cast<DWORD>(e->ExceptionAddress));
     if (c) {
-        fprintf(stderr, "crash report: eax %08lX ebx %08lX ecx %08lX edx %08lX esi %08lX edi %08lX ebp %08lX esp %08lX\n",
-                c->Eax, c->Ebx, c->Ecx, c->Edx, c->Esi, c->Edi, c->Ebp, c->Esp);
+        say("crash report: eax %08lX ebx %08lX ecx %08lX edx %08lX esi %08lX edi %08lX ebp %08lX esp %08lX\n",
+            c->Eax, c->Ebx, c->Ecx, c->Edx, c->Esi, c->Edi, c->Ebp, c->Esp);
         // Every word of the stack above the fault that points into a module's code: the return
         // addresses among them give the calls that led here (with some stale ones between).
         const DWORD* top = nullptr;  // the thread's stack base, fs:[4]
@@ -85,13 +102,12 @@ LONG WINAPI report(EXCEPTION_POINTERS* info)
             const char* module = nullptr;
             DWORD offset = 0;
             if (code_address(*p, &module, &offset)) {
-                fprintf(stderr, "crash report:   [esp+%04X] %s+0x%lX\n",
-                        static_cast<unsigned>(reinterpret_cast<DWORD>(p) - c->Esp), module, offset);
+                say("crash report:   [esp+%04X] %s+0x%lX\n",
+                    static_cast<unsigned>(reinterpret_cast<DWORD>(p) - c->Esp), module, offset);
                 ++shown;
             }
         }
     }
-    fflush(stderr);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
