@@ -21,12 +21,10 @@ OB_PROCESS_MGR* volatile g_manager = nullptr;
 // (a transport's reader, a reply's wait), also while the process frees the manager.
 CRITICAL_SECTION* manager_lock()
 {
-    static CRITICAL_SECTION* cs = [] {
-        static CRITICAL_SECTION made;
-        InitializeCriticalSection(&made);
-        return &made;
-    }();
-    return cs;
+    static CRITICAL_SECTION lock;
+    static const bool ready = (InitializeCriticalSection(&lock), true);
+    (void)ready;
+    return &lock;
 }
 
 }  // namespace
