@@ -61,7 +61,7 @@ long QWAPI FN_OpenTrace(obthis* s, unsigned long count)
         if (ob_session_is_secured(s))
             return answer(s, OB_TRACE_SECURED);
         if (count != 2)
-            return answer(s, OB_TRACE_OK);  // nothing is opened
+            return answer(s, OB_TRACE_BAD_ARGUMENTS);
         int null_name = 0, null_kind = 0;
         const char* name = text_arg(s, null_name);
         const long timer = ot_get_simple_intarg(s, &null_kind);

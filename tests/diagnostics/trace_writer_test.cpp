@@ -344,8 +344,14 @@ TEST_F(TraceWriter, ScriptFunctionsBracketTheRunWithTheSystemRoutine)
 {
     EXPECT_EQ(call(s(), FN_EnableEventTrace, {small(201)}), OB_TRACE_NOT_OPEN);
     EXPECT_EQ(call(s(), FN_OpenTrace, {null_text(), small(OB_TIMER_NONE)}), -1);
-    EXPECT_EQ(call(s(), FN_OpenTrace, {text(s(), file)}), OB_TRACE_OK);  // one argument: nothing opened
-    EXPECT_EQ(s()->trace_record, nullptr);
+    // A wrong count opens nothing and says so, as the other trace functions do.
+    const std::vector<std::vector<OT_DATA_NODE>> wrong_counts = {
+        {}, {text(s(), file)}, {text(s(), file), small(OB_TIMER_NONE), small(0)}};
+    for (const auto& args : wrong_counts) {
+        EXPECT_EQ(call(s(), FN_OpenTrace, args), OB_TRACE_BAD_ARGUMENTS) << args.size() << " arguments";
+        EXPECT_EQ(s()->trace_record, nullptr);
+        EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "no trace file";
+    }
     ASSERT_EQ(call(s(), FN_OpenTrace, {text(s(), file), small(OB_TIMER_NONE)}), OB_TRACE_OK);
     EXPECT_EQ(call(s(), FN_EnableEventTrace, {small(201)}), OB_TRACE_OK);
     // 201: statements, routines, collections, user, error, create, destroy.
