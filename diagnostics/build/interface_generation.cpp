@@ -325,7 +325,7 @@ std::string proxy_form_text(obthis* s, unsigned long handle, const char* interfa
     routine_lines(s, c, ancestor_rows(s, c, true), &events, &functions);
     std::string text = kLine;
     text += std::string("global type ") + interface_name + " from NonVisualObject" + kLine;
-    text += "   private string ProxyName = \"" + proxy + "\"" + kLine;
+    text += "   private string ProxyName = " + quoted(proxy.c_str()) + kLine;
     text += std::string("public:") + kLine + "// public instance variables" + kLine;
     text += variable_lines(s, c, true);
     text += std::string("// events") + kLine + events + "end type" + kLine + kLine;

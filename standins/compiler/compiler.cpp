@@ -199,8 +199,34 @@ bool next_word(const std::string& text, size_t* pos, std::string* word)
     return true;
 }
 
+// The text of a string literal that opens at line[open]: the tilde escapes of the language
+// (~n ~t ~r ~b ~v ~f, and ~ before any other character for that character) read as what they
+// stand for; false when the literal does not close on the line.
+bool literal_text(const std::string& line, size_t open, std::string* text)
+{
+    text->clear();
+    for (size_t i = open + 1; i < line.size(); ++i) {
+        char ch = line[i];
+        if (ch == '"')
+            return true;
+        if (ch == '~' && i + 1 < line.size()) {
+            switch (line[++i]) {
+            case 'n': ch = '\n'; break;
+            case 't': ch = '\t'; break;
+            case 'r': ch = '\r'; break;
+            case 'b': ch = '\b'; break;
+            case 'v': ch = '\v'; break;
+            case 'f': ch = '\f'; break;
+            default: ch = line[i]; break;
+            }
+        }
+        text->push_back(ch);
+    }
+    return false;
+}
+
 // The string variables with an initial text of a type block: lines of the form
-// [access] string <name> = "<text>" (no escapes).
+// [access] string <name> = "<text>".
 struct TextField {
     std::string name, value;
 };
@@ -225,10 +251,11 @@ std::vector<TextField> text_fields_of(const std::string& block)
         if (_stricmp(word.c_str(), "string") != 0 || !next_word(line, &pos, &field) ||
             !next_word(line, &pos, &equals) || equals != "=")
             continue;
-        const size_t open = line.find('"', pos), close = line.rfind('"');
-        if (open == std::string::npos || close <= open)
+        const size_t open = line.find('"', pos);
+        std::string value;
+        if (open == std::string::npos || !literal_text(line, open, &value))
             continue;
-        out.push_back({field, line.substr(open + 1, close - open - 1)});
+        out.push_back({field, value});
     }
     return out;
 }

@@ -419,5 +419,42 @@ TEST_F(CompileDriver, AClassNamingAProxyGetsItsInterface)
     EXPECT_EQ(entries_of(path).size(), 6u) << "an empty proxy name makes no interface";
 }
 
+// A proxy name holding a quote, a tilde or a tab is written as an escaped literal, so the interface
+// still compiles and its ProxyName reads back as the name itself.
+TEST_F(CompileDriver, AProxyNameIsWrittenAsAnEscapedLiteral)
+{
+    qwlib::Library lib;
+    lib.add("n_odd.sru", text_bytes("global type n_odd from nonvisualobject\r\nend type\r\n"));
+    const std::string path = write(lib, "odd.qwl");
+    project({path}, "n_odd");
+    ASSERT_EQ(ob_compile_lib_entry(s, path.c_str(), "n_odd.udo", 1), 1);
+    OB_GROUP* group = ob_loader_find_group(s, path.c_str(), "n_odd.udo", OB_LOCK_NONE, 0);
+    ASSERT_NE(group, nullptr);
+    const unsigned long handle = ob_class_reference(s, group->id, "n_odd");
+
+    const char name[] = "a\"b~c\td";
+    ASSERT_EQ(ob_create_interface_class(s, handle, "n_oddproxy", path.c_str(), nullptr, name), 0);
+    const qwlib::Bytes written = entry_bytes(path, "n_oddproxy.srx");
+    const std::string text(written.begin(), written.end());
+    EXPECT_NE(text.find("   private string ProxyName = \"a~\"b~~c~td\"\r\n"), std::string::npos) << text;
+
+    OB_GROUP* proxy = ob_loader_find_group(s, path.c_str(), "n_oddproxy.xxy", OB_LOCK_NONE, 0);
+    ASSERT_NE(proxy, nullptr) << "the interface compiled";
+    const unsigned short class_id = ob_type_reference(s, proxy, "n_oddproxy");
+    ASSERT_NE(class_id, OB_NO_CLASS);
+    unsigned long count = 0, status = 0;
+    OB_FIELD_INFO* fields = ob_get_type_field_info(s, proxy, class_id, &count, &status, 0);
+    std::string value = "(none)";
+    for (unsigned long i = 0; fields && i < count; ++i)
+        if (fields[i].name && _stricmp(fields[i].name, "proxyname") == 0) {
+            OT_DATA_NODE node = {fields[i].data, fields[i].flags, fields[i].type};
+            const char* p = static_cast<const char*>(ot_get_node_data(s, &node, fields[i].group_id));
+            value = p ? p : "";
+        }
+    if (fields)
+        ob_free_memory(s, fields);
+    EXPECT_EQ(value, name);
+}
+
 }  // namespace
 }  // namespace diagtest
