@@ -169,7 +169,9 @@ long __cdecl ob_build_error(obthis* s, long number, OB_GROUP* group, ...)
                             name ? name : "");
         return 0;
     }
-    if (s->mode == OB_MODE_APPL_REPORT || s->mode == OB_MODE_OBJECT_REPORT || s->linking) {
+    // Reports and the run-time link record nothing. A build's link records what it cannot bind:
+    // an executable with an unbound reference would fail only when the reference is first used.
+    if (s->mode == OB_MODE_APPL_REPORT || s->mode == OB_MODE_OBJECT_REPORT || (s->linking && !s->building)) {
         va_end(arguments);
         return 1;
     }

@@ -263,6 +263,38 @@ TEST_F(Deployment, MachineCodeWithoutACodeGeneratorFailsWithTheRequestsMessage)
     }
 }
 
+// References that no library of the list declares: each is reported once, with the referencing
+// object's name, and the build leaves no executable.
+TEST_F(Deployment, UnresolvedExternalReferencesAreReportedAndBuildNoTarget)
+{
+    const struct {
+        uint16_t kind;
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {qwlib::kRefClass, "n_gone", "Unresolved external class 'n_gone' referenced from object 'app'"},
+        {qwlib::kRefFunction, "f_gone", "Unresolved external function 'f_gone' referenced from object 'app'"},
+        {qwlib::kRefVariable, "gv_gone", "Unresolved external variable 'gv_gone' referenced from object 'app'"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        qwlib::Group g = qwlib::application_group("app");
+        g.glbsyms.push_back({c.name, 0xFFFF, 0, 0, c.kind});
+        qwlib::Library app;
+        app.add("app.apl", g.serialize());
+        const std::string first = write(app, "app" + std::to_string(++n) + ".qwl");
+        project({first});
+        s->build_errors = nullptr;
+        s->build_error = 0;
+        const std::string exe = folder + "unresolved" + std::to_string(n) + ".exe";
+        OB_BUILD_REQUEST r = request(exe, first);
+        EXPECT_EQ(ob_create_executable(s, &r, 0), 0) << c.name;
+        EXPECT_FALSE(exists(exe)) << c.name;
+        EXPECT_FALSE(exists(exe + ".tmp")) << c.name;
+        EXPECT_EQ(build_errors(), (Strings{c.error}));
+    }
+}
+
 // A window the application uses: its control record is walked for resources (its defaults are
 // stock names, looked up nowhere), and its binary data follows it into the executable.
 TEST_F(Deployment, AnExecutableTakesTheBinaryDataOfItsWindows)
