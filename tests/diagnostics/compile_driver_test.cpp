@@ -230,6 +230,52 @@ TEST_F(CompileDriver, AClassCompiledFromItsSourceLoadsBack)
     EXPECT_EQ(entries_of(path), (Strings{"n_bad.sru", "n_new.sru", "n_new.udo"})) << "nothing saved";
 }
 
+// The other compile entries: the type pass saves the group and leaves the source as it was, the
+// script pass writes the source back with the group (with its terminating zero), and the three-pass
+// compile answers what its last whole compile gives.
+TEST_F(CompileDriver, TheTypeScriptAndThreePassCompiles)
+{
+    const std::string good = "global type n_p from nonvisualobject\r\nend type\r\n";
+    qwlib::Library lib;
+    lib.add("n_p.sru", text_bytes(good));
+    lib.add("n_bad.sru", text_bytes("global type n_bad from n_nowhere\r\nend type\r\n"));
+    const std::string path = write(lib, "passes.qwl");
+    project({path}, "n_p");
+    const qwlib::Bytes stored = text_bytes(good);
+    qwlib::Bytes with_zero = stored;
+    with_zero.push_back(0);
+
+    ASSERT_EQ(ob_compile_lib_typedefs(s, path.c_str(), "n_p.udo"), 1);
+    EXPECT_EQ(entries_of(path), (Strings{"n_bad.sru", "n_p.sru", "n_p.udo"}));
+    EXPECT_EQ(entry_bytes(path, "n_p.sru"), stored) << "the type pass saves no source";
+    ASSERT_EQ(ob_compile_lib_scripts(s, path.c_str(), "n_p.udo"), 1);
+    EXPECT_EQ(entry_bytes(path, "n_p.sru"), with_zero) << "the script pass saves it";
+
+    LMI_LIBRARY* open = LMI_OpenLibrary(storage, path.c_str(), LMI_MODE_WRITE, 0);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(LMI_DeleteEntry(open, "n_p.udo"), LMI_OK);
+    LMI_CloseLibrary(open);
+    EXPECT_EQ(ob_compile_lib_entry_3_pass(s, path.c_str(), "n_p.udo"), 1);
+    EXPECT_EQ(entries_of(path), (Strings{"n_bad.sru", "n_p.sru", "n_p.udo"}));
+    EXPECT_EQ(ob_compile_lib_entry_3_pass(s, path.c_str(), "n_bad.udo"), 0) << "its type passes and its compile fail";
+    EXPECT_EQ(entries_of(path), (Strings{"n_bad.sru", "n_p.sru", "n_p.udo"})) << "nothing saved";
+    EXPECT_EQ(ob_compile_lib_typedefs(s, path.c_str(), "n_none.udo"), 0) << "no source entry";
+    EXPECT_EQ(ob_compile_lib_scripts(s, (folder + "absent.qwl").c_str(), "n_p.udo"), 0) << "no library";
+}
+
+// The application's group, loaded from the session's application library and entry.
+TEST_F(CompileDriver, TheApplicationGroupLoadsFromTheApplicationEntry)
+{
+    qwlib::Library lib;
+    lib.add("app.apl", qwlib::application_group("app").serialize());
+    const std::string path = write(lib, "appl.qwl");
+    project({path}, "app");
+    EXPECT_EQ(ob_load_appl_group(s), 1);
+    EXPECT_NE(ob_find_loaded_group(s, path.c_str(), "app.apl"), nullptr);
+    ob_set_default_appl(s, path.c_str(), "nosuchapp");
+    EXPECT_EQ(ob_load_appl_group(s), 0) << "an application entry the library does not hold";
+}
+
 }  // namespace
 }  // namespace diagtest
 

@@ -4,6 +4,7 @@
 #include "tests/groups/fixture.h"
 
 #include "diagnostics/ide/ide.h"
+#include "interpreter/interpreter.h"
 #include "tests/support/qwlib/vtable.h"
 
 namespace {
@@ -191,6 +192,52 @@ TEST_F(GroupDump, RoutinePoolHexLinesAndListing)
     EXPECT_NE(cut.find("@000 (SM_PUSH_CONST_LONG 2 0)"), std::string::npos) << cut;
     EXPECT_NE(cut.find("(dumpRoutine) bad opcode: 49 at offset: 6.\n"), std::string::npos) << cut;
     ob_del_conpool(session, routine.conpool);
+}
+
+}  // namespace
+
+namespace {
+
+// The dump built-in, called as the interpreter calls a global built-in: the group named by its
+// entry goes into the trace at the detail asked (1: class details too), and the script's result is
+// the long 0, also for a group nobody loaded.
+class DumpBuiltin : public GroupDump {
+protected:
+    const OT_RETURN_VAL* call(const std::string& name, long detail)
+    {
+        char* text = qwstg_strdup(session.get()->storage, name.c_str(), nullptr);
+        OT_DATA_NODE args[] = {{reinterpret_cast<unsigned long>(text), OT_FLAGS_APART, OT_TYPE_STRING},
+                               {static_cast<unsigned long>(detail), OT_FLAGS_INLINE32, OT_TYPE_LONG},
+                               {0, OT_FLAG_NULL, OT_TYPE_VOID}};
+        ob_set_curr_rtinst_and_return(session, nullptr);
+        ot_set_arglist(session, args, nullptr);
+        EXPECT_EQ(ob_extern_dump_group(session, 2), 1);
+        ob_unset_curr_rtinst_and_return(session);
+        unsigned short group = 0;
+        return ot_take_return_val(session, &group);
+    }
+};
+
+TEST_F(DumpBuiltin, DumpsTheNamedGroupAndAnswersTheLongZero)
+{
+    ASSERT_NE(load(), nullptr);
+    session.trace({});
+    const OT_RETURN_VAL* r = call("app.apl", 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->node.type, OT_TYPE_LONG);
+    EXPECT_EQ(r->node.data, 0u);
+    EXPECT_FALSE(r->node.flags & OT_FLAG_NULL);
+    const std::string text = session.trace_text();
+    EXPECT_TRUE(has(text, "Group app.apl(")) << text;
+    EXPECT_TRUE(has(text, "Class app  Super(8001) Nested(c000) \n")) << "detail 1 takes the classes\n" << text;
+    EXPECT_FALSE(has(text, "Line Table")) << "but not the routine bodies";
+
+    const size_t before = session.trace_text().size();
+    r = call("nosuch.apl", 2);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->node.type, OT_TYPE_LONG);
+    EXPECT_EQ(r->node.data, 0u);
+    EXPECT_EQ(session.trace_text().size(), before) << "an unknown group writes nothing";
 }
 
 }  // namespace
