@@ -123,6 +123,7 @@ TEST_F(CallTreeClass, TheRunAsATreeWithEveryNodeClass)
     EXPECT_EQ(seconds(call(treeESQL_GetExitTimerValue, inside[3])), "0.018");
     EXPECT_EQ(text(call(treeError_GetMessage, inside[4])), "bad");
     EXPECT_EQ(static_cast<long>(call(treeError_GetSeverity, inside[4]).node.data), 20001);
+    EXPECT_EQ(seconds(call(treeError_GetTimerValue, inside[4])), "0.019");
     EXPECT_EQ(seconds(call(treeGC_GetEnterTimerValue, inside[5])), "0.02");
     EXPECT_EQ(seconds(call(treeGC_GetExitTimerValue, inside[5])), "0.021");
     EXPECT_TRUE(children(inside[5]).empty());

@@ -153,6 +153,17 @@ TEST_F(ProfilingClass, RoutinesLinesAndCallsOfARunWithRecursionAndAStatement)
     EXPECT_EQ(count(profLine_GetHitCount, b_lines[0]), 4);
     EXPECT_EQ(time(profLine_GetAbsoluteSelfTime, b_lines[0]), "0.052");
     EXPECT_EQ(time(profLine_GetAbsoluteTotalTime, b_lines[0]), "0.062");
+    // Its four closings: 30-50 (self 20, total 20), 65-75 (10, 10), 60-90 less the 10 inside
+    // (20, 30), 96-98 (2, 2).
+    EXPECT_EQ(time(profLine_GetMinSelfTime, b_lines[0]), "0.002");
+    EXPECT_EQ(time(profLine_GetMaxSelfTime, b_lines[0]), "0.02");
+    EXPECT_EQ(time(profLine_GetMinTotalTime, b_lines[0]), "0.002");
+    EXPECT_EQ(time(profLine_GetMaxTotalTime, b_lines[0]), "0.03");
+    // A line that closed once has its one time as minimum and maximum.
+    EXPECT_EQ(time(profLine_GetMinSelfTime, lines[2]), "0.025");
+    EXPECT_EQ(time(profLine_GetMaxSelfTime, lines[2]), "0.025");
+    EXPECT_EQ(time(profLine_GetMinTotalTime, lines[2]), "0.075");
+    EXPECT_EQ(time(profLine_GetMaxTotalTime, lines[2]), "0.075");
 
     // B's incoming calls, one per calling line: A's line 11 (two calls, the outer total only
     // counted once), B's own line 0 (the recursion, no non-recursive total), A's line 12.
