@@ -606,8 +606,9 @@ long QWAPI ob_decl_and_store_routine_src(obthis* s, unsigned long handle, const 
     CharLowerBuffA(lower.data(), static_cast<DWORD>(lower.size()));
     unsigned short routine = kNone;
     unsigned long status = 0;
-    const unsigned short module = ob_rout_declare(s, c.group, c.entry, lower.c_str(), nullptr, 1, 0, row.proto, 0,
-                                                  &routine, c.group->pool, 1, &status);
+    // The module's word is the prototype index, as the look-ups of events by name read it.
+    const unsigned short module = ob_rout_declare(s, c.group, c.entry, lower.c_str(), nullptr, 1, 0, row.proto,
+                                                  row.proto, &routine, c.group->pool, 1, &status);
     p = proto_at(c.entry, c.entry->vtable[slot].proto);
     if (module == kNone || routine == kNone || !p)
         return 0;

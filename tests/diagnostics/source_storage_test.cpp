@@ -224,5 +224,105 @@ TEST_F(SourceStorage, VtableIdListsTellFunctionsFromEvents)
     qwstg_fee(storage, events);
 }
 
+TEST_F(SourceStorage, TheClassAndSharedBlocksAndThePrototypeBlockReadBack)
+{
+    const std::string whole = "global type n_src from n_src_root\r\nend type\r\n";
+    EXPECT_NE(ob_store_source(s, handle, block(whole), static_cast<unsigned long>(whole.size() + 1)), 0u)
+        << "the group's new time stamp";
+    OB_CLASS_ENTRY* e = entry_of(handle);
+    ASSERT_NE(e->source, nullptr);
+    EXPECT_EQ(std::string(e->source), whole);
+    EXPECT_EQ(e->source_length, whole.size() + 1);
+
+    unsigned long length = 99;
+    EXPECT_EQ(ob_get_shared_src(s, group->id, &length), nullptr);
+    EXPECT_EQ(length, 0u);
+    const std::string shared = "shared long sl_total\r\n";
+    ASSERT_EQ(ob_store_shared_src(s, group->id, block(shared), static_cast<unsigned long>(shared.size() + 1)), 1);
+    EXPECT_STREQ(ob_get_shared_src(s, group->id, &length), shared.c_str());
+    EXPECT_EQ(length, shared.size() + 1);
+    EXPECT_EQ(ob_get_global_src(s, group->id, &length), nullptr) << "global variables are a block of their own";
+
+    const std::string protos = "forward prototypes\r\nend prototypes\r\n";
+    ASSERT_EQ(ob_store_prototype_source(s, handle, block(protos), 37), 1);
+    EXPECT_STREQ(ob_get_prototype_source(s, handle, &length), protos.c_str());
+    EXPECT_EQ(length, 37u);
+}
+
+TEST_F(SourceStorage, AnEventDeclaredWithItsScriptAndDeletedAgain)
+{
+    const unsigned short pass_modes[] = {0};
+    const char* types[] = {"long"};
+    const char* names[] = {"al_x"};
+    const unsigned short arrays[] = {0};
+    const std::string script = "return\r\n";
+    ASSERT_EQ(ob_decl_and_store_routine_src(s, handle, "ue_Go", nullptr, 1, pass_modes, types, names, arrays,
+                                            block(script), static_cast<unsigned long>(script.size() + 1)),
+              1);
+    long count = -1;
+    unsigned short* events = ob_get_event_vtable_ids(s, handle, 1, &count);
+    ASSERT_EQ(count, 1);
+    const unsigned short slot = events[0];
+    qwstg_fee(storage, events);
+    EXPECT_STREQ(ob_get_routine_src(s, handle, slot), script.c_str());
+    EXPECT_STREQ(ob_get_function_name(s, handle, slot), "+ue_go") << "the event's prototype, lower-cased";
+    unsigned long declaring = handle;
+    EXPECT_EQ(ob_find_first_event(s, &declaring, "ue_go"), slot) << "found by its name";
+
+    EXPECT_EQ(ob_decl_and_store_routine_src(s, handle, "ue_go", nullptr, 0, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, 0),
+              1)
+        << "no text deletes the event";
+    events = ob_get_event_vtable_ids(s, handle, 1, &count);
+    EXPECT_EQ(count, 0);
+    qwstg_fee(storage, events);
+}
+
+TEST_F(SourceStorage, ADeletedFunctionLeavesNothingToReadBack)
+{
+    const unsigned short more = slot_of("of_more");
+    ASSERT_EQ(ob_store_function_src(s, handle, more, block("function long of_more ()\r\nend function\r\n"), 41), 1);
+    ASSERT_EQ(ob_delete_function(s, handle, more), 1);
+    EXPECT_EQ(ob_get_function_src(s, handle, more), nullptr);
+    EXPECT_EQ(ob_get_function_name(s, handle, more), nullptr);
+    long count = -1;
+    unsigned short* own = ob_get_function_vtable_ids_for_ide(s, handle, 0, 0, &count);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(ob_get_function_name(s, handle, own[0]), "of_calc");
+    qwstg_fee(storage, own);
+    EXPECT_EQ(ob_delete_function(s, handle, more), -1) << "the slot has no prototype now";
+}
+
+// A class on the system's non-visual object inherits its destroy event: the script is declared
+// with that event's signature in the class's own slot.
+TEST_F(SourceStorage, ADestroyScriptTakesTheInheritedEvent)
+{
+    qwlib::Group g("n_nv");
+    g.glbsyms.push_back({"n_nv", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+    qwlib::Typedef t;
+    t.cls("n_nv", 0x8000).super(0x4063);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library lib;
+    lib.add("n_nv.udo", g.serialize());
+    const std::string path = write(lib, "nv.qwl");
+    ASSERT_NE(ob_loader_find_group(s, path.c_str(), "n_nv.udo", OB_LOCK_NONE, 0), nullptr);
+    OB_GROUP* nv = ob_loader_find_group(s, path.c_str(), "n_nv.udo", OB_LOCK_NONE, 0);
+    ob_lock_group(s, nv->id, 0);
+    const unsigned long h = ob_class_reference(s, nv->id, "n_nv");
+    ASSERT_NE(h >> 16, 0xC000u);
+
+    const std::string script = "// destroy\r\n";
+    ASSERT_EQ(ob_store_destroy_src(s, h, block(script), static_cast<unsigned long>(script.size() + 1)), 1);
+    long count = -1;
+    unsigned short* events = ob_get_event_vtable_ids(s, h, 1, &count);
+    std::string found;
+    for (long i = 0; i < count; ++i)
+        if (const char* src = ob_get_routine_src(s, h, events[i]))
+            found = src;
+    qwstg_fee(storage, events);
+    EXPECT_EQ(found, script);
+}
+
 }  // namespace
 }  // namespace diagtest
