@@ -80,6 +80,7 @@ TEST_F(SourceBlocks, ScannerStopsAtTheGivenLength)
     EXPECT_EQ(cut.texts[0], "type a\r\nend type\r\n") << "from the line after the blank first line";
     EXPECT_EQ(cut.blocks[0].first_line, 2);
     EXPECT_FALSE(scan("", 0).scanned) << "no blocks";
+    EXPECT_EQ(ob_source_getch(), 0) << "outside a scan the character source is at its end";
 }
 
 }  // namespace

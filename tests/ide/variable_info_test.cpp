@@ -351,5 +351,85 @@ TEST_F(Variables, LocalsOfTheRunningRoutine)
     ob_symblock_free(s(), &routine.locals);
 }
 
+// n_holder (0x8004) : userobject holds an object field of n_user (the ancestor asked for below),
+// two of n_child (which descends from n_user; the second declared with 0x200), a long, and a
+// hidden long whose name begins with 0x01.
+class ObjectFields : public QueryTest {
+protected:
+    enum : unsigned short { kHolder = 0x8004 };
+    void customise(qwlib::Typedef& t) override
+    {
+        t.cls("n_holder", kHolder)
+            .super(kUserObject)
+            .field("iu_self", kUser)
+            .field("iu_child", kChild)
+            .field("iu_flagged", kChild)
+            .field("il_n", qwlib::T_LONG)
+            .field("\x01hidden", qwlib::T_LONG);
+    }
+    void finish(qwlib::Typedef& t) override
+    {
+        auto& fields = t.slots[4].body.fields.entries;
+        for (int i : {0, 1, 2})
+            fields[i].flags = static_cast<uint16_t>((fields[i].flags & ~OT_STYLE_MASK) | OT_STYLE_FLAGS(OT_STYLE_APART));
+        fields[2].flags |= 0x200;
+    }
+};
+
+TEST_F(ObjectFields, FieldsOfClassesDescendingStrictlyFromAnAncestor)
+{
+    const OB_CLASS_HNDL holder = ob_make_class_hndl(group->id, kHolder);
+    const struct {
+        long selection;
+        std::vector<std::string> names;
+    } cases[] = {
+        {0, {"iu_child", "iu_flagged"}},
+        {1, {"iu_flagged"}},
+        {2, {"iu_child"}},
+    };
+    for (const auto& c : cases) {
+        unsigned short* types = nullptr;
+        unsigned long count = 0;
+        const char** names = ob_fetch_fields_of_class(s(), holder, kUser, c.selection, &types, &count);
+        std::vector<std::string> got;
+        for (unsigned long i = 0; names && i < count; ++i) {
+            got.push_back(names[i]);
+            EXPECT_EQ(types[i], kChild) << names[i];
+        }
+        EXPECT_EQ(got, c.names) << "selection " << c.selection << ": n_user's own field is not taken";
+        ob_free_memory(s(), names);
+        ob_free_memory(s(), types);
+    }
+    unsigned short* types = nullptr;
+    unsigned long count = 0;
+    const char** names = ob_get_fields_of_class(s(), holder, kUser, &types, &count);
+    EXPECT_EQ(count, 2u) << "every selection";
+    ob_free_memory(s(), names);
+    ob_free_memory(s(), types);
+
+    count = 9;
+    types = reinterpret_cast<unsigned short*>(1);
+    EXPECT_EQ(ob_fetch_fields_of_class(s(), holder, kChild, 0, &types, &count), nullptr) << "nothing descends from n_child";
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(types, nullptr);
+}
+
+TEST_F(ObjectFields, EveryFieldIncludesTheHiddenOnes)
+{
+    OB_RTINST* h = create(kHolder);
+    ASSERT_NE(h, nullptr);
+    unsigned long shown = 0, all = 0;
+    OB_VARIABLE_INFO* visible = ob_get_obinst_field_info(s(), h, &shown, 0);
+    OB_VARIABLE_INFO* every = ob_get_obinst_all_field_info(s(), h, &all, 0);
+    ASSERT_NE(visible, nullptr);
+    ASSERT_NE(every, nullptr);
+    EXPECT_EQ(all, shown + 1);
+    EXPECT_EQ(named(visible, shown, "\x01hidden"), nullptr);
+    EXPECT_NE(named(every, all, "\x01hidden"), nullptr);
+    EXPECT_NE(named(every, all, "il_n"), nullptr);
+    ob_free_memory(s(), visible);
+    ob_free_memory(s(), every);
+}
+
 }  // namespace
 }  // namespace idetest
