@@ -123,6 +123,16 @@ bool marked(RF_GOB* o)
 
 bool isNull(const std::string& s) { return _stricmp(s.c_str(), "null") == 0; }
 
+// A text as a double-quoted script literal.
+std::string scriptLiteral(const char* text)
+{
+    RF_HTML_SCRATCH b;
+    rfHtmlBufAppendChar(&b.b, '"');
+    rfScriptEscape(&b.b, text ? text : "");
+    rfHtmlBufAppendChar(&b.b, '"');
+    return b.text();
+}
+
 }  // namespace
 
 void CrfHTMLRenderer::BuildColumnScript(RF_HTML_BUFFER* buffer, int c)
@@ -181,7 +191,7 @@ void CrfHTMLRenderer::DefineColumns(RF_HTML_BUFFER* buffer, int c, RF_GOB* o)
                 if (attr && !attr->dynamic && !attr->expr) {
                     const char* text = attr->constant_text ? attr->constant_text : attr->text;
                     if (text)
-                        out = "\"" + std::string(text) + "\"";
+                        out = scriptLiteral(text);
                 } else if (attr) {
                     WriteExprFunction(buffer, o->name ? o->name : "", role, reinterpret_cast<RF_EXPR_NODE*>(attr),
                                       3, &out);
@@ -232,10 +242,13 @@ void CrfHTMLRenderer::DefineColumns(RF_HTML_BUFFER* buffer, int c, RF_GOB* o)
                                              ? d->columns[tableColumn].code_table
                                              : nullptr;
             for (uint16_t i = 0; table && i < table->count; ++i) {
+                // The entries are texts of the grid's author: double-quoted literals, never script.
+                const std::string display = scriptLiteral(table->entries[i].display);
+                const std::string data = scriptLiteral(table->entries[i].data);
                 args.Set(-1, part->column, o->name);
                 args.numbers[0] = i;
-                args.displayFormat = table->entries[i].display;
-                args.editFormat = table->entries[i].data;
+                args.displayFormat = display.c_str();
+                args.editFormat = data.c_str();
                 Expand("ColumnClassDisplayAndDataValues", buffer);
             }
             args.Set(-1, part->column, o->name);
@@ -268,7 +281,7 @@ void CrfHTMLRenderer::DefineComputes(RF_HTML_BUFFER* buffer, int c, RF_GOB* o)
             if (attr && !attr->dynamic && !attr->expr) {
                 const char* text = attr->constant_text ? attr->constant_text : attr->text;
                 if (text)
-                    displayFormat = "\"" + std::string(text) + "\"";
+                    displayFormat = scriptLiteral(text);
             } else if (attr) {
                 WriteExprFunction(buffer, o->name ? o->name : "", "dispformat",
                                   reinterpret_cast<RF_EXPR_NODE*>(attr), 3, &displayFormat);

@@ -247,6 +247,28 @@ void CrfHTMLRenderer::RenderRadioButtons(RF_GOB* object, RF_HTML_STYLE* style, c
         t->SpanEnd();
 }
 
+namespace {
+
+// A text as a single-quoted script literal inside a double-quoted event attribute: script escapes
+// first (the apostrophe too), then the attribute's HTML escapes.
+std::string handlerLiteral(const char* text)
+{
+    RF_HTML_SCRATCH script;
+    rfScriptEscape(&script.b, text);
+    std::string quoted = "'";
+    for (const char* p = script.text(); *p; ++p) {
+        if (*p == '\'')
+            quoted += '\\';
+        quoted += *p;
+    }
+    quoted += '\'';
+    RF_HTML_SCRATCH attribute;
+    rfHtmlEscape(&attribute.b, quoted.c_str(), 1);
+    return attribute.text();
+}
+
+}  // namespace
+
 void CrfHTMLRenderer::RenderCheckBox(RF_GOB* object, RF_HTML_STYLE* style, const char* text, int disabled)
 {
     CrfHTML32* t = tags();
@@ -258,7 +280,7 @@ void CrfHTMLRenderer::RenderCheckBox(RF_GOB* object, RF_HTML_STYLE* style, const
     if (Web() && Script()) {
         args.Set(currentRow, part(object)->column, object->name);
         args.booleans[0] = Required(object);
-        const std::string values = std::string("'") + on + "', '" + offValue + "'";
+        const std::string values = handlerLiteral(on) + ", " + handlerLiteral(offValue);
         args.text = values.c_str();
         RF_HTML_SCRATCH b;
         Expand("InputEventsCheckbox", &b.b);

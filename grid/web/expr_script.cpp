@@ -21,6 +21,7 @@ using Ctx = RF_EXPR_SCRIPT_CTX;
 using Text = std::string;
 
 constexpr const char* kDatetime = "DatetimeManagement";
+constexpr const char* kNumbers = "NumberManagement";
 constexpr const char* kBadSource = "BAD EXPR SOURCE, SHOULD BE A STATEMENT!!!";
 
 void number(Ctx* c, const RF_EXPR_NODE* node, Text& v, Text& t);
@@ -351,12 +352,12 @@ constexpr Form kNumberForms[] = {
     {269, "(%N1+(256*%N2)+(65536*%N3))", {}, false},
     {92, "%S1.charCodeAt(0)", {}, true},
     {97, "%S1.length", {}, false},
-    {101, "%S1.indexOf(%S2[, %N3- 1])", {}, false},
-    {272, "%S1.lastIndexOf(%S2[, %N3- 1])", {}, false},
-    {142, "RF_FloatParse(%S1)", {}, false},
-    {164, "RF_FloatParse(%S1)", {}, false},
-    {163, "RF_IntParse(%S1)", {}, false},
-    {165, "RF_IntParse(%S1)", {}, false},
+    {101, "(%S1.indexOf(%S2[, %N3- 1]) + 1)", {}, false},
+    {272, "(%S1.lastIndexOf(%S2[, %N3- 1]) + 1)", {}, false},
+    {142, "RF_FloatParse(%S1)", {kNumbers}, false},
+    {164, "RF_FloatParse(%S1)", {kNumbers}, false},
+    {163, "RF_IntParse(%S1)", {kNumbers}, false},
+    {165, "RF_IntParse(%S1)", {kNumbers}, false},
     {124, "%D1.day", {kDatetime}, false},
     {128, "(%D1.month + 1)", {kDatetime}, false},
     {131, "(%D1.year + 1900)", {kDatetime}, false},
@@ -392,7 +393,7 @@ constexpr Form kStringForms[] = {
     {100, "RF_Mid(%S1, %N2[, %N3])", {"RF_Mid"}, false},
     {102, "RF_Replace(%S1, %N2, %N3, %S4)", {"RF_Replace"}, false},
     {105, "RF_Space(%N1)", {"RF_Space"}, false},
-    {127, "RF_DayName(%D1)", {"RF_DayName"}, false},
+    {127, "RF_DayName(%D1)", {kDatetime, "RF_DayName"}, false},
     {147, "exprCtx.currentText", {}, false},
     {157, "%S4", {}, false},
     {166, "%S1", {}, false},
@@ -630,10 +631,12 @@ void number(Ctx* c, const RF_EXPR_NODE* node, Text& v, Text& t)
     if (code == RF_ROOT_STRING) {
         const auto* root = reinterpret_cast<const RF_EXPR_ROOT*>(node);
         if (root->expr) {
+            need(c, kNumbers);
             v += "RF_FloatParse(";
             string(c, root->expr, v, t);
             v += ")";
         } else if (root->constant_text) {
+            need(c, kNumbers);
             v += "RF_FloatParse(";
             quote(v, root->constant_text);
             v += ")";

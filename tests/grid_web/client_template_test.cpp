@@ -30,48 +30,21 @@ std::string expand(CrfHTMLTemplateArgs* args, const char* section)
 TEST(ClientTemplate, EverySectionIsThere)
 {
     ASSERT_NE(rfHtmlClientTemplate(), nullptr);
-    const char* sections[] = {"ControlCreation",
-                              "ControlCompletion",
-                              "NSLayerFormCtrl",
-                              "AssignContext",
-                              "RowCreation",
-                              "ColumnCreation",
-                              "InputEvents",
-                              "InputEventsEdit",
-                              "InputEventsWithAcceptText",
-                              "InputEventsRadio",
-                              "InputEventsCheckbox",
-                              "ButtonEvents",
-                              "ImageButtonEvents",
-                              "ComputeEvents",
-                              "DependentCompute",
-                              "DependentColumn",
-                              "DefineColumnGob",
-                              "ColumnClassDisplayAndDataValues",
-                              "CodeTableFunctions",
-                              "RF_ShowCodeTableDisplayValue",
-                              "DefineComputeGob",
-                              "ExprFunction",
-                              "IntlDateFormats",
-                              "IntlNumberFormats",
-                              "RF_LeftTrim",
-                              "RF_RightTrim",
-                              "RF_Fact",
-                              "RF_LogTen",
-                              "RF_Sign",
-                              "RF_Truncate",
-                              "RF_Between",
-                              "RF_BetweenByFunc",
-                              "RF_In",
-                              "RF_InByFunc",
-                              "RF_Fill",
-                              "RF_Mid",
-                              "RF_Replace",
-                              "RF_Right",
-                              "RF_Space",
-                              "RF_WordCap",
-                              "CommonClassHeader",
-                              "CommonClass"};
+    // Every section of the client interface, in the template's order.
+    const char* sections[] = {"ControlCreation", "ControlCompletion", "NSLayerFormCtrl", "AssignContext",
+                              "RowCreation", "ColumnCreation", "InputEvents", "InputEventsEdit",
+                              "InputEventsWithAcceptText", "InputEventsRadio", "InputEventsCheckbox", "TextEvents",
+                              "AnchorEvents", "ImgEvents", "ButtonEvents", "ImageButtonEvents", "ComputeEvents",
+                              "RegionEvents", "DependentCompute", "DependentColumn", "DefineColumnGob",
+                              "ColumnClassDisplayAndDataValues", "CodeTableFunctions", "RF_ShowCodeTableDisplayValue",
+                              "DefineComputeGob", "ExprFunction", "DatetimeManagement", "RF_FormatDate",
+                              "NumberManagement", "RF_FormatNumber", "StringManagement", "RF_FormatString",
+                              "RF_LeftTrim", "RF_RightTrim", "RF_DaysAfter", "RF_SecondsAfter", "RF_Fact", "RF_LogTen",
+                              "RF_Sign", "RF_Truncate", "RF_Between", "RF_BetweenByFunc", "RF_In", "RF_InByFunc",
+                              "RF_ConvertLike", "RF_Fill", "RF_Mid", "RF_Replace", "RF_Right", "RF_Space", "RF_WordCap",
+                              "RF_DatetimeToDate", "RF_DatetimeToTime", "RF_RelativeDate", "RF_RelativeTime",
+                              "RF_DatetimeCompare", "RF_DateCompare", "RF_TimeCompare", "RF_DayNumber", "RF_DayName",
+                              "IntlDateFormats", "IntlNumberFormats", "CommonClassHeader", "CommonClass"};
     for (const char* s : sections)
         EXPECT_NE(expand(nullptr, s), "") << s;
     // RF_In never finds RF_InByFunc, and each gives its own function.
@@ -102,7 +75,7 @@ TEST(ClientTemplate, FragmentsWithPlaceholdersAndFlags)
         args.booleans[0] = 1;
         EXPECT_EQ(expand(&args, "ControlCompletion"),
                   "\r\nhtmlrf.firstRow = 5; htmlrf.lastRow = 7 - 1; htmlrf.bSingleRow = true; "
-                  "htmlrf.dataForm = document.htmlrf_dataForm;\r\n");
+                  "htmlrf.dataForm = document.htmlrf_dataForm; htmlrf.pageComplete();\r\n");
         args.Set(3, -1, "t");
         EXPECT_EQ(expand(&args, "RowCreation"), "\r\nhtmlrf.rows[3] = new HTRF_RowClass(");
 

@@ -38,7 +38,8 @@ TEST(JsLibraryWriter, GroupsByOptions)
     EXPECT_EQ(common.find("RF_LogTen"), std::string::npos);
     EXPECT_EQ(common.find("function RF_Fact("), std::string::npos);
     EXPECT_EQ(common.find("\r\r\n"), std::string::npos);
-    EXPECT_EQ(common.find('#'), std::string::npos);
+    for (const char* directive : {"#if", "#eif", "#endif", "#s ", "#es"})
+        EXPECT_EQ(common.find(directive), std::string::npos) << directive;
 
     // The date group brings the date classes that the script literals of date columns construct.
     const std::string dates = write_file({0, 1, 0, 0, 1, 0, 0}, &result);

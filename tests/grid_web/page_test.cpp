@@ -519,3 +519,33 @@ TEST_F(Page, NavigatorFourLayer)
 }
 
 }  // namespace
+
+TEST_F(Page, AuthorTextsInScriptAreLiterals)
+{
+    // A code table entry, a constant display format and the check box values are the grid author's
+    // texts: script literals, escaped, and inside an event attribute HTML-escaped as well.
+    ASSERT_NE(Use("release 9;\nrowframe(units=1 htmlrf=yes)\nheader(height=20)\ndetail(height=20)\n"
+                  "table(column=(type=char(10) name=c values=\"Bl~\"ue\tB\\/\") column=(type=char(2) name=k)"
+                  " column=(type=long name=n))\n"
+                  "column(band=detail id=1 name=c x=0 y=0 width=60 height=20 tabsequence=10 edit.codetable=yes "
+                  "format=\"a~\"b\\c\")\n"
+                  "column(band=detail id=3 name=n x=210 y=0 width=60 height=20 tabsequence=30 "
+                  "editmask.mask=\"#~\"\\#\")\n"
+                  "column(band=detail id=2 name=k x=70 y=0 width=60 height=20 tabsequence=20 checkbox.text=\"K\" "
+                  "checkbox.on=\"Y'\" checkbox.off=\"N~\"\")\n"
+                  "compute(band=detail expression=\"n + 1\" name=m format=\"x~\"y\" x=140 y=0 width=60 height=20)\n"
+                  "htmlgen(browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows)\" clientformatting=1 "
+                  "clientcomputedfields=1)\n"
+                  "data(\"B\\\" \"Y'\" 1)\n"),
+              nullptr);
+    const std::string page = PageText(0, 0);
+    EXPECT_NE(page.find("htmlrf.cols[1].displayValue[0] = \"Bl\\\"ue\"; htmlrf.cols[1].dataValue[0] = \"B\\\\\";"),
+              std::string::npos)
+        << page;
+    // A constant mask as a literal; a format given as an expression is the function's string constant.
+    EXPECT_NE(page.find("RF_FormatNumber, \"#\\\"\\\\#\", \"#\\\"\\\\#\", htmlrf.cols[3]);"), std::string::npos)
+        << page;
+    EXPECT_NE(page.find("result = \"a\\\"b\\\\c\";"), std::string::npos) << page;
+    EXPECT_NE(page.find("result = \"x\\\"y\";"), std::string::npos) << page;
+    EXPECT_NE(page.find("htmlrf.setCheckboxValue(this, 'Y\\'', 'N\\&quot;');"), std::string::npos) << page;
+}

@@ -1,0 +1,604 @@
+// The server half of the browser tests of web grid pages, through the shipped DLLs only.
+//
+//     qw_web_pages.exe write DIR    every case's page as DIR/<case>.html, the client library files
+//                                   beside them, and DIR/manifest.json: what the browser must find
+//                                   (the server's formatted texts and evaluated expressions)
+//     qw_web_pages.exe apply DIR    for every DIR/<case>.post (action line, context line) the same
+//                                   grid in a window, rfSetHTMLAction, and DIR/<case>.rows: the
+//                                   answer and the grid's rows as text
+//
+// The grids are compiled from the syntax texts below in windows of qwrfeng.dll; the page is the
+// grid's Describe of rowframe.data.html, the expected texts come from qwcore's formatters and the
+// grid's own Evaluate. The [intl] keys of win.ini are set for the run (one case with a locale of
+// its own) and put back at the end.
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/foundation.h"
+#include "grid/model/model.h"
+#include "grid/view/view.h"
+#include "grid/web/web.h"
+#include "tests/values/intl_profile.h"
+#include "values/formats.h"
+#include "values/values.h"
+
+extern "C" long QWAPI rfGetItemString(HWND w, long row, short column, char* out, short length, long buffer,
+                                      long original);
+
+namespace {
+
+const char kIE[] = "Mozilla/4.0 (compatible; MSIE 5.5; Windows NT 5.0)";
+const char kOpera[] = "Mozilla/4.0 (compatible; Opera 6.0; Windows)";
+const char kNavigator6[] = "Mozilla/5.0 (Windows; U; Windows NT 5.0; en-US; rv:0.9.4) Gecko/20011128 Netscape6/6.2.1";
+
+// The char value that must come back unchanged: quotes, a tilde, CR LF, a script end tag and a
+// double-byte text (Shift-JIS bytes are plain bytes in the page's Latin-1 code page).
+const char kBadText[] = "a\"b'c~d\r\ne</script>f\x82\xa0g";
+
+// A syntax-text string literal: tildes escape quotes and tildes.
+std::string quoted(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '~')
+            out += '~';
+        if (c == '\r')
+            out += "~r";
+        else if (c == '\n')
+            out += "~n";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+const char kColumns[] =
+    "table(column=(type=long name=id key=yes update=yes) column=(type=char(60) name=name update=yes)"
+    " column=(type=long name=n update=yes validation=\"n >= 0\" validationmsg=\"'n must not be negative'\")"
+    " column=(type=date name=d update=yes) column=(type=number name=amount update=yes)"
+    " column=(type=time name=t update=yes) column=(type=datetime name=dt update=yes)"
+    " column=(type=char(10) name=colour update=yes values=\"Red\tR/Bl~\"ue\tB/\")"
+    " column=(type=char(2) name=flag update=yes) column=(type=char(4) name=size update=yes"
+    " values=\"Small\tS/Large\tL/\") column=(type=decimal(2) name=price update=yes)"
+    " column=(type=char(20) name=code update=yes) column=(type=char(20) name=secret update=yes)"
+    " column=(type=char(200) name=note update=yes) column=(type=char(10) name=pick update=yes)"
+    " column=(type=char(1) name=rb update=yes values=\"One\t1/Two\t2/\")"
+    " update=\"items\")\n";
+
+// Objects: every edit style, two computed fields (one over a column, one over the other), a
+// display format of each type and the buttons of the post-back.
+std::string objects(bool detailOnly = false)
+{
+    std::string s =
+        "column(band=detail id=1 name=id x=0 y=0 width=30 height=20 tabsequence=0)\n"
+        "column(band=detail id=2 name=name x=32 y=0 width=80 height=20 tabsequence=10 edit.required=yes "
+        "edit.nilisnull=yes)\n"
+        "column(band=detail id=3 name=n x=114 y=0 width=40 height=20 tabsequence=20 format=\"#,##0\")\n"
+        "column(band=detail id=4 name=d x=156 y=0 width=70 height=20 tabsequence=30)\n"
+        "column(band=detail id=5 name=amount x=228 y=0 width=70 height=20 tabsequence=40 format=\"\\$#,##0.00\")\n"
+        "column(band=detail id=6 name=t x=300 y=0 width=60 height=20 tabsequence=50 format=\"hh:mm:ss\")\n"
+        "column(band=detail id=7 name=dt x=362 y=0 width=110 height=20 tabsequence=60)\n"
+        "column(band=detail id=8 name=colour x=474 y=0 width=60 height=20 tabsequence=70 edit.codetable=yes)\n"
+        "column(band=detail id=9 name=flag x=536 y=0 width=40 height=20 tabsequence=80 checkbox.text=\"F\" "
+        "checkbox.on=\"Y'\" checkbox.off=\"N~\"\")\n"
+        "column(band=detail id=10 name=size x=578 y=0 width=90 height=20 tabsequence=90 ddlb.limit=0)\n"
+        "column(band=detail id=11 name=price x=670 y=0 width=60 height=20 tabsequence=100 "
+        "editmask.mask=\"###.00\")\n"
+        "column(band=detail id=12 name=code x=732 y=0 width=60 height=20 tabsequence=110 "
+        "format=\"@@~\"-~\"@@\")\n"
+        "column(band=detail id=13 name=secret x=794 y=0 width=60 height=20 tabsequence=120 edit.password=yes)\n"
+        "column(band=detail id=14 name=note x=856 y=0 width=80 height=20 tabsequence=130 multiline=1)\n"
+        "column(band=detail id=15 name=pick x=938 y=0 width=60 height=20 tabsequence=140 ddrf.name=\"none\" "
+        "ddrf.displaycolumn=\"pick\" ddrf.datacolumn=\"pick\")\n"
+        "column(band=detail id=16 name=rb x=1084 y=0 width=90 height=20 tabsequence=150 radiobuttons.columns=2)\n"
+        "compute(band=detail expression=\"n * 2\" name=twice x=1000 y=0 width=40 height=20)\n"
+        "compute(band=detail expression=\"twice + 1\" name=twiceplus x=1042 y=0 width=40 height=20)\n";
+    if (detailOnly)
+        return s;
+    return s +
+           "button(band=header text=\"Update\" x=0 y=0 width=60 height=20 action=13 name=b_update)\n"
+           "button(band=header text=\"Next\" x=62 y=0 width=60 height=20 action=4 name=b_next)\n";
+}
+
+// Three rows; row 2 is the one the editing tests change, row 3 carries the bad characters.
+std::string rows()
+{
+    return "data(1 \"first\" 1 2004-03-01 1234.5 10:05:07 2004-03-01 10:05:07 \"R\" \"Y'\" \"S\" 12.50 \"abcd\" "
+           "\"pw\" \"one\" \"p\" \"1\"\n"
+           "2 \"second\" 2 2004-12-31 -3 23:59:58 1999-12-31 23:59:58 \"B\" \"N~\"\" \"L\" 0.5 \"efgh\" \"pw\" "
+           "\"two\" \"p\" \"2\"\n"
+           "3 " +
+           quoted(kBadText) +
+           " 3 2000-02-29 0 00:00:00 2000-02-29 00:00:00 \"R\" \"Y'\" \"S\" 1.00 \"ij\" \"pw\" \"three\" \"p\" \"1\")\n";
+}
+
+struct Case {
+    const char* name;
+    const char* browser;
+    bool scriptable;
+    bool events;
+    bool dateLocale;   // the short date dd.MM.yyyy, decimal "," and thousands "."
+    const char* extra; // further htmlgen settings
+};
+
+const Case kCases[] = {
+    {"ie", kIE, false, false, false, ""},
+    {"ie_scriptable", kIE, true, false, false, ""},
+    {"ie_events", kIE, true, true, false, ""},
+    {"opera", kOpera, false, false, false, ""},
+    {"opera_scriptable", kOpera, true, true, false, ""},
+    {"nav6", kNavigator6, false, false, false, ""},
+    {"nav6_scriptable", kNavigator6, true, true, false, ""},
+    {"locale", kIE, false, false, true, ""},
+    {"files", kIE, false, false, false,
+     " commonjsfile=\"common.js\" datejsfile=\"dates.js\" numberjsfile=\"numbers.js\" stringjsfile=\"strings.js\""},
+};
+
+std::string syntaxOf(const Case& c)
+{
+    std::string settings = std::string("htmlgen(browser=") + quoted(c.browser) +
+                           " selflink=\"post\" pagesize=2 clientvalidation=1 clientcomputedfields=1 "
+                           "clientformatting=1" +
+                           (c.scriptable ? " clientscriptable=1" : "") + (c.events ? " clientevents=1" : "") +
+                           c.extra + ")\n";
+    return std::string("release 9;\nrowframe(units=1 color=16777215 htmlrf=yes)\n"
+                       "header(height=24)\nsummary(height=0)\nfooter(height=0)\ndetail(height=24)\n") +
+           kColumns + objects() + settings + rows();
+}
+
+class Locale {
+public:
+    explicit Locale(bool own)
+    {
+        intl_.set("sShortDate", own ? "dd.MM.yyyy" : nullptr);
+        intl_.set("sDecimal", own ? "," : nullptr);
+        intl_.set("sThousand", own ? "." : nullptr);
+        intl_.set("sLongDate", nullptr);
+        intl_.set("sTime", nullptr);
+    }
+
+private:
+    IntlProfile intl_;
+};
+
+class Host {
+public:
+    Host()
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "qw_web_pages_host";
+        RegisterClassA(&wc);
+        window = CreateWindowA("qw_web_pages_host", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+    }
+    ~Host() { DestroyWindow(window); }
+    HWND window;
+};
+
+// A grid window of the syntax under the host; null with the compile message on stderr.
+HWND gridWindow(HWND host, const std::string& syntax)
+{
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* grid = rfCompile(syntax.c_str(), error, nullptr, 0);
+    if (!grid) {
+        fprintf(stderr, "compile: %s\n", error);
+        return nullptr;
+    }
+    HWND w = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD, 0, 0, 300, 200, host, reinterpret_cast<HMENU>(7),
+                              nullptr, grid);
+    if (!w)
+        rfFree(grid);
+    return w;
+}
+
+std::string describe(HWND w, const std::string& request)
+{
+    char* text = rfDescribe(w, request.c_str());
+    std::string out = text ? text : "";
+    if (text)
+        rfStgFree(w, text);
+    return out;
+}
+
+std::string json(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x80) {
+            char u[8];
+            snprintf(u, sizeof u, "\\u%04x", c); // Latin-1: the byte is the code point
+            out += u;
+        } else
+            out += static_cast<char>(c);
+    }
+    return out + "\"";
+}
+
+bool writeFile(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return true;
+}
+
+bool readFile(const std::string& path, std::string* text)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buf[4096];
+    size_t n;
+    text->clear();
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        text->append(buf, n);
+    fclose(f);
+    return true;
+}
+
+// ---- What the browser must find: formats and expressions -------------------------------------
+
+struct Check {
+    std::string js;     // a script expression the page evaluates
+    std::string expect; // the server's text
+};
+
+std::vector<unsigned char> compiled(int kind, const char* mask)
+{
+    std::vector<unsigned char> buffer(256);
+    int rc = kind == 0   ? shformatCmplNumericMask(buffer.data(), mask, static_cast<int>(buffer.size()))
+             : kind == 1 ? shformatCmplDateTimeMask(buffer.data(), mask, static_cast<int>(buffer.size()))
+                         : shformatCmplStringMask(buffer.data(), mask, static_cast<int>(buffer.size()));
+    if (rc != SHFORMAT_OK)
+        fprintf(stderr, "mask %s: %d\n", mask, rc);
+    return buffer;
+}
+
+std::string numberText(const char* mask, double value, bool null)
+{
+    char out[256];
+    shformatDouble(out, sizeof out, compiled(0, mask).data(), value, null ? 1 : 0);
+    return out;
+}
+
+std::string decimalText(const char* mask, const char* value)
+{
+    PSH_DEC d{};
+    ConvAsciiToDecimal(&d, value);
+    char out[256];
+    shformatDecimal(out, sizeof out, compiled(0, mask).data(), &d, 0);
+    return out;
+}
+
+std::string dateText(const char* mask, const PSH_TIME& t, bool null)
+{
+    char out[256];
+    shformatDateTime(out, sizeof out, compiled(1, mask).data(), &t, null ? 1 : 0);
+    return out;
+}
+
+std::string stringText(const char* mask, const char* text, bool null)
+{
+    char out[256];
+    shformatString(out, sizeof out, compiled(2, mask).data(), text, null ? 1 : 0);
+    return out;
+}
+
+PSH_TIME timeOf(int y, int mo, int d, int h, int mi, int s, int us, bool hasDate = true, bool hasTime = true)
+{
+    PSH_TIME t{};
+    t.year = static_cast<short>(hasDate ? y - 1900 : 0x8001);
+    t.month = static_cast<unsigned char>(mo - 1);
+    t.day = static_cast<unsigned char>(d);
+    t.hour = static_cast<unsigned char>(hasTime ? h : 255);
+    t.minute = static_cast<unsigned char>(mi);
+    t.second = static_cast<unsigned char>(s);
+    t.usec = us;
+    return t;
+}
+
+std::string jsQuote(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::vector<Check> formatChecks()
+{
+    std::vector<Check> checks;
+    struct Num {
+        const char* mask;
+        double value;
+        bool null;
+    };
+    const Num numbers[] = {
+        {"#,##0.00", 1234.5, false},   {"#,##0;(#,##0)", -3, false},  {"#,##0;-#,##0;zero", 0, false},
+        {"#,##0;-#,##0;zero;nothing", 0, true}, {"0.000", 2.675, false}, {"#.##", 0.5, false},
+        {"###-####", 5551234, false},  {"0%", 0.256, false},          {"[GENERAL]", 1.0 / 3, false},
+        {"[GENERAL]", 12345678, false}, {"[CURRENCY]", -1234.567, false}, {"[CURRENCY]", 99.999, false},
+        {"$#,##0.00[RED];($#,##0.00)", -1234.5, false}, {"\"Rs. \"0.00", 7, false}, {"#,##0", -0.4, false},
+        {"0.0##e+00", 12345, false},   {"#,##0.00", 1234567.891, false}, {"0", 0, true},
+    };
+    for (const Num& n : numbers) {
+        char value[64];
+        snprintf(value, sizeof value, "%.17g", n.value);
+        checks.push_back({"RF_FormatNumber(" + jsQuote(n.mask) + ", " + (n.null ? "null" : value) + ")",
+                          numberText(n.mask, n.value, n.null)});
+    }
+    checks.push_back({"RF_FormatNumber(\"#,##0.000\", 12.5)", decimalText("#,##0.000", "12.5")});
+    struct Date {
+        const char* mask;
+        PSH_TIME t;
+        const char* js;
+        bool null;
+    };
+    const Date dates[] = {
+        {"[SHORTDATE]", timeOf(2004, 3, 1, 0, 0, 0, 0, true, false), "new RF_DateClass(104, 2, 1)", false},
+        {"[LONGDATE]", timeOf(2004, 3, 1, 0, 0, 0, 0, true, false), "new RF_DateClass(104, 2, 1)", false},
+        {"hh:mm:ss", timeOf(0, 1, 1, 10, 5, 7, 0, false, true), "new RF_TimeClass(10, 5, 7, 0)", false},
+        {"[TIME]", timeOf(0, 1, 1, 9, 5, 7, 0, false, true), "new RF_TimeClass(9, 5, 7, 0)", false},
+        {"dddd, d mmmm yyyy", timeOf(2004, 3, 1, 0, 0, 0, 0, true, false), "new RF_DateClass(104, 2, 1)", false},
+        {"ddd dd mmm yy", timeOf(1999, 12, 31, 0, 0, 0, 0, true, false), "new RF_DateClass(99, 11, 31)", false},
+        {"h:mm am/pm", timeOf(0, 1, 1, 13, 5, 0, 0, false, true), "new RF_TimeClass(13, 5, 0, 0)", false},
+        {"hh:nn:ss.fff A/P", timeOf(0, 1, 1, 0, 5, 9, 123456, false, true), "new RF_TimeClass(0, 5, 9, 123456)",
+         false},
+        {"yyyy-mm-dd hh:mm", timeOf(2004, 3, 1, 10, 5, 7, 0), "new RF_DatetimeClass(104, 2, 1, 10, 5, 7, 0)",
+         false},
+        {"[SHORTDATE] [TIME]", timeOf(2004, 3, 1, 10, 5, 7, 0), "new RF_DatetimeClass(104, 2, 1, 10, 5, 7, 0)",
+         false},
+        {"yyyy;'none'", timeOf(0, 1, 1, 0, 0, 0, 0), "null", true},
+        {"m/d/yyyy \\at h", timeOf(2004, 3, 1, 10, 5, 7, 0), "new RF_DatetimeClass(104, 2, 1, 10, 5, 7, 0)",
+         false},
+    };
+    for (const Date& d : dates)
+        checks.push_back({std::string("RF_FormatDate(") + jsQuote(d.mask) + ", " + d.js + ")",
+                          dateText(d.mask, d.t, d.null)});
+    struct Str {
+        const char* mask;
+        const char* text;
+        bool null;
+    };
+    const Str strings[] = {{"@@-@@", "abcd", false}, {"(@@@) @@@", "12345", false}, {"[GENERAL]", "x y", false},
+                           {"@@@;\"(none)\"", "", true}, {"!@", "z", false}};
+    for (const Str& s : strings)
+        checks.push_back({std::string("RF_FormatString(") + jsQuote(s.mask) + ", " +
+                              (s.null ? std::string("null") : jsQuote(s.text)) + ")",
+                          stringText(s.mask, s.text, s.null)});
+    return checks;
+}
+
+// Under the test's own locale: its short date, decimal and thousands characters.
+std::vector<Check> localeChecks()
+{
+    const PSH_TIME date = timeOf(2004, 3, 1, 0, 0, 0, 0, true, false);
+    return {{"RF_FormatDate(\"[SHORTDATE]\", new RF_DateClass(104, 2, 1))", dateText("[SHORTDATE]", date, false)},
+            {"RF_FormatNumber(\"#,##0.00\", 1234.5)", numberText("#,##0.00", 1234.5, false)},
+            {"RF_FormatNumber(\"[GENERAL]\", 0.5)", numberText("[GENERAL]", 0.5, false)},
+            {"RF_FormatNumber(\"[CURRENCY]\", -1234.5)", numberText("[CURRENCY]", -1234.5, false)}};
+}
+
+// Expressions, each a computed field of the expression page, evaluated by the grid on row 2.
+const char* const kExpressions[] = {
+    "mid(name, 2, 3)",
+    "replace(name, 2, 3, 'XY')",
+    "right(name, 3)",
+    "fill(left(name, 2), 5)",
+    "wordcap(name + ' wide world')",
+    "lefttrim('  ' + name + ' ') + '|'",
+    "string(pos(name, 'e', 3))",
+    "string(lastpos(name, 'e'))",
+    "string(daysafter(d, date(2005, 1, 10)))",
+    "string(relativedate(d, 3), 'yyyy-mm-dd')",
+    "string(relativetime(t, 5), 'hh:mm:ss')",
+    "string(year(dt)) + '/' + string(month(dt)) + '/' + string(day(dt))",
+    "string(hour(dt)) + ':' + string(minute(dt)) + ':' + string(second(dt))",
+    "dayname(d)",
+    "if(name like 's%nd', 'yes', 'no')",
+    "if(name like 'sec!_%' escape '!', 'yes', 'no')",
+    "if(n between 1 and 3, 'in', 'out')",
+    "if(n in (1, 2, 5), 'in', 'out')",
+    "string(amount, '#,##0.00;(#,##0.00)')",
+    "string(round(amount / 7, 2))",
+    "string(truncate(amount / 7, 2))",
+    "string(sign(amount))",
+    "string(fact(n + 2))",
+    "string(logten(n * 500))",
+    "string(n[1])",
+    "string(n.original * 10)",
+};
+
+std::string expressionObjects()
+{
+    std::string s;
+    int i = 0;
+    for (const char* e : kExpressions) {
+        s += "compute(band=detail expression=" + quoted(e) + " name=e" + std::to_string(i) +
+             " x=0 y=" + std::to_string(30 + 22 * i) + " width=200 height=20)\n";
+        ++i;
+    }
+    return s;
+}
+
+std::string expressionSyntax()
+{
+    return std::string("release 9;\nrowframe(units=1 color=16777215 htmlrf=yes)\n"
+                       "header(height=24)\nsummary(height=0)\nfooter(height=0)\ndetail(height=620)\n") +
+           kColumns + objects(true) + expressionObjects() +
+           "htmlgen(browser=" + quoted(kIE) + " selflink=\"post\" clientcomputedfields=1 clientformatting=1)\n" +
+           rows();
+}
+
+std::vector<Check> expressionChecks(HWND w)
+{
+    std::vector<Check> checks;
+    int i = 0;
+    for (const char* e : kExpressions) {
+        std::string js = "e" + std::to_string(i); // the computed field, run on row 2
+        std::string value = describe(w, std::string("evaluate(") + quoted(e) + ", 2)");
+        checks.push_back({js, value});
+        ++i;
+    }
+    return checks;
+}
+
+void appendChecks(std::string& manifest, const char* name, const std::vector<Check>& checks)
+{
+    manifest += std::string("  ") + json(name) + ": [\n";
+    for (size_t i = 0; i < checks.size(); ++i)
+        manifest += "    {\"js\": " + json(checks[i].js) + ", \"expect\": " + json(checks[i].expect) + "}" +
+                    (i + 1 < checks.size() ? ",\n" : "\n");
+    manifest += "  ]";
+}
+
+int writeLibraryFiles(const std::string& dir)
+{
+    struct File {
+        const char* name;
+        RF_JS_FILE_OPTIONS options;
+    };
+    const File files[] = {{"common.js", {1, 0, 0, 0, 0, 0, 1}},
+                          {"dates.js", {0, 1, 0, 0, 0, 0, 1}},
+                          {"numbers.js", {0, 0, 1, 0, 0, 0, 1}},
+                          {"strings.js", {0, 0, 0, 1, 0, 0, 1}}};
+    for (const File& f : files) {
+        std::string path = dir + "\\" + f.name;
+        long rc = rfGenJSFile(path.c_str(), &f.options);
+        if (rc != 0) {
+            fprintf(stderr, "rfGenJSFile %s: %ld\n", f.name, rc);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int write(const std::string& dir, HWND host)
+{
+    CreateDirectoryA(dir.c_str(), nullptr);
+    std::string manifest = "{\n  \"pages\": [";
+    bool first = true;
+    for (const Case& c : kCases) {
+        Locale locale(c.dateLocale);
+        HWND w = gridWindow(host, syntaxOf(c));
+        if (!w)
+            return 1;
+        std::string page = describe(w, "rowframe.data.html");
+        DestroyWindow(w);
+        if (page.empty()) {
+            fprintf(stderr, "%s: no page\n", c.name);
+            return 1;
+        }
+        if (!writeFile(dir + "\\" + c.name + ".html",
+                       "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">"
+                       "</HEAD><BODY>\r\n" +
+                           page + "\r\n</BODY></HTML>\r\n"))
+            return 1;
+        manifest += std::string(first ? "" : ",") + "\n    {\"name\": " + json(c.name) +
+                    ", \"scriptable\": " + (c.scriptable ? "true" : "false") +
+                    ", \"events\": " + (c.events ? "true" : "false") +
+                    ", \"locale\": " + (c.dateLocale ? "true" : "false") + "}";
+        first = false;
+    }
+    manifest += "\n  ],\n";
+    {
+        Locale own(true);
+        appendChecks(manifest, "localeFormats", localeChecks());
+        manifest += ",\n";
+    }
+    Locale locale(false);
+    appendChecks(manifest, "formats", formatChecks());
+    manifest += ",\n";
+    {
+        HWND w = gridWindow(host, expressionSyntax());
+        if (!w)
+            return 1;
+        std::string page = describe(w, "rowframe.data.html");
+        if (!writeFile(dir + "\\expressions.html", "<HTML><BODY>\r\n" + page + "\r\n</BODY></HTML>\r\n"))
+            return 1;
+        appendChecks(manifest, "expressions", expressionChecks(w));
+        DestroyWindow(w);
+    }
+    manifest += ",\n  \"badText\": " + json(kBadText) + "\n}\n";
+    if (writeLibraryFiles(dir) != 0)
+        return 1;
+    return writeFile(dir + "\\manifest.json", manifest) ? 0 : 1;
+}
+
+std::string rowsText(HWND w)
+{
+    std::string out;
+    for (long row = 1;; ++row) {
+        std::string line;
+        for (short c = 1; c <= 16; ++c) {
+            char text[512] = {};
+            long rc = rfGetItemString(w, row, c, text, sizeof text, 0, 0);
+            if (rc < 0)
+                return out;
+            line += (c > 1 ? "\t" : "") + std::string(text);
+        }
+        out += json(line) + "\n";
+    }
+}
+
+// The first row on page as the next page of the grid writes it into its context header.
+std::string firstRowOnPage(HWND w)
+{
+    const std::string page = describe(w, "rowframe.data.html");
+    const std::string head = "htmlrf.context = \"(htmlrf ";
+    const size_t at = page.find(head);
+    if (at == std::string::npos)
+        return "?";
+    const size_t start = at + head.size();
+    return page.substr(start, page.find(')', start) - start);
+}
+
+int apply(const std::string& dir, HWND host)
+{
+    for (const Case& c : kCases) {
+        std::string post;
+        if (!readFile(dir + "\\" + c.name + ".post", &post))
+            continue;
+        size_t eol = post.find('\n');
+        std::string action = post.substr(0, eol);
+        std::string context = eol == std::string::npos ? "" : post.substr(eol + 1);
+        Locale locale(c.dateLocale);
+        HWND w = gridWindow(host, syntaxOf(c));
+        if (!w)
+            return 1;
+        short rc = rfSetHTMLAction(w, action.c_str(), context.c_str());
+        std::string out = std::to_string(rc) + "\n" + firstRowOnPage(w) + "\n" + rowsText(w);
+        DestroyWindow(w);
+        if (!writeFile(dir + "\\" + c.name + ".rows", out))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || (strcmp(argv[1], "write") != 0 && strcmp(argv[1], "apply") != 0)) {
+        fprintf(stderr, "usage: qw_web_pages write|apply DIR\n");
+        return 2;
+    }
+    Host host;
+    int rc = strcmp(argv[1], "write") == 0 ? write(argv[2], host.window) : apply(argv[2], host.window);
+    return rc;
+}
