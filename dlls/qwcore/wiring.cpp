@@ -281,11 +281,10 @@ void install_window_layer_rows()
     fn_install_layer_hooks(rows);
 }
 
-// The built-ins of values (builtins/values) call the grid engine and the OLE layer above them.
+// The built-ins of values (builtins/values) call the OLE layer above them.
 void install_builtins_values_rows()
 {
     BUILTINS_VALUES_HOOKS rows = {};
-    // grid engine, bound by the window layer's loader (not built): grid_set_action_code
     // ole: an OLE object's text is its default property
     rows.ole_value_string = [](obthis* s, OB_RTINST* object) -> char* {
         char* text = nullptr;
