@@ -271,6 +271,7 @@ void install_window_layer_rows()
     rows.ole_grid_notify = [](HWND grid, long code) { return fnOleGridNotify(grid, code); };
     rows.ole_point_in_ip_window = [](obthis* s, long x, long y) { return fnOlePointInIPWindow(s, x, y); };
     rows.ole_invisible_at_runtime = [](CTLDATA* record) { return fnOleInvisibleAtRuntime(record); };
+    rows.ole_extent_changed = [](CTLDATA* record) { fnOleExtentChanged(record); };
     rows.ole_control_field = [](obthis* s, CTLDATA* record, unsigned long field) {
         fnOleControlField(s, record, field);
     };
