@@ -548,6 +548,9 @@ void QWAPI fnOleControlDestroy(CTLDATA* record);
  * link update and size mode (22, 20, 26, 28: the class-data words), a custom control's ambient
  * back colour, font, text colour and alignment (17, 26 to 35). */
 long QWAPI fnOleInvisibleAtRuntime(CTLDATA* record);
+/* The record's control object told that its window took a new size (QWROI_ControlExtentChanged),
+ * so that it draws at that size; nothing without one. */
+void QWAPI fnOleExtentChanged(CTLDATA* record);
 /* The stored data of an OLE control: block `index` (from 0) of the entry "<name>.bin" of the
  * library given to the control (QWROI_ControlSetBinary); 1 when given, 0 when the library, the
  * entry or the block is missing or a block's length runs past the entry's end. */

@@ -675,6 +675,12 @@ long QWAPI fnOleInvisibleAtRuntime(CTLDATA* record)
     return control && QWROI_ControlGetInvisibleAtRuntime(control, &invisible) == 0 && invisible ? 1 : 0;
 }
 
+void QWAPI fnOleExtentChanged(CTLDATA* record)
+{
+    if (void* control = ControlOfRecord(record))
+        QWROI_ControlExtentChanged(control, 1);
+}
+
 void QWAPI fnOleControlField(obthis* s, CTLDATA* record, unsigned long field)
 {
     void* control = ControlOfRecord(record);

@@ -45,10 +45,12 @@ struct CTLDATA;
     /* ole: fnOlePointInIPWindow, whether the UI-active object's own window holds the point (client     \
      * coordinates of its document window); empty: 0, a press on a control ends the activation */        \
     X(optional, long, ole_point_in_ip_window, (obthis * s, long x, long y))                               \
-    /* ole: whether an OLE control's object is invisible at run time (1), and the object told of an      \
-     * assigned field of its control after the window took it; empty: 0, the object is not told */       \
+    /* ole: whether an OLE control's object is invisible at run time (1), the object told of an         \
+     * assigned field of its control after the window took it, and told that its window took a new      \
+     * size; empty: 0, the object is not told */                                                         \
     X(optional, long, ole_invisible_at_runtime, (CTLDATA * record))                                       \
     X(optional, void, ole_control_field, (obthis * s, CTLDATA * record, unsigned long field))            \
+    X(optional, void, ole_extent_changed, (CTLDATA * record))                                             \
     /* builtins: FN_ConvertUnits (value, mode 1 pixels to units across, 2 down, 3 units to pixels       \
      * across, 4 down) -> the converted value; empty: event arguments in units are null values and      \
      * rectangles are not written back */                                                               \

@@ -450,9 +450,11 @@ void QWAPI FN_RFEngineFree(void);
  * 16516 the object's long field 0), null when none. */
 HWND QWAPI FN_RFGetHandle(obthis* s, OB_RTINST* object);
 /* The grid engine's rfSetEventFlags (window, first and second event-mask words, grid instance),
- * rfSendMessage and DS_Destroy (a windowless data store's grid instance); -1 while the engine
- * is not loaded. */
+ * rfSetRC (window, the return code of the notification being answered, grid instance: either
+ * finds the grid; 0 or more when taken), rfSendMessage and DS_Destroy (a windowless data store's
+ * grid instance); -1 while the engine is not loaded. */
 long QWAPI FN_RFSetEventFlags(HWND window, unsigned long first, unsigned long second, void* grid_instance);
+long QWAPI FN_RFSetRC(HWND window, long code, void* grid_instance);
 LRESULT QWAPI FN_RFSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 long QWAPI FN_RFDestroyStore(void* grid_instance);
 /* The grid engine's rfDefaultArgs (storage context, statement, database session, argument rows,

@@ -164,18 +164,24 @@ long QWAPI fnClipboardSys(obthis* s, unsigned long argc)
     std::string previous;
     if (OpenClipboard(nullptr)) {
         if (HANDLE data = IsClipboardFormatAvailable(CF_TEXT) ? GetClipboardData(CF_TEXT) : nullptr) {
+            // Another program's block need not end in a zero byte: its text ends with the block.
             if (const char* p = static_cast<const char*>(GlobalLock(data))) {
-                previous = p;
+                const size_t size = GlobalSize(data);
+                const auto* end = static_cast<const char*>(std::memchr(p, 0, size));
+                previous.assign(p, end ? end : p + size);
                 GlobalUnlock(data);
             }
         }
         if (with_text && !text.null()) {
             const size_t size = std::strlen(text.text()) + 1;
             if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size)) {
-                std::memcpy(GlobalLock(block), text.text(), size);
-                GlobalUnlock(block);
-                EmptyClipboard();
-                if (!SetClipboardData(CF_TEXT, block))
+                void* to = GlobalLock(block);
+                if (to) {
+                    std::memcpy(to, text.text(), size);
+                    GlobalUnlock(block);
+                    EmptyClipboard();
+                }
+                if (!to || !SetClipboardData(CF_TEXT, block))
                     GlobalFree(block);
             }
         }

@@ -1,7 +1,6 @@
-/* The calls of the built-ins of values up to layers above them: the grid engine (qwrfeng, bound
- * by name once loaded) and the OLE layer. One table on the hook-table template, filled in qwcore's
- * wiring file; each row says what the built-in answers while it is empty. Part of the front door
- * builtins/values/builtins.h. */
+/* The calls of the built-ins of values up to the OLE layer above them. One table on the hook-table
+ * template, filled in qwcore's wiring file; each row says what the built-in answers while it is
+ * empty. Part of the front door builtins/values/builtins.h. */
 #ifndef QW_BUILTINS_VALUES_HOOKS_H
 #define QW_BUILTINS_VALUES_HOOKS_H
 
@@ -14,9 +13,6 @@
 struct OB_RTINST;
 
 #define BUILTINS_VALUES_HOOKS_TABLE(X)                                                                      \
-    /* grid engine: rfSetRC (grid window, action code, 0) -> 0 or more when taken; empty: SetActionCode  \
-     * on a grid control or data store answers -1 */                                                      \
-    X(optional, long, grid_set_action_code, (HWND grid, long code, void* instance))                      \
     /* ole: QWROI_DispatcherGetValueString (session, OLE object) -> the automation object's default      \
      * property as a new text of the session's l-value sub-pool, or null; empty: String of an OLE       \
      * object is the empty string */                                                                     \

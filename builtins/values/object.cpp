@@ -231,11 +231,14 @@ long QWAPI fnSetActionCode(obthis* s, unsigned long)
     const unsigned short system_class = ob_get_obinst_system_class(s, object);
     if (system_class == FN_GRID_CONTROL_CLASS || system_class == FN_DATA_STORE_CLASS ||
         system_class == FN_GRID_CHILD_CLASS) {
-        CTLDATA* control = FN_CtlFromObInst(s, object);
-        const auto set_rc = builtins_values_hooks().grid_set_action_code;
-        if (!control || !control->hwnd || !set_rc)
+        // The grid's window (a nested grid has no control record, only its window); a data store
+        // made without a window is found by its grid instance, as its notifications find their
+        // return code, so that its events refuse through SetActionCode as a windowed store's do.
+        HWND window = FN_RFGetHandle(s, object);
+        void* grid = window ? nullptr : ob_get_underlying_object(s, object);
+        if (!window && !grid)
             return return_int(s, -1, false);
-        return return_int(s, set_rc(control->hwnd, code, nullptr) >= 0 ? 1 : -1, false);
+        return return_int(s, FN_RFSetRC(window, code, grid) >= 0 ? 1 : -1, false);
     }
     FN_RUNTIME_REC* record = s->window_record;
     if (!record || !FN_GetApplicationObInst(s))

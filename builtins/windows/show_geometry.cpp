@@ -16,6 +16,8 @@ namespace {
 constexpr unsigned long kVisibleField = 2, kWindowStateField = 21;
 constexpr unsigned long kWidthField = 6, kHeightField = 7;
 constexpr long kMinimised = 1, kMaximised = 2;
+// The OLE control class whose object may be invisible at run time and is told of a new size.
+constexpr unsigned short kOleCustomControlClass = 16544;
 constexpr UINT kRedrawAll = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME;
 static_assert(kRedrawAll == 0x0585, "SetRedraw's repaint flags");
 
@@ -87,9 +89,13 @@ long QWAPI FN_CtlShowHide(obthis* s, CTLDATA* r, long command)
     const FN_WINDOW_REC* wr = FN_WndRecord(r);
     if (wr && wr->kind == FN_WND_MDI_SHEET)
         return -1;
+    const unsigned short code = class_code_of(r);
+    // An OLE control whose object is never seen while the application runs stays as it is.
+    const auto invisible_at_runtime = fn_layer_hooks().ole_invisible_at_runtime;
+    if (code == kOleCustomControlClass && invisible_at_runtime && invisible_at_runtime(r))
+        return -1;
     if (!r->hwnd)
         return -1;
-    const unsigned short code = class_code_of(r);
     if (r->object && has_visible_field(code))
         ob_set_int_field(s, r->object, kVisibleField, show ? 1 : 0);
     const bool had_focus = !show && holds_focus(r->hwnd);
@@ -184,6 +190,9 @@ long QWAPI fnResize(obthis* s, unsigned long)
         r->width = pw;
         r->height = ph;
         FN_OwnerInitOrSize(s, r);
+    } else if (code == kOleCustomControlClass) {
+        if (const auto extent_changed = fn_layer_hooks().ole_extent_changed)
+            extent_changed(r);
     } else if (code == FN_CLASS_PICTURE_BUTTON) {
         FN_OwnerInit(s, r);
     }

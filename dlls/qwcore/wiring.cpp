@@ -271,6 +271,7 @@ void install_window_layer_rows()
     rows.ole_grid_notify = [](HWND grid, long code) { return fnOleGridNotify(grid, code); };
     rows.ole_point_in_ip_window = [](obthis* s, long x, long y) { return fnOlePointInIPWindow(s, x, y); };
     rows.ole_invisible_at_runtime = [](CTLDATA* record) { return fnOleInvisibleAtRuntime(record); };
+    rows.ole_extent_changed = [](CTLDATA* record) { fnOleExtentChanged(record); };
     rows.ole_control_field = [](obthis* s, CTLDATA* record, unsigned long field) {
         fnOleControlField(s, record, field);
     };
@@ -281,11 +282,10 @@ void install_window_layer_rows()
     fn_install_layer_hooks(rows);
 }
 
-// The built-ins of values (builtins/values) call the grid engine and the OLE layer above them.
+// The built-ins of values (builtins/values) call the OLE layer above them.
 void install_builtins_values_rows()
 {
     BUILTINS_VALUES_HOOKS rows = {};
-    // grid engine, bound by the window layer's loader (not built): grid_set_action_code
     // ole: an OLE object's text is its default property
     rows.ole_value_string = [](obthis* s, OB_RTINST* object) -> char* {
         char* text = nullptr;

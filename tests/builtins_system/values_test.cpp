@@ -60,6 +60,22 @@ TEST_F(Values, CommandLineRunTimeAndClipboard)
     const OT_RETURN_VAL null = call(fnClipboardSys, {null_of(OT_TYPE_STRING)});
     EXPECT_TRUE(is_null(null));
     EXPECT_EQ(text(call(fnClipboardSys, {})), "second") << "a null text leaves the clipboard";
+
+    // A block another program put there without a terminator gives its bytes and no more. The
+    // display's clipboard keeps text formats terminated within their block (Wine's takes the last
+    // byte for the terminator), so what comes back is at most the block's bytes.
+    const char unterminated[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof unterminated);
+    ASSERT_NE(block, nullptr);
+    memcpy(GlobalLock(block), unterminated, sizeof unterminated);
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_TEXT, block), nullptr);
+    CloseClipboard();
+    const std::string read = text(call(fnClipboardSys, {}));
+    EXPECT_GE(read.size(), 7u);
+    EXPECT_EQ(std::string(unterminated, sizeof unterminated).substr(0, read.size()), read);
 }
 
 CHOOSECOLORA g_choose;

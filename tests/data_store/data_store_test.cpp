@@ -33,6 +33,8 @@ constexpr unsigned short kDataStore = 16499, kTransaction = 16501, kGridControl 
 constexpr unsigned short kCreate = 90, kRetrieve = 192, kRowCount = 195,
                          kGetItemString = 142, kSetTransObject = 237, kCreateFromResultSet = 92,
                          kGenerateResultSet = 107;
+// Routines of the grid control class.
+constexpr unsigned short kSetActionCode = 45;
 constexpr unsigned short kResultSet = 16522, kSystemFunctions = 16569;
 // Rows of the system functions.
 constexpr unsigned short kPrintClose = 220, kPrintRowframe = 221, kSetPrinter = 232, kPrintOpen = 237;
@@ -88,6 +90,54 @@ std::string refusing_store_library()
     lib.add("ds_refusing.udo", g.serialize());
     char path[MAX_PATH];
     GetFullPathNameA(("qwds_refusing_" + std::to_string(GetCurrentProcessId()) + ".qwd").c_str(), MAX_PATH, path,
+                     nullptr);
+    return lib.write_file(path) ? path : "";
+}
+
+// The store classes whose RetrieveStart event calls SetActionCode(code) on the store, keeps its
+// answer in their field il_answer and returns the answer given: the three cases of
+// kActionCodeCases, one group each, written beside the test.
+struct ActionCodeCase {
+    const char* name;
+    long code, answer;          // the event's SetActionCode and its own return value
+    long retrieved, row_count;  // Retrieve's answer and the rows fetched
+};
+constexpr ActionCodeCase kActionCodeCases[] = {
+    {"ds_code1_return0", 1, 0, -1, 0},  // the code stops the retrieve; the zero return keeps it
+    {"ds_code0_return0", 0, 0, 3, 3},
+    {"ds_code0_return1", 0, 1, -1, 0},  // a non-zero return wins over the code
+};
+
+// The controlobject class, which declares SetActionCode (routine 45): the grid classes serve it.
+constexpr uint16_t kControlObject = 16488;
+
+size_t action_answer_field() { return qwlib::class_layout(qwlib::system_typedef(), kDataStore).image.size(); }
+
+std::string action_code_library()
+{
+    qwlib::Library lib;
+    const std::string field = "field(il_answer " + std::to_string(action_answer_field()) + ")";
+    char control_object[8];
+    snprintf(control_object, sizeof control_object, "%x", kControlObject);
+    for (const ActionCodeCase& c : kActionCodeCases) {
+        constexpr uint16_t kClass = 0x8000;
+        qwlib::Typedef t;
+        t.cls(c.name, kClass)
+            .super(kDataStore)
+            .field("il_answer", qwlib::T_INT)
+            .event("retrievestart", qwlib::sysevent_id("qwm_rfnretrievestart"))
+            .code("SM_PUSH_THIS\n SM_PUSH_CONST_LONG " + field + "\n SM_DOT_LV 1\n SM_PUSH_THIS\n SM_PUSH_CONST_LONG " +
+                  std::to_string(c.code) + "L\n SM_DOTFUNCCALL call(45 " + control_object +
+                  " setactioncode) 1 0\n SM_POP_N_TIMES 2\n SM_ASSIGN_INT 2\n SM_PUSH_CONST_LONG " +
+                  std::to_string(c.answer) + "L\n SM_RETURN 1 0");
+        qwlib::assign_vtables(t, &qwlib::system_typedef());
+        qwlib::Group g(c.name);
+        g.glbsyms.push_back({c.name, 0xFFFF, 0, kClass, qwlib::kDeclClass});
+        g.tail = qwlib::tables(qwlib::SymBlock(), t);
+        lib.add(std::string(c.name) + ".udo", g.serialize());
+    }
+    char path[MAX_PATH];
+    GetFullPathNameA(("qwds_action_" + std::to_string(GetCurrentProcessId()) + ".qwd").c_str(), MAX_PATH, path,
                      nullptr);
     return lib.write_file(path) ? path : "";
 }
@@ -186,18 +236,50 @@ protected:
 
     // A new ds_refusing store, its library put on the list behind the runtime's; the session runs
     // p-code from here on, as the store's event is a script.
-    OB_RTINST* make_refusing()
+    OB_RTINST* make_refusing() { return make_scripted(refusing_store_library(), "ds_refusing"); }
+    // A new store of a class of the library written at `path`, put on the list as above.
+    OB_RTINST* make_scripted(const std::string& path, const char* class_name)
     {
         obthis* s = session;
         s->machine_code = 0;
-        library = refusing_store_library();
-        const char* names[] = {sctest::runtime_library(), library.c_str()};
-        if (library.empty() || ob_set_liblist(s, names, 2) != 1)
-            return nullptr;
+        if (library != path) {
+            if (!library.empty())
+                DeleteFileA(library.c_str());
+            library = path;
+            const char* names[] = {sctest::runtime_library(), library.c_str()};
+            if (library.empty() || ob_set_liblist(s, names, 2) != 1)
+                return nullptr;
+        }
         OT_DATA_NODE node{};
-        if (ob_create_object_using(s, &node, nullptr, "ds_refusing") != 0)
+        if (ob_create_object_using(s, &node, nullptr, class_name) != 0)
             return nullptr;
         return hold(static_cast<OB_RTINST*>(ot_node_ptr(&node)));
+    }
+    // SetActionCode in the RetrieveStart event sets the retrieve's return code: a stopping code
+    // stops it unless the event answers otherwise, as an event's own answer does. SetActionCode
+    // answers 1 each time, with or without the store's window.
+    void expect_action_codes_taken()
+    {
+        obthis* s = session;
+        const std::string path = action_code_library();
+        ASSERT_FALSE(path.empty());
+        OB_RTINST* t = connected();
+        ASSERT_NE(t, nullptr);
+        for (const ActionCodeCase& c : kActionCodeCases) {
+            SCOPED_TRACE(c.name);
+            OB_RTINST* store = make_scripted(path, c.name);
+            ASSERT_NE(store, nullptr);
+            OT_DATA_NODE out{};
+            invoke(store, kCreate, {text_arg(kSyntax)}, &out);
+            ASSERT_EQ(static_cast<short>(out.data), 1);
+            invoke(store, kSetTransObject, {object_arg(t, kTransaction)}, &out);
+            EXPECT_EQ(static_cast<long>(out.data), 1);
+            invoke(store, kRetrieve, {}, &out);
+            EXPECT_EQ(static_cast<long>(out.data), c.retrieved);
+            invoke(store, kRowCount, {}, &out);
+            EXPECT_EQ(static_cast<long>(out.data), c.row_count);
+            EXPECT_EQ(ob_get_int_field(s, store, action_answer_field()), 1) << "SetActionCode's answer";
+        }
     }
     // The store's RetrieveStart event runs and refuses: Retrieve answers -1 and fetches no row,
     // where a store of the system class fetches the table's three.
@@ -292,6 +374,8 @@ TEST_F(DataStore, AStoreWithAWindowFiresItsEvents)
     ASSERT_EQ(GetParent(window), GetDesktopWindow());
     expect_retrieve_refused(store);
 }
+
+TEST_F(DataStore, SetActionCodeInAnEventSetsItsReturnCode) { expect_action_codes_taken(); }
 
 TEST_F(DataStore, CreateRefusesABadSyntaxAndANullText)
 {
@@ -523,6 +607,10 @@ TEST_F(Windowless, AStoreWithoutAWindowFiresItsEvents)
     expect_retrieve_refused(store);
 }
 
+// A store without a window takes SetActionCode through its grid instance, as its notifications
+// take their return code.
+TEST_F(Windowless, SetActionCodeInAnEventSetsItsReturnCode) { expect_action_codes_taken(); }
+
 // A grid control on a window: its record filled from the object, its window the engine's grid
 // made from the syntax of field 15, a child of the window, the grid its object's, the dot
 // notation's storage in field 27. Without a definition the window is an empty grid.
@@ -566,10 +654,17 @@ TEST_F(DataStore, AGridControlOnAWindowGetsTheEnginesGrid)
             EXPECT_EQ(instance, nullptr);
             EXPECT_EQ(storage_child, nullptr) << "an empty grid has no storage";
         }
+        // SetActionCode reaches the grid engine through the window; the engine takes it for a
+        // grid with a definition and refuses it for an empty one.
+        OT_DATA_NODE answer{};
+        invoke(grid, kSetActionCode, {long_arg(1)}, &answer);
+        EXPECT_EQ(static_cast<short>(answer.data), with_definition ? 1 : -1);
         DestroyWindow(r.hwnd);
         ob_set_underlying_object(s, grid, nullptr);
         r.hwnd = nullptr;
         FN_CtlFree(s, &r);
+        invoke(grid, kSetActionCode, {long_arg(1)}, &answer);
+        EXPECT_EQ(static_cast<short>(answer.data), -1) << "no window, no grid";
     }
     DestroyWindow(parent);
     rec->running = 0;

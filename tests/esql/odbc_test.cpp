@@ -15,14 +15,15 @@ struct Target {
     std::string connect;
     const char* blob_type;
     bool postgres;
+    bool positioned;  // the driver runs WHERE CURRENT OF
 };
 
 std::vector<Target> targets()
 {
     std::vector<Target> list;
-    list.push_back({"SQLite", "", "blob", false});
+    list.push_back({"SQLite", "", "blob", false, false});
     if (const char* pg = getenv("QW_TEST_PG"))
-        list.push_back({"PostgreSQL", std::string(pg) + ";Protocol=7.4-2", "bytea", true});
+        list.push_back({"PostgreSQL", std::string(pg) + ";Protocol=7.4-2", "bytea", true, false});
     return list;
 }
 
@@ -317,6 +318,98 @@ TEST_P(Odbc, ACursorScrollsToTheFirstPriorAndLastRow)
         EXPECT_EQ(seen, step.row) << "direction " << step.direction << ": " << err(t);
     }
     rtdb_close(s, t, static_cast<OB_RTINST*>(cursor));
+    EXPECT_EQ(code(t), 0);
+}
+
+// DELETE and UPDATE WHERE CURRENT OF change exactly the cursor's current row where the driver
+// supports positioned statements (request 95); elsewhere both are refused with 25712 and change
+// nothing. A positioned statement on a closed cursor changes no row either.
+TEST_P(Odbc, PositionedStatementsChangeOnlyTheCurrentRow)
+{
+    OB_RTINST* t = connect();
+    table(t);
+    for (long k = 1; k <= 3; ++k)
+        insert(t, k, str(("row " + std::to_string(k)).c_str()));
+    const bool supported = rtdb_transaction_resolve(s, t, 1)->positioned != 0;
+    EXPECT_EQ(supported, GetParam().positioned);
+    Sql c("SELECT k, s FROM t ORDER BY k");
+    c.name = "c3";
+    void* cursor = record(add(c));
+    rtdb_open(s, 0, nullptr, t, cursor);
+    ASSERT_EQ(code(t), 0) << err(t);
+    const unsigned long fetch = add({"FETCH c3 INTO :k, :s"});
+    auto fetch_one = [&]() {
+        Out* k = out(OT_TYPE_LONG, lng(0));
+        Out* v = out(OT_TYPE_STRING);
+        OT_DATA_NODE outputs[2] = {k->ref, v->ref};
+        rtdb_fetch(s, fetch, 2, outputs, t, cursor);
+        EXPECT_EQ(code(t), 0) << err(t);
+        return static_cast<long>(k->value.data);
+    };
+    fetch_one();
+    ASSERT_EQ(fetch_one(), 2);
+    const std::string refused = "Database does not support WHERE CURRENT OF <cursor-name>";
+    rtdb_deletewithcurs(s, add({"DELETE FROM t WHERE CURRENT OF c3"}), 0, nullptr, t, cursor);
+    if (supported) {
+        EXPECT_EQ(code(t), 0) << err(t);
+        EXPECT_EQ(count(t), 2);
+        EXPECT_EQ(count(t, " WHERE k = 2"), 0);
+    } else {
+        EXPECT_EQ(code(t), -1);
+        EXPECT_EQ(err(t), refused);
+        EXPECT_EQ(count(t), 3);
+    }
+    ASSERT_EQ(fetch_one(), 3);
+    OT_DATA_NODE text = str("changed");
+    rtdb_updatewithcurs(s, add({"UPDATE t SET s = :s WHERE CURRENT OF c3"}), 1, &text, t, cursor);
+    if (supported) {
+        EXPECT_EQ(code(t), 0) << err(t);
+    } else {
+        EXPECT_EQ(code(t), -1);
+        EXPECT_EQ(err(t), refused);
+    }
+    EXPECT_EQ(text_of(t, 3), supported ? "changed" : "row 3");
+    EXPECT_EQ(text_of(t, 1), "row 1");
+    rtdb_close(s, t, static_cast<OB_RTINST*>(cursor));
+    EXPECT_EQ(code(t), 0);
+
+    OT_DATA_NODE again = str("closed");
+    rtdb_updatewithcurs(s, add({"UPDATE t SET s = :s WHERE CURRENT OF c3"}), 1, &again, t, cursor);
+    EXPECT_EQ(code(t), -1);
+    EXPECT_EQ(err(t), supported ? "Cursor is not open" : refused);
+    EXPECT_EQ(count(t, " WHERE s = 'closed'"), 0);
+}
+
+// OPEN DYNAMIC of a prepared SELECT with a marker, USING a host variable: the cursor fetches the
+// rows the value selects, then status 100.
+TEST_P(Odbc, ADynamicCursorOpensWithHostVariables)
+{
+    OB_RTINST* t = connect();
+    table(t);
+    for (long k = 1; k <= 3; ++k)
+        insert(t, k, str(("row " + std::to_string(k)).c_str()));
+    Object* sa = staging();
+    rtdb_prepare(s, sa, "SELECT k FROM t WHERE k > ? ORDER BY k", t);
+    ASSERT_EQ(code(t), 0) << err(t);
+    Sql c("");
+    c.name = "dk";
+    c.dynamic = true;
+    void* cursor = record(add(c));
+    OT_DATA_NODE low = lng(1);
+    rtdb_opendyn(s, add({":low"}), 1, &low, sa, cursor);
+    ASSERT_EQ(code(t), 0) << err(t);
+    const unsigned long fetch = add({"FETCH dk INTO :k"});
+    std::vector<long> seen;
+    for (int i = 0; i < 5; ++i) {
+        Out* k = out(OT_TYPE_LONG, lng(0));
+        rtdb_fetch(s, fetch, 1, &k->ref, sa, cursor);
+        if (code(t) != 0)
+            break;
+        seen.push_back(static_cast<long>(k->value.data));
+    }
+    EXPECT_EQ(seen, (std::vector<long>{2, 3}));
+    EXPECT_EQ(code(t), 100);
+    rtdb_close(s, sa, static_cast<OB_RTINST*>(cursor));
     EXPECT_EQ(code(t), 0);
 }
 

@@ -1,6 +1,8 @@
 // Statements on the recording driver: the exact texts that reach it over the bind styles and
 // literal modes, the bind parameter entries, singleton SELECT outcomes, cursors and their
 // failures, and the runtime errors of null operands.
+#include <functional>
+
 #include "tests/esql/fixture.h"
 #include "tests/interpreter/scripted_class.h"
 
@@ -275,6 +277,67 @@ TEST_F(Statements, AProcedureTakesTheProceduresBindStyleAndRunsOnce)
     EXPECT_EQ(code(t), 0);
     rtdb_execute(s, 2, args, t, procedure);
     EXPECT_EQ(code(t), 0);
+}
+
+// A procedure of a staging area, executed with host variables or with a description area, sends
+// the driver what a declared procedure sends, takes the procedure's bind style and keeps its entry
+// (kind 3) until CLOSE.
+TEST_F(Statements, ADynamicProcedureRunsAsADeclaredOne)
+{
+    OB_RTINST* t = connected(1);
+    tst.answer(DBIREQ_PROC_BIND_STYLE, 0, 0, 2, nullptr);
+    Sql declared("EXECUTE sp_do :a, :b");
+    declared.name = "sp_do";
+    void* procedure = record(add(declared));
+    OT_DATA_NODE args[2] = {lng(5), str("x")};
+    // The requests the driver got from the record `first` on.
+    auto requests_since = [&](long first) {
+        std::vector<long> codes = tst.requests();
+        codes.erase(codes.begin(), codes.begin() + first);
+        return codes;
+    };
+    const long before_declared = tst.count();
+    rtdb_execute(s, 2, args, t, procedure);
+    ASSERT_EQ(code(t), 0) << err(t);
+    ASSERT_EQ(last_text(), "EXECUTE sp_do ?, ?");
+    const std::vector<long> expected = requests_since(before_declared);
+    rtdb_close(s, t, static_cast<OB_RTINST*>(procedure));
+
+    Object* sa = staging();
+    rtdb_prepare(s, sa, "EXECUTE sp_do ?, ?", t);
+    OB_RTINST* da = area();
+    rtdb_describe(s, sa, da);
+    ASSERT_EQ(code(t), 0) << err(t);
+    for (long position : {1, 2})
+        call_builtin(fnSetDynamicParm, da, {integer(position), position == 1 ? lng(5) : str("x")});
+    struct Case {
+        const char* how;
+        std::function<void(void*)> execute;
+    } cases[] = {
+        {"with host variables", [&](void* p) { rtdb_execdynproc(s, add({":a, :b"}), 2, args, sa, p); }},
+        {"with a description area", [&](void* p) { rtdb_execdynwithdesc(s, add({""}), sa, da, p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Sql dynamic("");
+        dynamic.name = "sp_dyn";
+        dynamic.dynamic = true;
+        void* dynamic_procedure = record(add(dynamic));
+        const long first = tst.count();
+        c.execute(dynamic_procedure);
+        EXPECT_EQ(code(t), 0) << err(t);
+        EXPECT_EQ(requests_since(first), expected);
+        EXPECT_EQ(last_text(), "EXECUTE sp_do ?, ?");
+        const shlist* entries = rtdb_transaction_resolve(s, t, 1)->cursors;
+        ASSERT_NE(entries, nullptr);
+        ASSERT_NE(entries->first, nullptr);
+        EXPECT_EQ(static_cast<RTDB_CURSOR*>(entries->first->data)->kind, RTDB_KIND_PROCEDURE);
+        c.execute(dynamic_procedure);
+        EXPECT_EQ(err(t), "Procedure has already been executed");
+        rtdb_close(s, sa, static_cast<OB_RTINST*>(dynamic_procedure));
+        EXPECT_EQ(code(t), 0);
+        EXPECT_EQ(rtdb_transaction_resolve(s, t, 1)->cursors, nullptr);
+    }
 }
 
 TEST_F(Statements, NullOperandsRaiseNullObjectReference)

@@ -17,6 +17,8 @@
 #include "objects/instances/local/local.h"
 #include "ole/ole.h"
 #include "standins/oleservers/oleservers.h"
+#include "builtins/windows/window_builtins.h"
+#include "tests/builtins/builtin_call.h"
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
 #include "tests/windows/executable_session.h"
@@ -163,6 +165,13 @@ protected:
     {
         return Create(o, [](CTLDATA*) {});
     }
+    // The object's handle field (0) given its window and the window its record, as a window's open
+    // links its controls: the built-ins called on the object find its record by them.
+    static void Link(OB_RTINST* o, CTLDATA* r)
+    {
+        qw::windows::set_object_long_field(o, 0, reinterpret_cast<long>(r->hwnd));
+        SetPropA(r->hwnd, MAKEINTATOM(qw::windows::control_property()), r);
+    }
     static std::string TypeOf(CTLDATA* r)
     {
         void* control = r->runtime_data ? reinterpret_cast<void*>(static_cast<long*>(r->runtime_data)[FN_OLE_CONTROL_OBJECT])
@@ -256,6 +265,66 @@ TEST_F(StoredControls, WhileTheApplicationRunsAnObjectInvisibleAtRunTimeStaysHid
         EXPECT_EQ(qw::windows::object_long_field(o, 2), k.visible);
         EXPECT_EQ((GetWindowLongA(r->hwnd, GWL_STYLE) & WS_VISIBLE) != 0, k.visible != 0);
     }
+    session.rec->running = 0;
+}
+
+// The control object's ExtentChanged row, counted and passed on to the control's own.
+QWROI_CONTROL_TABLE g_own_rows{};
+int g_extent_changes = 0;
+int QWAPI CountedExtentChanged(void* control, int flag)
+{
+    ++g_extent_changes;
+    return g_own_rows.ExtentChanged(control, flag);
+}
+
+// Show and Hide leave an OLE control invisible at run time as it is; Resize tells the control of a
+// new size once and of an unchanged one not at all.
+TEST_F(StoredControls, ShowHideAndResizeOfAnOleControl)
+{
+    session.rec->running = 1;
+    const DWORD misc = OLEMISC_INVISIBLEATRUNTIME;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kMiscKey, &key), ERROR_SUCCESS);
+    RegSetValueExA(key, "MiscStatus", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&misc), sizeof misc);
+    RegCloseKey(key);
+    OB_RTINST* hidden = Object("oapp", 2);
+    CTLDATA* r = Create(hidden);
+    ASSERT_EQ(TypeOf(r), QWS_CONTROL_TYPE);
+    Link(hidden, r);
+    for (const qwt::Builtin builtin : {fnShow, fnHide}) {
+        long answer = 0;
+        const OT_RETURN_VAL result = qwt::call_builtin(s, builtin, {}, hidden, &answer);
+        EXPECT_EQ(static_cast<short>(result.node.data), -1);
+        EXPECT_EQ(qw::windows::object_long_field(hidden, 2), 0) << "its Visible field as it was";
+        EXPECT_FALSE(GetWindowLongA(r->hwnd, GWL_STYLE) & WS_VISIBLE);
+    }
+
+    RegDeleteKeyA(HKEY_CURRENT_USER, kMiscKey);
+    OB_RTINST* o = Object("oapp", 2);
+    CTLDATA* sized = Create(o);
+    ASSERT_EQ(TypeOf(sized), QWS_CONTROL_TYPE);
+    Link(o, sized);
+    long shown = 0;
+    EXPECT_EQ(static_cast<short>(qwt::call_builtin(s, fnShow, {}, o, &shown).node.data), 1) << "a control seen at run time";
+    QWROI_CONTROL_TABLE rows{};
+    QWROI_ControlExchangeTable(nullptr, &g_own_rows);
+    rows = g_own_rows;
+    rows.ExtentChanged = CountedExtentChanged;
+    QWROI_ControlExchangeTable(&rows, nullptr);
+    g_extent_changes = 0;
+    const OT_DATA_NODE width = {300, OT_FLAGS_INLINE16, OT_TYPE_INT}, height = {150, OT_FLAGS_INLINE16, OT_TYPE_INT};
+    struct Step {
+        const char* what;
+        int changes;
+    };
+    for (const Step& step : {Step{"a new size", 1}, Step{"the same size", 1}}) {
+        SCOPED_TRACE(step.what);
+        long answer = 0;
+        const OT_RETURN_VAL result = qwt::call_builtin(s, fnResize, {width, height}, o, &answer);
+        EXPECT_EQ(static_cast<short>(result.node.data), 1);
+        EXPECT_EQ(g_extent_changes, step.changes);
+    }
+    QWROI_ControlExchangeTable(&g_own_rows, nullptr);
     session.rec->running = 0;
 }
 

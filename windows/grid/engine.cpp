@@ -84,6 +84,12 @@ long QWAPI FN_RFSetEventFlags(HWND window, unsigned long first, unsigned long se
     return entry ? entry(window, first, second, grid_instance) : -1;
 }
 
+long QWAPI FN_RFSetRC(HWND window, long code, void* grid_instance)
+{
+    auto entry = engine_entry<SetRCFn>(entry_rfSetRC);
+    return entry && (window || grid_instance) ? entry(window, code, grid_instance) : -1;
+}
+
 LRESULT QWAPI FN_RFSendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     auto entry = engine_entry<SendMessageFn>(entry_rfSendMessage);
