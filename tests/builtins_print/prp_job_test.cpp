@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/builtins_print/print_fixture.h"
+#include "tests/support/bitmap_file.h"
 
 namespace qwt {
 namespace {
@@ -122,6 +123,64 @@ TEST_F(ExportedJobs, UnitsRawDataAndPolylines)
     EXPECT_NE(page.pixel(2000 * dpi / 1000, 1000 * dpi / 1000), 0xFFFFFFu) << "y downwards";
     EXPECT_NE(page.pixel(3000 * dpi / 1000, 1500 * dpi / 1000), 0xFFFFFFu);
     EXPECT_EQ(page.pixel(2000 * dpi / 1000, 1500 * dpi / 1000), 0xFFFFFFu);
+}
+
+// A new page ends the page and starts the next; the shapes are drawn at their rectangles with y
+// downwards (the interface keeps y negative) in their pen's width, the picture at its point.
+TEST_F(ExportedJobs, NewPagesShapesAndPictures)
+{
+    HGLOBAL job = PRP_StartPrint(nullptr, "s", 0);
+    ASSERT_NE(job, nullptr);
+    const std::string picture = qw_test::write_bitmap_file("prp", "red.bmp", 8, 8, RGB(255, 0, 0));
+    device_.calls.clear();
+    EXPECT_EQ(PRP_NewPage(job), 0);
+    EXPECT_EQ(device_.calls, (std::vector<std::string>{"end_page", "start_page"}));
+    EXPECT_EQ(device_.pages.size(), 1u) << "the first page ended blank";
+
+    // Thousandths of an inch: a rectangle with a thick pen and one with a thin pen, an ellipse, a
+    // round rectangle, a line and the picture, each in a band of the page of its own.
+    const PRP_RECT thick = {1000, 1000, 2000, 1000}, thin = {4000, 1000, 2000, 1000};
+    const PRP_RECT oval = {1000, 3000, 2000, 1000}, round = {4000, 3000, 2000, 1000};
+    EXPECT_EQ(PRP_DrawRect(job, &thick, 100), 0);
+    EXPECT_EQ(PRP_DrawRect(job, &thin, 1), 0);
+    EXPECT_EQ(PRP_DrawEllipse(job, &oval, 20), 0);
+    EXPECT_EQ(PRP_DrawRoundRect(job, &round, 1000, 1000, 20), 0);
+    const POINT from = {1000, 5000}, to = {3000, 5000};
+    EXPECT_EQ(PRP_DrawLine(job, &from, &to, 20), 0);
+    EXPECT_EQ(PRP_DrawBitmap(s()->storage, job, picture.c_str(), 4000, 5000, 500, 500), 0);
+    EXPECT_EQ(PRP_DrawBitmap(s()->storage, job, "no such picture.bmp", 4000, 5000, 500, 500), -1);
+    EXPECT_EQ(PRP_DrawRect(job, nullptr, 1), -1);
+    PRP_EndPrint(job);
+    DeleteFileA(picture.c_str());
+
+    ASSERT_EQ(device_.pages.size(), 2u);
+    const FakePrintDevice::Page& page = device_.pages[1];
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    auto at = [&](long x, long y) { return page.pixel(x * dpi / 1000, y * dpi / 1000); };
+    constexpr DWORD kWhite = 0xFFFFFF;
+    struct Probe {
+        const char* what;
+        long x, y;
+        bool inked;
+    } probes[] = {
+        {"the thick rectangle's left edge", 1000, 1500, true},
+        {"inside the thick pen", 1030, 1500, true},
+        {"the thick rectangle's inside", 2000, 1500, false},
+        {"the thin rectangle's left edge", 4000, 1500, true},
+        {"inside the thin pen", 4030, 1500, false},
+        {"the ellipse's left end", 1000, 3500, true},
+        {"outside the ellipse at its corner", 1050, 3050, false},
+        {"the round rectangle's top", 5000, 3000, true},
+        {"outside the round rectangle at its corner", 4030, 3030, false},
+        {"the line", 2000, 5000, true},
+        {"beside the line", 2000, 5200, false},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(at(p.x, p.y) != kWhite, p.inked) << p.what;
+    EXPECT_EQ(at(4250, 5250), 0xFF0000u) << "the picture, red";
+    EXPECT_EQ(at(4750, 5250), kWhite) << "the picture's width only";
 }
 
 }  // namespace
