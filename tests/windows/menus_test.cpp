@@ -8,9 +8,11 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "builtins/values/builtins.h"
 #include "builtins/windows/window_builtins.h"
 #include "controls/hooks.h"
 #include "foundation/process.h"
@@ -773,6 +775,53 @@ TEST_F(MenuBars, AssignedToolbarFieldsReachTheBars)
     errors().clear();
     FN_FieldUpdate(s, FN_CtlFromHwnd(client)->object, 9, 0);
     EXPECT_EQ(errors(), std::vector<long>{rt_normalize_error_id(s, 20526)});
+}
+
+// The toolbar built-ins on a frame's bar 1: SetToolbar hides it and GetToolbar reads it hidden;
+// SetToolbarPos docks it at a row and offset that GetToolbarPos reads back (both from 1); a floating
+// bar's rectangle goes and comes back in units.
+TEST_F(MenuBars, TheToolbarBuiltInsReadAndPlaceAFramesBar)
+{
+    HWND frame = open_frame(bar_with("&File", {button("&Open")}));
+    ASSERT_EQ(bar_windows(frame).size(), 1u);
+    HWND bar = bar_windows(frame)[0];
+    const unsigned short group_id = static_cast<unsigned short>(session.app_class & 0xFFFF);
+    // By-reference variables of the test: each a node the built-in writes through its pack.
+    std::vector<std::unique_ptr<OT_DATA_NODE>> variables;
+    auto by_ref = [&](unsigned short type) {
+        variables.push_back(std::make_unique<OT_DATA_NODE>(OT_DATA_NODE{0, OT_FLAGS_INLINE16, type}));
+        OT_REFPAK* pack = ot_build_simple_refpak(s, variables.back().get(), group_id);
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, type};
+    };
+    auto value = [&](size_t k) { return static_cast<short>(variables[k]->data & 0xFFFF); };
+    const OT_DATA_NODE no = {0, OT_FLAGS_INLINE16, OT_TYPE_BOOL}, yes = {1, OT_FLAGS_INLINE16, OT_TYPE_BOOL};
+
+    EXPECT_EQ(int_of(call(fnSetToolbar, frame_object, {integer(1), no})), 1);
+    EXPECT_FALSE(IsWindowVisible(bar));
+    EXPECT_EQ(int_of(call(fnGetToolbar, frame_object, {integer(1), by_ref(OT_TYPE_BOOL)})), 1);
+    EXPECT_EQ(value(0), 0) << "hidden";
+    EXPECT_EQ(int_of(call(fnSetToolbar, frame_object, {integer(1), yes})), 1);
+    EXPECT_EQ(int_of(call(fnGetToolbar, frame_object, {integer(1), by_ref(OT_TYPE_BOOL)})), 1);
+    EXPECT_EQ(value(1), 1) << "shown again";
+
+    EXPECT_EQ(int_of(call(fnSetToolbarFixedPos, frame_object, {integer(1), integer(1), integer(1), no})), 1);
+    EXPECT_EQ(int_of(call(fnGetToolbarFixedPos, frame_object, {integer(1), by_ref(OT_TYPE_INT), by_ref(OT_TYPE_INT)})),
+              1);
+    EXPECT_EQ(value(2), 1) << "row";
+    EXPECT_EQ(value(3), 1) << "offset";
+
+    // Units that stand for whole pixels, so that the round trip keeps them.
+    auto units_x = [](long pixels) { return FN_ConvertUnits(pixels, FN_UNITS_FROM_PIXELS_X); };
+    auto units_y = [](long pixels) { return FN_ConvertUnits(pixels, FN_UNITS_FROM_PIXELS_Y); };
+    const long place[4] = {units_x(40), units_y(30), units_x(200), units_y(60)};
+    EXPECT_EQ(int_of(call(fnSetToolbarFloatPos, frame_object,
+                          {integer(1), integer(place[0]), integer(place[1]), integer(place[2]), integer(place[3])})),
+              1);
+    EXPECT_EQ(int_of(call(fnGetToolbarFloatPos, frame_object,
+                          {integer(1), by_ref(OT_TYPE_INT), by_ref(OT_TYPE_INT), by_ref(OT_TYPE_INT), by_ref(OT_TYPE_INT)})),
+              1);
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(value(4 + k), place[k]) << "side " << k;
 }
 
 // A form's creation routine that adds a second top bar to its frame: the frame's layout is pending
