@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "builtins/windows/window_builtins.h"
+#include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "sessions/sessions.h"
 #include "tests/support/message_recorder.h"
@@ -64,6 +66,33 @@ TEST_F(Keyboard, RadioButtonsAreNumberedInTheirGroupBoxFirst)
     EXPECT_EQ(text_of(other), "Other") << "the buttons outside every group box come last";
     // Automatic buttons are checked by the layer once there are groups.
     EXPECT_EQ(GetWindowLongA(small, GWL_STYLE) & 0x0F, BS_RADIOBUTTON);
+}
+
+// A radio button opened at run time inside the group box (OpenUserObject) joins its group: the
+// parent's buttons are numbered again, the group box's by position first, the outside one last.
+TEST_F(Keyboard, ARadioButtonOpenedAtRunTimeIsNumberedInItsGroup)
+{
+    constexpr unsigned short kRadioButtonClass = 16545;
+    OT_DATA_NODE variable = {0, OT_FLAGS_APART | OT_FLAG_NULL, kRadioButtonClass};
+    OT_REFPAK* pack = ot_build_simple_refpak(s, &variable, static_cast<unsigned short>(session.app_class & 0xFFFF));
+    std::vector<OT_DATA_NODE> args = {{reinterpret_cast<unsigned long>(pack), OT_PASS_BYREF, kRadioButtonClass},
+                                      {20, OT_FLAGS_INLINE16, OT_TYPE_INT},
+                                      {100, OT_FLAGS_INLINE16, OT_TYPE_INT}};
+    OB_RTINST* window_object = FN_CtlFromHwnd(window)->object;
+    ob_set_curr_rtinst_and_return(s, window_object);
+    ot_set_arglist(s, args.data(), nullptr);
+    ASSERT_EQ(fnOpenUserObject(s, static_cast<unsigned long>(args.size())), 1);
+    ob_unset_curr_rtinst_and_return(s);
+    unsigned short group = 0;
+    EXPECT_EQ(static_cast<short>(ot_take_return_val(s, &group)->node.data & 0xFFFF), 1);
+    ASSERT_FALSE(ot_node_is_null(&variable));
+    CTLDATA* opened = FN_CtlFromObInst(s, static_cast<OB_RTINST*>(ot_node_ptr(&variable)));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened->hwnd, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(small), 1);
+    EXPECT_EQ(GetDlgCtrlID(large), 2);
+    EXPECT_EQ(GetDlgCtrlID(opened->hwnd), 3) << "below Large in the group box";
+    EXPECT_EQ(GetDlgCtrlID(other), 4) << "the button outside every group box last";
 }
 
 TEST_F(Keyboard, ArrowsMoveWithinTheGroupAndWrap)
