@@ -1,13 +1,17 @@
 // The open, save and folder dialogs, answered through the foundation's hooks, which record the
-// record the dialog would have received.
+// record the dialog would have received; and the platform's own dialogs, driven by the dialog
+// watchdog (a name typed and OK, or Cancel).
 #include "tests/builtins_files/file_fixture.h"
 
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "foundation/services.h"
+#include "tests/support/dialog_watchdog.h"
 #include "tests/support/message_recorder.h"
 
 namespace qwt {
@@ -36,6 +40,12 @@ std::string bytes(const char (&text)[N])
     return std::string(text, N - 1);
 }
 DialogAnswer g_answer;
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
+    return text;
+}
 
 int QWAPI answer_dialog(OPENFILENAMEA* ofn, int save)
 {
@@ -236,6 +246,90 @@ TEST_F(Dialogs, TheCallbacksSelectTheFolderAndLeaveTheDialogAlone)
     EXPECT_EQ(FN_FileDlgHook(dialog, WM_INITDIALOG, 0, 0), 0u);
     EXPECT_EQ(FN_FileDlgHook(dialog, WM_COMMAND, 0, 0), 0u);
     DestroyWindow(dialog);
+}
+
+// ---- The platform's own dialogs, driven by the dialog watchdog
+
+class RealDialogs : public FileBuiltins {
+protected:
+    void SetUp() override
+    {
+        FileBuiltins::SetUp();
+        new_shell_ = osNewShell;
+        osNewShell = 1;
+    }
+    void TearDown() override
+    {
+        osNewShell = new_shell_;
+        FileBuiltins::TearDown();
+    }
+    // Types the name into the file dialog's name box (the explorer dialog's combo box, or the edit
+    // of the older template).
+    static std::function<void(HWND)> typing(const std::string& name)
+    {
+        return [name](HWND dialog) {
+            for (int id : {1148, 1152})
+                if (HWND box = GetDlgItem(dialog, id)) {
+                    SetWindowTextA(box, name.c_str());
+                    return;
+                }
+        };
+    }
+    int new_shell_ = 0;
+};
+
+TEST_F(RealDialogs, TheFileDialogsGiveTheTypedNameWithItsFolder)
+{
+    write_file("picked.txt", "x");
+    struct Case {
+        const char* what;
+        Builtin builtin;
+        const char* typed;
+    } cases[] = {
+        {"open", fnGetFileOpenName, "picked.txt"},
+        {"save", fnGetFileSaveName, "saved.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto path = string_var();
+        auto file = string_var();
+        DialogWatchdog dog({}, IDOK, typing(c.typed));
+        const long answer = as_int(call(c.builtin, {string_("Pick"), by_ref(*path), by_ref(*file)}));
+        ASSERT_TRUE(dog.Wait());
+        EXPECT_EQ(dog.Caption(), "Pick");
+        EXPECT_EQ(answer, 1);
+        EXPECT_EQ(lower(text_of(*path)), lower(folder_ + "\\" + c.typed));
+        EXPECT_EQ(text_of(*file), c.typed);
+    }
+}
+
+TEST_F(RealDialogs, CancelAnswersZeroAndLeavesTheVariables)
+{
+    auto path = string_var("before");
+    auto file = string_var("kept");
+    {
+        DialogWatchdog dog({}, IDCANCEL, typing("ignored.txt"));
+        EXPECT_EQ(as_int(call(fnGetFileOpenName, {string_("Pick"), by_ref(*path), by_ref(*file)})), 0);
+        ASSERT_TRUE(dog.Wait());
+    }
+    EXPECT_EQ(text_of(*path), "before");
+    EXPECT_EQ(text_of(*file), "kept");
+
+    auto folder = string_var("C:\\windows");
+    DialogWatchdog dog({}, IDCANCEL);
+    EXPECT_EQ(as_int(call(fnGetFolder, {string_("Where"), by_ref(*folder)})), 0);
+    ASSERT_TRUE(dog.Wait());
+    EXPECT_EQ(text_of(*folder), "C:\\windows");
+}
+
+// The folder dialog starts at the variable's folder; OK gives that folder back.
+TEST_F(RealDialogs, TheFolderDialogGivesTheSelectedFolder)
+{
+    auto folder = string_var(folder_);
+    DialogWatchdog dog({}, IDOK);
+    EXPECT_EQ(as_int(call(fnGetFolder, {string_("Where"), by_ref(*folder)})), 1);
+    ASSERT_TRUE(dog.Wait());
+    EXPECT_EQ(lower(text_of(*folder)), lower(folder_));
 }
 
 }  // namespace
