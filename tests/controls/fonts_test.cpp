@@ -142,10 +142,20 @@ struct SizeWatch {
     static inline int height = 0;  // the first size asked for
 };
 
+// Wine's bitmap font Courier, copied beside the test by the build: the face list's raster face.
+std::string raster_font_path() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p = path;
+    return p.substr(0, p.rfind('\\') + 1) + "coure.fon";
+}
+
 class FontList : public qw_test::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
+        // The process's own raster face, added before the list is made.
+        ASSERT_GT(AddFontResourceExA(raster_font_path().c_str(), FR_PRIVATE, nullptr), 0);
         context = qwstg_begin(0);
         list = shFontNew(context, nullptr, 8, 16, SH_FONT_SCREEN | SH_FONT_PRINTER);
         ASSERT_NE(list, nullptr);
@@ -153,6 +163,7 @@ protected:
     void TearDown() override {
         shFontDelete(list);
         qwstg_end(context);
+        RemoveFontResourceExA(raster_font_path().c_str(), FR_PRIVATE, nullptr);
         WindowTest::TearDown();
     }
     const SH_FONT_FACE* face_of(bool scalable) const {
@@ -218,8 +229,8 @@ TEST_F(FontList, TrueTypeFacesListTheSixteenSizes) {
 
 TEST_F(FontList, RasterFacesListTheirSizesSortedOnce) {
     const SH_FONT_FACE* raster = face_of(false);
-    if (!raster)
-        GTEST_SKIP() << "no raster face in the prefix";
+    ASSERT_NE(raster, nullptr) << "the raster face the fixture added";
+    EXPECT_STREQ(raster->name, "Courier");
     HWND box = child("ListBox", 0, 0, 0, 100, 200);
     shFontLoadPoints(list, raster->name, box);
     const auto sizes = items(box, false);
