@@ -35,10 +35,15 @@ after(async () => {
   if (site) site.server.close();
 });
 
-// Loads a page and answers its script errors: page errors, console errors and alerts.
+// Loads a page and answers its script errors: page errors, console errors and alerts. Once the
+// page has loaded, its message boxes are recorded instead of shown (the page's alert hook), so
+// that the focus the library keeps is the focus a person sees.
 async function load(name) {
+  await browser.alert();
   await browser.go(site.base + name + '.html');
-  return problems();
+  const found = await problems();
+  await browser.run('window.alerts = []; window.alert = function (m) { window.alerts.push(String(m)); };');
+  return found;
 }
 
 async function problems() {
@@ -47,7 +52,13 @@ async function problems() {
   if (alert !== null) found.push('alert: ' + alert);
   for (const entry of await browser.log())
     if (entry.level === 'SEVERE' || entry.level === 'WARNING') found.push(entry.message);
+  for (const text of await alerts()) found.push('alert: ' + text);
   return found;
+}
+
+// The message boxes the page showed since the last call.
+async function alerts() {
+  return browser.run('var a = window.alerts || []; window.alerts = []; return a;');
 }
 
 // The fields posted since the call before, after waiting for count posts at most a second.
@@ -109,6 +120,8 @@ const kDisplayTexts =
   'var out = []; for (var name in htmlrf.gobs) { var g = htmlrf.gobs[name];' +
   ' for (var r = 0; r < htmlrf.rows.length; r++) { var c = htmlrf.findControl(name, r, true);' +
   ' if (!c || !htmlrf.isTextLike(c) || c.type == "hidden") continue; htmlrf.exprCtx.row = r;' +
+  // A single-line field cannot hold a line break: the page writes it as a break element.
+  ' if (/[\\r\\n]/.test(htmlrf.rows[r][g.colNum])) continue;' +
   ' var v = g.compute ? g.compute(htmlrf.exprCtx) : htmlrf.rows[r][g.colNum];' +
   ' var t = htmlrf.displayText(g, v, false); if (t != c.defaultValue) out.push(name + "_" + r + ": " + JSON.stringify(t) + " != " + JSON.stringify(c.defaultValue)); } }' +
   ' return out;';
@@ -118,4 +131,153 @@ test("the fields show the server's display texts", async () => {
     assert.deepEqual(await load(page), [], page);
     assert.deepEqual(await browser.run(kDisplayTexts), [], page);
   }
+});
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Types into a field as a person does: select its text, type, leave it with the tab key.
+async function type(name, text) {
+  const keys = Key.CONTROL + 'a' + Key.NULL + (text === '' ? Key.BACKSPACE : text) + Key.TAB;
+  if ((await focused()) === name) await browser.type(keys);
+  else await browser.keys(`[name="${name}"]`, keys);
+  await sleep(50);
+}
+const value = (name) => browser.run(`return document.dataForm ? null : htmlrf.dataForm.elements["${name}"].value;`);
+const focused = () => browser.run('return document.activeElement ? document.activeElement.name : null;');
+// The grid's rows as the server holds them before any post.
+let baseline;
+function rowsBefore() {
+  if (!baseline) baseline = apply('ie', null).rows;
+  return baseline.map((r) => r.slice());
+}
+
+test('editing as a person would validates, computes and posts Update back to the same rows', async () => {
+  assert.deepEqual(await load('ie'), []);
+  await type('n_1', '5');
+  assert.equal(await value('twice_1'), '10', 'the computed field of the row');
+  assert.deepEqual(await alerts(), []);
+
+  await type('n_1', '-1');
+  assert.deepEqual(await alerts(), ['n must not be negative']);
+  await sleep(100);
+  assert.equal(await focused(), 'n_1', 'the focus stays');
+  assert.equal(await browser.run('return htmlrf.rows[1][3];'), 5, 'the value stays');
+  await type('n_1', '5');
+  assert.deepEqual(await alerts(), []);
+
+  await type('name_1', '');
+  assert.deepEqual(await alerts(), ["Value required for item 'name'."]);
+  await sleep(100);
+  assert.equal(await focused(), 'name_1');
+  await type('name_1', 'second');
+
+  await type('d_1', '31.31.2004');
+  assert.deepEqual(await alerts(), ["Item '31.31.2004' does not pass validation test."]);
+  await sleep(100);
+  await type('d_1', '12/31/04');
+  assert.deepEqual(await alerts(), []);
+  assert.deepEqual(await problems(), []);
+
+  await browser.click('[name="b_update"]');
+  const [post] = await posted();
+  assert.equal(post.htmlrf_action.toString('latin1'), 'Update');
+  const applied = apply('ie', post);
+  const expected = rowsBefore();
+  expected[1][2] = '5';
+  assert.deepEqual(applied.rows, expected);
+});
+
+test('a date typed in the locale form shows in the display form', async () => {
+  assert.deepEqual(await load('locale'), []);
+  await type('d_0', '1.3.2004');
+  assert.equal(await value('d_0'), '01.03.2004');
+  assert.equal(await browser.run('return htmlrf.rows[0][4].toString();'), '2004-03-01');
+  await type('amount_0', '1.234,5');
+  assert.equal(await browser.run('return htmlrf.rows[0][5];'), 1234.5);
+  assert.deepEqual(await problems(), []);
+});
+
+test('paging posts its action and the server moves the first row on page', async () => {
+  assert.deepEqual(await load('ie'), []);
+  await browser.click('[name="b_next"]');
+  const [post] = await posted();
+  assert.equal(post.htmlrf_action.toString('latin1'), 'PageNext');
+  const applied = apply('ie', post);
+  assert.equal(applied.first, 2);
+  assert.deepEqual(applied.rows, rowsBefore());
+});
+
+test('a context the server refuses leaves the rows as they were', () => {
+  const applied = apply('ie', { htmlrf_action: Buffer.from('Update'), htmlrf_context: Buffer.from('(htmlrf 0)((ModifyRow 1') });
+  assert.equal(applied.answer, -5);
+  assert.deepEqual(applied.rows, rowsBefore());
+});
+
+test("the scriptable methods change, delete and sort rows, and the server applies what they post", async () => {
+  assert.deepEqual(await load('ie_scriptable'), []);
+  assert.equal(await browser.run('htmlrf.SetItem(2, "n", 7); return htmlrf.GetItem(2, "n");'), 7);
+  assert.equal(await browser.run('return htmlrf.ModifiedCount();'), 1);
+  assert.equal(await browser.run('return htmlrf.GetItemStatus(2, "n");'), 1);
+  assert.equal(await value('twice_1'), '14');
+  // The note of row 1 holds quotes, a tilde, CR LF, a script end tag and double-byte bytes.
+  await browser.run('htmlrf.SetItem(1, "note", htmlrf.GetItem(1, "note"));');
+  await browser.run('htmlrf.Update();');
+  let [post] = await posted();
+  assert.equal(post.htmlrf_action.toString('latin1'), 'Update');
+  // The note travels in the context with its tilde escapes.
+  assert.notEqual(post.htmlrf_context.toString('latin1').indexOf("(14 0 'a~\"b~'c~~d~r~ne</script>f\x82\xa0g')"), -1,
+    post.htmlrf_context.toString('latin1'));
+  let applied = apply('ie_scriptable', post);
+  let expected = rowsBefore();
+  expected[1][2] = '7';
+  assert.deepEqual(applied.rows, expected);
+  assert.equal(applied.rows[0][13], manifest.badText);
+
+  assert.deepEqual(await load('ie_scriptable'), []);
+  assert.equal(await browser.run('return htmlrf.DeleteRow(1);'), 1);
+  assert.equal(await browser.run('return htmlrf.RowCount();'), 1);
+  await browser.run('htmlrf.Update();');
+  [post] = await posted();
+  applied = apply('ie_scriptable', post);
+  assert.deepEqual(applied.rows, rowsBefore().slice(1));
+
+  assert.deepEqual(await load('ie_scriptable'), []);
+  await browser.run('htmlrf.SetSort("n D"); htmlrf.Sort();');
+  [post] = await posted();
+  assert.equal(post.htmlrf_action.toString('latin1'), 'Sort');
+  applied = apply('ie_scriptable', post);
+  assert.deepEqual(applied.rows.map((r) => r[0]), ['3', '2', '1']);
+  assert.deepEqual(await problems(), []);
+});
+
+test("the page's event functions refuse a change and stop a post", async () => {
+  assert.deepEqual(await load('ie_events'), []);
+  await browser.run(
+    'window.htmlrf_ItemChanged = function (row, col, text) { return 1; };' +
+      'window.htmlrf_ItemError = function (row, col, text) { window.itemError = [row, col, text]; return 3; };'
+  );
+  await type('n_1', '7');
+  assert.deepEqual(await alerts(), []);
+  assert.deepEqual(await browser.run('return window.itemError;'), [2, 'n', '7']);
+  assert.equal(await browser.run('return htmlrf.rows[1][3];'), 2);
+
+  await browser.run('window.htmlrf_ButtonClicking = function () { return 1; };');
+  await browser.click('[name="b_update"]');
+  assert.deepEqual(await posted(), []);
+  await browser.run('htmlrf.ButtonClicking = function () { return 0; }; window.htmlrf_OnSubmit = function () { return 1; };');
+  await browser.click('[name="b_update"]');
+  assert.deepEqual(await posted(), []);
+  await browser.run('htmlrf.OnSubmit = function () { return 0; };');
+  await browser.click('[name="b_update"]');
+  const [post] = await posted();
+  assert.equal(post.htmlrf_action.toString('latin1'), 'Update');
+  assert.deepEqual(await problems(), []);
+});
+
+test('a page that loads the library files gives the inline results', async () => {
+  const html = readFileSync(join(dir, 'files.html'), 'latin1');
+  assert.equal(html.indexOf('function HTRF_RowframeClass'), -1);
+  for (const f of ['common.js', 'dates.js', 'numbers.js', 'strings.js']) assert.notEqual(html.indexOf(f), -1, f);
+  assert.deepEqual(await load('files'), []);
+  assert.deepEqual(await mismatches(manifest.formats, kEval), []);
+  assert.deepEqual(await browser.run(kDisplayTexts), []);
 });

@@ -173,6 +173,23 @@ export class Browser {
     await this.call('POST', this.s(`/element/${id}/value`), { text });
   }
 
+  // Keys typed into whatever has the focus, as a keyboard does (a modifier is held down until
+  // Key.NULL); the element form of sending keys would move the focus first.
+  async type(text) {
+    const actions = [];
+    const held = [];
+    for (const c of text) {
+      if (c === Key.NULL) {
+        while (held.length) actions.push({ type: 'keyUp', value: held.pop() });
+      } else if (c === Key.CONTROL) {
+        actions.push({ type: 'keyDown', value: c });
+        held.push(c);
+      } else actions.push({ type: 'keyDown', value: c }, { type: 'keyUp', value: c });
+    }
+    while (held.length) actions.push({ type: 'keyUp', value: held.pop() });
+    await this.call('POST', this.s('/actions'), { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
   async click(css) {
     const id = await this.element(css);
     await this.call('POST', this.s(`/element/${id}/click`), {});

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "database/dbi/dbi.h"
 #include "foundation/foundation.h"
 #include "grid/model/model.h"
 #include "grid/view/view.h"
@@ -27,8 +28,12 @@
 #include "values/formats.h"
 #include "values/values.h"
 
-extern "C" long QWAPI rfGetItemString(HWND w, long row, short column, char* out, short length, long buffer,
-                                      long original);
+extern "C" {
+long QWAPI rfGetItemString(HWND w, long row, short column, char* out, short length, long buffer, long original);
+long QWAPI rfSetItemStatus(HWND w, long row, short column, long buffer, long status);
+long QWAPI rfSetTrans(HWND window, void* session);
+long QWAPI rfRetrieve(HWND w, void* arguments, long yield);
+}
 
 namespace {
 
@@ -58,63 +63,71 @@ std::string quoted(const std::string& s)
 }
 
 const char kColumns[] =
-    "table(column=(type=long name=id key=yes update=yes) column=(type=char(60) name=name update=yes)"
-    " column=(type=long name=n update=yes validation=\"n >= 0\" validationmsg=\"'n must not be negative'\")"
-    " column=(type=date name=d update=yes) column=(type=number name=amount update=yes)"
-    " column=(type=time name=t update=yes) column=(type=datetime name=dt update=yes)"
-    " column=(type=char(10) name=colour update=yes values=\"Red\tR/Bl~\"ue\tB/\")"
-    " column=(type=char(2) name=flag update=yes) column=(type=char(4) name=size update=yes"
-    " values=\"Small\tS/Large\tL/\") column=(type=decimal(2) name=price update=yes)"
-    " column=(type=char(20) name=code update=yes) column=(type=char(20) name=secret update=yes)"
-    " column=(type=char(200) name=note update=yes) column=(type=char(10) name=pick update=yes)"
-    " column=(type=char(1) name=rb update=yes values=\"One\t1/Two\t2/\")"
-    " update=\"items\")\n";
+    "table(column=(type=long name=id key=yes dbname=\"items.id\" update=yes) column=(type=char(60) name=name dbname=\"items.name\" update=yes)"
+    " column=(type=long name=n dbname=\"items.n\" update=yes validation=\"n >= 0\" validationmsg=\"'n must not be negative'\")"
+    " column=(type=date name=d dbname=\"items.d\" update=yes) column=(type=number name=amount dbname=\"items.amount\" update=yes)"
+    " column=(type=time name=t dbname=\"items.t\" update=yes) column=(type=datetime name=dt dbname=\"items.dt\" update=yes)"
+    " column=(type=char(10) name=colour dbname=\"items.colour\" update=yes values=\"Red\tR/Bl~\"ue\tB/\")"
+    " column=(type=char(2) name=flag dbname=\"items.flag\" update=yes) column=(type=char(4) name=size dbname=\"items.size\" update=yes"
+    " values=\"Small\tS/Large\tL/\") column=(type=decimal(2) name=price dbname=\"items.price\" update=yes)"
+    " column=(type=char(20) name=code dbname=\"items.code\" update=yes) column=(type=char(20) name=secret dbname=\"items.secret\" update=yes)"
+    " column=(type=char(200) name=note dbname=\"items.note\" update=yes) column=(type=char(10) name=pick dbname=\"items.pick\" update=yes)"
+    " column=(type=char(1) name=rb dbname=\"items.rb\" update=yes values=\"One\t1/Two\t2/\")"
+    " retrieve=\"SELECT id, name, n, d, amount, t, dt, colour, flag, size, price, code, secret, note, pick, rb"
+    " FROM items ORDER BY id\" update=\"items\")\n";
+
+// The table the grids retrieve from and update, on SQLite through our ODBC driver.
+const char kCreateTable[] =
+    "CREATE TABLE items (id integer primary key, name varchar(60), n integer, d date, amount double precision,"
+    " t time, dt timestamp, colour varchar(10), flag varchar(2), size varchar(4), price numeric(10,2),"
+    " code varchar(20), secret varchar(20), note varchar(200), pick varchar(10), rb varchar(1))";
 
 // Objects: every edit style, two computed fields (one over a column, one over the other), a
 // display format of each type and the buttons of the post-back.
 std::string objects(bool detailOnly = false)
 {
     std::string s =
-        "column(band=detail id=1 name=id x=0 y=0 width=30 height=20 tabsequence=0)\n"
-        "column(band=detail id=2 name=name x=32 y=0 width=80 height=20 tabsequence=10 edit.required=yes "
+        "column(band=detail id=1 name=id x=0 y=0 width=30 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=0)\n"
+        "column(band=detail id=2 name=name x=32 y=0 width=80 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=10 edit.required=yes "
         "edit.nilisnull=yes)\n"
-        "column(band=detail id=3 name=n x=114 y=0 width=40 height=20 tabsequence=20 format=\"#,##0\")\n"
-        "column(band=detail id=4 name=d x=156 y=0 width=70 height=20 tabsequence=30)\n"
-        "column(band=detail id=5 name=amount x=228 y=0 width=70 height=20 tabsequence=40 format=\"\\$#,##0.00\")\n"
-        "column(band=detail id=6 name=t x=300 y=0 width=60 height=20 tabsequence=50 format=\"hh:mm:ss\")\n"
-        "column(band=detail id=7 name=dt x=362 y=0 width=110 height=20 tabsequence=60)\n"
-        "column(band=detail id=8 name=colour x=474 y=0 width=60 height=20 tabsequence=70 edit.codetable=yes)\n"
-        "column(band=detail id=9 name=flag x=536 y=0 width=40 height=20 tabsequence=80 checkbox.text=\"F\" "
+        "column(band=detail id=3 name=n x=114 y=0 width=40 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=20 format=\"#,##0\")\n"
+        "column(band=detail id=4 name=d x=156 y=0 width=70 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=30)\n"
+        "column(band=detail id=5 name=amount x=228 y=0 width=70 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=40 format=\"\\$#,##0.00\")\n"
+        "column(band=detail id=6 name=t x=300 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=50 format=\"hh:mm:ss\")\n"
+        "column(band=detail id=7 name=dt x=362 y=0 width=110 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=60)\n"
+        "column(band=detail id=8 name=colour x=474 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=70 edit.codetable=yes)\n"
+        "column(band=detail id=9 name=flag x=536 y=0 width=40 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=80 checkbox.text=\"F\" "
         "checkbox.on=\"Y'\" checkbox.off=\"N~\"\")\n"
-        "column(band=detail id=10 name=size x=578 y=0 width=90 height=20 tabsequence=90 ddlb.limit=0)\n"
-        "column(band=detail id=11 name=price x=670 y=0 width=60 height=20 tabsequence=100 "
+        "column(band=detail id=10 name=size x=578 y=0 width=90 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=90 ddlb.limit=0)\n"
+        "column(band=detail id=11 name=price x=670 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=100 "
         "editmask.mask=\"###.00\")\n"
-        "column(band=detail id=12 name=code x=732 y=0 width=60 height=20 tabsequence=110 "
+        "column(band=detail id=12 name=code x=732 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=110 "
         "format=\"@@~\"-~\"@@\")\n"
-        "column(band=detail id=13 name=secret x=794 y=0 width=60 height=20 tabsequence=120 edit.password=yes)\n"
-        "column(band=detail id=14 name=note x=856 y=0 width=80 height=20 tabsequence=130 multiline=1)\n"
-        "column(band=detail id=15 name=pick x=938 y=0 width=60 height=20 tabsequence=140 ddrf.name=\"none\" "
+        "column(band=detail id=13 name=secret x=794 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=120 edit.password=yes)\n"
+        "column(band=detail id=14 name=note x=856 y=0 width=80 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=130 multiline=1)\n"
+        "column(band=detail id=15 name=pick x=938 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=140 ddrf.name=\"none\" "
         "ddrf.displaycolumn=\"pick\" ddrf.datacolumn=\"pick\")\n"
-        "column(band=detail id=16 name=rb x=1084 y=0 width=90 height=20 tabsequence=150 radiobuttons.columns=2)\n"
+        "column(band=detail id=16 name=rb x=1084 y=0 width=90 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=150 radiobuttons.columns=2)\n"
         "compute(band=detail expression=\"n * 2\" name=twice x=1000 y=0 width=40 height=20)\n"
         "compute(band=detail expression=\"twice + 1\" name=twiceplus x=1042 y=0 width=40 height=20)\n";
     if (detailOnly)
         return s;
     return s +
-           "button(band=header text=\"Update\" x=0 y=0 width=60 height=20 action=13 name=b_update)\n"
-           "button(band=header text=\"Next\" x=62 y=0 width=60 height=20 action=4 name=b_next)\n";
+           "button(band=header text=\"Update\" x=0 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" action=13 name=b_update)\n"
+           "button(band=header text=\"Next\" x=62 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" action=4 name=b_next)\n";
 }
 
-// Three rows; row 2 is the one the editing tests change, row 3 carries the bad characters.
+// Three rows, two a page; row 2 is the one the editing tests change, row 1's note carries the bad
+// characters.
 std::string rows()
 {
     return "data(1 \"first\" 1 2004-03-01 1234.5 10:05:07 2004-03-01 10:05:07 \"R\" \"Y'\" \"S\" 12.50 \"abcd\" "
-           "\"pw\" \"one\" \"p\" \"1\"\n"
+           "\"pw\" " +
+           quoted(kBadText) +
+           " \"p\" \"1\"\n"
            "2 \"second\" 2 2004-12-31 -3 23:59:58 1999-12-31 23:59:58 \"B\" \"N~\"\" \"L\" 0.5 \"efgh\" \"pw\" "
            "\"two\" \"p\" \"2\"\n"
-           "3 " +
-           quoted(kBadText) +
-           " 3 2000-02-29 0 00:00:00 2000-02-29 00:00:00 \"R\" \"Y'\" \"S\" 1.00 \"ij\" \"pw\" \"three\" \"p\" \"1\")\n";
+           "3 \"third\" 3 2000-02-29 0 00:00:00 2000-02-29 00:00:00 \"R\" \"Y'\" \"S\" 1.00 \"ij\" \"pw\" \"three\" \"p\" \"1\")\n";
 }
 
 struct Case {
@@ -144,7 +157,8 @@ std::string syntaxOf(const Case& c)
     std::string settings = std::string("htmlgen(browser=") + quoted(c.browser) +
                            " selflink=\"post\" pagesize=2 clientvalidation=1 clientcomputedfields=1 "
                            "clientformatting=1" +
-                           (c.scriptable ? " clientscriptable=1" : "") + (c.events ? " clientevents=1" : "") +
+                           (c.scriptable ? " clientscriptable=1" : " clientscriptable=0") +
+                           (c.events ? " clientevents=1" : " clientevents=0") +
                            c.extra + ")\n";
     return std::string("release 9;\nrowframe(units=1 color=16777215 htmlrf=yes)\n"
                        "header(height=24)\nsummary(height=0)\nfooter(height=0)\ndetail(height=24)\n") +
@@ -195,6 +209,70 @@ HWND gridWindow(HWND host, const std::string& syntax)
                               nullptr, grid);
     if (!w)
         rfFree(grid);
+    return w;
+}
+
+// A session on the SQLite file of the run folder.
+class Database {
+public:
+    explicit Database(const std::string& dir)
+    {
+        std::string file = dir;
+        if (file.size() > 2 && file[1] == ':')
+            file = file.substr(2); // Z: is the host's root
+        for (char& c : file)
+            if (c == '\\')
+                c = '/';
+        const std::string parm = "ConnectString='DRIVER=SQLite3;Database=" + file + "/items.db;Timeout=2000'";
+        storage_ = qwstg_begin(0);
+        DBI_LogIn(storage_, "ODBC", "", "", "", parm.c_str(), 0, &session);
+        if (session && session->status == 0)
+            DBI_Connect(session, "", "", "", "");
+        ok = session && session->status == 0;
+        if (!ok)
+            fprintf(stderr, "database: %s\n", session ? session->message : "no session");
+    }
+    ~Database()
+    {
+        if (ok)
+            DBI_Disconnect(session);
+        qwstg_end(storage_);
+    }
+    bool Step(const char* sql)
+    {
+        DBI_Step(session, sql);
+        if (session->status != 0) {
+            fprintf(stderr, "%s: %s\n", sql, session->message);
+            return false;
+        }
+        DBI_Commit(session);
+        return true;
+    }
+    DBI_SESSION* session = nullptr;
+    bool ok = false;
+
+private:
+    qwstg_context* storage_ = nullptr;
+};
+
+// A grid of the case on a fresh table: the rows of its data block are inserted through the grid's
+// own update (Update posted without a context), which then retrieves them again.
+HWND seededGrid(HWND host, const std::string& syntax, Database& db)
+{
+    if (!db.ok || !db.Step("DROP TABLE IF EXISTS items") || !db.Step(kCreateTable))
+        return nullptr;
+    HWND w = gridWindow(host, syntax);
+    if (!w)
+        return nullptr;
+    rfSetTrans(w, db.session);
+    for (long row = 1; row <= 3; ++row)
+        rfSetItemStatus(w, row, 0, 0, 3); // new and modified: inserted by the update
+    const short rc = rfSetHTMLAction(w, "Update", "");
+    if (rc != 1) {
+        fprintf(stderr, "seeding the table: %d\n", rc);
+        DestroyWindow(w);
+        return nullptr;
+    }
     return w;
 }
 
@@ -430,7 +508,7 @@ std::string expressionObjects()
     int i = 0;
     for (const char* e : kExpressions) {
         s += "compute(band=detail expression=" + quoted(e) + " name=e" + std::to_string(i) +
-             " x=0 y=" + std::to_string(30 + 22 * i) + " width=200 height=20)\n";
+             " x=0 y=" + std::to_string(30 + 22 * i) + " width=200 height=20 font.face=\"Arial\" font.height=\"-10\")\n";
         ++i;
     }
     return s;
@@ -495,7 +573,8 @@ int write(const std::string& dir, HWND host)
     bool first = true;
     for (const Case& c : kCases) {
         Locale locale(c.dateLocale);
-        HWND w = gridWindow(host, syntaxOf(c));
+        Database db(dir);
+        HWND w = seededGrid(host, syntaxOf(c), db);
         if (!w)
             return 1;
         std::string page = describe(w, "rowframe.data.html");
@@ -578,7 +657,8 @@ int apply(const std::string& dir, HWND host)
         std::string action = post.substr(0, eol);
         std::string context = eol == std::string::npos ? "" : post.substr(eol + 1);
         Locale locale(c.dateLocale);
-        HWND w = gridWindow(host, syntaxOf(c));
+        Database db(dir);
+        HWND w = seededGrid(host, syntaxOf(c), db);
         if (!w)
             return 1;
         short rc = rfSetHTMLAction(w, action.c_str(), context.c_str());
