@@ -118,7 +118,9 @@ void CQW_Object::invoke_body(ZorStream* request, ZorMethodInfo* info)
         component_trace(getter ? "CQW_Object::invoke: property get for %s" : "CQW_Object::invoke: property set for %s",
                         property.c_str());
         OB_MEMBER_FIELD* field = nullptr;
-        if (members->lookupField(property.c_str(), session, instance, &field) < 0 || !field) {
+        // A field the class keeps to itself is no property of the component.
+        if (members->lookupField(property.c_str(), session, instance, &field) < 0 || !field ||
+            !ob_member_field_served(*field, setter)) {
             request->status = kStatusNotFound;
         } else {
             CallLevel level(s);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "diagnostics/ide/ide.h"
+#include "interpreter/engine/member_cache.h"
 #include "objects/instances/local/local.h"
 #include "remote/dqw.h"
 
@@ -46,6 +47,23 @@ long call_kind(unsigned char wire)
     case DQW_RELEASE_INSTANCE: return OB_CALL_RELEASE;
     default: return 0;
     }
+}
+
+// Whether a client may read (or write) the field at the image slot of the class.
+bool field_served(obthis* s, OB_RUNTIME_CLASS* cls, unsigned short slot, bool write)
+{
+    unsigned long count = 0, status = 0;
+    OB_FIELD_INFO* rows = ob_get_type_field_info(s, cls->group, cls->class_id, &count, &status, 1);
+    bool served = false;
+    for (unsigned long i = 0; rows && i < count; ++i)
+        if (rows[i].slot == slot) {
+            served = ob_field_served(rows[i].access, rows[i].read_access, rows[i].write_access,
+                                     (rows[i].field_flags & OB_FIELD_CONSTANT) != 0, write);
+            break;
+        }
+    if (rows)
+        ob_free_memory(s, rows);
+    return served;
 }
 
 // The name and type class name of the field at an image slot of the class.
@@ -541,7 +559,8 @@ long Marshaling::read_request()
             const unsigned short slot =
                 cls ? ob_type_field_ref(s, &group, &class_id, name_.c_str(), 0, 0, &type, &flags) : 0xFFFF;
             const char* actual_type = slot != 0xFFFF ? ot_get_class_name(s, group, type) : nullptr;
-            if (slot == 0xFFFF || !actual_type || !type_name || _stricmp(actual_type, type_name) != 0) {
+            if (slot == 0xFFFF || !actual_type || !type_name || _stricmp(actual_type, type_name) != 0 ||
+                !field_served(s, cls, slot, kind_ == OB_CALL_SET_PROPERTY)) {
                 connection_->SetError(SMI_E_FAIL);
                 rc = SMI_E_FAIL;
             } else {

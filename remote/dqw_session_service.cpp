@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "diagnostics/ide/ide.h"
+#include "foundation/secrets.h"
 #include "objects/instances/local/local.h"
 #include "remote/dqw.h"
 
@@ -184,6 +185,8 @@ public:
     void RunDisconnect(obthis* s, SMI_MESSAGE* message);
     void RunCreateInstance(obthis* s, SMI_MESSAGE* message, DataIter* body);
     void RunObjectRequest(obthis* s, unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id);
+    // True (and the refusal answered when asked) when the connection begin did not admit the client.
+    bool Refused(SMI_MESSAGE* message, bool answer);
     void Answer(SMI_MESSAGE* request, unsigned char kind, unsigned long a = 0, long b = -1);
     void AnswerError(SMI_MESSAGE* request);
     void AnswerConnections(SMI_MESSAGE* request, bool sessions, bool all);
@@ -231,6 +234,7 @@ private:
     long privilege_ = DQW_REFUSED;
     volatile long accepting_ = 1;
     volatile long ended_ = 0;
+    bool web_ = false;                     // the session was opened for web requests, not by a client
     bool client_ = false;                  // the client's end: serves calls on its own objects only
     DQW_REMOTE_SESSION* peer_ = nullptr;   // server: the client's session, for its objects (counted)
     volatile long forced_ = 0;
@@ -504,6 +508,12 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
                 connection_->SetError(DQW_E_NO_SESSION, QW_LINE);
                 break;
             }
+            // A session opened for web requests was never admitted by the connection begin: it
+            // makes and serves no objects (it may still be ended).
+            if (web_ && kind != DQW_DISCONNECT) {
+                connection_->SetError(DQW_E_REFUSED, "", QW_LINE);
+                break;
+            }
             long read = 0;
             char* address = take_text(body, &read);
             unsigned long id = 0;
@@ -549,8 +559,11 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
         case DQW_EXEC_WEB:
             // A web front end's line gets a server session of its own on its first request; the
             // request runs there and is answered from there.
-            if (!session_ && OpenSession() != 0)
-                break;
+            if (!session_) {
+                if (OpenSession() != 0)
+                    break;
+                web_ = true;
+            }
             queued = Queue(DQW_EXEC_WEB, message, body, 0);
             break;
         case DQW_STOP_SERVER:
@@ -626,7 +639,7 @@ long SessionService::CreateSession(DataIter* body, SMI_MESSAGE* message)
                        "DQW20 Connection(%08lX): ClientConnect   : %s(%s) userId(%s), connectString(%s), "
                        "sessionId(%08lX). %s (%08X)\r\n",
                        reinterpret_cast<unsigned long>(connection_), computer_ ? computer_ : "",
-                       user_ ? user_ : "", user_id_ ? user_id_ : "", connect_string_ ? connect_string_ : "",
+                       user_ ? user_ : "", user_id_ ? user_id_ : "", qw::secrets::masked(connect_string_).c_str(),
                        client_session, "...", 0);
     // The connection begin runs in the new session; the answer is sent from there.
     return Queue(DQW_CREATE_SESSION, message, nullptr, 0) ? 0 : SMI_E_SERVER_SHUTTING_DOWN;
@@ -748,8 +761,23 @@ void SessionService::RunDisconnect(obthis* s, SMI_MESSAGE* message)
     }
 }
 
+// Requests are admitted when they are read, which may be before the connection begin that they
+// follow has answered: each one that would run script checks the privilege again when it runs.
+bool SessionService::Refused(SMI_MESSAGE* message, bool answer)
+{
+    // The client's end serves the server's calls on its own objects; it admits nobody.
+    if (client_ || privilege_ != DQW_REFUSED)
+        return false;
+    connection_->SetError(DQW_E_REFUSED, user_id_ ? user_id_ : "", QW_LINE);
+    if (answer)
+        AnswerError(message);
+    return true;
+}
+
 void SessionService::RunCreateInstance(obthis* s, SMI_MESSAGE* message, DataIter* body)
 {
+    if (Refused(message, true))
+        return;
     long rc = 0;
     char* class_name = take_text(body, &rc);
     if (rc != 0) {
@@ -790,6 +818,8 @@ void SessionService::RunCreateInstance(obthis* s, SMI_MESSAGE* message, DataIter
 void SessionService::RunObjectRequest(obthis* s, unsigned char kind, SMI_MESSAGE* message, DataIter* body,
                                       unsigned long id)
 {
+    if (Refused(message, kind != DQW_INVOKE_ASYNC))
+        return;
     OB_CALL_MESSAGE* marshaller = dqw_marshaling_create_server(connection_, session_, message, body, kind, id);
     if (!marshaller) {
         connection_->SetError(SMI_E_OUT_OF_MEMORY, "marshaller", QW_LINE);

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "foundation/foundation.h"
+#include "foundation/secrets.h"
 #include "remote/smi.h"
 
 namespace {
@@ -159,8 +161,12 @@ void SMI_PROPERTIES::TraceAll(SMI_TRACE* trace)
     if (!trace)
         return;
     for (size_t i = 0; i < count_; ++i)
-        if (!names_equal(entries_[i].name, kPasswordName))
-            trace->Message(SMI_TRACE_PROPERTIES, SMI_MSG_PROPERTY, entries_[i].name, entries_[i].value);
+        if (!names_equal(entries_[i].name, kPasswordName)) {
+            // A password may come as a pair of the options or inside a connect string.
+            const std::string shown = qw::secrets::masked_property(entries_[i].name, entries_[i].value);
+            trace->Message(SMI_TRACE_PROPERTIES, SMI_MSG_PROPERTY, entries_[i].name,
+                           entries_[i].value ? shown.c_str() : nullptr);
+        }
 }
 
 void SMI_PROPERTIES::BuildOrbArguments(int* count, char*** vector)

@@ -1,7 +1,7 @@
 // What the pipeline says to the destination: the INSERT, UPDATE, DELETE and existence SELECT of
 // the rows, with literal values or prepared once with parameters and executed per row, and the
 // refused rows. Source values never become SQL: a text is written unquoted only into a numeric
-// column and only when it is a valid number, else in single quotes with each quote doubled.
+// column and only as the plain number it stands for, else in single quotes with each quote doubled.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -82,6 +82,50 @@ std::string date_literal(DBI_SESSION* s, PSH_TIME value, int32_t bind_type, int3
     return literal != nullptr ? std::string(literal) : std::string("NULL");
 }
 
+/* A text that is a number under the locale's separators, in the plain form of a statement's
+ * literal (digits, one '.', an exponent; no blanks, no thousands separators): false for any
+ * other text, which is then quoted. The form is checked after the conversion, so no separator
+ * of the locale reaches the statement as one of its own commas. */
+bool plain_number(const char* text, std::string* out)
+{
+    if (!text || strlen(text) >= kNumberText || !shIsValidReal(text))
+        return false;
+    char buffer[kNumberText] = {};
+    shNormalizeReal(buffer, text);
+    const char* p = buffer;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    std::string n;
+    if (*p == '+' || *p == '-')
+        n += *p++;
+    size_t digits = 0;
+    while (*p >= '0' && *p <= '9')
+        n += *p++, ++digits;
+    if (*p == '.') {
+        n += *p++;
+        while (*p >= '0' && *p <= '9')
+            n += *p++, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        n += *p++;
+        if (*p == '+' || *p == '-')
+            n += *p++;
+        size_t exponent = 0;
+        while (*p >= '0' && *p <= '9')
+            n += *p++, ++exponent;
+        if (exponent == 0)
+            return false;
+    }
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p)
+        return false;
+    *out = n;
+    return true;
+}
+
 /* Numbers written bare go through the driver's rewriting when a separator or a setting asks. */
 std::string numeric(Transfer& x, DBI_SESSION* s, std::string text, bool decimal_column, bool within_range)
 {
@@ -155,9 +199,11 @@ std::string literal(Transfer& x, const Cell& v, const DPcolumn& dc, DBI_SESSION*
     switch (v.bind_type) {
     case 1: case 18: {
         const char* text = static_cast<const char*>(v.data);
-        if (quote || !shIsValidReal(text))
+        std::string number;
+        if (quote || !plain_number(text, &number))
             return quoted_text(text);
-        return text;
+        const double value = strtod(number.c_str(), nullptr);
+        return numeric(x, s, number, is_decimal_type(t), value <= kLargeNumber && value >= -kLargeNumber);
     }
     case 3: case 21: {
         const double value = v.bind_type == 3 ? *static_cast<const double*>(v.data)

@@ -462,9 +462,12 @@ bool tableFromSQL(Gen& g)
         if (isExpression(c)) {
             append(g, "compute_%4.4d", number);
         } else {
-            if (c.table_record)
-                g.out += tableName(c) + ".";
-            g.out += ownName(c);
+            // Catalog names are outside text: a '~' or '"' in them must not end the value.
+            if (c.table_record) {
+                appendEscaped(g, tableName(c).c_str());
+                g.out += ".";
+            }
+            appendEscaped(g, ownName(c).c_str());
         }
         g.out += "\")";
     }

@@ -658,6 +658,9 @@ long rfUpdateSQLGetQWorker(RF_INSTANCE* instance);
 long rfSetWebLoadCallbackWorker(RF_INSTANCE* instance, void* callback);
 long rfOpSort(RF_INSTANCE* instance);
 long rfOpSetSort(RF_INSTANCE* instance, const char* text);
+/* The same for a sort text from outside the application (a page's post): parsed as text an end
+ * user typed, so it calls no script function and reads no profile, whatever the dialogs allow. */
+long rfOpSetSortFromUser(RF_INSTANCE* instance, const char* text);
 long rfOpFilter(RF_INSTANCE* instance);
 long rfOpSetFilter(RF_INSTANCE* instance, const char* text);
 long rfOpGroupCalc(RF_INSTANCE* instance);

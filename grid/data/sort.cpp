@@ -430,10 +430,15 @@ char* rfSortDialogRun(RF_INSTANCE* inst)
 namespace qw::grid::data {
 namespace {
 
-/* Parses the text into *target; typed: the text came from the dialog, where an end user typed it. */
+/* Where a sort text comes from: the application's script, the dialog (where an end user typed it;
+ * the application may allow script calls there), or outside the application (never allowed). */
+enum class SortSource { Script, Dialog, Outside };
+
+/* Parses the text into *target. */
 int parseSortText(RF_INSTANCE* inst, RF_EXPR_CONTEXT* ctx, const char* text, RF_SORT_KEYS** target, int parse_flag,
-                  bool typed)
+                  SortSource source)
 {
+    const bool typed = source == SortSource::Outside || (source == SortSource::Dialog && !g_allow_script_calls);
     std::vector<FastKey> fast;
     RF_SORT_KEYS* keys = nullptr;
     bool parsed = false;
@@ -446,7 +451,7 @@ int parseSortText(RF_INSTANCE* inst, RF_EXPR_CONTEXT* ctx, const char* text, RF_
         const char* saved_text = ctx->text;
         uint8_t saved_user = ctx->user_text;
         ctx->text = text;
-        ctx->user_text = typed && !g_allow_script_calls ? 1 : saved_user;
+        ctx->user_text = typed ? 1 : saved_user;
         keys = rfExprParseSortKeys(ctx, parse_flag);
         ctx->text = saved_text;
         ctx->user_text = saved_user;
@@ -472,11 +477,11 @@ int rfParseSortSpec(RF_INSTANCE* inst, RF_EXPR_CONTEXT* ctx, const char* text, R
     if (!inst || !inst->definition || !ctx || !target)
         return -1;
     if (text)
-        return parseSortText(inst, ctx, text, target, parse_flag, false);
+        return parseSortText(inst, ctx, text, target, parse_flag, SortSource::Script);
     char* dialog_text = rfSortDialogRun(inst);
     if (!dialog_text)
         return -1;
-    int r = parseSortText(inst, ctx, dialog_text, target, parse_flag, true);
+    int r = parseSortText(inst, ctx, dialog_text, target, parse_flag, SortSource::Dialog);
     rfPoolFree(inst, dialog_text);
     return r;
 }
@@ -538,8 +543,11 @@ long rfOpSort(RF_INSTANCE* inst)
     return result;
 }
 
-long rfOpSetSort(RF_INSTANCE* inst, const char* text)
+namespace {
+
+long setSort(RF_INSTANCE* inst, const char* text, qw::grid::data::SortSource source)
 {
+    using qw::grid::data::SortSource;
     RF_GRID_SCOPE scope(inst, true);
     RF_INSTANCE* g = scope.instance;
     if (!g || !g->definition)
@@ -556,7 +564,7 @@ long rfOpSetSort(RF_INSTANCE* inst, const char* text)
             return -1;
         text = answered;
     }
-    int r = parseSortText(g, ctx, text, &def->sort, 1, answered != nullptr);
+    int r = parseSortText(g, ctx, text, &def->sort, 1, answered ? SortSource::Dialog : source);
     if (r > 0) {
         char* copy = qwstg_strdup(g->stg, text, g->stg_pool);
         if (copy) {
@@ -566,4 +574,17 @@ long rfOpSetSort(RF_INSTANCE* inst, const char* text)
     }
     rfPoolFree(g, answered);
     return r;
+}
+
+}  // namespace
+
+long rfOpSetSort(RF_INSTANCE* inst, const char* text)
+{
+    return setSort(inst, text, qw::grid::data::SortSource::Script);
+}
+
+long rfOpSetSortFromUser(RF_INSTANCE* inst, const char* text)
+{
+    // A null text would open the dialog: text from outside always names its keys.
+    return setSort(inst, text ? text : "", qw::grid::data::SortSource::Outside);
 }

@@ -462,6 +462,36 @@ int rfImageLoadMemory(RF_IMAGE_READER* r, const void* bytes, size_t size)
     return 1;
 }
 
+size_t rfImageMeasure(const void* bytes, size_t available)
+{
+    if (!bytes || available < kHeaderSize)
+        return 0;
+    RF_IMAGE_READER probe{};
+    probe.bytes = static_cast<char*>(const_cast<void*>(bytes));
+    const char* at = probe.bytes;
+    if (memcmp(at, kMagic, 3) != 0)
+        return 0;
+    const uint8_t order = static_cast<uint8_t>(at[3]);
+    if (order != kLittleEndian && order != kBigEndian)
+        return 0;
+    probe.swap = order != ownOrder();
+    if (read16(&probe, at + 4) != kVersion || read16(&probe, at + 6) != kHeaderSize)
+        return 0;
+    const uint32_t count = read32(&probe, at + 8);
+    if (count == 0 || count > kMaxEntries || count > (available - kHeaderSize) / kRecordHead)
+        return 0;
+    size_t size = kHeaderSize;
+    for (uint32_t i = 0; i < count; i++) {
+        if (available - size < kRecordHead)
+            return 0;
+        const size_t length = read32(&probe, at + size);
+        if (length > available - size - kRecordHead || padded(length) > available - size - kRecordHead)
+            return 0;
+        size += kRecordHead + padded(length);
+    }
+    return size;
+}
+
 int rfImageLoadBytes(RF_IMAGE_READER* r, const char* const* libraries, int count, const char* entry)
 {
     if (!r || !r->stg || !libraries || !entry)

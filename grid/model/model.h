@@ -191,6 +191,11 @@ void rfImageWriterFree(RF_IMAGE_WRITER* writer);
 /* Reader: takes a copy of the bytes when they hold a loadable image (every header field, count,
  * length and reference checked); 1, or 0 (nothing kept) when not. */
 int rfImageLoadMemory(RF_IMAGE_READER* reader, const void* bytes, size_t size);
+/* The size of the image that starts at bytes, of which at most available bytes may be read: its
+ * header checked first (magic, byte order, version, header size), then the record count, read in
+ * the image's byte order and bounded by what is available, then each record head walked within
+ * the available bytes. 0 when the bytes hold no image that fits. */
+size_t rfImageMeasure(const void* bytes, size_t available);
 /* The same for the entry, from the first library of the list that holds a loadable one. */
 int rfImageLoadBytes(RF_IMAGE_READER* reader, const char* const* libraries, int count, const char* entry);
 /* The payload of a record (null for 0 or a reference out of range), marked resolved. */

@@ -510,7 +510,8 @@ long perform(RF_INSTANCE* g, uint16_t action, RF_HTMLGEN* state)
             return 0;
         return retrieve_and_commit(g);
     case kSort: {
-        if (rfOpSetSort(g, state->page_sort_text) < 0)
+        // The sort text came with the page: a visitor's text, never the application's script.
+        if (rfOpSetSortFromUser(g, state->page_sort_text) < 0)
             return 0;
         set_redraw(g, 0);
         long result = rfOpSort(g);

@@ -304,7 +304,7 @@ long OB_MEMBER_CACHE::lookupField(const char* name, void* context, OB_RTINST* in
             bool built = table != nullptr;
             for (unsigned long i = 0; built && i < count; ++i) {
                 auto* f = static_cast<OB_MEMBER_FIELD*>(qwstg_alc(storage, sizeof(OB_MEMBER_FIELD), nullptr));
-                auto* d = static_cast<unsigned long*>(qwstg_alc(storage, 2 * sizeof(unsigned long), nullptr));
+                auto* d = static_cast<unsigned long*>(qwstg_alc(storage, 3 * sizeof(unsigned long), nullptr));
                 char* copy = qwstg_strdup(storage, info[i].name ? info[i].name : "", nullptr);
                 if (!f || !d || !copy) {
                     qwstg_fee(storage, f);
@@ -320,6 +320,9 @@ long OB_MEMBER_CACHE::lookupField(const char* name, void* context, OB_RTINST* in
                                           4 + 8ul * kMostDimensions)
                            : info[i].data;
                 d[1] = info[i].flags | (static_cast<unsigned long>(info[i].type) << 16);
+                d[2] = info[i].access | (static_cast<unsigned long>(info[i].read_access) << 8) |
+                       (static_cast<unsigned long>(info[i].write_access) << 16) |
+                       ((info[i].field_flags & OB_FIELD_CONSTANT) ? 1ul << 24 : 0);
                 *f = {copy, 1, d, info[i].slot};
                 if (shhash_insert(table, f) != SHHASH_INSERTED) {
                     free_field(storage, f);

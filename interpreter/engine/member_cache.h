@@ -28,7 +28,9 @@ struct OB_MEMBER_ROUTINE {
 static_assert(sizeof(OB_MEMBER_ROUTINE) == 20, "OB_MEMBER_ROUTINE is 20 bytes");
 
 /* A field of the class: its name, a count fixed at 1, its value descriptor {initial value or array
- * definition, flags | type << 16} and its slot index. */
+ * definition, flags | type << 16, access codes} and its slot index. The access word holds the
+ * declaration's access code in bits 0-7, its read access in 8-15, its write access in 16-23 and
+ * bit 24 for a constant. */
 struct OB_MEMBER_FIELD {
     char* name;
     unsigned long count;
@@ -36,6 +38,19 @@ struct OB_MEMBER_FIELD {
     unsigned long index;
 };
 static_assert(sizeof(OB_MEMBER_FIELD) == 16, "OB_MEMBER_FIELD is 16 bytes");
+
+/* Whether a caller outside the application (a remote client, an application server) may read or
+ * write a field: only one the class declares public, less what its read or write access keeps
+ * in, and never a constant written. */
+inline bool ob_field_served(unsigned access, unsigned read_access, unsigned write_access, bool constant, bool write)
+{
+    return access == 0 && (write ? write_access == 0 && !constant : read_access == 0);
+}
+inline bool ob_member_field_served(const OB_MEMBER_FIELD& field, bool write)
+{
+    const unsigned long word = field.descriptor ? field.descriptor[2] : 0xFFu;
+    return ob_field_served(word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF, (word >> 24) & 1, write);
+}
 
 struct OB_MEMBER_CACHE final {
     OB_MEMBER_CACHE() = default;

@@ -208,6 +208,11 @@ OB_FIELD_INFO* QWAPI ob_get_type_field_info(obthis* s, OB_GROUP* group, unsigned
                 r.type = f.type;
                 r.group_id = a.group->id;
                 r.class_id = a.id;
+                // The declaration's access code rides in the value flags, its read and write
+                // access in the declaration word.
+                r.access = static_cast<unsigned char>(f.flags >> 14);
+                r.read_access = static_cast<unsigned char>((f.decl >> 4) & 3);
+                r.write_access = static_cast<unsigned char>((f.decl >> 6) & 3);
                 if ((f.flags & OB_ARRAY_FLAG) && f.bounds != OB_LOOKUP_NO_BOUNDS && a.entry->fields.conpool &&
                     f.bounds < a.entry->fields.conpool->size)
                     r.array = a.entry->fields.conpool->data + f.bounds;

@@ -2,7 +2,7 @@
 // "Trace " as the interface would, passes every request on, and writes one line per request
 // (code, status, return code and the statement text) to the trace file that the DBParm entry
 // TraceFile names, else qwdbtrace.log in the temporary folder. It never writes the log-in or
-// connect texts, the DBParm, or bound values; a PWD= inside a statement text is masked.
+// connect texts, the DBParm, or bound values; a password inside a statement text is masked.
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include "database/dbi/dbi.h"
 #include "foundation/foundation.h"
+#include "foundation/secrets.h"
 
 namespace {
 
@@ -64,24 +65,10 @@ std::string trace_file(DBI_SESSION* s)
     return file;
 }
 
-/* The statement text as it may be written: every PWD= value masked. */
+/* The statement text as it may be written: every password entry masked, on one line. */
 std::string loggable(const char* text)
 {
-    std::string out = text ? text : "";
-    for (size_t at = 0;;) {
-        size_t found = std::string::npos;
-        for (size_t i = at; i + 4 <= out.size(); ++i)
-            if (_strnicmp(out.c_str() + i, "pwd=", 4) == 0) {
-                found = i;
-                break;
-            }
-        if (found == std::string::npos)
-            break;
-        size_t start = found + 4, end = out.find(';', start);
-        if (end == std::string::npos) end = out.size();
-        out.replace(start, end - start, "***");
-        at = start + 3;
-    }
+    std::string out = qw::secrets::masked(text);
     for (char& c : out)
         if (c == '\r' || c == '\n') c = ' ';
     return out;

@@ -893,4 +893,72 @@ TEST(SavedGrid, DamagedImagesOfASavedGrid)
     EXPECT_EQ(heapBlocks(), before);
 }
 
+
+/* The image entry of the shipped engine, given images placed at the very end of a committed page
+ * with a no-access page behind it: the header is checked and the count bounded before any record
+ * head is read, so every bad image is refused without touching the next page; a whole image in
+ * the same place loads. */
+TEST(SavedGrid, AMemoryImageIsCheckedBeforeItIsWalked)
+{
+    HMODULE engine = LoadLibraryA("qwrfeng.dll");
+    ASSERT_NE(engine, nullptr);
+    using LoadMemory = RF_INSTANCE*(QWAPI*)(const void*);
+    using Free = void(QWAPI*)(RF_INSTANCE*);
+    auto load = reinterpret_cast<LoadMemory>(reinterpret_cast<void*>(GetProcAddress(engine, "rfLoadMemory")));
+    auto release = reinterpret_cast<Free>(reinterpret_cast<void*>(GetProcAddress(engine, "rfFree")));
+    ASSERT_TRUE(load && release);
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    auto* block = static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(block, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(block + page, page, PAGE_NOACCESS, &old));
+    auto at_end = [&](const std::string& bytes) {
+        char* at = block + page - bytes.size();
+        memcpy(at, bytes.data(), bytes.size());
+        return at;
+    };
+    /* header fields and record heads, little- or big-endian */
+    auto u16 = [](uint16_t v, bool big) {
+        return big ? std::string{char(v >> 8), char(v)} : std::string{char(v), char(v >> 8)};
+    };
+    auto u32 = [&](uint32_t v, bool big) {
+        return big ? u16(uint16_t(v >> 16), true) + u16(uint16_t(v), true) : u16(uint16_t(v), false) + u16(uint16_t(v >> 16), false);
+    };
+    auto image = [&](const char* magic, char order, bool big, uint32_t count) {
+        std::string h = std::string(magic, 3) + order + u16(1, big) + u16(16, big) + u32(count, big) + u32(1, big);
+        return h + u32(0, big) + u16(1, big) + u16(0, big); /* one empty root record head */
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a count of 1000 in a 24-byte image", image("XRF", 0, false, 1000)},
+        {"a count of 2^32-1", image("XRF", 0, false, 0xFFFFFFFFu)},
+        {"cut inside the header", image("XRF", 0, false, 1000).substr(0, 10)},
+        {"another magic", image("XRG", 0, false, 1000)},
+        {"no byte order", image("XRF", 7, false, 1000)},
+        {"big-endian, its count read in its own order", image("XRF", 1, true, 1)},
+        {"big-endian marked, little-endian written", image("XRF", 1, false, 1000)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(load(at_end(c.bytes)), nullptr) << c.what;
+
+    Fixture f;
+    ASSERT_NE(f.grid, nullptr) << f.error;
+    RF_IMAGE_WRITER writer{};
+    writer.stg = f.grid->stg;
+    ASSERT_EQ(rfImageWriteDefinition(&writer, f.grid), 1);
+    size_t size = 0;
+    const void* bytes = rfImageBytes(&writer, &size);
+    ASSERT_LT(size, page);
+    RF_INSTANCE* g = load(at_end(std::string(static_cast<const char*>(bytes), size)));
+    rfImageWriterFree(&writer);
+    EXPECT_NE(g, nullptr) << "a whole image that ends where the readable memory ends";
+    if (g)
+        release(g);
+    VirtualFree(block, 0, MEM_RELEASE);
+}
+
 } // namespace

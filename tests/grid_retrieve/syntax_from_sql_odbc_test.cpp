@@ -111,6 +111,39 @@ TEST_F(SyntaxFromSQLite, TheTabularTextRetrievesAndUpdatesTheTable)
     EXPECT_EQ(host->text(2, 2), "Bea");
 }
 
+// A catalog name is outside text: a tilde at the end of a table's name (which escaped the generated
+// value's closing quote) stays inside the column's dbname.
+TEST_F(SyntaxFromSQLite, ACatalogNameWithATildeKeepsTheSyntaxShape)
+{
+    for (const char* sql : {"DROP TABLE IF EXISTS \"gs_odd~\"",
+                            "CREATE TABLE \"gs_odd~\" (id integer primary key, name varchar(20))",
+                            "INSERT INTO \"gs_odd~\" VALUES (1, 'one')"}) {
+        DBI_Step(s, sql);
+        ASSERT_EQ(s->status, 0) << sql << ": " << s->message;
+    }
+    DBI_Commit(s);
+    char error[256] = {};
+    char* text = rfSyntaxFromSQL(storage, nullptr, s, "SELECT id, name FROM \"gs_odd~\"", nullptr,
+                                 "style(type=grid)", error);
+    ASSERT_NE(text, nullptr) << error;
+    const std::string syntax = text;
+    qwstg_fee(storage, text);
+    EXPECT_NE(syntax.find("dbname=\"gs_odd~~.name\")"), std::string::npos) << syntax;
+    host = std::make_unique<GridHost>(syntax);
+    ASSERT_NE(host->grid, nullptr) << syntax;
+    for (auto [what, expected] : {std::pair{"#1.dbname", "gs_odd~.id"}, {"#2.dbname", "gs_odd~.name"}}) {
+        char* got = rfDescribeCore(host->grid, what);
+        EXPECT_STREQ(got, expected) << what;
+        if (got)
+            qwstg_fee(host->grid->stg, got);
+    }
+    rfSetTransWorker(host->grid, s);
+    ASSERT_EQ(rfOpRetrieve(host->grid, 0, nullptr), 1) << host->grid->definition->db_error_text;
+    EXPECT_EQ(host->text(1, 2), "one");
+    DBI_Step(s, "DROP TABLE \"gs_odd~\"");
+    DBI_Commit(s);
+}
+
 TEST_F(SyntaxFromSQLite, EveryPresentationStyleCompiles)
 {
     for (const char* style :

@@ -487,6 +487,10 @@ TEST_P(RunTest, ATextForANumericColumnIsQuotedUnlessItIsANumber)
     step(src, "INSERT INTO src VALUES (1, 'O''Neil', 1)");
     step(src, "INSERT INTO src VALUES (2, '12.5', 2)");
     step(src, "INSERT INTO src VALUES (3, '0); DELETE FROM keep; --', 3)");
+    // Numbers with the locale's thousands separator: written as the numbers they stand for, the
+    // separator never taken for the statement's comma.
+    step(src, "INSERT INTO src VALUES (4, '1,000', 4)");
+    step(src, "INSERT INTO src VALUES (5, ' -1,2e1 ', 5)");
     commit(src);
     step(dst, "CREATE TABLE keep (v integer)");
     step(dst, "INSERT INTO keep VALUES (1)");
@@ -505,14 +509,16 @@ TEST_P(RunTest, ATextForANumericColumnIsQuotedUnlessItIsANumber)
     ASSERT_EQ(run(text), 0) << (record->error_text ? record->error_text : "");
     if (is_pg()) {
         // PostgreSQL refuses the texts that are no numbers into the error grid.
-        EXPECT_EQ(rows(literal, "SELECT id, name FROM dst ORDER BY id"), (Rows{{"2", "12.5"}}));
+        EXPECT_EQ(rows(literal, "SELECT id FROM dst ORDER BY id"), (Rows{{"2"}, {"4"}, {"5"}}));
         ASSERT_NE(record->status_record->error_window, nullptr);
         EXPECT_EQ(pipetest::read_grid(record->status_record->error_window, 4).rows.size(), 2u);
     } else {
         // SQLite keeps each text as a text, and the number as a number.
         EXPECT_EQ(rows(literal, "SELECT id, typeof(name) FROM dst ORDER BY id"),
-                  (Rows{{"1", "text"}, {"2", "real"}, {"3", "text"}}));
+                  (Rows{{"1", "text"}, {"2", "real"}, {"3", "text"}, {"4", "real"}, {"5", "real"}}));
     }
+    EXPECT_EQ(rows(literal, "SELECT id FROM dst WHERE name = 12.5 OR name = 1000 OR name = -120 ORDER BY id"),
+              (Rows{{"2"}, {"4"}, {"5"}}));
     EXPECT_EQ(rows(literal, "SELECT v FROM keep"), (Rows{{"1"}}));
     record->destination = bound;
     DBI_RollBack(literal);

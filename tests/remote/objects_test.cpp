@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <deque>
+#include <iterator>
+#include <tuple>
 #include <string>
 
 #include "remote/dqw.h"
@@ -47,7 +49,7 @@ obthis* make_runtime(HINSTANCE, const char*, char** libraries, long count, qwstg
 class RemoteObjects : public idetest::QueryTest {
 protected:
     enum : uint16_t { kServer = 0x8004, kConn = 0x8005, kConnIgnore = 0x8006, kPoint = 0x8007, kWeb = 0x8008,
-                      kConnInfo = 0x8009, kCallback = 0x800A, kServerProxy = 0x800B };
+                      kConnInfo = 0x8009, kCallback = 0x800A, kServerProxy = 0x800B, kGuarded = 0x800D };
 
     void customise(qwlib::Typedef& t) override
     {
@@ -172,6 +174,17 @@ protected:
                         .field("userid", qwlib::T_STRING)
                         .field("connectstring", qwlib::T_STRING);
         info.slot().autoinstantiate = true;
+        // A field of each access: public, private, protected, public with private write, public
+        // with protected read.
+        auto guarded = t.cls("n_guarded", kGuarded).super(kNonVisual);
+        for (auto [name, access, read, write] : {std::tuple{"il_public", 0, 0, 0}, {"il_private", 1, 0, 0},
+                                                 {"il_protected", 2, 0, 0}, {"il_privatewrite", 0, 0, 1},
+                                                 {"il_protectedread", 0, 2, 0}}) {
+            guarded.field(name, qwlib::T_LONG);
+            qwlib::LookupEntry& e = guarded.slot().body.fields.entries.back();
+            e.flags = static_cast<uint16_t>(e.flags | access << 14);
+            e.decl = static_cast<uint16_t>(e.decl | read << 4 | write << 6);
+        }
         auto point = t.cls("s_point", kPoint).super(kStructureClass).field("il_x", qwlib::T_LONG);
         point.slot().autoinstantiate = true;
     }
@@ -186,7 +199,7 @@ protected:
     {
         for (auto [name, id] : {std::pair{"n_server", kServer}, {"n_conn", kConn}, {"n_conn_ignore", kConnIgnore},
                                 {"s_point", kPoint}, {"n_web", kWeb}, {"s_connectioninfo", kConnInfo}, {"n_callback", kCallback},
-                                {"n_server_proxy", kServerProxy}})
+                                {"n_server_proxy", kServerProxy}, {"n_guarded", kGuarded}})
             g.glbsyms.push_back({name, 0xFFFF, 0, id, qwlib::kDeclClass});
     }
 
@@ -608,6 +621,43 @@ TEST_F(RemoteObjects, ConnectionBeginRefusesAndConnectionEndFails)
     EXPECT_EQ(number(refused, DQWDisconnectRemote), 1) << text_of(refused, DQWDriverErrorStrGet);
 }
 
+// A client reads and writes only what the class declares public, and of that only what its read
+// and write access leave open.
+TEST_F(RemoteObjects, OnlyPublicFieldsAreServed)
+{
+    listen("Inproc");
+    OB_RTINST* c = connected(kConn);
+    OT_DATA_NODE* object = variable(kGuarded, OT_FLAGS_NULL_APART);
+    ASSERT_EQ(number(c, DQWCreateInstance, {by_ref(object), string("n_guarded")}), 0) << text_of(c, DQWDriverErrorStrGet);
+    auto* proxy = static_cast<OB_RTINST*>(ot_node_ptr(object));
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_NE(ob_as_remote_proxy(proxy), nullptr);
+    unsigned long first = 0;
+    ASSERT_EQ(proxy->getFirstUserField(&first), 0);
+    struct Case {
+        const char* what;
+        bool read, write;
+    } cases[] = {{"public", true, true},
+                 {"private", false, false},
+                 {"protected", false, false},
+                 {"private write", true, false},
+                 {"protected read", false, true}};
+    for (unsigned long i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        OT_DATA_NODE seven = longv(7);
+        EXPECT_EQ(proxy->setField(first + i, &seven) >= 0, cases[i].write);
+        pending_error_number();
+        OT_DATA_NODE got = {};
+        EXPECT_EQ(proxy->getField(first + i, &got) >= 0, cases[i].read);
+        if (cases[i].read) {
+            EXPECT_EQ(got.data, cases[i].write ? 7u : 0u);
+        }
+        pending_error_number();
+    }
+    ASSERT_EQ(proxy->destroy(0, 0), 0);
+    EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
+}
+
 TEST_F(RemoteObjects, TheErrorEventIgnoresAFailedCall)
 {
     listen("Inproc");
@@ -698,14 +748,19 @@ TEST_F(RemoteObjects, TheLocalDriverMakesObjectsHere)
 
 class SessionProtocol : public RemoteObjects {
 protected:
+    virtual const char* line_driver() const { return "Inproc"; }
     void SetUp() override
     {
         RemoteObjects::SetUp();
-        listen("Inproc");
+        listen(line_driver());
         SMI_SERVICE_MANAGER* manager = nullptr;
         smi_get_service_manager(&manager);
         ASSERT_EQ(manager->CreateConnection(&line_), 0);
-        line_->SetProperty("__DriverName", "Inproc");
+        line_->SetProperty("__DriverName", driver_.c_str());
+        if (!location_.empty())
+            line_->SetProperty("__Location", location_.c_str());
+        if (!service_.empty())
+            line_->SetProperty("__ApplicationName", service_.c_str());
         ASSERT_EQ(line_->Connect(), 0) << line_->GetErrorText();
     }
     void TearDown() override
@@ -863,6 +918,51 @@ TEST_F(SessionProtocol, OneSessionPerLineAndRequestsForItsObjects)
     EXPECT_EQ(returned, 0u) << "no by-reference arguments";
     rest->Release();
 
+    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
+    bye->AddString(kAddress);
+    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+}
+
+// A peer that writes its own requests reaches no field that the class keeps in.
+TEST_F(SessionProtocol, AFieldThatIsNotPublicIsNoProperty)
+{
+    EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
+    SMI_MESSAGE* create = request(DQW_CREATE_INSTANCE);
+    create->AddString(kAddress);
+    create->AddString("n_guarded");
+    DataIter* rest = nullptr;
+    ASSERT_EQ(answer(create, nullptr, &rest), DQW_ANSWER_OBJECT);
+    unsigned long id = 0;
+    rest->GetULong(&id);
+    rest->Release();
+    auto get = [&](const char* name) {
+        SMI_MESSAGE* m = request(DQW_GET_PROPERTY);
+        m->AddString(kAddress);
+        m->AddULong(id);
+        m->AddString(name);
+        m->AddString("long");
+        return answer(m);
+    };
+    auto set = [&](const char* name) {
+        SMI_MESSAGE* m = request(DQW_SET_PROPERTY);
+        m->AddString(kAddress);
+        m->AddULong(id);
+        m->AddString(name);
+        m->AddString("long");
+        m->AddByte(OT_TYPE_LONG);
+        m->AddULong(5);
+        return answer(m);
+    };
+    EXPECT_EQ(get("il_public"), DQW_ANSWER_VALUE);
+    EXPECT_EQ(set("il_public"), DQW_ANSWER_DONE);
+    for (const char* name : {"il_private", "il_protected", "il_protectedread"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(get(name), DQW_ANSWER_ERROR);
+    }
+    for (const char* name : {"il_private", "il_protected", "il_privatewrite"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(set(name), DQW_ANSWER_ERROR);
+    }
     SMI_MESSAGE* bye = request(DQW_DISCONNECT);
     bye->AddString(kAddress);
     EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
@@ -1039,6 +1139,57 @@ TEST_F(RemoteObjects, AnAdministratorStopsTheServer)
     EXPECT_EQ(number(late, DQWConnectToRemote), 53);
 }
 
+// A password given in the options or inside a connect string reaches neither side's trace.
+TEST_F(SessionProtocol, TracesWriteNoPassword)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    const std::string server_log = std::string(dir) + "qw_dqw_secret_server.log";
+    const std::string client_log = std::string(dir) + "qw_dqw_secret_client.log";
+    DeleteFileA(server_log.c_str());
+    DeleteFileA(client_log.c_str());
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("SmiCalls=1, SmiProperties=1, ObjectCalls=1, Log='" + server_log + "'").c_str()), 0);
+    line_->Disconnect();
+    line_->NotifyServices(0);
+    line_->Release();
+    SMI_SERVICE_MANAGER* manager = nullptr;
+    smi_get_service_manager(&manager);
+    ASSERT_EQ(manager->CreateConnection(&line_), 0);
+    line_->SetProperty("__DriverName", "Inproc");
+    line_->SetProperty("__ConnectString", "DSN=qw;UID=u;PWD=secret1");
+    line_->SetPropertiesFromString("__Options", "Password=secret2,BufSize=4096");
+    line_->SetProperty("__Password", "secret3");
+    ASSERT_EQ(line_->SetTraceOptions(("SmiCalls=1, SmiProperties=1, Log='" + client_log + "'").c_str()), 0);
+    ASSERT_EQ(line_->Connect(), 0) << line_->GetErrorText();
+    SMI_MESSAGE* m = request(DQW_CREATE_SESSION);
+    for (const char* t : {kAddress, "pc", "user", "bob", "secret4", "DSN=qw;UID=bob;Pwd = {secret5};X=1"})
+        m->AddString(t);
+    m->AddULong(77);
+    EXPECT_EQ(answer(m), DQW_ANSWER_SESSION);
+    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
+    bye->AddString(kAddress);
+    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+    listener_->listener()->SetTraceOptions("");
+    line_->SetTraceOptions("");
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    const std::string server = read(server_log), client = read(client_log);
+    // What is not secret is still written.
+    EXPECT_NE(server.find("connectString(DSN=qw;UID=bob;Pwd = {***};X=1)"), std::string::npos) << server;
+    EXPECT_NE(client.find("BufSize"), std::string::npos) << client;
+    EXPECT_NE(client.find("DSN=qw;UID=u;PWD=***"), std::string::npos) << client;
+    for (const char* secret : {"secret1", "secret2", "secret3", "secret4", "secret5"}) {
+        EXPECT_EQ(server.find(secret), std::string::npos) << secret << "\n" << server;
+        EXPECT_EQ(client.find(secret), std::string::npos) << secret << "\n" << client;
+    }
+    DeleteFileA(server_log.c_str());
+    DeleteFileA(client_log.c_str());
+}
+
 // ---- web requests: a front end has a server session call a routine that returns a page or a blob
 
 class WebRequests : public SessionProtocol {
@@ -1195,6 +1346,142 @@ TEST_F(RefusingWebRequests, AreAnsweredThatTheConnectWasDisallowed)
     // The line still takes requests, refused in the same way.
     EXPECT_EQ(page("of_long", {}).rfind("error:Connect disallowed", 0), 0u);
 }
+
+// The same server over real transports, with raw requests: a line that no connection begin
+// admitted makes no object. n_marker's constructor fails, so an object request that reached it
+// would answer its runtime error instead of the refusal.
+class RefusedLines : public RefusingWebRequests, public testing::WithParamInterface<const char*> {
+protected:
+    const char* line_driver() const override { return GetParam(); }
+    void customise(qwlib::Typedef& t) override
+    {
+        RefusingWebRequests::customise(t);
+        t.cls("n_marker", kMarker)
+            .super(kNonVisual)
+            .event("create", qwlib::kNoEvent)
+            .code("SM_PUSH_CONST_DOUBLE double(1)\n SM_PUSH_CONST_DOUBLE double(0)\n SM_DIV_DOUBLE\n SM_POP_POP\n"
+                  " SM_RETURN 0 0")
+            .vtable(0);
+    }
+    void customise_group(qwlib::Group& g) override
+    {
+        RefusingWebRequests::customise_group(g);
+        g.glbsyms.push_back({"n_marker", 0xFFFF, 0, kMarker, qwlib::kDeclClass});
+    }
+    SMI_MESSAGE* create(const char* class_name)
+    {
+        SMI_MESSAGE* m = request(DQW_CREATE_INSTANCE);
+        m->AddString(kAddress);
+        m->AddString(class_name);
+        return m;
+    }
+    static constexpr uint16_t kMarker = 0x800C;
+    static constexpr const char* kRefusal = "E20 The connection request has been refused by the server.";
+};
+
+TEST_P(RefusedLines, AWebRequestAdmitsNoObjectRequestsAfterIt)
+{
+    EXPECT_EQ(page("of_pair", {{"as_a", "1"}, {"as_b", "2"}}).rfind("error:Connect disallowed", 0), 0u);
+    for (const char* name : {"n_server", "n_marker"}) {
+        SCOPED_TRACE(name);
+        std::string text;
+        EXPECT_EQ(answer(create(name), &text), DQW_ANSWER_ERROR);
+        EXPECT_NE(text.find(kRefusal), std::string::npos) << text;
+    }
+    // Nor requests on an object id that a client might guess.
+    for (unsigned char kind : {DQW_INVOKE, DQW_GET_PROPERTY}) {
+        std::string text;
+        EXPECT_EQ(answer(invoke(kind, 1), &text), DQW_ANSWER_ERROR);
+        EXPECT_NE(text.find(kRefusal), std::string::npos) << text;
+    }
+    // The web requests themselves go on as before.
+    EXPECT_EQ(page("of_long", {}).rfind("error:Connect disallowed", 0), 0u);
+}
+
+TEST_P(RefusedLines, RequestsSentBeforeTheRefusalRunNothing)
+{
+    // The create session and the creations behind it go at once, before any answer came.
+    std::vector<unsigned long> sequences;
+    for (SMI_MESSAGE* m : {create_session(), create("n_marker"), create("n_server")}) {
+        unsigned long sequence = 0;
+        m->GetSequenceNumber(&sequence);
+        sequences.push_back(sequence);
+        EXPECT_EQ(line_->Send(m, 1), 0);
+        m->Release();
+    }
+    // The line's waits are nested: the last request sent is waited for first.
+    std::vector<std::pair<unsigned char, std::string>> got;
+    for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
+        const unsigned long sequence = *it;
+        SMI_MESSAGE* reply = nullptr;
+        ASSERT_EQ(line_->WaitForReply(sequence, &reply), 0);
+        ASSERT_NE(reply, nullptr);
+        DataIter* in = nullptr;
+        reply->GetBodyIterator(&in);
+        unsigned char kind = 0, version = 0;
+        EXPECT_EQ(dqw_read_header(in, &kind, &version), 0);
+        std::string text;
+        if (kind == DQW_ANSWER_SESSION) {
+            unsigned long session = 0;
+            unsigned char privilege = 9;
+            in->GetULong(&session);
+            in->GetByte(&privilege);
+            text = std::to_string(privilege);
+        } else if (kind == DQW_ANSWER_ERROR) {
+            char* t = nullptr;
+            in->GetString(nullptr, nullptr, &t);
+            text = t ? t : "";
+            QwHeap_free(t);
+        }
+        in->Release();
+        reply->Release();
+        got.insert(got.begin(), {kind, text});
+    }
+    EXPECT_EQ(got[0], std::make_pair(static_cast<unsigned char>(DQW_ANSWER_SESSION), std::string("0")))
+        << "privilege 0: refused";
+    for (size_t i = 1; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].first, DQW_ANSWER_ERROR);
+        // Either refused when it ran, or not taken at all once the refusal closed the line.
+        EXPECT_TRUE(got[i].second.find(kRefusal) != std::string::npos ||
+                    got[i].second.find("shutting down") != std::string::npos)
+            << got[i].second;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, RefusedLines, testing::Values("Winsock", "NamedPipes"));
+
+// Admitted, the same client makes n_server and calls it, and n_marker's constructor runs and fails.
+class AdmittedLines : public RefusedLines {
+protected:
+    std::string connection_begin() const override { return "SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0"; }
+};
+
+TEST_P(AdmittedLines, CreateAndCallTheirObjects)
+{
+    EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
+    std::string text;
+    EXPECT_EQ(answer(create("n_marker"), &text), DQW_ANSWER_ERROR);
+    EXPECT_EQ(text.find(kRefusal), std::string::npos) << text;
+    EXPECT_NE(text.find("ivide by zero"), std::string::npos) << text;
+    DataIter* rest = nullptr;
+    ASSERT_EQ(answer(create("n_server"), nullptr, &rest), DQW_ANSWER_OBJECT);
+    unsigned long id = 0;
+    EXPECT_EQ(rest->GetULong(&id), 0);
+    rest->Release();
+    ASSERT_EQ(answer(invoke(DQW_INVOKE, id), nullptr, &rest), DQW_ANSWER_VALUE);
+    unsigned char tag = 0;
+    unsigned long sum = 0;
+    rest->GetType(&tag);
+    rest->GetULong(&sum);
+    rest->Release();
+    EXPECT_EQ(sum, 42u);
+    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
+    bye->AddString(kAddress);
+    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, AdmittedLines, testing::Values("Winsock", "NamedPipes"));
 
 // A heap copy, as proxies take their names over.
 char* heap_name(const char* text)

@@ -702,12 +702,14 @@ struct TestTransaction : TransactionContextService {
 
 class Traced : public Component {
 protected:
+    static constexpr const char* kDbParm = "ConnectString='DSN=qw;UID=u;PWD=hunter2',LogPass = 'pw2',Other=1";
     typedef ContextService*(WINAPI* SetServiceFn)(long, ContextService*);
     void SetUp() override
     {
         recorded().lines.clear();
         SetEnvironmentVariableA("com.corvane.Rowframe.trace", "yes");
         SetEnvironmentVariableA("com.corvane.Rowframe.trans.logpass", "s3cret");
+        SetEnvironmentVariableA("com.corvane.Rowframe.trans.dbparm", kDbParm);
         core = LoadLibraryA("qwcore.dll");
         ASSERT_NE(core, nullptr);
         set_service = reinterpret_cast<SetServiceFn>(
@@ -724,6 +726,7 @@ protected:
         set_service(QW_CONTEXT_TRANSACTION, old_transaction);
         SetEnvironmentVariableA("com.corvane.Rowframe.trace", nullptr);
         SetEnvironmentVariableA("com.corvane.Rowframe.trans.logpass", nullptr);
+        SetEnvironmentVariableA("com.corvane.Rowframe.trans.dbparm", nullptr);
         FreeLibrary(core);
     }
     bool has(const std::string& line) const
@@ -753,7 +756,10 @@ TEST_F(Traced, ConstructionTracesTheConfigurationWithoutThePassword)
 {
     EXPECT_TRUE(has("HTMLRF: Remote Rowframe Component logging enabled")) << all();
     EXPECT_TRUE(has("HTMLRF:     trans.logpass = '********'")) << all();
-    EXPECT_EQ(all().find("s3cret"), std::string::npos);
+    // The connect string's password is masked; the rest of the DBParm is written as it is.
+    EXPECT_TRUE(has("HTMLRF:     trans.dbparm = 'ConnectString='DSN=qw;UID=u;PWD=***',LogPass = '***',Other=1'")) << all();
+    for (const char* secret : {"s3cret", "hunter2", "pw2"})
+        EXPECT_EQ(all().find(secret), std::string::npos) << secret;
 }
 
 TEST_F(Traced, EveryCallTracesItsEntryAndExitAndVotes)

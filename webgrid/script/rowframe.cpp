@@ -14,6 +14,7 @@
 #include <string>
 
 #include "database/esql/esql.h"
+#include "foundation/secrets.h"
 #include "objects/instances/local/local.h"
 #include "objects/objects.h"
 #include "sessions/sessions.h"
@@ -813,7 +814,7 @@ void construct(obthis* s, Rowframe& rf)
         log(rf, std::string("    fixed = '") + (rf.fixed ? "yes" : "no") + "'");
         log(rf, std::string("    serverSideState = '") + (rf.serverside ? "yes" : "no") + "'");
         for (size_t i = 0; i < 7; ++i)
-            log(rf, std::string("    trans.") + kTransNames[i] + " = '" + (i == 4 ? kPasswordMask : rf.trans[i]) +
+            log(rf, std::string("    trans.") + kTransNames[i] + " = '" + (i == 4 ? kPasswordMask : qw::secrets::masked(rf.trans[i].c_str())) +
                         "'");
         log(rf, "    serverServiceClasses = '" + rf.serviceclassnames + "'");
     }

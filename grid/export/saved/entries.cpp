@@ -15,6 +15,29 @@ namespace {
 
 constexpr unsigned long kPageSize = 8192;
 
+/* How many bytes from the address on lie in committed, readable pages (up to the largest image
+ * size the reader takes). */
+size_t readableFrom(const void* address)
+{
+    constexpr size_t kMost = 0x7FFFFFF0u;
+    constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                                PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    const auto* start = static_cast<const char*>(address);
+    const char* at = start;
+    while (static_cast<size_t>(at - start) < kMost) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(at, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT ||
+            (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) || !(info.Protect & kReadable))
+            break;
+        const char* end = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+        if (end <= at)
+            break;
+        at = end;
+    }
+    const size_t readable = static_cast<size_t>(at - start);
+    return readable < kMost ? readable : kMost;
+}
+
 /* The grid of a window; null when the window holds none. */
 RF_INSTANCE* gridOf(HWND window) { return window ? rfInstanceFromWindow(window) : nullptr; }
 
@@ -173,16 +196,11 @@ RF_INSTANCE* QWAPI rfLoadMemory(const void* image)
     if (!image)
         return nullptr;
     try {
-        /* the image's size is its header and its records, each an 8-byte head and a padded payload */
-        const auto* bytes = static_cast<const unsigned char*>(image);
-        uint32_t count;
-        memcpy(&count, bytes + 8, 4);
-        size_t size = 16;
-        for (uint32_t i = 0; i < count; ++i) {
-            uint32_t length;
-            memcpy(&length, bytes + size, 4);
-            size += 8 + ((static_cast<size_t>(length) + 3) & ~static_cast<size_t>(3));
-        }
+        /* the caller's block has no stated size: the image is measured within the memory that can
+         * be read from its start, header first */
+        const size_t size = rfImageMeasure(image, readableFrom(image));
+        if (size == 0)
+            return nullptr;
         qwstg_context* stg = qwstg_begin_nofast(kPageSize);
         if (!stg)
             return nullptr;

@@ -40,6 +40,11 @@ bool write_library()
         c.super(kSysNonVisual);
         c.field("il_count", kLong);
         c.array_field("il_slots", kLong, array_definition(array_item_flags(T_LONG), {{1, 2}}));
+        // Kept in by the class: a private field, and a public one with private write access.
+        c.field("il_secret", kLong);
+        c.slot().body.fields.entries.back().flags |= 1 << 14;
+        c.field("il_shown", kLong);
+        c.slot().body.fields.entries.back().decl |= 1 << 6;
         c.function("of_ping", kLong).code("SM_PUSH_CONST_LONG 5L\n SM_RETURN 1 0");
         c.function("of_add", kLong).arg("a", kLong).arg("b", kLong)
             .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 1\n SM_ADD_LONG\n SM_RETURN 1 0");
@@ -392,6 +397,11 @@ TEST_F(ComponentAdapter, MethodsEventsAndProperties)
     EXPECT_EQ(g_log, (std::vector<std::string>{line + "of_load in bank/keeper.\n", line + "of_nothing in bank/keeper.\n",
                                                line + "of_nothing in bank/keeper.\n",
                                                line + "_get_il_none in bank/keeper.\n"}));
+    // A field the class keeps in is no property of the component.
+    EXPECT_EQ(call_with(instance, "_get_il_secret", {}).status, kStatusNotFound);
+    EXPECT_EQ(call_with(instance, "_set_il_secret", {3}).status, kStatusNotFound);
+    EXPECT_EQ(call_with(instance, "_set_il_shown", {3}).status, kStatusNotFound);
+    replied("_get_il_shown", {}, "end-arguments; long 0");
 
     // A runtime error of the script reaches the caller as the runtime-error user exception.
     ZorStream* s = ZorTest_NewLoopbackStream(0);

@@ -1,0 +1,106 @@
+/* Secrets kept out of traces and logs: a connection text (an ODBC connect string, a DBParm, an
+ * options list of name=value pairs) with the value of every password entry masked, and a
+ * property whose own name says that it holds a password masked whole. Entries taken for
+ * passwords: PWD, Password and LogPass, and any name ending in PWD or Password (__Password,
+ * NewPassword). Header only, so that every trace writer of the three modules and the stand-ins
+ * share it without an export. */
+#ifndef QW_FOUNDATION_SECRETS_H
+#define QW_FOUNDATION_SECRETS_H
+
+#ifdef __cplusplus
+
+#include <ctype.h>
+#include <string.h>
+
+#include <string>
+
+namespace qw::secrets {
+
+constexpr const char* kMask = "***";
+
+inline bool word_char(char c)
+{
+    return isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+/* Whether the name (n bytes) names a password entry. */
+inline bool is_secret_name(const char* name, size_t n)
+{
+    auto ends_with = [&](const char* tail) {
+        const size_t t = strlen(tail);
+        return n >= t && _strnicmp(name + n - t, tail, t) == 0;
+    };
+    return ends_with("pwd") || ends_with("password") || (n == 7 && _strnicmp(name, "logpass", 7) == 0);
+}
+
+inline bool is_secret_name(const char* name)
+{
+    return name && is_secret_name(name, strlen(name));
+}
+
+/* The text with the value of every password entry (name, optional blanks, '=', the value) replaced
+ * by the mask. A value runs to its closing quote or brace when it starts with one, else to the
+ * next ';', ',', quote, parenthesis or line end. */
+inline std::string masked(const char* text)
+{
+    std::string out;
+    if (!text)
+        return out;
+    const size_t size = strlen(text);
+    out.reserve(size);
+    size_t i = 0;
+    while (i < size) {
+        if (!word_char(text[i]) || (i > 0 && word_char(text[i - 1]))) {
+            out += text[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < size && word_char(text[end]))
+            ++end;
+        size_t eq = end;
+        while (eq < size && (text[eq] == ' ' || text[eq] == '\t'))
+            ++eq;
+        out.append(text + i, end - i);
+        if (eq >= size || text[eq] != '=' || !is_secret_name(text + i, end - i)) {
+            i = end;
+            continue;
+        }
+        size_t value = eq + 1;
+        while (value < size && (text[value] == ' ' || text[value] == '\t'))
+            ++value;
+        out.append(text + end, value - end);
+        size_t stop = value;
+        const char open = value < size ? text[value] : 0;
+        if (open == '\'' || open == '"' || open == '{') {
+            const char close = open == '{' ? '}' : open;
+            stop = value + 1;
+            while (stop < size && text[stop] != close)
+                ++stop;
+            out += open;
+            out += kMask;
+            if (stop < size)
+                out += close, ++stop;
+        } else {
+            while (stop < size && !strchr(";,'\"()\r\n", text[stop]))
+                ++stop;
+            out += kMask;
+        }
+        i = stop;
+    }
+    return out;
+}
+
+/* A property's value as a trace may write it: whole masked under a password name, else with its
+ * password entries masked. */
+inline std::string masked_property(const char* name, const char* value)
+{
+    if (!value)
+        return std::string();
+    return is_secret_name(name) ? std::string(kMask) : masked(value);
+}
+
+}  // namespace qw::secrets
+
+#endif
+
+#endif
