@@ -241,3 +241,43 @@ TEST_F(PostBack, RowActionsNeedDefinitionItems)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PostBackHost, TheHostReadsTheActionAndMayCancelIt)
+{
+    qwt::GridHost host;
+    std::string seen;
+    host.OnNotify(0xC00, [&](HWND g) {
+        const uint32_t* args = rfGetNotifyArgs(g, nullptr);
+        seen = args && args[0] ? reinterpret_cast<const char*>(static_cast<uintptr_t>(args[0])) : "(none)";
+    });
+    {
+        qwt::GridWindow grid(host, Grid(25).c_str());
+        // A host that wants the notification (word 2, bit 21) gets it once per post, the action in
+        // word 0 for the length of the call.
+        rfSetEventFlags(grid.window(), 0, 0x200000, nullptr);
+        host.Clear();
+        EXPECT_EQ(rfSetHTMLAction(grid.window(), "PAGENEXT", "(htmlrf 0)"), 0);
+        EXPECT_EQ(host.Codes(), std::vector<int>{0xC00});
+        EXPECT_EQ(seen, "PAGENEXT");
+        EXPECT_EQ(rfGetNotifyArgs(grid.window(), nullptr)[0], 0u);
+        EXPECT_EQ(grid.instance()->htmlgen->page_first_row, 10);
+        // A reply of 1 cancels: nothing is performed.
+        host.Clear();
+        host.Answer(0xC00, 1);
+        EXPECT_EQ(rfSetHTMLAction(grid.window(), "PAGENEXT", "(htmlrf 10)"), -4);
+        EXPECT_EQ(host.Codes(), std::vector<int>{0xC00});
+        EXPECT_EQ(grid.instance()->htmlgen->page_first_row, 10);
+    }
+    // A host that destroys the grid in its handler ends the post-back there.
+    host.Clear();
+    host.Answer(0xC00, 0);
+    host.OnNotify(0xC00, [](HWND g) { DestroyWindow(g); });
+    qwt::GridWindow gone(host, Grid(25).c_str());
+    rfSetEventFlags(gone.window(), 0, 0x200000, nullptr);
+    EXPECT_EQ(rfSetHTMLAction(gone.window(), "PAGENEXT", "(htmlrf 0)"), -5);
+    EXPECT_FALSE(gone.alive());
+}
+
+}  // namespace

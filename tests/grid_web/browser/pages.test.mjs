@@ -196,6 +196,22 @@ test('a date typed in the locale form shows in the display form', async () => {
   assert.deepEqual(await problems(), []);
 });
 
+test('a field draws its focus rectangle, and a change its change handler missed is still taken', async () => {
+  assert.deepEqual(await load('nav6'), []);
+  const [during, after, stored, shown] = await browser.run(
+    'var c = htmlrf.dataForm.elements["amount_0"]; c.focus(); var during = c.style.borderStyle; c.value = "2,5";' +
+      ' c.blur(); return [during, c.style.borderStyle, htmlrf.rows[0][5], c.value];'
+  );
+  assert.equal(during, 'dotted');
+  assert.equal(after, '');
+  assert.equal(stored, 25, 'the thousands character is dropped');
+  assert.equal(shown, '$25.00');
+  // The page's own members: the rows on the page, and without the saved state one page of them.
+  assert.deepEqual(await browser.run('return [htmlrf.rowCount, htmlrf.currPage, htmlrf.pageCount, htmlrf.rowHeight > 0];'),
+    [2, 1, 1, true]);
+  assert.deepEqual(await problems(), []);
+});
+
 test('paging posts its action and the server moves the first row on page', async () => {
   assert.deepEqual(await load('ie'), []);
   await browser.click('[name="b_next"]');
@@ -217,6 +233,9 @@ test("the scriptable methods change, delete and sort rows, and the server applie
   assert.equal(await browser.run('htmlrf.SetItem(2, "n", 7); return htmlrf.GetItem(2, "n");'), 7);
   assert.equal(await browser.run('return htmlrf.ModifiedCount();'), 1);
   assert.equal(await browser.run('return htmlrf.GetItemStatus(2, "n");'), 1);
+  // The saved state gives the grid's row count: two pages of two rows.
+  assert.deepEqual(await browser.run('return [htmlrf.RowCount(), htmlrf.rowCount, htmlrf.currPage, htmlrf.pageCount];'),
+    [2, 3, 1, 2]);
   assert.equal(await value('twice_1'), '14');
   // The note of row 1 holds quotes, a tilde, CR LF, a script end tag and double-byte bytes.
   await browser.run('htmlrf.SetItem(1, "note", htmlrf.GetItem(1, "note"));');

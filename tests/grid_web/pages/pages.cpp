@@ -147,6 +147,7 @@ const Case kCases[] = {
     {"opera_scriptable", kOpera, true, true, false, ""},
     {"nav6", kNavigator6, false, false, false, ""},
     {"nav6_scriptable", kNavigator6, true, true, false, ""},
+    {"nav6_events", kNavigator6, false, true, false, ""},
     {"locale", kIE, false, false, true, ""},
     {"files", kIE, false, false, false,
      " commonjsfile=\"common.js\" datejsfile=\"dates.js\" numberjsfile=\"numbers.js\" stringjsfile=\"strings.js\""},
