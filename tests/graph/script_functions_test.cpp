@@ -2,11 +2,15 @@
 // record holds a graph, and on a grid control that names its graph object.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/storage.h"
 #include "graph/graph.h"
+#include "graph/hooks.h"
+#include "grid/data/hooks.h"
 #include "tests/builtins/builtin_call.h"
 #include "tests/support/test_instance.h"
 #include "windows/windowlayer.h"
@@ -336,6 +340,42 @@ TEST_F(ScriptFunctions, ImportAndSaveAsFromScripts)
     EXPECT_STREQ(bytes, "s,Q1,4\r\ns,Q2,5\r\nt,Q1,6\r\nv,Q1,2\r\n");
     EXPECT_EQ(as_int(on(fngrSaveAs, {string_(out), int_(17), int_(0)})), -1) << "no PDF of a graph control";
     EXPECT_TRUE(take_errors().empty());
+
+    // A grid's graph goes out as PDF through the graph engine's row, given the grid, the graph's
+    // name and the file; without the row, nothing and -1.
+    static void* named_graph;
+    named_graph = graph;
+    RF_DATA_HOOKS data{};
+    data.window_proc = [](HWND, UINT message, WPARAM, LPARAM lparam) -> LRESULT {
+        return message == 0x54A && strcmp(reinterpret_cast<const char*>(lparam), "chart") == 0
+                   ? reinterpret_cast<LRESULT>(named_graph)
+                   : 0;
+    };
+    const RF_DATA_HOOKS saved_data = rfDataExchangeHooks(data);
+    static std::string asked;
+    GRAPH_HOOKS rows{};
+    rows.grid_graph_pdf = [](RF_INSTANCE* grid, const char* graph_name, const char* file) -> long {
+        asked = std::to_string(reinterpret_cast<uintptr_t>(grid)) + " " + graph_name + " " + file;
+        return 0;
+    };
+    const GRAPH_HOOKS saved_rows = graph_hooks().exchange(rows);
+    TestInstance grid_object;
+    int native_grid = 0;
+    grid_object.underlying = &native_grid;
+    HWND window = CreateWindowA("static", "", 0, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    control(FN_CLASS_GRID_CONTROL, &grid_object)->hwnd = window;
+    EXPECT_EQ(as_int(on(fngrSaveAs, {string_("chart"), string_("g.pdf"), int_(17), int_(1)}, &grid_object)), 1);
+    EXPECT_EQ(asked, std::to_string(reinterpret_cast<uintptr_t>(&native_grid)) + " chart g.pdf");
+    EXPECT_EQ(as_int(on(fngrSaveAs, {string_("other"), string_("g.pdf"), int_(17), int_(1)}, &grid_object)), -1)
+        << "no graph of that name";
+    graph_hooks().reset();
+    asked.clear();
+    EXPECT_EQ(as_int(on(fngrSaveAs, {string_("chart"), string_("g.pdf"), int_(17), int_(1)}, &grid_object)), -1)
+        << "without the row";
+    EXPECT_TRUE(asked.empty());
+    graph_hooks().exchange(saved_rows);
+    rfDataExchangeHooks(saved_data);
+    DestroyWindow(window);
 
     // a secured session refuses the file functions with 20569 and no result
     s()->security = 1;
