@@ -745,6 +745,9 @@ void readImportRange(Call& c, RF_IMPORT_REQUEST* r)
 
 long runImport(Call& c, RF_IMPORT_REQUEST* request)
 {
+    // An import type the source cannot give (0x80 alone) never reaches the importer.
+    if (request->kind == RF_IMPORT_UNSUPPORTED)
+        return c.returnLong(-1);
     const long r = BGR_Import(c.graph, request);
     if (r > 0)
         c.redraw();
