@@ -15,6 +15,10 @@ constexpr uint32_t kReferenceTextColour = 0xFFFFFFFFu;
 
 SymbolBitmap::~SymbolBitmap()
 {
+    if (source) {
+        SelectObject(source, source_bitmap);
+        DeleteDC(source);
+    }
     if (bitmap)
         DeleteObject(bitmap);
 }
@@ -38,6 +42,10 @@ std::shared_ptr<SymbolBitmap> bgrBitmapLoadShared(HINSTANCE module, SymbolBitmap
     loaded->bitmap = static_cast<HBITMAP>(LoadImageA(module, name, IMAGE_BITMAP, 0, 0, LR_MONOCHROME));
     if (!loaded->bitmap || !GetObjectA(loaded->bitmap, sizeof loaded->info, &loaded->info))
         return nullptr;
+    loaded->source = CreateCompatibleDC(nullptr);
+    if (!loaded->source)
+        return nullptr;
+    loaded->source_bitmap = SelectObject(loaded->source, loaded->bitmap);
     loaded->name = name;
     list->insert(list->begin(), loaded);
     return loaded;
@@ -46,12 +54,9 @@ std::shared_ptr<SymbolBitmap> bgrBitmapLoadShared(HINSTANCE module, SymbolBitmap
 long bgrBitmapDraw(const SymbolBitmap* symbol, HDC ref, HDC dc, long x, long y, long width, long height,
                    uint32_t colour)
 {
-    if (!symbol || !symbol->bitmap || !dc)
+    if (!symbol || !symbol->source || !dc)
         return 0;
-    HDC source = CreateCompatibleDC(dc);
-    if (!source)
-        return 0;
-    HGDIOBJ previous = SelectObject(source, symbol->bitmap);
+    HDC source = symbol->source;
     const int left = static_cast<short>(x - width / 2), top = static_cast<short>(y - height / 2);
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     const int bw = symbol->info.bmWidth, bh = symbol->info.bmHeight;
@@ -73,8 +78,6 @@ long bgrBitmapDraw(const SymbolBitmap* symbol, HDC ref, HDC dc, long x, long y, 
     }
     SetTextColor(dc, text);
     SetBkColor(dc, back);
-    SelectObject(source, previous);
-    DeleteDC(source);
     return 0;
 }
 

@@ -15,11 +15,14 @@ namespace qw::graph {
 
 struct Graph;
 
-/* One loaded symbol bitmap; its last user's release deletes it. */
+/* One loaded symbol bitmap, selected into a memory context of its own that every stamp copies
+ * from; its last user's release deletes both. */
 struct SymbolBitmap {
     std::string name;
     HBITMAP bitmap = nullptr;
     BITMAP info{};
+    HDC source = nullptr;
+    HGDIOBJ source_bitmap = nullptr; /* what the context held before */
     SymbolBitmap() = default;
     SymbolBitmap(const SymbolBitmap&) = delete;
     SymbolBitmap& operator=(const SymbolBitmap&) = delete;
