@@ -2,7 +2,8 @@
 # kept in the repository. Run with -DIN=<pixel maps> -DOUT=<resource script>.
 #
 # A pixel map file holds blocks:
-#   bitmap <id> <bits per pixel: 1 or 4> <width> <height>
+#   bitmap <id> <bits per pixel: 1 or 4> <width> <height>   (the id a number, or a name such as
+#   BGRSOLBX for a resource loaded by name)
 #   <one line per row, top row first, one letter per pixel>
 # 4-bit maps carry the standard 16-colour palette; their letters name its entries:
 #   K black 0, M maroon 1, B green 2, S silver 7, G grey 8, R red 9, L light grey 10 (0xDFDFDF),
@@ -247,7 +248,7 @@ foreach(line IN LISTS lines)
   if(line STREQUAL "" OR line MATCHES "^#")
     continue()
   endif()
-  if(line MATCHES "^bitmap +([0-9]+) +([0-9]+) +([0-9]+) +([0-9]+)$")
+  if(line MATCHES "^bitmap +([0-9]+|[A-Za-z_][A-Za-z0-9_]*) +([0-9]+) +([0-9]+) +([0-9]+)$")
     flush_block()
     set(cur_kind bitmap)
     set(current ${CMAKE_MATCH_1})

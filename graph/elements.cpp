@@ -81,8 +81,9 @@ void PolylineElement::build(Scene&)
 }
 
 MarkerElement::MarkerElement(long clicked, long series, long point, long layer, long x, long y, long size,
-                             long symbol)
-    : Element(kElemMarker, clicked, series, point, layer), x(x), y(y), size(size), symbol(symbol)
+                             long symbol, std::shared_ptr<SymbolBitmap> bitmap)
+    : Element(kElemMarker, clicked, series, point, layer), x(x), y(y), size(size), symbol(symbol),
+      bitmap(std::move(bitmap))
 {
 }
 
@@ -90,7 +91,7 @@ void MarkerElement::build(Scene&)
 {
     shapes.clear();
     shapes.push_back(
-        std::make_unique<SymbolShape>(this, selector, nullptr, hidden, layer, x, y, size, size, symbol));
+        std::make_unique<SymbolShape>(this, selector, nullptr, hidden, layer, x, y, size, size, symbol, bitmap));
 }
 
 BoxElement::BoxElement(long clicked, long series, long point, long layer, RECT box)

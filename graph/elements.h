@@ -59,9 +59,11 @@ public:
 /* A data point's symbol. */
 class MarkerElement : public Element {
 public:
-    MarkerElement(long clicked, long series, long point, long layer, long x, long y, long size, long symbol);
+    MarkerElement(long clicked, long series, long point, long layer, long x, long y, long size, long symbol,
+                  std::shared_ptr<SymbolBitmap> bitmap);
     void build(Scene& scene) override;
     long x, y, size, symbol;
+    std::shared_ptr<SymbolBitmap> bitmap;
 };
 
 /* A filled rectangle: the legend's frame and its swatches. */

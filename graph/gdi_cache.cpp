@@ -98,6 +98,13 @@ long GdiCache::release(GdiObject* object)
 
 bool monochromeDevice(HDC ref)
 {
+    // A memory context is the bitmap it draws into; a fresh one (its 1 x 1 stock bitmap) only
+    // measures, and counts as the device it was made for.
+    if (GetObjectType(ref) == OBJ_MEMDC) {
+        BITMAP b{};
+        if (GetObjectA(GetCurrentObject(ref, OBJ_BITMAP), sizeof b, &b) && b.bmWidth * b.bmHeight > 1)
+            return b.bmPlanes * b.bmBitsPixel == 1;
+    }
     const int planes = GetDeviceCaps(ref, PLANES), bits = GetDeviceCaps(ref, BITSPIXEL);
     const int colours = GetDeviceCaps(ref, NUMCOLORS);
     const int depth = planes * bits;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graph/graph.h"
+#include "graph/symbols.h"
 
 namespace qw::graph {
 
@@ -121,6 +122,7 @@ struct Item {
     std::unique_ptr<Style> style; /* null: the series' style */
     long line_type = kSeriesStyle;
     long symbol = kSeriesStyle;
+    mutable SymbolHold symbol_hold; /* the bitmap of its own symbol, taken when it is first drawn */
     bool own_line = false;        /* a line colour of its own was set */
     uint32_t line_colour = 0;
 };
@@ -132,6 +134,7 @@ struct Series {
     bool own_style = false; /* a colour was set: no default colour by position any more */
     long line_type = 0;
     long symbol = 0;
+    mutable SymbolHold symbol_hold; /* the bitmap of its symbol, taken when it is first drawn */
     long overlay = 0;
     bool own_line = false; /* a line colour of its own was set: lines and symbols take it */
     uint32_t line_colour = 0;
@@ -213,6 +216,7 @@ struct Graph {
     /* what the graph shows: 0 its own data, 1 test data, 2 sample data, 3 sample data of the second
      * kind (rebuilt after a type, colour or series-sort change) */
     long data_mode = 0;
+    SymbolBitmapList symbol_bitmaps; /* the loaded symbol bitmaps, held by series and points */
 };
 
 /* The depth, 3D-objects and stacked flags of the graph's type (types 2, 7, 14, 15, 16 have depth;

@@ -139,9 +139,9 @@ long layoutLegend(Pass& p)
         } else {
             const Series& s = g->series[e.number - 1];
             const bool as_line = s.overlay || p.type == kLineType || p.kind == kKindScatter;
-            if (as_line && s.symbol) {
+            if (const PointSymbol symbol = pointSymbol(p.g, s, nullptr); as_line && symbol.code) {
                 auto m = std::make_unique<MarkerElement>(kObjSeries, e.number, -1, kNoLayer, x + w / 2, y - h / 2,
-                                                         std::min(w, h), s.symbol);
+                                                         std::min(w, h), symbol.code, symbol.bitmap);
                 m->style = &s.style;
                 p.scene->add(std::move(m));
             } else if (as_line && (s.line_type & 0xFF) != kLineNone) {

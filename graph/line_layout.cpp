@@ -24,9 +24,11 @@ long symbolSize(const Graph* g) { return (g->width + g->height) / 100; }
 
 void addMarker(Pass& p, const Series& s, const Item& item, long series, long point, long layer, long x, long y)
 {
-    if (!s.symbol)
+    const PointSymbol symbol = pointSymbol(p.g, s, &item);
+    if (!symbol.code)
         return;
-    auto m = std::make_unique<MarkerElement>(kObjItem, series, point, layer, x, y, symbolSize(p.g), s.symbol);
+    auto m = std::make_unique<MarkerElement>(kObjItem, series, point, layer, x, y, symbolSize(p.g), symbol.code,
+                                             symbol.bitmap);
     m->style = &pointStyle(s, item);
     p.scene->add(std::move(m));
 }

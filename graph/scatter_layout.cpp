@@ -30,8 +30,9 @@ long layoutScatter(Pass& p)
             }
             const POINT pt{valueToPos(p.xvalues, left, right, xv), valueToPos(p.values, bottom, top, yv)};
             const Style& style = item.style ? *item.style : s.style;
-            if (s.symbol) {
-                auto m = std::make_unique<MarkerElement>(kObjItem, i, j, -1, pt.x, pt.y, size, s.symbol);
+            if (const PointSymbol symbol = pointSymbol(p.g, s, &item); symbol.code) {
+                auto m = std::make_unique<MarkerElement>(kObjItem, i, j, -1, pt.x, pt.y, size, symbol.code,
+                                                         symbol.bitmap);
                 m->style = &style;
                 p.scene->add(std::move(m));
             }

@@ -62,7 +62,8 @@ struct SavedAttrs {
     HGDIOBJ pen = nullptr;
 };
 
-/* True when the reference context is a two-colour device. */
+/* True when the reference context is a two-colour device: a printer or display of one bit, or a
+ * memory context over a one-bit bitmap (not its 1 x 1 stock bitmap, with which it only measures). */
 bool monochromeDevice(HDC ref);
 /* Selects the brush and outline pen of selector 0 (foreground), 1 (background) or 2 (shade) of
  * the style: 0, -1 for another selector. The objects stay held by the cache. */
@@ -166,15 +167,17 @@ public:
     std::vector<long> depth;
 };
 
-/* A data point's symbol centred on (x, y), drawn in the selected colour of its style. */
+/* A data point's symbol centred on (x, y): its bitmap stamped in the selected colour of its style
+ * (no bitmap: nothing drawn). */
 class SymbolShape : public Shape {
 public:
     SymbolShape(Element* owner, long selector, const Style* style, bool hidden, long layer, long x, long y,
-                long width, long height, long symbol);
+                long width, long height, long symbol, std::shared_ptr<SymbolBitmap> bitmap);
     long kind() const override { return kShapeSymbol; }
     void draw(Scene& scene, HDC ref, HDC dc, SavedAttrs* saved) override;
     void computeExtent(Scene& scene) override;
     long x, y, width, height, symbol;
+    std::shared_ptr<SymbolBitmap> bitmap;
 };
 
 /* A text at its anchor, with the alignment codes of the text output; a box width or height of -1

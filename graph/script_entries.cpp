@@ -8,8 +8,10 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 
+#include "graph/hooks.h"
 #include "grid/data/data.h"
 #include "interpreter/interpreter.h"
 #include "objects/objects.h"
@@ -27,6 +29,7 @@ struct Call {
     int null = 0;
     void* graph = nullptr;
     bool grid = false;
+    std::string graph_name; /* a grid's graph object named in the call */
     unsigned long count;
 
     // Graph controls only: the control's own graph.
@@ -42,6 +45,7 @@ struct Call {
         char* name = static_cast<char*>(ot_get_valptr_arg(s, &name_null));
         null |= name_null;
         if (!null && name) {
+            graph_name = name;
             HWND window = GR_GetHandle(s, object);
             graph = window ? reinterpret_cast<void*>(rfSendMessage(window, kGridGraphByName, 0,
                                                                    reinterpret_cast<LPARAM>(name)))
@@ -741,6 +745,9 @@ void readImportRange(Call& c, RF_IMPORT_REQUEST* r)
 
 long runImport(Call& c, RF_IMPORT_REQUEST* request)
 {
+    // An import type the source cannot give (0x80 alone) never reaches the importer.
+    if (request->kind == RF_IMPORT_UNSUPPORTED)
+        return c.returnLong(-1);
     const long r = BGR_Import(c.graph, request);
     if (r > 0)
         c.redraw();
@@ -858,8 +865,15 @@ long QWAPI fngrSaveAs(obthis* s, unsigned long argc)
     if (!c.go())
         return c.returnInt(-1);
     const long code = saveCode(type);
-    if (code == kSaveAsPdf)
-        return c.returnInt(-1);  // a graph's data as PDF goes through a grid's report, not built here
+    if (code == kSaveAsPdf) {
+        // A grid's graph goes out as PDF through the grid's report; a graph control has none.
+        auto pdf = graph_hooks().rows().grid_graph_pdf;
+        RF_INSTANCE* grid = c.grid ? static_cast<RF_INSTANCE*>(ob_get_underlying_object(s, c.object)) : nullptr;
+        if (!pdf || !grid || !name)
+            return c.returnInt(-1);
+        pdf(grid, c.graph_name.c_str(), name);
+        return c.returnInt(1);
+    }
     const long heading = headers ? static_cast<long>(code | 0xFFFF8000ul) : code;
     return c.returnInt(BGR_SaveAs(c.graph, name, code, heading) >= 0 ? 1 : -1);
 }

@@ -193,61 +193,21 @@ void Polyline3DShape::computeExtent(Scene& scene)
 }
 
 SymbolShape::SymbolShape(Element* owner, long selector, const Style* style, bool hidden, long layer, long x,
-                         long y, long width, long height, long symbol)
-    : Shape(owner, selector, style, hidden, layer), x(x), y(y), width(width), height(height), symbol(symbol)
+                         long y, long width, long height, long symbol, std::shared_ptr<SymbolBitmap> bitmap)
+    : Shape(owner, selector, style, hidden, layer), x(x), y(y), width(width), height(height), symbol(symbol),
+      bitmap(std::move(bitmap))
 {
 }
 
-/* Symbols are drawn as small figures in the selected colour: odd codes filled, even codes as
- * outlines; the figure cycles through square, diamond, triangle, circle, cross and x by the code. */
-void SymbolShape::draw(Scene& scene, HDC ref, HDC dc, SavedAttrs* saved)
+/* The symbol's bitmap stamped in the colour its selector chooses from the style, system colours
+ * resolved. */
+void SymbolShape::draw(Scene&, HDC ref, HDC dc, SavedAttrs*)
 {
-    if (hidden || symbol <= 0)
+    if (hidden || !bitmap)
         return;
     const Style& s = shapeStyle(*this);
     const uint32_t color = selector == 1 ? s.back : selector == 2 ? s.shade : s.fore;
-    Style ink;
-    ink.fore = ink.back = ink.shade = color;
-    const long l = x - width / 2, t = y - height / 2, r = l + width, b = t + height;
-    const long figure = (symbol - 1) / 2 % 6;
-    const bool filled = symbol % 2 == 1;
-    if (figure >= 4) {
-        selectLine(scene.cache, ref, dc, saved, 0, 0, ink);
-        if (figure == 4) {
-            const POINT h[2] = {{l, y}, {r, y}}, v[2] = {{x, t}, {x, b}};
-            Polyline(dc, h, 2);
-            Polyline(dc, v, 2);
-        } else {
-            const POINT d1[2] = {{l, t}, {r, b}}, d2[2] = {{l, b}, {r, t}};
-            Polyline(dc, d1, 2);
-            Polyline(dc, d2, 2);
-        }
-        restoreLine(dc, *saved);
-        return;
-    }
-    selectFill(scene.cache, ref, dc, saved, 0, ink);
-    HGDIOBJ hollow = filled ? nullptr : SelectObject(dc, GetStockObject(NULL_BRUSH));
-    switch (figure) {
-    case 0:
-        Rectangle(dc, l, t, r, b);
-        break;
-    case 1: {
-        const POINT d[4] = {{x, t}, {r, y}, {x, b}, {l, y}};
-        Polygon(dc, d, 4);
-        break;
-    }
-    case 2: {
-        const POINT tr[3] = {{x, t}, {r, b}, {l, b}};
-        Polygon(dc, tr, 3);
-        break;
-    }
-    default:
-        Ellipse(dc, l, t, r, b);
-        break;
-    }
-    if (hollow)
-        SelectObject(dc, hollow);
-    restoreFill(dc, *saved);
+    bgrBitmapDraw(bitmap.get(), ref, dc, x, y, width, height, resolveColor(color));
 }
 
 void SymbolShape::computeExtent(Scene&)

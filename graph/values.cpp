@@ -4,6 +4,7 @@
 #include "graph/graph_record.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,7 +129,8 @@ std::string valueFormat(const Value& v, const void* mask)
         if (masked)
             shformatDouble(buffer, sizeof buffer - 1, mask, v.number, 0);
         else
-            wsprintfA(buffer, "%d", static_cast<int>(v.number + 0.5));
+            // Half up, then cut toward zero (-2.7 gives -2), over the whole range of doubles.
+            snprintf(buffer, sizeof buffer, "%.0f", std::trunc(v.number + 0.5) + 0.0);
         return buffer;
     case kTypeDateTime: {
         const PSH_TIME& t = v.time;

@@ -4,6 +4,7 @@
 // nowhere here. Relies on the front doors of every folder that fills a row.
 #include "dlls/qwrfeng/wiring.h"
 #include "graph/graph.h"
+#include "graph/hooks.h"
 #include "grid/authoring/authoring.h"
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
@@ -98,9 +99,8 @@ void install_wiring()
     // renderer, label style, mask states, OLE reset, cell, check-box, radio-button and drop-down
     // button rectangles, the band under a point, OLE item activation, dialog help, drop-down list
     // refill). Every row stays empty until it lands.
-    // The graph's control window (graph/, not built yet) stays empty: no graph has a window.
-    // Syntax from SQL (grid/authoring) stays empty too: its operation answers -1 until the owner lands. So does the
-    // load of a nested report's criteria (grid/authoring), which a child then refuses with message 37.
+    // Syntax from SQL is a plain export of grid/authoring, bound by the transaction class by name, and
+    // takes no row here; a nested report's rows load through load_nested_rows below.
     // rfSendMessage reaches the grid window procedure (grid/view) for every window but a rich-text
     // grid's.
     // The screen renderer's invalidation and update of the grid window (grid/view) are filled.
@@ -371,8 +371,14 @@ void install_wiring()
     view.delete_crosstab_source_list = [](RF_INSTANCE* grid, shlist* list) { rfDeleteCrosstabSourceList(grid, list); };
     rfViewInstallHooks(view);
 
-    // grid/view calls up to the graph engine (graph/: its stand-ins make no graph until the
-    // engine lands).
+    // graph/ calls up to the export (grid/export): a grid's graph saved as PDF by a script.
+    GRAPH_HOOKS graph_rows{};
+    graph_rows.grid_graph_pdf = [](RF_INSTANCE* grid, const char* graph, const char* file) {
+        return rfGraphSaveAsPdf(grid, graph, file);
+    };
+    graph_install_hooks(graph_rows);
+
+    // grid/view calls up to the graph engine (graph/): the graphs of the grids' graph objects.
     RF_GRAPH_ENGINE graph{};
     graph.create_graph = [](void* session, qwstg_context* storage, HWND window, long height, long width) {
         return BGR_CreateGraph(session, storage, window, height, width);

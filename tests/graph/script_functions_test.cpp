@@ -2,11 +2,17 @@
 // record holds a graph, and on a grid control that names its graph object.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/storage.h"
+#include "graph/elements.h"
 #include "graph/graph.h"
+#include "graph/layout.h"
+#include "graph/hooks.h"
+#include "grid/data/hooks.h"
 #include "tests/builtins/builtin_call.h"
 #include "tests/support/test_instance.h"
 #include "windows/windowlayer.h"
@@ -337,6 +343,42 @@ TEST_F(ScriptFunctions, ImportAndSaveAsFromScripts)
     EXPECT_EQ(as_int(on(fngrSaveAs, {string_(out), int_(17), int_(0)})), -1) << "no PDF of a graph control";
     EXPECT_TRUE(take_errors().empty());
 
+    // A grid's graph goes out as PDF through the graph engine's row, given the grid, the graph's
+    // name and the file; without the row, nothing and -1.
+    static void* named_graph;
+    named_graph = graph;
+    RF_DATA_HOOKS data{};
+    data.window_proc = [](HWND, UINT message, WPARAM, LPARAM lparam) -> LRESULT {
+        return message == 0x54A && strcmp(reinterpret_cast<const char*>(lparam), "chart") == 0
+                   ? reinterpret_cast<LRESULT>(named_graph)
+                   : 0;
+    };
+    const RF_DATA_HOOKS saved_data = rfDataExchangeHooks(data);
+    static std::string asked;
+    GRAPH_HOOKS rows{};
+    rows.grid_graph_pdf = [](RF_INSTANCE* grid, const char* graph_name, const char* file) -> long {
+        asked = std::to_string(reinterpret_cast<uintptr_t>(grid)) + " " + graph_name + " " + file;
+        return 0;
+    };
+    const GRAPH_HOOKS saved_rows = graph_hooks().exchange(rows);
+    TestInstance grid_object;
+    int native_grid = 0;
+    grid_object.underlying = &native_grid;
+    HWND window = CreateWindowA("static", "", 0, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    control(FN_CLASS_GRID_CONTROL, &grid_object)->hwnd = window;
+    EXPECT_EQ(as_int(on(fngrSaveAs, {string_("chart"), string_("g.pdf"), int_(17), int_(1)}, &grid_object)), 1);
+    EXPECT_EQ(asked, std::to_string(reinterpret_cast<uintptr_t>(&native_grid)) + " chart g.pdf");
+    EXPECT_EQ(as_int(on(fngrSaveAs, {string_("other"), string_("g.pdf"), int_(17), int_(1)}, &grid_object)), -1)
+        << "no graph of that name";
+    graph_hooks().reset();
+    asked.clear();
+    EXPECT_EQ(as_int(on(fngrSaveAs, {string_("chart"), string_("g.pdf"), int_(17), int_(1)}, &grid_object)), -1)
+        << "without the row";
+    EXPECT_TRUE(asked.empty());
+    graph_hooks().exchange(saved_rows);
+    rfDataExchangeHooks(saved_data);
+    DestroyWindow(window);
+
     // a secured session refuses the file functions with 20569 and no result
     s()->security = 1;
     long answers[2] = {-1, -1};
@@ -353,6 +395,109 @@ TEST_F(ScriptFunctions, ImportAndSaveAsFromScripts)
 
 namespace qwt {
 namespace {
+
+// Inserting series, categories and data at a position, and the point colours reset.
+TEST_F(ScriptFunctions, InsertionsAtAPositionAndColoursReset)
+{
+    BGR_SetSeriesSort(graph, 0);  // unsorted: the positions given stay
+    BGR_SetCategorySort(graph, 0);
+    ASSERT_EQ(as_int(on(fngrAddSeries, {string_("a")})), 1);
+    EXPECT_EQ(as_int(on(fngrInsertSeries, {string_("b"), int_(1)})), 1);
+    EXPECT_STREQ(BGR_GetSeriesName(graph, 1), "b");
+    EXPECT_STREQ(BGR_GetSeriesName(graph, 2), "a");
+    uint32_t colour = 0;
+    BGR_GetSeriesColor(graph, 1, &colour);
+    EXPECT_EQ(colour, qw::graph::defaultColor(1)) << "the colours of their new places";
+    BGR_GetSeriesColor(graph, 2, &colour);
+    EXPECT_EQ(colour, qw::graph::defaultColor(2));
+
+    for (const char* category : {"Q1", "Q2"})
+        on(fngrAddCategory, {string_(category)});
+    EXPECT_EQ(as_long(on(fngrAddData, {int_(1), double_(4), string_("Q1")})), 1);
+    EXPECT_EQ(as_int(on(fngrInsertCategory, {string_("Q0"), int_(1)})), 1);
+    EXPECT_STREQ(BGR_GetCategoryLabel(graph, 1), "Q0");
+    EXPECT_STREQ(BGR_GetCategoryLabel(graph, 2), "Q1");
+    EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, 1, 2, 1), 4.0) << "the point moved with its category";
+
+    // A category the graph does not have yet joins the three after them: the point's place.
+    EXPECT_EQ(as_long(on(fngrInsertData, {int_(1), int_(2), double_(7), string_("Q9")})), 4);
+    EXPECT_STREQ(BGR_GetCategoryLabel(graph, 4), "Q9");
+    EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, 1, 4, 1), 7.0);
+
+    ASSERT_EQ(BGR_SetItemColor(graph, 1, 4, RGB(9, 9, 9)) >= 0, true);
+    BGR_GetItemColor(graph, 1, 4, &colour);
+    ASSERT_EQ(colour, static_cast<uint32_t>(RGB(9, 9, 9)));
+    EXPECT_EQ(as_int(on(fngrResetDataColors, {int_(1), int_(4)})), 1);
+    uint32_t series_colour = 0;
+    BGR_GetSeriesColor(graph, 1, &series_colour);
+    BGR_GetItemColor(graph, 1, 4, &colour);
+    EXPECT_EQ(colour, series_colour) << "the point takes the series' colour again";
+    EXPECT_EQ(as_int(on(fngrResetDataColors, {int_(5), int_(1)})), -1) << "no such series";
+}
+
+// The graph as a bitmap on the clipboard, and points imported from the clipboard's text.
+TEST_F(ScriptFunctions, TheClipboardTakesThePictureAndGivesTheData)
+{
+    void* wide = BGR_CreateGraph(nullptr, s()->storage, nullptr, 100, 200);
+    ASSERT_NE(wide, nullptr);
+    BGR_SetGraphType(wide, 6);
+    ASSERT_EQ(BGR_CreateSeries(wide, "s", 0), 1);
+    BGR_SetSeriesColor(wide, 1, 0x0000FF);
+    BGR_VALUE_NODE nodes[2];
+    double value = 10;
+    nodes[0] = {const_cast<char*>("Q1"), 0x0D00, 6};
+    nodes[1] = {&value, 0x0D00, 4};
+    ASSERT_GT(BGR_InsertItemObData(wide, 1, 0, nodes, 2), 0);
+    ASSERT_EQ(BGR_Clipboard(wide), 0);
+    const qw::graph::Scene* drawn = qw::graph::graphScene(wide);
+    ASSERT_NE(drawn, nullptr);
+    POINT centre{-1, -1};
+    for (const auto& e : drawn->elements())
+        if (auto* bar = dynamic_cast<const qw::graph::BarElement*>(e.get()); bar && bar->series == 1 && bar->point == 1)
+            centre = {bar->x + bar->width / 2, bar->y + bar->height / 2};
+    ASSERT_GE(centre.x, 0);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    auto* picture = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    ASSERT_NE(picture, nullptr);
+    BITMAP info{};
+    GetObjectA(picture, sizeof info, &info);
+    EXPECT_EQ(std::make_pair(info.bmWidth, info.bmHeight), std::make_pair(200L, 100L));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    EXPECT_EQ(GetPixel(dc, centre.x, centre.y), RGB(255, 0, 0)) << "the first column in the series colour";
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    CloseClipboard();
+
+    void* empty = BGR_CreateGraph(nullptr, s()->storage, nullptr, 0, 0);
+    EXPECT_EQ(BGR_Clipboard(empty), -1) << "a graph of no size";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(GetClipboardData(CF_BITMAP), picture) << "the clipboard as it was";
+    CloseClipboard();
+    BGR_DestroyGraph(empty);
+    BGR_DestroyGraph(wide);
+    EXPECT_EQ(as_int(on(fngrClipboard, {})), 1);
+
+    const auto put_text = [](const char* text) {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+        memcpy(GlobalLock(block), text, strlen(text) + 1);
+        GlobalUnlock(block);
+        SetClipboardData(CF_TEXT, block);
+        CloseClipboard();
+    };
+    OT_DATA_NODE csv = int_(2), other = int_(7);
+    csv.type = other.type = 0x404A;  // the save-as enumeration
+    put_text("s1\tQ1\t4\r\ns1\tQ2\t5");
+    EXPECT_EQ(as_long(on(fngrImportClipboard, {})), 2);
+    EXPECT_EQ(BGR_GetItemCount(graph, BGR_GetSeriesByName(graph, "s1")), 2);
+    put_text("s2,Q1,6\r\ns2,Q2,7");
+    EXPECT_EQ(as_long(on(fngrImportClipboard, {csv})), 2);
+    EXPECT_DOUBLE_EQ(BGR_GetItemNumber(graph, BGR_GetSeriesByName(graph, "s2"), 2, 1), 7.0);
+    EXPECT_EQ(as_long(on(fngrImportClipboard, {other})), -1) << "not a type the clipboard gives";
+    EXPECT_TRUE(take_errors().empty());
+}
 
 TEST_F(ScriptFunctions, ObjectAtPointerAsksTheGraphAtTheCursor)
 {

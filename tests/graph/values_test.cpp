@@ -24,6 +24,9 @@ TEST(GraphValues, TextsWithoutAMaskAndThroughOne)
 {
     EXPECT_EQ(valueFormat(number(2.5), nullptr), "3");
     EXPECT_EQ(valueFormat(number(-2.7), nullptr), "-2") << "half up, then truncated";
+    EXPECT_EQ(valueFormat(number(3e9), nullptr), "3000000000") << "beyond 32 bits";
+    EXPECT_EQ(valueFormat(number(-3e9 - 0.7), nullptr), "-3000000000");
+    EXPECT_EQ(valueFormat(number(-0.7), nullptr), "0");
     Value when;
     when.type = kTypeDateTime;
     shdtBuildTime(&when.time, 2004, 3, 1, 10, 5, 7, 0);

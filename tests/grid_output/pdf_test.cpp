@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/hooks.h"
 #include "grid/data/data.h"
 #include "grid/export/export.h"
 #include "grid/expr/eval/eval.h"
@@ -629,6 +630,28 @@ TEST_F(Fop, AGraphSavedAsPdfIsTheOnlyVisibleObjectOfACopy)
 
     EXPECT_EQ(rfGraphSaveAsPdf(g, "nothing", pdf_.c_str()), 0);
     EXPECT_EQ(g_visible, "chart=0 label=0 x=0 ") << "no graph of that name: everything hidden";
+}
+
+// The graph engine's row that a script's SaveAs of a grid's graph as PDF takes, as qwrfeng's
+// wiring fills it: the same export.
+TEST_F(Fop, TheGraphEnginesRowReachesTheExport)
+{
+    RF_SAVEAS_HOOKS rows{};
+    rows.render_xslfo = renderVisibility;
+    rfSaveAsExchangeHooks(rows);
+    auto pdf = graph_hooks().rows().grid_graph_pdf;
+    ASSERT_NE(pdf, nullptr);
+    const std::string syntax =
+        "release 9;\nrowframe(units=1)\ndetail(height=60)\n"
+        "table(column=(type=char(10) name=c) column=(type=long name=x))\n"
+        "graph(band=detail name=chart x='10' y='10' width='50' height='30' graphtype='1' category=\"c\" "
+        "values=\"x\")\n"
+        "text(band=detail name=label text=\"t\" x='70' y='10' width='40' height='20')\n"
+        "data(\"A\" 5 \"B\" 7)\nexport.pdf(method=1)\n";
+    qwt::GridWindow grid(host_, syntax.c_str());
+    pdf(grid.instance(), "chart", pdf_.c_str());
+    EXPECT_EQ(g_visible, "chart=1 label=0 ");
+    EXPECT_EQ(qwt::file_bytes(pdf_), "%PDF-standin FOP\n<fo:root/>");
 }
 
 } // namespace

@@ -1,0 +1,72 @@
+/* The point symbols: the engine's monochrome symbol bitmaps, loaded once per graph and resource
+ * name and shared by the series and data points that show them, and their stamping in a colour.
+ * Relies on the engine's module for the resources (BGR_Init) and on the graph record. */
+#ifndef QW_GRAPH_SYMBOLS_H
+#define QW_GRAPH_SYMBOLS_H
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qw::graph {
+
+struct Graph;
+
+/* One loaded symbol bitmap, selected into a memory context of its own that every stamp copies
+ * from; its last user's release deletes both. */
+struct SymbolBitmap {
+    std::string name;
+    HBITMAP bitmap = nullptr;
+    BITMAP info{};
+    HDC source = nullptr;
+    HGDIOBJ source_bitmap = nullptr; /* what the context held before */
+    SymbolBitmap() = default;
+    SymbolBitmap(const SymbolBitmap&) = delete;
+    SymbolBitmap& operator=(const SymbolBitmap&) = delete;
+    ~SymbolBitmap();
+};
+
+/* The graph's loaded symbol bitmaps, one per resource name, held by their users. */
+using SymbolBitmapList = std::vector<std::weak_ptr<SymbolBitmap>>;
+
+/* What a series or data point holds of its symbol: the code the bitmap was taken for and the
+ * bitmap (none for code 0, 88 and codes without a bitmap). */
+struct SymbolHold {
+    long code = 0;
+    std::shared_ptr<SymbolBitmap> bitmap;
+};
+
+/* The bitmap of that resource name in the list, or a new one loaded from the module (monochrome)
+ * and put in the list; null when it does not load, leaving nothing in the list. */
+std::shared_ptr<SymbolBitmap> bgrBitmapLoadShared(HINSTANCE module, SymbolBitmapList* list, const char* name);
+
+/* Stamps the bitmap stretched to width x height centred on (x, y): on a two-colour reference
+ * device black on white (SRCAND); on a colour device its black pixels in the colour (0xFFFFFFFF:
+ * the reference device's text colour) and the rest left as it was (SRCAND, then SRCPAINT); a colour
+ * bitmap copied. The target's text and background colours are kept. 0. */
+long bgrBitmapDraw(const SymbolBitmap* symbol, HDC ref, HDC dc, long x, long y, long width, long height,
+                   uint32_t colour);
+
+/* The bitmap of a built-in symbol code (1 to 13) for the holder, taken again when the code
+ * changed since the last call; null for other codes or when the bitmap does not load. */
+const std::shared_ptr<SymbolBitmap>& symbolBitmap(Graph* g, SymbolHold* hold, long code);
+
+/* The symbol a point shows (its own code, or the series' for 88; the series' own without a point)
+ * with that symbol's bitmap. */
+struct Series;
+struct Item;
+struct PointSymbol {
+    long code = 0;
+    std::shared_ptr<SymbolBitmap> bitmap;
+};
+PointSymbol pointSymbol(Graph* g, const Series& series, const Item* item);
+
+/* How many symbol bitmaps of the graph are loaded now. */
+size_t loadedSymbolBitmaps(const Graph* g);
+
+}  // namespace qw::graph
+
+#endif

@@ -1,0 +1,148 @@
+// The point symbols of line graphs: the engine's symbol bitmaps stamped at the points in the
+// series' or the point's colour on a colour DIB and black on a two-colour bitmap, pixel by pixel
+// from the 8 x 8 pixel maps of graph/symbol_bitmaps.txt, and one loaded bitmap per symbol shared by
+// the series that show it.
+#include <tuple>
+
+#include "tests/graph/graph_fixture.h"
+
+namespace {
+
+using namespace qw::graph;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0),
+                   kBlue = RGB(0, 0, 255);
+
+class Symbols : public qw_test::GraphFixture {
+protected:
+    void SetUp() override
+    {
+        GraphFixture::SetUp();
+        BGR_Init(GetModuleHandleA(nullptr));  // the symbol bitmaps are the module's resources
+        BGR_SetGraphType(graph, 11);
+        BGR_SetTitle(graph, "");
+        for (long axis = 0; axis < 3; ++axis)
+            BGR_SetAxisLabel(graph, axis, "");
+    }
+    // The marker of series s (point 1) in the last drawing.
+    const MarkerElement* marker(long s)
+    {
+        const Scene* drawn = graphScene(graph);
+        for (const auto& e : drawn ? drawn->elements() : decltype(drawn->elements()){})
+            if (auto* m = dynamic_cast<const MarkerElement*>(e.get()); m && m->series == s && m->point == 1)
+                return m;
+        return nullptr;
+    }
+};
+
+// One point per series, so that no line runs through the symbol; a 500 x 300 graph gives symbols
+// of (500 + 300) / 100 = 8 pixels, one pixel of the map each.
+TEST_F(Symbols, EachSymbolIsItsBitmapInTheSeriesColour)
+{
+    const struct {
+        long symbol;
+        COLORREF centre;          // map pixel (4, 4)
+        int ex, ey;               // a pixel of the edge
+        COLORREF edge;
+    } cases[] = {
+        {1, kWhite, 0, 0, kRed},   // hollow box: the outline coloured, the inside white
+        {2, kRed, 4, 0, kWhite},   // solid x: the centre coloured, the middle of the top edge white
+        {8, kRed, 4, 0, kRed},     // solid box
+        {13, kRed, 0, 0, kWhite},  // solid plus: the corner white
+        {13, kRed, 3, 0, kRed},    //   the top of its upright bar coloured
+    };
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    add(1, "a", 10);
+    BGR_SetSeriesColor(graph, 1, 0x0000FF);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        ASSERT_EQ(BGR_SetSeriesBitmapEnum(graph, 1, c.symbol), 0);
+        qw_test::Canvas canvas(500, 300);
+        ASSERT_EQ(BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 500, 300), 0);
+        const MarkerElement* m = marker(1);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->size, 8);
+        const long left = m->x - 4, top = m->y - 4;
+        EXPECT_EQ(canvas.at(m->x, m->y), c.centre);
+        EXPECT_EQ(canvas.at(left + c.ex, top + c.ey), c.edge);
+        EXPECT_EQ(canvas.at(left - 1, m->y), kWhite) << "the plot around the symbol shows through";
+    }
+
+    // A point of its own colour stamps its symbol in that colour.
+    ASSERT_EQ(BGR_SetSeriesBitmapEnum(graph, 1, 8), 0);
+    BGR_SetItemColor(graph, 1, 1, 0xFF0000);
+    qw_test::Canvas canvas(500, 300);
+    BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 500, 300);
+    const MarkerElement* m = marker(1);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(canvas.at(m->x, m->y), kBlue);
+    EXPECT_EQ(canvas.at(m->x - 4, m->y - 4), kBlue);
+}
+
+// On a two-colour device the symbols come out black on white.
+TEST_F(Symbols, ATwoColourDeviceGetsBlackSymbols)
+{
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    add(1, "a", 10);
+    BGR_SetSeriesColor(graph, 1, 0x0000FF);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP mono = CreateBitmap(500, 300, 1, 1, nullptr);
+    HGDIOBJ old = SelectObject(dc, mono);
+    ASSERT_TRUE(monochromeDevice(dc)) << "a memory context over a one-bit bitmap";
+    for (const auto& [symbol, inside] : {std::make_tuple(1L, kWhite), std::make_tuple(8L, kBlack)}) {
+        SCOPED_TRACE(symbol);
+        ASSERT_EQ(BGR_SetSeriesBitmapEnum(graph, 1, symbol), 0);
+        PatBlt(dc, 0, 0, 500, 300, WHITENESS);
+        ASSERT_EQ(BGR_ShowGraphDirect(graph, dc, dc, 0, 0, 500, 300), 0);
+        const MarkerElement* m = marker(1);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(GetPixel(dc, m->x - 4, m->y - 4), kBlack);
+        EXPECT_EQ(GetPixel(dc, m->x, m->y), inside);
+        EXPECT_EQ(GetPixel(dc, m->x - 5, m->y), kWhite);
+    }
+    SelectObject(dc, old);
+    DeleteObject(mono);
+    DeleteDC(dc);
+}
+
+// Two series showing symbol 3 hold one loaded bitmap; it goes with the last of them.
+TEST_F(Symbols, SeriesShowingOneSymbolShareItsBitmap)
+{
+    for (long s : {1L, 2L}) {
+        ASSERT_EQ(BGR_CreateSeries(graph, s == 1 ? "a" : "b", 0), s);
+        add(s, "x", 10.0 * s);
+        ASSERT_EQ(BGR_SetSeriesBitmapEnum(graph, s, 3), 0);
+    }
+    qw_test::Canvas canvas(500, 300);
+    ASSERT_EQ(BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 500, 300), 0);
+    EXPECT_EQ(loadedSymbolBitmaps(g), 1u);
+    ASSERT_NE(g->series[0].symbol_hold.bitmap, nullptr);
+    EXPECT_EQ(g->series[0].symbol_hold.bitmap, g->series[1].symbol_hold.bitmap);
+    const HBITMAP shared = g->series[0].symbol_hold.bitmap->bitmap;
+    EXPECT_EQ(GetObjectType(shared), static_cast<DWORD>(OBJ_BITMAP));
+
+    ASSERT_EQ(BGR_DestroySeries(graph, 1), 0);
+    BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 500, 300);
+    EXPECT_EQ(GetObjectType(shared), static_cast<DWORD>(OBJ_BITMAP)) << "the second series still shows it";
+    ASSERT_EQ(BGR_DestroySeries(graph, 1), 0);
+    BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 500, 300);
+    EXPECT_EQ(GetObjectType(shared), 0u) << "deleted with its last user";
+    EXPECT_EQ(loadedSymbolBitmaps(g), 0u);
+}
+
+// Codes without a built-in bitmap draw nothing and load nothing.
+TEST_F(Symbols, CodesWithoutABitmapLoadNothing)
+{
+    Graph probe;
+    SymbolHold hold;
+    for (long code : {0L, 14L, 77L, 88L, 99L, -1L})
+        EXPECT_EQ(symbolBitmap(&probe, &hold, code), nullptr) << code;
+    EXPECT_TRUE(probe.symbol_bitmaps.empty());
+    EXPECT_EQ(bgrBitmapLoadShared(GetModuleHandleA(nullptr), &probe.symbol_bitmaps, "NOSUCHSYMBOL"), nullptr);
+    EXPECT_TRUE(probe.symbol_bitmaps.empty()) << "a bitmap that does not load leaves no link";
+    EXPECT_NE(symbolBitmap(&probe, &hold, 12), nullptr);
+    EXPECT_EQ(hold.bitmap->info.bmWidth, 8);
+    EXPECT_EQ(hold.bitmap->info.bmBitsPixel, 1);
+}
+
+}  // namespace
