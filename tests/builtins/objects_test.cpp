@@ -145,7 +145,8 @@ TEST_F(Objects, SetActionCodeAnswersTheCurrentMessage)
     const OT_RETURN_VAL null = call(fnSetActionCode, {{0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_LONG}}, window);
     EXPECT_TRUE(is_null(null));
     EXPECT_EQ(static_cast<short>(null.node.data), -1) << "-1 under the null flag";
-    // A grid without a grid window: the grid engine is not asked.
+    // A grid without a window or a grid instance: the grid engine is not asked (the grids' own
+    // cases run through the real engine in tests/data_store).
     EXPECT_EQ(static_cast<short>(call(fnSetActionCode, {code}, create(kGrid)).node.data), -1);
     s()->window_record = nullptr;
 }

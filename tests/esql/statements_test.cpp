@@ -279,6 +279,40 @@ TEST_F(Statements, AProcedureTakesTheProceduresBindStyleAndRunsOnce)
     EXPECT_EQ(code(t), 0);
 }
 
+// Where the driver runs positioned statements (request 95): the statement goes to the driver as an
+// immediate one named by its cursor; on a cursor that is not open it sends nothing and only sets
+// "Cursor is not open".
+TEST_F(Statements, PositionedStatementsRunNamedByTheirCursor)
+{
+    tst.answer(DBIREQ_CAN_POSITIONED, 0, 0, 1, nullptr);
+    OB_RTINST* t = connected();
+    tst.answer(DBIREQ_SELECT_COUNT, 0, 0, 1, nullptr);
+    Sql c("SELECT a FROM t");
+    c.name = "c4";
+    void* cursor = record(add(c));
+    const unsigned long del = add({"DELETE FROM t WHERE CURRENT OF c4"});
+    const long before_closed = tst.count();
+    rtdb_deletewithcurs(s, del, 0, nullptr, t, cursor);
+    EXPECT_EQ(code(t), -1);
+    EXPECT_EQ(err(t), "Cursor is not open");
+    EXPECT_EQ(tst.count(), before_closed) << "nothing reached the driver";
+
+    rtdb_open(s, 0, nullptr, t, cursor);
+    ASSERT_EQ(code(t), 0) << err(t);
+    rtdb_deletewithcurs(s, del, 0, nullptr, t, cursor);
+    EXPECT_EQ(code(t), 0) << err(t);
+    const TST_RECORD* run = nullptr;
+    for (long i = tst.count() - 1; i >= 0 && !run; --i)
+        if (tst.record(i)->block.request == DBIREQ_RUNTIME_EXECUTE)
+            run = tst.record(i);
+    ASSERT_NE(run, nullptr);
+    EXPECT_STREQ(run->text[TST_ARG_TEXT], "DELETE FROM t WHERE CURRENT OF c4");
+    ASSERT_TRUE(run->present[TST_ARG_NAME]);
+    EXPECT_STREQ(run->text[TST_ARG_NAME], "c4");
+    rtdb_close(s, t, static_cast<OB_RTINST*>(cursor));
+    EXPECT_EQ(code(t), 0);
+}
+
 // A procedure of a staging area, executed with host variables or with a description area, sends
 // the driver what a declared procedure sends, takes the procedure's bind style and keeps its entry
 // (kind 3) until CLOSE.
