@@ -80,12 +80,29 @@ void install_session_rows()
     rows.ext_registry_free = [](void* registry) { ob_ext_registry_free(registry); };
     rows.ext_session_destroy = [](obthis* s) { ob_ext_session_destroy(s); };
     rows.dump_group = [](obthis* s, OB_GROUP* group) { ob_dump_group(s, group); };
-    // diagnostics, build support (not built): copy_class_entries, move_class_entries, delete_class_entries
+    // diagnostics, build support: the class-entry operations of group maintenance
+    rows.copy_class_entries = [](obthis* s, const char* entry, const char* from, const char* to) {
+        return ob_copy_class_entries(s, entry, from, to);
+    };
+    rows.move_class_entries = [](obthis* s, const char* entry, const char* from, const char* to) {
+        return ob_move_class_entries(s, entry, from, to);
+    };
+    rows.delete_class_entries = [](obthis* s, const char* library, const char* entry) {
+        return ob_delete_class_entries(s, library, entry);
+    };
     rows.free_liblist = [](obthis* s) { ob_free_liblist(s, s->liblist, s->group_table); };
     rows.release_group_table = [](obthis* s) { ob_release_group_table(s); };
-    // types layer (not built): reset_group_shared
-    // sessions/reflection: the type-information sessions of the run
+    // objects/groups: a locked group's fresh shared variables and cleared routine words
+    rows.reset_group_shared = [](obthis* s, unsigned short id) {
+        if (OB_GROUP_ENTRY* e = ob_group_entry(s, id); e && e->slot && e->slot->group)
+            ob_reset_group_shared(s, e->slot->group);
+    };
+    // sessions/reflection: the type-information sessions of the run, and the caches of a class
+    //   entry that goes
     rows.free_typeinfo_sessions = [](obthis* s) { ob_free_typeinfo_sessions(s); };
+    rows.free_class_caches = [](obthis* s, const OB_CLASS_ENTRY* entry) {
+        ob_free_class_typeinfo_caches(s, entry);
+    };
     // sessions: the request queue is made, flushed and freed with the session; its object
     //   lets go of it
     rows.request_queue_create = [](obthis* s) { return ob_request_queue_create(s); };
@@ -324,7 +341,8 @@ void install_interpreter_rows()
     rows.field_item_update = [](obthis* s, OB_RTINST* instance, unsigned long field, unsigned long item) {
         return FN_FieldItemUpdate(s, instance, field, item);
     };
-    // ole (not built): write_log
+    // ole: an unhandled error's caption and text, while a logging service is active
+    rows.write_log = [](const char* caption, const char* text) { QWROI_ZorvanWriteLog(caption, text); };
     // database/esql: the end of a run commits or rolls back and disconnects every connection
     rows.disconnect_all = [](obthis* s) { rtdb_disconnect_all(s); };
     // diagnostics: the session's trace file, one activity record per event

@@ -676,6 +676,20 @@ void QWAPI ob_copy_shared_symbol_table(obthis* s, OB_GROUP* group, long initiali
     }
 }
 
+void QWAPI ob_reset_group_shared(obthis* s, OB_GROUP* group)
+{
+    try {
+        OB_GROUP_ENTRY* e = s && group ? ob_group_entry(s, group->id) : nullptr;
+        if (!e)
+            return;
+        ob_free_entry_shared_block(s, e);
+        e->shared_initialised = 0;
+        ob_copy_shared_symbol_table(s, group, 1);
+        ob_reset_group_proto_cache(s, group);
+    } catch (...) {
+    }
+}
+
 void QWAPI ob_release_group_table(obthis* s)
 {
     try {

@@ -255,6 +255,9 @@ long QWAPI ob_group_init(obthis* s);
 unsigned short QWAPI ob_find_group_id(obthis* s, const char* library, const char* entry);
 void QWAPI ob_free_group_entry(obthis* s, OB_GROUP_ENTRY* table, unsigned short id);
 void QWAPI ob_copy_shared_symbol_table(obthis* s, OB_GROUP* group, long initialise);
+/* A locked group between runs: the session's entry gets a fresh copy of the group's shared
+ * variables at their initial values, and no prototype keeps an entry address bound in the run. */
+void QWAPI ob_reset_group_shared(obthis* s, OB_GROUP* group);
 void QWAPI ob_release_group_table(obthis* s);
 
 /* ---- the loader ---- */

@@ -19,6 +19,7 @@
 
 struct GroupLoader;
 struct OB_GROUP;
+struct OB_CLASS_ENTRY;
 struct OB_GROUP_ENTRY;
 struct OB_CONPOOL;
 struct OT_DATA_NODE;
@@ -329,6 +330,10 @@ inline obthis* ob_root_session(obthis* s) { return s->root ? s->root : s; }
     X(optional, void, free_group_instances, (obthis * s, unsigned short id))                                   \
     /* a fresh shared copy of a locked group, with its caches */                                               \
     X(optional, void, reset_group_shared, (obthis * s, unsigned short id))                                     \
+    /* sessions/reflection: the type information cached for a class entry by the session's type- */            \
+    /* information records (and those it resolves in) is dropped; without it the caches live as */             \
+    /* long as their record */                                                                                 \
+    X(optional, void, free_class_caches, (obthis * s, const OB_CLASS_ENTRY* entry))                            \
     /* the group accessor ob_get_group */                                                                      \
     X(optional, OB_GROUP*, get_group, (obthis * s, unsigned short id))                                         \
     /* ob_dump_group (diagnostics): the dump of a group just loaded, trace level 46; none without it */       \

@@ -1,8 +1,6 @@
-/* The types layer: typedef tables and class entries, routine lists. What the group layer calls of
- * it stands here (symbol blocks and lookups are objects/instances/symbols.h); what is not built
- * yet are stubs (types_stubs.cpp) that answer "not available": no typedef table is made or read,
- * a stored one is refused (the group read then answers status 2), and a group keeps no class
- * tables.
+/* The types layer: typedef tables and class entries, routine lists, prototypes and routine
+ * lookup, class resolution and the caches kept beside class entries. What the group layer calls
+ * of it stands here (symbol blocks and lookups are objects/instances/symbols.h).
  *
  * Relies on the group records (objects/groups/group_records.h), the symbol blocks and the group
  * table. */

@@ -51,5 +51,9 @@ void __stdcall OB_INSTANCE_HANDLE::set_id(long id) { id_ = id; }
 
 OB_RTINST* __stdcall OB_INSTANCE_HANDLE::get_instance() { return instance_; }
 
-// Not available until runtime instances take notifications.
-long __stdcall OB_INSTANCE_HANDLE::notify_instance() { return OB_E_FAIL; }
+// The destroy operation clears every slot that refers to the instance, this handle's among them.
+long __stdcall OB_INSTANCE_HANDLE::notify_instance()
+{
+    OB_RTINST* instance = instance_;
+    return instance ? instance->destroy(0, 0) : OB_E_FAIL;
+}

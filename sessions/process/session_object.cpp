@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "objects/instances/local/local.h"
 #include "sessions/calls/calls.h"
 #include "sessions/dispatch/dispatch.h"
 #include "sessions/extensions/ext_session.h"
@@ -154,11 +155,18 @@ void __stdcall OB_SESSION_OBJECT::close()
         delete_object();
 }
 
-long __stdcall OB_SESSION_OBJECT::create_object_using(const char*, OB_RTINST** out)
+long __stdcall OB_SESSION_OBJECT::create_object_using(const char* class_name, OB_RTINST** out)
 {
     if (out)
         *out = nullptr;
-    return OB_E_FAIL;
+    obthis* s = session();
+    if (!s || !out)
+        return OB_E_FAIL;
+    OT_DATA_NODE made = {};
+    const long result = ob_create_object_using(s, &made, nullptr, class_name);
+    if (result == 0)
+        *out = static_cast<OB_RTINST*>(ot_node_ptr(&made));
+    return result;
 }
 
 void (*OB_SESSION_OBJECT::adding_observer)(OB_SESSION_OBJECT*) = nullptr;

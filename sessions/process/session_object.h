@@ -44,7 +44,8 @@ struct OB_SESSION_OBJECT : IUnknown {
     virtual long __stdcall has_work();
     /* 6: ends an owned session (on its own thread when activated); detaches from a wrapped one */
     virtual void __stdcall close();
-    /* 7: not available until the object manager creates objects by class name: E_FAIL, null */
+    /* 7: a new instance of the class named (ob_create_object_using in this object's session):
+     * 0, or that call's failure code with a null out */
     virtual long __stdcall create_object_using(const char* class_name, OB_RTINST** out);
     /* 8 */ virtual long __stdcall add_request(OB_REQUEST* request);
     /* 9-11 */ virtual long __stdcall reserved9();
@@ -118,6 +119,8 @@ struct OB_INSTANCE_HANDLE : IUnknown {
     virtual long __stdcall get_id();
     virtual void __stdcall set_id(long id);
     virtual OB_RTINST* __stdcall get_instance();
+    /* the instance's destroy operation with (0, 0): its destructor event runs and, unless the
+     * destructor refuses, the instance goes (the handle then holds null); E_FAIL without one */
     virtual long __stdcall notify_instance();
 
     OB_INSTANCE_HANDLE(OB_SESSION_OBJECT* owner, OB_RTINST* instance, long id);

@@ -69,6 +69,7 @@ struct ClassCache {
 
 /* One library list asked about by a session. */
 struct OB_TYPEINFO_SESSION {
+    OB_TYPEINFO_SESSION();
     virtual ~OB_TYPEINFO_SESSION();
 
     obthis* runtime = nullptr;      /* where names are resolved: the owner, or the auxiliary session */

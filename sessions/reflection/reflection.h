@@ -27,6 +27,9 @@ obthis* QWAPI ob_create_typeinfo_runtime(obthis* owner, const char* storage_name
 long QWAPI ob_release_typeinfo_session(OB_TYPEINFO_SESSION* record);
 /* Every record of the session, at the end of its run. */
 void QWAPI ob_free_typeinfo_sessions(obthis* s);
+/* Drops what the records owned by the session, or resolving in it, cached for the class entry
+ * (the class manager calls it before the entry goes). */
+void ob_free_class_typeinfo_caches(obthis* s, const OB_CLASS_ENTRY* entry);
 
 /* ---- finders ---- */
 /* 0 and the component face of a new definition (its reference is the caller's to add), or

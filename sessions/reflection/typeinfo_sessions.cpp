@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "foundation/foundation.h"
@@ -46,13 +47,45 @@ char* heap_copy(const char* text)
     return copy;
 }
 
+// Every record of the process, so that a class entry's caches can be found from the session
+// that lets go of the entry; the lock guards the set only (a record is used on its owner's thread).
+CRITICAL_SECTION* records_lock()
+{
+    static CRITICAL_SECTION lock;
+    static const bool ready = (InitializeCriticalSection(&lock), true);
+    (void)ready;
+    return &lock;
+}
+
+std::set<OB_TYPEINFO_SESSION*>& records()
+{
+    static std::set<OB_TYPEINFO_SESSION*> all;
+    return all;
+}
+
+void register_record(OB_TYPEINFO_SESSION* record, bool add)
+{
+    EnterCriticalSection(records_lock());
+    try {
+        if (add)
+            records().insert(record);
+        else
+            records().erase(record);
+    } catch (...) {
+    }
+    LeaveCriticalSection(records_lock());
+}
+
 }  // namespace
 }  // namespace qw::reflection
 
 using namespace qw::reflection;
 
+OB_TYPEINFO_SESSION::OB_TYPEINFO_SESSION() { register_record(this, true); }
+
 OB_TYPEINFO_SESSION::~OB_TYPEINFO_SESSION()
 {
+    register_record(this, false);
     ending = true;
     // Script objects that still hold definitions of this record read null from now on.
     std::vector<Definition*> definitions(built.begin(), built.end());
@@ -223,5 +256,28 @@ void QWAPI ob_free_typeinfo_sessions(obthis* s)
     s->typeinfo_sessions = nullptr;
 }
 
+void ob_free_class_typeinfo_caches(obthis* s, const OB_CLASS_ENTRY* entry)
+{
+    if (!s || !entry)
+        return;
+    EnterCriticalSection(records_lock());
+    std::vector<OB_TYPEINFO_SESSION*> mine;
+    try {
+        for (OB_TYPEINFO_SESSION* record : records())
+            if (record->owner == s || record->runtime == s)
+                mine.push_back(record);
+    } catch (...) {
+    }
+    LeaveCriticalSection(records_lock());
+    // The definitions stay with their record (scripts may hold them); only the cache that would
+    // hand them out for the entry goes.
+    for (OB_TYPEINFO_SESSION* record : mine) {
+        const auto found = record->caches.find(entry);
+        if (found == record->caches.end())
+            continue;
+        QwHeap_free(found->second.nested);
+        record->caches.erase(found);
+    }
+}
 
 }  // extern "C"

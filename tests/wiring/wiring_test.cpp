@@ -67,6 +67,22 @@ TEST(Wiring, FillsEveryRequiredRowOfEveryTable)
     controls_hooks().exchange(controls_rows);
 }
 
+// Optional rows whose callers have a plain path of their own without them (answering 0, keeping
+// last run's values, showing nothing), so that a run never says they are missing.
+TEST(Wiring, FillsTheOptionalRowsOfGroupMaintenanceRunEndsAndTheErrorLog)
+{
+    const RT_HOOKS interpreter_rows = rt_exchange_hooks({});
+    const OB_SESSION_HOOKS session_rows = ob_exchange_session_hooks({});
+    qw::qwcore::install_wiring();
+    const OB_SESSION_HOOKS& session = ob_session_hooks();
+    EXPECT_TRUE(session.copy_class_entries && session.move_class_entries && session.delete_class_entries);
+    EXPECT_TRUE(session.reset_group_shared);
+    EXPECT_TRUE(session.free_class_caches);
+    EXPECT_TRUE(rt_hooks().write_log);
+    rt_exchange_hooks(interpreter_rows);
+    ob_exchange_session_hooks(session_rows);
+}
+
 // Vendor registration reaches the Windows registry through the sessions layer's registry object.
 TEST(Wiring, VendorsAreRegisteredInTheRegistry)
 {
