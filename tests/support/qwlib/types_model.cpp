@@ -540,6 +540,8 @@ ClassBuilder& ClassBuilder::code(const std::string& listing)
     Assembled a = assemble(listing, [&](const std::string& kind, const std::string& body) -> uint32_t {
         if (kind == "string")
             return r.pool.text(body);
+        if (kind == "hex")
+            return r.pool.text(unhex(body));
         if (kind == "double") {
             double d = strtod(body.c_str(), nullptr);
             return r.pool.item(4, &d, sizeof d);
