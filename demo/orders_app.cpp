@@ -43,13 +43,47 @@ std::string fail(const std::string& why, long code)
 
 std::string execute(const std::string& sql) { return push_text(sql) + transaction() + op("SM_DBEXECUTEIMMED"); }
 
+// The open event's arguments and locals.
+enum : unsigned { kCommandLine, kLine };
+
+std::string line() { return op("SM_PUSH_LOCAL_VAR", kLine); }
+// line = <value>
+std::string set_line(const std::string& value) { return op("SM_PUSH_LOCAL_VAR_LV", kLine) + value + op("SM_ASSIGN_STRING", 0); }
+// if Left(line, 1) = '"' and Right(line, 1) = '"' then line = Mid(line, 2, Len(line) - 2)
+std::string unquote(const std::string& label)
+{
+    const auto ends = [&](int row, const std::string& next) {
+        return line() + push_long(1) + call_system(row, 2) + push_text("\"") + " SM_EQ_STRING 0 0\n SM_JUMPFALSE " +
+               next + "\n";
+    };
+    return ends(kRowLeft, label) + ends(kRowRight, label) +
+           set_line(line() + push_long(2) + line() + call_system(kRowLen, 1) + push_long(2) + op("SM_SUB_LONG") +
+                    call_system(kRowMid, 3)) +
+           label + ":\n";
+}
+
+// tr_orders.dbparm from the command line: empty, the file orders.db of the folder the
+// application runs in; "--db <DBParm>", that DBParm; otherwise the folder that holds orders.db.
+std::string dbparm_from_command_line()
+{
+    const std::string dbparm = global(kTransactionRef) + field_lv("dbparm", kTransactionDbParm, 1);
+    return set_line(op("SM_PUSH_LOCAL_VAR", kCommandLine) + call_system(kRowTrim, 1)) + line() + push_text("") +
+           " SM_EQ_STRING 0 0\n SM_JUMPTRUE default_file\n" + line() + push_long(5) + call_system(kRowLeft, 2) +
+           push_text("--db ") + " SM_EQ_STRING 0 0\n SM_JUMPTRUE given_dbparm\n" + unquote("folder_unquoted") +
+           set_line(push_text(sqlite_dbparm_head()) + line() + op("SM_CAT_STRING") + op("SM_POP_POP")) + dbparm +
+           line() + push_text(sqlite_dbparm_tail(kDefaultDatabaseFile)) + op("SM_CAT_STRING") + op("SM_POP_POP") +
+           op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
+           "given_dbparm:\n" + set_line(line() + push_long(6) + call_system(kRowMidFrom, 2) + call_system(kRowTrim, 1)) +
+           unquote("dbparm_unquoted") + dbparm + line() + op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
+           "default_file:\n" + dbparm + push_text(sqlite_dbparm(kDefaultDatabaseFile)) + op("SM_ASSIGN_STRING", 2) +
+           "connect:\n";
+}
+
 std::string open_event()
 {
     const std::vector<std::string> setup = setup_statements();
     std::string code = assign_global_text(kTransactionRef, "dbms", kTransactionDbms, push_text("ODBC")) +
-                       assign_global_text(kTransactionRef, "dbparm", kTransactionDbParm,
-                                          push_text(sqlite_dbparm(kDefaultDatabaseFile))) +
-                       transaction() + op("SM_DBSTART") + unless_done("no_connection");
+                       dbparm_from_command_line() + transaction() + op("SM_DBSTART") + unless_done("no_connection");
     code += execute(setup.front()) + unless_done("tables_there");
     for (size_t k = 1; k < setup.size(); ++k)
         code += execute(setup[k]) + unless_done("no_tables");
@@ -73,6 +107,7 @@ void add_application(qwlib::Typedef& t)
         .event("open", qwlib::kNoEvent)
         .arg("commandline", qwlib::T_STRING)
         .code(open_event())
+        .local("line", qwlib::T_STRING)
         .event("close", qwlib::kNoEvent)
         .code(transaction() + op("SM_DBSTOP") + " SM_RETURN 0 0");
     t.indirect("message", kMessageClass, kSymMessageClassRef);

@@ -56,7 +56,20 @@ enum : uint16_t {
 };
 
 // Routines: system functions by their rows, object routines by their vtable rows.
-enum : int { kRowClose = 18, kRowMessageBox = 143, kRowOpen = 166, kRowString = 310 };
+enum : int {
+    kRowClose = 18,
+    kRowLeft = 119,
+    kRowLen = 121,
+    kRowLong = 134,
+    kRowMessageBox = 143,
+    kRowMidFrom = 159,
+    kRowMid = 160,
+    kRowOpen = 166,
+    kRowRight = 273,
+    kRowString = 310,
+    kRowTimer = 319,
+    kRowTrim = 331,
+};
 enum : unsigned { kGridRetrieve = 332, kGridSetTransObject = 377 };
 constexpr unsigned kMenuClicked = 37;
 

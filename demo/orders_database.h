@@ -12,6 +12,9 @@ namespace qw::demo {
 // folder the application runs in.
 constexpr const char* kDefaultDatabaseFile = "orders.db";
 std::string sqlite_dbparm(const std::string& file);
+// The DBParm of a file in a folder a script gives: head + folder + tail.
+std::string sqlite_dbparm_head();
+std::string sqlite_dbparm_tail(const std::string& file);
 
 // The statements that make and seed the tables, in order. The first makes the table customers:
 // when it fails the tables are there already and nothing else runs.
