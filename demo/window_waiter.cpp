@@ -1,18 +1,27 @@
 // A helper for scripts and end-to-end runs, started in the same Wine prefix as an application:
 // waits until a visible top-level window of the window layer's classes shows, and then either
-// only reports it (--wait) or posts it WM_CLOSE (--close), as a person closing it would.
+// only reports it (--wait) or posts it WM_CLOSE (--close), as a person closing it would. With
+// --screenshot it first waits for the window to settle and writes what the screen shows of it
+// (its frame and title bar, its menu bar, its client) as a PNG file.
 //
-//     qw_window_waiter (--wait | --close) [milliseconds]     exit code 0 found, 1 not in time
+//     qw_window_waiter (--wait | --close) [milliseconds] [--screenshot <file.png>]
+//                                                            exit code 0 found, 1 not in time
 #include <windows.h>
+
+#include "tests/support/png_file.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr DWORD kDefaultWaitMs = 30000;
 constexpr DWORD kPollMs = 100;
+// How long a window that showed is given to paint itself (its grid retrieves first) before the
+// screenshot: the screen is taken once nothing has changed in it for kSettledMs.
+constexpr DWORD kSettleLimitMs = 15000, kSettledMs = 1500;
 const char* const kWindowClasses[] = {"FNWND390", "FNWNS390"};
 
 BOOL CALLBACK find_window(HWND window, LPARAM found)
@@ -28,6 +37,61 @@ BOOL CALLBACK find_window(HWND window, LPARAM found)
     return TRUE;
 }
 
+// The screen's pixels under the window, 32 bits a pixel, top-down.
+std::vector<uint32_t> pixels_of(HWND window, int* width, int* height)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    *width = r.right - r.left;
+    *height = r.bottom - r.top;
+    std::vector<uint32_t> pixels;
+    if (*width <= 0 || *height <= 0)
+        return pixels;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = *width;
+    info.bmiHeader.biHeight = -*height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, *width, *height, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        const auto* first = static_cast<const uint32_t*>(bits);
+        pixels.assign(first, first + static_cast<size_t>(*width) * *height);
+        SelectObject(memory, old);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// Waits until the window's pixels stay the same for kSettledMs (or kSettleLimitMs passed) and
+// writes them.
+bool screenshot(HWND window, const char* path)
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> last = pixels_of(window, &width, &height);
+    DWORD same_since = GetTickCount();
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < kSettleLimitMs;) {
+        Sleep(kPollMs * 3);
+        std::vector<uint32_t> now = pixels_of(window, &width, &height);
+        if (now != last) {
+            last = std::move(now);
+            same_since = GetTickCount();
+        } else if (GetTickCount() - same_since >= kSettledMs) {
+            break;
+        }
+    }
+    return !last.empty() && qwt::WritePng(path, last.data(), width, height);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -37,7 +101,14 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: qw_window_waiter (--wait | --close) [milliseconds]\n");
         return 2;
     }
-    const DWORD limit = argc > 2 ? static_cast<DWORD>(strtoul(argv[2], nullptr, 10)) : kDefaultWaitMs;
+    DWORD limit = kDefaultWaitMs;
+    const char* picture = nullptr;
+    for (int k = 2; k < argc; ++k) {
+        if (strcmp(argv[k], "--screenshot") == 0 && k + 1 < argc)
+            picture = argv[++k];
+        else
+            limit = static_cast<DWORD>(strtoul(argv[k], nullptr, 10));
+    }
     const DWORD start = GetTickCount();
     HWND found = nullptr;
     while (!found && GetTickCount() - start < limit) {
@@ -50,6 +121,9 @@ int main(int argc, char** argv)
     char title[256] = {};
     GetWindowTextA(found, title, sizeof title);
     printf("%s\n", title);
+    fflush(stdout);
+    if (picture && !screenshot(found, picture))
+        fprintf(stderr, "qw_window_waiter: the screenshot could not be written to %s\n", picture);
     if (close)
         PostMessageA(found, WM_CLOSE, 0, 0);
     return 0;

@@ -38,12 +38,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 wineserver -p >/dev/null 2>&1
 wineserver_started=1
-# Xvfb has no window manager: with Wine's managed windows every visible window's destruction
-# waits for a manager's answer that never comes (about two seconds a window). Unmanaged windows
-# are created, moved and destroyed by Wine alone.
-if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
-fi
+# Xvfb has no window manager: unmanaged windows, and Wine's own fonts in the prefix.
+"$here/scripts/wine_prefix_setup"
 # A crashed program starts the automatic debugger, which waits for ever here: a test that crashed
 # would hold its CTest slot until the time-out. A debugger command that ends at once lets the
 # crashed program end with its failure (Wine still prints the fault line).

@@ -156,9 +156,11 @@ TEST(TextDrawer, WrapsSpacesMeasuresAndPutsTheStateBack)
     HDC dc = CreateCompatibleDC(nullptr);
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
-    SIZE word{};
-    GetTextExtentPoint32A(dc, "aaa bbb", 7, &word);
-    RECT narrow{0, 0, word.cx - 1, 100};
+    // Narrower than either pair of words (the font's letters need not be as wide as each other).
+    SIZE first{}, second{};
+    GetTextExtentPoint32A(dc, "aaa bbb", 7, &first);
+    GetTextExtentPoint32A(dc, "bbb ccc", 7, &second);
+    RECT narrow{0, 0, (first.cx < second.cx ? first.cx : second.cx) - 1, 100};
     EXPECT_EQ(shWinDrawText(dc, "aaa bbb ccc", -1, &narrow, SH_DT_WORDBREAK | SH_DT_CALCRECT, nullptr), 3 * tm.tmHeight);
     EXPECT_EQ(shWinDrawText(dc, "aaa\r\nbbb\nccc", -1, &narrow, SH_DT_CALCRECT, nullptr), 3 * tm.tmHeight);
     EXPECT_EQ(shWinDrawText(dc, "", -1, &narrow, SH_DT_CALCRECT, nullptr), 0);

@@ -2,7 +2,7 @@
 // application. A windowless application runs its open event with the command line unchanged,
 // drains its queue, runs its close event and exits with the code the close event left; the debug
 // switches choose the trace file and its levels. An application keeps a file of lines through the
-// file built-ins and restarts once. The demo opens a window and ends when it closes.
+// file built-ins and restarts once. (The demo application has tests of its own, tests/demo.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,11 +17,6 @@ namespace {
 
 constexpr DWORD kRunTimeoutMs = 60000;
 constexpr DWORD kPollMs = 100;
-// The demo's main window.
-constexpr const char* kDemoWindowClass = "FNWND390";
-constexpr const char* kDemoTitle = "Quillenworks demo";
-constexpr DWORD kDemoStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_VISIBLE |
-                             WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 
 using qwlib::ChildRun;
 
@@ -311,121 +306,6 @@ TEST_F(Launch, AScriptsOwnErrorsFillTheErrorObjectAndRunTheSystemErrorEvent)
     const ChildRun r = run(exe, "");
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exit_code, 170808u);
-}
-
-// The child window of a window class whose text (as the window answers WM_GETTEXT) is `text`.
-struct ChildSearch {
-    const char* cls;
-    const char* text;
-    HWND found;
-};
-
-BOOL CALLBACK match_child(HWND child, LPARAM data)
-{
-    auto* s = reinterpret_cast<ChildSearch*>(data);
-    char name[64] = {}, caption[128] = {};
-    GetClassNameA(child, name, sizeof name);
-    SendMessageA(child, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
-    if (lstrcmpiA(name, s->cls) != 0 || lstrcmpA(caption, s->text) != 0)
-        return TRUE;
-    s->found = child;
-    return FALSE;
-}
-
-HWND child_window(HWND parent, const char* cls, const char* text)
-{
-    ChildSearch search = {cls, text, nullptr};
-    EnumChildWindows(parent, match_child, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// The demo opens its main window from its open event, with the controls its create routine
-// listed in its control array and its menu; each click of its button shows the count in its
-// static text; its menu's Exit closes the window, whose end ends the application. The trace shows
-// the events in order.
-TEST(Demo, OpensItsWindowWithItsMenuBarCountsClicksAndEndsFromItsMenu)
-{
-    ASSERT_TRUE(exists("demo.exe")) << "the build writes bin/demo.exe";
-    DeleteFileA("demo.dbg");
-    std::string line = "\"demo.exe\" /QWDEBUG";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    HWND window = nullptr;
-    for (DWORD waited = 0; !window && waited < kRunTimeoutMs; waited += kPollMs) {
-        if (WaitForSingleObject(process.hProcess, kPollMs) == WAIT_OBJECT_0)
-            break;
-        window = FindWindowA(kDemoWindowClass, kDemoTitle);
-        if (window && !IsWindowVisible(window))
-            window = nullptr;
-    }
-    DWORD exit_code = 99;
-    if (window) {
-        char name[32] = {};
-        GetClassNameA(window, name, sizeof name);
-        EXPECT_STREQ(name, kDemoWindowClass);
-        const DWORD style = GetWindowLongA(window, GWL_STYLE);
-        // The fill's bits: a caption, a system menu, both boxes, a sizing frame; and the clipping
-        // bits every window of the layer gets.
-        EXPECT_EQ(style & kDemoStyle, kDemoStyle) << std::hex << style;
-        EXPECT_EQ(style & WS_CHILD, 0u);
-        // Its controls, children of the window with the texts their create routines set: both
-        // buttons of the platform, the static text drawn by the window layer.
-        for (const auto& [text, kind] : {std::pair{"Hello from the Quillenworks runtime", DWORD(BS_OWNERDRAW)},
-                                         std::pair{"Count", DWORD(BS_PUSHBUTTON)}}) {
-            HWND control = child_window(window, "button", text);
-            EXPECT_NE(control, nullptr) << "\"" << text << "\"";
-            if (control) {
-                EXPECT_TRUE(IsWindowVisible(control)) << text;
-                EXPECT_EQ(GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK, kind) << text;
-            }
-        }
-        HWND text = child_window(window, "button", "Hello from the Quillenworks runtime");
-        HWND button = child_window(window, "button", "Count");
-        if (text && button) {
-            char shown[64] = "";
-            for (const char* expected : {"Clicks: 1", "Clicks: 2"}) {
-                SendMessageA(button, BM_CLICK, 0, 0);
-                SendMessageA(text, WM_GETTEXT, sizeof shown, reinterpret_cast<LPARAM>(shown));
-                EXPECT_STREQ(shown, expected) << "what the static text answers";
-                // From this process, the window's own text, which the control is not asked for.
-                GetWindowTextA(text, shown, sizeof shown);
-                EXPECT_STREQ(shown, expected) << "the window's own text";
-            }
-        }
-        // The menu bar m_main ("&File" holding "E&xit") is the window's (its items are not
-        // readable from this process under Wine).
-        EXPECT_NE(GetMenu(window), nullptr) << "the window has its menu bar";
-        // Exit is the first ordinary item of the session's first menu bar: command 10001.
-        constexpr UINT kExitCommand = 10001;
-        PostMessageA(window, WM_COMMAND, kExitCommand, 0);
-        if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0) {
-            ADD_FAILURE() << "Exit did not end the demo";
-            PostMessageA(window, WM_CLOSE, 0, 0);
-        }
-        if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0)
-            GetExitCodeProcess(process.hProcess, &exit_code);
-    }
-    if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0)
-        TerminateProcess(process.hProcess, 99);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    ASSERT_NE(window, nullptr) << "the demo's window showed";
-    EXPECT_EQ(exit_code, 0u);
-
-    const std::string text = qwt::file_bytes("demo.dbg");
-    size_t at = 0;
-    for (const char* step : {"Executing event OPEN for class DEMO", "Executing event CONSTRUCTOR for class W_MAIN",
-                             "Executing event OPEN for class W_MAIN", "End event OPEN for class DEMO",
-                             "Executing event CLICKED for class CB_COUNT", "Executing event CLICKED for class M_EXIT",
-                             "Executing event CLOSE for class W_MAIN", "Executing event DESTRUCTOR for class W_MAIN",
-                             "Executing event CLOSE for class DEMO"}) {
-        const size_t found = text.find(step, at);
-        ASSERT_NE(found, std::string::npos) << "expected, in order: " << step << "\n" << text;
-        at = found;
-    }
-    DeleteFileA("demo.dbg");
 }
 
 }  // namespace

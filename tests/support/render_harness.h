@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "grid/view/rendering_engine.h"
+#include "tests/support/png_file.h"
 
 namespace qwt {
 
@@ -57,10 +58,6 @@ private:
     HGDIOBJ old_ = nullptr;
     const uint32_t* bits_ = nullptr;
 };
-
-// Writes a 32-bpp top-down image (BGRX rows of width * 4 bytes) as a PNG through Windows' imaging
-// component; true when the file was written.
-bool WritePng(const std::string& path, const void* bits, int width, int height);
 
 // What a drawing callback put into an enhanced metafile (screen reference), record by record.
 struct MetafileText {

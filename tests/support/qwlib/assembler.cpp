@@ -155,7 +155,7 @@ private:
             const std::string kind = token.substr(0, open);
             const std::string body = token.substr(open + 1, token.size() - open - 2);
             if (kind != "double" && kind != "longlong" && kind != "string" && kind != "dec" && kind != "time" &&
-                kind != "field" && kind != "call")
+                kind != "field" && kind != "call" && kind != "hex")
                 fail(number, "unknown constant kind " + kind);
             try {
                 word32(constants_(kind, body));
@@ -192,6 +192,36 @@ private:
 };
 
 }  // namespace
+
+std::string hex_text(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "hex(";
+    for (unsigned char c : text) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out + ")";
+}
+
+std::string unhex(const std::string& digits)
+{
+    const auto value = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        throw std::invalid_argument(std::string("not a hex digit: ") + c);
+    };
+    if (digits.size() % 2)
+        throw std::invalid_argument("a hex constant needs two digits a byte");
+    std::string out;
+    for (size_t i = 0; i < digits.size(); i += 2)
+        out += static_cast<char>(value(digits[i]) * 16 + value(digits[i + 1]));
+    return out;
+}
 
 const std::vector<OpcodeRow>& opcode_rows()
 {

@@ -10,7 +10,9 @@
 //     SM_PUSH_CONST_STRING string(abc)    constant sink answers (also dec(12.50), longlong(-5),
 //                                  time(2024-02-29 10:00:00.000001), with the date or the time left out,
 //                                  field(title 10): a field reference by name and field index,
-//                                  call(18 c000 name): a call record, vtable id, class in hex, name)
+//                                  call(18 c000 name): a call record, vtable id, class in hex, name,
+//                                  hex(414243): a text given as its bytes in hex, for texts that
+//                                  hold ";", ")" or line ends; hex_text(text) writes one)
 //   else:                          a label
 //     .line 10                     a line-table entry {10, offset of the next instruction}
 // Every mnemonic and operand count is checked against the table; a mistake throws
@@ -25,6 +27,10 @@
 #include <vector>
 
 namespace qwlib {
+
+// The constant hex(...) of a text, and the text of its body back.
+std::string hex_text(const std::string& text);
+std::string unhex(const std::string& digits);
 
 // Entries added to the assembled stack depth: some handlers move the stack differently from
 // their row (SM_FREE pops one entry while its row says 0).

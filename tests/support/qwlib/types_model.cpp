@@ -459,6 +459,22 @@ ClassBuilder& ClassBuilder::event(const std::string& name, uint16_t event_id)
     return routine(name, 0, true, event_id);
 }
 
+namespace {
+
+// A local variable's lookup entry: the null or zero value of its type.
+LookupEntry local_entry(const std::string& name, uint16_t type)
+{
+    LookupEntry local;
+    local.name = name;
+    local.type = type;
+    const bool narrow = type == 1 || type == 9 || type == 7 || type == 18;  // int, uint, boolean, char
+    const bool wide = type == 2 || type == 10;                              // long, ulong
+    local.flags = narrow ? 0x0500 : wide ? 0x1D00 : 0x0D01;
+    return local;
+}
+
+}  // namespace
+
 ClassBuilder& ClassBuilder::arg(const std::string& name, uint16_t type, uint16_t flags)
 {
     ClassBody& b = slot().body;
@@ -467,15 +483,17 @@ ClassBuilder& ClassBuilder::arg(const std::string& name, uint16_t type, uint16_t
     b.protos.back().args.push_back({name, type, flags});
     // A routine takes its arguments as its first locals, in order: each starts as the null or
     // zero value of its type, which the call replaces.
-    if (b.protos.back().routine_id != 0xFFFF && !b.routines.empty()) {
-        LookupEntry local;
-        local.name = name;
-        local.type = type;
-        const bool narrow = type == 1 || type == 9 || type == 7 || type == 18;  // int, uint, boolean, char
-        const bool wide = type == 2 || type == 10;                              // long, ulong
-        local.flags = narrow ? 0x0500 : wide ? 0x1D00 : 0x0D01;
-        b.routines.back().locals.entries.push_back(local);
-    }
+    if (b.protos.back().routine_id != 0xFFFF && !b.routines.empty())
+        b.routines.back().locals.entries.push_back(local_entry(name, type));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::local(const std::string& name, uint16_t type)
+{
+    ClassBody& b = slot().body;
+    if (b.routines.empty() || b.protos.empty() || b.protos.back().routine_id == 0xFFFF)
+        throw std::invalid_argument("local() needs a function or an event with a routine first");
+    b.routines.back().locals.entries.push_back(local_entry(name, type));
     return *this;
 }
 
@@ -540,6 +558,8 @@ ClassBuilder& ClassBuilder::code(const std::string& listing)
     Assembled a = assemble(listing, [&](const std::string& kind, const std::string& body) -> uint32_t {
         if (kind == "string")
             return r.pool.text(body);
+        if (kind == "hex")
+            return r.pool.text(unhex(body));
         if (kind == "double") {
             double d = strtod(body.c_str(), nullptr);
             return r.pool.item(4, &d, sizeof d);

@@ -209,6 +209,8 @@ public:
     ClassBuilder& function(const std::string& name, uint16_t ret_type);
     ClassBuilder& event(const std::string& name, uint16_t event_id);
     ClassBuilder& arg(const std::string& name, uint16_t type, uint16_t flags = 0);
+    // A local variable of the routine, after its arguments and the locals before it.
+    ClassBuilder& local(const std::string& name, uint16_t type);
     // The last prototype must land on this vtable id (checked by assign_vtables).
     ClassBuilder& vtable(uint16_t id);
     // The last prototype is implemented by an entry of a library (kind SysDll): no script routine.

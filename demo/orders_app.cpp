@@ -1,0 +1,154 @@
+// The orders application object and its group. Its create routine makes the Message object and
+// the transaction object tr_orders; its open event connects tr_orders, makes and seeds the tables
+// when they are missing, and opens the main window:
+//
+//     tr_orders.dbms = "ODBC"; tr_orders.dbparm = <the embedded SQLite file>
+//     connect using tr_orders
+//     if tr_orders.sqlcode <> 0: MessageBox(title, <why>); message.longparam = 1; halt
+//     execute immediate "CREATE TABLE customers ..." using tr_orders
+//     if tr_orders.sqlcode <> 0: rollback (the tables are there already)
+//     else: the other set-up statements, each checked as the connection is (exit code 2); commit
+//     Open(w_orders)
+#include "demo/orders_app.h"
+
+#include "demo/listing.h"
+#include "demo/orders_database.h"
+#include "tests/support/qwlib/system_types.h"
+#include "tests/support/qwlib/vtable.h"
+
+namespace qw::demo {
+
+namespace {
+
+constexpr const char* kNoConnection = "The orders database could not be opened:\r\n";
+constexpr const char* kNoTables = "The orders database could not be set up:\r\n";
+
+std::string transaction() { return global(kTransactionRef); }
+
+// if tr_orders.sqlcode <> 0 goto <label>
+std::string unless_done(const std::string& label)
+{
+    return transaction() + field("sqlcode", kTransactionSqlCode) + push_long(0) + op("SM_NE_LONG") + " SM_JUMPTRUE " +
+           label + "\n";
+}
+
+// MessageBox(title, why + tr_orders.sqlerrtext); message.longparam = code; halt
+std::string fail(const std::string& why, long code)
+{
+    return push_text(kTitle) + push_text(why) + transaction() + field("sqlerrtext", kTransactionErrorText) +
+           op("SM_CAT_STRING") + op("SM_POP_POP") + call_system(kRowMessageBox, 2) + op("SM_POP") + global(kMessageRef) +
+           field_lv("longparam", kMessageLongParam, 1) + push_long(code) + op("SM_ASSIGN_LONG", 2) + op("SM_HALT", 0) +
+           " SM_RETURN 0 0\n";
+}
+
+std::string execute(const std::string& sql) { return push_text(sql) + transaction() + op("SM_DBEXECUTEIMMED"); }
+
+// The open event's arguments and locals.
+enum : unsigned { kCommandLine, kLine };
+
+std::string line() { return op("SM_PUSH_LOCAL_VAR", kLine); }
+// line = <value>
+std::string set_line(const std::string& value) { return op("SM_PUSH_LOCAL_VAR_LV", kLine) + value + op("SM_ASSIGN_STRING", 0); }
+// if Left(line, 1) = '"' and Right(line, 1) = '"' then line = Mid(line, 2, Len(line) - 2)
+std::string unquote(const std::string& label)
+{
+    const auto ends = [&](int row, const std::string& next) {
+        return line() + push_long(1) + call_system(row, 2) + push_text("\"") + " SM_EQ_STRING 0 0\n SM_JUMPFALSE " +
+               next + "\n";
+    };
+    return ends(kRowLeft, label) + ends(kRowRight, label) +
+           set_line(line() + push_long(2) + line() + call_system(kRowLen, 1) + push_long(2) + op("SM_SUB_LONG") +
+                    call_system(kRowMid, 3)) +
+           label + ":\n";
+}
+
+// tr_orders.dbparm from the command line: empty, the file orders.db of the folder the
+// application runs in; "--db <DBParm>", that DBParm; otherwise the folder that holds orders.db.
+std::string dbparm_from_command_line()
+{
+    const std::string dbparm = global(kTransactionRef) + field_lv("dbparm", kTransactionDbParm, 1);
+    return set_line(op("SM_PUSH_LOCAL_VAR", kCommandLine) + call_system(kRowTrim, 1)) + line() + push_text("") +
+           " SM_EQ_STRING 0 0\n SM_JUMPTRUE default_file\n" + line() + push_long(5) + call_system(kRowLeft, 2) +
+           push_text("--db ") + " SM_EQ_STRING 0 0\n SM_JUMPTRUE given_dbparm\n" + unquote("folder_unquoted") +
+           set_line(push_text(sqlite_dbparm_head()) + line() + op("SM_CAT_STRING") + op("SM_POP_POP")) + dbparm +
+           line() + push_text(sqlite_dbparm_tail(kDefaultDatabaseFile)) + op("SM_CAT_STRING") + op("SM_POP_POP") +
+           op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
+           "given_dbparm:\n" + set_line(line() + push_long(6) + call_system(kRowMidFrom, 2) + call_system(kRowTrim, 1)) +
+           unquote("dbparm_unquoted") + dbparm + line() + op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
+           "default_file:\n" + dbparm + push_text(sqlite_dbparm(kDefaultDatabaseFile)) + op("SM_ASSIGN_STRING", 2) +
+           "connect:\n";
+}
+
+std::string open_event()
+{
+    const std::vector<std::string> setup = setup_statements();
+    std::string code = assign_global_text(kTransactionRef, "dbms", kTransactionDbms, push_text("ODBC")) +
+                       dbparm_from_command_line() + transaction() + op("SM_DBSTART") + unless_done("no_connection");
+    code += execute(setup.front()) + unless_done("tables_there");
+    for (size_t k = 1; k < setup.size(); ++k)
+        code += execute(setup[k]) + unless_done("no_tables");
+    code += transaction() + op("SM_DBCOMMIT") + " SM_JUMP ready\n";
+    code += "tables_there:\n" + transaction() + op("SM_DBROLLBACK") + " SM_JUMP ready\n";
+    code += "no_connection:\n" + fail(kNoConnection, kExitNoConnection);
+    code += "no_tables:\n" + fail(kNoTables, kExitNoTables);
+    code += "ready:\n" + global_rp(kWindowRef) + call_system(kRowOpen, 1) + op("SM_POP") + " SM_RETURN 0 0";
+    return code;
+}
+
+}  // namespace
+
+void add_application(qwlib::Typedef& t)
+{
+    t.cls(kApplication, kAppClass)
+        .super(qwlib::kSysApplication)
+        .event("create", qwlib::kNoEvent)
+        .code(create_global(kMessageRef, "message") + create_global(kTransactionRef, "transaction") + " SM_RETURN 0 0")
+        .vtable(0)
+        .event("open", qwlib::kNoEvent)
+        .arg("commandline", qwlib::T_STRING)
+        .code(open_event())
+        .local("line", qwlib::T_STRING)
+        .event("close", qwlib::kNoEvent)
+        .code(transaction() + op("SM_DBSTOP") + " SM_RETURN 0 0");
+    t.indirect("message", kMessageClass, kSymMessageClassRef);
+    t.indirect("transaction", kTransactionClass, kSymTransactionClassRef);
+}
+
+qwlib::Group orders_group(const std::string& syntax)
+{
+    qwlib::Typedef t;
+    qwlib::Group g(kApplication);
+    const struct {
+        const char* name;
+        uint16_t data, kind;
+    } symbols[] = {
+        {kApplication, kAppClass, qwlib::kDeclClass},
+        {"application", 0, qwlib::kRefClass},
+        {"message", 0, qwlib::kRefClass},
+        {"transaction", 0, qwlib::kRefClass},
+        {"w_orders", kWindowClass, qwlib::kDeclClass},
+        {"dw_orders", kGridClass, qwlib::kDeclClass},
+        {"w_orders", kWindowVar, qwlib::kDeclVariable},
+        {"tr_orders", kTransactionVar, qwlib::kDeclVariable},
+        {"message", kMessageVar, qwlib::kDeclVariable},
+        {"w_orders", 0, qwlib::kRefVariable},
+        {"tr_orders", 0, qwlib::kRefVariable},
+        {"message", 0, qwlib::kRefVariable},
+    };
+    static_assert(sizeof symbols / sizeof symbols[0] == kSymFirstMenu, "the symbols in their order");
+    for (const auto& sym : symbols)
+        g.glbsyms.push_back({sym.name, 0xFFFF, 0, sym.data, sym.kind});
+    add_application(t);
+    add_window(t, g, syntax);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    set_window_defaults(t);
+
+    qwlib::SymBlock shared;
+    qwlib::add_global_object(shared, "w_orders", kWindowClass, kSymWindowRef);
+    qwlib::add_global_object(shared, "tr_orders", kTransactionClass, kSymTransactionRef);
+    qwlib::add_global_object(shared, "message", kMessageClass, kSymMessageRef);
+    g.tail = qwlib::tables(shared, t);
+    return g;
+}
+
+}  // namespace qw::demo

@@ -1,0 +1,25 @@
+// The demo's database: the tables it works on, the rows it seeds them with on first run (made
+// deterministically here, at build time), and the set-up statements its open event runs.
+#ifndef QW_DEMO_ORDERS_DATABASE_H
+#define QW_DEMO_ORDERS_DATABASE_H
+
+#include <string>
+#include <vector>
+
+namespace qw::demo {
+
+// The DBParm of the embedded default: SQLite through the ODBC driver, the file orders.db in the
+// folder the application runs in.
+constexpr const char* kDefaultDatabaseFile = "orders.db";
+std::string sqlite_dbparm(const std::string& file);
+// The DBParm of a file in a folder a script gives: head + folder + tail.
+std::string sqlite_dbparm_head();
+std::string sqlite_dbparm_tail(const std::string& file);
+
+// The statements that make and seed the tables, in order. The first makes the table customers:
+// when it fails the tables are there already and nothing else runs.
+std::vector<std::string> setup_statements();
+
+}  // namespace qw::demo
+
+#endif
