@@ -428,3 +428,23 @@ TEST(AutomationExports, FailuresArePackedWithTheEntrysLowHalf)
 }
 
 } // namespace
+
+extern "C" HRESULT QWAPI DllCanUnloadNow(void);
+
+namespace {
+
+// A thread's own OLE record (a window runtime's, made by QWROI_Init) outlives any number of idle
+// unload checks: only a record the class factory made for a COM client ends there.
+TEST(ClassFactoryRecord, IdleUnloadChecksLeaveTheThreadsOwnRecord)
+{
+    std::thread([] {
+        ASSERT_EQ(QWROI_Init(), 0);
+        for (int i = 0; i < 3; ++i)
+            DllCanUnloadNow();
+        EXPECT_NE(qw::ole::CurrentApplication(), nullptr);
+        QWROI_Term();
+        EXPECT_EQ(qw::ole::CurrentApplication(), nullptr) << "its owner ends it";
+    }).join();
+}
+
+}  // namespace
