@@ -458,7 +458,7 @@ long QWAPI QWROI_DispatchersysGetNativePointer(obthis* s, unsigned long)
             return 0;
         }
         IUnknown* pointer = nullptr;
-        if (c.dispatcher->GetNativePointer(&pointer))
+        if (c.dispatcher->HandOutNativePointer(&pointer))
             return ReturnInt(s, kPointerFailed);
         const auto word = reinterpret_cast<unsigned long>(pointer);
         if (ot_node_is_byref(argument))
@@ -487,7 +487,9 @@ long QWAPI QWROI_DispatchersysReleaseNativePointer(obthis* s, unsigned long)
             target = ot_refpak_target(s, static_cast<OT_REFPAK*>(ot_node_ptr(argument)));
         if (!target || target->data == 0)
             return ReturnInt(s, 0);
-        reinterpret_cast<IUnknown*>(target->data)->Release();
+        // Only a pointer this object handed out is released, once; any other number is refused.
+        if (!c.dispatcher->TakeBackNativePointer(target->data))
+            return ReturnInt(s, kPointerFailed);
         if (ot_node_is_byref(argument))
             ot_assign_ref_ulong(s, static_cast<OT_REFPAK*>(ot_node_ptr(argument)), 0, 0);
         else

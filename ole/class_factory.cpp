@@ -112,6 +112,8 @@ HRESULT QWAPI DllGetClassObject(REFCLSID class_id, REFIID iid, void** out)
             SetHostedByClient(false);
             if (r < 0 || !CurrentApplication())
                 return E_FAIL;
+            if (ApplicationData* made = CurrentApplicationData())
+                made->made_for_com_client = true;
         }
         ApplicationData* data = CurrentApplicationData();
         if (!data || !data->class_factories)
@@ -148,7 +150,12 @@ HRESULT QWAPI DllCanUnloadNow(void)
         if (ApplicationData* data = CurrentApplicationData()) {
             if (data->server_locks || data->objects || data->active_objects)
                 return S_FALSE;
-            QWROI_Term();
+            // Only the record this server made for a COM client ends here; a thread's own
+            // record (a window runtime's) is its owner's to end.
+            if (data->made_for_com_client) {
+                data->made_for_com_client = false;
+                QWROI_Term();
+            }
         }
         return MasterRuntimesExist() ? S_FALSE : S_OK;
     } catch (...) {

@@ -993,12 +993,20 @@ long Control::GetIUnknown(IUnknown** out)
     return 0;
 }
 
-long Control::ReleaseNativePointer(IUnknown* pointer)
+long Control::ReleaseNativePointer(unsigned long number)
 {
-    if (!pointer)
+    return handed_out.Release(number) ? 0 : kCtlNoObject;
+}
+
+long Control::HandOutNativePointer(IUnknown** out)
+{
+    const long r = GetIUnknown(out);
+    if (r == 0 && !handed_out.Add(context, pool, *out)) {
+        (*out)->Release();
+        *out = nullptr;
         return kCtlNoObject;
-    pointer->Release();
-    return 0;
+    }
+    return r;
 }
 
 long Control::GetDataObject(IDataObject** out)

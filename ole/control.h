@@ -438,7 +438,11 @@ public:
     long GetBinary(HGLOBAL* out);
     long OnSetIsDropTarget();
     long PointInIPWindow(int x, int y);
-    long ReleaseNativePointer(IUnknown* pointer);
+    /* A number a script gives back: released when GetNativePointer handed it out here, else
+     * kCtlNoObject. */
+    long ReleaseNativePointer(unsigned long number);
+    /* GetIUnknown for a script: the pointer is kept until the script gives it back. */
+    long HandOutNativePointer(IUnknown** out);
     long Save(int same_storage);
     long Select(const VerbMenu* record);
     long SetIROIClientSite(IROIControlSite* site);
@@ -662,6 +666,7 @@ public:
     int creation_status = 0;
     String* source_file = nullptr;
     String* opened_file = nullptr;
+    HandedOutPointers handed_out; /* the object's pointers a script holds as numbers */
     int status = kStatusNone;
     long lock_count = 0;
     int deactivation_pending = 0;

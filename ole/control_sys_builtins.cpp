@@ -182,7 +182,7 @@ long QWAPI QWROI_ControlsysGetNativePointer(obthis* s, unsigned long)
     if (!c)
         return 0;
     IUnknown* pointer = nullptr;
-    if (!pack || c->GetIUnknown(&pointer) != 0 || !pointer)
+    if (!pack || c->HandOutNativePointer(&pointer) != 0 || !pointer)
         return ReturnInteger(s, kFailed);
     ot_assign_ref_ulong(s, pack, reinterpret_cast<unsigned long>(pointer), 0);
     return ReturnInteger(s, 0);
@@ -200,7 +200,7 @@ long QWAPI QWROI_ControlsysReleaseNativePointer(obthis* s, unsigned long)
         return ReturnInteger(s, kFailed);
     if (target->data == 0)
         return ReturnInteger(s, 0);
-    if (c->ReleaseNativePointer(reinterpret_cast<IUnknown*>(target->data)) != 0)
+    if (c->ReleaseNativePointer(target->data) != 0)
         return ReturnInteger(s, kFailed);
     ot_assign_ref_ulong(s, pack, 0, 0);
     return ReturnInteger(s, 0);

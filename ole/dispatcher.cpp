@@ -796,6 +796,17 @@ long Dispatcher::GetNativePointer(IUnknown** out)
     return 0;
 }
 
+long Dispatcher::HandOutNativePointer(IUnknown** out)
+{
+    const long r = GetNativePointer(out);
+    if (r == 0 && !handed_out.Add(context, pool, *out)) {
+        (*out)->Release();
+        *out = nullptr;
+        return kNativeNotConnected;
+    }
+    return r;
+}
+
 long Dispatcher::SetAutomationPointer(OT_DATA_NODE* argument)
 {
     if (!argument || ot_node_is_array(argument) || !ot_type_is_class(argument->type) ||

@@ -67,12 +67,17 @@ public:
     long SetProperty(Call* call);
     long EnumMethods(const QWROI_LISTBOX_INFO* info);
     long GetNativePointer(IUnknown** out);
+    /* GetNativePointer for a script: the pointer is kept until the script gives it back. */
+    long HandOutNativePointer(IUnknown** out);
+    /* A number the script gives back: released when this object handed it out (true). */
+    bool TakeBackNativePointer(unsigned long number) { return handed_out.Release(number); }
     long SetAutomationPointer(OT_DATA_NODE* argument);
     void SetLocale(unsigned short language, unsigned short sort) { locale = (static_cast<LCID>(sort) << 16) | language; }
     /* The error event (0 handled, 1 raised, 2 repeat) for a runtime error of a member. */
     long FireErrorEvent(long number, const char* member, bool value_expected);
 
     long references = 1;
+    HandedOutPointers handed_out;
     void* control = nullptr;  /* the OLE control that owns this dispatcher, or null */
     obthis* session;
     OB_RTINST* object;

@@ -72,6 +72,7 @@ public:
     long server_locks = 0;
     long objects = 0;
     bool client_initialised = false;  /* the COM client initialised OLE: neither initialise nor end it */
+    bool made_for_com_client = false; /* DllGetClassObject made the record: DllCanUnloadNow ends it */
     bool ole_initialised = false;
     RefTable* class_factories = nullptr;
     MessageFilter* filter = nullptr;

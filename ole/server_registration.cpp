@@ -24,18 +24,15 @@ constexpr char kThreading[] = "Apartment";
 constexpr unsigned long kIndirectFlag = 0x02, kConstantFlag = 0x01;
 constexpr WORD kHiddenType = 16;
 constexpr CALLCONV kCallingConvention = static_cast<CALLCONV>(1);
+// A text the registry script cannot carry (a line break, or a key part that names another key).
+constexpr long kRegistryBadText = -2;
 
-// The registry script's file through a buffer of 4096 bytes; a failed write loses what is still
-// buffered.
+// The registry script's file through a buffer of 4096 bytes. Close writes what is buffered and
+// answers whether every write succeeded; a failed write loses what is still buffered.
 class ScriptFile {
 public:
     explicit ScriptFile(HANDLE file) : file_(file) {}
-    ~ScriptFile()
-    {
-        if (ok_)
-            Flush();
-        CloseHandle(file_);
-    }
+    ~ScriptFile() { Close(); }
     ScriptFile(const ScriptFile&) = delete;
     ScriptFile& operator=(const ScriptFile&) = delete;
     void Text(const std::string& text)
@@ -50,14 +47,38 @@ public:
     }
     void Line(const std::string& text = "") { Text(text + kLineEnd); }
     void Key(const std::string& path) { Line("[HKEY_CLASSES_ROOT\\" + path + "]"); }
-    void Default(const std::string& value) { Line("@=\"" + value + "\""); }
-    void Named(const std::string& name, const std::string& value) { Line("\"" + name + "\"=\"" + value + "\""); }
+    void Default(const std::string& value) { Line("@=\"" + Escaped(value) + "\""); }
+    void Named(const std::string& name, const std::string& value)
+    {
+        Line("\"" + Escaped(name) + "\"=\"" + Escaped(value) + "\"");
+    }
     void KeyDefault(const std::string& path, const std::string& value)
     {
         Key(path);
         Default(value);
     }
-    bool ok() const { return ok_; }
+    bool Close()
+    {
+        if (file_ != INVALID_HANDLE_VALUE) {
+            if (ok_)
+                Flush();
+            if (!CloseHandle(file_))
+                ok_ = false;
+            file_ = INVALID_HANDLE_VALUE;
+        }
+        return ok_;
+    }
+    // A value's text in the script's string form: the backslash and the quote escaped.
+    static std::string Escaped(const std::string& text)
+    {
+        std::string out;
+        for (char c : text) {
+            if (c == '\\' || c == '"')
+                out += '\\';
+            out += c;
+        }
+        return out;
+    }
 
 private:
     void Flush()
@@ -73,16 +94,10 @@ private:
     bool ok_ = true;
 };
 
-std::string Doubled(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        out += c;
-        if (c == '\\')
-            out += '\\';
-    }
-    return out;
-}
+// A text that a REGEDIT4 script cannot carry: a line break ends its line early, and in a key's
+// part a backslash or a closing bracket changes which key is meant.
+bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+bool BadKeyPart(const std::string& text) { return text.empty() || text.find_first_of("\r\n]\\") != std::string::npos; }
 
 std::string Version(short major, short minor)
 {
@@ -277,6 +292,12 @@ long WriteRegistryScriptFile(const std::string& clsid, const std::string& class_
                              short major, short minor, const std::string& description, const std::string& file_name,
                              const std::string& libraries, long binary_kind)
 {
+    // Texts a script cannot carry are refused before anything is written.
+    for (const std::string* text : {&clsid, &class_name, &prog_id, &description, &libraries})
+        if (HasLineBreak(*text))
+            return kRegistryBadText;
+    if (BadKeyPart(clsid) || BadKeyPart(prog_id))
+        return kRegistryBadText;
     HANDLE handle = CreateFileA(file_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return -3;
@@ -310,14 +331,18 @@ long WriteRegistryScriptFile(const std::string& clsid, const std::string& class_
     f.Named("AppID", clsid);
     f.KeyDefault(k + "\\ProgID", versioned);
     f.KeyDefault(k + "\\VersionIndependentProgID", prog_id);
-    f.KeyDefault(k + "\\InProcServer32", Doubled(kInprocServer));
+    f.KeyDefault(k + "\\InProcServer32", kInprocServer);
     f.Named("ThreadingModel", kThreading);
     f.KeyDefault(k + "\\NotInsertable", "");
     f.KeyDefault(k + "\\Programmable", "");
     f.KeyDefault(k + "\\Quillenworks\\ClassName", class_name);
-    f.KeyDefault(k + "\\Quillenworks\\LibraryList", Doubled(libraries));
+    f.KeyDefault(k + "\\Quillenworks\\LibraryList", libraries);
     f.KeyDefault(k + "\\Quillenworks\\BinaryType", binary_kind == 1 ? "MCODE" : "PCODE");
-    return f.ok() ? 0 : -4;
+    if (!f.Close()) {
+        DeleteFileA(file_name.c_str());  // a half-written script is no script
+        return -4;
+    }
+    return 0;
 }
 
 long WriteTypeLibraryFile(Session* session, const std::string& clsid, const std::string& class_name, long lcid,
@@ -325,6 +350,9 @@ long WriteTypeLibraryFile(Session* session, const std::string& clsid, const std:
                           const std::string& help_file, const std::string& library_id, const std::string& library_file,
                           const std::string& registry_file)
 {
+    // Texts the registration lines cannot carry are refused before anything is built.
+    if (HasLineBreak(description) || HasLineBreak(library_file) || BadKeyPart(clsid) || BadKeyPart(library_id))
+        return kRegistryBadText;
     // The members come from an instance of the class, made for the purpose and let go at the end.
     const long position = session->CreateByName(class_name.c_str(), CLSID_NULL);
     if (position <= 0)
@@ -493,8 +521,12 @@ long WriteTypeLibraryFile(Session* session, const std::string& clsid, const std:
     f.Line("; Type Library Registration entries:");
     f.KeyDefault("CLSID\\" + clsid + "\\TypeLib", library_id);
     f.KeyDefault(t, "Type Library for " + description);
-    f.KeyDefault(t + "\\" + locale + "\\Win32", Doubled(library_file));
-    return f.ok() ? 0 : -4;
+    f.KeyDefault(t + "\\" + locale + "\\Win32", library_file);
+    if (!f.Close()) {
+        DeleteFileA(registry_file.c_str());
+        return -4;
+    }
+    return 0;
 }
 
 } // namespace qw::ole

@@ -225,4 +225,33 @@ void FreeAppMem(void** block)
     *block = nullptr;
 }
 
+HandedOutPointers::~HandedOutPointers()
+{
+    if (!table_)
+        return;
+    for (long i = 1; i <= table_->Count(); ++i)
+        static_cast<IUnknown*>(table_->Get(i))->Release();
+    table_->Destroy();
+}
+
+bool HandedOutPointers::Add(qwstg_context* context, qwstg_subpool* pool, IUnknown* pointer)
+{
+    if (!table_)
+        table_ = Create<RefTable>(context, pool);
+    return pointer && table_ && table_->Insert(pointer, 0) > 0;
+}
+
+bool HandedOutPointers::Release(unsigned long number)
+{
+    for (long i = 1; table_ && i <= table_->Count(); ++i) {
+        auto* pointer = static_cast<IUnknown*>(table_->Get(i));
+        if (reinterpret_cast<unsigned long>(pointer) == number) {
+            table_->Remove(i);
+            pointer->Release();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace qw::ole

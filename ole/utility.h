@@ -7,6 +7,7 @@
 #define QW_OLE_UTILITY_H
 
 #include <windows.h>
+#include <unknwn.h>
 
 #include <new>
 #include <string>
@@ -87,6 +88,21 @@ private:
     void** items_ = nullptr;
     long count_ = 0;
     long capacity_ = 0;
+};
+
+/* The interface pointers an object handed a script as numbers (GetNativePointer), each with the
+ * reference it carries: a number given back is released only when it is one of them, once; the
+ * ones never given back are released with the object. */
+class HandedOutPointers {
+public:
+    ~HandedOutPointers();
+    /* Keeps the pointer (its reference now the table's); false when it cannot be kept. */
+    bool Add(qwstg_context* context, qwstg_subpool* pool, IUnknown* pointer);
+    /* Releases and forgets the pointer of that number: false when it was not handed out here. */
+    bool Release(unsigned long number);
+
+private:
+    RefTable* table_ = nullptr;
 };
 
 /* An ANSI text as UTF-16 and back (empty for null), for the calls that cross into COM. */

@@ -148,6 +148,29 @@ TEST_F(Automation, NativePointerTimeoutAndLocale)
     EXPECT_EQ(reinterpret_cast<IUnknown*>(pointer.data), dispatcher()->unknown);
     EXPECT_EQ(as_int(call_on(QWROI_DispatchersysReleaseNativePointer, {by_ref})), 0);
     EXPECT_EQ(pointer.data, 0u);
+
+    // Only a number this object handed out is released, once; any other is refused and releases
+    // nothing, so the process goes on.
+    IUnknown* unknown = dispatcher()->unknown;
+    const auto count = [&] {
+        unknown->AddRef();
+        return unknown->Release();
+    };
+    const ULONG held = count();
+    ASSERT_EQ(as_int(call_on(QWROI_DispatchersysGetNativePointer, {by_ref})), 0);
+    const unsigned long handed = pointer.data;
+    EXPECT_EQ(count(), held + 1);
+    for (unsigned long stranger : {12345ul, reinterpret_cast<unsigned long>(&pointer)}) {
+        pointer.data = stranger;
+        EXPECT_EQ(as_int(call_on(QWROI_DispatchersysReleaseNativePointer, {by_ref})), -1) << stranger;
+    }
+    EXPECT_EQ(count(), held + 1);
+    pointer.data = handed;
+    EXPECT_EQ(as_int(call_on(QWROI_DispatchersysReleaseNativePointer, {by_ref})), 0);
+    EXPECT_EQ(count(), held);
+    pointer.data = handed;
+    EXPECT_EQ(as_int(call_on(QWROI_DispatchersysReleaseNativePointer, {by_ref})), -1) << "given back already";
+    EXPECT_EQ(count(), held);
     ot_free_refpak(s(), pack);
 
     EXPECT_EQ(as_int(call_on(QWROI_DispatchersysSetAutomationTimeOut, {long_(5000)})), 0);
@@ -405,3 +428,23 @@ TEST(AutomationExports, FailuresArePackedWithTheEntrysLowHalf)
 }
 
 } // namespace
+
+extern "C" HRESULT QWAPI DllCanUnloadNow(void);
+
+namespace {
+
+// A thread's own OLE record (a window runtime's, made by QWROI_Init) outlives any number of idle
+// unload checks: only a record the class factory made for a COM client ends there.
+TEST(ClassFactoryRecord, IdleUnloadChecksLeaveTheThreadsOwnRecord)
+{
+    std::thread([] {
+        ASSERT_EQ(QWROI_Init(), 0);
+        for (int i = 0; i < 3; ++i)
+            DllCanUnloadNow();
+        EXPECT_NE(qw::ole::CurrentApplication(), nullptr);
+        QWROI_Term();
+        EXPECT_EQ(qw::ole::CurrentApplication(), nullptr) << "its owner ends it";
+    }).join();
+}
+
+}  // namespace

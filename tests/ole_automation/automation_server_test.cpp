@@ -422,6 +422,50 @@ std::string FileText(const std::string& path)
 // The registry script of a generated server, byte for byte: version 1.0 reads ".1", the library
 // list's backslashes are doubled; then the type library of "comp" and its registration appended
 // (the locale 1033 as 409, the version with its minor part).
+// A description holding a quote and a backslash is written escaped, so that the platform's own
+// regedit imports it as it was given; a text with a line break, or a ProgID that would name
+// another key, is refused before anything is written.
+TEST_F(AutomationServer, RegistryScriptTextsAreEscapedOrRefused)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    const std::string script = std::string(dir) + "qwoleodd.reg";
+    DeleteFileA(script.c_str());
+    const std::string odd = "Probe \"big\" server \\ one";
+    Bstr clsid(Wide(kCompText).c_str()), name(L"comp"), prog(L"Probe.Odd"), description(Wide(odd).c_str()),
+        file(Wide(script).c_str());
+    long result = -99;
+    ASSERT_EQ(session_->WriteRegistryScript(clsid.b, name.b, prog.b, 1, 0, description.b, file.b, &result), S_OK);
+    ASSERT_EQ(result, 0);
+    EXPECT_NE(FileText(script).find("[HKEY_CLASSES_ROOT\\Probe.Odd]\r\n@=\"Probe \\\"big\\\" server \\\\ one\"\r\n"),
+              std::string::npos)
+        << FileText(script);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string command = "regedit.exe /s \"" + script + "\"";
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    WaitForSingleObject(process.hProcess, 60000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    char value[256] = "";
+    LONG size = sizeof value;
+    EXPECT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Probe.Odd", value, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(value), odd) << "imported as it was given";
+    DeleteTree(HKEY_CLASSES_ROOT, "Probe.Odd");
+    DeleteTree(HKEY_CLASSES_ROOT, "Probe.Odd.1");
+    DeleteTree(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kCompText);
+    DeleteTree(HKEY_CLASSES_ROOT, std::string("AppID\\") + kCompText);
+    DeleteFileA(script.c_str());
+
+    Bstr broken(L"two\r\nlines"), nested(L"Probe\\Other]");
+    session_->WriteRegistryScript(clsid.b, name.b, prog.b, 1, 0, broken.b, file.b, &result);
+    EXPECT_EQ(result, -2) << "a line break";
+    session_->WriteRegistryScript(clsid.b, name.b, nested.b, 1, 0, description.b, file.b, &result);
+    EXPECT_EQ(result, -2) << "a ProgID naming another key";
+    EXPECT_EQ(FileText(script), "<none>") << "nothing written";
+}
+
 TEST_F(AutomationServer, RegistryScriptAndTypeLibrary)
 {
     Bstr list(L"c:\\app\\lib1");
