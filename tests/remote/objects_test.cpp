@@ -1314,6 +1314,29 @@ TEST_F(WebRequests, ArgumentsComeFromTheFormAndTheCgiValuesByNameOrPosition)
     EXPECT_EQ(r[0].data, "Error reading message 'A message was not fully transmitted.'");
 }
 
+// The web trace lists the posted values, but not what a password field or a connect string holds.
+TEST_F(WebRequests, TheTraceOfTheValuesMasksPasswords)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    const std::string path = std::string(dir) + "qw_dqw_web_values.log";
+    DeleteFileA(path.c_str());
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("WebQw=1, Log='" + path + "'").c_str()), 0);
+    EXPECT_EQ(page("of_pair", {{"as_a", "1"}, {"as_b", "2"}, {"as_password", "hunter2"}},
+                   {{"dsn", "DSN=qw;UID=u;PWD=secret1"}}),
+              "page:1,2");
+    listener_->listener()->SetTraceOptions("");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string log = all.str();
+    for (const char* shown : {"as_a='1'", "as_password='***'", "dsn='DSN=qw;UID=u;PWD=***'"})
+        EXPECT_NE(log.find(shown), std::string::npos) << shown << "\n" << log;
+    for (const char* secret : {"hunter2", "secret1"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    DeleteFileA(path.c_str());
+}
+
 TEST_F(WebRequests, ABlobRoutineIsCalledAgainWhileItHandsOutParts)
 {
     const std::vector<Reply> r = web("n_web", "of_parts", {}, {});
