@@ -186,10 +186,27 @@ TEST_F(PostBack, KeyTextCannotWidenTheMatch)
     EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((1 0 'x~' or 1=1 or name=~''))))"), -5);
     EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((2 0 '1 or 1=1'))))"), -5);
     EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((9 0 '1'))))"), -5);
+    EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((3 0 '2001-01-01 or 1=1'))))"), -5);
     // An empty key list finds no row; a key that finds nothing changes nothing else.
     EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ()))"), -5);
     EXPECT_EQ(Act("", "(htmlrf 0)(1 (ModifyRow -1 ((1 0 'zz')) ((2 0 '9'))))"), -5);
     EXPECT_EQ(Rows(), "r1:1 r2:2 r3:3");
+}
+
+// A number key is digits: strtod's names and hexadecimal forms would be read by the condition as
+// a column's name or another expression.
+TEST_F(PostBack, ANumberKeyIsOnlyDigits)
+{
+    grid_ = qwt::CompileGrid("release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+                             "table(column=(type=number name=x) column=(type=number name=inf))\n"
+                             "htmlgen(pagesize=10)\ndata(1 1 2 5)\n");
+    ASSERT_NE(grid_, nullptr);
+    rfSetupInstance(grid_);
+    for (const char* key : {"inf", "INF", "nan", "0x1", "infinity"})
+        EXPECT_EQ(Act("", ("(htmlrf 0)(1 (DeleteRow ((1 0 '" + std::string(key) + "'))))").c_str()), -5) << key;
+    EXPECT_EQ(rfOpRowCount(grid_), 2);
+    EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((1 0 '2'))))"), 0);
+    EXPECT_EQ(rfOpRowCount(grid_), 1);
 }
 
 TEST_F(PostBack, EarlierChangesOfThisGenerationAreSkipped)
