@@ -838,6 +838,31 @@ protected:
         m->AddULong(22);
         return m;
     }
+    SMI_MESSAGE* create(const char* class_name)
+    {
+        SMI_MESSAGE* m = request(DQW_CREATE_INSTANCE);
+        m->AddString(kAddress);
+        m->AddString(class_name);
+        return m;
+    }
+    // An object of the class made in the line's session: its id (0 when none was made).
+    unsigned long made(const char* class_name)
+    {
+        DataIter* rest = nullptr;
+        EXPECT_EQ(answer(create(class_name), nullptr, &rest), DQW_ANSWER_OBJECT);
+        unsigned long id = 0;
+        if (rest) {
+            rest->GetULong(&id);
+            rest->Release();
+        }
+        return id;
+    }
+    SMI_MESSAGE* bye()
+    {
+        SMI_MESSAGE* m = request(DQW_DISCONNECT);
+        m->AddString(kAddress);
+        return m;
+    }
     ~SessionProtocol() override
     {
         for (SMI_MESSAGE* r : replies_)
@@ -872,9 +897,7 @@ TEST_F(SessionProtocol, MalformedAndOutOfOrderRequestsGetTheErrorAnswer)
     }
     // The line still serves: a session, and its end.
     EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
-    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
-    bye->AddString(kAddress);
-    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+    EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
 
 TEST_F(SessionProtocol, OneSessionPerLineAndRequestsForItsObjects)
@@ -918,23 +941,15 @@ TEST_F(SessionProtocol, OneSessionPerLineAndRequestsForItsObjects)
     EXPECT_EQ(returned, 0u) << "no by-reference arguments";
     rest->Release();
 
-    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
-    bye->AddString(kAddress);
-    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+    EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
 
 // A peer that writes its own requests reaches no field that the class keeps in.
 TEST_F(SessionProtocol, AFieldThatIsNotPublicIsNoProperty)
 {
     EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
-    SMI_MESSAGE* create = request(DQW_CREATE_INSTANCE);
-    create->AddString(kAddress);
-    create->AddString("n_guarded");
-    DataIter* rest = nullptr;
-    ASSERT_EQ(answer(create, nullptr, &rest), DQW_ANSWER_OBJECT);
-    unsigned long id = 0;
-    rest->GetULong(&id);
-    rest->Release();
+    const unsigned long id = made("n_guarded");
+    ASSERT_NE(id, 0u);
     auto get = [&](const char* name) {
         SMI_MESSAGE* m = request(DQW_GET_PROPERTY);
         m->AddString(kAddress);
@@ -963,9 +978,7 @@ TEST_F(SessionProtocol, AFieldThatIsNotPublicIsNoProperty)
         SCOPED_TRACE(name);
         EXPECT_EQ(set(name), DQW_ANSWER_ERROR);
     }
-    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
-    bye->AddString(kAddress);
-    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+    EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
 
 // Under ObjectCalls the server traces every request it handles, by the name of its kind.
@@ -1166,9 +1179,7 @@ TEST_F(SessionProtocol, TracesWriteNoPassword)
         m->AddString(t);
     m->AddULong(77);
     EXPECT_EQ(answer(m), DQW_ANSWER_SESSION);
-    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
-    bye->AddString(kAddress);
-    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+    EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
     listener_->listener()->SetTraceOptions("");
     line_->SetTraceOptions("");
     auto read = [](const std::string& path) {
@@ -1391,13 +1402,6 @@ protected:
         RefusingWebRequests::customise_group(g);
         g.glbsyms.push_back({"n_marker", 0xFFFF, 0, kMarker, qwlib::kDeclClass});
     }
-    SMI_MESSAGE* create(const char* class_name)
-    {
-        SMI_MESSAGE* m = request(DQW_CREATE_INSTANCE);
-        m->AddString(kAddress);
-        m->AddString(class_name);
-        return m;
-    }
     static constexpr uint16_t kMarker = 0x800C;
     static constexpr const char* kRefusal = "E20 The connection request has been refused by the server.";
 };
@@ -1487,11 +1491,9 @@ TEST_P(AdmittedLines, CreateAndCallTheirObjects)
     EXPECT_EQ(answer(create("n_marker"), &text), DQW_ANSWER_ERROR);
     EXPECT_EQ(text.find(kRefusal), std::string::npos) << text;
     EXPECT_NE(text.find("ivide by zero"), std::string::npos) << text;
+    const unsigned long id = made("n_server");
+    ASSERT_NE(id, 0u);
     DataIter* rest = nullptr;
-    ASSERT_EQ(answer(create("n_server"), nullptr, &rest), DQW_ANSWER_OBJECT);
-    unsigned long id = 0;
-    EXPECT_EQ(rest->GetULong(&id), 0);
-    rest->Release();
     ASSERT_EQ(answer(invoke(DQW_INVOKE, id), nullptr, &rest), DQW_ANSWER_VALUE);
     unsigned char tag = 0;
     unsigned long sum = 0;
@@ -1499,9 +1501,7 @@ TEST_P(AdmittedLines, CreateAndCallTheirObjects)
     rest->GetULong(&sum);
     rest->Release();
     EXPECT_EQ(sum, 42u);
-    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
-    bye->AddString(kAddress);
-    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+    EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, AdmittedLines, testing::Values("Winsock", "NamedPipes"));
