@@ -241,6 +241,22 @@ protected:
         s()->owner_thread = OB_NO_OWNER_THREAD;
         QueryTest::TearDown();
     }
+    // A fresh trace file of the temporary folder, and what a trace wrote there.
+    static std::string temp_log(const char* name)
+    {
+        char dir[MAX_PATH];
+        GetTempPathA(sizeof dir, dir);
+        const std::string path = std::string(dir) + name;
+        DeleteFileA(path.c_str());
+        return path;
+    }
+    static std::string file_text(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
     static std::string module_path()
     {
         char module[MAX_PATH];
@@ -984,10 +1000,7 @@ TEST_F(SessionProtocol, AFieldThatIsNotPublicIsNoProperty)
 // Under ObjectCalls the server traces every request it handles, by the name of its kind.
 TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
 {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    const std::string path = std::string(dir) + "qw_dqw_requests.log";
-    DeleteFileA(path.c_str());
+    const std::string path = temp_log("qw_dqw_requests.log");
     ASSERT_EQ(listener_->listener()->SetTraceOptions(("ObjectCalls=1, ObjectLife=1, Memory=1, Log='" + path + "'").c_str()), 0);
     EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
     std::string text;
@@ -1006,10 +1019,7 @@ TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
     destroy->AddULong(id);
     EXPECT_EQ(answer(destroy), DQW_ANSWER_DONE);
     listener_->listener()->SetTraceOptions("");
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string log = all.str();
+    const std::string log = file_text(path);
     EXPECT_NE(log.find("DQW40 SessionId (00000000): Handle Request: CREATE_SESSION(1), streamVer(0). SUCCEEDED (00000000)"),
               std::string::npos)
         << log;
@@ -1024,7 +1034,6 @@ TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
     EXPECT_NE(log.find("): Send Result   : SUCCEEDED (00000000)\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("DQW55 Memory Session      : ("), std::string::npos) << log;
     EXPECT_NE(log.find("DQW56 Memory Proc Common  : count("), std::string::npos) << log;
-    in.close();
     DeleteFileA(path.c_str());
 }
 
@@ -1155,12 +1164,8 @@ TEST_F(RemoteObjects, AnAdministratorStopsTheServer)
 // A password given in the options or inside a connect string reaches neither side's trace.
 TEST_F(SessionProtocol, TracesWriteNoPassword)
 {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    const std::string server_log = std::string(dir) + "qw_dqw_secret_server.log";
-    const std::string client_log = std::string(dir) + "qw_dqw_secret_client.log";
-    DeleteFileA(server_log.c_str());
-    DeleteFileA(client_log.c_str());
+    const std::string server_log = temp_log("qw_dqw_secret_server.log");
+    const std::string client_log = temp_log("qw_dqw_secret_client.log");
     ASSERT_EQ(listener_->listener()->SetTraceOptions(("SmiCalls=1, SmiProperties=1, ObjectCalls=1, Log='" + server_log + "'").c_str()), 0);
     line_->Disconnect();
     line_->NotifyServices(0);
@@ -1182,13 +1187,7 @@ TEST_F(SessionProtocol, TracesWriteNoPassword)
     EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
     listener_->listener()->SetTraceOptions("");
     line_->SetTraceOptions("");
-    auto read = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    };
-    const std::string server = read(server_log), client = read(client_log);
+    const std::string server = file_text(server_log), client = file_text(client_log);
     // What is not secret is still written.
     EXPECT_NE(server.find("connectString(DSN=qw;UID=bob;Pwd = {***};X=1)"), std::string::npos) << server;
     EXPECT_NE(client.find("BufSize"), std::string::npos) << client;
@@ -1328,19 +1327,13 @@ TEST_F(WebRequests, ArgumentsComeFromTheFormAndTheCgiValuesByNameOrPosition)
 // The web trace lists the posted values, but not what a password field or a connect string holds.
 TEST_F(WebRequests, TheTraceOfTheValuesMasksPasswords)
 {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    const std::string path = std::string(dir) + "qw_dqw_web_values.log";
-    DeleteFileA(path.c_str());
+    const std::string path = temp_log("qw_dqw_web_values.log");
     ASSERT_EQ(listener_->listener()->SetTraceOptions(("WebQw=1, Log='" + path + "'").c_str()), 0);
     EXPECT_EQ(page("of_pair", {{"as_a", "1"}, {"as_b", "2"}, {"as_password", "hunter2"}},
                    {{"dsn", "DSN=qw;UID=u;PWD=secret1"}}),
               "page:1,2");
     listener_->listener()->SetTraceOptions("");
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string log = all.str();
+    const std::string log = file_text(path);
     for (const char* shown : {"as_a='1'", "as_password='***'", "dsn='DSN=qw;UID=u;PWD=***'"})
         EXPECT_NE(log.find(shown), std::string::npos) << shown << "\n" << log;
     for (const char* secret : {"hunter2", "secret1"})
