@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "diagnostics/ide/ide.h"
+#include "foundation/secrets.h"
 #include "objects/instances/local/local.h"
 #include "objects/objects.h"
 #include "remote/dqw.h"
@@ -158,7 +159,9 @@ long read_pairs(const Exchange& x, DataIter* in, unsigned long count, WebArgumen
             QwHeap_free(value);
             return rc;
         }
-        web_trace(x, "                %s='%.460s'\r\n", name ? name : "<noName>", value ? value : "<null>");
+        // A form's password field (or a connect string among the values) stays out of the trace.
+        web_trace(x, "                %s='%.460s'\r\n", name ? name : "<noName>",
+                  value ? qw::secrets::masked_property(name, value).c_str() : "<null>");
         list.Add(name, value);
     }
     return 0;

@@ -278,6 +278,10 @@ std::optional<std::string> find_literal(uint8_t type, const std::string& value)
     }
     case RF_COLTYPE_NUMBER:
     case RF_COLTYPE_REAL:
+        // Digits only: strtod also takes names ("inf", "nan") and hexadecimal forms, which the
+        // condition would read as something else.
+        if (strspn(text, "+-0123456789.eE") != value.size())
+            return std::nullopt;
         strtod(text, &end);
         break;
     case RF_COLTYPE_LONG:
@@ -300,7 +304,8 @@ std::optional<std::string> find_literal(uint8_t type, const std::string& value)
     case RF_COLTYPE_TIME: {
         PSH_TIME t;
         int mode = type == RF_COLTYPE_DATETIME ? 1 : type == RF_COLTYPE_DATE ? 2 : 3;
-        if (shdtParse(&t, text, mode) != 0)
+        // The text goes into the condition as it is: nothing but a date or time's own characters.
+        if (strspn(text, "0123456789-:./ ") != value.size() || shdtParse(&t, text, mode) != 0)
             return std::nullopt;
         end = const_cast<char*>(text) + strlen(text);
         break;

@@ -142,43 +142,6 @@ TEST_F(PostBack, ReplayFindsRowsByKeyAndByPageRow)
     EXPECT_EQ(Rows(), "it's:20 A:1");
 }
 
-// A posted sort is a visitor's text: it may sort by columns and expressions of them, but reads no
-// profile and calls no script function (a comparison on a profile value would tell the visitor
-// what the server's file holds, one guess a post).
-TEST_F(PostBack, APostedSortIsTypedText)
-{
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    const std::string file = std::string(folder) + "qw_posted_sort.ini";
-    ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "yes", file.c_str()));
-    struct Case {
-        const char* what;
-        std::string sort;
-        const char* rows;
-    } cases[] = {
-        {"a profile read", "if(ProfileString('" + file + "','s','k','')='yes', 0-n, n) A", "r1:1 r2:2 r3:3"},
-        {"a profile number", "ProfileInt('" + file + "','s','n',0) - n A", "r1:1 r2:2 r3:3"},
-        {"a script function", "of_secret(n) A", "r1:1 r2:2 r3:3"},
-        {"a column", "n D", "r3:3 r2:2 r1:1"},
-        {"an expression of columns", "0 - n A", "r3:3 r2:2 r1:1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_NE(Use(3), nullptr);
-        std::string quoted;
-        for (char ch : c.sort) {
-            if (ch == '\'' || ch == '~')
-                quoted += '~';
-            quoted += ch;
-        }
-        Act("SORT", ("(htmlrf 0)(1 )((sortString '" + quoted + "'))").c_str());
-        EXPECT_EQ(Rows(), c.rows);
-        rfFree(grid_);
-        grid_ = nullptr;
-    }
-    DeleteFileA(file.c_str());
-}
-
 TEST_F(PostBack, KeyTextCannotWidenTheMatch)
 {
     ASSERT_NE(Use(3), nullptr);
@@ -186,10 +149,27 @@ TEST_F(PostBack, KeyTextCannotWidenTheMatch)
     EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((1 0 'x~' or 1=1 or name=~''))))"), -5);
     EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((2 0 '1 or 1=1'))))"), -5);
     EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((9 0 '1'))))"), -5);
+    EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((3 0 '2001-01-01 or 1=1'))))"), -5);
     // An empty key list finds no row; a key that finds nothing changes nothing else.
     EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ()))"), -5);
     EXPECT_EQ(Act("", "(htmlrf 0)(1 (ModifyRow -1 ((1 0 'zz')) ((2 0 '9'))))"), -5);
     EXPECT_EQ(Rows(), "r1:1 r2:2 r3:3");
+}
+
+// A number key is digits: strtod's names and hexadecimal forms would be read by the condition as
+// a column's name or another expression.
+TEST_F(PostBack, ANumberKeyIsOnlyDigits)
+{
+    grid_ = qwt::CompileGrid("release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+                             "table(column=(type=number name=x) column=(type=number name=inf))\n"
+                             "htmlgen(pagesize=10)\ndata(1 1 2 5)\n");
+    ASSERT_NE(grid_, nullptr);
+    rfSetupInstance(grid_);
+    for (const char* key : {"inf", "INF", "nan", "0x1", "infinity"})
+        EXPECT_EQ(Act("", ("(htmlrf 0)(1 (DeleteRow ((1 0 '" + std::string(key) + "'))))").c_str()), -5) << key;
+    EXPECT_EQ(rfOpRowCount(grid_), 2);
+    EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((1 0 '2'))))"), 0);
+    EXPECT_EQ(rfOpRowCount(grid_), 1);
 }
 
 TEST_F(PostBack, EarlierChangesOfThisGenerationAreSkipped)

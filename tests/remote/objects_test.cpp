@@ -241,6 +241,22 @@ protected:
         s()->owner_thread = OB_NO_OWNER_THREAD;
         QueryTest::TearDown();
     }
+    // A fresh trace file of the temporary folder, and what a trace wrote there.
+    static std::string temp_log(const char* name)
+    {
+        char dir[MAX_PATH];
+        GetTempPathA(sizeof dir, dir);
+        const std::string path = std::string(dir) + name;
+        DeleteFileA(path.c_str());
+        return path;
+    }
+    static std::string file_text(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
     static std::string module_path()
     {
         char module[MAX_PATH];
@@ -838,6 +854,31 @@ protected:
         m->AddULong(22);
         return m;
     }
+    SMI_MESSAGE* create(const char* class_name)
+    {
+        SMI_MESSAGE* m = request(DQW_CREATE_INSTANCE);
+        m->AddString(kAddress);
+        m->AddString(class_name);
+        return m;
+    }
+    // An object of the class made in the line's session: its id (0 when none was made).
+    unsigned long made(const char* class_name)
+    {
+        DataIter* rest = nullptr;
+        EXPECT_EQ(answer(create(class_name), nullptr, &rest), DQW_ANSWER_OBJECT);
+        unsigned long id = 0;
+        if (rest) {
+            rest->GetULong(&id);
+            rest->Release();
+        }
+        return id;
+    }
+    SMI_MESSAGE* bye()
+    {
+        SMI_MESSAGE* m = request(DQW_DISCONNECT);
+        m->AddString(kAddress);
+        return m;
+    }
     ~SessionProtocol() override
     {
         for (SMI_MESSAGE* r : replies_)
@@ -872,9 +913,7 @@ TEST_F(SessionProtocol, MalformedAndOutOfOrderRequestsGetTheErrorAnswer)
     }
     // The line still serves: a session, and its end.
     EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
-    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
-    bye->AddString(kAddress);
-    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+    EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
 
 TEST_F(SessionProtocol, OneSessionPerLineAndRequestsForItsObjects)
@@ -918,23 +957,15 @@ TEST_F(SessionProtocol, OneSessionPerLineAndRequestsForItsObjects)
     EXPECT_EQ(returned, 0u) << "no by-reference arguments";
     rest->Release();
 
-    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
-    bye->AddString(kAddress);
-    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+    EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
 
 // A peer that writes its own requests reaches no field that the class keeps in.
 TEST_F(SessionProtocol, AFieldThatIsNotPublicIsNoProperty)
 {
     EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
-    SMI_MESSAGE* create = request(DQW_CREATE_INSTANCE);
-    create->AddString(kAddress);
-    create->AddString("n_guarded");
-    DataIter* rest = nullptr;
-    ASSERT_EQ(answer(create, nullptr, &rest), DQW_ANSWER_OBJECT);
-    unsigned long id = 0;
-    rest->GetULong(&id);
-    rest->Release();
+    const unsigned long id = made("n_guarded");
+    ASSERT_NE(id, 0u);
     auto get = [&](const char* name) {
         SMI_MESSAGE* m = request(DQW_GET_PROPERTY);
         m->AddString(kAddress);
@@ -963,18 +994,13 @@ TEST_F(SessionProtocol, AFieldThatIsNotPublicIsNoProperty)
         SCOPED_TRACE(name);
         EXPECT_EQ(set(name), DQW_ANSWER_ERROR);
     }
-    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
-    bye->AddString(kAddress);
-    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+    EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
 
 // Under ObjectCalls the server traces every request it handles, by the name of its kind.
 TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
 {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    const std::string path = std::string(dir) + "qw_dqw_requests.log";
-    DeleteFileA(path.c_str());
+    const std::string path = temp_log("qw_dqw_requests.log");
     ASSERT_EQ(listener_->listener()->SetTraceOptions(("ObjectCalls=1, ObjectLife=1, Memory=1, Log='" + path + "'").c_str()), 0);
     EXPECT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
     std::string text;
@@ -993,10 +1019,7 @@ TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
     destroy->AddULong(id);
     EXPECT_EQ(answer(destroy), DQW_ANSWER_DONE);
     listener_->listener()->SetTraceOptions("");
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string log = all.str();
+    const std::string log = file_text(path);
     EXPECT_NE(log.find("DQW40 SessionId (00000000): Handle Request: CREATE_SESSION(1), streamVer(0). SUCCEEDED (00000000)"),
               std::string::npos)
         << log;
@@ -1011,7 +1034,6 @@ TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
     EXPECT_NE(log.find("): Send Result   : SUCCEEDED (00000000)\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("DQW55 Memory Session      : ("), std::string::npos) << log;
     EXPECT_NE(log.find("DQW56 Memory Proc Common  : count("), std::string::npos) << log;
-    in.close();
     DeleteFileA(path.c_str());
 }
 
@@ -1142,12 +1164,8 @@ TEST_F(RemoteObjects, AnAdministratorStopsTheServer)
 // A password given in the options or inside a connect string reaches neither side's trace.
 TEST_F(SessionProtocol, TracesWriteNoPassword)
 {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    const std::string server_log = std::string(dir) + "qw_dqw_secret_server.log";
-    const std::string client_log = std::string(dir) + "qw_dqw_secret_client.log";
-    DeleteFileA(server_log.c_str());
-    DeleteFileA(client_log.c_str());
+    const std::string server_log = temp_log("qw_dqw_secret_server.log");
+    const std::string client_log = temp_log("qw_dqw_secret_client.log");
     ASSERT_EQ(listener_->listener()->SetTraceOptions(("SmiCalls=1, SmiProperties=1, ObjectCalls=1, Log='" + server_log + "'").c_str()), 0);
     line_->Disconnect();
     line_->NotifyServices(0);
@@ -1166,18 +1184,10 @@ TEST_F(SessionProtocol, TracesWriteNoPassword)
         m->AddString(t);
     m->AddULong(77);
     EXPECT_EQ(answer(m), DQW_ANSWER_SESSION);
-    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
-    bye->AddString(kAddress);
-    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+    EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
     listener_->listener()->SetTraceOptions("");
     line_->SetTraceOptions("");
-    auto read = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    };
-    const std::string server = read(server_log), client = read(client_log);
+    const std::string server = file_text(server_log), client = file_text(client_log);
     // What is not secret is still written.
     EXPECT_NE(server.find("connectString(DSN=qw;UID=bob;Pwd = {***};X=1)"), std::string::npos) << server;
     EXPECT_NE(client.find("BufSize"), std::string::npos) << client;
@@ -1314,6 +1324,23 @@ TEST_F(WebRequests, ArgumentsComeFromTheFormAndTheCgiValuesByNameOrPosition)
     EXPECT_EQ(r[0].data, "Error reading message 'A message was not fully transmitted.'");
 }
 
+// The web trace lists the posted values, but not what a password field or a connect string holds.
+TEST_F(WebRequests, TheTraceOfTheValuesMasksPasswords)
+{
+    const std::string path = temp_log("qw_dqw_web_values.log");
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("WebQw=1, Log='" + path + "'").c_str()), 0);
+    EXPECT_EQ(page("of_pair", {{"as_a", "1"}, {"as_b", "2"}, {"as_password", "hunter2"}},
+                   {{"dsn", "DSN=qw;UID=u;PWD=secret1"}}),
+              "page:1,2");
+    listener_->listener()->SetTraceOptions("");
+    const std::string log = file_text(path);
+    for (const char* shown : {"as_a='1'", "as_password='***'", "dsn='DSN=qw;UID=u;PWD=***'"})
+        EXPECT_NE(log.find(shown), std::string::npos) << shown << "\n" << log;
+    for (const char* secret : {"hunter2", "secret1"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    DeleteFileA(path.c_str());
+}
+
 TEST_F(WebRequests, ABlobRoutineIsCalledAgainWhileItHandsOutParts)
 {
     const std::vector<Reply> r = web("n_web", "of_parts", {}, {});
@@ -1367,13 +1394,6 @@ protected:
     {
         RefusingWebRequests::customise_group(g);
         g.glbsyms.push_back({"n_marker", 0xFFFF, 0, kMarker, qwlib::kDeclClass});
-    }
-    SMI_MESSAGE* create(const char* class_name)
-    {
-        SMI_MESSAGE* m = request(DQW_CREATE_INSTANCE);
-        m->AddString(kAddress);
-        m->AddString(class_name);
-        return m;
     }
     static constexpr uint16_t kMarker = 0x800C;
     static constexpr const char* kRefusal = "E20 The connection request has been refused by the server.";
@@ -1464,11 +1484,9 @@ TEST_P(AdmittedLines, CreateAndCallTheirObjects)
     EXPECT_EQ(answer(create("n_marker"), &text), DQW_ANSWER_ERROR);
     EXPECT_EQ(text.find(kRefusal), std::string::npos) << text;
     EXPECT_NE(text.find("ivide by zero"), std::string::npos) << text;
+    const unsigned long id = made("n_server");
+    ASSERT_NE(id, 0u);
     DataIter* rest = nullptr;
-    ASSERT_EQ(answer(create("n_server"), nullptr, &rest), DQW_ANSWER_OBJECT);
-    unsigned long id = 0;
-    EXPECT_EQ(rest->GetULong(&id), 0);
-    rest->Release();
     ASSERT_EQ(answer(invoke(DQW_INVOKE, id), nullptr, &rest), DQW_ANSWER_VALUE);
     unsigned char tag = 0;
     unsigned long sum = 0;
@@ -1476,9 +1494,7 @@ TEST_P(AdmittedLines, CreateAndCallTheirObjects)
     rest->GetULong(&sum);
     rest->Release();
     EXPECT_EQ(sum, 42u);
-    SMI_MESSAGE* bye = request(DQW_DISCONNECT);
-    bye->AddString(kAddress);
-    EXPECT_EQ(answer(bye), DQW_ANSWER_DONE);
+    EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, AdmittedLines, testing::Values("Winsock", "NamedPipes"));
