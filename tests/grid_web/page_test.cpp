@@ -549,3 +549,31 @@ TEST_F(Page, AuthorTextsInScriptAreLiterals)
     EXPECT_NE(page.find("result = \"x\\\"y\";"), std::string::npos) << page;
     EXPECT_NE(page.find("htmlrf.setCheckboxValue(this, 'Y\\'', 'N\\&quot;');"), std::string::npos) << page;
 }
+
+TEST_F(Page, AbsoluteBandsStackByPageHeight)
+{
+    // Header 20 and two detail rows of 20 (pixels): the band SPANs at 0, 20 and 40; the container
+    // as high as the three and as wide as the widest object's right edge (30 + 100); a summary of
+    // height 0 adds nothing.
+    ASSERT_NE(Use("release 9;\nrowframe(units=1 color=16777215)\nheader(height=20)\nsummary(height=0)\n"
+                  "footer(height=0)\ndetail(height=20)\ntable(column=(type=char(20) name=name))\n"
+                  "text(band=header text=\"H\" x=\"0\" y=\"0\" width=\"60\" height=\"16\" name=t)\n"
+                  "column(band=detail id=1 name=name x=\"30\" y=\"2\" width=\"100\" height=\"16\")\n"
+                  "htmlgen(browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows)\")\ndata(\"a\" \"b\")\n"),
+              nullptr);
+    const std::string page = PageText(1, 1);
+    EXPECT_EQ(page.rfind("\r\n<SPAN STYLE=\"position:relative; height:60; width:130;", 0), 0u) << page;
+    // One SPAN a band pass, each as wide as its own objects reach, the objects inside at their own y.
+    size_t at = 0;
+    for (const char* band : {"STYLE=\"position:absolute; top:0; width:60; height:20\"",
+                             "STYLE=\"position:absolute; top:20; width:130; height:20\"",
+                             "STYLE=\"position:absolute; top:40; width:130; height:20\""}) {
+        at = page.find(band, at);
+        ASSERT_NE(at, std::string::npos) << band << "\n" << page;
+        at = page.find("left:", at);
+    }
+    EXPECT_NE(page.find("STYLE=\"position:absolute; left:30; top:2; width:100\">b</SPAN>"), std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("top:60"), std::string::npos) << "the summary of height 0 moves nothing\n" << page;
+    EXPECT_LT(page.find(">a<"), page.find(">b<")) << page;
+}
