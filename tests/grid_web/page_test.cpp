@@ -577,3 +577,29 @@ TEST_F(Page, AbsoluteBandsStackByPageHeight)
     EXPECT_EQ(page.find("top:60"), std::string::npos) << "the summary of height 0 moves nothing\n" << page;
     EXPECT_LT(page.find(">a<"), page.find(">b<")) << page;
 }
+
+TEST_F(Page, GridPresentationTable)
+{
+    // The grid presentation writes a bordered table; the header's pass writes heading cells, a
+    // button's among them without a class or a style.
+    ASSERT_NE(Use("release 9;\nrowframe(units=1 processing=1)\nheader(height=20)\ndetail(height=20)\n"
+                  "table(column=(type=char(20) name=name))\n"
+                  "text(band=header text=\"Name\" x=\"0\" y=\"0\" width=\"60\" height=\"16\" name=t)\n"
+                  "button(band=header text=\"Go\" x=\"70\" y=\"0\" width=\"60\" height=\"16\" action=0 name=b)\n"
+                  "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n"
+                  "data(\"a\")\n"),
+              nullptr);
+    ASSERT_EQ(grid_->presentation_style, RF_STYLE_GRID);
+    const std::string page = PageText(1, 1);
+    EXPECT_NE(page.find("<TABLE BORDER"), std::string::npos) << page;
+    const size_t heading = page.find("<TH");
+    ASSERT_NE(heading, std::string::npos) << page;
+    EXPECT_LT(heading, page.find(">a<")) << page;
+    const size_t button = page.find("Go");
+    ASSERT_NE(button, std::string::npos) << page;
+    const size_t cell = page.rfind("<TH", button);
+    ASSERT_NE(cell, std::string::npos) << page;
+    const std::string tag = page.substr(cell, page.find('>', cell) - cell);
+    EXPECT_EQ(tag.find("CLASS"), std::string::npos) << tag;
+    EXPECT_EQ(tag.find("STYLE"), std::string::npos) << tag;
+}
