@@ -603,3 +603,19 @@ TEST_F(Page, GridPresentationTable)
     EXPECT_EQ(tag.find("CLASS"), std::string::npos) << tag;
     EXPECT_EQ(tag.find("STYLE"), std::string::npos) << tag;
 }
+
+TEST_F(Page, AbsoluteRowGrowthMovesTheNextRow)
+{
+    // A growing column of five characters a line (35 pixels, 7 a character) needs two more lines of
+    // 16 for "abc def ghi" in row 1: row 2's band starts 32 lower, at 20 + 20 + 32.
+    ASSERT_NE(Use("release 9;\nrowframe(units=1 color=16777215)\nheader(height=20)\nsummary(height=0)\n"
+                  "footer(height=0)\ndetail(height=20 height.autosize=yes)\ntable(column=(type=char(20) name=name))\n"
+                  "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"35\" height=\"16\" height.autosize=yes "
+                  "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+                  "htmlgen(browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows)\")\ndata(\"abc def ghi\" \"b\")\n"),
+              nullptr);
+    const std::string page = PageText(1, 1);
+    const size_t first = page.find("STYLE=\"position:absolute; top:20;");
+    ASSERT_NE(first, std::string::npos) << page;
+    EXPECT_NE(page.find("STYLE=\"position:absolute; top:72;", first), std::string::npos) << page;
+}
