@@ -12,6 +12,7 @@ import sys
 EXPECTED = {
     'Documents_1.fo': (3, ['of 3', 'Save & Exit', 'r1', 'r2', 'r3']),
     'DocumentIsWellFormedXml_1.fo': (1, ['A < B', '"C"', 'x<y&z', 'caf\u00e9']),
+    'GroupsOnNewPages_1.fo': (2, ['alpha', 'beta', '1', '2', '3']),
     # Portrait, then the same grid on a landscape page.
     'DocumentsOfEveryKind_1.fo': (1, ['Save', 'Done', 'One', 'Two', 'Three']),
     'DocumentsOfEveryKind_2.fo': (1, ['Save', 'Done', 'One', 'Two', 'Three']),

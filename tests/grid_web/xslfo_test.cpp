@@ -346,3 +346,29 @@ TEST_F(XslFo, DocumentsOfEveryKind)
 }
 
 }  // namespace
+
+namespace {
+
+// A group that starts a new page, with a header 3 inches high: one page a group, a page break
+// between the groups and none after the last row.
+TEST_F(XslFo, GroupsOnNewPages)
+{
+    ASSERT_NE(Use("release 9;\nrowframe(units=2 color=16777215)\nheader(height=0)\nsummary(height=0)\nfooter(height=0)\n"
+                  "detail(height=250)\ntable(column=(type=char(40) name=name) column=(type=long name=n))\n"
+                  "group(level=1 header.height=3000 trailer.height=250 by=(\"name\") newpage=yes)\n"
+                  "column(band=header.1 id=1 name=name x=\"0\" y=\"0\" width=\"2000\" height=\"200\" "
+                  "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+                  "column(band=detail id=2 name=n x=\"0\" y=\"0\" width=\"1000\" height=\"200\" "
+                  "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+                  "data(\"alpha\" 1 \"alpha\" 2 \"beta\" 3)\n"),
+              nullptr);
+    const std::string doc = Document();
+    size_t breaks = 0;
+    for (size_t at = doc.find("break-before=\"page\""); at != std::string::npos;
+         at = doc.find("break-before=\"page\"", at + 1))
+        ++breaks;
+    EXPECT_EQ(breaks, 1u) << doc;
+    EXPECT_LT(doc.find(">alpha</fo:block>"), doc.find(">beta</fo:block>")) << doc;
+}
+
+}  // namespace

@@ -653,10 +653,32 @@ void CrfXSLFO::WriteText(const char* text, unsigned long codePage, int mode)
 
 void CrfXSLFO::NewLine() { Write("\r\n"); }
 
+namespace {
+
+// Whether a region's static content holds a formatting object: a processor refuses an empty one
+// (a band without objects), which is then left out.
+bool holdsObjects(const RF_HTML_BUFFER& region)
+{
+    if (!region.text)
+        return false;
+    const char* inner = strchr(region.text, '>');
+    const char* end = strstr(region.text, "</fo:static-content>");
+    if (!inner || !end)
+        return true;
+    for (const char* p = inner + 1; p < end; ++p)
+        if (*p == '<')
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void CrfXSLFO::AppendStaticContent(RF_HTML_BUFFER* out)
 {
-    append(out, regionBefore.text ? regionBefore.text : "");
-    append(out, regionAfter.text ? regionAfter.text : "");
+    if (holdsObjects(regionBefore))
+        append(out, regionBefore.text);
+    if (holdsObjects(regionAfter))
+        append(out, regionAfter.text);
 }
 
 void CrfXSLFO::EndDocument(RF_HTML_BUFFER* out)
