@@ -549,3 +549,73 @@ TEST_F(Page, AuthorTextsInScriptAreLiterals)
     EXPECT_NE(page.find("result = \"x\\\"y\";"), std::string::npos) << page;
     EXPECT_NE(page.find("htmlrf.setCheckboxValue(this, 'Y\\'', 'N\\&quot;');"), std::string::npos) << page;
 }
+
+TEST_F(Page, AbsoluteBandsStackByPageHeight)
+{
+    // Header 20 and two detail rows of 20 (pixels): the band SPANs at 0, 20 and 40; the container
+    // as high as the three and as wide as the widest object's right edge (30 + 100); a summary of
+    // height 0 adds nothing.
+    ASSERT_NE(Use("release 9;\nrowframe(units=1 color=16777215)\nheader(height=20)\nsummary(height=0)\n"
+                  "footer(height=0)\ndetail(height=20)\ntable(column=(type=char(20) name=name))\n"
+                  "text(band=header text=\"H\" x=\"0\" y=\"0\" width=\"60\" height=\"16\" name=t)\n"
+                  "column(band=detail id=1 name=name x=\"30\" y=\"2\" width=\"100\" height=\"16\")\n"
+                  "htmlgen(browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows)\")\ndata(\"a\" \"b\")\n"),
+              nullptr);
+    const std::string page = PageText(1, 1);
+    EXPECT_EQ(page.rfind("\r\n<SPAN STYLE=\"position:relative; height:60; width:130;", 0), 0u) << page;
+    // One SPAN a band pass, each as wide as its own objects reach, the objects inside at their own y.
+    size_t at = 0;
+    for (const char* band : {"STYLE=\"position:absolute; top:0; width:60; height:20\"",
+                             "STYLE=\"position:absolute; top:20; width:130; height:20\"",
+                             "STYLE=\"position:absolute; top:40; width:130; height:20\""}) {
+        at = page.find(band, at);
+        ASSERT_NE(at, std::string::npos) << band << "\n" << page;
+        at = page.find("left:", at);
+    }
+    EXPECT_NE(page.find("STYLE=\"position:absolute; left:30; top:2; width:100\">b</SPAN>"), std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("top:60"), std::string::npos) << "the summary of height 0 moves nothing\n" << page;
+    EXPECT_LT(page.find(">a<"), page.find(">b<")) << page;
+}
+
+TEST_F(Page, GridPresentationTable)
+{
+    // The grid presentation writes a bordered table; the header's pass writes heading cells, a
+    // button's among them without a class or a style.
+    ASSERT_NE(Use("release 9;\nrowframe(units=1 processing=1)\nheader(height=20)\ndetail(height=20)\n"
+                  "table(column=(type=char(20) name=name))\n"
+                  "text(band=header text=\"Name\" x=\"0\" y=\"0\" width=\"60\" height=\"16\" name=t)\n"
+                  "button(band=header text=\"Go\" x=\"70\" y=\"0\" width=\"60\" height=\"16\" action=0 name=b)\n"
+                  "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n"
+                  "data(\"a\")\n"),
+              nullptr);
+    ASSERT_EQ(grid_->presentation_style, RF_STYLE_GRID);
+    const std::string page = PageText(1, 1);
+    EXPECT_NE(page.find("<TABLE BORDER"), std::string::npos) << page;
+    const size_t heading = page.find("<TH");
+    ASSERT_NE(heading, std::string::npos) << page;
+    EXPECT_LT(heading, page.find(">a<")) << page;
+    const size_t button = page.find("Go");
+    ASSERT_NE(button, std::string::npos) << page;
+    const size_t cell = page.rfind("<TH", button);
+    ASSERT_NE(cell, std::string::npos) << page;
+    const std::string tag = page.substr(cell, page.find('>', cell) - cell);
+    EXPECT_EQ(tag.find("CLASS"), std::string::npos) << tag;
+    EXPECT_EQ(tag.find("STYLE"), std::string::npos) << tag;
+}
+
+TEST_F(Page, AbsoluteRowGrowthMovesTheNextRow)
+{
+    // A growing column of five characters a line (35 pixels, 7 a character) needs two more lines of
+    // 16 for "abc def ghi" in row 1: row 2's band starts 32 lower, at 20 + 20 + 32.
+    ASSERT_NE(Use("release 9;\nrowframe(units=1 color=16777215)\nheader(height=20)\nsummary(height=0)\n"
+                  "footer(height=0)\ndetail(height=20 height.autosize=yes)\ntable(column=(type=char(20) name=name))\n"
+                  "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"35\" height=\"16\" height.autosize=yes "
+                  "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+                  "htmlgen(browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows)\")\ndata(\"abc def ghi\" \"b\")\n"),
+              nullptr);
+    const std::string page = PageText(1, 1);
+    const size_t first = page.find("STYLE=\"position:absolute; top:20;");
+    ASSERT_NE(first, std::string::npos) << page;
+    EXPECT_NE(page.find("STYLE=\"position:absolute; top:72;", first), std::string::npos) << page;
+}

@@ -234,6 +234,7 @@ TEST(PostBackHost, TheHostReadsTheActionAndMayCancelIt)
     });
     {
         qwt::GridWindow grid(host, Grid(25).c_str());
+        ASSERT_TRUE(grid.alive());
         // A host that wants the notification (word 2, bit 21) gets it once per post, the action in
         // word 0 for the length of the call.
         rfSetEventFlags(grid.window(), 0, 0x200000, nullptr);

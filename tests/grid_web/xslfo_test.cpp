@@ -12,6 +12,8 @@
 #include <msxml2.h>
 #include <objbase.h>
 
+#include <stdio.h>
+
 #include <string>
 
 using namespace qw::grid::xslfo;
@@ -41,6 +43,8 @@ protected:
             rfSetupInstance(grid_);
         return grid_;
     }
+    // The grid's document; every one is also left in xslfo_out (beside the test program) as
+    // <test>_<n>.fo, which an XSL-FO processor formats on the build machine afterwards.
     std::string Document()
     {
         char* text = nullptr;
@@ -48,8 +52,19 @@ protected:
         rfRenderXSLFO(grid_, grid_->stg, grid_->stg_pool, &text, &capacity, &length);
         std::string out = text ? text : "";
         qwstg_fee(grid_->stg, text);
+        if (!out.empty()) {
+            CreateDirectoryA("xslfo_out", nullptr);
+            const std::string file = std::string("xslfo_out\\") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                     std::to_string(++documents_) + ".fo";
+            if (FILE* f = fopen(file.c_str(), "wb")) {
+                fwrite(out.data(), 1, out.size(), f);
+                fclose(f);
+            }
+        }
         return out;
     }
+    int documents_ = 0;
     // What a writer's operation writes into the body.
     template <class Op>
     std::string Written(Op op)
@@ -143,7 +158,7 @@ TEST_F(XslFo, PageMasters)
          "<fo:simple-page-master\r\nmargin-right=\"0.25in\" margin-left=\"0.25in\" margin-top=\"0.25in\"\r\n"
          "page-width=\"9.500in\" page-height=\"11.000in\" master-name=\"first\">\r\n"
          "<fo:region-body background-color=\"#ffffff\" margin-bottom=\"0.500in\"/>\r\n"
-         "<fo:region-after extent=\"0.500in\"/>\r\n<fo:region-before/>\r\n</fo:simple-page-master>\r\n"},
+         "<fo:region-before/>\r\n<fo:region-after extent=\"0.500in\"/>\r\n</fo:simple-page-master>\r\n"},
     };
     for (const Case& c : cases) {
         CrfXSLFO writer(grid_);
@@ -186,7 +201,7 @@ TEST_F(XslFo, Documents)
                            "text(band=header text=\"Save && &Exit\" x=\"0\" y=\"0\" width=\"2000\" height=\"200\" "
                            "name=t font.face=\"Times New Roman\" font.height=\"-12\" font.family=\"1\")\n"
                            "compute(band=footer expression=\"'of ' + pagecount()\" x=\"0\" y=\"0\" width=\"2000\" "
-                           "height=\"200\" name=pc)\n"
+                           "height=\"200\" name=pc font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
                            "button(band=header text=\"Sort\" x=\"3000\" y=\"0\" width=\"500\" height=\"200\" "
                            "action=3 name=b)\n",
                        "2", "\"r1\" 1 \"r2\" 2 \"r3\" 3", "detail(height=6000)")),
@@ -250,7 +265,8 @@ TEST_F(XslFo, DocumentIsWellFormedXml)
     ASSERT_NE(
         Use(Grid(
             std::string(kColumn) +
-                "text(band=header text=\"A < B & ~\"C~\"\" x=\"0\" y=\"0\" width=\"2000\" height=\"200\" name=t)\n"
+                "text(band=header text=\"A < B & ~\"C~\"\" x=\"0\" y=\"0\" width=\"2000\" height=\"200\" name=t "
+                "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
                 "line(band=detail x1=\"0\" y1=\"210\" x2=\"1000\" y2=\"210\" name=l)\n"
                 "button(band=detail text=\"Go\" x=\"1200\" y=\"0\" width=\"500\" height=\"200\" action=0 "
                 "name=b)\n",
@@ -296,6 +312,63 @@ TEST_F(XslFo, DocumentIsWellFormedXml)
     dom->Release();
     CoUninitialize();
     EXPECT_EQ(ok, VARIANT_TRUE) << reason << "\n" << doc;
+}
+
+}  // namespace
+
+namespace {
+
+// Documents of every object kind for the XSL-FO processor (the reader script formats them and
+// checks their pages and texts): check boxes with on, off and null values, radio buttons under
+// each other, a line, a button, an accelerator mark, a transparent text on a coloured band, and a
+// landscape page.
+TEST_F(XslFo, DocumentsOfEveryKind)
+{
+    const std::string objects =
+        "column(band=detail id=1 name=c x=\"0\" y=\"0\" width=\"1000\" height=\"200\" checkbox.text=\"Done\" "
+        "checkbox.on=\"Y\" checkbox.off=\"N\" font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+        "column(band=detail id=2 name=r x=\"1200\" y=\"0\" width=\"1500\" height=\"700\" radiobuttons.columns=1 "
+        "font.face=\"Courier New\" font.height=\"-10\" font.family=\"3\")\n"
+        "line(band=detail x1=\"0\" y1=\"750\" x2=\"2700\" y2=\"750\" name=l)\n"
+        "text(band=header text=\"&Save\" x=\"0\" y=\"0\" width=\"1000\" height=\"200\" name=t background.mode=\"1\" "
+        "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+        "button(band=header text=\"Go\" x=\"1200\" y=\"0\" width=\"500\" height=\"200\" action=0 name=b)\n";
+    const std::string syntax =
+        "release 9;\nrowframe(units=2 color=16777215)\nheader(height=250 color=\"65535\")\nsummary(height=0)\n"
+        "footer(height=0)\ndetail(height=800)\n"
+        "table(column=(type=char(1) name=c) column=(type=char(1) name=r values=\"One\t1/Two\t2/Three\t3/\"))\n" +
+        objects + "data(\"Y\" \"1\" \"N\" \"2\" null \"3\")\n";
+    ASSERT_NE(Use(syntax), nullptr);
+    const std::string portrait = Document();
+    EXPECT_NE(portrait.find(">Save</fo:block>"), std::string::npos) << portrait;
+    ASSERT_NE(Use(syntax + "rowframe(print.orientation=1)\n"), nullptr);
+    EXPECT_NE(Document().find("page-width=\"11.000in\" page-height=\"8.500in\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A group that starts a new page, with a header 3 inches high: one page a group, a page break
+// between the groups and none after the last row.
+TEST_F(XslFo, GroupsOnNewPages)
+{
+    ASSERT_NE(Use("release 9;\nrowframe(units=2 color=16777215)\nheader(height=0)\nsummary(height=0)\nfooter(height=0)\n"
+                  "detail(height=250)\ntable(column=(type=char(40) name=name) column=(type=long name=n))\n"
+                  "group(level=1 header.height=3000 trailer.height=250 by=(\"name\") newpage=yes)\n"
+                  "column(band=header.1 id=1 name=name x=\"0\" y=\"0\" width=\"2000\" height=\"200\" "
+                  "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+                  "column(band=detail id=2 name=n x=\"0\" y=\"0\" width=\"1000\" height=\"200\" "
+                  "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+                  "data(\"alpha\" 1 \"alpha\" 2 \"beta\" 3)\n"),
+              nullptr);
+    const std::string doc = Document();
+    size_t breaks = 0;
+    for (size_t at = doc.find("break-before=\"page\""); at != std::string::npos;
+         at = doc.find("break-before=\"page\"", at + 1))
+        ++breaks;
+    EXPECT_EQ(breaks, 1u) << doc;
+    EXPECT_LT(doc.find(">alpha</fo:block>"), doc.find(">beta</fo:block>")) << doc;
 }
 
 }  // namespace

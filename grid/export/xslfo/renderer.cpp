@@ -282,21 +282,4 @@ void rfRenderXSLFO(RF_INSTANCE* grid, qwstg_context* stg, qwstg_subpool* pool, c
     qw::grid::web::rfHtmlBufFree(&document);
 }
 
-long rfSaveAsXSLFO(RF_INSTANCE* grid, const char* fileName)
-{
-    char* text = nullptr;
-    size_t capacity = 0, length = 0;
-    rfRenderXSLFO(grid, grid->stg, grid->stg_pool, &text, &capacity, &length);
-    long result = -1;
-    OS_FILE file{};
-    if (text && length && osFileOpenNew(grid->stg, grid->stg_pool, &file, fileName, 0)) {
-        if (osFileWrite(&file, text, static_cast<unsigned long>(length)) != static_cast<long>(length))
-            osFileClose(&file, 0);
-        else if (osFileClose(&file, 1))
-            result = rfBufferRowCount(grid->definition, RF_PRIMARY);
-    }
-    qwstg_fee(grid->stg, text);
-    return result;
-}
-
 }  // namespace qw::grid::xslfo

@@ -22,6 +22,10 @@ constexpr int16_t kResolution = 1000;
 constexpr unsigned long kWesternCodePage = 1252;
 constexpr const char* kFoNamespace = "http://www.w3.org/1999/XSL/Format";
 constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
+// The marks and lines are SVG in an instream foreign object, which is inline: a block holds it, as
+// the block container it is written into may hold blocks only.
+constexpr const char* kMarkOpen = "<fo:block>\r\n<fo:instream-foreign-object>\r\n<svg:svg xmlns:svg=\"";
+constexpr const char* kMarkClose = "</svg:g>\r\n</svg:svg>\r\n</fo:instream-foreign-object>\r\n</fo:block>\r\n";
 
 void append(RF_HTML_BUFFER* b, const char* text) { qw::grid::web::rfHtmlBufAppendStr(b, text); }
 
@@ -193,14 +197,16 @@ void CrfXSLFO::BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long conten
         if (footer != 0) {
             append(out, "\" margin-bottom=\"");
             length(footer);
-            append(out, "\"/>\r\n");
+        }
+        append(out, "\"/>\r\n");
+        // The regions in the order XSL-FO gives them (body, before, after): a processor refuses a
+        // page master whose region-after comes first.
+        append(out, "<fo:region-before/>\r\n");
+        if (footer != 0) {
             append(out, "<fo:region-after extent=\"");
             length(footer);
             append(out, "\"/>\r\n");
-        } else {
-            append(out, "\"/>\r\n");
         }
-        append(out, "<fo:region-before/>\r\n");
         append(out, "</fo:simple-page-master>\r\n");
     }
     append(out, "<fo:page-sequence-master master-name=\"psmRF\">\r\n"
@@ -476,7 +482,7 @@ void CrfXSLFO::CheckBox(const RF_HTML_STYLE* style, int on, int threed, int scal
         size = " width=\"" + points + "\" height=\"" + points + "\"";
         s = pointSize(style->font);
     }
-    Write("<fo:instream-foreign-object>\r\n<svg:svg xmlns:svg=\"");
+    Write(kMarkOpen);
     Write(kSvgNamespace);
     Write("\"");
     Write(size.c_str());
@@ -496,7 +502,7 @@ void CrfXSLFO::CheckBox(const RF_HTML_STYLE* style, int on, int threed, int scal
                   "y2=\"0\"/>\r\n");
         }
     }
-    Write("</svg:g>\r\n</svg:svg>\r\n</fo:instream-foreign-object>\r\n");
+    Write(kMarkClose);
 }
 
 void CrfXSLFO::RadioButton(const RF_HTML_STYLE* style, int on, int threed, int scale)
@@ -512,7 +518,7 @@ void CrfXSLFO::RadioButton(const RF_HTML_STYLE* style, int on, int threed, int s
         snprintf(text, sizeof text, " cx=\"%ld\" cy=\"%ld\" r=\"%ld\"", h, h, h - 1);
         circle = text;
     }
-    Write("<fo:instream-foreign-object>\r\n<svg:svg xmlns:svg=\"");
+    Write(kMarkOpen);
     Write(kSvgNamespace);
     Write("\"");
     Write(size.c_str());
@@ -526,12 +532,12 @@ void CrfXSLFO::RadioButton(const RF_HTML_STYLE* style, int on, int threed, int s
                  h - 4 > 0 ? h - 4 : 1);
         Write(text);
     }
-    Write("</svg:g>\r\n</svg:svg>\r\n</fo:instream-foreign-object>\r\n");
+    Write(kMarkClose);
 }
 
 void CrfXSLFO::Line(const RF_HTML_STYLE* style)
 {
-    Write("<fo:instream-foreign-object>\r\n<svg:svg xmlns:svg=\"");
+    Write(kMarkOpen);
     Write(kSvgNamespace);
     Write("\"");
     if (style) {
@@ -560,7 +566,8 @@ void CrfXSLFO::Line(const RF_HTML_STYLE* style)
             Write("\"");
         }
     }
-    Write("/>\r\n</svg:g>\r\n</svg:svg>\r\n</fo:instream-foreign-object>\r\n");
+    Write("/>\r\n");
+    Write(kMarkClose);
 }
 
 void CrfXSLFO::Block(const char* text, const RF_HTML_STYLE* style, int mode)
@@ -646,10 +653,32 @@ void CrfXSLFO::WriteText(const char* text, unsigned long codePage, int mode)
 
 void CrfXSLFO::NewLine() { Write("\r\n"); }
 
+namespace {
+
+// Whether a region's static content holds a formatting object: a processor refuses an empty one
+// (a band without objects), which is then left out.
+bool holdsObjects(const RF_HTML_BUFFER& region)
+{
+    if (!region.text)
+        return false;
+    const char* inner = strchr(region.text, '>');
+    const char* end = strstr(region.text, "</fo:static-content>");
+    if (!inner || !end)
+        return true;
+    for (const char* p = inner + 1; p < end; ++p)
+        if (*p == '<')
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void CrfXSLFO::AppendStaticContent(RF_HTML_BUFFER* out)
 {
-    append(out, regionBefore.text ? regionBefore.text : "");
-    append(out, regionAfter.text ? regionAfter.text : "");
+    if (holdsObjects(regionBefore))
+        append(out, regionBefore.text);
+    if (holdsObjects(regionAfter))
+        append(out, regionAfter.text);
 }
 
 void CrfXSLFO::EndDocument(RF_HTML_BUFFER* out)

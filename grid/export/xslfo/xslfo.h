@@ -139,8 +139,6 @@ void rfXslfoRenderObject(CrfXSLFORenderer* renderer, RF_GOB* object, RF_HTML_STY
  * or of the graph, composite, OLE or rich-text presentation). */
 void rfRenderXSLFO(RF_INSTANCE* grid, qwstg_context* stg, qwstg_subpool* pool, char** text, size_t* capacity,
                    size_t* length);
-/* SaveAs type 18: the primary row count, or -1 when nothing was rendered or the file failed. */
-long rfSaveAsXSLFO(RF_INSTANCE* grid, const char* fileName);
 
 }  // namespace qw::grid::xslfo
 

@@ -300,3 +300,35 @@ test('a page that loads the library files gives the inline results', async () =>
   assert.deepEqual(await mismatches(manifest.formats, kEval), []);
   assert.deepEqual(await browser.run(kDisplayTexts), []);
 });
+
+// Parsers and the LIKE pattern, worked out by hand (the expression page: short date m/d/yy, "." and
+// ","; its LIKE expressions bring the pattern's section).
+const kParses = [
+  ['RF_DateParse("March 1, 2004")', '2004-03-01'],
+  ['RF_DateParse("1-mar-04", "d-mmm-yy")', '2004-03-01'],
+  ['RF_DateParse("12/31/99")', '1999-12-31'],
+  ['RF_DateParse("2/30/04")', null],
+  ['RF_DateParse("31122004", "ddmmyyyy")', '2004-12-31'],
+  ['RF_TimeParse("1:05 pm")', '13:05:00'],
+  ['RF_TimeParse("25:00")', null],
+  ['RF_DatetimeParse("3/1/04 10:05:07")', '2004-03-01 10:05:07'],
+  ['RF_FloatParse("1,234.5")', '1234.5'],
+  ['RF_FloatParse("(3)")', '-3'],
+  ['RF_FloatParse("12.5", "###.00")', '12.5'],
+  ['RF_FloatParse("abc")', null],
+  ['RF_IntParse("1.5")', null],
+  ['RF_StringParse("ab12", "!!##")', 'AB12'],
+  ['RF_StringParse("ab1x", "!!##")', null],
+  ['RF_ConvertLike("a%b_").test("axxbc")', 'true'],
+  ['RF_ConvertLike("a.b").test("axb")', 'false'],
+  ['RF_ConvertLike("50!%", "!").test("50%")', 'true'],
+  ['RF_ConvertLike("50!%", "!").test("500")', 'false'],
+  ['htmlrf.cols[3].validateByType("abc", false)', 'false'],
+  ['htmlrf.cols[3].validateByType("", false)', 'true'],
+];
+
+test('the parsers read the locale forms, names and edit masks', async () => {
+  assert.deepEqual(await load('expressions'), []);
+  const checks = kParses.map(([js, expect]) => ({ js, expect: expect === null ? '' : expect }));
+  assert.deepEqual(await mismatches(checks, kEval), []);
+});
