@@ -283,11 +283,12 @@ void install_wiring()
     rfEvalInstallHooks(eval);
 
     // Calls down to qwcore's object manager and window layer: the script object's system class,
-    // underlying native object (a data store's grid instance) and grid window, and the running
-    // application's display text. They are bound by
+    // underlying native object (a data store's grid instance) and grid window, the routine at a
+    // slot of its class table, the swap of a new grid into it, and the running application's
+    // display text. They are bound by
     // name from the loaded runtime on first use, because the window layer lies beyond the grid's
     // own libraries (a test program of those libraries alone has no runtime: every grid routine
-    // then answers its no-grid value). The routine at a class-table slot stays empty.
+    // then answers its no-grid value).
     RF_SCRIPT_HOOKS script{};
     script.system_class = [](obthis* s, OB_RTINST* object) -> unsigned short {
         typedef unsigned short(QWAPI * Fn)(obthis*, OB_RTINST*);
@@ -303,6 +304,22 @@ void install_wiring()
         typedef HWND(QWAPI * Fn)(obthis*, OB_RTINST*);
         static Fn entry = runtime_entry<Fn>("FN_RFGetHandle");
         return entry ? entry(s, object) : nullptr;
+    };
+    // The routine at a slot of the object's class table: the class handle, then its table.
+    script.routine_at_slot = [](obthis* s, OB_RTINST* object, unsigned short slot) -> unsigned short {
+        constexpr unsigned short kNoRoutine = 65535;
+        typedef unsigned long(QWAPI * ClassFn)(obthis*, OB_RTINST*);
+        typedef unsigned short(QWAPI * RoutineFn)(obthis*, unsigned long, unsigned short);
+        static ClassFn class_of = runtime_entry<ClassFn>("ob_get_obinst_class_hndl");
+        static RoutineFn routine = runtime_entry<RoutineFn>("ob_get_routid_from_vtable_id");
+        return class_of && routine ? routine(s, class_of(s, object), slot) : kNoRoutine;
+    };
+    // The window layer's swap of a new window and grid into the script object (its answer 1
+    // swapped, -1 not).
+    script.rowframe_change = [](obthis* s, OB_RTINST* object, HWND window, RF_INSTANCE* grid) -> long {
+        typedef long(QWAPI * Fn)(obthis*, OB_RTINST*, HWND, void*);
+        static Fn entry = runtime_entry<Fn>("FN_RowframeChange");
+        return entry && entry(s, object, window, grid) == 1 ? 1 : 0;
     };
     script.application_text = [](obthis* s) -> const char* {
         constexpr unsigned long kDisplayTextField = 8;  // of the application object
