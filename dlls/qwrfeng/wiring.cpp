@@ -95,10 +95,9 @@ void install_wiring()
     rfSaveAsInstallHooks(saveas);
 
     // grid/data calls up to the presentation (grid/view: row positions, page layout, scroll bars and
-    // the scroll requests; not built yet: focus cell, object-list and window repaint, row rectangles, the screen
-    // renderer, label style, mask states, OLE reset, cell, check-box, radio-button and drop-down
-    // button rectangles, the band under a point, OLE item activation, dialog help, drop-down list
-    // refill). Every row stays empty until it lands.
+    // the scroll requests, the focus cell, object and window repaint, row, cell, check-box,
+    // radio-button and drop-down button rectangles, the screen renderer, label style, mask states,
+    // OLE, the band under a point, dialog help, drop-down list refill).
     // Syntax from SQL is a plain export of grid/authoring, bound by the transaction class by name, and
     // takes no row here; a nested report's rows load through load_nested_rows below.
     // rfSendMessage reaches the grid window procedure (grid/view) for every window but a rich-text
@@ -209,6 +208,12 @@ void install_wiring()
     data.cell_rect = [](RF_INSTANCE* instance, RF_GOB* object, int32_t row, RECT* rect) -> int {
         return rfItemRect(instance, rect, row, object, (instance->view_flags & RF_VIEW_RIGHT_PANE) ? 1 : 0);
     };
+    // The active parts of a check-box, radio-button and drop-down cell (grid/view/edit).
+    data.check_box_rect = rfCheckBoxRect;
+    data.radio_button_rect = rfRadioButtonRect;
+    data.dropdown_button_rect = rfDropDownButtonRect;
+    // The dialogs' help (grid/view), through the view hooks' one WinHelpA row.
+    data.dialog_help = [](RF_INSTANCE* instance, const char* topic) { rfDialogHelp(instance, topic); };
     // The current cell (grid/view/edit).
     data.set_focus_cell = [](RF_INSTANCE* instance, int32_t row, int column, int notify) {
         rfSetFocusCell(instance, row, column, notify, 1);
