@@ -498,9 +498,19 @@ private:
             if (!text || (_stricmp(text, "memory") != 0 && _stricmp(text, "disk") != 0))
                 return rfSyntaxError(&c_.ctx, msg::kModifyStorageValues);
             bool disk = _stricmp(text, "disk") == 0;
-            def->storage_mode = disk ? RF_STORAGE_DISK : RF_STORAGE_MEMORY;
-            if (h.disk_storage_set_mode)
-                h.disk_storage_set_mode(inst_, disk);
+            /* the rows' owner alone changes the mode, moving the values as it does: a mode
+               written first would make it find nothing to move */
+            if (!h.disk_storage_set_mode) {
+                def->storage_mode = disk ? RF_STORAGE_DISK : RF_STORAGE_MEMORY;
+                return true;
+            }
+            if (!h.disk_storage_set_mode(inst_, disk ? 1 : 0)) {
+                char folder[MAX_PATH] = "";
+                const DWORD n = GetTempPathA(sizeof folder, folder);
+                if (!n || n >= sizeof folder)
+                    folder[0] = 0;
+                return rfSyntaxError(&c_.ctx, msg::kModifyStorageFile, folder);
+            }
             return true;
         }
         if (strcmp(path, "crosstab.staticmode") == 0 || strcmp(path, "crosstab.ignorenew") == 0) {
@@ -817,6 +827,8 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
 {
     if (!rfIsInstance(inst) || !inst->definition)
         return nullptr;
+    /* a nested child works on the rows of the parent row it is bound to */
+    NestBinding binding(inst);
     const char* s = statements ? statements : "";
     char* answer = nullptr;
     RF_GOB* crosstab = nullptr;

@@ -167,7 +167,10 @@ struct RecordingRows {
             record(t ? "select" : "unselect");
             return 1;
         };
-        rows.disk_storage_set_mode = [](RF_INSTANCE*, int disk) { record(disk ? "disk" : "memory"); };
+        rows.disk_storage_set_mode = [](RF_INSTANCE*, int disk) {
+            record(disk ? "disk" : "memory");
+            return 1;
+        };
         rows.device_scale = [](RF_INSTANCE*) { record("scale"); };
         rows.preview_changed = [](RF_INSTANCE*) { record("preview"); };
         rows.query_sort = [](RF_INSTANCE*, int on) { record(on ? "sort on" : "sort off"); };

@@ -175,7 +175,8 @@ TEST_F(InCell, TheFocusFrameOfACheckBoxCellIsItsLabelEnlarged)
     const RECT cell = Cell(0, 1);
     RECT label{}, area{};
     ASSERT_EQ(rfCheckBoxRect(g(), g()->definition->tab_columns[1], 0, &label), 1);
-    ASSERT_EQ(rfEditStyleDispatch(g(), &area), 1);
+    ASSERT_EQ(rfEditStyleDispatch(g(), &area), 1)
+        << std::hex << g()->view_flags << " column " << g()->definition->current_column;
     EXPECT_EQ(area.left, cell.left + 19 - 1);
     const RECT expected{label.left - 1, label.top - 1, label.right + 1, label.bottom + 1};
     EXPECT_TRUE(EqualRect(&area, &expected));

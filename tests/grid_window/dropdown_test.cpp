@@ -270,7 +270,8 @@ TEST_F(DropDowns, TheFocusedCellsActiveAreaIsItsArrowButton)
     ASSERT_EQ(cell.bottom - cell.top, 20);
     ASSERT_EQ(cell.right - cell.left, 120);
     RECT area{};
-    ASSERT_EQ(rfEditStyleDispatch(g(), &area), 1);
+    ASSERT_EQ(rfEditStyleDispatch(g(), &area), 1)
+        << std::hex << g()->view_flags << " column " << g()->definition->current_column;
     const RECT expected{cell.right - 18, cell.top - 1, cell.right + 1, cell.bottom + 1};
     EXPECT_TRUE(EqualRect(&area, &expected)) << area.left << "," << area.top << "," << area.right << ","
                                              << area.bottom;
