@@ -47,7 +47,11 @@ void install_wiring()
     // It also calls up to evaluation (grid/expr/eval: Describe's evaluate(), the cursor cache).
     RF_MODEL_HOOKS rows{};
     rfDataModelRows(&rows);
+    // The storage mode of the rows (grid/data), which moves their values to a disk file and back.
+    rows.disk_storage_set_mode = rfDiskStorageSetMode;
     rfViewModelRows(&rows);
+    // The repaint of an object whose attribute a Modify changed, on every row (grid/view).
+    rows.object_invalidate = [](RF_INSTANCE* instance, RF_GOB* object) { rfObjectInvalidate(instance, object, -1, 0); };
     rows.device_scale = rfDeviceScale;
     rows.preview_changed = rfPreviewModeChanged;
     rfExportModelRows(&rows);
@@ -150,8 +154,11 @@ void install_wiring()
     // The scroll ranges and the scroll requests of the operation layer (grid/view).
     data.update_scroll_bars = rfUpdateScrollBars;
     // The print job and its cancel (grid/view/print): the operation's second word is the caller's
-    // device context.
+    // device context. A windowless grid without a window prints through a hidden copy
+    // (grid/export/saved).
     data.print = [](RF_INSTANCE* instance, long show_dialog, long dc) -> long {
+        if (!instance->hwnd && (instance->style_flags & RF_WSF_WINDOWLESS))
+            return rfPrintWindowless(instance, show_dialog, dc);
         return rfPrintJob(instance, static_cast<int>(show_dialog), reinterpret_cast<HDC>(static_cast<intptr_t>(dc)));
     };
     data.print_cancel = rfPrintCancelRequest;

@@ -2,7 +2,9 @@
 // creation hook, which loads the grid engine), given a grid by Create with a syntax text,
 // connected to a SQLite file through a transaction object, retrieved, read and destroyed; and
 // Create's refusals (a syntax error, a null text). A store class with a script for its
-// RetrieveStart event, with and without a window, whose answer stops the retrieval. A grid
+// RetrieveStart event, with and without a window, whose answer stops the retrieval; RetrieveRow
+// scripts that make a Retrieve yield; GetFullState and SetFullState between stores; stores
+// rebuilt from a result set that go on firing their events; a windowless store printed. A grid
 // control's record made into the engine's window on a window of the test, with and without a
 // definition.
 #include <gtest/gtest.h>
@@ -33,7 +35,7 @@ constexpr unsigned short kDataStore = 16499, kTransaction = 16501, kGridControl 
 constexpr unsigned short kCreate = 90, kRetrieve = 192, kRowCount = 195,
                          kGetItemString = 142, kSetTransObject = 237, kCreateFromResultSet = 92,
                          kGenerateResultSet = 107, kDBCancel = 93, kGetFullState = 122, kSetFullState = 222,
-                         kSetItem = 225, kGetItemStatus = 140;
+                         kSetItem = 225, kGetItemStatus = 140, kPrint = 185;
 // Routines of the grid control class.
 constexpr unsigned short kSetActionCode = 45, kControlRetrieve = 332, kControlRowCount = 335,
                          kControlSetTransObject = 377;
@@ -308,6 +310,40 @@ protected:
         *answer = static_cast<long>(out.data);
         ot_free_refpak(s, pack);
         return ot_node_is_null(&variable) ? nullptr : ot_node_ptr(&variable);
+    }
+    // A store whose RetrieveStart script counts its runs and refuses the retrieve, rebuilt with
+    // CreateFrom_RS from another store's result set, goes on firing its events: a Retrieve runs
+    // the script (notification 768 goes out before the rebuilt grid's data source is checked).
+    void expect_rebuilt_store_fires()
+    {
+        obthis* s = session;
+        OB_RTINST* source = make(kDataStore);
+        ASSERT_NE(source, nullptr);
+        OT_DATA_NODE out{};
+        invoke(source, kCreate, {text_arg(kStoredRows)}, &out);
+        ASSERT_EQ(static_cast<short>(out.data), 1);
+        OT_DATA_NODE variable{0, OT_FLAGS_APART, kResultSet};
+        OT_REFPAK* pack = ot_build_simple_refpak(s, &variable, s->system_group->id);
+        ASSERT_NE(pack, nullptr);
+        invoke(source, kGenerateResultSet,
+               {OT_DATA_NODE{reinterpret_cast<unsigned long>(pack), OT_FLAGS_APART | OT_PASS_BYREF, kResultSet}},
+               &out);
+        ASSERT_EQ(static_cast<long>(out.data), 1);
+        auto* result_set = reinterpret_cast<OB_RTINST*>(variable.data);
+        ASSERT_NE(result_set, nullptr);
+        hold(result_set, true);
+        OB_RTINST* store = make_class("ds_rebuilt", {{"retrievestart", count_row(kDataStore) +
+                                                                           "SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0"}});
+        ASSERT_NE(store, nullptr);
+        invoke(store, kCreate, {text_arg(kSyntax)}, &out);
+        ASSERT_EQ(static_cast<short>(out.data), 1);
+        invoke(store, kCreateFromResultSet, {object_arg(result_set, kResultSet)}, &out);
+        ASSERT_EQ(static_cast<long>(out.data), 1);
+        invoke(store, kRowCount, {}, &out);
+        EXPECT_EQ(static_cast<long>(out.data), 3);
+        invoke(store, kRetrieve, {}, &out);
+        EXPECT_EQ(static_cast<long>(out.data), -1);
+        EXPECT_EQ(ob_get_long_field(s, store, counter_field(kDataStore)), 1) << "RetrieveStart ran";
     }
     // SetActionCode in the RetrieveStart event sets the retrieve's return code: a stopping code
     // stops it unless the event answers otherwise, as an event's own answer does. SetActionCode
@@ -608,6 +644,8 @@ TEST_F(DataStore, SetFullStateHandsAWholeGridToAnotherStore)
     qwstg_fee(s->storage, image);
 }
 
+TEST_F(DataStore, AStoreRebuiltFromAResultSetFiresItsEvents) { expect_rebuilt_store_fires(); }
+
 TEST_F(DataStore, CreateRefusesABadSyntaxAndANullText)
 {
     obthis* s = session;
@@ -855,6 +893,40 @@ TEST_F(Windowless, SetFullStateKeepsAStoreWithoutAWindow)
     EXPECT_EQ(static_cast<long>(out.data), 3);
     EXPECT_EQ(item(target, 3, 2), "three");
     qwstg_fee(s->storage, image);
+}
+
+TEST_F(Windowless, AStoreWithoutAWindowRebuiltFromAResultSetFiresItsEvents) { expect_rebuilt_store_fires(); }
+
+// Print on a store without a window, as its own script calls it: the store prints through a
+// hidden copy in a window of its own, whose notifications are the store's (its PrintStart script
+// runs once); the rows print on Wine's PostScript printer chosen by SetPrinter, whose file the
+// build machine reads back.
+TEST_F(Windowless, AStoreWithoutAWindowPrintsItsRows)
+{
+    obthis* s = session;
+    OB_RTINST* functions = make(kSystemFunctions);
+    ASSERT_NE(functions, nullptr);
+    char path[MAX_PATH];
+    GetFullPathNameA("qwds_windowless_rows.ps", MAX_PATH, path, nullptr);
+    DeleteFileA(path);
+    const std::string printer = std::string("QwTest PostScript\twineps.drv\t") + path;
+    OT_DATA_NODE out{};
+    invoke(functions, kSetPrinter, {text_arg(printer.c_str())}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+    OB_RTINST* store = make_class("ds_printing", {{"printstart", count_row(kDataStore) + kAnswerZero, "pagesmax"}});
+    ASSERT_NE(store, nullptr);
+    invoke(store, kCreate, {text_arg(kStoredRows)}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+    ASSERT_EQ(FN_RFGetHandle(s, store), nullptr);
+
+    invoke(store, kPrint, {long_arg(0)}, &out);
+    EXPECT_EQ(static_cast<short>(out.data), 1);
+    PRP_SetPrinterAsIs("");
+    EXPECT_EQ(ob_get_long_field(s, store, counter_field(kDataStore)), 1) << "PrintStart ran once";
+    EXPECT_EQ(FN_RFGetHandle(s, store), nullptr) << "the store stays without a window";
+    EXPECT_EQ(item(store, 3, 2), "three");
+    const std::string ps = qwt::file_bytes(path);
+    EXPECT_NE(ps.find("%%Page: "), std::string::npos) << path;
 }
 
 TEST_F(Windowless, AStoreWithoutAWindowFiresItsEvents)
