@@ -47,7 +47,11 @@ void install_wiring()
     // It also calls up to evaluation (grid/expr/eval: Describe's evaluate(), the cursor cache).
     RF_MODEL_HOOKS rows{};
     rfDataModelRows(&rows);
+    // The storage mode of the rows (grid/data), which moves their values to a disk file and back.
+    rows.disk_storage_set_mode = rfDiskStorageSetMode;
     rfViewModelRows(&rows);
+    // The repaint of an object whose attribute a Modify changed, on every row (grid/view).
+    rows.object_invalidate = [](RF_INSTANCE* instance, RF_GOB* object) { rfObjectInvalidate(instance, object, -1, 0); };
     rows.device_scale = rfDeviceScale;
     rows.preview_changed = rfPreviewModeChanged;
     rfExportModelRows(&rows);
@@ -95,10 +99,9 @@ void install_wiring()
     rfSaveAsInstallHooks(saveas);
 
     // grid/data calls up to the presentation (grid/view: row positions, page layout, scroll bars and
-    // the scroll requests; not built yet: focus cell, object-list and window repaint, row rectangles, the screen
-    // renderer, label style, mask states, OLE reset, cell, check-box, radio-button and drop-down
-    // button rectangles, the band under a point, OLE item activation, dialog help, drop-down list
-    // refill). Every row stays empty until it lands.
+    // the scroll requests, the focus cell, object and window repaint, row, cell, check-box,
+    // radio-button and drop-down button rectangles, the screen renderer, label style, mask states,
+    // OLE, the band under a point, dialog help, drop-down list refill).
     // Syntax from SQL is a plain export of grid/authoring, bound by the transaction class by name, and
     // takes no row here; a nested report's rows load through load_nested_rows below.
     // rfSendMessage reaches the grid window procedure (grid/view) for every window but a rich-text
@@ -151,8 +154,11 @@ void install_wiring()
     // The scroll ranges and the scroll requests of the operation layer (grid/view).
     data.update_scroll_bars = rfUpdateScrollBars;
     // The print job and its cancel (grid/view/print): the operation's second word is the caller's
-    // device context.
+    // device context. A windowless grid without a window prints through a hidden copy
+    // (grid/export/saved).
     data.print = [](RF_INSTANCE* instance, long show_dialog, long dc) -> long {
+        if (!instance->hwnd && (instance->style_flags & RF_WSF_WINDOWLESS))
+            return rfPrintWindowless(instance, show_dialog, dc);
         return rfPrintJob(instance, static_cast<int>(show_dialog), reinterpret_cast<HDC>(static_cast<intptr_t>(dc)));
     };
     data.print_cancel = rfPrintCancelRequest;
@@ -209,6 +215,12 @@ void install_wiring()
     data.cell_rect = [](RF_INSTANCE* instance, RF_GOB* object, int32_t row, RECT* rect) -> int {
         return rfItemRect(instance, rect, row, object, (instance->view_flags & RF_VIEW_RIGHT_PANE) ? 1 : 0);
     };
+    // The active parts of a check-box, radio-button and drop-down cell (grid/view/edit).
+    data.check_box_rect = rfCheckBoxRect;
+    data.radio_button_rect = rfRadioButtonRect;
+    data.dropdown_button_rect = rfDropDownButtonRect;
+    // The dialogs' help (grid/view), through the view hooks' one WinHelpA row.
+    data.dialog_help = [](RF_INSTANCE* instance, const char* topic) { rfDialogHelp(instance, topic); };
     // The current cell (grid/view/edit).
     data.set_focus_cell = [](RF_INSTANCE* instance, int32_t row, int column, int notify) {
         rfSetFocusCell(instance, row, column, notify, 1);
@@ -283,11 +295,12 @@ void install_wiring()
     rfEvalInstallHooks(eval);
 
     // Calls down to qwcore's object manager and window layer: the script object's system class,
-    // underlying native object (a data store's grid instance) and grid window, and the running
-    // application's display text. They are bound by
+    // underlying native object (a data store's grid instance) and grid window, the routine at a
+    // slot of its class table, the swap of a new grid into it, and the running application's
+    // display text. They are bound by
     // name from the loaded runtime on first use, because the window layer lies beyond the grid's
     // own libraries (a test program of those libraries alone has no runtime: every grid routine
-    // then answers its no-grid value). The routine at a class-table slot stays empty.
+    // then answers its no-grid value).
     RF_SCRIPT_HOOKS script{};
     script.system_class = [](obthis* s, OB_RTINST* object) -> unsigned short {
         typedef unsigned short(QWAPI * Fn)(obthis*, OB_RTINST*);
@@ -303,6 +316,22 @@ void install_wiring()
         typedef HWND(QWAPI * Fn)(obthis*, OB_RTINST*);
         static Fn entry = runtime_entry<Fn>("FN_RFGetHandle");
         return entry ? entry(s, object) : nullptr;
+    };
+    // The routine at a slot of the object's class table: the class handle, then its table.
+    script.routine_at_slot = [](obthis* s, OB_RTINST* object, unsigned short slot) -> unsigned short {
+        constexpr unsigned short kNoRoutine = 65535;
+        typedef unsigned long(QWAPI * ClassFn)(obthis*, OB_RTINST*);
+        typedef unsigned short(QWAPI * RoutineFn)(obthis*, unsigned long, unsigned short);
+        static ClassFn class_of = runtime_entry<ClassFn>("ob_get_obinst_class_hndl");
+        static RoutineFn routine = runtime_entry<RoutineFn>("ob_get_routid_from_vtable_id");
+        return class_of && routine ? routine(s, class_of(s, object), slot) : kNoRoutine;
+    };
+    // The window layer's swap of a new window and grid into the script object (its answer 1
+    // swapped, -1 not).
+    script.rowframe_change = [](obthis* s, OB_RTINST* object, HWND window, RF_INSTANCE* grid) -> long {
+        typedef long(QWAPI * Fn)(obthis*, OB_RTINST*, HWND, void*);
+        static Fn entry = runtime_entry<Fn>("FN_RowframeChange");
+        return entry && entry(s, object, window, grid) == 1 ? 1 : 0;
     };
     script.application_text = [](obthis* s) -> const char* {
         constexpr unsigned long kDisplayTextField = 8;  // of the application object

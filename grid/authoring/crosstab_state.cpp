@@ -83,12 +83,10 @@ int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled)
             settings[i] = def->db_settings[i];
             has_setting[i] = true;
         }
-    std::string title = grid->message_title ? grid->message_title : "";
-    const bool has_title = grid->message_title != nullptr;
-    void* notify = grid->notify_func;
-    uint32_t mask[2] = {grid->event_mask[0], grid->event_mask[1]};
+    /* the callback, the library list and the title stay with rfTakeContents; the set-up below
+       resets the event settings */
+    const RF_HOST_EVENTS events = rfHostEvents(grid);
     const uint32_t style = grid->style_flags;
-    const uint32_t view2 = grid->view_flags2;
     RF_INSTANCE* templ = grid->previous_grid;
     void* state = grid->crosstab_storage;
     HBITMAP image = grid->crosstab_image;
@@ -115,8 +113,6 @@ int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled)
     for (int i = 0; i < 8; ++i)
         def->db_settings[i] = has_setting[i] ? qwstg_strdup(grid->stg, settings[i].c_str(), grid->stg_pool)
                                              : nullptr;
-    if (has_title)
-        grid->message_title = qwstg_strdup(grid->stg, title.c_str(), grid->stg_pool);
     if (!window) {
         grid->style_flags = style;
         rfSetupInstance(grid);
@@ -124,10 +120,7 @@ int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled)
         /* the window takes the grid of new contents as at its creation */
         rfWindowTakeGrid(window, grid, style);
     }
-    grid->notify_func = notify;
-    grid->event_mask[0] = mask[0];
-    grid->event_mask[1] = mask[1];
-    grid->view_flags2 = (grid->view_flags2 & ~RF_VIEW2_NO_DIALOGS) | (view2 & RF_VIEW2_NO_DIALOGS);
+    rfRestoreHostEvents(grid, events);
     return 1;
 }
 

@@ -1,7 +1,6 @@
 /* The shells of the C entries of c_entry_table.h: each finds the grid in the window's extra word
  * 0 after IsWindow (a live instance only), answers its no-grid value without one, and otherwise
- * runs its worker in the grid's error frame, catching everything at its edge. A stand-in row
- * answers the no-grid value until its work lands. */
+ * runs its worker in the grid's error frame, catching everything at its edge. */
 #include "grid/data/error_frame.h"
 
 using namespace qw::grid::data;
@@ -14,13 +13,7 @@ using namespace qw::grid::data;
             return no_grid;                                                                           \
         return static_cast<result>(atEntryEdge(g, no_grid, [&]() -> long { return static_cast<long>(worker args); })); \
     }
-#define RF_C_ENTRY_STANDIN(name, result, no_grid, params, owner)                                     \
-    result QWAPI name params                                                                          \
-    {                                                                                                 \
-        (void)w;                                                                                      \
-        return no_grid;                                                                               \
-    }
-RF_C_ENTRY_TABLE(RF_C_ENTRY_WORK, RF_C_ENTRY_STANDIN)
+RF_C_ENTRY_TABLE(RF_C_ENTRY_WORK)
 
 long rfSetWebLoadCallbackWorker(RF_INSTANCE* g, void* callback)
 {

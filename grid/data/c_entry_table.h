@@ -1,16 +1,15 @@
 /* The exported C entries that address a grid by its window, written once as data: each row gives
  * the entry's name, its result type, its answer for a window that is no grid, its parameters
- * (the window first) and what it is bound to. WORK rows call their worker with the grid and the
- * arguments listed; STANDIN rows name the work that will carry them out, and answer the no-grid
- * value until it lands. The transaction, SQL preview and database-error entries are written in transaction.cpp; rfRowsMove, which addresses two windows, in row_moves.cpp.
+ * (the window first), its worker and the worker's arguments (the grid g first). The transaction,
+ * SQL preview and database-error entries are written in transaction.cpp; rfRowsMove, which
+ * addresses two windows, in row_moves.cpp.
  *
- *   WORK(name, result, no grid, (parameters), worker, (arguments))
- *   STANDIN(name, result, no grid, (parameters), owner) */
+ *   WORK(name, result, no grid, (parameters), worker, (arguments)) */
 #ifndef QW_GRID_DATA_C_ENTRY_TABLE_H
 #define QW_GRID_DATA_C_ENTRY_TABLE_H
 
 
-#define RF_C_ENTRY_TABLE(WORK, STANDIN)                                                                      \
+#define RF_C_ENTRY_TABLE(WORK)                                                                               \
     WORK(rfClientToObject, long, -5, (HWND w, const char* n, POINT* p, long* r), rfClientToObjectWorker, (g, n, p, r)) \
     WORK(rfDragObjectCreate, long, -5, (HWND w, long x, long y, void** o, long* r), rfDragObjectCreateWorker, (g, x, y, o, r))                         \
     WORK(rfDragObjectDestroy, long, -5, (HWND w, void* o), rfDragObjectDestroyWorker, (g, o))                                            \

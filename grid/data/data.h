@@ -635,8 +635,7 @@ long rfOpScrollToRow(RF_INSTANCE* instance, long row);
 /* -1: the grid message 0x53C. */
 long rfOpNotSupported(RF_INSTANCE* instance);
 /* Retrieve (the argument list: RF_RETRIEVE_ARGS, or null): the primary count, -1 when it failed or
- * the host refused; -5 for no grid. Operations of the items, update and sort-filter work
- * (stand-ins answer -1 until then). */
+ * the host refused; -5 for no grid. */
 long rfOpRetrieve(RF_INSTANCE* instance, int yield, void* arguments);
 long rfOpReselectRow(RF_INSTANCE* instance, int32_t row);
 /* The SELECT text in the grid's pool (freed with rfPoolFree); 0, or -1 with no text. */
@@ -937,12 +936,10 @@ void rfRowAppendNew(RF_INSTANCE* instance);
 /* ---- The C entries that address a grid by its window (c_entry_table.h). */
 #include "grid/data/c_entry_table.h"
 #define RF_C_ENTRY_DECL_WORK(name, result, no_grid, params, ...) result QWAPI name params;
-#define RF_C_ENTRY_DECL_STANDIN(name, result, no_grid, params, owner) result QWAPI name params;
 QW_EXTERN_C_BEGIN
-RF_C_ENTRY_TABLE(RF_C_ENTRY_DECL_WORK, RF_C_ENTRY_DECL_STANDIN)
+RF_C_ENTRY_TABLE(RF_C_ENTRY_DECL_WORK)
 QW_EXTERN_C_END
 #undef RF_C_ENTRY_DECL_WORK
-#undef RF_C_ENTRY_DECL_STANDIN
 
 /* ---- The database entries: the transaction settings (DBMS, log id and password, server,
  *      database, user id and password, DBParm; Get copies at most length bytes like strncpy and

@@ -8,9 +8,12 @@
 
 namespace {
 
-constexpr uint32_t kStateMetafile = 0x04000000u;
-constexpr uint32_t kStateNoEditArea = 0x00001000u;
-constexpr uint32_t kStateEditArea = 0x01000000u;
+/* The presentation's bits of the view flags: drawing scaled to another device (a metafile), the
+   print preview, and the keyboard focus; the current cell has an active area only on the screen
+   of a focused grid. */
+constexpr uint32_t kViewScaled = 0x04000000u;
+constexpr uint32_t kViewPreview = 0x00001000u;
+constexpr uint32_t kViewHasFocus = 0x01000000u;
 constexpr uint32_t kDdlbEditable = 0x40000000u;
 constexpr uint32_t kDdrfEditable = 0x80000000u;
 
@@ -54,7 +57,7 @@ int rfEditStyleDispatch(RF_INSTANCE* g, RECT* rect)
 {
     RF_GOB* object = rfCurrentColumnObject(g);
     RF_GOB_COLUMN* part = rfColumnPart(object);
-    if ((g->state_flags & (kStateMetafile | kStateNoEditArea)) || !(g->state_flags & kStateEditArea) || !part ||
+    if ((g->view_flags & (kViewScaled | kViewPreview)) || !(g->view_flags & kViewHasFocus) || !part ||
         !rfHasDefinitionItems(g))
         return 0;
     RF_EDIT_STYLE* style = styleOf(g, part);

@@ -24,7 +24,8 @@ struct ArmedFrame {
 };
 
 /* Runs step with the grid's frame armed: the step's result, or -1 when a grid died under it (the
- * grid is then not touched). The frame that was armed before is put back on a normal return. */
+ * grid is then not touched). The frame that was armed before is put back on a normal return,
+ * unless the step replaced the grid (a SetFullState frees the grid it swaps out). */
 template <class Step>
 long withErrorFrame(RF_INSTANCE* grid, Step&& step)
 {
@@ -33,7 +34,8 @@ long withErrorFrame(RF_INSTANCE* grid, Step&& step)
     grid->error_frame = &frame;
     try {
         long result = step();
-        grid->error_frame = saved;
+        if (rfIsInstance(grid))
+            grid->error_frame = saved;
         return result;
     } catch (const GridGone& gone) {
         if (gone.grid != grid && rfIsInstance(grid))

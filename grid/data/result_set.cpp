@@ -479,7 +479,9 @@ long rfGridFromResultSet(RF_INSTANCE* old, RF_RESULT_SET* rs, RF_INSTANCE** out)
     HWND window = old && old->hwnd && IsWindow(old->hwnd) ? old->hwnd : nullptr;
     /* the old grid's flags stay (its windowless flag among them) */
     const uint32_t flags = old ? old->style_flags : RF_WSF_WINDOWLESS;
+    RF_HOST_EVENTS events{};
     if (old) {
+        events = rfHostEvents(old);
         if (!rfTakeContents(old, grid)) {
             rfFree(grid);
             return RF_E_NO_GRID;
@@ -492,6 +494,9 @@ long rfGridFromResultSet(RF_INSTANCE* old, RF_RESULT_SET* rs, RF_INSTANCE** out)
         if (!rfWindowTakeGrid(window, grid, flags))
             return RF_E_NO_GRID;
     }
+    /* the set-up put the events back to their defaults: the old grid's host chose them */
+    if (old)
+        rfRestoreHostEvents(grid, events);
     *out = grid;
     return fillFromResultSet(grid, rs);
 }

@@ -116,8 +116,9 @@ void releaseEntry(qwstg_context* stg, const RetrieveEntry& e)
 
 int rfScriptRetrieveYields(obthis* s, OB_RTINST* object)
 {
-    /* the class's script for the retrieve-row event: its slot differs for data stores */
-    constexpr unsigned short kSlotDataStore = 30, kSlotOther = 74, kNoRoutine = 65535;
+    /* the class's script for the retrieve-row event: its slot in the class table of the system
+       types (the datastore and rowframe classes), which differs for data stores */
+    constexpr unsigned short kSlotDataStore = 31, kSlotOther = 75, kNoRoutine = 65535;
     const RF_SCRIPT_HOOKS& hooks = rfScriptHooks();
     if (!object || !hooks.routine_at_slot || !hooks.system_class)
         return 0;

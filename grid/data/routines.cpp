@@ -1,7 +1,7 @@
 /* The routine table of the grid's script routines (made from routine_table.h), their exported
  * entries, and the works this folder does itself: rows and counts, current row and column,
  * selection, row ids, messages, Describe, and the argument handling of Retrieve, SaveAs and the
- * imports. Works of the operations other issues build are stand-ins in their *_stub.cpp files. */
+ * imports. The other works are their owners' (the operations, items, update, sort and filter). */
 #include <string.h>
 #include "grid/data/hooks.h"
 #include "grid/data/messages.h"

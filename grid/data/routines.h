@@ -44,7 +44,7 @@ struct RoutineRow {
 };
 constexpr int16_t kArg1 = 101;
 
-/* The works of the rows (routines.cpp, and the stand-ins of the works not built yet). */
+/* The works of the rows (routines.cpp and the files of the operations they call). */
 #define RF_ROUTINE_WORK_DECL(name, args, result, map, no_grid, security, work, message, wp, lp, rule) \
     long work(RF_INSTANCE* grid, RoutineCall& call);
 RF_ROUTINE_TABLE(RF_ROUTINE_WORK_DECL)

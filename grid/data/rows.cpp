@@ -839,6 +839,8 @@ void rfDataModelRows(RF_MODEL_HOOKS* rows)
         rfNestFree(inst);
     };
     rows->describe_data = rfDescribeDataText;
+    rows->nest_bind = rfNestBindSelf;
+    rows->nest_release = rfNestRelease;
     rows->get_item = rfItemToScriptValue;
     rows->set_item = [](RF_INSTANCE* inst, obthis* s, long row, int column, OT_DATA_NODE* value) {
         bool mismatch = false;

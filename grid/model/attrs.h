@@ -7,6 +7,7 @@
 #define QW_GRID_MODEL_ATTRS_H
 
 #include "grid/model/compiler.h"
+#include "grid/model/hooks.h"
 
 namespace rfmodel {
 
@@ -197,6 +198,30 @@ enum SectionId : uint16_t {
 unsigned sectionId(const char* name);
 
 bool objectKind(unsigned section, ObjectKind* out);
+
+/* A nested child bound to its parent row through the rows' hook for one Describe or Modify, and
+ * released when the work ends however it ends; any other grid (or a child that cannot be bound:
+ * it works on its buffers as they are) is left alone. */
+class NestBinding {
+public:
+    explicit NestBinding(RF_INSTANCE* instance)
+    {
+        const RF_MODEL_HOOKS& hooks = rfModelHooks();
+        if (rfIsInstance(instance) && (instance->view_flags2 & RF_VIEW2_NESTED_CHILD) && hooks.nest_bind &&
+            hooks.nest_release && hooks.nest_bind(instance))
+            bound_ = instance;
+    }
+    ~NestBinding()
+    {
+        if (bound_ && rfIsInstance(bound_))
+            rfModelHooks().nest_release(bound_);
+    }
+    NestBinding(const NestBinding&) = delete;
+    NestBinding& operator=(const NestBinding&) = delete;
+
+private:
+    RF_INSTANCE* bound_ = nullptr;
+};
 
 } // namespace rfmodel
 

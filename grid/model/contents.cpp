@@ -6,12 +6,17 @@
  * contents remember the context they were made in; keeping a taken context alive for as long as
  * its contents is what keeps them valid. */
 #include <string.h>
+#include <string>
+#include <vector>
 #include "grid/model/attrs.h"
 #include "grid/model/hooks.h"
 
 namespace {
 
-/* What stays with the record when its contents change: identity, window and environment. */
+/* What stays with the record when its contents change: identity, window and environment, and
+ * what the host set on the grid (its notification callback and event masks, the library list,
+ * the message title and the no-dialogs switch). The list and the title live in the contents'
+ * pool: they are kept as copies and made again in the pool of the new contents. */
 struct Kept {
     char tag[RF_INSTANCE_TAG_SIZE];
     qwstg_context* stg;
@@ -22,12 +27,30 @@ struct Kept {
     uint32_t session_mark;
     HCURSOR resize_cursor;
     HCURSOR row_resize_cursor;
+    void* notify_func;
+    RF_HOST_EVENTS events;
+    bool has_libraries = false;
+    bool libraries_searched = false;
+    std::vector<std::string> libraries;
+    bool has_title = false;
+    std::string title;
 
     explicit Kept(const RF_INSTANCE* i)
         : stg(i->stg), hwnd(i->hwnd), session(i->session), vm_object(i->vm_object), object_storage(i->object_storage),
-          session_mark(i->session_mark), resize_cursor(i->resize_cursor), row_resize_cursor(i->row_resize_cursor)
+          session_mark(i->session_mark), resize_cursor(i->resize_cursor), row_resize_cursor(i->row_resize_cursor),
+          notify_func(i->notify_func), events(rfHostEvents(i))
     {
         memcpy(tag, i->tag, sizeof tag);
+        if (const auto* names = static_cast<char* const*>(i->library_list)) {
+            has_libraries = true;
+            libraries_searched = i->library_search != nullptr;
+            for (int32_t n = 0; n < i->library_count; ++n)
+                libraries.emplace_back(names[n] ? names[n] : "");
+        }
+        if (i->message_title) {
+            has_title = true;
+            title = i->message_title;
+        }
     }
     void restore(RF_INSTANCE* i) const
     {
@@ -40,6 +63,27 @@ struct Kept {
         i->session_mark = session_mark;
         i->resize_cursor = resize_cursor;
         i->row_resize_cursor = row_resize_cursor;
+    }
+    /* The host's settings on the record whose contents (and pool) are in place. */
+    void restoreHostSettings(RF_INSTANCE* i) const
+    {
+        i->notify_func = notify_func;
+        rfRestoreHostEvents(i, events);
+        if (has_libraries) {
+            auto* list = static_cast<char**>(
+                qwstg_alc(i->stg, sizeof(char*) * (libraries.size() + 1), i->stg_pool));
+            size_t made = 0;
+            for (; list && made < libraries.size(); ++made)
+                if (!(list[made] = qwstg_strdup(i->stg, libraries[made].c_str(), i->stg_pool)))
+                    break;
+            if (list)
+                list[made] = nullptr;
+            i->library_list = list;
+            i->library_count = list ? static_cast<int32_t>(made) : 0;
+            i->library_search = list && libraries_searched ? list : nullptr;
+        }
+        if (has_title)
+            i->message_title = qwstg_strdup(i->stg, title.c_str(), i->stg_pool);
     }
 };
 
@@ -88,6 +132,18 @@ int rfDestroyContents(RF_INSTANCE* inst)
     return 1;
 }
 
+RF_HOST_EVENTS rfHostEvents(const RF_INSTANCE* inst)
+{
+    return RF_HOST_EVENTS{{inst->event_mask[0], inst->event_mask[1]}, inst->view_flags2 & RF_VIEW2_NO_DIALOGS};
+}
+
+void rfRestoreHostEvents(RF_INSTANCE* inst, const RF_HOST_EVENTS& events)
+{
+    inst->event_mask[0] = events.event_mask[0];
+    inst->event_mask[1] = events.event_mask[1];
+    inst->view_flags2 = (inst->view_flags2 & ~RF_VIEW2_NO_DIALOGS) | events.no_dialogs;
+}
+
 int rfTakeContents(RF_INSTANCE* inst, RF_INSTANCE* compiled)
 {
     if (!rfIsInstance(inst) || !rfIsInstance(compiled) || inst == compiled || compiled->hwnd || compiled->contents_stg)
@@ -104,6 +160,7 @@ int rfTakeContents(RF_INSTANCE* inst, RF_INSTANCE* compiled)
     memcpy(inst, compiled, sizeof *inst);
     kept.restore(inst);
     inst->contents_stg = compiled->stg; /* with stg_pool, the compile's sub-pool */
+    kept.restoreHostSettings(inst);
     /* the emptied record goes; its context now holds only the contents */
     rfUnregisterInstance(compiled);
     compiled->tag[0] = 0;

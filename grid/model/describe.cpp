@@ -232,7 +232,7 @@ void rowframeProperty(RF_INSTANCE* inst, const char* path, const char* rest, Lin
             return line.put("");
         return line.put(def->crosstab_data_lines[n - 1]);
     }
-    /* owners that are not built yet */
+    /* the rows' text and the selection, from their owners above the model */
     if (_stricmp(path, "data") == 0) {
         const RF_MODEL_HOOKS& hooks = rfModelHooks();
         if (!hooks.describe_data || !hooks.describe_data(inst, &line.w)) {
@@ -550,8 +550,9 @@ char* rfDescribeCore(RF_INSTANCE* inst, const char* request)
 
 char* rfDescribeGrid(RF_INSTANCE* inst, const char* request)
 {
-    /* a nested child grid answers for itself once nested reports exist; the grid is its own. A
-       grid in query mode leaves it for the work, without a refresh, and enters it again after. */
+    /* a nested child answers with the rows of the parent row it is bound to. A grid in query mode
+       leaves it for the work, without a refresh, and enters it again after. */
+    rfmodel::NestBinding binding(inst);
     const RF_MODEL_HOOKS& hooks = rfModelHooks();
     const bool query = rfIsInstance(inst) && (inst->state_flags & RF_STATE_QUERY_MODE) && hooks.query_mode;
     if (query)

@@ -86,6 +86,12 @@ struct OT_DATA_NODE;
     /* Export (grid/export/xml): appends Describe's "data.xml" (kind 0), "data.xmldtd" (1) or    \
      * "data.xmlschema" (2); 1, or 0 when nothing was made. Without it Describe answers "!". */  \
     X(optional, int, describe_xml, (RF_INSTANCE * instance, int kind, RF_SYNTAX_WRITER * writer))  \
+    /* Rows (grid/data): binds a nested child to the parent row whose rows it holds, for the   \
+     * work of a Describe or a Modify (its rows loaded into its buffers): the child, or null when \
+     * it cannot be bound; the release stores them back when the last binding ends. Without them \
+     * a child answers from its buffers as they are. */                                          \
+    X(optional, RF_INSTANCE*, nest_bind, (RF_INSTANCE * child))                                    \
+    X(optional, void, nest_release, (RF_INSTANCE * child))                                         \
     /* Export (grid/export): releases the nested-storage record of a grid loaded from a saved \
      * grid (its child lookup and the storages it holds open); without it no grid has one. */    \
     X(optional, void, release_report_file, (RF_INSTANCE * instance))                              \
@@ -104,8 +110,8 @@ struct OT_DATA_NODE;
     X(optional, void, preview_changed, (RF_INSTANCE * instance))                                   \
     /* Presentation: destroys the OLE controls of an OLE object (final: the object goes away). */  \
     X(optional, void, ole_controls_destroy, (RF_INSTANCE * instance, RF_GOB * object, int final))   \
-    /* The services Modify calls after a statement or a batch (presentation unless named). Until  \
-     * their owners are built the rows stay empty and Modify changes only the model. */            \
+    /* The services Modify calls after a statement or a batch (presentation unless named).        \
+     * Without them Modify changes only the model. */                                             \
     /* Presentation: checks an object whose attribute changed; 1 when the grid must be laid out   \
      * again. */                                                                                  \
     X(optional, int, region_check_object, (RF_INSTANCE * instance, RF_GOB * object))               \
@@ -128,8 +134,11 @@ struct OT_DATA_NODE;
      * when memory ran out. Without the rows Describe answers "!". */                             \
     X(optional, char*, describe_selection, (RF_INSTANCE * instance))                               \
     X(optional, char*, describe_selected_data, (RF_INSTANCE * instance))                           \
-    /* Rows (grid/data): opens (disk 1) or closes (0) the disk storage of the rows. */             \
-    X(optional, void, disk_storage_set_mode, (RF_INSTANCE * instance, int disk))                   \
+    /* Rows (grid/data): moves every value of the rows to a disk file (disk 1, the file opened)  \
+     * or back into memory (0) and sets the storage mode: 1, or 0 when no disk file could be      \
+     * opened (the mode and the rows stay as they were). Without the row Modify sets the mode.   \
+     */                                                                                           \
+    X(optional, int, disk_storage_set_mode, (RF_INSTANCE * instance, int disk))                    \
     /* Authoring: query mode off (0) or on (1), shown again from the first row with refresh (the   \
      * property), or not (around a batch that works on the data rows).                           \
      */                                                                                           \

@@ -137,6 +137,7 @@ inline constexpr char kModifyNotAnObject[] = "'%.60s' is not a kind of object th
 inline constexpr char kModifyZoomRange[] = "%s takes a percentage from 10 to 1000.";
 inline constexpr char kModifySelection[] = "The selection text '%.80s' names no rows and objects of the grid.";
 inline constexpr char kModifyStorageValues[] = "table.data.storage takes memory or disk.";
+inline constexpr char kModifyStorageFile[] = "table.data.storage: no disk file could be opened in the folder '%.200s'.";
 inline constexpr char kModifyBadSort[] = "The sort '%.80s' is not valid.";
 inline constexpr char kInvalidSparseColumn[] = "%.80s is not a valid sparse column.";
 

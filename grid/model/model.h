@@ -63,8 +63,18 @@ void rfSyncObjectsMoveable(RF_INSTANCE* instance);
 int rfDestroyContents(RF_INSTANCE* instance);
 /* Destroys the instance's contents and moves those of a freshly compiled windowless instance into
  * it; the emptied one is freed. 1, or 0 (nothing changed) when either is no instance, the same,
- * or compiled has a window. */
+ * or compiled has a window. What the host set on the grid stays: its notification callback and
+ * event masks, its library list, its message title and its no-dialogs switch. */
 int rfTakeContents(RF_INSTANCE* instance, RF_INSTANCE* compiled);
+/* The event masks and the no-dialogs switch that the host set on a grid, which the set-up of a
+ * grid (rfSetupInstance, a grid window's creation) puts back to their defaults: a caller that sets
+ * a grid up again after rfTakeContents takes them before and restores them after. */
+struct RF_HOST_EVENTS {
+    uint32_t event_mask[2];
+    uint32_t no_dialogs;
+};
+RF_HOST_EVENTS rfHostEvents(const RF_INSTANCE* instance);
+void rfRestoreHostEvents(RF_INSTANCE* instance, const RF_HOST_EVENTS& events);
 
 /* ---- The dot notation of scripts: the object storage record of a script-side grid sub-object
  *      (class rfobject, pointer field 1). It names the grid by its window (or by the instance when

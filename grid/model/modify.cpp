@@ -498,9 +498,19 @@ private:
             if (!text || (_stricmp(text, "memory") != 0 && _stricmp(text, "disk") != 0))
                 return rfSyntaxError(&c_.ctx, msg::kModifyStorageValues);
             bool disk = _stricmp(text, "disk") == 0;
-            def->storage_mode = disk ? RF_STORAGE_DISK : RF_STORAGE_MEMORY;
-            if (h.disk_storage_set_mode)
-                h.disk_storage_set_mode(inst_, disk);
+            /* the rows' owner alone changes the mode, moving the values as it does: a mode
+               written first would make it find nothing to move */
+            if (!h.disk_storage_set_mode) {
+                def->storage_mode = disk ? RF_STORAGE_DISK : RF_STORAGE_MEMORY;
+                return true;
+            }
+            if (!h.disk_storage_set_mode(inst_, disk ? 1 : 0)) {
+                char folder[MAX_PATH] = "";
+                const DWORD n = GetTempPathA(sizeof folder, folder);
+                if (!n || n >= sizeof folder)
+                    folder[0] = 0;
+                return rfSyntaxError(&c_.ctx, msg::kModifyStorageFile, folder);
+            }
             return true;
         }
         if (strcmp(path, "crosstab.staticmode") == 0 || strcmp(path, "crosstab.ignorenew") == 0) {
@@ -802,10 +812,23 @@ private:
 
 using namespace rfmodel;
 
+namespace {
+
+/* The answer of a batch that failed without a text of its own, in the grid's pool: the engine's
+   out-of-memory message, its likely cause (null means success, so a failure never answers it). */
+char* noMemoryAnswer(RF_INSTANCE* inst)
+{
+    return rfIsInstance(inst) ? qwstg_strdup(inst->stg, msg::kNoMemory, inst->stg_pool) : nullptr;
+}
+
+} // namespace
+
 char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
 {
     if (!rfIsInstance(inst) || !inst->definition)
         return nullptr;
+    /* a nested child works on the rows of the parent row it is bound to */
+    NestBinding binding(inst);
     const char* s = statements ? statements : "";
     char* answer = nullptr;
     RF_GOB* crosstab = nullptr;
@@ -826,7 +849,7 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
             size_t n = static_cast<size_t>(end - s);
             char* statement = static_cast<char*>(qwstg_alc(inst->stg, n + 1, inst->stg_pool));
             if (!statement) {
-                answer = qwstg_strdup(inst->stg, msg::kNoMemory, inst->stg_pool);
+                answer = noMemoryAnswer(inst);
                 break;
             }
             memcpy(statement, s, n);
@@ -836,6 +859,8 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
                 char text[RF_COMPILE_ERROR_SIZE];
                 snprintf(text, sizeof text, msg::kModifyError, statement, m.message());
                 answer = qwstg_strdup(inst->stg, text, inst->stg_pool);
+                if (!answer)
+                    answer = noMemoryAnswer(inst);
             }
             qwstg_fee(inst->stg, statement);
             if (!ok)
@@ -857,19 +882,26 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
         }
         rfModelHooks().crosstab_rebuild(inst, crosstab);
         answer = kept[0] && rfIsInstance(inst) ? qwstg_strdup(inst->stg, kept, inst->stg_pool) : nullptr;
+        if (kept[0] && !answer)
+            answer = noMemoryAnswer(inst);
     }
     return answer;
 }
 
 QW_EXTERN_C char* QWAPI rfModify(HWND grid, const char* statements)
 {
+    RF_INSTANCE* inst = nullptr;
     try {
-        RF_INSTANCE* inst = rfInstanceOfWindow(grid);
+        inst = rfInstanceOfWindow(grid);
         if (!inst)
             return nullptr;
-        /* a nested child grid answers for itself once nested reports exist; the grid is its own */
         return rfModifyCore(inst, statements);
     } catch (...) {
-        return nullptr;
+        /* a batch cut short by an exception applied nothing it could answer for */
+        try {
+            return noMemoryAnswer(inst);
+        } catch (...) {
+            return nullptr;
+        }
     }
 }

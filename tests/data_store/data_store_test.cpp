@@ -2,7 +2,9 @@
 // creation hook, which loads the grid engine), given a grid by Create with a syntax text,
 // connected to a SQLite file through a transaction object, retrieved, read and destroyed; and
 // Create's refusals (a syntax error, a null text). A store class with a script for its
-// RetrieveStart event, with and without a window, whose answer stops the retrieval. A grid
+// RetrieveStart event, with and without a window, whose answer stops the retrieval; RetrieveRow
+// scripts that make a Retrieve yield; GetFullState and SetFullState between stores; stores
+// rebuilt from a result set that go on firing their events; a windowless store printed. A grid
 // control's record made into the engine's window on a window of the test, with and without a
 // definition.
 #include <gtest/gtest.h>
@@ -32,9 +34,11 @@ constexpr unsigned short kDataStore = 16499, kTransaction = 16501, kGridControl 
 // Routines of the data store class.
 constexpr unsigned short kCreate = 90, kRetrieve = 192, kRowCount = 195,
                          kGetItemString = 142, kSetTransObject = 237, kCreateFromResultSet = 92,
-                         kGenerateResultSet = 107;
+                         kGenerateResultSet = 107, kDBCancel = 93, kGetFullState = 122, kSetFullState = 222,
+                         kSetItem = 225, kGetItemStatus = 140, kPrint = 185;
 // Routines of the grid control class.
-constexpr unsigned short kSetActionCode = 45;
+constexpr unsigned short kSetActionCode = 45, kControlRetrieve = 332, kControlRowCount = 335,
+                         kControlSetTransObject = 377;
 constexpr unsigned short kResultSet = 16522, kSystemFunctions = 16569;
 // Rows of the system functions.
 constexpr unsigned short kPrintClose = 220, kPrintRowframe = 221, kSetPrinter = 232, kPrintOpen = 237;
@@ -72,27 +76,54 @@ const char kSyntax[] =
     "table(column=(type=long name=id dbname=\"ds_t.id\" key=yes) column=(type=char(20) name=name dbname=\"ds_t.name\")"
     " retrieve=\"SELECT id, name FROM ds_t ORDER BY id\")\n";
 
-// A library holding the data store class ds_refusing, whose RetrieveStart event answers 1 (do
-// not retrieve), written beside the test.
-std::string refusing_store_library()
+// A script of a class for one of its grid events (the system event "qwm_rfn" + event), with the
+// event's one long argument when it has one.
+struct Script {
+    const char* event;
+    std::string code;
+    const char* argument = nullptr;
+};
+
+// A library holding the class `name` of the system class `super`, with a long instance variable
+// il_rows and the scripts, written beside the test.
+std::string class_library(const std::string& name, uint16_t super, const std::vector<Script>& scripts)
 {
     constexpr uint16_t kClass = 0x8000;
     qwlib::Typedef t;
-    t.cls("ds_refusing", kClass)
-        .super(kDataStore)
-        .event("retrievestart", qwlib::sysevent_id("qwm_rfnretrievestart"))
-        .code("SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0");
+    qwlib::ClassBuilder b = t.cls(name, kClass).super(super).field("il_rows", qwlib::T_LONG);
+    for (const Script& script : scripts)
+    {
+        b.event(script.event, qwlib::sysevent_id(std::string("qwm_rfn") + script.event));
+        if (script.argument)
+            b.arg(script.argument, qwlib::T_LONG);
+        b.code(script.code);
+    }
     qwlib::assign_vtables(t, &qwlib::system_typedef());
-    qwlib::Group g("ds_refusing");
-    g.glbsyms.push_back({"ds_refusing", 0xFFFF, 0, kClass, qwlib::kDeclClass});
+    qwlib::Group g(name);
+    g.glbsyms.push_back({name, 0xFFFF, 0, kClass, qwlib::kDeclClass});
     g.tail = qwlib::tables(qwlib::SymBlock(), t);
     qwlib::Library lib;
-    lib.add("ds_refusing.udo", g.serialize());
+    lib.add(name + ".udo", g.serialize());
     char path[MAX_PATH];
-    GetFullPathNameA(("qwds_refusing_" + std::to_string(GetCurrentProcessId()) + ".qwd").c_str(), MAX_PATH, path,
+    GetFullPathNameA(("qw" + name + "_" + std::to_string(GetCurrentProcessId()) + ".qwd").c_str(), MAX_PATH, path,
                      nullptr);
     return lib.write_file(path) ? path : "";
 }
+
+// The index of il_rows in a class of the system class `super`: the first after the inherited.
+unsigned long counter_field(uint16_t super)
+{
+    return static_cast<unsigned long>(qwlib::class_layout(qwlib::system_typedef(), super).image.size());
+}
+
+// il_rows := il_rows + 1.
+std::string count_row(uint16_t super)
+{
+    const std::string field = "field(il_rows " + std::to_string(counter_field(super)) + ")";
+    return "SM_PUSH_THIS\n SM_PUSH_CONST_LONG " + field + "\n SM_DOT_LV 1\n SM_PUSH_THIS\n SM_PUSH_CONST_LONG " +
+           field + "\n SM_DOT 0\n SM_PUSH_CONST_LONG 1L\n SM_ADD_LONG\n SM_ASSIGN_LONG 2\n";
+}
+const char kAnswerZero[] = "SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0";
 
 // The store classes whose RetrieveStart event calls SetActionCode(code) on the store, keeps its
 // answer in their field il_answer and returns the answer given: the three cases of
@@ -236,7 +267,10 @@ protected:
 
     // A new ds_refusing store, its library put on the list behind the runtime's; the session runs
     // p-code from here on, as the store's event is a script.
-    OB_RTINST* make_refusing() { return make_scripted(refusing_store_library(), "ds_refusing"); }
+    OB_RTINST* make_refusing()
+    {
+        return make_class("ds_refusing", {{"retrievestart", "SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0"}});
+    }
     // A new store of a class of the library written at `path`, put on the list as above.
     OB_RTINST* make_scripted(const std::string& path, const char* class_name)
     {
@@ -254,6 +288,62 @@ protected:
         if (ob_create_object_using(s, &node, nullptr, class_name) != 0)
             return nullptr;
         return hold(static_cast<OB_RTINST*>(ot_node_ptr(&node)));
+    }
+    // A new object of a class with scripts (class_library), made as above.
+    OB_RTINST* make_class(const std::string& name, const std::vector<Script>& scripts, uint16_t super = kDataStore)
+    {
+        return make_scripted(class_library(name, super, scripts), name.c_str());
+    }
+    // The image of a store's GetFullState as a blob value (its count, then the bytes), in the
+    // session's storage; the routine's answer in *answer.
+    void* full_state(OB_RTINST* store, long* answer)
+    {
+        obthis* s = session;
+        OT_DATA_NODE variable{0, OT_FLAGS_APART | OT_FLAG_NULL, OT_TYPE_BLOB};
+        OT_REFPAK* pack = ot_build_simple_refpak(s, &variable, s->system_group->id);
+        if (!pack)
+            return nullptr;
+        OT_DATA_NODE out{};
+        invoke(store, kGetFullState,
+               {OT_DATA_NODE{reinterpret_cast<unsigned long>(pack), OT_FLAGS_APART | OT_PASS_BYREF, OT_TYPE_BLOB}},
+               &out);
+        *answer = static_cast<long>(out.data);
+        ot_free_refpak(s, pack);
+        return ot_node_is_null(&variable) ? nullptr : ot_node_ptr(&variable);
+    }
+    // A store whose RetrieveStart script counts its runs and refuses the retrieve, rebuilt with
+    // CreateFrom_RS from another store's result set, goes on firing its events: a Retrieve runs
+    // the script (notification 768 goes out before the rebuilt grid's data source is checked).
+    void expect_rebuilt_store_fires()
+    {
+        obthis* s = session;
+        OB_RTINST* source = make(kDataStore);
+        ASSERT_NE(source, nullptr);
+        OT_DATA_NODE out{};
+        invoke(source, kCreate, {text_arg(kStoredRows)}, &out);
+        ASSERT_EQ(static_cast<short>(out.data), 1);
+        OT_DATA_NODE variable{0, OT_FLAGS_APART, kResultSet};
+        OT_REFPAK* pack = ot_build_simple_refpak(s, &variable, s->system_group->id);
+        ASSERT_NE(pack, nullptr);
+        invoke(source, kGenerateResultSet,
+               {OT_DATA_NODE{reinterpret_cast<unsigned long>(pack), OT_FLAGS_APART | OT_PASS_BYREF, kResultSet}},
+               &out);
+        ASSERT_EQ(static_cast<long>(out.data), 1);
+        auto* result_set = reinterpret_cast<OB_RTINST*>(variable.data);
+        ASSERT_NE(result_set, nullptr);
+        hold(result_set, true);
+        OB_RTINST* store = make_class("ds_rebuilt", {{"retrievestart", count_row(kDataStore) +
+                                                                           "SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0"}});
+        ASSERT_NE(store, nullptr);
+        invoke(store, kCreate, {text_arg(kSyntax)}, &out);
+        ASSERT_EQ(static_cast<short>(out.data), 1);
+        invoke(store, kCreateFromResultSet, {object_arg(result_set, kResultSet)}, &out);
+        ASSERT_EQ(static_cast<long>(out.data), 1);
+        invoke(store, kRowCount, {}, &out);
+        EXPECT_EQ(static_cast<long>(out.data), 3);
+        invoke(store, kRetrieve, {}, &out);
+        EXPECT_EQ(static_cast<long>(out.data), -1);
+        EXPECT_EQ(ob_get_long_field(s, store, counter_field(kDataStore)), 1) << "RetrieveStart ran";
     }
     // SetActionCode in the RetrieveStart event sets the retrieve's return code: a stopping code
     // stops it unless the event answers otherwise, as an event's own answer does. SetActionCode
@@ -376,6 +466,185 @@ TEST_F(DataStore, AStoreWithAWindowFiresItsEvents)
 }
 
 TEST_F(DataStore, SetActionCodeInAnEventSetsItsReturnCode) { expect_action_codes_taken(); }
+
+// A script Retrieve of a store whose class has a RetrieveRow script yields: the script runs once
+// per fetched row, and a DBCancel from it ends the fetch with the rows fetched so far. A class
+// without the script retrieves every row without running anything.
+TEST_F(DataStore, ARetrieveRowScriptRunsPerRowAndCanCancel)
+{
+    obthis* s = session;
+    const std::string count = count_row(kDataStore);
+    const std::string cancel = count + " SM_PUSH_THIS\n SM_DOTFUNCCALL call(" + std::to_string(kDBCancel) +
+                               " c000 dbcancel) 0 0\n SM_POP_N_TIMES 1\n SM_POP\n";
+    struct Case {
+        const char* name;
+        std::vector<Script> scripts;
+        long rows, runs;
+    };
+    const Case cases[] = {
+        {"ds_counting", {{"retrieverow", count + kAnswerZero, "row"}}, 3, 3},
+        {"ds_cancelling", {{"retrieverow", cancel + kAnswerZero, "row"}}, 1, 1},
+        {"ds_plain", {{"retrieveend", count + kAnswerZero, "rowcount"}}, 3, 1},
+    };
+    OB_RTINST* t = connected();
+    ASSERT_NE(t, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OB_RTINST* store = make_class(c.name, c.scripts);
+        ASSERT_NE(store, nullptr);
+        OT_DATA_NODE out{};
+        invoke(store, kCreate, {text_arg(kSyntax)}, &out);
+        ASSERT_EQ(static_cast<short>(out.data), 1);
+        invoke(store, kSetTransObject, {object_arg(t, kTransaction)}, &out);
+        EXPECT_EQ(static_cast<long>(out.data), 1);
+        invoke(store, kRetrieve, {}, &out);
+        invoke(store, kRowCount, {}, &out);
+        EXPECT_EQ(static_cast<long>(out.data), c.rows);
+        EXPECT_EQ(ob_get_long_field(s, store, counter_field(kDataStore)), c.runs);
+        EXPECT_EQ(item(store, c.rows, 2), c.rows == 3 ? "three" : "one");
+    }
+}
+
+// The same on grid controls on a window of the test, whose posted messages show the pump: a
+// control of a class with a RetrieveRow script dispatches the message posted before its Retrieve
+// while it fetches; a control of the system class leaves it in the queue.
+int g_posted_seen = 0;
+LRESULT CALLBACK host_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_APP)
+        ++g_posted_seen;
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+TEST_F(DataStore, AGridControlWithARetrieveRowScriptPumpsWhileItFetches)
+{
+    obthis* s = session;
+    rec->running = 1;
+    WNDCLASSA host{};
+    host.lpfnWndProc = host_procedure;
+    host.hInstance = GetModuleHandleA(nullptr);
+    host.lpszClassName = "qwds_host";
+    RegisterClassA(&host);
+    HWND parent = CreateWindowExA(0, "qwds_host", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    OB_RTINST* t = connected();
+    ASSERT_NE(t, nullptr);
+    OB_RTINST* scripted = make_class("gc_counting", {{"retrieverow", count_row(kGridControl) + kAnswerZero, "row"}},
+                                        kGridControl);
+    OB_RTINST* plain = make(kGridControl);
+    ASSERT_TRUE(scripted && plain);
+    for (OB_RTINST* grid : {scripted, plain}) {
+        SCOPED_TRACE(grid == scripted ? "gc_counting" : "rowframe");
+        for (unsigned long f : {2ul, 12ul})
+            ob_set_int_field(s, grid, f, 1);
+        for (unsigned long f : {6ul, 7ul})
+            ob_set_int_field(s, grid, f, 200);
+        set_text(grid, 15, kSyntax);
+        // The control's record made, and found from the object as a window's open leaves it: the
+        // handle in the object's field 0, the record in the window's "CTLDATA" property.
+        CTLDATA r{};
+        ASSERT_EQ(FN_FieldGetByClass(s, grid, kGridControl, &r), 1);
+        ASSERT_EQ(FN_CtlCreate(s, &r, parent), 1);
+        ob_set_long_field(s, grid, 0, reinterpret_cast<long>(r.hwnd));
+        SetPropA(r.hwnd, "CTLDATA", &r);
+        ASSERT_EQ(FN_RFGetHandle(s, grid), r.hwnd);
+        OT_DATA_NODE out{};
+        invoke(grid, kControlSetTransObject, {object_arg(t, kTransaction)}, &out);
+        EXPECT_EQ(static_cast<short>(out.data), 1);
+        g_posted_seen = 0;
+        PostMessageA(parent, WM_APP, 0, 0);
+        invoke(grid, kControlRetrieve, {}, &out);
+        EXPECT_EQ(static_cast<long>(out.data), 3);
+        EXPECT_EQ(g_posted_seen, grid == scripted ? 1 : 0);
+        invoke(grid, kControlRowCount, {}, &out);
+        EXPECT_EQ(static_cast<long>(out.data), 3);
+        MSG left;
+        while (PeekMessageA(&left, parent, WM_APP, WM_APP, PM_REMOVE)) {
+        }
+        RemovePropA(r.hwnd, "CTLDATA");
+        DestroyWindow(r.hwnd);
+        ob_set_underlying_object(s, grid, nullptr);
+        r.hwnd = nullptr;
+        FN_CtlFree(s, &r);
+    }
+    DestroyWindow(parent);
+    UnregisterClassA("qwds_host", GetModuleHandleA(nullptr));
+    rec->running = 0;
+}
+
+// GetFullState and SetFullState as a script calls them: the image of a store with a modified row
+// gives a second store (of the same presentation) the same rows, statuses and kept originals,
+// and its window stays a store's hidden one. Bytes that are no full state (the image cut short, a
+// text of four bytes) answer -1 and leave the target as it was.
+TEST_F(DataStore, SetFullStateHandsAWholeGridToAnotherStore)
+{
+    obthis* s = session;
+    OB_RTINST* source = make(kDataStore);
+    OB_RTINST* target = make(kDataStore);
+    ASSERT_TRUE(source && target);
+    OT_DATA_NODE out{};
+    invoke(source, kCreate, {text_arg(kStoredRows)}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+    invoke(target, kCreate, {text_arg(kSyntax)}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+    invoke(source, kSetItem, {long_arg(2), long_arg(2), text_arg("TWO")}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+
+    long saved = 0;
+    auto* image = static_cast<unsigned char*>(full_state(source, &saved));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(saved, 3) << "the rows saved";
+    uint32_t size = 0;
+    memcpy(&size, image, sizeof size);
+    ASSERT_GT(size, 16u);
+
+    const HWND before = FN_RFGetHandle(s, target);
+    void* grid_before = ob_get_underlying_object(s, target);
+    // A blob value of the image's first half: its count, then the bytes.
+    std::string cut(sizeof size + size / 2 + 1, '\0');
+    const uint32_t half = size / 2;
+    memcpy(&cut[0], &half, sizeof half);
+    memcpy(&cut[sizeof half], image + sizeof size, half);
+    const OT_DATA_NODE bad[] = {
+        {reinterpret_cast<unsigned long>(cut.data()), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_BLOB},
+        text_arg("QWBLOB0A0B0C0D"),
+    };
+    for (const OT_DATA_NODE& bytes : bad) {
+        SCOPED_TRACE(bytes.type == OT_TYPE_BLOB ? "cut short" : "four bytes");
+        invoke(target, kSetFullState, {bytes}, &out);
+        EXPECT_EQ(static_cast<short>(out.data), -1);
+        EXPECT_EQ(FN_RFGetHandle(s, target), before);
+        EXPECT_EQ(ob_get_underlying_object(s, target), grid_before);
+        invoke(target, kRowCount, {}, &out);
+        EXPECT_EQ(static_cast<long>(out.data), 0);
+    }
+
+    invoke(target, kSetFullState,
+           {OT_DATA_NODE{reinterpret_cast<unsigned long>(image), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_BLOB}},
+           &out);
+    EXPECT_EQ(static_cast<short>(out.data), 1) << "the same presentation";
+    HWND window = FN_RFGetHandle(s, target);
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_NE(window, before);
+    EXPECT_FALSE(IsWindow(before));
+    EXPECT_EQ(GetParent(window), GetDesktopWindow());
+    EXPECT_EQ(FN_CtlFromHwnd(window), FN_CtlFromObInst(s, target));
+    invoke(target, kRowCount, {}, &out);
+    EXPECT_EQ(static_cast<long>(out.data), 3);
+    EXPECT_EQ(item(target, 1, 2), "one");
+    EXPECT_EQ(item(target, 2, 2), "TWO");
+    EXPECT_EQ(item(target, 3, 2), "three");
+    constexpr long kPrimary = 0, kDataModified = 1, kNotModified = 0;
+    for (long row : {1L, 2L, 3L}) {
+        invoke(target, kGetItemStatus, {long_arg(row), long_arg(2), long_arg(kPrimary)}, &out);
+        EXPECT_EQ(static_cast<long>(out.data), row == 2 ? kDataModified : kNotModified) << row;
+    }
+    invoke(target, kGetItemString, {long_arg(2), long_arg(2), long_arg(kPrimary), long_arg(1)}, &out);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&out)), "two") << "the kept original";
+    qwstg_fee(s->storage, image);
+}
+
+TEST_F(DataStore, AStoreRebuiltFromAResultSetFiresItsEvents) { expect_rebuilt_store_fires(); }
 
 TEST_F(DataStore, CreateRefusesABadSyntaxAndANullText)
 {
@@ -597,6 +866,67 @@ TEST_F(Windowless, AStoreWithoutAWindowIsMadeRetrievedAndDestroyed)
 
     destroy(store);
     EXPECT_EQ(FN_CtlFromObInst(s, store), nullptr);
+}
+
+// SetFullState on a store without a window: the new grid stays windowless and the answer is 0.
+TEST_F(Windowless, SetFullStateKeepsAStoreWithoutAWindow)
+{
+    obthis* s = session;
+    OB_RTINST* source = make(kDataStore);
+    OB_RTINST* target = make(kDataStore);
+    ASSERT_TRUE(source && target);
+    OT_DATA_NODE out{};
+    invoke(source, kCreate, {text_arg(kStoredRows)}, &out);
+    invoke(target, kCreate, {text_arg(kSyntax)}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+    long saved = 0;
+    void* image = full_state(source, &saved);
+    ASSERT_NE(image, nullptr);
+    void* before = ob_get_underlying_object(s, target);
+    invoke(target, kSetFullState,
+           {OT_DATA_NODE{reinterpret_cast<unsigned long>(image), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_BLOB}},
+           &out);
+    EXPECT_EQ(static_cast<short>(out.data), 0);
+    EXPECT_EQ(FN_RFGetHandle(s, target), nullptr);
+    EXPECT_NE(ob_get_underlying_object(s, target), before);
+    invoke(target, kRowCount, {}, &out);
+    EXPECT_EQ(static_cast<long>(out.data), 3);
+    EXPECT_EQ(item(target, 3, 2), "three");
+    qwstg_fee(s->storage, image);
+}
+
+TEST_F(Windowless, AStoreWithoutAWindowRebuiltFromAResultSetFiresItsEvents) { expect_rebuilt_store_fires(); }
+
+// Print on a store without a window, as its own script calls it: the store prints through a
+// hidden copy in a window of its own, whose notifications are the store's (its PrintStart script
+// runs once); the rows print on Wine's PostScript printer chosen by SetPrinter, whose file the
+// build machine reads back.
+TEST_F(Windowless, AStoreWithoutAWindowPrintsItsRows)
+{
+    obthis* s = session;
+    OB_RTINST* functions = make(kSystemFunctions);
+    ASSERT_NE(functions, nullptr);
+    char path[MAX_PATH];
+    GetFullPathNameA("qwds_windowless_rows.ps", MAX_PATH, path, nullptr);
+    DeleteFileA(path);
+    const std::string printer = std::string("QwTest PostScript\twineps.drv\t") + path;
+    OT_DATA_NODE out{};
+    invoke(functions, kSetPrinter, {text_arg(printer.c_str())}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+    OB_RTINST* store = make_class("ds_printing", {{"printstart", count_row(kDataStore) + kAnswerZero, "pagesmax"}});
+    ASSERT_NE(store, nullptr);
+    invoke(store, kCreate, {text_arg(kStoredRows)}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+    ASSERT_EQ(FN_RFGetHandle(s, store), nullptr);
+
+    invoke(store, kPrint, {long_arg(0)}, &out);
+    EXPECT_EQ(static_cast<short>(out.data), 1);
+    PRP_SetPrinterAsIs("");
+    EXPECT_EQ(ob_get_long_field(s, store, counter_field(kDataStore)), 1) << "PrintStart ran once";
+    EXPECT_EQ(FN_RFGetHandle(s, store), nullptr) << "the store stays without a window";
+    EXPECT_EQ(item(store, 3, 2), "three");
+    const std::string ps = qwt::file_bytes(path);
+    EXPECT_NE(ps.find("%%Page: "), std::string::npos) << path;
 }
 
 TEST_F(Windowless, AStoreWithoutAWindowFiresItsEvents)

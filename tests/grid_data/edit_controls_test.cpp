@@ -11,6 +11,7 @@
 #include "grid/data/hooks.h"
 #include "grid/data/item_text.h"
 #include "grid/data/routines.h"
+#include "grid/view/view.h"
 #include "tests/support/pcode_asm.h"
 #include "tests/support/test_instance.h"
 #include "tests/grid_data/grid_test_window.h"
@@ -180,6 +181,42 @@ TEST(ImportDialog, HelpOpensOnItsTopicAndTheBlockIsGivenBack)
     EXPECT_EQ(RF_ImportDlgProc(dialog, WM_DESTROY, 0, 0), 1);
     DestroyWindow(dialog);
     rfDataExchangeHooks(saved);
+}
+
+/* The shipped row: the Help button opens the grid's help file on the topic through the view
+   hooks' Windows help, with the grid's help command (2: a keyword). */
+struct HelpCall {
+    std::string file;
+    UINT command;
+    std::string keyword;
+};
+std::vector<HelpCall> g_win_help;
+
+TEST(ImportDialog, HelpGoesToTheGridsHelpFileThroughTheShippedRows)
+{
+    Grid g;
+    RF_VIEW_HOOKS rows = rfViewHooks();
+    rows.win_help = [](HWND, const char* file, UINT command, ULONG_PTR data) -> BOOL {
+        g_win_help.push_back({file, command, reinterpret_cast<const char*>(data)});
+        return TRUE;
+    };
+    RF_VIEW_HOOKS saved = rfViewExchangeHooks(rows);
+    g_win_help.clear();
+    g.inst->help_file = qwstg_strdup(g.inst->stg, "grid.hlp", g.inst->stg_pool);
+    g.inst->help_command = 2;
+    HWND dialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    OPENFILENAMEA request{};
+    request.lStructSize = sizeof request;
+    request.lCustData = reinterpret_cast<LPARAM>(g.inst);
+    RF_ImportDlgProc(dialog, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&request));
+    RF_ImportDlgProc(dialog, WM_COMMAND, 1038, 0);
+    ASSERT_EQ(g_win_help.size(), 1u);
+    EXPECT_EQ(g_win_help[0].file, "grid.hlp");
+    EXPECT_EQ(g_win_help[0].command, static_cast<UINT>(HELP_KEY));
+    EXPECT_EQ(g_win_help[0].keyword, "external data sources");
+    RF_ImportDlgProc(dialog, WM_COMMAND, IDCANCEL, 0);
+    DestroyWindow(dialog);
+    rfViewExchangeHooks(saved);
 }
 
 /* ---- hit tests over rows of 20 units: row r spans r*20 .. r*20+20, column a x 0-50, b x 50-100 */

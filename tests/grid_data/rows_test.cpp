@@ -2,10 +2,12 @@
  * deleting into the delete buffer or freeing, row ids, the rows of the data section and the disk
  * storage of every column type. */
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 #include <string>
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
+#include "grid/model/model.h"
 #include "tests/foundation/child_run.h"
 
 namespace {
@@ -255,6 +257,87 @@ TEST(RowStore, DiskStorageKeepsEveryValue)
     EXPECT_EQ(g.textAt(RF_PRIMARY, 1, 1), "late");
     EXPECT_EQ(g.textAt(RF_PRIMARY, 2, 1), "third");
     EXPECT_EQ(*reinterpret_cast<int32_t*>(rfRowHeader(g.buf(RF_PRIMARY).rows[0])->originals[2]), -12);
+}
+
+/* The storage mode changed by Modify, as a script's Modify reaches it through the shipped rows:
+   every value goes to the disk file and reads back the same, a value stored afterwards too, and
+   back in memory all of it is there; the grid then leaves nothing on the heap. A disk file that
+   cannot be made (TMP names no folder) fails the statement with a text naming the folder, and the
+   rows stay in memory. */
+struct ModeGrid {
+    ModeGrid()
+        : inst(rfCompile("release 9;\ntable(column=(type=char(10) name=a) column=(type=number name=n))\n"
+                         "data(\"a\" 1.5 null 2.5 \"c\" null)\n",
+                         error, nullptr, 0))
+    {
+        EXPECT_NE(inst, nullptr) << error;
+        EXPECT_EQ(rfLoadInitialRows(inst), 1);
+    }
+    ~ModeGrid() { rfFree(inst); }
+    std::string modify(const char* statement) const
+    {
+        char* text = rfModifyCore(inst, statement);
+        std::string answer = text ? text : "<null>";
+        rfPoolFree(inst, text);
+        return answer;
+    }
+    /* The rows as "a/n" per row, "-" for a null. */
+    std::string rows() const
+    {
+        RF_DEFINITION* def = inst->definition;
+        std::string out;
+        for (int32_t r = 0; r < def->buffers[RF_PRIMARY].count; ++r) {
+            RF_ROW* row = def->buffers[RF_PRIMARY].rows[r];
+            void* a = rfItemValueFetch(inst, 1, def->storage_mode, row->items[1]);
+            void* n = rfItemValueFetch(inst, 2, def->storage_mode, row->items[2]);
+            char number[32] = "-";
+            if (n)
+                snprintf(number, sizeof number, "%g", *static_cast<double*>(n));
+            out += std::string(out.empty() ? "" : " ") + (a ? static_cast<const char*>(a) : "-") + "/" + number;
+            rfItemValueRelease(inst, 1, def->storage_mode, a);
+            rfItemValueRelease(inst, 2, def->storage_mode, n);
+        }
+        return out;
+    }
+    RF_INSTANCE* inst;
+    char error[RF_COMPILE_ERROR_SIZE];
+};
+
+long processHeapBlocks()
+{
+    qwstg_statistics s;
+    qwstg_stat(nullptr, &s);
+    return s.used_blocks;
+}
+
+TEST(RowStore, ModifyToDiskStorageAndBackKeepsEveryRow)
+{
+    const long before = processHeapBlocks();
+    {
+        ModeGrid g;
+        ASSERT_EQ(g.rows(), "a/1.5 -/2.5 c/-");
+        EXPECT_EQ(g.modify("rowframe.table.data.storage=disk"), "<null>");
+        EXPECT_EQ(g.inst->definition->storage_mode, RF_STORAGE_DISK);
+        ASSERT_NE(g.inst->definition->disk_storage, nullptr);
+        EXPECT_EQ(g.rows(), "a/1.5 -/2.5 c/-");
+        ASSERT_EQ(rfRowStoreItem(g.inst, 3, 1, qwstg_strdup(g.inst->stg, "d", g.inst->stg_pool)), 1);
+        EXPECT_EQ(g.rows(), "a/1.5 -/2.5 c/- d/-");
+        EXPECT_EQ(g.modify("rowframe.table.data.storage=memory"), "<null>");
+        EXPECT_EQ(g.inst->definition->storage_mode, RF_STORAGE_MEMORY);
+        EXPECT_EQ(g.inst->definition->disk_storage, nullptr);
+        EXPECT_EQ(g.rows(), "a/1.5 -/2.5 c/- d/-");
+    }
+    EXPECT_EQ(processHeapBlocks(), before);
+
+    ModeGrid g;
+    char tmp[MAX_PATH] = "";
+    const DWORD had = GetEnvironmentVariableA("TMP", tmp, sizeof tmp);
+    SetEnvironmentVariableA("TMP", "C:\\qw_no_such_folder");
+    const std::string answer = g.modify("rowframe.table.data.storage=disk");
+    SetEnvironmentVariableA("TMP", had ? tmp : nullptr);
+    EXPECT_NE(answer.find("qw_no_such_folder"), std::string::npos) << answer;
+    EXPECT_EQ(g.inst->definition->storage_mode, RF_STORAGE_MEMORY);
+    EXPECT_EQ(g.rows(), "a/1.5 -/2.5 c/-");
 }
 
 /* A row made whole (as a retrieve makes its rows) holds its values, line-record array and line

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <windows.h>
+#include <new>
 #include <string>
 #include <vector>
 #include "grid/model/hooks.h"
@@ -166,7 +167,10 @@ struct RecordingRows {
             record(t ? "select" : "unselect");
             return 1;
         };
-        rows.disk_storage_set_mode = [](RF_INSTANCE*, int disk) { record(disk ? "disk" : "memory"); };
+        rows.disk_storage_set_mode = [](RF_INSTANCE*, int disk) {
+            record(disk ? "disk" : "memory");
+            return 1;
+        };
         rows.device_scale = [](RF_INSTANCE*) { record("scale"); };
         rows.preview_changed = [](RF_INSTANCE*) { record("preview"); };
         rows.query_sort = [](RF_INSTANCE*, int on) { record(on ? "sort on" : "sort off"); };
@@ -234,6 +238,37 @@ TEST(Modify, TriggersPerStatementKind)
     g_calls.clear();
     EXPECT_NE(g.modify("a2.nosuch=1"), "");
     EXPECT_EQ(joined(), "");
+}
+
+/* A batch cut short by an exception (a row that throws) answers the out-of-memory text through
+   rfModify, as null would report the batch applied; a window that is no grid answers null. */
+TEST(Modify, AnExceptionInABatchAnswersAText)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    WNDCLASSA grid_class{};
+    grid_class.lpfnWndProc = DefWindowProcA;
+    grid_class.cbWndExtra = sizeof(LONG_PTR);
+    grid_class.hInstance = GetModuleHandleA(nullptr);
+    grid_class.lpszClassName = "qwmodify_grid";
+    ASSERT_TRUE(RegisterClassA(&grid_class));
+    HWND window = CreateWindowA("qwmodify_grid", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(g.inst));
+    g.inst->hwnd = window;
+    RF_MODEL_HOOKS rows = rfModelHooks();
+    rows.region_check_object = [](RF_INSTANCE*, RF_GOB*) -> int { throw std::bad_alloc(); };
+    RF_MODEL_HOOKS saved = rfModelExchangeHooks(rows);
+    char* answer = rfModify(window, "a.x=20");
+    rfModelExchangeHooks(saved);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_STREQ(answer, "Not enough memory to compile the syntax.");
+    rfPoolFree(g.inst, answer);
+    HWND other = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(rfModify(other, "a.x=20"), nullptr);
+    DestroyWindow(other);
+    g.inst->hwnd = nullptr;
+    DestroyWindow(window);
+    UnregisterClassA("qwmodify_grid", GetModuleHandleA(nullptr));
 }
 
 TEST(Modify, AGridInQueryModeLeavesItForTheBatch)

@@ -190,6 +190,37 @@ TEST_F(Nested, EachParentRowRetrievesItsChildWithItsOwnArgument)
     EXPECT_EQ(childValues(g, 0), "20 21 22 ");
 }
 
+/* Describe of a child answers with the rows of the parent row it is bound to (parent row 2: the
+ * three rows 20, 21 and 22 of pid 2), not with its buffers as they are between bindings (empty),
+ * and releases it afterwards: its buffers are empty again and it serves another row. */
+TEST_F(Nested, DescribeOfAChildAnswersTheRowsOfItsParentRow)
+{
+    save(parentSyntax("d_child"), "d_parent");
+    save(childSyntax(), "d_child");
+    RF_INSTANCE* g = top("d_parent");
+    ASSERT_NE(g, nullptr);
+    rfNestUpdateRows(g);
+    RF_INSTANCE* child = rfNestResolve(g, 1, reportObject(g));
+    ASSERT_NE(child, nullptr);
+    rfNestRelease(child);
+    ASSERT_EQ(rfBufferRowCount(child->definition, RF_PRIMARY), 0);
+
+    char* text = rfDescribeGrid(child, "evaluate('rowcount()', 0) evaluate('v', 3)");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "3\n22");
+    rfPoolFree(child, text);
+    text = rfDescribeGrid(child, "rowframe.data");
+    ASSERT_NE(text, nullptr);
+    const std::string data = text;
+    rfPoolFree(child, text);
+    for (const char* row : {"2\t20", "2\t21", "2\t22"})
+        EXPECT_NE(data.find(row), std::string::npos) << row << " in " << data;
+    EXPECT_EQ(data.find("\t10"), std::string::npos) << data;
+
+    EXPECT_EQ(rfBufferRowCount(child->definition, RF_PRIMARY), 0) << "released";
+    EXPECT_EQ(childValues(g, 0), "10 11 ") << "free to serve another row";
+}
+
 /* The XML export of a parent: an element whose text names the report holds, for each parent
  * row, the child grid's rows as the child's own default layout writes them. */
 TEST_F(Nested, TheXmlExportWritesEachRowsChildUnderTheReportsElement)

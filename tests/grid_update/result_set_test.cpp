@@ -192,6 +192,50 @@ TEST(ResultSet, AGridWindowTakesTheColumnsAndRowsOfAResultSet)
     EXPECT_EQ(reinterpret_cast<ResultSet*>(made)->Release(), 0u);
 }
 
+/* A windowless grid rebuilt from a result set keeps what its host set on it: the notification
+ * callback (it is still told of a row change), the event masks, the library list and the title. */
+int g_notified = 0;
+void CALLBACK countNotification(HWND, UINT, WPARAM, LPARAM, void*) { ++g_notified; }
+
+TEST(ResultSet, AWindowlessGridRebuiltKeepsItsHostsSettings)
+{
+    GridHost source(kTypes);
+    for (long id : {4L, 5L}) {
+        long row = rfInsertRow(source.grid, 0);
+        ASSERT_EQ(rfSetItemLongWorker(source.grid, row, 1, &id), 0);
+    }
+    RF_RESULT_SET* made = nullptr;
+    ASSERT_EQ(rfResultSetCreate(source.grid, RF_PRIMARY, &made), 0);
+    RF_INSTANCE* old = qwt::CompileGrid(gutest::kTwoColumns);
+    ASSERT_NE(old, nullptr);
+    rfSetupInstance(old);
+    DS_SetNotifyFunc(old, countNotification);
+    ASSERT_EQ(rfSetEventFlags(nullptr, 0xFFFFFFFEu, 0xBFFFFFFFu, old), 0);
+    const char* libraries[] = {"first.qwd", "second"};
+    ASSERT_EQ(rfSetLibrary(old, libraries, 2), 0);
+    old->message_title = qwstg_strdup(old->stg, "Host title", old->stg_pool);
+
+    RF_INSTANCE* built = nullptr;
+    EXPECT_GE(rfGridFromResultSet(old, made, &built), 0);
+    ASSERT_EQ(built, old);
+    EXPECT_EQ(rfOpRowCount(built), 2);
+    EXPECT_EQ(built->notify_func, reinterpret_cast<void*>(countNotification));
+    EXPECT_EQ(built->event_mask[0], 0xFFFFFFFEu);
+    EXPECT_EQ(built->event_mask[1], 0xBFFFFFFFu);
+    ASSERT_EQ(built->library_count, 2);
+    auto* names = static_cast<char**>(built->library_list);
+    EXPECT_STREQ(names[0], "first.qwd");
+    EXPECT_STREQ(names[1], "second");
+    EXPECT_EQ(built->library_search, built->library_list) << "a library file is searched";
+    ASSERT_NE(built->message_title, nullptr);
+    EXPECT_STREQ(built->message_title, "Host title");
+    g_notified = 0;
+    rfSetCurrentRow(built, 1, 0, 1);
+    EXPECT_GT(g_notified, 0) << "the callback hears of the row change";
+    rfFree(built);
+    EXPECT_EQ(reinterpret_cast<ResultSet*>(made)->Release(), 0u);
+}
+
 /* The two script routines over a script session: a "ResultSet" class of the test group (its
  * class definition, the result set's handle and the source object) and a data store's object. */
 class ResultSetRoutines : public ::testing::Test {

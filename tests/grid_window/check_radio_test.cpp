@@ -161,6 +161,31 @@ TEST_F(InCell, TheLabelRectangles)
     EXPECT_LE(label.bottom, cell.top + 36);
 }
 
+// The current check-box cell with a text on a focused grid: its active area is the box with its
+// text (the label rectangle, which starts 13 + 6 pixels into the cell) enlarged by one on every
+// side, and the focus frame's dotted pixels lie on that rectangle's edge.
+TEST_F(InCell, TheFocusFrameOfACheckBoxCellIsItsLabelEnlarged)
+{
+    Make("\"N\" \"N\" \"x\"");
+    SetForegroundWindow(host_.window());
+    SetFocus(w());
+    rfSetFocusCell(g(), 0, 1, 0, 1);
+    UpdateWindow(w());
+    ASSERT_TRUE(g()->view_flags & RF_VIEW_HAS_FOCUS);
+    const RECT cell = Cell(0, 1);
+    RECT label{}, area{};
+    ASSERT_EQ(rfCheckBoxRect(g(), g()->definition->tab_columns[1], 0, &label), 1);
+    ASSERT_EQ(rfEditStyleDispatch(g(), &area), 1)
+        << std::hex << g()->view_flags << " column " << g()->definition->current_column;
+    EXPECT_EQ(area.left, cell.left + 19 - 1);
+    const RECT expected{label.left - 1, label.top - 1, label.right + 1, label.bottom + 1};
+    EXPECT_TRUE(EqualRect(&area, &expected));
+    const RECT around{cell.left - 3, cell.top - 3, cell.right + 3, cell.bottom + 3};
+    const std::vector<POINT> frame = gw::FocusFramePixels(w(), g(), around);
+    EXPECT_GT(frame.size(), 10u);
+    EXPECT_TRUE(gw::OnEdge(frame, expected));
+}
+
 TEST_F(InCell, TheBoxIsDrawnCheckedOnlyForTheOnValueInItsCase)
 {
     Make("\"Y\" \"N\" \"1\" \"y\" \"N\" \"1\"");

@@ -257,6 +257,30 @@ TEST_F(DropDowns, TheFocusedCellDrawsItsArrowButton)
     EXPECT_EQ(face, GetSysColor(COLOR_BTNFACE));
 }
 
+// The focused cell's active area is the arrow area the drawing uses, by hand for the 20-pixel cell
+// at x 10 of width 120 (window pixels 10 to 130): its last 17 pixels (SM_CXVSCROLL), enlarged by
+// one on every side; the focus frame's dotted pixels lie on that rectangle's edge.
+TEST_F(DropDowns, TheFocusedCellsActiveAreaIsItsArrowButton)
+{
+    Make("ddlb.vscrollbar=yes", kTen);
+    ASSERT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
+    ASSERT_TRUE(g()->view_flags & RF_VIEW_HAS_FOCUS);
+    RECT cell{};
+    ASSERT_TRUE(rfItemRect(g(), &cell, 0, g()->definition->tab_columns[0], 0));
+    ASSERT_EQ(cell.bottom - cell.top, 20);
+    ASSERT_EQ(cell.right - cell.left, 120);
+    RECT area{};
+    ASSERT_EQ(rfEditStyleDispatch(g(), &area), 1)
+        << std::hex << g()->view_flags << " column " << g()->definition->current_column;
+    const RECT expected{cell.right - 18, cell.top - 1, cell.right + 1, cell.bottom + 1};
+    EXPECT_TRUE(EqualRect(&area, &expected)) << area.left << "," << area.top << "," << area.right << ","
+                                             << area.bottom;
+    const RECT around{cell.left - 3, cell.top - 3, cell.right + 3, cell.bottom + 3};
+    const std::vector<POINT> frame = gw::FocusFramePixels(w(), g(), around);
+    EXPECT_GT(frame.size(), 20u) << "a dotted frame of 19 by 22";
+    EXPECT_TRUE(gw::OnEdge(frame, expected));
+}
+
 } // namespace
 
 namespace {

@@ -42,4 +42,42 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environ
 
 RF_VIEW_HANDLERS WiredHandlers() { return Environment::wired_; }
 
+std::vector<POINT> FocusFramePixels(HWND window, RF_INSTANCE* grid, const RECT& around)
+{
+    auto paint = [&](bool frame) {
+        if (frame)
+            grid->view_flags &= ~RF_VIEW_NO_FOCUS_RECT;
+        else
+            grid->view_flags |= RF_VIEW_NO_FOCUS_RECT;
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+        std::vector<COLORREF> pixels;
+        HDC dc = GetDC(window);
+        for (int y = around.top; y < around.bottom; ++y)
+            for (int x = around.left; x < around.right; ++x)
+                pixels.push_back(GetPixel(dc, x, y));
+        ReleaseDC(window, dc);
+        return pixels;
+    };
+    const std::vector<COLORREF> without = paint(false), with = paint(true);
+    std::vector<POINT> changed;
+    size_t i = 0;
+    for (int y = around.top; y < around.bottom; ++y)
+        for (int x = around.left; x < around.right; ++x, ++i)
+            if (without[i] != with[i])
+                changed.push_back(POINT{x, y});
+    return changed;
+}
+
+bool OnEdge(const std::vector<POINT>& points, const RECT& rect)
+{
+    for (const POINT& p : points) {
+        const bool inside = p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom;
+        const bool edge = p.x == rect.left || p.x == rect.right - 1 || p.y == rect.top || p.y == rect.bottom - 1;
+        if (!inside || !edge)
+            return false;
+    }
+    return true;
+}
+
 } // namespace gw

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "grid/view/handlers.h"
 
 namespace gw {
@@ -36,6 +38,13 @@ private:
 
 // The handler table of the wiring with changes.
 RF_VIEW_HANDLERS WiredHandlers();
+
+// The pixels within `around` of a shown grid that its current cell's focus frame changes: the
+// window painted with the focus frame switched off, then on, and the two compared.
+std::vector<POINT> FocusFramePixels(HWND window, RF_INSTANCE* grid, const RECT& around);
+
+// Whether every point lies on the edge of the rectangle (its outermost rows and columns).
+bool OnEdge(const std::vector<POINT>& points, const RECT& rect);
 
 } // namespace gw
 

@@ -261,4 +261,31 @@ TEST_F(WindowProc, GridDestroyedInsideItsOwnNotification)
     EXPECT_EQ(qwt::HeapBlocks(), before);
 }
 
+// A Modify of one object's attribute on a shown grid repaints that object: the update region that
+// the next WM_PAINT gets is exactly the object's rectangle (x 20, y 4, 60 by 16 pixels).
+TEST(ModifyRepaint, AnObjectsAttributeInvalidatesExactlyItsRectangle)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host,
+                         "release 9;\nrowframe(units=1 color=16777215)\nheader(height=40)\ndetail(height=20)\n"
+                         "table(column=(type=char(10) name=a))\n"
+                         "text(band=header text=\"Title\" x=\"20\" y=\"4\" width=\"60\" height=\"16\" name=t1)\n",
+                         WS_CHILD | WS_VISIBLE, 300, 120);
+    ShowWindow(host.window(), SW_SHOWNOACTIVATE);
+    UpdateWindow(grid.window());
+    RECT none{};
+    ASSERT_FALSE(GetUpdateRect(grid.window(), &none, FALSE));
+    char* answer = rfModify(grid.window(), "t1.color=255");
+    EXPECT_EQ(answer, nullptr) << answer;
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetUpdateRgn(grid.window(), update, FALSE), ERROR);
+    RECT box{};
+    GetRgnBox(update, &box);
+    HRGN object = CreateRectRgn(20, 4, 80, 20);
+    EXPECT_TRUE(EqualRgn(update, object)) << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+    DeleteObject(object);
+    DeleteObject(update);
+    UpdateWindow(grid.window());
+}
+
 } // namespace

@@ -129,7 +129,6 @@ long rfScriptSetFullState(RF_INSTANCE* old, obthis* session, OB_RTINST* object, 
     long result = rfSetFullStateBlobWorker(old, bytes, session, count, &storage, &grid);
     if (!grid)
         return -1;
-    storage->Release(); /* the rows are in the new grid already */
     const RF_SCRIPT_HOOKS& script = rfScriptHooks();
     const bool data_store = script.system_class && object &&
                             script.system_class(session, object) == kDataStoreClass;
@@ -139,6 +138,7 @@ long rfScriptSetFullState(RF_INSTANCE* old, obthis* session, OB_RTINST* object, 
     bool made = true;
     HWND window = fullStateWindow(old, grid, data_store, &predecessor, &made);
     if (!made) {
+        storage->Release();
         rfFree(grid);
         return -1;
     }
@@ -150,12 +150,17 @@ long rfScriptSetFullState(RF_INSTANCE* old, obthis* session, OB_RTINST* object, 
     grid->view_flags3 = flags[3];
     if (!script.rowframe_change || !script.rowframe_change(session, object, window, grid)) {
         /* nothing was swapped: the old grid stays, the new one goes (with its window) */
+        storage->Release();
         if (window)
             DestroyWindow(window);
         else
             rfFree(grid);
         return -1;
     }
+    /* the set-up of the window (or of a windowless grid) added the rows the syntax carries after
+       the saved ones: the saved rows are loaded again in their place */
+    rfLoadDataStorage(storage, grid, 1);
+    storage->Release();
     if (window)
         SetWindowPos(window, predecessor ? predecessor : HWND_TOP, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

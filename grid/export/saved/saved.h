@@ -130,6 +130,13 @@ long rfSetFullStateBlobWorker(RF_INSTANCE* old, const void* bytes, obthis* sessi
  * the swap did not happen: then the new grid is gone and the old one is as it was. */
 long rfScriptSetFullState(RF_INSTANCE* old, obthis* session, OB_RTINST* object, const void* bytes, long count);
 
+/* The print of a windowless grid without a window (print_windowless.cpp): a copy of the grid (its
+ * syntax compiled again, its full state applied) in a hidden grid window of its own takes over the
+ * printed grid's print events, notify callback, nested-report state and zoom, and runs the print
+ * job with the two values (the dialog switch and the caller's device context). The job's result,
+ * 0 when no copy could be made; nothing of the copy stays. */
+long rfPrintWindowless(RF_INSTANCE* grid, long show_dialog, long dc);
+
 QW_EXTERN_C_BEGIN
 
 /* The window forms: -5 for a window that is no grid (the reader: no old grid). */

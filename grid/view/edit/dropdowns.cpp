@@ -648,6 +648,29 @@ int rfDropDownArrowMetrics(RF_INSTANCE* g, const RECT* r, POINT* insets, SIZE* b
     return b.cx;
 }
 
+int rfDropDownButtonRect(RF_INSTANCE* g, RF_GOB* object, int32_t row, RECT* rect)
+{
+    RF_GOB_COLUMN* part = partOf(object);
+    RECT r{};
+    if (!part || !g->definition || rfPrimaryRowCount(g) <= 0 ||
+        !rfItemRect(g, &r, row, object, (g->view_flags & RF_VIEW_FOCUS_RIGHT_PANE) != 0))
+        return 0;
+    const uint32_t flags = normalised(flagsOf(g, object));
+    if (flags & kShowList)
+        return 0;
+    /* the area the drawing gives the arrow: the cell with its frame, as rfDrawDropDownCell hands
+       it to drawArrow */
+    const RECT outer{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+    SIZE button{}, arrow{};
+    rfDropDownArrowMetrics(g, &outer, nullptr, &button, &arrow);
+    const int half = (flags & kAllowEdit) ? button.cx / 2 : 0;
+    if (object->flags & RF_GOBF_RIGHTTOLEFT)
+        *rect = RECT{outer.left + 1, outer.top + 1, outer.left + arrow.cx + 1 + half, outer.bottom - 1};
+    else
+        *rect = RECT{outer.right - arrow.cx - 1 - half, outer.top + 1, outer.right - 1, outer.bottom - 1};
+    return 1;
+}
+
 int rfDropDownEditRect(RF_INSTANCE* g, int32_t row, int column, RECT* rect, int min_height)
 {
     RF_DEFINITION* d = g->definition;

@@ -164,6 +164,9 @@ LRESULT rfDropDownNameInChain(RF_INSTANCE* grid, const char* name);
 void rfShareParentTransaction(RF_INSTANCE* grid, RF_GOB* object);
 /* The button width of the arrow of a cell rectangle, with the insets, button and arrow sizes. */
 int rfDropDownArrowMetrics(RF_INSTANCE* grid, const RECT* rect, POINT* insets, SIZE* button, SIZE* arrow);
+/* The drop-down button's area in a row's cell (0-based row): where the drawing puts the arrow,
+ * which a click on it opens; 0 for a list always shown or a cell not shown. */
+int rfDropDownButtonRect(RF_INSTANCE* grid, RF_GOB* object, int32_t row, RECT* rect);
 /* The smallest height of a drop-down's edit line: the column font's height + 2 (0 without). */
 int rfDropDownMinHeight(RF_INSTANCE* grid, RF_GOB* object);
 /* The label rectangle of a check box, and of the chosen radio button (1), of a row's cell. */
