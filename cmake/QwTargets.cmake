@@ -164,4 +164,10 @@ function(qw_add_layering_tests)
   add_test(NAME layering_checker
     COMMAND ${Python3_EXECUTABLE} -B -m unittest -q test_check_layers
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/layering)
+  # The system's own companions are loaded by full path (os_open_companion), never by bare name.
+  add_test(NAME companion_loads
+    COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_SOURCE_DIR}/cmake/check_companion_loads.py --source ${CMAKE_SOURCE_DIR})
+  add_test(NAME companion_loads_checker
+    COMMAND ${Python3_EXECUTABLE} -B -m unittest -q test_check_companion_loads
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/layering)
 endfunction()

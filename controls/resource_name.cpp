@@ -103,9 +103,9 @@ HookRecord* record_of_window(HWND window) { return static_cast<HookRecord*>(GetP
 
 void painter_help(LONG_PTR owner, long topic)
 {
-    if (!owner || !osLibraryExists(kHelpLibrary))
+    if (!owner)
         return;
-    HMODULE library = LoadLibraryA(kHelpLibrary);
+    HMODULE library = os_open_companion(kHelpLibrary);
     if (!library)
         return;
     if (auto entry = reinterpret_cast<HelpEntry>(reinterpret_cast<void*>(GetProcAddress(library, kHelpEntry))))

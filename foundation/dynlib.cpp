@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "foundation/callstub.h"
+#include "foundation/trace.h"
 
 struct os_vablock {
     qwstg_subpool* pool;
@@ -19,6 +20,8 @@ struct os_vablock {
 namespace {
 
 constexpr long kVaGrowth = 64;
+// The trace line of a companion that cannot be loaded: the full path tried and the system's error.
+constexpr char kTraceCompanionNotLoaded[] = "Cannot load companion library %s (error %lu)\n";
 
 bool va_append(qwstg_context* context, os_vablock* b, const void* bytes, long n) {
     if (n > OS_CALLC_MAX_ARGS || b->size > OS_CALLC_MAX_ARGS - n)
@@ -39,6 +42,32 @@ bool va_append(qwstg_context* context, os_vablock* b, const void* bytes, long n)
     return true;
 }
 
+// The full path of a companion in the folder of the module that holds this code; false (and the
+// last error set) for a name that is empty or holds a folder or drive, or a path too long.
+bool companion_path(const char* name, char (&path)[MAX_PATH]) {
+    if (!name || !*name || strpbrk(name, "\\/:")) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    HMODULE self = nullptr;
+    DWORD length = 0;
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&os_open_companion), &self))
+        length = GetModuleFileNameA(self, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return false;
+    }
+    char* slash = strrchr(path, '\\');
+    size_t folder = slash ? static_cast<size_t>(slash - path) + 1 : 0;
+    if (folder + strlen(name) >= MAX_PATH) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    strcpy(path + folder, name);
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -53,32 +82,29 @@ HMODULE QWAPI os_openlib(const char* name, int* status, int* loaded) {
 }
 
 HMODULE QWAPI os_open_companion(const char* name) {
-    if (!name || !*name || strpbrk(name, "\\/:")) {
-        SetLastError(ERROR_INVALID_NAME);
-        return nullptr;
-    }
-    HMODULE self = nullptr;
     char path[MAX_PATH];
-    DWORD length = 0;
-    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(&os_open_companion), &self))
-        length = GetModuleFileNameA(self, path, sizeof path);
-    if (length == 0 || length >= sizeof path) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
+    if (!companion_path(name, path))
         return nullptr;
-    }
-    char* slash = strrchr(path, '\\');
-    size_t folder = slash ? static_cast<size_t>(slash - path) + 1 : 0;
-    if (folder + strlen(name) >= sizeof path) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return nullptr;
-    }
-    strcpy(path + folder, name);
     HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     // Systems without the search flags refuse them as a parameter: the altered search order then
     // does the same for a full path.
     if (!module && GetLastError() == ERROR_INVALID_PARAMETER)
         module = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module) {
+        const DWORD error = GetLastError();
+        _sh_dbg_out(0, kTraceCompanionNotLoaded, path, static_cast<unsigned long>(error));
+        SetLastError(error);
+    }
+    return module;
+}
+
+HMODULE QWAPI os_loaded_companion(const char* name) {
+    char path[MAX_PATH];
+    HMODULE module = nullptr;
+    // By its full path: a module of the same name loaded from another folder is not the companion.
+    if (!companion_path(name, path) ||
+        !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path, &module))
+        return nullptr;
     return module;
 }
 

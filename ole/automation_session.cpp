@@ -506,7 +506,7 @@ long Session::StartRuntime()
     if (!storage)
         return kSessionStorage;
     long status = 0;
-    obthis* made = FN_RuntimeCreate(ModuleInstance() ? ModuleInstance() : GetModuleHandleA(kCoreLibraryEntry), nullptr,
+    obthis* made = FN_RuntimeCreate(ModuleInstance() ? ModuleInstance() : os_loaded_companion(kCoreLibraryEntry), nullptr,
                                     entries_.data(), static_cast<long>(entries_.size()), storage, binary_kind, master,
                                     &status);
     if (!made) {

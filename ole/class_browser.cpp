@@ -19,6 +19,7 @@
 #include "ole/ole.h"
 #include "ole/runtime.h"
 #include "ole/type_enumeration.h"
+#include "foundation/foundation.h"
 
 namespace qw::ole {
 
@@ -439,7 +440,7 @@ void MakeImages(QWImageList* slot, HWND tree)
     *slot = QWImageList_Create(20, 19, ILC_COLOR | ILC_MASK, 12, 8);
     if (!*slot)
         return;
-    HMODULE resources = GetModuleHandleA("qwcore.dll");
+    HMODULE resources = os_loaded_companion("qwcore.dll");
     for (WORD id : kImages)
         if (HBITMAP b = LoadBitmapA(resources, MAKEINTRESOURCEA(id))) {
             QWImageList_Add(*slot, b, nullptr);
@@ -601,7 +602,7 @@ long ShowObjectBrowser(HWND owner, long flags, const char* class_id)
     request.flags = flags;
     if (class_id)
         lstrcpynA(request.class_id, class_id, sizeof request.class_id);
-    HMODULE resources = GetModuleHandleA("qwcore.dll");
+    HMODULE resources = os_loaded_companion("qwcore.dll");
     return static_cast<long>(DialogBoxParamA(resources, MAKEINTRESOURCEA(kBrowserTemplate), owner, BrowserDialog,
                                              reinterpret_cast<LPARAM>(&request)));
 }

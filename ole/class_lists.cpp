@@ -16,6 +16,7 @@
 #include "ole/messages.h"
 #include "ole/ole.h"
 #include "ole/runtime.h"
+#include "foundation/foundation.h"
 
 namespace qw::ole {
 
@@ -118,7 +119,7 @@ void GrowExtent(HWND list, const char* text, int length, int extra)
  * that loaded qwcore beside it. */
 HMODULE ThisModule()
 {
-    if (HMODULE core = GetModuleHandleA("qwcore.dll"))
+    if (HMODULE core = os_loaded_companion("qwcore.dll"))
         return core;
     HMODULE module = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,

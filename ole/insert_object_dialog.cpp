@@ -17,6 +17,7 @@
 #include "ole/class_lists.h"
 #include "ole/messages.h"
 #include "ole/ole.h"
+#include "foundation/foundation.h"
 
 namespace qw::ole {
 
@@ -351,7 +352,7 @@ void RunHelp(DialogState* state, Page kind)
 {
     if (!state->help)
         return;
-    HMODULE library = LoadLibraryA(kHelpLibrary);
+    HMODULE library = os_open_companion(kHelpLibrary);
     if (!library)
         return;
     using HelpEntry = long(QWAPI*)(long, long);
@@ -856,7 +857,7 @@ QW_EXTERN_C long QWAPI QWROI_UIInsertObject(QWROI_OLEUIINSERTOBJECT* record)
     state->reserved = record->reserved;
     state->help = record->help;
 
-    HMODULE core = LoadLibraryA(kCoreLibrary);
+    HMODULE core = os_open_companion(kCoreLibrary);
     g_resources = core;
     using SheetEntry = INT_PTR(QWAPI*)(const QWPROPSHEETHEADER*);
     auto sheet = core ? reinterpret_cast<SheetEntry>(reinterpret_cast<void*>(GetProcAddress(core, kPropertySheetEntry)))

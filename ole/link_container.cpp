@@ -2,6 +2,7 @@
 // operation that runs them. A control holds at most one link, whose key is 1; every call reaches
 // it through the object's IOleLink, so an embedded object shows as an unavailable link.
 #include "ole/control.h"
+#include "foundation/foundation.h"
 
 #include <string.h>
 
@@ -20,10 +21,10 @@ constexpr wchar_t kItemDelimiter[] = L"\\";
 // program) the qwcore library of its folder.
 HINSTANCE DialogModule()
 {
-    for (HMODULE m : {ModuleInstance(), GetModuleHandleA("qwcore.dll")})
+    for (HMODULE m : {ModuleInstance(), os_loaded_companion("qwcore.dll")})
         if (m && FindResourceA(m, MAKEINTRESOURCEA(kLinksInvalidDialog), reinterpret_cast<LPCSTR>(RT_DIALOG)))
             return m;
-    return LoadLibraryA("qwcore.dll");
+    return os_open_companion("qwcore.dll");
 }
 
 INT_PTR CALLBACK LinksInvalidProc(HWND dialog, UINT message, WPARAM wparam, LPARAM)

@@ -2,6 +2,7 @@
 // "Quillenworks" that shows dialog 1000 and applies nothing; its dialog procedure, and the
 // initialisation-record helper QWROI_FillInInitInfo of outside callers.
 #include "ole/automation_objects.h"
+#include "foundation/foundation.h"
 
 #include <ocidl.h>
 
@@ -18,7 +19,7 @@ HINSTANCE CoreInstance()
 {
     HMODULE module = ModuleInstance();
     if (!module)
-        module = GetModuleHandleA("qwcore.dll");
+        module = os_loaded_companion("qwcore.dll");
     return module;
 }
 

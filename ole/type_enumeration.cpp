@@ -12,6 +12,7 @@
 #include "ole/messages.h"
 #include "ole/type_info.h"
 #include "ole/utility.h"
+#include "foundation/foundation.h"
 
 namespace qw::ole {
 namespace {
@@ -208,7 +209,7 @@ long Count(ITypeInfo* info, EnumRequest* request)
 // The compiler library's two entries, for as long as the declaration runs.
 class Compiler {
 public:
-    Compiler() : module_(LoadLibraryA(kCompilerLibrary))
+    Compiler() : module_(os_open_companion(kCompilerLibrary))
     {
         if (!module_)
             return;
@@ -488,7 +489,7 @@ long ListReceiver(const char* text, void* value)
 
 long BrowseControl(HWND owner, const char* class_id)
 {
-    HMODULE core = LoadLibraryA(kCoreLibrary);
+    HMODULE core = os_open_companion(kCoreLibrary);
     if (!core)
         return 0;
     using SheetEntry = INT_PTR(QWAPI*)(const QWPROPSHEETHEADER*);

@@ -180,7 +180,7 @@ int QW_Component::load(const char* name)
 
 int QW_Component::readRepository(const char* name)
 {
-    HMODULE library = os_openlib(kSupportLibrary, nullptr, nullptr);
+    HMODULE library = os_open_companion(kSupportLibrary);
     if (!library)
         return 1;
     auto get_info = reinterpret_cast<PropertyInfoEntry>(os_get_funcptr(kPropertyEntry, library));
@@ -424,7 +424,7 @@ long CQW_Object::Initialize()
 void CQW_Object::load_debug_entries()
 {
     if (!support_library)
-        support_library = os_openlib(kSupportLibrary, nullptr, nullptr);
+        support_library = os_open_companion(kSupportLibrary);
     if (support_library && !debug_notify) {
         debug_notify = reinterpret_cast<DebugNotifyEntry>(os_get_funcptr(kDebugNotifyEntry, support_library));
         debug_notify_event =

@@ -1,6 +1,9 @@
 // The process's entry table of the ORB client library: made once, on the first call, statically or
-// by name as that caller asks. Relies on the foundation's library loader and the process heap.
+// by name as that caller asks, and the delay-load notification that makes the static road take the
+// library by full path from the runtime's folder too. Relies on the foundation's companion loader
+// and the process heap.
 #include <windows.h>
+#include <delayimp.h>
 #include <string.h>
 #include <mutex>
 #include "foundation/foundation.h"
@@ -55,6 +58,8 @@ const EntryRow kEntries[] = {
 
 void** field(ZOR_ORB_TABLE* table, int number) { return reinterpret_cast<void**>(table) + (number - 1); }
 
+constexpr char kOrbLibrary[] = "libzorc.dll";
+
 ZOR_ORB_TABLE* volatile g_table = nullptr;
 std::mutex g_table_lock;
 
@@ -64,7 +69,7 @@ void orb_table_fill(ZOR_ORB_TABLE* table, long by_name, const char* library)
 {
     table->by_name = by_name;
     if (by_name) {
-        table->library = os_openlib(library, nullptr, nullptr);
+        table->library = os_open_companion(library);
         if (!table->library)
             throw -1;
         for (const EntryRow& row : kEntries)
@@ -78,7 +83,34 @@ void orb_table_fill(ZOR_ORB_TABLE* table, long by_name, const char* library)
     table->CallWithValues = ::CallWithValues;
 }
 
+// The delay-load helper asks before it loads a library of the delay-import table: the ORB client
+// library comes from the runtime's folder, by full path, never along the search order. When it is
+// not there, the helper's own load (which follows a null answer) is given that same full path, so
+// that it fails as a missing library does instead of searching.
+FARPROC WINAPI delay_load_notification(unsigned notification, PDelayLoadInfo info)
+{
+    if (notification != dliNotePreLoadLibrary || !info || !info->szDll || _stricmp(info->szDll, kOrbLibrary) != 0)
+        return nullptr;
+    if (HMODULE library = os_open_companion(kOrbLibrary))
+        return reinterpret_cast<FARPROC>(library);
+    static char path[MAX_PATH];
+    HMODULE self = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&delay_load_notification), &self);
+    const DWORD n = self ? GetModuleFileNameA(self, path, sizeof path) : 0;
+    char* slash = n > 0 && n < sizeof path ? strrchr(path, '\\') : nullptr;
+    if (slash && static_cast<size_t>(slash + 1 - path) + sizeof kOrbLibrary <= sizeof path) {
+        memcpy(slash + 1, kOrbLibrary, sizeof kOrbLibrary);
+        info->szDll = path;
+    }
+    return nullptr;
+}
+
 }  // namespace qw::remote
+
+// Defined here, beside the delay imports it serves, so that every module taking them links it
+// (and not the helper library's empty default).
+PfnDliHook __pfnDliNotifyHook2 = qw::remote::delay_load_notification;  // declared by delayimp.h
 
 long CallWithValues(long (*function)(void*, void*), void* first, void* second, void*)
 {
@@ -100,7 +132,7 @@ long GetOrbTable(ZOR_ORB_TABLE** table, long by_name)
         if (!made)
             return E_FAIL;
         try {
-            qw::remote::orb_table_fill(made, by_name, "libzorc.dll");
+            qw::remote::orb_table_fill(made, by_name, qw::remote::kOrbLibrary);
         } catch (...) {
             HeapFree(GetProcessHeap(), 0, made);
             throw;

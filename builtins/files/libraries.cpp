@@ -301,7 +301,7 @@ long import_grid(obthis* s, const char* library, const char* entry, const char* 
     using Free = int(QWAPI*)(void* grid);
     using Save = long(QWAPI*)(void* grid, const char* library, const char* entry);
     FN_RFEngineLoad();
-    HMODULE engine = GetModuleHandleA("qwrfeng.dll");
+    HMODULE engine = os_loaded_companion("qwrfeng.dll");
     auto compile = reinterpret_cast<Compile>(engine_entry(engine, "rfCompile"));
     auto free_grid = reinterpret_cast<Free>(engine_entry(engine, "rfFree"));
     auto save = reinterpret_cast<Save>(engine_entry(engine, "rfSaveLibrary"));

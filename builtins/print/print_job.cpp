@@ -582,7 +582,7 @@ long job_grid(obthis* s, long number, HWND window, void* object)
     FN_RFEngineLoad();
     if (window)
         return FN_RFSendMessage(window, kGridPrintMessage, 0, reinterpret_cast<LPARAM>(dc)) >= 0 ? 1 : -1;
-    HMODULE engine = object ? GetModuleHandleA("qwrfeng.dll") : nullptr;
+    HMODULE engine = object ? os_loaded_companion("qwrfeng.dll") : nullptr;
     using PrintObject = long(QWAPI*)(void* grid, long show_dialog, HDC dc);
     auto print = engine ? reinterpret_cast<PrintObject>(reinterpret_cast<void*>(GetProcAddress(engine, "rfPrintObject")))
                         : nullptr;

@@ -36,7 +36,9 @@ HMODULE QWAPI DBI_LoadDBInterface(const char* name, unsigned long* flags)
         *flags &= ~DBI_FLAG_PRIVATE_LIBRARY;
     const bool private_reference = flags != nullptr && (*flags & DBI_FLAG_PRIVATE_LIBRARY) != 0;
     if (!private_reference) {
-        if (HMODULE module = GetModuleHandleA(name))
+        // Only the runtime folder's copy counts as loaded: one of the same name from elsewhere is
+        // not this driver.
+        if (HMODULE module = os_loaded_companion(name))
             return module;
     }
     // Drivers lie beside the runtime: that copy is loaded by its full path, so that a library of

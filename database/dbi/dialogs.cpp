@@ -1,6 +1,7 @@
 /* Dialog services for tools: centring, and the dialog and show-window calls that go through the
  * three-dimensional look library when a host has already loaded it. */
 #include "database/dbi/internal.h"
+#include "foundation/foundation.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ typedef BOOL(WINAPI* ShowWindowFn)(HWND, long);
 
 FARPROC look_entry(const char* name)
 {
-    HMODULE module = GetModuleHandleA("QWCTL90");
+    HMODULE module = os_loaded_companion("qwctl90.dll");
     return module ? GetProcAddress(module, name) : nullptr;
 }
 

@@ -14,16 +14,17 @@
 #include "grid/view/handlers.h"
 #include "grid/view/view.h"
 #include "grid/web/web.h"
+#include "foundation/foundation.h"
 
 namespace qw::qwrfeng {
 
 namespace {
 
-// An export of the loaded runtime (qwcore.dll) by name; null when no runtime is loaded.
+// An export of the runtime (the qwcore.dll beside the engine's imports) by name; null without it.
 template <typename Fn>
 Fn runtime_entry(const char* name)
 {
-    HMODULE runtime = GetModuleHandleA("qwcore.dll");
+    HMODULE runtime = os_loaded_companion("qwcore.dll");
     return runtime ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(runtime, name))) : nullptr;
 }
 

@@ -217,7 +217,7 @@ void showInvalidEntry(HWND page, int control)
 
 void showDialogHelp(const BGR_PAGE_STATE* state, long help_id)
 {
-    HMODULE library = LoadLibraryA("qwsys90.dll");
+    HMODULE library = os_open_companion("qwsys90.dll");
     if (!library) {
         osMessageBox("Error loading QWSYS.DLL", "Library Load", MB_OK);
         return;

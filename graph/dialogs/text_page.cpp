@@ -17,6 +17,7 @@
 #include "graph/names.h"
 #include "grid/data/data.h"
 #include "grid/model/model.h"
+#include "foundation/foundation.h"
 
 namespace qw::graph {
 
@@ -220,7 +221,7 @@ long loadFormats(HWND page, BGR_PAGE_STATE* state)
     std::string kept = comboText(page, kFormat);
     HWND combo = GetDlgItem(page, kFormat);
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    if (HMODULE library = LoadLibraryA(kFormatLibrary)) {
+    if (HMODULE library = os_open_companion(kFormatLibrary)) {
         if (auto load = reinterpret_cast<FormatLoad>(
                 reinterpret_cast<void*>(GetProcAddress(library, "shFormatLoad"))))
             load(page, state->request->host_context, g->storage, g->pool, "Graph", combo, formatKind(type));
@@ -424,7 +425,7 @@ void setAutosize(BGR_PAGE_STATE* state, bool on)
 
 void formatsDialog(HWND page, BGR_PAGE_STATE* state)
 {
-    HMODULE library = LoadLibraryA(kFormatLibrary);
+    HMODULE library = os_open_companion(kFormatLibrary);
     if (!library) {
         osMessageBox((loadText(kStrLoadError) + kFormatLibrary).c_str(), loadText(kStrLoadCaption).c_str(), MB_OK);
         return;

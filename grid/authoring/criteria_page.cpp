@@ -92,7 +92,7 @@ LONG takeCriteria(HWND page, RF_CRIT_PAGE* record, UINT code)
 
 void help(const RF_CRIT_PAGE* record)
 {
-    HMODULE library = LoadLibraryA(kHelpLibrary);
+    HMODULE library = os_open_companion(kHelpLibrary);
     if (!library)
         return;
     if (auto entry = reinterpret_cast<HelpEntry>(reinterpret_cast<void*>(GetProcAddress(library, kHelpEntry))))

@@ -17,6 +17,7 @@
 
 #include "grid/authoring/syntax_gen.h"
 #include "grid/data/data.h"
+#include "foundation/foundation.h"
 
 namespace qw::grid::authoring::syntax {
 
@@ -712,9 +713,7 @@ bool layoutColumnList(Gen& g, Source& source)
 
 bool layoutRichText(Gen& g, Source& source)
 {
-    if (!osLibraryExists(kRichTextLibrary))
-        return false;
-    HMODULE library = LoadLibraryA(kRichTextLibrary);
+    HMODULE library = os_open_companion(kRichTextLibrary);
     if (!library)
         return false;
     struct Release {

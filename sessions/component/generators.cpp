@@ -15,6 +15,7 @@
 #include "sessions/component/data_objects.h"
 #include "sessions/services/service_objects.h"
 #include "values/values.h"
+#include "foundation/foundation.h"
 
 namespace qw::component {
 namespace {
@@ -70,7 +71,7 @@ typedef QwServiceContext*(QWAPI* DEVELOPMENT_CONTEXT_ENTRY)();
 // never loaded for this), with one reference; null otherwise.
 QwRegistry* development_view()
 {
-    HMODULE development = GetModuleHandleA(kDevelopmentLibrary);
+    HMODULE development = os_loaded_companion(kDevelopmentLibrary);
     auto entry = development ? reinterpret_cast<DEVELOPMENT_CONTEXT_ENTRY>(reinterpret_cast<void*>(
                                    GetProcAddress(development, kDevelopmentContextEntry)))
                              : nullptr;

@@ -1,13 +1,14 @@
-// The XML service provider: the binding of the platform's XML wrapper library, loaded by name with
-// the parser library it is built on, its entries bound in a fixed order and each provider
-// operation forwarding to one. A provider is made even without the library; every operation then
-// answers 0. The Java entry loads the platform's Java library the same way.
+// The XML service provider: the binding of the platform's XML wrapper library, loaded by full path
+// from the runtime's folder with the parser library it is built on, its entries bound in a fixed
+// order and each provider operation forwarding to one. A provider is made even without the
+// library; every operation then answers 0. The Java entry loads the platform's Java library the same way.
 // Relies on the object factory of the service objects.
 #include "sessions/services/xml_provider.h"
 
 #include <cstring>
 #include <new>
 
+#include "foundation/foundation.h"
 #include "sessions/services/service_objects.h"
 
 namespace qw::services {
@@ -15,7 +16,6 @@ namespace {
 
 constexpr char kParserLibrary[] = "xerces-c_2_1_0.dll";
 constexpr char kWrapperLibrary[] = "qwxerces90.dll";
-constexpr char kRuntimeLibrary[] = "qwcore.dll";
 
 // The library's entries in binding order.
 enum Entry {
@@ -75,21 +75,12 @@ using Entry1 = long(__stdcall*)(void*);
 using Entry2 = long(__stdcall*)(void*, void*);
 using Entry3 = long(__stdcall*)(void*, void*, void*);
 
-// The parser library from the runtime library's own folder, unless the process has it already.
+// The parser library from the runtime's own folder, unless the process has that one already; the
+// wrapper's own load reports what is missing.
 void load_parser_library()
 {
-    if (GetModuleHandleA(kParserLibrary))
-        return;
-    HMODULE runtime = GetModuleHandleA(kRuntimeLibrary);
-    char path[MAX_PATH];
-    const DWORD n = runtime ? GetModuleFileNameA(runtime, path, MAX_PATH) : 0;
-    if (n == 0 || n >= MAX_PATH)
-        return;
-    char* cut = strrchr(path, '\\');
-    if (!cut || static_cast<size_t>(cut + 1 - path) + sizeof kParserLibrary > MAX_PATH)
-        return;
-    memcpy(cut + 1, kParserLibrary, sizeof kParserLibrary);
-    LoadLibraryA(path);  // the wrapper's own load reports what is missing
+    if (!os_loaded_companion(kParserLibrary))
+        os_open_companion(kParserLibrary);
 }
 
 class Provider final : public QwXMLServiceProvider {
@@ -97,7 +88,7 @@ public:
     Provider()
     {
         load_parser_library();
-        module_ = LoadLibraryA(kWrapperLibrary);
+        module_ = os_open_companion(kWrapperLibrary);
         if (module_)
             for (int i = 0; i < kEntryCount; ++i)
                 entries_[i] = reinterpret_cast<void*>(GetProcAddress(module_, kEntryNames[i]));
@@ -208,9 +199,9 @@ extern "C" long QWAPI QW_CreateJavaVM(void* first, void* second)
     strcat(name, "jvm");
     strcat(name, "90");
     strcat(name, ".dll");
-    HMODULE module = GetModuleHandleA(name);
+    HMODULE module = os_loaded_companion(name);
     if (!module)
-        module = LoadLibraryA(name);
+        module = os_open_companion(name);
     if (!module)
         return E_FAIL;
     auto entry = reinterpret_cast<long(__stdcall*)(void*, void*)>(

@@ -40,10 +40,10 @@ struct QwXMLServiceProvider : IUnknown {
 QW_EXTERN_C_BEGIN
 
 /* Makes a provider (count 1) into *provider: 0, or E_OUTOFMEMORY with a null result. The wrapper
- * library "qwxerces90.dll" is loaded by name (its parser library from qwcore's own folder first);
+ * library "qwxerces90.dll" and its parser library are loaded by full path from the runtime's folder;
  * the last release frees it only when its DllCanUnloadNow agrees. */
 long QWAPI QW_CreateXMLServiceProvider(QwXMLServiceProvider** provider);
-/* Loads the platform's Java library and answers its QW_CreateJavaVM of the two arguments, or
+/* Loads the platform's Java library from the runtime's folder and answers its QW_CreateJavaVM of the two arguments, or
  * E_FAIL when the library or the entry is missing. */
 long QWAPI QW_CreateJavaVM(void* first, void* second);
 

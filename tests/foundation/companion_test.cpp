@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/foundation.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -78,6 +79,46 @@ TEST_F(Companion, ThroughTheRuntimeModule)
     EXPECT_EQ(reinterpret_cast<void*>(open), reinterpret_cast<void*>(GetProcAddress(core, MAKEINTRESOURCEA(368))));
     ExpectBesideCopy(open);
     FreeLibrary(core);
+}
+
+// A companion that is not in the runtime's folder: null, the system's "module not found", and a
+// trace line naming the full path tried.
+TEST_F(Companion, AMissingCompanionIsTracedWithTheFullPathTried)
+{
+    qwstg_context* c = qwstg_begin(0);
+    sh_dbg_channel* ch = sh_dbg_init(c);
+    char log[MAX_PATH];
+    GetTempPathA(MAX_PATH, log);
+    strcat(log, "qw_companion_test.dbg");
+    DeleteFileA(log);
+    sh_dbg_outfile(ch, log);
+    sh_dbg_header(ch, 0);
+    sh_dbg_set(ch, 0);
+    sh_dbg_on(ch);
+    SetLastError(0);
+    EXPECT_EQ(os_open_companion("qwprobe_missing.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    sh_dbg_close(ch);
+    qwstg_end(c);
+    EXPECT_EQ(qwt::file_bytes(log), "Cannot load companion library " + bin_ + "qwprobe_missing.dll (error 126)\n");
+    DeleteFileA(log);
+}
+
+// Only the runtime folder's copy counts as loaded: the current folder's same-named module, loaded
+// by the program itself, is not that companion.
+TEST_F(Companion, ALoadedModuleCountsOnlyFromTheRuntimesFolder)
+{
+    HMODULE planted = LoadLibraryA((bin_ + "cwd_probe\\qwprobe_companion.dll").c_str());
+    ASSERT_NE(planted, nullptr);
+    ASSERT_EQ(identity(planted), 2);
+    EXPECT_EQ(os_loaded_companion("qwprobe_companion.dll"), nullptr);
+    HMODULE beside = os_open_companion("qwprobe_companion.dll");
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(identity(beside), 1);
+    EXPECT_EQ(os_loaded_companion("qwprobe_companion.dll"), beside);
+    FreeLibrary(beside);
+    FreeLibrary(planted);
+    EXPECT_EQ(os_loaded_companion("cwd_probe\\qwprobe_companion.dll"), nullptr);
 }
 
 TEST_F(Companion, RefusesNamesWithAFolderOrDrive)

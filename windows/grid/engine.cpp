@@ -1,10 +1,13 @@
-// Loading of the grid engine (qwrfeng): on the first need the library is loaded by name, its
-// entries bound by name into process-wide slots (engine_entries.def, in that order), and the
-// data-store window setting read and handed to the engine. A missing library is no error: the
-// slots stay null and the next need tries again. The library stays until qwcore is unloaded.
+// Loading of the grid engine (qwrfeng): on the first need the library is loaded by full path from
+// the runtime's folder, its entries bound by name into process-wide slots (engine_entries.def, in
+// that order), and the data-store window setting read and handed to the engine. A missing library
+// is no error: the slots stay null and the next need tries again. The library stays until qwcore
+// is unloaded.
 //
 // Relies on the window layer's profile reading.
 #include "windows/grid/engine.h"
+
+#include "foundation/foundation.h"
 
 namespace qw::windows::grid {
 
@@ -58,7 +61,7 @@ void QWAPI FN_RFEngineLoad(void)
     g_engine.stores_get_window = FN_GetDataStoreHWNDUsage();
     // A missing library fails the load quietly: no box about it.
     const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE library = LoadLibraryA(kEngineLibrary);
+    HMODULE library = os_open_companion(kEngineLibrary);
     SetErrorMode(mode);
     g_engine.library = g_engine.loaded = library;
     if (!library)

@@ -439,7 +439,7 @@ bool rich_text_library_loaded()
 {
     // Loaded once per process and kept: its class, registered for the whole process, serves
     // every session.
-    static const HMODULE library = LoadLibraryA(kRichTextLibrary);
+    static const HMODULE library = os_open_companion(kRichTextLibrary);
     WNDCLASSA registered = {};
     return library && GetClassInfoA(nullptr, kRichTextClass, &registered);
 }

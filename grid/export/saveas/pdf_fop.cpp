@@ -133,7 +133,7 @@ bool doubleByteCodePage()
 std::string userConfiguration()
 {
     char path[MAX_PATH + 1] = {};
-    HMODULE module = GetModuleHandleA(kJavaLibrary);
+    HMODULE module = os_loaded_companion(kJavaLibrary);
     const DWORD n = module ? GetModuleFileNameA(module, path, MAX_PATH) : 0;
     if (n == 0 || n >= MAX_PATH)
         return kUserConfiguration + 1;

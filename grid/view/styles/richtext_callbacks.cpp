@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+#include "foundation/foundation.h"
 #include "grid/data/data.h"
 #include "grid/data/error_frame.h"
 #include "grid/data/item_text.h"
@@ -54,20 +55,8 @@ T recordWord(const unsigned char* record, size_t offset)
     return value;
 }
 
-/* The library by full path from the engine's folder. */
-HMODULE loadLibrary()
-{
-    char path[MAX_PATH] = {};
-    DWORD n = GetModuleFileNameA(rfEngineModule(), path, sizeof path);
-    if (!n || n >= sizeof path)
-        return nullptr;
-    char* slash = strrchr(path, '\\');
-    size_t at = slash ? static_cast<size_t>(slash - path + 1) : 0;
-    if (at + sizeof "qwrtc90.dll" > sizeof path)
-        return nullptr;
-    strcpy(path + at, "qwrtc90.dll");
-    return LoadLibraryA(path);
-}
+/* The library by full path from the runtime's folder. */
+HMODULE loadLibrary() { return os_open_companion("qwrtc90.dll"); }
 
 RF_INSTANCE* gridOf(HWND window) { return rfInstanceFromWindow(window); }
 

@@ -1,8 +1,8 @@
-/* The window of a rich-text grid: the rich-text library loaded by full path from the engine's
+/* The window of a rich-text grid: the rich-text library loaded by full path from the runtime's
  * folder (never by bare name, so a library planted in the current folder is not run), a window of
  * class QWRTC80RF with its creation record, the grid's rows loaded, and the columns announced to
  * the library's window. The messages 0x0C17, 0x0C20, 0x0C22 and 0x0BEB are the library's. Relies
- * on the rows (grid/data) and the foundation's library test. */
+ * on the rows (grid/data) and the foundation's companion loader. */
 #include <stdio.h>
 #include <string.h>
 #include "foundation/foundation.h"
@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr char kRichTextLibrary[] = "qwrtc90.dll";
 constexpr UINT kRtAddField = 0x0C17;
 constexpr UINT kRtFieldsDone = 0x0C22;
 constexpr UINT kRtStart = 0x0C20;
@@ -28,21 +29,6 @@ struct RichTextField {
     int32_t length;
 };
 
-/* The rich-text library's full path in the engine's folder; false when it does not fit. */
-bool libraryPath(char* path, size_t size)
-{
-    char module[MAX_PATH] = {};
-    DWORD n = GetModuleFileNameA(rfEngineModule(), module, sizeof module);
-    if (!n || n >= sizeof module)
-        return false;
-    char* slash = strrchr(module, '\\');
-    if (slash)
-        slash[1] = 0;
-    else
-        module[0] = 0;
-    return snprintf(path, size, "%sqwrtc90.dll", module) < static_cast<int>(size);
-}
-
 } // namespace
 
 HWND rfCreateRichTextWindow(DWORD ex_style, const char* text, DWORD style, int x, int y, int width, int height,
@@ -52,10 +38,7 @@ HWND rfCreateRichTextWindow(DWORD ex_style, const char* text, DWORD style, int x
         return nullptr;
     RF_RICHTEXT_SETTINGS* settings = inst->richtext_settings;
     if (!settings->library) {
-        char path[MAX_PATH];
-        if (!libraryPath(path, sizeof path) || !osLibraryExists(path))
-            return nullptr;
-        settings->library = LoadLibraryA(path);
+        settings->library = os_open_companion(kRichTextLibrary);
         if (!settings->library)
             return nullptr;
     }
