@@ -79,6 +79,43 @@ function(qw_dll name)
     add_dependencies(${name}_${kind} ${name}_implibs)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY QW_MODULES ${name})
+  qw_runtime_module(${name})
+endfunction()
+
+# qw_runtime_module(<target>): a module of the runtime folder (build/runtime, made by the target
+# qw_runtime). Outside Debug its debug information moves into "<file>.debug" beside it in bin
+# and the module keeps a debug link to that file (its symbol table stays). Call it before any
+# POST_BUILD step that appends a library to the module: the split rewrites the file and would drop
+# what lies behind its image.
+function(qw_runtime_module target)
+  set_property(GLOBAL APPEND PROPERTY QW_RUNTIME_MODULES ${target})
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${QW_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+      COMMAND ${QW_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug $<TARGET_FILE:${target}>
+      VERBATIM)
+  endif()
+endfunction()
+
+# The runtime folder: exactly the modules registered with qw_runtime_module, copied from bin after
+# they are built (the README's table lists them); anything else found in the folder goes.
+function(qw_add_runtime_folder)
+  get_property(modules GLOBAL PROPERTY QW_RUNTIME_MODULES)
+  set(files "")
+  foreach(m IN LISTS modules)
+    list(APPEND files $<TARGET_FILE:${m}>)
+  endforeach()
+  add_custom_target(qw_runtime ALL
+    COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" -DOUT=${CMAKE_BINARY_DIR}/runtime
+            -P ${CMAKE_SOURCE_DIR}/cmake/make_runtime_folder.cmake
+    COMMENT "Making the runtime folder runtime/"
+    VERBATIM)
+  add_dependencies(qw_runtime ${modules})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME runtime_folder_files
+    COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_SOURCE_DIR}/cmake/check_runtime_folder.py
+            --readme ${CMAKE_SOURCE_DIR}/README.md --folder ${CMAKE_BINARY_DIR}/runtime
+            --bin ${CMAKE_BINARY_DIR}/bin --objdump ${QW_OBJDUMP} --build-type "${CMAKE_BUILD_TYPE}")
 endfunction()
 
 # qw_test(<area> [LIBS ...] [SOURCES ...]): every *.cpp of the folder unless SOURCES are given.

@@ -11,6 +11,7 @@ set(CMAKE_RANLIB       ${QW_TRIPLE}-ranlib CACHE FILEPATH "")
 set(QW_DLLTOOL         ${QW_TRIPLE}-dlltool)
 set(QW_NM              ${QW_TRIPLE}-nm)
 set(QW_OBJDUMP         ${QW_TRIPLE}-objdump)
+set(QW_OBJCOPY         ${QW_TRIPLE}-objcopy)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${QW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
