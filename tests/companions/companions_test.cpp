@@ -24,9 +24,10 @@ constexpr char kReportVariable[] = "QW_COMPANION_REPORT";
 constexpr char kPlantedVariable[] = "QW_PLANTED_LOADS";
 constexpr unsigned long kPrivateLibrary = 0x1000;  // the database interface's private-reference flag
 
-// Copied from bin into the runtime folder: the runtime and the companions the runs load.
-const char* const kRuntimeFiles[] = {"qwcore.dll", "qwrfeng.dll", "qwrfweb.dll", "qwODB90.dll",
-                                     "qwTra90.dll", "qwjvm90.dll"};
+// Copied from bin into the runtime folder: the runtime and the companions the runs load (the Java
+// library's stand-in lies in a folder of its own).
+const char* const kRuntimeFiles[] = {"qwcore.dll",  "qwrfeng.dll", "qwrfweb.dll",
+                                     "qwODB90.dll", "qwTra90.dll", "jvmstandin\\qwjvm90.dll"};
 // Planted under each of these names. qwNOP90.dll names a database kind the runtime has no driver
 // for; qwxerces90.dll and its parser library are not shipped here.
 const char* const kPlantedNames[] = {"qwcore.dll",     "qwrfeng.dll",        "qwODB90.dll", "qwTra90.dll",
@@ -157,8 +158,10 @@ protected:
         plant_ = root_ + "plant\\";
         for (const std::string& folder : {root_, runtime_, host_, plant_})
             CreateDirectoryA(folder.c_str(), nullptr);
-        for (const char* file : kRuntimeFiles)
-            ASSERT_TRUE(CopyFileA((bin_ + file).c_str(), (runtime_ + file).c_str(), FALSE)) << file;
+        for (const std::string file : kRuntimeFiles)
+            ASSERT_TRUE(CopyFileA((bin_ + file).c_str(), (runtime_ + file.substr(file.find_last_of('\\') + 1)).c_str(),
+                                  FALSE))
+                << file;
         for (const char* name : kPlantedNames)
             ASSERT_TRUE(CopyFileA((bin_ + "companion_plant\\qwplanted.dll").c_str(), (plant_ + name).c_str(), FALSE))
                 << name;

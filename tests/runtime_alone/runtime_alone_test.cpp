@@ -142,14 +142,20 @@ protected:
     }
     void TearDown() override { qwt::remove_temp_folder(folder_); }
 
-    // Every module of the run lies in the folder or the system's; qwcore.dll is the folder's.
+    // Every module of the run lies in the folder or the system's (the Windows folder, or the
+    // folder whose file the system gave for ntdll.dll: Wine maps its built-in modules from its
+    // own); qwcore.dll is the folder's.
     void ExpectOnlyTheFolder(const DebuggedRun& run, const std::string& what)
     {
         EXPECT_TRUE(run.ended) << what;
         ASSERT_GT(run.modules.size(), 1u) << what;
+        std::string builtins = system_;
+        for (const std::string& m : run.modules)
+            if (lower(m.substr(m.find_last_of('\\') + 1)) == "ntdll.dll")
+                builtins = m.substr(0, m.find_last_of('\\') + 1);
         bool core = false;
         for (const std::string& m : run.modules) {
-            EXPECT_TRUE(inside(m, folder_) || inside(m, system_)) << what << " loaded " << m;
+            EXPECT_TRUE(inside(m, folder_) || inside(m, system_) || inside(m, builtins)) << what << " loaded " << m;
             core = core || lower(m) == lower(folder_ + "qwcore.dll");
         }
         EXPECT_TRUE(core) << what << ": qwcore.dll not loaded from " << folder_;

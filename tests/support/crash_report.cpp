@@ -167,18 +167,18 @@ bool function_name(const unsigned char* base, const char* module, DWORD rva, cha
     }
     char debug[MAX_PATH + 8];
     snprintf(debug, sizeof debug, "%s.debug", own);
-    const char* files[] = {debug, own};
-    for (const char* file : files) {
-        DWORD size = 0;
-        unsigned char* bytes = read_file(file, &size);
-        if (!bytes)
-            continue;
-        const bool found = nearest_function(bytes, size, rva, name, capacity);
-        VirtualFree(bytes, 0, MEM_RELEASE);
-        if (found)
-            return true;
+    const char* file = GetFileAttributesA(debug) != INVALID_FILE_ATTRIBUTES ? debug : own;
+    // The last file read stays: the frames of one stack mostly lie in a few modules.
+    static char cached_path[MAX_PATH + 8] = "";
+    static unsigned char* cached = nullptr;
+    static DWORD cached_size = 0;
+    if (!cached || lstrcmpiA(cached_path, file) != 0) {
+        if (cached)
+            VirtualFree(cached, 0, MEM_RELEASE);
+        cached = read_file(file, &cached_size);
+        lstrcpynA(cached_path, cached ? file : "", sizeof cached_path);
     }
-    return false;
+    return cached && nearest_function(cached, cached_size, rva, name, capacity);
 }
 
 // The module holding an executable address, with the offset of the address in it.
