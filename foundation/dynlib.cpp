@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "foundation/callstub.h"
+#include "foundation/companions.h"
 #include "foundation/trace.h"
 
 struct os_vablock {

@@ -18,14 +18,9 @@ HMODULE QWAPI os_openlib(const char* name, int* status, int* loaded);
  * (qwcore.dll's), by full path: no other folder of the search order, the current one least of
  * all, decides which DLL runs. The companion's own imports resolve from its folder, then the
  * system's. Null (and the last error set) for a null or empty name, a name with a folder or drive,
- * a path longer than MAX_PATH, or a companion that is not there; a companion that cannot be
- * loaded writes the full path tried on the trace channel (level 0). Libraries that a script names
+ * a path longer than MAX_PATH, or a companion that is not there. Libraries that a script names
  * keep the platform's search: they go through os_openlib. */
 HMODULE QWAPI os_open_companion(const char* name);
-/* The companion already loaded from that same folder, without a reference of its own; null when
- * none is, also when a module of the same name was loaded from another folder. For callers that
- * use a companion only when the process already has it. */
-HMODULE QWAPI os_loaded_companion(const char* name);
 /* GetProcAddress: the address or null. */
 void* QWAPI os_get_funcptr(const char* entry, HMODULE module);
 void QWAPI os_closelib(HMODULE module);

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "ole/messages.h"

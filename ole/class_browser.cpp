@@ -20,6 +20,7 @@
 #include "ole/runtime.h"
 #include "ole/type_enumeration.h"
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 
 namespace qw::ole {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/services.h"
+#include "foundation/companions.h"
 #include "ole/messages.h"
 #include "ole/ole.h"
 #include "ole/runtime.h"

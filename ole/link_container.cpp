@@ -3,6 +3,7 @@
 // it through the object's IOleLink, so an embedded object shows as an unavailable link.
 #include "ole/control.h"
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 
 #include <string.h>
 

@@ -3,6 +3,7 @@
 // initialisation-record helper QWROI_FillInInitInfo of outside callers.
 #include "ole/automation_objects.h"
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 
 #include <ocidl.h>
 

@@ -15,6 +15,7 @@
 #include "builtins/files/messages.h"
 #include "builtins/values/builtins.h"
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 #include "objects/libfiles.h"
 #include "values/formats.h"
 #include "values/values.h"

@@ -21,6 +21,7 @@
 #include "builtins/print/print_device.h"
 #include "controls/controls.h"
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 #include "windows/windowlayer.h"
 
 namespace qw::print {

@@ -3,6 +3,7 @@
 #include <string.h>
 #include "database/dbi/internal.h"
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 
 namespace qw::dbi {
 

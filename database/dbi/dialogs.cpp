@@ -2,6 +2,7 @@
  * three-dimensional look library when a host has already loaded it. */
 #include "database/dbi/internal.h"
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "grid/view/view.h"
 #include "grid/web/web.h"
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 
 namespace qw::qwrfeng {
 

@@ -16,6 +16,7 @@
 #include "sessions/services/service_objects.h"
 #include "values/values.h"
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 
 namespace qw::component {
 namespace {

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 #include "sessions/services/service_objects.h"
 
 namespace qw::services {

@@ -1,8 +1,8 @@
 // The system's companions load from the runtime's folder only, whatever the current folder holds.
-// The program copies the runtime's DLLs into a folder of their own, itself into a host folder that
-// holds no companion, and qwplanted.dll under every companion's name into a third folder; then it
-// runs its copy from the host folder with the planted folder current, once for each way the
-// runtime loads a companion. A load by bare name would take the planted copy there (the host's own
+// The program copies the runtime's DLLs into a folder of their own and qwplanted.dll under every
+// companion's name into another; the build copied the program itself into a host folder that holds
+// no companion. Then the program runs its copy from the host folder with the planted folder
+// current, once for each way the runtime loads a companion. A load by bare name would take the planted copy there (the host's own
 // folder has none). Each run reports the handle the runtime answered and every module of the
 // process; no module may come from the planted folder, and the planted DLL's own record of its
 // loading must stay empty.
@@ -165,7 +165,8 @@ protected:
         for (const char* name : kPlantedNames)
             ASSERT_TRUE(CopyFileA((bin_ + "companion_plant\\qwplanted.dll").c_str(), (plant_ + name).c_str(), FALSE))
                 << name;
-        ASSERT_TRUE(CopyFileA(module_path(nullptr).c_str(), (host_ + "host.exe").c_str(), FALSE));
+        // The build put the program's copy there (Wine does not open a running program's file).
+        ASSERT_NE(GetFileAttributesA((host_ + "host.exe").c_str()), INVALID_FILE_ATTRIBUTES);
     }
 
     // Runs the host copy with the planted folder current and reads its report.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 #include "tests/support/file_bytes.h"
 
 namespace {

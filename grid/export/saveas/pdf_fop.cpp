@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "foundation/companions.h"
 #include "grid/data/data.h"
 #include "grid/export/export.h"
 #include "grid/export/saveas/java_service.h"
