@@ -20,4 +20,16 @@ HMODULE QWAPI os_loaded_companion(const char* name);
 
 QW_EXTERN_C_END
 
+#ifdef __cplusplus
+namespace qw::foundation {
+
+/* For test programs that link the foundation themselves: companions are taken from this folder
+ * (a full path; a final backslash is added when missing) instead of the module's own, until a
+ * null or empty folder resets it, so that a test's stand-in of a companion can lie in a folder of
+ * its own. Not exported: nothing outside a module can move where its companions come from. */
+void set_companion_folder(const char* folder);
+
+}  // namespace qw::foundation
+#endif
+
 #endif

@@ -43,6 +43,10 @@ bool va_append(qwstg_context* context, os_vablock* b, const void* bytes, long n)
     return true;
 }
 
+// A test program's folder of companions, ending in a backslash (set_companion_folder); empty for
+// the folder of the module that holds this code.
+char g_companion_folder[MAX_PATH] = "";
+
 // The full path of a companion in the folder of the module that holds this code; false (and the
 // last error set) for a name that is empty or holds a folder or drive, or a path too long.
 bool companion_path(const char* name, char (&path)[MAX_PATH]) {
@@ -50,17 +54,24 @@ bool companion_path(const char* name, char (&path)[MAX_PATH]) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    HMODULE self = nullptr;
-    DWORD length = 0;
-    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(&os_open_companion), &self))
-        length = GetModuleFileNameA(self, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return false;
+    size_t folder = 0;
+    if (g_companion_folder[0]) {
+        folder = strlen(g_companion_folder);
+        memcpy(path, g_companion_folder, folder);
+    } else {
+        HMODULE self = nullptr;
+        DWORD length = 0;
+        if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               reinterpret_cast<LPCSTR>(&os_open_companion), &self))
+            length = GetModuleFileNameA(self, path, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return false;
+        }
+        path[length] = 0;
+        char* slash = strrchr(path, '\\');
+        folder = slash ? static_cast<size_t>(slash - path) + 1 : 0;
     }
-    char* slash = strrchr(path, '\\');
-    size_t folder = slash ? static_cast<size_t>(slash - path) + 1 : 0;
     if (folder + strlen(name) >= MAX_PATH) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return false;
@@ -70,6 +81,20 @@ bool companion_path(const char* name, char (&path)[MAX_PATH]) {
 }
 
 }  // namespace
+
+namespace qw::foundation {
+
+void set_companion_folder(const char* folder) {
+    g_companion_folder[0] = 0;
+    const size_t n = folder ? strlen(folder) : 0;
+    if (n == 0 || n + 2 > sizeof g_companion_folder)
+        return;
+    memcpy(g_companion_folder, folder, n + 1);
+    if (folder[n - 1] != '\\')
+        strcat(g_companion_folder, "\\");
+}
+
+}  // namespace qw::foundation
 
 extern "C" {
 

@@ -3,6 +3,8 @@
 // over the XML wrapper library's stand-in, which parses with the platform's SAX reader.
 #include "tests/builtins_system/system_fixture.h"
 
+#include "foundation/companions.h"
+
 namespace qwt {
 namespace {
 
@@ -139,8 +141,8 @@ TEST_F(Xml, TheErrorTextFromTheErrorInformation)
     qwstg_fee(s()->storage, unknown);
 }
 
-// The XML wrapper library's stand-in (bin/xmlstandin) on the search path while a test runs: the
-// parse built-ins check documents with the platform's SAX reader behind it.
+// The XML wrapper library's stand-in (bin/xmlstandin) stands for the runtime's companion while a
+// test runs: the parse built-ins check documents with the platform's SAX reader behind it.
 class XmlParser : public Xml {
 protected:
     void SetUp() override
@@ -150,7 +152,7 @@ protected:
         const DWORD n = GetModuleFileNameA(nullptr, folder, MAX_PATH);
         ASSERT_GT(n, 0u);
         *strrchr(folder, '\\') = 0;
-        ASSERT_TRUE(SetDllDirectoryA((std::string(folder) + "\\xmlstandin").c_str()));
+        qw::foundation::set_companion_folder((std::string(folder) + "\\xmlstandin").c_str());
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         folder_ = std::string(temp) + "qwxml" + std::to_string(GetCurrentProcessId());
@@ -161,7 +163,7 @@ protected:
         for (const std::string& f : files_)
             DeleteFileA(f.c_str());
         RemoveDirectoryA(folder_.c_str());
-        SetDllDirectoryA(nullptr);
+        qw::foundation::set_companion_folder(nullptr);
         Xml::TearDown();
     }
     std::string file(const char* name, const std::string& text)

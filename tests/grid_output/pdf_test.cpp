@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/companions.h"
 #include "graph/hooks.h"
 #include "grid/data/data.h"
 #include "grid/export/export.h"
@@ -402,6 +403,8 @@ protected:
         SetEnvironmentVariableA("QW_JVM_STANDIN_LOG", log_.c_str());
         for (const char* name : {"QW_JVM_STANDIN_FAIL", "QW_JVM_STANDIN_NOVM", "QW_FOP_SUPPRESSLOG"})
             SetEnvironmentVariableA(name, nullptr);
+        // The Java library's stand-in lies in a folder of its own, which stands for the runtime's.
+        qw::foundation::set_companion_folder((BinFolder() + "\\jvmstandin").c_str());
         java_ = LoadLibraryA((BinFolder() + "\\jvmstandin\\qwjvm90.dll").c_str());
         ASSERT_NE(java_, nullptr);
         RF_SAVEAS_HOOKS rows{};
@@ -413,6 +416,7 @@ protected:
         rfSaveAsExchangeHooks(saved_);
         SetEnvironmentVariableA("QW_JVM_STANDIN_LOG", nullptr);
         FreeLibrary(java_);
+        qw::foundation::set_companion_folder(nullptr);
         DeleteFileA(log_.c_str());
         Pdf::TearDown();
     }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "foundation/companions.h"
 #include "sessions/sessions.h"
 
 namespace {
@@ -37,9 +38,10 @@ class WithLibrary : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The wrapper's stand-in lies in a folder of its own, which stands for the runtime's.
         char folder[MAX_PATH];
         ASSERT_NE(GetFullPathNameA("xmlfixture", MAX_PATH, folder, nullptr), 0u);
-        ASSERT_TRUE(SetDllDirectoryA(folder));
+        qw::foundation::set_companion_folder(folder);
     }
     void TearDown() override
     {
@@ -47,7 +49,7 @@ protected:
         for (const char* library : {"qwxerces90.dll", "qwjvm90.dll"})
             while (HMODULE m = GetModuleHandleA(library))
                 FreeLibrary(m);
-        SetDllDirectoryA(nullptr);
+        qw::foundation::set_companion_folder(nullptr);
     }
     static QwXMLServiceProvider* make()
     {
