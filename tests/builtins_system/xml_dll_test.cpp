@@ -1,5 +1,6 @@
 // XMLParseString as qwcore.dll exports it, in a session of the DLL: the runtime's own XML service
-// provider loads the XML wrapper library's stand-in by name (bin/xmlstandin on the search path),
+// provider loads the XML wrapper library's stand-in from the runtime's folder (this program runs
+// in bin/xmlstandin, beside the stand-in and a copy of qwcore.dll),
 // the document is checked by the platform's SAX reader behind it, the error reaches the script's
 // variable or one box, and the library is let go when the built-in ends.
 #include <gtest/gtest.h>
@@ -28,17 +29,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(s, nullptr);
-        char folder[MAX_PATH];
-        ASSERT_GT(GetModuleFileNameA(nullptr, folder, MAX_PATH), 0u);
-        *strrchr(folder, '\\') = 0;
-        ASSERT_TRUE(SetDllDirectoryA((std::string(folder) + "\\xmlstandin").c_str()));
         saved_ = osSetMessageBoxOwnerHook(record_box);
         g_boxes.clear();
     }
     void TearDown() override
     {
         osSetMessageBoxOwnerHook(saved_);
-        SetDllDirectoryA(nullptr);
     }
     // XMLParseString called as the interpreter calls it: its answer.
     long parse(const char* document, OT_DATA_NODE* errors)
