@@ -257,6 +257,12 @@ public:
     void EndDocument(RF_HTML_BUFFER* out) override;
     /* The rows as a plain table with the column headings, without the render run. */
     void WriteDataTable(RF_INSTANCE* grid, RF_HTML_BUFFER* out);
+    ~CrfHTMLTableRenderer() override;
+
+private:
+    /* The region of each band, laid out once per document: the table's edges are fixed when the
+     * document begins, so a band's cell matrix is the same for every row. */
+    std::vector<std::pair<RF_BAND*, CrfTextRegion*>> regions_;
 };
 
 /* The table renderer of the grid and crosstab presentations. */

@@ -117,6 +117,9 @@ void CrfHTMLTableRenderer::Begin(RF_INSTANCE* g)
 
 void CrfHTMLTableRenderer::BeginDocument()
 {
+    for (const auto& known : regions_)
+        delete known.second;
+    regions_.clear();
     CrfHTMLRenderer::BeginDocument();
     rfTableCellsCollect(this);
     BuildTableGrid();
@@ -139,11 +142,23 @@ void CrfHTMLTableRenderer::BeginDocument()
 
 void CrfHTMLTableRenderer::RenderBand(RF_BAND* band, int32_t row, int pass)
 {
-    CrfTextRegion* region = CreateRegion(band);
-    if (!region)
-        return;
+    CrfTextRegion* region = nullptr;
+    for (const auto& known : regions_)
+        if (known.first == band)
+            region = known.second;
+    if (!region) {
+        region = CreateRegion(band);
+        if (!region)
+            return;
+        regions_.emplace_back(band, region);
+    }
     region->WriteRows(row, pass, 0x7FFFFFFF);
-    delete region;
+}
+
+CrfHTMLTableRenderer::~CrfHTMLTableRenderer()
+{
+    for (const auto& known : regions_)
+        delete known.second;
 }
 
 CrfTextRegion* CrfHTMLTableRenderer::CreateRegion(RF_BAND* band)

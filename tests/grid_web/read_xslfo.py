@@ -1,5 +1,5 @@
 """Formats the XSL-FO documents the grid_web tests left (bin/xslfo_out) with Debian's XSL-FO
-processor into PDF, and reads the PDFs back with poppler's pdfinfo and pdftotext. A document fails
+processor into PDF, and reads the PDFs back with poppler's pdfinfo, pdftotext and pdffonts. A document fails
 when the processor exits non-zero or reports an error, or when its PDF lacks the pages or texts
 listed below for it. The processor's warnings are printed, not counted."""
 import glob
@@ -14,7 +14,7 @@ EXPECTED = {
     'DocumentIsWellFormedXml_1.fo': (1, ['A < B', '"C"', 'x<y&z', 'caf\u00e9']),
     'GroupsOnNewPages_1.fo': (2, ['alpha', 'beta', '1', '2', '3']),
     # Portrait, then the same grid on a landscape page.
-    'DocumentsOfEveryKind_1.fo': (1, ['Save', 'Done', 'One', 'Two', 'Three']),
+    'DocumentsOfEveryKind_1.fo': (1, ['Save', 'Done', 'One', 'Two', 'Three', 'Cour']),
     'DocumentsOfEveryKind_2.fo': (1, ['Save', 'Done', 'One', 'Two', 'Three']),
 }
 
@@ -40,6 +40,11 @@ def main(folder):
             text = subprocess.run(['pdftotext', '-layout', pdf, '-'], capture_output=True, text=True).stdout
             want_pages, want_texts = EXPECTED.get(name, (None, []))
             size = re.search(r'^Page size:\s+([\d.]+) x ([\d.]+) pts', info, re.M)
+            if name == 'DocumentsOfEveryKind_1.fo':
+                fonts = subprocess.run(['pdffonts', pdf], capture_output=True, text=True).stdout
+                for font in ('Courier', 'Symbol', 'ZapfDingbats', 'Helvetica'):
+                    if not re.search(r'^' + font + r'\s', fonts, re.M):
+                        problems.append(f'no font {font} in the PDF: {fonts}')
             if name == 'DocumentsOfEveryKind_2.fo' and (not size or (size.group(1), size.group(2)) != ('792', '612')):
                 problems.append('the landscape page is not 792 x 612 points: ' + (size.group(0) if size else info))
             if want_pages is not None and pages != want_pages:

@@ -332,7 +332,14 @@ TEST_F(XslFo, DocumentsOfEveryKind)
         "line(band=detail x1=\"0\" y1=\"750\" x2=\"2700\" y2=\"750\" name=l)\n"
         "text(band=header text=\"&Save\" x=\"0\" y=\"0\" width=\"1000\" height=\"200\" name=t background.mode=\"1\" "
         "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
-        "button(band=header text=\"Go\" x=\"1200\" y=\"0\" width=\"500\" height=\"200\" action=0 name=b)\n";
+        "button(band=header text=\"Go\" x=\"1200\" y=\"0\" width=\"500\" height=\"200\" action=0 name=b)\n"
+        "button(band=header text=\"Get\" x=\"1800\" y=\"0\" width=\"500\" height=\"200\" action=1 name=g)\n"
+        "text(band=header text=\"Cour\" x=\"2400\" y=\"0\" width=\"600\" height=\"200\" name=f1 "
+        "font.face=\"Courier New\" font.height=\"-10\" font.family=\"3\")\n"
+        "text(band=header text=\"Sym\" x=\"3100\" y=\"0\" width=\"600\" height=\"200\" name=f2 "
+        "font.face=\"Symbol\" font.height=\"-10\" font.family=\"5\")\n"
+        "text(band=header text=\"Wing\" x=\"3800\" y=\"0\" width=\"600\" height=\"200\" name=f3 "
+        "font.face=\"Wingdings\" font.height=\"-10\")\n";
     const std::string syntax =
         "release 9;\nrowframe(units=2 color=16777215)\nheader(height=250 color=\"65535\")\nsummary(height=0)\n"
         "footer(height=0)\ndetail(height=800)\n"
@@ -341,6 +348,10 @@ TEST_F(XslFo, DocumentsOfEveryKind)
     ASSERT_NE(Use(syntax), nullptr);
     const std::string portrait = Document();
     EXPECT_NE(portrait.find(">Save</fo:block>"), std::string::npos) << portrait;
+    // The faces an XSL-FO processor knows: Courier (a modern face), Symbol (a decorative one), and
+    // ZapfDingbats for Wingdings.
+    for (const char* family : {"font-family=\"Courier\"", "font-family=\"Symbol\"", "font-family=\"ZapfDingbats\""})
+        EXPECT_NE(portrait.find(family), std::string::npos) << family << "\n" << portrait;
     ASSERT_NE(Use(syntax + "rowframe(print.orientation=1)\n"), nullptr);
     EXPECT_NE(Document().find("page-width=\"11.000in\" page-height=\"8.500in\""), std::string::npos);
 }
