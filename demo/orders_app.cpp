@@ -49,32 +49,20 @@ enum : unsigned { kCommandLine, kLine };
 std::string line() { return op("SM_PUSH_LOCAL_VAR", kLine); }
 // line = <value>
 std::string set_line(const std::string& value) { return op("SM_PUSH_LOCAL_VAR_LV", kLine) + value + op("SM_ASSIGN_STRING", 0); }
-// if Left(line, 1) = '"' and Right(line, 1) = '"' then line = Mid(line, 2, Len(line) - 2)
-std::string unquote(const std::string& label)
-{
-    const auto ends = [&](int row, const std::string& next) {
-        return line() + push_long(1) + call_system(row, 2) + push_text("\"") + " SM_EQ_STRING 0 0\n SM_JUMPFALSE " +
-               next + "\n";
-    };
-    return ends(kRowLeft, label) + ends(kRowRight, label) +
-           set_line(line() + push_long(2) + line() + call_system(kRowLen, 1) + push_long(2) + op("SM_SUB_LONG") +
-                    call_system(kRowMid, 3)) +
-           label + ":\n";
-}
-
 // tr_orders.dbparm from the command line: empty, the file orders.db of the folder the
-// application runs in; "--db <DBParm>", that DBParm; otherwise the folder that holds orders.db.
+// application runs in; "--db <DBParm>", that DBParm; otherwise the folder that holds orders.db
+// (as it is: a folder given in quotes is no folder, and the database is reported as not opened).
 std::string dbparm_from_command_line()
 {
     const std::string dbparm = global(kTransactionRef) + field_lv("dbparm", kTransactionDbParm, 1);
     return set_line(op("SM_PUSH_LOCAL_VAR", kCommandLine) + call_system(kRowTrim, 1)) + line() + push_text("") +
            " SM_EQ_STRING 0 0\n SM_JUMPTRUE default_file\n" + line() + push_long(5) + call_system(kRowLeft, 2) +
-           push_text("--db ") + " SM_EQ_STRING 0 0\n SM_JUMPTRUE given_dbparm\n" + unquote("folder_unquoted") +
+           push_text("--db ") + " SM_EQ_STRING 0 0\n SM_JUMPTRUE given_dbparm\n" +
            set_line(push_text(sqlite_dbparm_head()) + line() + op("SM_CAT_STRING") + op("SM_POP_POP")) + dbparm +
            line() + push_text(sqlite_dbparm_tail(kDefaultDatabaseFile)) + op("SM_CAT_STRING") + op("SM_POP_POP") +
            op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
            "given_dbparm:\n" + set_line(line() + push_long(6) + call_system(kRowMidFrom, 2) + call_system(kRowTrim, 1)) +
-           unquote("dbparm_unquoted") + dbparm + line() + op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
+           dbparm + line() + op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
            "default_file:\n" + dbparm + push_text(sqlite_dbparm(kDefaultDatabaseFile)) + op("SM_ASSIGN_STRING", 2) +
            "connect:\n";
 }

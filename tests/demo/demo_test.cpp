@@ -22,15 +22,17 @@ constexpr const char* kTitle = "Quillenworks orders";
 // the menu (File: Exit).
 constexpr UINT kExit = 10001;
 
-// A folder of its own under the temporary folder, removed with what is in it.
+// A folder of its own beside the test program (not the shared temporary folder other test
+// programs clean up), removed with what is in it.
 class Folder {
 public:
     Folder()
     {
         static int made = 0;
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        path_ = std::string(temp) + "qwdemo_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++made);
+        char full[MAX_PATH];
+        const std::string name = "demo_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++made);
+        GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr);
+        path_ = full;
         CreateDirectoryA(path_.c_str(), nullptr);
     }
     ~Folder()
@@ -150,6 +152,22 @@ std::string box_text(HWND box)
     return all;
 }
 
+// Waits until the SQLite file is there and opens (a busy machine may be slow to show what the
+// demo's process wrote before it ended).
+bool database_ready(const std::string& file)
+{
+    for (DWORD waited = 0; waited < kTimeoutMs; waited += kPollMs) {
+        sqlite3* db = nullptr;
+        const bool opened = GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        if (opened)
+            return true;
+        Sleep(kPollMs);
+    }
+    return false;
+}
+
 // The test's own reading of an SQLite file: each row's columns as texts ("<null>" for null).
 using Rows = std::vector<std::vector<std::string>>;
 Rows query(const std::string& file, const std::string& sql)
@@ -191,7 +209,7 @@ TEST(Demo, FirstRunMakesAndSeedsItsDatabaseAndALaterRunKeepsIt)
     Folder folder;
     const std::string db = folder.file("orders.db");
     {
-        Demo demo("\"" + folder.path() + "\"");
+        Demo demo(folder.path());
         ASSERT_TRUE(demo.started());
         HWND window = demo.main_window();
         ASSERT_NE(window, nullptr) << "the orders window showed";
@@ -209,6 +227,7 @@ TEST(Demo, FirstRunMakesAndSeedsItsDatabaseAndALaterRunKeepsIt)
         PostMessageA(window, WM_COMMAND, kExit, 0);
         EXPECT_EQ(demo.exit_code(), 0u);
     }
+    ASSERT_TRUE(database_ready(db)) << db << " is there once the demo ended";
     EXPECT_EQ(single(db, "SELECT count(*) FROM customers"), "12");
     EXPECT_EQ(query(db, "SELECT count(*), min(order_id), max(order_id), count(DISTINCT order_id) FROM orders"),
               (Rows{{"300", "1", "300", "300"}}));
@@ -220,7 +239,7 @@ TEST(Demo, FirstRunMakesAndSeedsItsDatabaseAndALaterRunKeepsIt)
 
     query(db, "DELETE FROM orders WHERE order_id = 300");
     {
-        Demo demo("\"" + folder.path() + "\"");
+        Demo demo(folder.path());
         HWND window = demo.main_window();
         ASSERT_NE(window, nullptr);
         PostMessageA(window, WM_COMMAND, kExit, 0);
@@ -229,12 +248,12 @@ TEST(Demo, FirstRunMakesAndSeedsItsDatabaseAndALaterRunKeepsIt)
     EXPECT_EQ(single(db, "SELECT count(*) FROM orders"), "299") << "nothing seeded again";
 }
 
-// A database that cannot be opened (its folder does not exist) is reported in a message box with
-// the database's own text, and the demo ends with exit code 1 once the box is answered.
+// A database that cannot be opened (its folder, a path of the host, does not exist) is reported
+// in a message box with the database's own text, and the demo ends with exit code 1 once the box
+// is answered.
 TEST(Demo, ADatabaseThatCannotBeOpenedIsReported)
 {
-    Folder folder;
-    Demo demo("\"" + folder.file("no such folder") + "\"");
+    Demo demo("/nonexistent/qwdemo");
     ASSERT_TRUE(demo.started());
     HWND box = demo.wait_for("#32770", kTitle);
     ASSERT_NE(box, nullptr) << "the message box";
