@@ -203,6 +203,8 @@ TEST(ErrorTexts, BothFamiliesByCodeAndCodesWithoutText)
         {-6101, "OLEDISPATCHER No dispatchable object here"},
         {-6247, "QWOLE_CoerceVTypeToQWType Cant convert variant to QW type"},
         {-6280, "QWOLE_LoadRegTypeLibFromCLSID StringFromCLSID failed"},
+        {6001, "QWROICONTROL::DoDragDrop Cancel"},
+        {6002, "QWROICONTROL::DoDragDrop Cut"},
         {6003, "QWROI_FireQWExternalExceptionEvent Script not implemented"},
     };
     for (const auto& r : rows)
