@@ -13,34 +13,16 @@
 #include "graph/elements.h"
 #include "graph/graph.h"
 #include "graph/layout.h"
+#include "tests/support/dib_canvas.h"
 
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600, kSeries = 4, kPoints = 500;
 constexpr uint32_t kColours[kSeries] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
 
-struct Dib {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    Dib()
-    {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
-    }
-    ~Dib()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
+// The 800 x 600 32-bpp DIB both sides draw into.
+struct Dib : qw_test::Canvas {
+    Dib() : Canvas(kWidth, kHeight) { PatBlt(dc(), 0, 0, kWidth, kHeight, WHITENESS); }
 };
 
 void fail(benchmark::State& state, const char* why)
@@ -74,14 +56,14 @@ void ShowGraphSymbols(benchmark::State& state)
     }
     Dib dib;
     for (auto _ : state)
-        BGR_ShowGraphDirect(graph, dib.dc, dib.dc, 0, 0, kWidth, kHeight);
+        BGR_ShowGraphDirect(graph, dib.dc(), dib.dc(), 0, 0, kWidth, kHeight);
     // The first point of series 1 is a solid box in its colour.
     const qw::graph::Scene* drawn = qw::graph::graphScene(graph);
     const qw::graph::MarkerElement* first = nullptr;
     for (const auto& e : drawn ? drawn->elements() : decltype(drawn->elements()){})
         if (auto* m = dynamic_cast<const qw::graph::MarkerElement*>(e.get()); m && m->series == 1 && m->point == 1)
             first = m;
-    if (!first || GetPixel(dib.dc, first->x, first->y) != RGB(255, 0, 0))
+    if (!first || GetPixel(dib.dc(), first->x, first->y) != RGB(255, 0, 0))
         fail(state, "the first point's symbol is not stamped in its series' colour");
     BGR_DestroyGraph(graph);
     qwstg_end(storage);
@@ -93,22 +75,22 @@ void StretchBltSymbols(benchmark::State& state)
     static const WORD rows[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     HBITMAP symbol = CreateBitmap(8, 8, 1, 1, rows);
     Dib dib;
-    HDC source = CreateCompatibleDC(dib.dc);
+    HDC source = CreateCompatibleDC(dib.dc());
     HGDIOBJ old = SelectObject(source, symbol);
     for (auto _ : state) {
-        PatBlt(dib.dc, 0, 0, kWidth, kHeight, WHITENESS);
+        PatBlt(dib.dc(), 0, 0, kWidth, kHeight, WHITENESS);
         for (int s = 0; s < kSeries; ++s)
             for (int p = 0; p < kPoints; ++p) {
                 const int x = 40 + p * (kWidth - 80) / kPoints, y = 40 + (p * 7 + s * 13) % 90 * 5;
-                SetTextColor(dib.dc, RGB(0, 0, 0));
-                SetBkColor(dib.dc, RGB(255, 255, 255));
-                StretchBlt(dib.dc, x - 4, y - 4, 8, 8, source, 0, 0, 8, 8, SRCAND);
-                SetTextColor(dib.dc, kColours[s]);
-                SetBkColor(dib.dc, RGB(0, 0, 0));
-                StretchBlt(dib.dc, x - 4, y - 4, 8, 8, source, 0, 0, 8, 8, SRCPAINT);
+                SetTextColor(dib.dc(), RGB(0, 0, 0));
+                SetBkColor(dib.dc(), RGB(255, 255, 255));
+                StretchBlt(dib.dc(), x - 4, y - 4, 8, 8, source, 0, 0, 8, 8, SRCAND);
+                SetTextColor(dib.dc(), kColours[s]);
+                SetBkColor(dib.dc(), RGB(0, 0, 0));
+                StretchBlt(dib.dc(), x - 4, y - 4, 8, 8, source, 0, 0, 8, 8, SRCPAINT);
             }
     }
-    if (GetPixel(dib.dc, 40, 40) != RGB(255, 0, 0))
+    if (GetPixel(dib.dc(), 40, 40) != RGB(255, 0, 0))
         fail(state, "the reference's first stamp is not in its colour");
     SelectObject(source, old);
     DeleteDC(source);

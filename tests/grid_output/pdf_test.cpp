@@ -609,20 +609,22 @@ void renderVisibility(RF_INSTANCE* grid, qwstg_context* stg, qwstg_subpool* pool
     renderFixed(grid, stg, pool, text, length, capacity);
 }
 
+// A grid with a graph object "chart", a text and a column whose visibility is an expression.
+constexpr char kGraphAndTwoObjects[] =
+    "release 9;\nrowframe(units=1)\ndetail(height=60)\n"
+    "table(column=(type=char(10) name=c) column=(type=long name=x))\n"
+    "graph(band=detail name=chart x='10' y='10' width='50' height='30' graphtype='1' category=\"c\" "
+    "values=\"x\")\n"
+    "text(band=detail name=label text=\"t\" x='70' y='10' width='40' height='20')\n"
+    "column(band=detail id=2 name=x x='120' y='10' width='40' height='20' visible=\"1~tif(x > 0, 1, 0)\")\n"
+    "data(\"A\" 5 \"B\" 7)\nexport.pdf(method=1)\n";
+
 TEST_F(Fop, AGraphSavedAsPdfIsTheOnlyVisibleObjectOfACopy)
 {
     RF_SAVEAS_HOOKS rows{};
     rows.render_xslfo = renderVisibility;
     rfSaveAsExchangeHooks(rows);
-    const std::string syntax =
-        "release 9;\nrowframe(units=1)\ndetail(height=60)\n"
-        "table(column=(type=char(10) name=c) column=(type=long name=x))\n"
-        "graph(band=detail name=chart x='10' y='10' width='50' height='30' graphtype='1' category=\"c\" "
-        "values=\"x\")\n"
-        "text(band=detail name=label text=\"t\" x='70' y='10' width='40' height='20')\n"
-        "column(band=detail id=2 name=x x='120' y='10' width='40' height='20' visible=\"1~tif(x > 0, 1, 0)\")\n"
-        "data(\"A\" 5 \"B\" 7)\nexport.pdf(method=1)\n";
-    qwt::GridWindow grid(host_, syntax.c_str());
+    qwt::GridWindow grid(host_, kGraphAndTwoObjects);
     RF_INSTANCE* g = grid.instance();
     EXPECT_EQ(rfGraphSaveAsPdf(g, "chart", pdf_.c_str()), 0);
     EXPECT_NE(g_rendered, g) << "a copy was exported";
@@ -645,16 +647,9 @@ TEST_F(Fop, TheGraphEnginesRowReachesTheExport)
     rfSaveAsExchangeHooks(rows);
     auto pdf = graph_hooks().rows().grid_graph_pdf;
     ASSERT_NE(pdf, nullptr);
-    const std::string syntax =
-        "release 9;\nrowframe(units=1)\ndetail(height=60)\n"
-        "table(column=(type=char(10) name=c) column=(type=long name=x))\n"
-        "graph(band=detail name=chart x='10' y='10' width='50' height='30' graphtype='1' category=\"c\" "
-        "values=\"x\")\n"
-        "text(band=detail name=label text=\"t\" x='70' y='10' width='40' height='20')\n"
-        "data(\"A\" 5 \"B\" 7)\nexport.pdf(method=1)\n";
-    qwt::GridWindow grid(host_, syntax.c_str());
+    qwt::GridWindow grid(host_, kGraphAndTwoObjects);
     pdf(grid.instance(), "chart", pdf_.c_str());
-    EXPECT_EQ(g_visible, "chart=1 label=0 ");
+    EXPECT_EQ(g_visible, "chart=1 label=0 x=0 ");
     EXPECT_EQ(qwt::file_bytes(pdf_), "%PDF-standin FOP\n<fo:root/>");
 }
 
