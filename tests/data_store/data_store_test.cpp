@@ -265,6 +265,20 @@ protected:
         return text ? text : "<null>";
     }
 
+    // The printer of the print tests' fixture made the session's printer through the system
+    // functions' SetPrinter, printing into the file `leaf` beside the test (deleted first): its
+    // full path.
+    std::string use_ps_printer(OB_RTINST* functions, const char* leaf)
+    {
+        char path[MAX_PATH];
+        GetFullPathNameA(leaf, MAX_PATH, path, nullptr);
+        DeleteFileA(path);
+        const std::string printer = std::string("QwTest PostScript\twineps.drv\t") + path;
+        OT_DATA_NODE out{};
+        invoke(functions, kSetPrinter, {text_arg(printer.c_str())}, &out);
+        EXPECT_EQ(static_cast<short>(out.data), 1);
+        return path;
+    }
     // A new ds_refusing store, its library put on the list behind the runtime's; the session runs
     // p-code from here on, as the store's event is a script.
     OB_RTINST* make_refusing()
@@ -751,12 +765,7 @@ TEST_F(DataStore, PrintRowframePrintsTheStoresRowsOnTheJobsPage)
     ASSERT_EQ(static_cast<short>(out.data), 1);
     ASSERT_NE(FN_RFGetHandle(s, store), nullptr);
 
-    char path[MAX_PATH];
-    GetFullPathNameA("qwds_rows.ps", MAX_PATH, path, nullptr);
-    DeleteFileA(path);
-    const std::string printer = std::string("QwTest PostScript\twineps.drv\t") + path;
-    invoke(functions, kSetPrinter, {text_arg(printer.c_str())}, &out);
-    ASSERT_EQ(static_cast<short>(out.data), 1);
+    const std::string path = use_ps_printer(functions, "qwds_rows.ps");
     invoke(functions, kPrintOpen, {text_arg("rows")}, &out);
     const long job = static_cast<long>(out.data);
     ASSERT_GT(job, 0);
@@ -906,13 +915,8 @@ TEST_F(Windowless, AStoreWithoutAWindowPrintsItsRows)
     obthis* s = session;
     OB_RTINST* functions = make(kSystemFunctions);
     ASSERT_NE(functions, nullptr);
-    char path[MAX_PATH];
-    GetFullPathNameA("qwds_windowless_rows.ps", MAX_PATH, path, nullptr);
-    DeleteFileA(path);
-    const std::string printer = std::string("QwTest PostScript\twineps.drv\t") + path;
+    const std::string path = use_ps_printer(functions, "qwds_windowless_rows.ps");
     OT_DATA_NODE out{};
-    invoke(functions, kSetPrinter, {text_arg(printer.c_str())}, &out);
-    ASSERT_EQ(static_cast<short>(out.data), 1);
     OB_RTINST* store = make_class("ds_printing", {{"printstart", count_row(kDataStore) + kAnswerZero, "pagesmax"}});
     ASSERT_NE(store, nullptr);
     invoke(store, kCreate, {text_arg(kStoredRows)}, &out);
