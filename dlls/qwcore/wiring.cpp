@@ -1,10 +1,10 @@
 // qwcore's wiring: row by row, which folder fills which seam of the runtime's hook tables, and
 // the load steps of process attach with the owner of each.
-// A row whose owner is not built yet is listed with its future owner and stays empty; when the
-// owner lands, it fills the row here (and, if a run cannot go on without it, marks the row
-// required in its table). A row that calls down a floor (into objects/ from the interpreter)
-// stays a row only until its owner lands; the owner then gives the call a plain function in its
-// front door and the row leaves its table. Relies on the front doors of every folder named here.
+// Every row whose owner exists is filled here (a row a run cannot go without is marked required
+// in its table); the rows left empty are listed, each with the reason, in
+// dlls/qwcore/absent_rows.txt, which the CTest entry wiring_complete holds to the tables. A row
+// that calls down a floor or within one stays a row only while a plain call would make a cycle
+// of libraries. Relies on the front doors of every folder named here.
 #include "dlls/qwcore/wiring.h"
 
 #include <winsock.h>

@@ -53,8 +53,6 @@ HWND rfCreateRichTextWindow(DWORD ex_style, const char* text, DWORD style, int x
                             HWND parent, HMENU menu, RF_INSTANCE* instance);
 /* 1 when the top-level window of the window belongs to the dialog editor ("dlgedit.exe"). */
 int rfIsDialogEditorHost(HWND window);
-/* The table of the pending handlers' stand-ins (handlers.h), for the wiring. */
-void rfViewPendingHandlerRows(RF_VIEW_HANDLERS* rows);
 /* Whether themed drawing is in force: the visual-styles library loaded by a live theme helper,
  * the system's style active and the program themed with a manifest (paint/draw_service.cpp). */
 int rfThemeActive();
