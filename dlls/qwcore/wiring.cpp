@@ -295,7 +295,8 @@ void install_window_layer_rows()
     // ole: the automation objects of a session started from its launcher
     rows.create_class_objects = [](obthis*) { return fnComRegisterClassObjects(); };
     rows.destroy_class_objects = [](obthis*, void* registration) { fnComRevokeClassObjects(registration); };
-    // ole (not built): ole_term
+    // ole: the end of a window-layer session gives back a reference of its thread's OLE record
+    rows.ole_term = [](obthis*) { QWROI_Term(); };
     fn_install_layer_hooks(rows);
 }
 
@@ -693,8 +694,17 @@ void install_controls_rows()
         strcpy(port, prt);
         return 1;
     };
-    // windows: the toolbars' control records, colours and events (client_object: not built)
+    // windows: the toolbars' control records, colours and events
     rows.control_record = [](HWND window) -> void* { return FN_CtlFromHwnd(window); };
+    // windows: the object of the client window's control record, asked for the client-adjust
+    //   interface (an object has the shape of IUnknown)
+    rows.client_object = [](HWND client) -> IUnknown* {
+        CTLDATA* record = FN_CtlFromHwnd(client);
+        auto* object = record ? reinterpret_cast<IUnknown*>(record->object) : nullptr;
+        if (object)
+            object->AddRef();
+        return object;
+    };
     rows.color_resolve = [](unsigned long colour) { return FN_ColorResolve(colour); };
     rows.fire_event_hwnd = [](HWND window, WPARAM wparam, LPARAM lparam, long event_id) {
         return FN_EvtFireHwnd(window, wparam, lparam, event_id);
