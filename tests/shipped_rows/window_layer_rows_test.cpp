@@ -72,6 +72,7 @@ protected:
         client = CreateWindowExA(0, "STATIC", "client", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, frame, nullptr, nullptr,
                                  nullptr);
         ASSERT_TRUE(frame && client);
+        ShowWindow(frame, SW_SHOWNOACTIVATE);
         property = GlobalFindAtomA("CTLDATA");
         ASSERT_NE(property, 0);
     }
@@ -105,6 +106,7 @@ TEST_F(WindowLayerRows, TheClientObjectAdjustsTheToolbarsFreeRectangle)
     ClientObject object(true, client);
     record.object = reinterpret_cast<OB_RTINST*>(static_cast<IUnknown*>(&object));
     ASSERT_TRUE(SetPropA(client, MAKEINTATOM(property), &record));
+    ASSERT_TRUE(IsWindowVisible(client));
     const RECT r = laid_out_client();
     EXPECT_EQ(object.given.left, 0);
     EXPECT_EQ(object.given.top, 0);
