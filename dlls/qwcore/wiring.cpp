@@ -328,7 +328,7 @@ void install_builtins_system_rows()
     builtins_install_system_hooks(rows);
 }
 
-// The interpreter (interpreter/) calls the layers above it and owners not built yet.
+// The interpreter (interpreter/) calls the layers above it.
 void install_interpreter_rows()
 {
     RT_HOOKS rows = {};
