@@ -13,6 +13,7 @@
 #include "grid/export/storage/storage.h"
 #include "grid/export/xslfo/xslfo.h"
 #include "grid/view/handlers.h"
+#include "grid/view/rendering_engine.h"
 #include "grid/view/view.h"
 #include "grid/web/web.h"
 
@@ -250,7 +251,8 @@ void install_wiring()
     // SetFullState, which swaps a grid built from an image into the script object.
     data.get_full_state = rfGetFullStateBlobWorker;
     data.set_full_state = rfScriptSetFullState;
-    // The label style of a windowless grid's set-up (grid/view).
+    // The screen renderer and the label style of a windowless grid's set-up (grid/view).
+    data.renderer_setup = rfScreenRendererSetup;
     data.label_style_setup = rfLabelStyleSetup;
     // The OLE objects marked for a resend after a data change (grid/view/ole).
     data.ole_reset = [](RF_INSTANCE* instance) { rfOleResetInstance(instance, 0); };
