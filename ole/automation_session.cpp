@@ -249,7 +249,7 @@ void Session::StopRuntime()
     if (storage_)
         qwstg_end(storage_);
     storage_ = nullptr;
-    QWROI_Term();  // the reference the start took
+    // The reference the start took went back with the runtime's window layer (FN_Uninit).
 }
 
 HRESULT Session::Fail(unsigned short code)
@@ -520,7 +520,7 @@ long Session::StartRuntime()
         made->transaction_server = 1;
     runtime = made;
     storage_ = storage;
-    QWROI_Init();  // one more reference of the thread's record, given back when the runtime stops
+    QWROI_Init();  // one more reference of the thread's record, which the runtime's FN_Uninit gives back
     host_context_ = CreateContextProvider();
     if (host_context_)
         ob_set_session_icontext(runtime, host_context_);

@@ -18,7 +18,7 @@ VARTYPE TypeToVarType(unsigned short type);
 unsigned short VarTypeToType(VARTYPE vt);
 VARTYPE ValueVarType(obthis* s, const OT_DATA_NODE* value);
 /* Writes the value into the VARIANT without changing its vt (a blob excepted); the session
- * object (null here until automation serving lands) wraps script objects. */
+ * object of an automation session serving the call (null for none) wraps script objects. */
 long StoreValueInVariant(obthis* s, OT_DATA_NODE* value, VARIANT* destination, void* session_object);
 long ObDataToVariant(obthis* s, OT_DATA_NODE* value, VARIANT* result, void* session_object);
 long VariantToObData(obthis* s, VARIANT* source, OT_DATA_NODE* target, int blob_mode);

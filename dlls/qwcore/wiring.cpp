@@ -1,10 +1,10 @@
 // qwcore's wiring: row by row, which folder fills which seam of the runtime's hook tables, and
 // the load steps of process attach with the owner of each.
-// A row whose owner is not built yet is listed with its future owner and stays empty; when the
-// owner lands, it fills the row here (and, if a run cannot go on without it, marks the row
-// required in its table). A row that calls down a floor (into objects/ from the interpreter)
-// stays a row only until its owner lands; the owner then gives the call a plain function in its
-// front door and the row leaves its table. Relies on the front doors of every folder named here.
+// Every row whose owner exists is filled here (a row a run cannot go without is marked required
+// in its table); the rows left empty are listed, each with the reason, in
+// dlls/qwcore/absent_rows.txt, which the CTest entry wiring_complete holds to the tables. A row
+// that calls down a floor or within one stays a row only while a plain call would make a cycle
+// of libraries. Relies on the front doors of every folder named here.
 #include "dlls/qwcore/wiring.h"
 
 #include <winsock.h>
@@ -295,7 +295,8 @@ void install_window_layer_rows()
     // ole: the automation objects of a session started from its launcher
     rows.create_class_objects = [](obthis*) { return fnComRegisterClassObjects(); };
     rows.destroy_class_objects = [](obthis*, void* registration) { fnComRevokeClassObjects(registration); };
-    // ole (not built): ole_term
+    // ole: the end of a window-layer session gives back a reference of its thread's OLE record
+    rows.ole_term = [](obthis*) { QWROI_Term(); };
     fn_install_layer_hooks(rows);
 }
 
@@ -327,7 +328,7 @@ void install_builtins_system_rows()
     builtins_install_system_hooks(rows);
 }
 
-// The interpreter (interpreter/) calls the layers above it and owners not built yet.
+// The interpreter (interpreter/) calls the layers above it.
 void install_interpreter_rows()
 {
     RT_HOOKS rows = {};
@@ -693,8 +694,17 @@ void install_controls_rows()
         strcpy(port, prt);
         return 1;
     };
-    // windows: the toolbars' control records, colours and events (client_object: not built)
+    // windows: the toolbars' control records, colours and events
     rows.control_record = [](HWND window) -> void* { return FN_CtlFromHwnd(window); };
+    // windows: the object of the client window's control record, asked for the client-adjust
+    //   interface (an object has the shape of IUnknown)
+    rows.client_object = [](HWND client) -> IUnknown* {
+        CTLDATA* record = FN_CtlFromHwnd(client);
+        auto* object = record ? reinterpret_cast<IUnknown*>(record->object) : nullptr;
+        if (object)
+            object->AddRef();
+        return object;
+    };
     rows.color_resolve = [](unsigned long colour) { return FN_ColorResolve(colour); };
     rows.fire_event_hwnd = [](HWND window, WPARAM wparam, LPARAM lparam, long event_id) {
         return FN_EvtFireHwnd(window, wparam, lparam, event_id);

@@ -1,7 +1,8 @@
 // qwrfeng's wiring: row by row, which grid folder fills which seam of the engine's hook tables.
-// A row whose owner is not built yet is listed with its future owner and stays empty; when the
-// owner lands, it fills the row here. Calls to the same floor or below are plain calls and appear
-// nowhere here. Relies on the front doors of every folder that fills a row.
+// Every row whose owner exists is filled here; the rows left empty are listed, each with the reason,
+// in dlls/qwrfeng/absent_rows.txt, which the CTest entry wiring_complete holds to the tables. Calls
+// to the same floor or below are plain calls and appear nowhere here. Relies on the front doors of
+// every folder that fills a row.
 #include "dlls/qwrfeng/wiring.h"
 #include "graph/graph.h"
 #include "graph/hooks.h"
@@ -12,6 +13,7 @@
 #include "grid/export/storage/storage.h"
 #include "grid/export/xslfo/xslfo.h"
 #include "grid/view/handlers.h"
+#include "grid/view/rendering_engine.h"
 #include "grid/view/view.h"
 #include "grid/web/web.h"
 #include "foundation/foundation.h"
@@ -41,8 +43,8 @@ int describeXml(RF_INSTANCE* instance, int kind, RF_SYNTAX_WRITER* writer)
 void install_wiring()
 {
     // grid/model calls up to the presentation (grid/view: the name index; the column regions'
-    // build, rebuild, re-sort, layout and object check; the preview's geometry, device_scale; not built
-    // yet: ole_controls_destroy) and to export (grid/export: the
+    // build, rebuild, re-sort, layout and object check; the preview's geometry and device scale;
+    // the OLE controls of an object) and to export (grid/export: the
     // setting blocks it reads and writes, the default links, their Describe properties and their
     // release; grid/export/saved: the release of a loaded grid's nested-storage record), and to
     // the rows (grid/data: the rows of a grid that goes away).
@@ -103,12 +105,13 @@ void install_wiring()
     // grid/data calls up to the presentation (grid/view: row positions, page layout, scroll bars and
     // the scroll requests, the focus cell, object and window repaint, row, cell, check-box,
     // radio-button and drop-down button rectangles, the screen renderer, label style, mask states,
-    // OLE, the band under a point, dialog help, drop-down list refill).
+    // OLE, the band under a point, dialog help, drop-down list refill, printing), to export
+    // (grid/export: SaveAs, import, the full state, the loads of nested children), to the web
+    // generation (grid/web) and to authoring (grid/authoring: the crosstab, query mode, dialogs).
     // Syntax from SQL is a plain export of grid/authoring, bound by the transaction class by name, and
     // takes no row here; a nested report's rows load through load_nested_rows below.
     // rfSendMessage reaches the grid window procedure (grid/view) for every window but a rich-text
     // grid's.
-    // The screen renderer's invalidation and update of the grid window (grid/view) are filled.
     RF_DATA_HOOKS data{};
     data.window_proc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
         return rfWinProc(window, message, wparam, lparam);
@@ -250,7 +253,8 @@ void install_wiring()
     // SetFullState, which swaps a grid built from an image into the script object.
     data.get_full_state = rfGetFullStateBlobWorker;
     data.set_full_state = rfScriptSetFullState;
-    // The label style of a windowless grid's set-up (grid/view).
+    // The screen renderer and the label style of a windowless grid's set-up (grid/view).
+    data.renderer_setup = rfScreenRendererSetup;
     data.label_style_setup = rfLabelStyleSetup;
     // The OLE objects marked for a resend after a data change (grid/view/ole).
     data.ole_reset = [](RF_INSTANCE* instance) { rfOleResetInstance(instance, 0); };
@@ -343,14 +347,11 @@ void install_wiring()
     };
     rfScriptInstallHooks(script);
 
-    // The grid window procedure's handlers of the presentation Parts still to come (painting,
-    // input, scrolling, editing, printing, OLE, graphs) and of the items' edit cancel: grid/view's
-    // stand-ins (the paint stand-in validates the window and fills its background; every other row
-    // stays empty and its message answers 0). Each owner fills its row here when it lands.
-    // Mouse and keyboard input and the current cell (grid/view: window/input.cpp, edit/).
+    // The grid window procedure's handlers (grid/view), a table of the presentation's own library.
+    // Mouse and keyboard input, the current cell and the items' edit cancel (grid/view:
+    // window/input.cpp, edit/).
     RF_VIEW_HANDLERS handlers{};
     handlers.device_scale = rfDeviceScale;
-    rfViewPendingHandlerRows(&handlers);
     rfViewInputHandlerRows(&handlers);
     // Scrolling and the cursor (grid/view/scroll).
     handlers.on_hscroll = rfOnHScroll;

@@ -34,11 +34,14 @@ struct Kept {
     std::vector<std::string> libraries;
     bool has_title = false;
     std::string title;
+    void* screen_renderer; /* made for this record: it draws for the record, not for its contents */
+    void* renderer;
 
     explicit Kept(const RF_INSTANCE* i)
         : stg(i->stg), hwnd(i->hwnd), session(i->session), vm_object(i->vm_object), object_storage(i->object_storage),
           session_mark(i->session_mark), resize_cursor(i->resize_cursor), row_resize_cursor(i->row_resize_cursor),
-          notify_func(i->notify_func), events(rfHostEvents(i))
+          notify_func(i->notify_func), events(rfHostEvents(i)),
+          screen_renderer(i->screen_renderer), renderer(i->renderer)
     {
         memcpy(tag, i->tag, sizeof tag);
         if (const auto* names = static_cast<char* const*>(i->library_list)) {
@@ -63,6 +66,8 @@ struct Kept {
         i->session_mark = session_mark;
         i->resize_cursor = resize_cursor;
         i->row_resize_cursor = row_resize_cursor;
+        i->screen_renderer = screen_renderer;
+        i->renderer = renderer;
     }
     /* The host's settings on the record whose contents (and pool) are in place. */
     void restoreHostSettings(RF_INSTANCE* i) const
@@ -157,6 +162,8 @@ int rfTakeContents(RF_INSTANCE* inst, RF_INSTANCE* compiled)
     void* criteria = hooks.query_carry_out && hooks.query_carry_in ? hooks.query_carry_out(inst) : nullptr;
     Kept kept(inst);
     releaseContents(inst);
+    if (compiled->screen_renderer && hooks.release_renderer)
+        hooks.release_renderer(compiled);
     memcpy(inst, compiled, sizeof *inst);
     kept.restore(inst);
     inst->contents_stg = compiled->stg; /* with stg_pool, the compile's sub-pool */

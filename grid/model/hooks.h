@@ -101,6 +101,9 @@ struct OT_DATA_NODE;
     /* Presentation: destroys the edit-style table of a grid freed without a window, and with it \
      * its drop-down child grids; without it a windowless grid has no table. */                  \
     X(optional, void, release_edit_styles, (RF_INSTANCE * instance))                               \
+    /* Presentation: deletes the screen renderer of a grid freed without a window (the set-up of \
+     * a windowless grid made it); without it a windowless grid has none. */                     \
+    X(optional, void, release_renderer, (RF_INSTANCE * instance))                                  \
     /* Presentation: builds the column region list of the grid and crosstab styles. */             \
     X(optional, void, region_list_build, (RF_INSTANCE * instance))                                 \
     /* Presentation: recomputes the device scaling (print preview geometry). */                    \

@@ -128,6 +128,8 @@ void rfInstanceRelease(RF_INSTANCE* instance)
         rfModelHooks().release_cursors(instance);
     if (instance->edit_styles && rfModelHooks().release_edit_styles)
         rfModelHooks().release_edit_styles(instance);
+    if (instance->screen_renderer && rfModelHooks().release_renderer)
+        rfModelHooks().release_renderer(instance);
     if (instance->definition && rfModelHooks().release_rows)
         rfModelHooks().release_rows(instance);
     if (instance->definition && rfModelHooks().release_chains)

@@ -1,8 +1,7 @@
-/* The handlers the grid window procedure calls whose Parts of the presentation (input,
- * scrolling, editing, printing, OLE, graphs) and of the other grid subsystems come later: one
- * table of rows, filled by qwrfeng's wiring with the stand-ins of pending_stub.cpp and replaced
- * row by row as each owner lands. Tests exchange the table for recording rows. A row that is
- * empty is skipped by its caller with the answer of the stand-in (0, or nothing). */
+/* The handlers the grid window procedure calls for input, scrolling, the current cell, printing
+ * and OLE objects: one table of rows, filled by qwrfeng's wiring from the presentation's folders.
+ * Tests exchange the table for recording rows. A row that is empty is skipped by its caller with
+ * a plain answer (0, or nothing). */
 #ifndef QW_GRID_VIEW_HANDLERS_H
 #define QW_GRID_VIEW_HANDLERS_H
 
@@ -39,8 +38,7 @@ struct RF_INSTANCE;
     X(optional, void, ole_reset, (RF_INSTANCE * instance, int all))                              \
     X(optional, void, ole_blob_destroy_all, (RF_INSTANCE * instance))                            \
     X(optional, void, label_style_setup, (RF_INSTANCE * instance))                               \
-    X(optional, void, device_scale, (RF_INSTANCE * instance))                                    \
-    X(optional, void, region_list_build, (RF_INSTANCE * instance))
+    X(optional, void, device_scale, (RF_INSTANCE * instance))
 QW_HOOK_ROWS(RF_VIEW_HANDLERS, RF_VIEW_HANDLERS_TABLE)
 
 /* The rows in force, their installation (non-null rows) and their exchange (tests). */

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <initializer_list>
 #include "grid/view/handlers.h"
+#include "grid/view/rendering_engine.h"
 #include "grid/view/view.h"
 
 namespace {
@@ -178,6 +179,7 @@ void rfViewModelRows(RF_MODEL_HOOKS* rows)
     rfRegionModelRows(rows);
     rows->label_style_setup = rfLabelStyleSetup;
     rows->release_edit_styles = rfDestroyEditStyles;
+    rows->release_renderer = rfScreenRendererRelease;
     rows->create_edit_control = rfCreateEditControl;
     rows->share_parent_transaction = rfShareParentTransaction;
     rows->ole_invoke_method = rfOleInvokeMethod;

@@ -142,3 +142,18 @@ void rfScreenRendererDelete(rf_render_to_screen* renderer)
 {
     delete renderer;
 }
+
+void rfScreenRendererSetup(RF_INSTANCE* grid)
+{
+    if (!grid->screen_renderer)
+        grid->screen_renderer = rfScreenRendererNew(grid);
+    grid->renderer = grid->screen_renderer;
+}
+
+void rfScreenRendererRelease(RF_INSTANCE* grid)
+{
+    if (grid->renderer == grid->screen_renderer)
+        grid->renderer = nullptr;
+    rfScreenRendererDelete(static_cast<rf_render_to_screen*>(grid->screen_renderer));
+    grid->screen_renderer = nullptr;
+}

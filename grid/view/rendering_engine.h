@@ -74,5 +74,9 @@ public:
 /* Makes the screen engine of a grid (null when memory ran out) and destroys it. */
 rf_render_to_screen* rfScreenRendererNew(RF_INSTANCE* grid);
 void rfScreenRendererDelete(rf_render_to_screen* renderer);
+/* The screen engine of a grid set up without a window, made once: both its current and its screen
+ * renderer, so that its repaints and updates go nowhere; and its deletion with such a grid. */
+void rfScreenRendererSetup(RF_INSTANCE* grid);
+void rfScreenRendererRelease(RF_INSTANCE* grid);
 
 #endif

@@ -53,8 +53,6 @@ HWND rfCreateRichTextWindow(DWORD ex_style, const char* text, DWORD style, int x
                             HWND parent, HMENU menu, RF_INSTANCE* instance);
 /* 1 when the top-level window of the window belongs to the dialog editor ("dlgedit.exe"). */
 int rfIsDialogEditorHost(HWND window);
-/* The table of the pending handlers' stand-ins (handlers.h), for the wiring. */
-void rfViewPendingHandlerRows(RF_VIEW_HANDLERS* rows);
 /* Whether themed drawing is in force: the visual-styles library loaded by a live theme helper,
  * the system's style active and the program themed with a manifest (paint/draw_service.cpp). */
 int rfThemeActive();
@@ -87,8 +85,7 @@ HPALETTE rfObjectPalette(RF_GOB* object);
 struct RF_EDIT_STYLE;
 RF_EDIT_STYLE* rfCurrentEditStyle(RF_INSTANCE* instance);
 uint32_t rfCurrentEditFlags(RF_INSTANCE* instance);
-/* Stand-in until drop-downs are built (edit/dropdown_stub.cpp): the drop-down list put back beside
- * the edit control. The edit style's brush, the focus frame and the drop-down grid's row lookups
+/* The drop-down list put back beside the edit control (edit/dropdowns.cpp). The edit style's brush, the focus frame and the drop-down grid's row lookups
  * are edit/'s (edit.h). */
 void rfRepositionDropDown(RF_INSTANCE* instance);
 
@@ -369,7 +366,8 @@ void rfSortTabOrder(RF_INSTANCE* instance);
 /* Rebuilds sparse_objects and sparse_count from sparse_text: tab-separated column numbers
  * (their display objects) and object names; entries that find nothing are skipped. */
 void rfParseSparseList(RF_INSTANCE* instance);
-/* ---- Stand-ins until the presentation is built (presentation_stub.cpp). */
+/* ---- The display texts of items (edit/display_values.cpp), and the evaluator's and the object
+ *      model's rows of this folder (eval_rows.cpp, name_index.cpp). */
 /* A primary row's item as display text: through the column's code table, or in the default
  * display masks ("" for null). */
 void rfDisplayValueOfItem(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column);
@@ -407,9 +405,9 @@ void rfLabelOutlines(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 #define RF_IDS_TOO_MANY_LABELS 1001
 void rfDrawCellFocusFrame(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 /* The cells of the edit styles (check boxes, radio buttons, drop-down cells in the rectangle for
- * the row) and a column's value list rebuilt from its values text (grid/view/edit/edit_cells_stub.cpp
- * until they are built), the edit control of a column object (edit.h), and the mark of a mouse
- * selection over an object (grid/view/scroll/selection_stub.cpp). The current cell's focus frame
+ * the row) and a column's value list rebuilt from its values text (grid/view/edit/check_radio.cpp,
+ * dropdowns.cpp, value_lists.cpp), the edit control of a column object (edit.h), and the mark of
+ * a mouse selection over an object (grid/view/scroll/selection.cpp). The current cell's focus frame
  * (rfDrawCellFocusFrame) is edit/current_cell.cpp's. */
 void rfDrawCheckBoxCell(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, const RECT* rect, int32_t row);
 void rfDrawRadioButtonCell(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, RF_GOB* object, const RECT* rect,

@@ -19,6 +19,7 @@
 #include "builtins/print/print_builtins.h"
 #include "database/esql/esql.h"
 #include "foundation/services.h"
+#include "grid/model/model.h"
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
 #include "tests/database/fixture.h"
@@ -944,6 +945,27 @@ TEST_F(Windowless, AStoreWithoutAWindowFiresItsEvents)
 // A store without a window takes SetActionCode through its grid instance, as its notifications
 // take their return code.
 TEST_F(Windowless, SetActionCodeInAnEventSetsItsReturnCode) { expect_action_codes_taken(); }
+
+// A windowless store's grid is set up with a screen renderer of its own in force, through which
+// its repaints and updates go nowhere (no window of the desktop is invalidated for it); a second
+// Create sets up the new grid so too.
+TEST_F(Windowless, AStoresGridDrawsThroughAScreenRendererOfItsOwn)
+{
+    obthis* s = session;
+    OB_RTINST* store = make(kDataStore);
+    ASSERT_NE(store, nullptr);
+    OT_DATA_NODE out{};
+    for (const char* syntax : {kStoredRows, kSyntax}) {
+        invoke(store, kCreate, {text_arg(syntax)}, &out);
+        ASSERT_EQ(static_cast<short>(out.data), 1);
+        auto* grid = static_cast<RF_INSTANCE*>(ob_get_underlying_object(s, store));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->hwnd, nullptr);
+        EXPECT_NE(grid->screen_renderer, nullptr);
+        EXPECT_EQ(grid->renderer, grid->screen_renderer);
+    }
+    destroy(store);
+}
 
 // A grid control on a window: its record filled from the object, its window the engine's grid
 // made from the syntax of field 15, a child of the window, the grid its object's, the dot

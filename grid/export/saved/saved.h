@@ -68,8 +68,8 @@ long rfSaveDataByWindow(IStorage* storage, HWND window, long row_headers);
  * it is missing, too large, unreadable or does not compile. */
 RF_INSTANCE* rfCompileFromSource(IStorage* storage, obthis* session, unsigned child);
 
-/* The stand-ins of the refresh after a load: each step of rfLoadDataStorage's refresh goes
- * through this table, which tests exchange for recording rows. */
+/* The steps of the refresh after a load: each step of rfLoadDataStorage's refresh goes through
+ * this table of the real steps (grid_storage.cpp), which tests exchange for recording rows. */
 struct RF_LOAD_REFRESH {
     int (*sort_rows)(RF_INSTANCE* grid);
     int (*apply_filter)(RF_INSTANCE* grid);

@@ -191,8 +191,8 @@ long QWAPI rfControlStyle(long a, long b, long c, long d);
 INT_PTR QWAPI rfControlStyleDlgProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 QW_EXTERN_C_END
 
-/* ---- Entries of tracking and OLE that input calls (stand-ins until their owners land): the
- *      preview margins and the OLE object activations. Navigation, the split bar and the range
+/* ---- Entries of tracking and OLE that input calls (print/preview.cpp, ole/): the preview
+ *      margins and the OLE object activations. Navigation, the split bar and the range
  *      selection are scroll/scroll.h's, the grid style's column drag styles/grid_style.h's. */
 void rfPreviewMarginDragStart(RF_INSTANCE* grid, int x, int y);
 void rfPreviewMarginDragLine(RF_INSTANCE* grid, int x, int y);

@@ -153,8 +153,7 @@ QW_EXTERN_C_BEGIN
 int QWAPI rfSelectNormalizeComp(RF_INSTANCE* grid, void* a, void* b);
 QW_EXTERN_C_END
 
-/* ---- What scrolling calls of its neighbours' later Parts (stand-ins in their folders until they
- *      land). */
+/* ---- What scrolling calls of its neighbours (print/ and edit/). */
 /* Print-preview paging (grid/view/print): the preview's vertical range (1 when the bar was shown
  * or hidden), its WM_VSCROLL, its navigation (the result of rfNavigate) and the margin cursor. */
 int rfSetVScrollRangePreview(RF_INSTANCE* grid);

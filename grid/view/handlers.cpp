@@ -1,6 +1,6 @@
-/* The table of the handlers whose Parts come later (handlers.h): no stand-in row is filled, so
- * every caller takes its plain answer (0, or nothing) until the owner's row is installed.
- * Relies on the object model's instance record. */
+/* The table of the grid window procedure's handlers (handlers.h): the rows qwrfeng's wiring
+ * installs, which the window procedure and the current cell call. Relies on the hook-table
+ * template. */
 #include "grid/view/handlers.h"
 #include "grid/view/view.h"
 
@@ -13,5 +13,3 @@ qw::foundation::HookTable<RF_VIEW_HANDLERS> g_handlers;
 const RF_VIEW_HANDLERS& rfViewHandlers() { return g_handlers.rows(); }
 void rfViewInstallHandlers(const RF_VIEW_HANDLERS& rows) { g_handlers.install(rows); }
 RF_VIEW_HANDLERS rfViewExchangeHandlers(const RF_VIEW_HANDLERS& rows) { return g_handlers.exchange(rows); }
-
-void rfViewPendingHandlerRows(RF_VIEW_HANDLERS*) {}
