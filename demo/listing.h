@@ -68,10 +68,16 @@ inline std::string assign_created(const std::string& name, unsigned index, const
 
 // A routine of the object pushed before its `count` arguments, by its vtable row; the result
 // stays on the stack.
-inline std::string call_routine(unsigned row, const std::string& name, unsigned count)
+inline std::string call_routine(unsigned row, const std::string& name, unsigned count,
+                                const std::string& mnemonic = "SM_DOTFUNCCALL")
 {
-    return " SM_DOTFUNCCALL call(" + std::to_string(row) + " c000 " + name + ") " + std::to_string(count) +
+    return " " + mnemonic + " call(" + std::to_string(row) + " c000 " + name + ") " + std::to_string(count) +
            " 0\n SM_POP_N_TIMES " + std::to_string(count + 1) + "\n";
+}
+// The same for a routine with a double result.
+inline std::string call_double_routine(unsigned row, const std::string& name, unsigned count)
+{
+    return call_routine(row, name, count, "SM_DOTFUNCCALL_DOUBLE");
 }
 // A system function by its row; the result stays on the stack.
 inline std::string call_system(int row, int count) { return qwlib::system_call(row, count); }

@@ -116,6 +116,7 @@ qwlib::Group orders_group(const std::string& syntax)
         {"transaction", 0, qwlib::kRefClass},
         {"w_orders", kWindowClass, qwlib::kDeclClass},
         {"dw_orders", kGridClass, qwlib::kDeclClass},
+        {"st_status", kStatusClass, qwlib::kDeclClass},
         {"w_orders", kWindowVar, qwlib::kDeclVariable},
         {"tr_orders", kTransactionVar, qwlib::kDeclVariable},
         {"message", kMessageVar, qwlib::kDeclVariable},

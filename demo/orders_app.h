@@ -16,7 +16,15 @@ constexpr const char* kApplication = "orders";
 constexpr const char* kTitle = "Quillenworks orders";
 
 // The classes of the group. The menus' classes follow kFirstMenu, one per entry of the menu table.
-enum : uint16_t { kAppClass = 0x8000, kWindowClass, kGridClass, kMessageClass, kTransactionClass, kFirstMenu };
+enum : uint16_t {
+    kAppClass = 0x8000,
+    kWindowClass,
+    kGridClass,
+    kMessageClass,
+    kTransactionClass,
+    kStatusClass,
+    kFirstMenu
+};
 
 // Global symbols, in this order; the menus' class declarations follow kSymFirstMenu.
 enum : uint16_t {
@@ -26,6 +34,7 @@ enum : uint16_t {
     kSymTransactionClassRef,
     kSymWindowClass,
     kSymGridClass,
+    kSymStatusClass,
     kSymWindowVariable,
     kSymTransactionVariable,
     kSymMessageVariable,

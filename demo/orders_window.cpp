@@ -15,6 +15,7 @@
 
 #include "demo/listing.h"
 #include "demo/orders_app.h"
+#include "demo/orders_scripts.h"
 #include "tests/support/qwlib/system_types.h"
 
 namespace qw::demo {
@@ -22,15 +23,20 @@ namespace qw::demo {
 namespace {
 
 constexpr uint16_t kRowframeClass = 16498, kMenuClass = 16536;
-constexpr long kButtonFaceColour = 0x04000000;
-constexpr unsigned kResize = 38;  // of placed objects
+constexpr long kButtonFaceColour = 0x04000000, kWindowTextColour = 0x02000000;
+constexpr unsigned kMove = 37, kResize = 38;  // of placed objects
+constexpr uint16_t kStaticTextClass = 16518;
+constexpr int kStatusHeight = 72;
 
 // The window's size and the grid's, in the window layer's units.
 constexpr long kWindowX = 100, kWindowY = 100, kWindowWidth = 4600, kWindowHeight = 3000;
 constexpr long kGridWidth = 4480, kGridHeight = 2600;
 
-// The grid control: this.control[0] of the window.
-std::string grid() { return op("SM_PUSH_THIS") + field("control", kWindowControls) + " SM_PUSH_CONST_ULONG 0 0\n SM_INDEX\n"; }
+// The status line: this.control[1] of the window.
+std::string status_line()
+{
+    return op("SM_PUSH_THIS") + field("control", kWindowControls) + " SM_PUSH_CONST_ULONG 1 0\n SM_INDEX\n";
+}
 
 // Close(w_orders)
 std::string close_window() { return global(kWindowRef) + call_system(kRowClose, 1) + op("SM_POP"); }
@@ -42,20 +48,54 @@ struct MenuEntry {
     std::string clicked;             // a leaf's script
 };
 
+// Save-as types of the script.
+constexpr int kSaveAsCsv = 2, kSaveAsHtml = 13, kSaveAsXml = 15, kSaveAsPdf = 17;
+
 const std::vector<MenuEntry>& menu_entries()
 {
+    // The leaves take the session's commands from 10001 in this order (Save 10001 ... Show all
+    // 10014): tests/demo chooses them by these numbers.
     static const std::vector<MenuEntry> entries = {
-        {"m_orders", nullptr, {"m_file"}, ""},
-        {"m_file", "&File", {"m_exit"}, ""},
+        {"m_orders", nullptr, {"m_file", "m_edit", "m_view"}, ""},
+        {"m_file", "&File", {"m_save", "m_preview", "m_csv", "m_html", "m_xml", "m_pdf", "m_exit"}, ""},
+        {"m_save", "&Save", {}, save_item()},
+        {"m_preview", "Print Pre&view", {}, print_preview_item()},
+        {"m_csv", "Save As &CSV...", {}, save_as_item(kSaveAsCsv)},
+        {"m_html", "Save As &HTML...", {}, save_as_item(kSaveAsHtml)},
+        {"m_xml", "Save As X&ML...", {}, save_as_item(kSaveAsXml)},
+        {"m_pdf", "Save As &PDF...", {}, save_as_item(kSaveAsPdf)},
         {"m_exit", "E&xit", {}, close_window()},
+        {"m_edit", "&Edit", {"m_insert", "m_delete"}, ""},
+        {"m_insert", "&Insert Row", {}, insert_row_item()},
+        {"m_delete", "&Delete Row", {}, delete_row_item()},
+        {"m_view", "&View", {"m_by_customer", "m_by_date", "m_by_total", "m_open", "m_all"}, ""},
+        {"m_by_customer", "Sort by &Customer", {}, sort_item("customer_name A, order_id A")},
+        {"m_by_date", "Sort by &Date", {}, sort_item("customer_name A, order_date A, order_id A")},
+        {"m_by_total", "Sort by &Total", {}, sort_item("customer_name A, line_total D, order_id A")},
+        {"m_open", "&Filter Open Orders", {}, filter_item("status = 'open'")},
+        {"m_all", "Show &All", {}, filter_item("")},
     };
     return entries;
 }
 
 std::string window_open()
 {
+    // dw_orders.SetTransObject(tr_orders); dw_orders.Retrieve(); Timer(0.5, this) for the status
     return grid() + global(kTransactionRef) + call_routine(kGridSetTransObject, "settransobject", 1) + op("SM_POP") +
-           grid() + call_routine(kGridRetrieve, "retrieve", 0) + op("SM_POP");
+           grid() + call_routine(kGridRetrieve, "retrieve", 0) + op("SM_POP") + show_status("status") +
+           " SM_PUSH_CONST_DOUBLE double(0.5)\n" + op("SM_PUSH_THIS") + call_system(kRowTimer, 2) + op("SM_POP");
+}
+
+// The grid over the client area above the status line:
+//     dw_orders.Resize(newwidth, newheight - h); st_status.Move(0, newheight - h);
+//     st_status.Resize(newwidth, h)
+std::string window_resize()
+{
+    const std::string width = op("SM_PUSH_LOCAL_VAR", 1), height = op("SM_PUSH_LOCAL_VAR", 2);
+    const std::string above = height + push_int(kStatusHeight) + op("SM_SUB_INT");
+    return grid() + width + above + call_routine(kResize, "resize", 2) + op("SM_POP") + status_line() + push_int(0) +
+           above + call_routine(kMove, "move", 2) + op("SM_POP") + status_line() + width + push_int(kStatusHeight) +
+           call_routine(kResize, "resize", 2) + op("SM_POP");
 }
 
 struct Field {
@@ -88,23 +128,26 @@ void add_window(qwlib::Typedef& t, qwlib::Group& g, const std::string& syntax)
     window.event("create", qwlib::kNoEvent)
         .code(assign_this_text("title", kWindowTitle, kTitle) + assign_this_text("menuname", kWindowMenuName, "m_orders") +
               assign_created("menuid", kWindowMenu, "m_orders") + add_created("control", kWindowControls, 0, "dw_orders") +
+              add_created("control", kWindowControls, 1, "st_status") +
               " SM_RETURN 0 0")
         .vtable(0);
     window.event("open", qwlib::sysevent_id("qwm_open")).code(window_open() + " SM_RETURN 0 0");
     window.event("close", qwlib::sysevent_id("qwm_close")).code("SM_RETURN 0 0");
-    // The grid fills the client area: dw_orders.Resize(newwidth, newheight)
+    window.event("queryclose", qwlib::sysevent_id("qwm_closequery")).code(close_query()).local("answer", qwlib::T_INT);
     window.event("resize", qwlib::sysevent_id("qwm_size"))
         .arg("sizetype", qwlib::T_ULONG)
         .arg("newwidth", qwlib::T_INT)
         .arg("newheight", qwlib::T_INT)
-        .code(grid() + op("SM_PUSH_LOCAL_VAR", 1) + op("SM_PUSH_LOCAL_VAR", 2) + call_routine(kResize, "resize", 2) +
-              op("SM_POP") + " SM_RETURN 0 0");
+        .code(window_resize() + " SM_RETURN 0 0");
+    window.event("timer", qwlib::sysevent_id("qwm_timer")).code(show_status("status") + " SM_RETURN 0 0");
 
     t.cls("dw_orders", kGridClass)
         .super(kRowframeClass)
         .event("create", qwlib::kNoEvent)
         .code(assign_this_text("definition", kGridDefinition, syntax) + " SM_RETURN 0 0")
         .vtable(0);
+
+    t.cls("st_status", kStatusClass).super(kStaticTextClass);
 
     uint16_t id = kFirstMenu;
     for (const MenuEntry& m : menu_entries()) {
@@ -131,6 +174,12 @@ void set_window_defaults(qwlib::Typedef& t)
     for (const Field& f : std::vector<Field>{{2, 1, qwlib::T_BOOL}, {4, 0}, {5, 0}, {6, kGridWidth}, {7, kGridHeight},
                                              {12, 1, qwlib::T_BOOL}, {20, 1, qwlib::T_BOOL}})
         set_default(t, "dw_orders", f);
+    // The status line below it: visible, enabled, the window text colour on the button face.
+    for (const Field& f : std::vector<Field>{{2, 1, qwlib::T_BOOL}, {4, 0}, {5, kGridHeight}, {6, kGridWidth},
+                                             {7, kStatusHeight}, {23, 1, qwlib::T_BOOL},
+                                             {21, kWindowTextColour, qwlib::T_LONG},
+                                             {22, kButtonFaceColour, qwlib::T_LONG}})
+        set_default(t, "st_status", f);
     for (const MenuEntry& m : menu_entries())
         for (const Field& f : std::vector<Field>{{2, 1, qwlib::T_BOOL}, {5, 1, qwlib::T_BOOL}})
             set_default(t, m.name, f);

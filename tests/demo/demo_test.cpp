@@ -8,19 +8,41 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <cstdio>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
 
 constexpr DWORD kTimeoutMs = 60000;
 constexpr DWORD kPollMs = 100;
 constexpr const char* kWindowClass = "FNWND390";
 constexpr const char* kTitle = "Quillenworks orders";
 // The menu's items by their commands: the session's ordinary items take 10001 on, in the order of
-// the menu (File: Exit).
-constexpr UINT kExit = 10001;
+// the menu (File: Save, Print Preview, Save As CSV, HTML, XML, PDF, Exit; Edit: Insert Row, Delete
+// Row; View: Sort by Customer, Date, Total, Filter Open Orders, Show All).
+enum : UINT {
+    kSave = 10001,
+    kPreview,
+    kSaveCsv,
+    kSaveHtml,
+    kSaveXml,
+    kSavePdf,
+    kExit,
+    kInsertRow,
+    kDeleteRow,
+    kSortByCustomer,
+    kSortByDate,
+    kSortByTotal,
+    kFilterOpen,
+    kShowAll
+};
 
 // A folder of its own beside the test program (not the shared temporary folder other test
 // programs clean up), removed with what is in it.
@@ -116,6 +138,32 @@ public:
         return nullptr;
     }
     HWND main_window() const { return wait_for(kWindowClass, kTitle); }
+    // Waits until the demo has handled its input.
+    void settle() const
+    {
+        WaitForInputIdle(process_.hProcess, kTimeoutMs);
+        Sleep(300);
+    }
+    // Answers the save dialog with the file's name, as a person types it and presses Save; true
+    // once the dialog has gone.
+    bool answer_save_dialog(const std::string& file) const
+    {
+        HWND dialog = wait_for("#32770");
+        if (!dialog)
+            return false;
+        constexpr int kFileNameEdit = 0x480, kFileNameCombo = 0x47C;
+        HWND name = GetDlgItem(dialog, kFileNameEdit);
+        if (!name)
+            name = GetDlgItem(dialog, kFileNameCombo);
+        if (!name)
+            return false;
+        SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        for (DWORD waited = 0; waited < kTimeoutMs && IsWindow(dialog) && IsWindowVisible(dialog); waited += kPollMs)
+            Sleep(kPollMs);
+        settle();
+        return !IsWindow(dialog) || !IsWindowVisible(dialog);
+    }
     // The exit code once the process ended (99 when it did not end in time).
     DWORD exit_code() const
     {
@@ -152,6 +200,114 @@ std::string box_text(HWND box)
     return all;
 }
 
+// The child window of the class (the first, in Z order).
+HWND child_of_class(HWND parent, const char* cls)
+{
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (lstrcmpiA(class_of(c).c_str(), cls) == 0)
+            return c;
+    return nullptr;
+}
+std::string text_of(HWND w)
+{
+    char text[512] = {};
+    SendMessageA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// Input as a person gives it: a click at a point of the grid's client area, keys and typed text
+// to the window that has the focus.
+void click(HWND w, int x, int y)
+{
+    PostMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Sleep(400);
+}
+void key(WORD vk)
+{
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+    Sleep(20);
+}
+void type(const std::string& text)
+{
+    for (char c : text) {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wScan = in[1].ki.wScan = static_cast<unsigned char>(c);
+        in[0].ki.dwFlags = KEYEVENTF_UNICODE;
+        in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+        Sleep(60);
+    }
+    Sleep(300);
+}
+// Empties the edit control that has the focus, as a person does with End and Backspace.
+void clear_cell()
+{
+    key(VK_END);
+    for (int k = 0; k < 48; ++k)
+        key(VK_BACK);
+}
+// Replaces the text of the cell at the point and leaves the cell with Tab.
+void edit_cell(HWND grid, int x, int y, const std::string& text)
+{
+    click(grid, x, y);
+    clear_cell();
+    type(text);
+    key(VK_TAB);
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// A CSV file's rows, read by a plain parser: fields split at commas outside quotes, quotes
+// doubled inside them, rows at line ends outside quotes.
+Rows csv_rows(const std::string& text)
+{
+    Rows rows(1);
+    std::string field;
+    bool quoted = false, any = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                field += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = any = true;
+        } else if (c == ',') {
+            rows.back().push_back(field);
+            field.clear();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            rows.back().push_back(field);
+            field.clear();
+            rows.emplace_back();
+        } else {
+            field += c;
+            any = true;
+        }
+    }
+    if (!field.empty() || !rows.back().empty())
+        rows.back().push_back(field);
+    if (rows.back().empty())
+        rows.pop_back();
+    return any ? rows : Rows();
+}
+
 // Waits until the SQLite file is there and opens (a busy machine may be slow to show what the
 // demo's process wrote before it ended).
 bool database_ready(const std::string& file)
@@ -169,7 +325,6 @@ bool database_ready(const std::string& file)
 }
 
 // The test's own reading of an SQLite file: each row's columns as texts ("<null>" for null).
-using Rows = std::vector<std::vector<std::string>>;
 Rows query(const std::string& file, const std::string& sql)
 {
     Rows rows;
@@ -248,6 +403,129 @@ TEST(Demo, FirstRunMakesAndSeedsItsDatabaseAndALaterRunKeepsIt)
     EXPECT_EQ(single(db, "SELECT count(*) FROM orders"), "299") << "nothing seeded again";
 }
 
+// The grid's layout (demo/orders.grd): the header band over the first group's header, rows of
+// 24 pixels, the cells' middles.
+constexpr int kFirstRowMiddle = 214 + 26 + 12, kRowHeight = 24;
+constexpr int kDateX = 126, kQuantityX = 400, kNoteX = 770;
+int row_y(int row) { return kFirstRowMiddle + (row - 1) * kRowHeight; }
+
+// A text with quotes, semicolons and an SQL comment, stored as it is.
+const char kHostileNote[] = "It's \"rush\"; '; DROP TABLE orders; --";
+
+// A person's session: changes three cells of the first customer's orders (a quantity the
+// column's validation refuses first, then a good one; a note with quotes and SQL in it; a date
+// through the edit mask), deletes the third order, inserts an order, saves; sorts by total,
+// filters the open orders and saves them as CSV; shows all and saves as HTML; and leaves by Exit.
+// The database, the CSV and the HTML are checked against what the test computes from the seeded
+// rows it read itself.
+TEST(Demo, APersonEditsInsertsDeletesSavesSortsFiltersAndExports)
+{
+    Folder folder;
+    const std::string db = folder.file("orders.db");
+    Demo demo(folder.path());
+    ASSERT_TRUE(demo.started());
+    HWND window = demo.main_window();
+    ASSERT_NE(window, nullptr);
+    HWND grid = child_of_class(window, "qwrf90");
+    ASSERT_NE(grid, nullptr);
+    demo.settle();
+    // The first customer's first three orders, as the grid sorts them (customer, order number).
+    const Rows first = query(db, "SELECT order_id, customer_id FROM orders JOIN customers USING (customer_id) "
+                                 "ORDER BY name, order_id LIMIT 4");
+    ASSERT_EQ(first.size(), 4u);
+    const std::string customer = first[0][1];
+
+    SetForegroundWindow(window);
+    demo.settle();
+    // A quantity of 0: the validation's message, the focus kept in the cell; then 5.
+    edit_cell(grid, kQuantityX, row_y(1), "0");
+    HWND refusal = demo.wait_for("#32770");
+    ASSERT_NE(refusal, nullptr) << "the validation message";
+    EXPECT_NE(box_text(refusal).find("The quantity must be 1 or more."), std::string::npos) << box_text(refusal);
+    PostMessageA(refusal, WM_COMMAND, IDOK, 0);
+    demo.settle();
+    clear_cell();
+    type("5");
+    key(VK_TAB);
+    demo.settle();
+    edit_cell(grid, kNoteX, row_y(1), kHostileNote);
+    edit_cell(grid, kDateX, row_y(2), "20260715");
+    demo.settle();
+    HWND status = nullptr;
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (text_of(c).find("orders") != std::string::npos)
+            status = c;
+    ASSERT_NE(status, nullptr) << "the status line";
+    Sleep(700);  // the status line follows within half a second
+    EXPECT_EQ(text_of(status), "300 orders, unsaved changes");
+
+    click(grid, kQuantityX, row_y(3));
+    PostMessageA(window, WM_COMMAND, kDeleteRow, 0);
+    demo.settle();
+    PostMessageA(window, WM_COMMAND, kInsertRow, 0);
+    demo.settle();
+    PostMessageA(window, WM_COMMAND, kSave, 0);
+    demo.settle();
+    Sleep(700);
+    EXPECT_EQ(text_of(status), "300 orders");
+    EXPECT_EQ(demo.find("#32770"), nullptr) << "no message: the save went through\n" << box_text(demo.find("#32770"));
+
+    PostMessageA(window, WM_COMMAND, kSortByTotal, 0);
+    PostMessageA(window, WM_COMMAND, kFilterOpen, 0);
+    demo.settle();
+    PostMessageA(window, WM_COMMAND, kSaveCsv, 0);
+    const std::string csv = folder.file("open.csv");
+    ASSERT_TRUE(demo.answer_save_dialog(csv)) << "the CSV's save dialog";
+    PostMessageA(window, WM_COMMAND, kShowAll, 0);
+    demo.settle();
+    PostMessageA(window, WM_COMMAND, kSaveHtml, 0);
+    const std::string html = folder.file("orders.html");
+    ASSERT_TRUE(demo.answer_save_dialog(html)) << "the HTML's save dialog";
+    PostMessageA(window, WM_COMMAND, kExit, 0);
+    EXPECT_EQ(demo.exit_code(), 0u) << "nothing left unsaved: Exit ends it";
+    ASSERT_TRUE(database_ready(db)) << db;
+
+    // The database: the three cells, the deleted and the inserted order.
+    EXPECT_EQ(query(db, "SELECT quantity, note FROM orders WHERE order_id = " + first[0][0]),
+              (Rows{{"5", kHostileNote}}));
+    EXPECT_EQ(single(db, "SELECT order_date FROM orders WHERE order_id = " + first[1][0]), "2026-07-15");
+    EXPECT_EQ(single(db, "SELECT count(*) FROM orders WHERE order_id = " + first[2][0]), "0") << "deleted";
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", today.wYear, today.wMonth, today.wDay);
+    EXPECT_EQ(query(db, "SELECT customer_id, substr(order_date, 1, 10), status, paid, quantity, price FROM orders "
+                        "WHERE order_id = 301"),
+              (Rows{{customer, date, "open", "N", "1", "0"}}))
+        << "the inserted order: the next number, the current row's customer, the initial values";
+    EXPECT_EQ(single(db, "SELECT count(*) FROM orders"), "300");
+    EXPECT_EQ(single(db, "SELECT count(*) FROM customers"), "12") << "the hostile text stayed text";
+
+    // The CSV: a heading line, then the open orders in the grid's order (customer, line total
+    // down, order number).
+    const Rows rows = csv_rows(file_text(csv));
+    ASSERT_FALSE(rows.empty()) << csv;
+    size_t id_column = rows[0].size();
+    for (size_t c = 0; c < rows[0].size(); ++c)
+        if (rows[0][c] == "order_id")
+            id_column = c;
+    ASSERT_LT(id_column, rows[0].size()) << "the heading names order_id";
+    Rows ids;
+    for (size_t r = 1; r < rows.size(); ++r)
+        ids.push_back({rows[r].at(id_column)});
+    EXPECT_EQ(ids, query(db, "SELECT order_id FROM orders JOIN customers USING (customer_id) WHERE status = 'open' "
+                             "ORDER BY name, quantity * price DESC, order_id"));
+    // The HTML: a table row per order and the customers' names.
+    std::string page = file_text(html);
+    for (char& c : page)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    size_t table_rows = 0;
+    for (size_t at = page.find("<tr"); at != std::string::npos; at = page.find("<tr", at + 1))
+        ++table_rows;
+    EXPECT_GE(table_rows, 300u) << html;
+    EXPECT_NE(page.find("lantern theatre"), std::string::npos);
+}
+
 // A database that cannot be opened (its folder, a path of the host, does not exist) is reported
 // in a message box with the database's own text, and the demo ends with exit code 1 once the box
 // is answered.
@@ -256,7 +534,7 @@ TEST(Demo, ADatabaseThatCannotBeOpenedIsReported)
     Demo demo("/nonexistent/qwdemo");
     ASSERT_TRUE(demo.started());
     HWND box = demo.wait_for("#32770", kTitle);
-    ASSERT_NE(box, nullptr) << "the message box";
+    ASSERT_NE(box, nullptr) << "the message box; the orders window showed: " << (demo.find(kWindowClass) != nullptr);
     const std::string text = box_text(box);
     EXPECT_NE(text.find("The orders database could not be opened:"), std::string::npos) << text;
     EXPECT_NE(text.find("SQLite"), std::string::npos) << "the driver's own text\n" << text;
