@@ -64,6 +64,24 @@ protected:
         return names;
     }
 
+    // A library of one group whose main class, at 0x8000 on a system class, is `name`, put on
+    // the session's list behind the runtime library in a run with the system types open: its path.
+    std::string on_system_classes(sctest::DllSession& s, const std::string& name, qwlib::Typedef& t)
+    {
+        qwlib::assign_vtables(t, &qwlib::system_typedef());
+        qwlib::Group g(name);
+        g.glbsyms.push_back({name, 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+        g.tail = qwlib::tables(qwlib::SymBlock(), t);
+        qwlib::Library lib;
+        lib.add(name + ".udo", g.serialize());
+        const std::string path = write(lib, name + ".qwl");
+        const char* names[] = {sctest::runtime_library(), path.c_str()};
+        EXPECT_EQ(ob_set_liblist(s, names, 2), 1);
+        s.get()->mode = OB_MODE_RUNTIME;
+        EXPECT_TRUE(s.open_system_types());
+        return path;
+    }
+
     std::string folder;
 };
 
@@ -201,17 +219,7 @@ TEST_F(ObjectRows, ASessionObjectCreatesByClassNameAndItsHandleNotifiesTheInstan
     ASSERT_NE(s.get(), nullptr);
     qwlib::Typedef t;
     t.cls("n_made", 0x8000).super(16483);
-    qwlib::assign_vtables(t, &qwlib::system_typedef());
-    qwlib::Group g("n_made");
-    g.glbsyms.push_back({"n_made", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
-    g.tail = qwlib::tables(qwlib::SymBlock(), t);
-    qwlib::Library lib;
-    lib.add("n_made.udo", g.serialize());
-    const std::string path = write(lib, "made.qwl");
-    const char* names[] = {sctest::runtime_library(), path.c_str()};
-    ASSERT_EQ(ob_set_liblist(s, names, 2), 1);
-    s.get()->mode = OB_MODE_RUNTIME;
-    ASSERT_TRUE(s.open_system_types());
+    on_system_classes(s, "n_made", t);
 
     // The session's object, held as a peer holds it (a wrapping object ends with its last
     // reference, which the instance handle's would otherwise be).
@@ -514,17 +522,7 @@ TEST_F(ObjectRows, StructuresCompareByTheirFieldsAndOtherObjectsByIdentity)
     qwlib::Typedef t;
     t.cls("s_point", 0x8000).super(16482).field("x", OT_TYPE_LONG);
     t.cls("n_plain", 0x8001).super(16483).field("x", OT_TYPE_LONG);
-    qwlib::assign_vtables(t, &qwlib::system_typedef());
-    qwlib::Group g("s_point");
-    g.glbsyms.push_back({"s_point", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
-    g.tail = qwlib::tables(qwlib::SymBlock(), t);
-    qwlib::Library lib;
-    lib.add("s_point.udo", g.serialize());
-    const std::string path = write(lib, "point.qwl");
-    const char* names[] = {sctest::runtime_library(), path.c_str()};
-    ASSERT_EQ(ob_set_liblist(s, names, 2), 1);
-    s.get()->mode = OB_MODE_RUNTIME;
-    ASSERT_TRUE(s.open_system_types());
+    const std::string path = on_system_classes(s, "s_point", t);
     OB_GROUP* group = ob_loader_find_group(s, path.c_str(), "s_point.udo", OB_LOCK_NONE, 0);
     ASSERT_NE(group, nullptr);
 
