@@ -368,7 +368,10 @@ unsigned long QWAPI ob_store_source(obthis* s, unsigned long handle, char* text,
     char* block = take_block(s, c.group, text, length);
     if (!block)
         return 0;
-    replace_block(s, &c.entry->source, &c.entry->source_length, block, length);
+    if (!ob_set_class_entry_source(s, c.group, c.id, block, length)) {
+        qwstg_fee(s->storage, block);
+        return 0;
+    }
     return ob_touch_group(s, c.group);
 }
 

@@ -116,6 +116,9 @@ QW_EXTERN_C_BEGIN
 OB_CLASS_HNDL QWAPI ob_get_obinst_class_hndl(obthis* s, OB_RTINST* instance);
 /* The nearest system class of the instance's class and its ancestors; 0 when none is known. */
 unsigned short QWAPI ob_get_obinst_system_class(obthis* s, OB_RTINST* instance);
+/* 1 for the same instance; for two instances of the system class structure, whether their fields
+ * are equal (ot_is_struct_eq); else 0 (a null argument, any other class). */
+long QWAPI ob_object_compare(obthis* s, OB_RTINST* first, OB_RTINST* second);
 unsigned short QWAPI ob_get_system_class(obthis* s, OB_CLASS_HNDL handle);
 unsigned short QWAPI ob_get_obinst_group_hndl(obthis* s, OB_RTINST* instance);
 /* The class name the instance's class holds (not a copy); null when it has no class. */

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr unsigned short kStructureClass = 16482;  // the system class structure
+
 // The class reference of an instance: its group (null when none) and class id (0xC000 when none).
 struct InstanceClass {
     OB_GROUP* group = nullptr;
@@ -61,6 +63,23 @@ unsigned short QWAPI ob_get_obinst_system_class(obthis* s, OB_RTINST* instance)
         return system_class_of(s, c.group, c.class_id);
     } catch (...) {
         return OB_NO_CLASS;
+    }
+}
+
+long QWAPI ob_object_compare(obthis* s, OB_RTINST* first, OB_RTINST* second)
+{
+    try {
+        if (first && first == second)
+            return 1;
+        if (!s || !first || !second || ob_get_obinst_system_class(s, first) != kStructureClass ||
+            ob_get_obinst_system_class(s, second) != kStructureClass)
+            return 0;
+        OT_DATA_NODE a = {reinterpret_cast<unsigned long>(first), OT_FLAGS_APART, OT_NO_CLASS};
+        OT_DATA_NODE b = {reinterpret_cast<unsigned long>(second), OT_FLAGS_APART, OT_NO_CLASS};
+        long null = 0;
+        return ot_is_struct_eq(s, &a, &b, &null);
+    } catch (...) {
+        return 0;
     }
 }
 

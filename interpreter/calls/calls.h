@@ -91,6 +91,9 @@ OT_ARG_CONVERTER QWAPI ot_arg_converter(unsigned short from, unsigned short to);
 
 /* ---- external-function libraries: closes every library of a root session's list and the list */
 void QWAPI ot_close_dll_libraries(obthis* s);
+/* How many times root sessions have closed their external libraries (a bound entry address taken
+ * before the last closing is bound again). */
+unsigned long ot_dll_library_epoch(void);
 /* The entry point of a library function: the library is opened once per root session whatever
  * the case of its name (kept in the root's list); null when the library or entry is missing. */
 void* QWAPI ot_bind_dll_function(obthis* s, const char* library, const char* entry);

@@ -5,6 +5,10 @@
 
 namespace {
 
+// Counts the closings of root sessions' library lists; a prototype row bound before the last one
+// binds again.
+volatile LONG g_epoch = 1;
+
 // The root session's library of that name, opened when it is not in the list yet.
 void* library_handle(obthis* root, const char* name)
 {
@@ -65,10 +69,13 @@ void* QWAPI ot_bind_dll_function(obthis* s, const char* library, const char* ent
     return handle ? os_get_funcptr(entry, static_cast<HMODULE>(handle)) : nullptr;
 }
 
+unsigned long ot_dll_library_epoch() { return static_cast<unsigned long>(g_epoch); }
+
 void QWAPI ot_close_dll_libraries(obthis* s)
 {
     if (!s || s->root || !s->external_libraries)
         return;
+    InterlockedIncrement(&g_epoch);
     shlist* list = s->external_libraries;
     for (shlist_node* n = list->first; n; n = n->next) {
         auto* library = static_cast<OT_DLL_LIBRARY*>(n->data);

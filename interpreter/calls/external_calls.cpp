@@ -505,11 +505,14 @@ bool set_return(obthis* s, const char* name, unsigned short type, const unsigned
     return true;
 }
 
-// Whether the entry is bound again on this call: on its first, and on every call while late
-// binding is on and the group is locked for writing.
+// Whether the entry is bound again on this call: on its first in this root session (the row is
+// shared by the loader's sessions, and another root session's list may be the only one that
+// holds the library), after any root session closed its libraries (a later session may sit at
+// an ended one's address), and on every call while late binding is on and the group is locked
+// for writing.
 bool must_bind(obthis* s, OB_GROUP* g, const OB_PROTO_ROW* row)
 {
-    if (!row->cached)
+    if (!row->cached || row->bound_by != ob_root_session(s) || row->epoch != ot_dll_library_epoch())
         return true;
     if (!s->late_binding || !g || !s->group_table || g->id >= s->group_count)
         return false;
@@ -522,12 +525,17 @@ long run(obthis* s, OB_GROUP* g, const char* name, OT_DATA_NODE* args, unsigned 
     if (must_bind(s, g, row)) {
         const OB_CONPOOL* pool = g && g->typedefs ? g->typedefs->conpool : nullptr;
         const char* alias = proto->alias != 0xFFFF ? ob_conpool_text(pool, proto->alias) : nullptr;
-        void* entry = ot_get_dll_funcptr_by_name(s, ob_conpool_text(pool, proto->library),
+        const unsigned long epoch = ot_dll_library_epoch();
+        void* bound = ot_get_dll_funcptr_by_name(s, ob_conpool_text(pool, proto->library),
                                                  alias && *alias ? alias : name);
-        if (!entry)
+        if (!bound)
             return 0;
-        row->cached = reinterpret_cast<unsigned long>(entry);
+        row->cached = reinterpret_cast<unsigned long>(bound);
+        row->bound_by = ob_root_session(s);
+        row->epoch = epoch;
     }
+    // Read once: a session of another root may bind the shared row again meanwhile.
+    void* const entry = reinterpret_cast<void*>(row->cached);
     const unsigned result_size = row_of(proto->ret_type).result;
     const OB_PROTO_ARG* formals = ob_proto_args(g, *proto);
     const unsigned long declared = ob_proto_arg_count(*proto);
@@ -552,7 +560,7 @@ long run(obthis* s, OB_GROUP* g, const char* name, OT_DATA_NODE* args, unsigned 
     long answer = 0;
     if (marshalled) {
         unsigned char result[8] = {};
-        const int clean = os_callc(reinterpret_cast<void*>(row->cached), bytes, size, result, result_size);
+        const int clean = os_callc(entry, bytes, size, result, result_size);
         bool go_on = clean != 0;
         if (!clean)
             go_on = _rt_formatted_error(s, kErrStack, name) == 1;

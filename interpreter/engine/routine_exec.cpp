@@ -367,7 +367,7 @@ long run_external(obthis* s, const Routine& r, Prepared& p, unsigned long count)
 {
     const char* name = ob_proto_name(r.group, *r.proto);
     trace_routine(s, "Executing external function", name, r.group, r.class_id);
-    OB_PROTO_ROW own = {r.proto, 0};
+    OB_PROTO_ROW own = {r.proto, 0, nullptr, 0};
     OB_PROTO_ROW* row = r.entry->proto_rows ? &r.entry->proto_rows[r.proto_index] : &own;
     RtForeignCallScope foreign;
     return ot_run_dllfunccall(s, r.group, r.class_id, name, count ? p.work.data() : nullptr, count, row)
@@ -382,7 +382,7 @@ long run_remote(obthis* s, const Routine& r, Prepared& p, unsigned long count, O
     trace_routine(s, "Executing rpc function", name, r.group, r.class_id);
     const OB_CONPOOL* pool = r.group->typedefs ? r.group->typedefs->conpool : nullptr;
     const char* external = r.proto->alias != 0xFFFF ? ob_conpool_text(pool, r.proto->alias) : nullptr;
-    OB_PROTO_ROW own = {r.proto, 0};
+    OB_PROTO_ROW own = {r.proto, 0, nullptr, 0};
     OB_PROTO_ROW* row = r.entry->proto_rows ? &r.entry->proto_rows[r.proto_index] : &own;
     return ot_run_rpcfunccall(s, transaction, r.group, r.class_id, name, count ? p.work.data() : nullptr, count,
                               row, external)
@@ -734,6 +734,116 @@ void QWAPI rt_free_call_info_values(obthis* s, RT_ROUTINE_INFO* info)
     info->arg_names = nullptr;
     info->array_descs = nullptr;
 }
+
+namespace {
+
+// The flag word of a null value of the type: stored as the type's values are.
+unsigned short null_flags(const rtData& descriptor)
+{
+    if (descriptor.flags & OT_FLAG_ARRAY)
+        return OT_FLAGS_ARRAY | OT_FLAG_NULL;
+    switch (descriptor.type) {
+    case OT_TYPE_INT:
+    case OT_TYPE_UINT:
+    case OT_TYPE_BOOL:
+    case OT_TYPE_CHAR:
+        return OT_FLAGS_INLINE16 | OT_FLAG_NULL;
+    case OT_TYPE_LONG:
+    case OT_TYPE_ULONG:
+        return OT_FLAGS_INLINE32 | OT_FLAG_NULL;
+    case OT_TYPE_REAL:
+        return OT_FLAGS_REAL | OT_FLAG_NULL;
+    default:
+        return OT_FLAGS_APART | OT_FLAG_NULL;
+    }
+}
+
+}  // namespace
+
+long QWAPI rtInitializeInfoForCall(obthis* s, RT_ROUTINE_INFO* info)
+{
+    try {
+        if (!s || !info)
+            return 0;
+        for (unsigned long i = 0; info->args && i < info->arg_count; ++i) {
+            rtData& d = info->args[i];
+            if (pass_style(d) != OT_PASS_BYREF) {
+                d.flags |= OT_FLAG_NULL;
+                continue;
+            }
+            auto* value = static_cast<OT_DATA_NODE*>(qwstg_alc(s->storage, sizeof(OT_DATA_NODE), s->lvalue_pool));
+            if (!value)
+                return 0;
+            *value = {0, null_flags(d), d.type};
+            OT_REFPAK* pack = ot_build_simple_refpak(s, value, info->group_id);
+            if (!pack) {
+                qwstg_fee(s->storage, value);
+                return 0;
+            }
+            ot_node_set_ptr(&d, pack);
+            d.flags = OT_PASS_BYREF;
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI rtCleanupInfoAfterCall(obthis* s, RT_ROUTINE_INFO* info)
+{
+    try {
+        if (!s || !info)
+            return 0;
+        for (unsigned long i = 0; info->args && i < info->arg_count; ++i) {
+            rtData& d = info->args[i];
+            auto* pack = static_cast<OT_REFPAK*>(ot_node_ptr(&d));
+            if (pass_style(d) != OT_PASS_BYREF || !pack)
+                continue;
+            // Only a simple pack designates a node of its own (the one rtInitializeInfoForCall
+            // made); a field or item pack designates the instance's own storage.
+            if (pack->kind == OT_REFPAK_SIMPLE && pack->target) {
+                auto* value = static_cast<OT_DATA_NODE*>(pack->target);
+                if (ot_type_loc(s, value) == 1)
+                    ot_free_out_node(s, value);
+                qwstg_fee(s->storage, value);
+                pack->target = nullptr;
+            }
+            ot_free_refpak(s, pack);
+            d = {};
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI rtReferenceArgCreate(obthis* s, rtData* out, const RT_REFERENCE_SOURCE* source)
+{
+    try {
+        if (!s || !out || !source || !source->node)
+            return 0;
+        OT_REFPAK* pack = ot_build_simple_refpak(s, source->node, OB_NO_GROUP);
+        if (!pack)
+            return 0;
+        *out = {0, static_cast<unsigned short>((source->flags & ~0x0040u) | OT_PASS_BYREF), source->node->type};
+        ot_node_set_ptr(out, pack);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI rtReferenceArgFree(obthis* s, rtData* argument)
+{
+    if (!s || !argument)
+        return 0;
+    if (pass_style(*argument) == OT_PASS_BYREF)
+        ot_free_refpak(s, static_cast<OT_REFPAK*>(ot_node_ptr(argument)));
+    argument->data = 0;
+    return 1;
+}
+
+long QWAPI rtRoutineExecPosted(void*) { return RT_FAILED; }
 
 long QWAPI rtRoutineCount(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long,
                           unsigned short* rows, unsigned short* functions, unsigned short* events)

@@ -58,6 +58,13 @@ struct RT_ROUTINE_INFO {
     const char* sys_event_name;
 };
 
+/* What rtReferenceArgCreate makes a by-reference argument of: the flags of the argument and the
+ * caller's value node it designates. */
+struct RT_REFERENCE_SOURCE {
+    unsigned long flags;
+    OT_DATA_NODE* node;
+};
+
 /* The class description of rtGetClassDescrip. */
 struct RT_CLASS_DESCRIP {
     const char* name;
@@ -82,6 +89,19 @@ long QWAPI rtRoutineSearch(obthis* s, unsigned long class_handle, OB_RTINST* ins
 long QWAPI rtRoutineInfo(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long unused,
                          unsigned long vtable_id, RT_ROUTINE_INFO* info);
 void QWAPI rt_free_call_info_values(obthis* s, RT_ROUTINE_INFO* info);
+/* The record's descriptors made the arguments of a call (rtRoutineExec): each by-reference
+ * parameter a reference pack (passing style 0x80 alone) over a new null value of its type, every
+ * other descriptor a null value. 1; 0 when memory ran out. */
+long QWAPI rtInitializeInfoForCall(obthis* s, RT_ROUTINE_INFO* info);
+/* After the call: each reference pack with the value it designates freed and its descriptor
+ * cleared. 1. */
+long QWAPI rtCleanupInfoAfterCall(obthis* s, RT_ROUTINE_INFO* info);
+/* A by-reference argument over the caller's node: 1, or 0 without a node or a pack. */
+long QWAPI rtReferenceArgCreate(obthis* s, rtData* out, const RT_REFERENCE_SOURCE* source);
+/* Frees the argument's pack (with its counted instance reference for a field or item pack): 1. */
+long QWAPI rtReferenceArgFree(obthis* s, rtData* argument);
+/* A posted call is run by its request's execute operation, never here: 2, nothing runs. */
+long QWAPI rtRoutineExecPosted(void* request);
 long QWAPI rtRoutineCount(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long unused,
                           unsigned short* rows, unsigned short* functions, unsigned short* events);
 rtData* QWAPI rtReturnValGet(obthis* s);
@@ -99,6 +119,10 @@ long QWAPI ot_process_classcall(obthis* s, unsigned short group_id, OB_CLASS_ENT
                                 unsigned long routine, unsigned long argc, unsigned long flags);
 long QWAPI ot_process_eventcall(obthis* s, unsigned long routine, unsigned long argc, unsigned short class_id,
                                 unsigned long unused);
+/* Posts a call of the class's routine (vtable id) with no object to the session's request queue:
+ * 1 posted; 0 without a runtime class, or with the failure's error raised. */
+long QWAPI ot_post_call(obthis* s, OB_RUNTIME_CLASS* cls, unsigned long vtable_id, unsigned long argc,
+                        OT_DATA_NODE* args);
 
 /* ---- script code run from native code */
 /* "<text> <ROUTINE> for class <CLASS>, lib entry <ENTRY>" at trace level 30. */

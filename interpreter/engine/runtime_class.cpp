@@ -328,3 +328,22 @@ long ob_rtclass_invoke_async(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instan
         return OB_E_FAIL;
     }
 }
+
+long ob_rtclass_invoke_async_simple(obthis* s, OB_RUNTIME_CLASS* cls, unsigned long vtable_id, unsigned long argc,
+                                    OT_DATA_NODE* args)
+{
+    return ob_rtclass_invoke_async(s, cls, nullptr, vtable_id, nullptr, args, argc, 0);
+}
+
+extern "C" long QWAPI ot_post_call(obthis* s, OB_RUNTIME_CLASS* cls, unsigned long vtable_id, unsigned long argc,
+                                   OT_DATA_NODE* args)
+{
+    if (!s || !cls)
+        return 0;
+    const long result = ob_rtclass_invoke_async_simple(s, cls, vtable_id, argc, args);
+    if (result >= 0)
+        return 1;
+    if (const long error = ob_invoke_error_for(19, result))
+        rt_error(s, error);
+    return 0;
+}

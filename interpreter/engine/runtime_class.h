@@ -34,5 +34,8 @@ long ob_invoke_error_for(int slot, long result);
 /* Posted invoke: by name when the vtable id is 0xFFFF. */
 long ob_rtclass_invoke_async(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned long vtable_id,
                              const char* name, OT_DATA_NODE* args, unsigned long argc, long event);
+/* Posted invoke of a routine of the class by vtable id, with no object (invokeAsyncSimple). */
+long ob_rtclass_invoke_async_simple(obthis* s, OB_RUNTIME_CLASS* cls, unsigned long vtable_id, unsigned long argc,
+                                    OT_DATA_NODE* args);
 
 #endif

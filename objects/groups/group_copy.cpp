@@ -60,7 +60,7 @@ bool copy_proto_records(obthis* s, OB_GROUP* to, const OB_CLASS_ENTRY& from, OB_
         return false;
     for (unsigned long i = 0; i < count; ++i) {
         empty_proto(protos[i]);
-        rows[i] = {&protos[i], 0};
+        rows[i] = {&protos[i], 0, nullptr, 0};
     }
     entry.record->protos = from.record->protos;
     entry.record->function_protos = from.record->function_protos;

@@ -347,6 +347,23 @@ long QWAPI ob_is_same_or_ancestor_class(obthis* s, OB_GROUP* group_1, unsigned s
     return ob_is_an_ancestor(s, group_1, type_1, group_2, type_2, &status);
 }
 
+long QWAPI ob_is_class_descendant(obthis* s, unsigned long handle_1, unsigned long handle_2)
+{
+    try {
+        OB_GROUP* g1 = s ? ob_types_group(s, static_cast<unsigned short>(handle_1 & 0xFFFF)) : nullptr;
+        OB_GROUP* g2 = s ? ob_types_group(s, static_cast<unsigned short>(handle_2 & 0xFFFF)) : nullptr;
+        if (!g1 || !g2)
+            return 0;
+        long status = 0;
+        return ob_is_an_ancestor(s, g2, static_cast<unsigned short>(handle_2 >> 16), g1,
+                                 static_cast<unsigned short>(handle_1 >> 16), &status) == 1
+                   ? 1
+                   : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
 QW_EXTERN_C_END
 
 namespace qw::types {

@@ -349,7 +349,7 @@ long QWAPI ob_type_process_protos(obthis* s, OB_GROUP* group, unsigned short cla
         }
         for (unsigned long i = 0; i < n; ++i) {
             OB_PROTO& p = e->protos[i];
-            e->proto_rows[i] = {&p, 0};
+            e->proto_rows[i] = {&p, 0, nullptr, 0};
             if (p.routine_id != OB_NO_INDEX && e->routines &&
                 (p.routine_id & OB_ROUTINE_INDEX_MASK) < e->routines->used)
                 e->routines->headers[p.routine_id & OB_ROUTINE_INDEX_MASK].proto = static_cast<unsigned short>(i);

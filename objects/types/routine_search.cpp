@@ -679,6 +679,47 @@ unsigned short QWAPI ob_prototype_search(obthis* s, OB_PROTO_ROW* rows, unsigned
     }
 }
 
+long QWAPI ob_find_routine(obthis* s, unsigned long class_handle, long event_flag, const char* name,
+                           const char* return_type, unsigned long count, const unsigned short* pass_modes,
+                           const char* const* type_names, const unsigned short* array_flags,
+                           unsigned long* difference, unsigned short* proto_index, unsigned short* vtable_id)
+{
+    if (proto_index)
+        *proto_index = OB_NO_INDEX;
+    if (vtable_id)
+        *vtable_id = OB_NO_INDEX;
+    try {
+        const unsigned short group_id = static_cast<unsigned short>(class_handle & 0xFFFF);
+        ClassRef c = {s && name ? ob_types_group(s, group_id) : nullptr,
+                      static_cast<unsigned short>(class_handle >> 16)};
+        OB_CLASS_ENTRY* e = c.group && resolve(s, c) ? entry_of(s, c) : nullptr;
+        if (!is_class_kind(e) || !e->proto_rows || (count && (!pass_modes || !type_names)))
+            return 0;
+        unsigned short ret = 0;
+        OB_PROTO_ARG* args = nullptr;
+        if (!ob_create_proto_args(s, group_id, return_type ? return_type : "", count, pass_modes, type_names,
+                                  nullptr, array_flags, &ret, &args))
+            return 0;
+        unsigned long diff = 0;
+        const unsigned short index = ob_prototype_search(s, e->proto_rows, e->record->protos, c.group, c.id, name,
+                                                         event_flag, ob_types_group(s, group_id), ret, args, count,
+                                                         &diff);
+        if (args)
+            qwstg_fee(s->storage, args);
+        if (index == OB_NO_INDEX)
+            return 0;
+        if (difference)
+            *difference = diff;
+        if (proto_index)
+            *proto_index = index;
+        if (vtable_id)
+            *vtable_id = e->protos[index].vtable_id;
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
 long QWAPI ob_class_proto_search(obthis* s, OB_GROUP** group, unsigned short* class_id, const char* name,
                                  const char* signature, unsigned short* vtable_id, unsigned short* found_group,
                                  OB_PROTO_ROW** found_row, unsigned long* status, long public_only)

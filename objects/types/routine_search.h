@@ -124,6 +124,13 @@ unsigned short QWAPI ob_prototype_search(obthis* s, OB_PROTO_ROW* rows, unsigned
                                          unsigned short class_id, const char* name, long event_flag,
                                          OB_GROUP* args_group, unsigned short ret_type, const OB_PROTO_ARG* args,
                                          unsigned long count, unsigned long* difference);
+/* A routine of the class's own prototypes that matches exactly the types named (each a simple type
+ * or a class; an empty return type is void): 1 with its prototype index and vtable id, else 0
+ * with both 0xFFFF. */
+long QWAPI ob_find_routine(obthis* s, unsigned long class_handle, long event_flag, const char* name,
+                           const char* return_type, unsigned long count, const unsigned short* pass_modes,
+                           const char* const* type_names, const unsigned short* array_flags,
+                           unsigned long* difference, unsigned short* proto_index, unsigned short* vtable_id);
 long QWAPI ob_class_proto_search(obthis* s, OB_GROUP** group, unsigned short* class_id, const char* name,
                                  const char* signature, unsigned short* vtable_id, unsigned short* found_group,
                                  OB_PROTO_ROW** found_row, unsigned long* status, long public_only);

@@ -49,8 +49,10 @@ void QWAPI ob_reset_group_proto_cache(obthis* s, OB_GROUP* group)
     each_class_entry(group, [](OB_CLASS_ENTRY& e) {
         if (!e.record || !e.proto_rows)
             return;
-        for (unsigned i = 0; i < e.record->protos; ++i)
+        for (unsigned i = 0; i < e.record->protos; ++i) {
             e.proto_rows[i].cached = 0;
+            e.proto_rows[i].bound_by = nullptr;
+        }
     });
 }
 

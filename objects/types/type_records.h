@@ -123,10 +123,16 @@ struct OB_PROTO_ARG {
 };
 static_assert(sizeof(OB_PROTO_ARG) == 12, "OB_PROTO_ARG is 12 bytes");
 
-/* A row of a class's prototype pointer array: the record and the call machinery's cached word. */
+/* A row of a class's prototype pointer array: the record and the call machinery's cached word.
+ * An external function's cached entry address holds only for the root session that bound it
+ * (its library is open in that session's list) and only while no root session has closed its
+ * libraries since: the group, and so the row, is shared by every session of the loader, and any
+ * other root session binds again, opening the library in its own list. */
 struct OB_PROTO_ROW {
     OB_PROTO* proto;
     unsigned long cached;
+    obthis* bound_by;    /* the root session of `cached`, null before the first bind */
+    unsigned long epoch; /* the external libraries' closing count (ot_dll_library_epoch) then */
 };
 
 /* A vtable row (built, never stored); an empty row is 0xFFFF four times. */

@@ -337,6 +337,37 @@ OB_CLASS_ENTRY* QWAPI ob_get_class_entry(obthis* s, OB_GROUP** group, unsigned s
     }
 }
 
+long QWAPI ob_set_class_entry_source(obthis* s, OB_GROUP* group, unsigned short class_id, char* text,
+                                     unsigned long length)
+{
+    OB_GROUP* g = group;
+    unsigned short id = class_id;
+    OB_CLASS_ENTRY* e = s && group ? ob_get_class_entry(s, &g, &id) : nullptr;
+    if (!e || !e->slot)
+        return 0;
+    if (e->source && e->source != text)
+        qwstg_fee(s->storage, e->source);
+    e->source = text;
+    e->source_length = text ? length : 0;
+    e->slot->flags |= OB_SLOT_SOURCE_REPLACED;
+    return 1;
+}
+
+const char* QWAPI ob_get_class_entry_source(obthis* s, OB_GROUP* group, unsigned short class_id,
+                                            unsigned long* length)
+{
+    if (length)
+        *length = 0;
+    OB_GROUP* g = group;
+    unsigned short id = class_id;
+    const OB_CLASS_ENTRY* e = s && group ? ob_get_class_entry(s, &g, &id) : nullptr;
+    if (!e || !e->source)
+        return nullptr;
+    if (length)
+        *length = e->source_length;
+    return e->source;
+}
+
 const char* QWAPI ob_type_slot_name(obthis* s, OB_GROUP* group, unsigned short class_id)
 {
     OB_TYPEDEF* t = s && group ? group->typedefs : nullptr;

@@ -141,7 +141,7 @@ bool read_class_body(obthis* s, const OB_GROUP* group, OB_TYPEDEF& t, OB_CLASS_E
         if (!e.proto_rows)
             return false;
         for (unsigned i = 0; i < r.protos; ++i)
-            e.proto_rows[i] = {&e.protos[i], 0};
+            e.proto_rows[i] = {&e.protos[i], 0, nullptr, 0};
     }
     return body_sound(t, e);
 }

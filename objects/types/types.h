@@ -126,6 +126,18 @@ unsigned short ob_class_entry_id(const OB_CLASS_ENTRY* entry);
 QW_EXTERN_C_BEGIN
 
 /* ---- typedef tables and types ---- */
+/* The tools' iteration of a group's types in slot order: each present slot's name (null at the
+ * end) with its class id and slot kind. The position is the calling thread's own. */
+const char* QWAPI ob_get_first_type(unsigned long ignored, OB_GROUP* group, unsigned short* class_id,
+                                    unsigned short* kind);
+const char* QWAPI ob_get_next_type(unsigned long ignored, unsigned short* class_id, unsigned short* kind);
+/* A class's stored source text: the entry takes the text (in the session's storage) and its
+ * length, frees the one it held and marks its slot (bit 7): 1, or 0 when the class has no entry.
+ * The get answers the text (null for none) and its length. */
+long QWAPI ob_set_class_entry_source(obthis* s, OB_GROUP* group, unsigned short class_id, char* text,
+                                     unsigned long length);
+const char* QWAPI ob_get_class_entry_source(obthis* s, OB_GROUP* group, unsigned short class_id,
+                                            unsigned long* length);
 /* Appends a slot descriptor and class entry (and for kind Class a class record, field and module
  * lookups and a routine list): the class-entry index, 0xFFFF when the 14-bit slots are used up. */
 unsigned short QWAPI ob_add_type_descript(obthis* s, OB_GROUP* group, unsigned long kind, unsigned short class_id);
@@ -236,6 +248,9 @@ unsigned short QWAPI ob_get_ancestor_system_class(obthis* s, OB_GROUP** group, u
  * resolution results. */
 long QWAPI ob_is_an_ancestor(obthis* s, OB_GROUP* group_a, unsigned short class_a, OB_GROUP* group_b,
                              unsigned short class_b, long* status);
+/* 1 when the class of handle 2 is the class of handle 1 or descends from it (both groups loaded
+ * when needed), else 0. */
+long QWAPI ob_is_class_descendant(obthis* s, unsigned long handle_1, unsigned long handle_2);
 long QWAPI ob_is_an_ancestor_excl(obthis* s, OB_GROUP* group_a, unsigned short class_a, OB_GROUP* group_b,
                                   unsigned short class_b, long* status);
 /* 1 same class or A a strict ancestor of B, 2 B a strict ancestor of A, 0 unrelated; negated when

@@ -8,14 +8,18 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interpreter/interpreter.h"
 #include "objects/groups/maintenance.h"
+#include "objects/instances/local/local.h"
 #include "objects/libfiles.h"
 #include "objects/objects.h"
 #include "sessions/sessions.h"
+#include "diagnostics/ide/ide.h"
 #include "tests/support/qwlib/group_model.h"
 #include "tests/support/qwlib/library.h"
 #include "tests/support/qwlib/system_types.h"
@@ -58,6 +62,24 @@ protected:
             names.push_back(e.name);
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // A library of one group whose main class, at 0x8000 on a system class, is `name`, put on
+    // the session's list behind the runtime library in a run with the system types open: its path.
+    std::string on_system_classes(sctest::DllSession& s, const std::string& name, qwlib::Typedef& t)
+    {
+        qwlib::assign_vtables(t, &qwlib::system_typedef());
+        qwlib::Group g(name);
+        g.glbsyms.push_back({name, 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+        g.tail = qwlib::tables(qwlib::SymBlock(), t);
+        qwlib::Library lib;
+        lib.add(name + ".udo", g.serialize());
+        const std::string path = write(lib, name + ".qwl");
+        const char* names[] = {sctest::runtime_library(), path.c_str()};
+        EXPECT_EQ(ob_set_liblist(s, names, 2), 1);
+        s.get()->mode = OB_MODE_RUNTIME;
+        EXPECT_TRUE(s.open_system_types());
+        return path;
     }
 
     std::string folder;
@@ -197,17 +219,7 @@ TEST_F(ObjectRows, ASessionObjectCreatesByClassNameAndItsHandleNotifiesTheInstan
     ASSERT_NE(s.get(), nullptr);
     qwlib::Typedef t;
     t.cls("n_made", 0x8000).super(16483);
-    qwlib::assign_vtables(t, &qwlib::system_typedef());
-    qwlib::Group g("n_made");
-    g.glbsyms.push_back({"n_made", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
-    g.tail = qwlib::tables(qwlib::SymBlock(), t);
-    qwlib::Library lib;
-    lib.add("n_made.udo", g.serialize());
-    const std::string path = write(lib, "made.qwl");
-    const char* names[] = {sctest::runtime_library(), path.c_str()};
-    ASSERT_EQ(ob_set_liblist(s, names, 2), 1);
-    s.get()->mode = OB_MODE_RUNTIME;
-    ASSERT_TRUE(s.open_system_types());
+    on_system_classes(s, "n_made", t);
 
     // The session's object, held as a peer holds it (a wrapping object ends with its last
     // reference, which the instance handle's would otherwise be).
@@ -239,6 +251,309 @@ TEST_F(ObjectRows, ASessionObjectCreatesByClassNameAndItsHandleNotifiesTheInstan
     EXPECT_LT(object->create_object_using("n_not_there", &made), 0);
     EXPECT_EQ(made, nullptr);
     object->Release();
+}
+
+// A library with class n_ext whose function of_add is the external function xc_add of the test
+// library qwxcall.dll (kind 2), and of_take(long a, ref string b), a script function.
+std::string external_library(const std::string& path)
+{
+    qwlib::Typedef t;
+    t.cls("n_ext_root", 0x8000);
+    qwlib::ClassBuilder c = t.cls("n_ext", 0x8001).super(0x8000);
+    c.function("of_add", OT_TYPE_LONG)
+        .arg("a", OT_TYPE_LONG)
+        .arg("b", OT_TYPE_LONG)
+        .sysdll("qwxcall.dll", "xc_add");
+    qwlib::Proto& p = c.slot().body.protos.back();
+    p.flags = static_cast<uint16_t>((p.flags & ~0x0E00u) | (qwlib::kImplDll << 9));
+    c.function("of_take", OT_TYPE_LONG)
+        .arg("a", OT_TYPE_LONG)
+        .arg("b", OT_TYPE_STRING, 1 << 1)
+        .code("SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0");
+    c.function("of_none", OT_TYPE_LONG).code("SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0");
+    qwlib::Group g("n_ext");
+    g.glbsyms.push_back({"n_ext", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library lib;
+    lib.add("n_ext.udo", g.serialize());
+    EXPECT_TRUE(lib.write_file(path));
+    return path;
+}
+
+// A root session over the library, with the class n_ext's group loaded: its class handle.
+unsigned long load_ext(obthis* s, const std::string& path)
+{
+    const char* names[] = {path.c_str()};
+    EXPECT_EQ(ob_set_liblist(s, names, 1), 1);
+    s->mode = OB_MODE_RUNTIME;
+    OB_GROUP* group = ob_loader_find_group(s, path.c_str(), "n_ext.udo", OB_LOCK_NONE, 0);
+    return group ? (0x8001ul << 16) | group->id : 0;
+}
+
+// The vtable id of the class's routine of that name, 0xFFFF for none.
+unsigned short vtable_of(obthis* s, unsigned long handle, const char* name)
+{
+    for (unsigned short vid = 0; vid < 64; ++vid) {
+        RT_ROUTINE_INFO info = {};
+        if (rtRoutineInfo(s, handle, nullptr, RT_BY_CLASS, 0, vid, &info) != 1)
+            continue;
+        const bool found = info.name && std::string(info.name) == name;
+        rt_free_call_info_values(s, &info);
+        if (found)
+            return vid;
+    }
+    return 0xFFFF;
+}
+
+long call_add(obthis* s, unsigned long handle, unsigned short vid, long a, long b)
+{
+    rtData args[2] = {{static_cast<unsigned long>(a), OT_FLAGS_INLINE32, OT_TYPE_LONG},
+                      {static_cast<unsigned long>(b), OT_FLAGS_INLINE32, OT_TYPE_LONG}};
+    s->call_depth = 1;
+    const long ran = rtRoutineExec(s, handle, nullptr, RT_BY_CLASS, 0, args, 2, vid, 0, 1);
+    s->call_depth = 0;
+    const rtData* returned = rtReturnValGet(s);
+    return ran == RT_RAN && returned ? static_cast<long>(returned->data) : -1;
+}
+
+TEST_F(ObjectRows, AnExternalFunctionIsBoundAgainForEachRootSession)
+{
+    ASSERT_EQ(GetModuleHandleA("qwxcall.dll"), nullptr);
+    const std::string path = external_library(folder + "ext.qwl");
+    auto a = std::make_unique<sctest::DllSession>(0);
+    sctest::DllSession b(0);
+    const unsigned long handle_a = load_ext(*a, path), handle_b = load_ext(b, path);
+    ASSERT_NE(handle_a, 0u);
+    ASSERT_EQ(handle_b & 0xFFFF0000u, handle_a & 0xFFFF0000u);
+    const unsigned short vid = vtable_of(*a, handle_a, "of_add");
+    ASSERT_NE(vid, 0xFFFF);
+
+    EXPECT_EQ(call_add(*a, handle_a, vid, 40, 2), 42);
+    EXPECT_NE(GetModuleHandleA("qwxcall.dll"), nullptr) << "open in A's list";
+    a.reset();  // A ends: its list closes the library, which nobody else holds
+    EXPECT_EQ(GetModuleHandleA("qwxcall.dll"), nullptr);
+
+    // B shares the group, and with it the row A bound: B binds again, in its own list.
+    EXPECT_EQ(call_add(b, handle_b, vid, 5, 6), 11);
+    EXPECT_NE(GetModuleHandleA("qwxcall.dll"), nullptr) << "loaded on B's behalf";
+    EXPECT_EQ(call_add(b, handle_b, vid, 1, 1), 2);
+}
+
+TEST_F(ObjectRows, ARoutinesArgumentsArePreparedForACallAndReleasedAfterIt)
+{
+    sctest::DllSession s(0);
+    const std::string path = external_library(folder + "args.qwl");
+    const unsigned long handle = load_ext(s, path);
+    ASSERT_NE(handle, 0u);
+    RT_ROUTINE_INFO info = {};
+    ASSERT_EQ(rtRoutineInfo(s, handle, nullptr, RT_BY_CLASS, 0, vtable_of(s, handle, "of_take"), &info), 1);
+    ASSERT_EQ(info.arg_count, 2u);
+    EXPECT_EQ(info.args[1].flags & OT_PASS_MASK, OT_PASS_BYREF);
+
+    qwstg_statistics before = {}, after = {};
+    qwstg_stat(s.get()->storage, &before);
+    ASSERT_EQ(rtInitializeInfoForCall(s, &info), 1);
+    EXPECT_EQ(info.args[0].type, OT_TYPE_LONG);
+    EXPECT_EQ(info.args[0].data, 0u);
+    EXPECT_TRUE(info.args[0].flags & OT_FLAG_NULL) << "a null long by value";
+    EXPECT_EQ(info.args[1].flags, OT_PASS_BYREF) << "the pack's passing style alone";
+    const auto* pack = static_cast<const OT_REFPAK*>(ot_node_ptr(&info.args[1]));
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(pack->kind, static_cast<unsigned long>(OT_REFPAK_SIMPLE));
+    const auto* value = static_cast<const OT_DATA_NODE*>(pack->target);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->type, OT_TYPE_STRING);
+    EXPECT_EQ(value->data, 0u);
+    EXPECT_EQ(value->flags, OT_FLAGS_APART | OT_FLAG_NULL) << "a null string";
+
+    EXPECT_EQ(rtCleanupInfoAfterCall(s, &info), 1);
+    EXPECT_EQ(info.args[1].data, 0u);
+    EXPECT_EQ(info.args[1].flags, 0u);
+    qwstg_stat(s.get()->storage, &after);
+    EXPECT_EQ(after.used_blocks, before.used_blocks) << "the pack and its value are gone";
+    rt_free_call_info_values(s, &info);
+
+    // A routine without parameters: nothing to prepare.
+    RT_ROUTINE_INFO none = {};
+    ASSERT_EQ(rtRoutineInfo(s, handle, nullptr, RT_BY_CLASS, 0, vtable_of(s, handle, "of_none"), &none), 1);
+    EXPECT_EQ(rtInitializeInfoForCall(s, &none), 1);
+    EXPECT_EQ(none.args, nullptr);
+
+    // A by-reference argument over the caller's own node, and its release.
+    OT_DATA_NODE mine = {7, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    const RT_REFERENCE_SOURCE source = {OT_FLAGS_INLINE32 | 0x0040u, &mine};
+    const RT_REFERENCE_SOURCE no_node = {OT_FLAGS_INLINE32, nullptr};
+    rtData reference = {};
+    EXPECT_EQ(rtReferenceArgCreate(s, &reference, &no_node), 0);
+    ASSERT_EQ(rtReferenceArgCreate(s, &reference, &source), 1);
+    EXPECT_EQ(reference.flags, OT_FLAGS_INLINE32 | OT_PASS_BYREF) << "bit 6 cleared, the pack's style set";
+    EXPECT_EQ(reference.type, OT_TYPE_LONG);
+    EXPECT_EQ(static_cast<const OT_REFPAK*>(ot_node_ptr(&reference))->target, &mine);
+    EXPECT_EQ(rtReferenceArgFree(s, &reference), 1);
+    EXPECT_EQ(mine.data, 7u) << "the caller's node stays the caller's";
+
+    EXPECT_EQ(rtRoutineExecPosted(nullptr), RT_FAILED) << "2: a posted call never runs here";
+
+    // A call posted without an object is refused without a runtime class.
+    EXPECT_EQ(ot_post_call(s, nullptr, 0, 0, nullptr), 0);
+}
+
+// A family in one group: n_root, n_child (on n_root, with of_f(long, string)), n_grand (on
+// n_child) and n_sibling (on n_root).
+TEST_F(ObjectRows, ToolsFindARoutineByTypeNamesAndAskAboutDescent)
+{
+    sctest::DllSession s(0);
+    qwlib::Typedef t;
+    t.cls("n_root", 0x8000);
+    t.cls("n_child", 0x8001)
+        .super(0x8000)
+        .function("of_f", OT_TYPE_LONG)
+        .arg("a", OT_TYPE_LONG)
+        .arg("b", OT_TYPE_STRING)
+        .code("SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0");
+    t.cls("n_grand", 0x8002).super(0x8001);
+    t.cls("n_sibling", 0x8003).super(0x8000);
+    t.enumeration("e_kind", 0x8004, {{"one", 0}, {"two", 1}});
+    qwlib::Group g("n_grand");
+    g.glbsyms.push_back({"n_grand", 0xFFFF, 0, 0x8002, qwlib::kDeclClass});
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library lib;
+    lib.add("n_grand.udo", g.serialize());
+    const std::string path = write(lib, "family.qwl");
+    const char* names[] = {path.c_str()};
+    ASSERT_EQ(ob_set_liblist(s, names, 1), 1);
+    s.get()->mode = OB_MODE_RUNTIME;
+    OB_GROUP* group = ob_loader_find_group(s, path.c_str(), "n_grand.udo", OB_LOCK_NONE, 0);
+    ASSERT_NE(group, nullptr);
+    const auto handle = [&](unsigned long id) { return id << 16 | group->id; };
+
+    const struct {
+        const char* what;
+        std::vector<const char*> types;
+        long found;
+    } cases[] = {
+        {"long, string: the declaration", {"long", "string"}, 1},
+        {"int, string: no routine takes an int", {"int", "string"}, 0},
+        {"a type name that names nothing", {"long", "n_not_a_type"}, 0},
+        {"one argument too few", {"long"}, 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<unsigned short> modes(c.types.size(), 0), arrays(c.types.size(), 0);
+        unsigned long difference = 9;
+        unsigned short index = 7, vid = 7;
+        EXPECT_EQ(ob_find_routine(s, handle(0x8001), 0, "of_f", "long", static_cast<unsigned long>(c.types.size()),
+                                  modes.data(), c.types.data(), arrays.data(), &difference, &index, &vid),
+                  c.found)
+            << c.what;
+        EXPECT_EQ(index, c.found ? 0 : 0xFFFF) << c.what;
+        if (c.found) {
+            EXPECT_EQ(difference, 0u) << c.what;
+            RT_ROUTINE_INFO info = {};
+            ASSERT_EQ(rtRoutineInfo(s, handle(0x8001), nullptr, RT_BY_CLASS, 0, vid, &info), 1);
+            EXPECT_STREQ(info.name, "of_f") << "the vtable id names the routine";
+            rt_free_call_info_values(s, &info);
+        } else {
+            EXPECT_EQ(vid, 0xFFFF) << c.what;
+        }
+    }
+
+    const struct {
+        unsigned long ancestor, descendant;
+        long answer;
+    } family[] = {
+        {0x8000, 0x8002, 1}, {0x8001, 0x8002, 1}, {0x8002, 0x8002, 1},
+        {0x8003, 0x8002, 0}, {0x8001, 0x8003, 0}, {0x8002, 0x8000, 0},
+    };
+    for (const auto& f : family)
+        EXPECT_EQ(ob_is_class_descendant(s, handle(f.ancestor), handle(f.descendant)), f.answer)
+            << std::hex << f.ancestor << " " << f.descendant;
+
+    // The group's types in slot order; an iteration on another thread leaves this one's place.
+    const auto listed = [](const char* name, unsigned short id, unsigned short kind) {
+        return name ? std::string(name) + " " + std::to_string(id) + " " + std::to_string(kind)
+                    : std::string("end");
+    };
+    unsigned short id = 0, kind = 0;
+    const char* first = ob_get_first_type(0, group, &id, &kind);
+    Strings mine = {listed(first, id, kind)};
+    Strings theirs;
+    std::thread other([&] {
+        unsigned short i = 0, k = 0;
+        for (const char* n = ob_get_first_type(0, group, &i, &k); n; n = ob_get_next_type(0, &i, &k))
+            theirs.push_back(listed(n, i, k));
+    });
+    other.join();
+    for (const char* n = ob_get_next_type(0, &id, &kind); n; n = ob_get_next_type(0, &id, &kind))
+        mine.push_back(listed(n, id, kind));
+    mine.push_back(listed(nullptr, id, kind));
+    const Strings expected = {"n_root 32768 0", "n_child 32769 0", "n_grand 32770 0", "n_sibling 32771 0",
+                              "e_kind 32772 1"};
+    EXPECT_EQ(theirs, expected);
+    Strings all = expected;
+    all.push_back("end");
+    EXPECT_EQ(mine, all);
+    EXPECT_EQ(id, OB_NO_CLASS);
+    EXPECT_EQ(ob_get_first_type(0, nullptr, &id, &kind), nullptr) << "no group, no types";
+
+    // A class's stored source: kept with its length, the slot marked, a replaced text freed.
+    qwstg_context* storage = s.get()->storage;
+    ASSERT_EQ(ob_set_class_entry_source(s, group, 0x8001, qwstg_strdup(storage, "old text", nullptr), 8), 1);
+    qwstg_statistics before = {}, after = {};
+    qwstg_stat(storage, &before);
+    ASSERT_EQ(ob_set_class_entry_source(s, group, 0x8001, qwstg_strdup(storage, "class n_child", nullptr), 13), 1);
+    qwstg_stat(storage, &after);
+    EXPECT_EQ(after.used_blocks, before.used_blocks) << "the old text went";
+    unsigned long length = 0;
+    EXPECT_STREQ(ob_get_class_entry_source(s, group, 0x8001, &length), "class n_child");
+    EXPECT_EQ(length, 13u);
+    unsigned short slot_flags = 0;
+    for (unsigned long i = 0; i < group->typedefs->descript.slots_used; ++i)
+        if (const OB_TYPE_SLOT* slot = group->typedefs->descript.entries[i].slot; slot && slot->class_id == 0x8001)
+            slot_flags = slot->flags;
+    EXPECT_TRUE(slot_flags & 0x0080u) << "bit 7 marks the replaced source";
+    EXPECT_EQ(ob_get_class_entry_source(s, group, 0x8002, &length), nullptr);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(ob_set_class_entry_source(s, group, 0xC000, nullptr, 0), 0) << "no class";
+}
+
+TEST_F(ObjectRows, StructuresCompareByTheirFieldsAndOtherObjectsByIdentity)
+{
+    sctest::DllSession s(0);
+    qwlib::Typedef t;
+    t.cls("s_point", 0x8000).super(16482).field("x", OT_TYPE_LONG);
+    t.cls("n_plain", 0x8001).super(16483).field("x", OT_TYPE_LONG);
+    const std::string path = on_system_classes(s, "s_point", t);
+    OB_GROUP* group = ob_loader_find_group(s, path.c_str(), "s_point.udo", OB_LOCK_NONE, 0);
+    ASSERT_NE(group, nullptr);
+
+    // Held as any holder of an object holds it: a collection takes an object nothing refers to.
+    OB_RTINST* held[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        held[i] = ob_create_obinst(s, (i < 2 ? 0x8000ul : 0x8001ul) << 16 | group->id);
+        ASSERT_NE(held[i], nullptr);
+        ob_insert_instance_ref(s, held[i], &held[i]);
+    }
+    OB_RTINST *a = held[0], *b = held[1], *plain_a = held[2], *plain_b = held[3];
+    // A new field holds a null long: a comparison that meets a null answers 0 (its null flag set).
+    EXPECT_EQ(ob_object_compare(s, a, b), 0);
+    for (OB_RTINST* o : {a, b}) {
+        OT_DATA_NODE three = {3, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+        ASSERT_EQ(o->setField(0, &three), 0);
+    }
+    EXPECT_EQ(ob_object_compare(s, a, b), 1) << "two structures with equal fields";
+    EXPECT_EQ(ob_object_compare(s, a, a), 1);
+    EXPECT_EQ(ob_object_compare(s, plain_a, plain_b), 0) << "other objects compare by identity";
+    EXPECT_EQ(ob_object_compare(s, plain_a, plain_a), 1);
+    EXPECT_EQ(ob_object_compare(s, a, plain_a), 0);
+    EXPECT_EQ(ob_object_compare(s, a, nullptr), 0);
+    OT_DATA_NODE four = {4, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    ASSERT_EQ(b->setField(0, &four), 0);
+    EXPECT_EQ(ob_object_compare(s, a, b), 0) << "a field differs";
+    for (OB_RTINST*& o : held) {
+        OB_RTINST* going = o;
+        ob_clear_instance_ref_no_del(s, &o);
+        ob_destroy_obinst(s, going);
+    }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ inline void give_protos(obthis* s, OB_GROUP* g, unsigned short class_id, const s
         r.flags = static_cast<unsigned short>(p.args.size() | (p.event ? OB_PROTO_EVENT : 0) |
                                               (p.kind << OB_PROTO_KIND_SHIFT) | (p.access << OB_PROTO_ACCESS_SHIFT));
         r.event_id = p.event_id;
-        e->proto_rows[i] = {&r, 0};
+        e->proto_rows[i] = {&r, 0, nullptr, 0};
     }
     e->record->protos = static_cast<unsigned short>(n);
 
