@@ -198,10 +198,14 @@ test('a date typed in the locale form shows in the display form', async () => {
 
 test('a field draws its focus rectangle, and a change its change handler missed is still taken', async () => {
   assert.deepEqual(await load('nav6'), []);
-  const [during, after, stored, shown] = await browser.run(
-    'var c = htmlrf.dataForm.elements["amount_0"]; c.focus(); var during = c.style.borderStyle; c.value = "2,5";' +
-      ' c.blur(); return [during, c.style.borderStyle, htmlrf.rows[0][5], c.value];'
+  const [before, editing, during, after, stored, shown] = await browser.run(
+    'var c = htmlrf.dataForm.elements["amount_0"]; var before = c.value; c.focus(); var editing = c.value;' +
+      ' var during = c.style.borderStyle; c.value = "2,5";' +
+      ' c.blur(); return [before, editing, during, c.style.borderStyle, htmlrf.rows[0][5], c.value];'
   );
+  // The display form, the value's own text while the field has the focus (it has no edit format).
+  assert.equal(before, '$1,234.50');
+  assert.equal(editing, '1234.5');
   assert.equal(during, 'dotted');
   assert.equal(after, '');
   assert.equal(stored, 25, 'the thousands character is dropped');
