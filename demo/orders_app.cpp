@@ -49,8 +49,7 @@ enum : unsigned { kCommandLine, kLine };
 std::string line() { return op("SM_PUSH_LOCAL_VAR", kLine); }
 // line = <value>
 std::string set_line(const std::string& value) { return op("SM_PUSH_LOCAL_VAR_LV", kLine) + value + op("SM_ASSIGN_STRING", 0); }
-// tr_orders.dbparm from the command line: empty, the file orders.db of the folder the
-// application runs in; "--db <DBParm>", that DBParm; otherwise the folder that holds orders.db
+// tr_orders.dbparm from the command line: empty, the file orders.db beside the executable; "--db <DBParm>", that DBParm; otherwise the folder that holds orders.db
 // (as it is: a folder given in quotes is no folder, and the database is reported as not opened).
 std::string dbparm_from_command_line()
 {
@@ -63,8 +62,12 @@ std::string dbparm_from_command_line()
            op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
            "given_dbparm:\n" + set_line(line() + push_long(6) + call_system(kRowMidFrom, 2) + call_system(kRowTrim, 1)) +
            dbparm + line() + op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
-           "default_file:\n" + dbparm + push_text(sqlite_dbparm(kDefaultDatabaseFile)) + op("SM_ASSIGN_STRING", 2) +
-           "connect:\n";
+           // beside the executable: the application's library is the executable, by its full path
+           "default_file:\n" + set_line(call_system(kRowGetLibraryList, 0)) +
+           set_line(line() + line() + push_text("\\") + call_system(kRowLastPos, 2) + call_system(kRowLeft, 2)) +
+           set_line(push_text(sqlite_dbparm_head()) + line() + op("SM_CAT_STRING") + op("SM_POP_POP")) + dbparm +
+           line() + push_text(std::string(kDefaultDatabaseFile) + "'") + op("SM_CAT_STRING") + op("SM_POP_POP") +
+           op("SM_ASSIGN_STRING", 2) + "connect:\n";
 }
 
 std::string open_event()

@@ -67,6 +67,7 @@ enum : uint16_t {
 // Routines: system functions by their rows, object routines by their vtable rows.
 enum : int {
     kRowClose = 18,
+    kRowLastPos = 117,
     kRowLeft = 119,
     kRowLen = 121,
     kRowLong = 134,
@@ -78,6 +79,7 @@ enum : int {
     kRowString = 310,
     kRowTimer = 319,
     kRowTrim = 331,
+    kRowGetLibraryList = 383,
 };
 enum : unsigned { kGridRetrieve = 332, kGridSetTransObject = 377 };
 constexpr unsigned kMenuClicked = 37;

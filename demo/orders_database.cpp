@@ -61,7 +61,6 @@ std::string literal(const std::string& text)
 
 }  // namespace
 
-std::string sqlite_dbparm(const std::string& file) { return sqlite_dbparm_head() + file + "'"; }
 std::string sqlite_dbparm_head() { return "ConnectString='DRIVER=SQLite3;Database="; }
 std::string sqlite_dbparm_tail(const std::string& file) { return "/" + file + "'"; }
 

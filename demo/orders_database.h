@@ -8,10 +8,9 @@
 
 namespace qw::demo {
 
-// The DBParm of the embedded default: SQLite through the ODBC driver, the file orders.db in the
-// folder the application runs in.
+// The DBParm of the embedded default: SQLite through the ODBC driver, the file orders.db beside
+// the executable.
 constexpr const char* kDefaultDatabaseFile = "orders.db";
-std::string sqlite_dbparm(const std::string& file);
 // The DBParm of a file in a folder a script gives: head + folder + tail.
 std::string sqlite_dbparm_head();
 std::string sqlite_dbparm_tail(const std::string& file);

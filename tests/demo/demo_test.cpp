@@ -101,9 +101,9 @@ BOOL CALLBACK match_window(HWND w, LPARAM data)
 // The demo's process, ended with the test whichever way the test leaves.
 class Demo {
 public:
-    explicit Demo(const std::string& arguments)
+    explicit Demo(const std::string& arguments, const std::string& exe = "demo.exe")
     {
-        std::string line = "\"demo.exe\" " + arguments;
+        std::string line = "\"" + exe + "\" " + arguments;
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         started_ = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_);
@@ -411,6 +411,26 @@ int row_y(int row) { return kFirstRowMiddle + (row - 1) * kRowHeight; }
 
 // A text with quotes, semicolons and an SQL comment, stored as it is.
 const char kHostileNote[] = "It's \"rush\"; '; DROP TABLE orders; --";
+
+// Without a folder on its command line the demo keeps its database beside its executable, wherever
+// it was started from: a copy of demo.exe in a folder of its own, started from this folder.
+TEST(Demo, WithoutAFolderTheDatabaseIsBesideTheExecutable)
+{
+    Folder folder;
+    const std::string exe = folder.file("demo.exe");
+    ASSERT_TRUE(CopyFileA("demo.exe", exe.c_str(), FALSE));
+    {
+        Demo demo("", exe);
+        ASSERT_TRUE(demo.started());
+        HWND window = demo.main_window();
+        ASSERT_NE(window, nullptr);
+        PostMessageA(window, WM_COMMAND, kExit, 0);
+        EXPECT_EQ(demo.exit_code(), 0u);
+    }
+    const std::string db = folder.file("orders.db");
+    ASSERT_TRUE(database_ready(db)) << db;
+    EXPECT_EQ(single(db, "SELECT count(*) FROM orders"), "300");
+}
 
 // A person's session: changes three cells of the first customer's orders (a quantity the
 // column's validation refuses first, then a good one; a note with quotes and SQL in it; a date
