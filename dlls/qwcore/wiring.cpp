@@ -110,8 +110,8 @@ void install_session_rows()
     rows.request_queue_shutdown = [](obthis* s) { ob_request_queue_shutdown(s); };
     rows.close_session_object_requests = [](OB_SESSION_OBJECT* object) { object->close_requests(); };
     rows.detach_session_object = [](OB_SESSION_OBJECT* object) { object->detach_session(); };
-    // objects/types: the routine frames left by a run (the shared-object list is the sessions
-    //   layer's, not built)
+    // objects/types: the routine frames left by a run (the shared objects' table is ended by the
+    //   window layer's run, ob_SharedObjectTableDestroy, when the application's session ends)
     rows.free_run_lists = [](obthis* s) { ob_free_routine_frames(s); };
     // interpreter/values
     rows.free_value_stack = [](obthis* s) { ot_free_value_stack(s); };
