@@ -1001,12 +1001,7 @@ long Control::ReleaseNativePointer(unsigned long number)
 long Control::HandOutNativePointer(IUnknown** out)
 {
     const long r = GetIUnknown(out);
-    if (r == 0 && !handed_out.Add(context, pool, *out)) {
-        (*out)->Release();
-        *out = nullptr;
-        return kCtlNoObject;
-    }
-    return r;
+    return r == 0 && !handed_out.Add(context, pool, out) ? kCtlNoObject : r;
 }
 
 long Control::GetDataObject(IDataObject** out)

@@ -799,12 +799,7 @@ long Dispatcher::GetNativePointer(IUnknown** out)
 long Dispatcher::HandOutNativePointer(IUnknown** out)
 {
     const long r = GetNativePointer(out);
-    if (r == 0 && !handed_out.Add(context, pool, *out)) {
-        (*out)->Release();
-        *out = nullptr;
-        return kNativeNotConnected;
-    }
-    return r;
+    return r == 0 && !handed_out.Add(context, pool, out) ? kNativeNotConnected : r;
 }
 
 long Dispatcher::SetAutomationPointer(OT_DATA_NODE* argument)

@@ -234,11 +234,16 @@ HandedOutPointers::~HandedOutPointers()
     table_->Destroy();
 }
 
-bool HandedOutPointers::Add(qwstg_context* context, qwstg_subpool* pool, IUnknown* pointer)
+bool HandedOutPointers::Add(qwstg_context* context, qwstg_subpool* pool, IUnknown** pointer)
 {
     if (!table_)
         table_ = Create<RefTable>(context, pool);
-    return pointer && table_ && table_->Insert(pointer, 0) > 0;
+    if (*pointer && table_ && table_->Insert(*pointer, 0) > 0)
+        return true;
+    if (*pointer)
+        (*pointer)->Release();
+    *pointer = nullptr;
+    return false;
 }
 
 bool HandedOutPointers::Release(unsigned long number)

@@ -96,8 +96,9 @@ private:
 class HandedOutPointers {
 public:
     ~HandedOutPointers();
-    /* Keeps the pointer (its reference now the table's); false when it cannot be kept. */
-    bool Add(qwstg_context* context, qwstg_subpool* pool, IUnknown* pointer);
+    /* Keeps *pointer (its reference now the table's); when it cannot be kept its reference is
+     * released, *pointer set to null, and the answer is false. */
+    bool Add(qwstg_context* context, qwstg_subpool* pool, IUnknown** pointer);
     /* Releases and forgets the pointer of that number: false when it was not handed out here. */
     bool Release(unsigned long number);
 
