@@ -234,8 +234,9 @@ unsigned long QWAPI GroupLoader::Release()
         return 0;
     Lock lock(&mgr->lock);
     if (refs == 0) {
-        mgr->removeLoader(this);
-        if (mgr->loader_count == 0 && mgr->system_group) {
+        // The last loader takes the process's system group with it. The group goes first: the
+        // ending session's entry for it still points at this loader's slot, which destroy() frees.
+        if (mgr->loader_count == 1 && mgr->loaders[0] == this && mgr->system_group) {
             ob_del_group_structure(static_cast<obthis*>(rt_get_current_this()), mgr->system_group);
             mgr->system_group = nullptr;
             if (mgr->system_library)
@@ -244,6 +245,7 @@ unsigned long QWAPI GroupLoader::Release()
                 qwstg_fee(mgr->storage, mgr->system_entry);
             mgr->system_library = mgr->system_entry = nullptr;
         }
+        mgr->removeLoader(this);
     }
     return 0;
 }

@@ -435,12 +435,29 @@ TEST(SystemGroupLife, EndsWithTheLastLoader)
     qwlib::Library lib;
     lib.add("_typedef.grp", named("_typedef").serialize());
     ASSERT_TRUE(lib.write_file(path));
+    // The group goes while the last loader, whose slot the ending session's entry names, still
+    // stands: seen through the extension row its deletion calls.
+    static long loaders_when_deleted;
+    loaders_when_deleted = -1;
+    const auto count_loaders = [](obthis*, OB_GROUP*) {
+        GroupLoaderMgr* m = nullptr;
+        if (ob_get_group_loader_mgr(&m) == 0 && m)
+            loaders_when_deleted = m->loader_count;
+    };
+    OB_SESSION_HOOKS saved = {};
+    static int extension_mark;
     {
         qwt::TestSession a;
         ASSERT_EQ(ob_open_typedef_group(a, path.c_str(), "_typedef.grp", 0), 1);
         qwt::TestSession b;
         EXPECT_EQ(b.get()->system_group, a.get()->system_group);
+        a.get()->system_group->extension = &extension_mark;
+        OB_SESSION_HOOKS rows = ob_session_hooks();  // after the sessions: each installs the shipped rows
+        rows.ext_remove_group = count_loaders;
+        saved = ob_exchange_session_hooks(rows);
     }
+    ob_exchange_session_hooks(saved);
+    EXPECT_EQ(loaders_when_deleted, 1);
     GroupLoaderMgr* mgr = nullptr;
     ASSERT_EQ(ob_get_group_loader_mgr(&mgr), 0u);
     EXPECT_EQ(mgr->system_group, nullptr);
