@@ -13,6 +13,8 @@
 #include "foundation/heap.h"
 #include "grid/data/data.h"
 #include "grid/export/export.h"
+#include "grid/export/saved/saved.h"
+#include "grid/model/hooks.h"
 #include "objects/libfiles.h"
 #include "tests/support/storage_stream.h"
 
@@ -962,3 +964,20 @@ TEST(SavedGrid, AMemoryImageIsCheckedBeforeItIsWalked)
 }
 
 } // namespace
+
+/* A windowless grid prints through a copy compiled from its own syntax: a grid whose syntax does
+ * not compile (here its writer cannot write the setting blocks and answers "!") prints nothing,
+ * answers 0 and leaves nothing behind. */
+TEST(SavedGrid, AWindowlessGridWhoseSyntaxDoesNotCompilePrintsNothing)
+{
+    Fixture f;
+    ASSERT_NE(f.grid, nullptr) << f.error;
+    RF_MODEL_HOOKS rows = rfModelHooks();
+    rows.write_blocks = [](RF_INSTANCE*, RF_SYNTAX_WRITER*) { return 0; };
+    const RF_MODEL_HOOKS saved = rfModelExchangeHooks(rows);
+    ASSERT_EQ(describe(f.grid, "rowframe.syntax"), "!");
+    const long before = heapBlocks();
+    EXPECT_EQ(rfPrintWindowless(f.grid, 0, 0), 0);
+    EXPECT_EQ(heapBlocks(), before);
+    rfModelExchangeHooks(saved);
+}
