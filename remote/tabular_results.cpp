@@ -6,6 +6,7 @@
 // objects, and the decimal and date conversions of values/.
 #include "remote/tabular_results.h"
 
+#include <limits.h>
 #include <string.h>
 
 #include <new>
@@ -67,6 +68,8 @@ size_t element_size(Element e)
 // A buffer of n zeroed elements (octet elements empty sequences that own nothing yet).
 void* new_buffer(const ZorAllocSite* site, Element e, unsigned long n)
 {
+    if (n > ULONG_MAX / element_size(e))
+        throw CORBA::NO_MEMORY();
     const size_t size = element_size(e) * (n ? n : 1);
     void* buffer = orb_alloc(site, static_cast<unsigned long>(size));
     memset(buffer, 0, size);
@@ -116,6 +119,17 @@ void grow(ZorSequence* s, const ZorAllocSite* site, Element e, unsigned long n)
         s->release = 1;
     }
     s->length = n;
+}
+
+// Counts come from the peer: a buffer grows as the elements arrive (doubling, up to the count),
+// so a count the stream does not hold the elements of ends in the stream's MARSHAL status, not in
+// a buffer sized by the count alone.
+constexpr unsigned long kFirstRoom = 64;
+
+unsigned long next_room(unsigned long had, unsigned long count)
+{
+    const unsigned long wanted = had < kFirstRoom ? kFirstRoom : (had > ULONG_MAX / 2 ? ULONG_MAX : had * 2);
+    return wanted < count ? wanted : count;
 }
 
 struct SequenceOf {
@@ -297,8 +311,10 @@ void read_column(ZorStream* s, Column* c)
         } else {
             const unsigned long count = o->read_ulong(s);
             if (s->status == 0)
-                grow(v, data.site, data.element, count);
+                grow(v, data.site, data.element, 0);
             for (unsigned long i = 0; s->status == 0 && i < count; ++i) {
+                if (i >= v->length)
+                    grow(v, data.site, data.element, next_room(i, count));
                 switch (data.element) {
                 case Element::byte: static_cast<unsigned char*>(v->buffer)[i] = o->read_boolean(s); break;
                 case Element::shortint: static_cast<short*>(v->buffer)[i] = o->read_short(s); break;
@@ -335,9 +351,12 @@ void read_column(ZorStream* s, Column* c)
         return;
     const unsigned long nulls = o->read_ulong(s);
     if (s->status == 0)
-        grow(&c->nulls, &kOctetSite, Element::byte, nulls);
-    for (unsigned long i = 0; s->status == 0 && i < nulls; ++i)
+        grow(&c->nulls, &kOctetSite, Element::byte, 0);
+    for (unsigned long i = 0; s->status == 0 && i < nulls; ++i) {
+        if (i >= c->nulls.length)
+            grow(&c->nulls, &kOctetSite, Element::byte, next_room(i, nulls));
         static_cast<unsigned char*>(c->nulls.buffer)[i] = o->read_boolean(s);
+    }
 }
 
 bool is_null_row(const Column* c, unsigned long row)
@@ -630,14 +649,18 @@ void ZorResultSet::readFrom(ZorStream* s)
         const ZorStreamOps* o = s->ops;
         record->word = o->read_ulong(s);
         const unsigned long count = o->read_ulong(s);
-        if (s->status == 0) {
-            grow_columns(record, count);
-            for (unsigned long i = 0; i < count && s->status == 0; ++i)
-                read_column(s, &static_cast<Column*>(record->columns.buffer)[i]);
+        for (unsigned long i = 0; i < count && s->status == 0; ++i) {
+            if (i >= record->columns.length)
+                grow_columns(record, next_room(i, count));
+            read_column(s, &static_cast<Column*>(record->columns.buffer)[i]);
         }
     } catch (...) {
         free_record(record);
         throw;
+    }
+    if (s->status != 0) {  // what was read of a record the stream did not hold goes
+        free_record(record);
+        return;
     }
     free_record(record_);
     record_ = record;

@@ -250,3 +250,49 @@ TEST_F(TabularResults, UnknownColumnTypeFromAPeer)
 }
 
 }  // namespace
+
+namespace {
+
+// Counts a peer announces that its stream does not hold: the read ends in MARSHAL, no buffer is
+// sized by the count (18,512,791 columns were 216 bytes in 32 bits, 0x20000001 doubles 8 bytes),
+// and nothing of the record is left behind.
+TEST_F(TabularResults, CountsTheStreamDoesNotHoldEndInMarshal)
+{
+    struct Case {
+        const char* what;
+        unsigned long columns;
+        unsigned long values;  // of the one double column, when there is one
+    } cases[] = {
+        {"a column count of 18,512,791", 18512791ul, 0},
+        {"a double column of 0x20000001 values", 1, 0x20000001ul},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long blocks = ZorTest_Live(0);
+        ZorStream* s = ZorTest_NewLoopbackStream(1);
+        const ZorStreamOps* o = s->ops;
+        o->write_ulong(s, 1);  // the record's word
+        o->write_ulong(s, c.columns);
+        o->write_ulong(s, 0);
+        o->write_ulong(s, 0);
+        o->write_ulong(s, 0);
+        o->write_string(s, "d", 0);
+        o->write_string(s, "", 0);
+        o->write_long(s, 8);  // double
+        o->write_ulong(s, c.values);
+        const double one = 1.0;
+        o->write_double(s, &one);
+        void* read = nullptr;
+        ASSERT_EQ(ZorResultSet_fromStream(&read, s), 0);
+        EXPECT_EQ(s->status, ZOR_MARSHAL);
+        auto* r = static_cast<ZorResultSet*>(static_cast<qw::ext::QwResultSet*>(read));
+        long count = -1;
+        EXPECT_EQ(r->GetColumnCount(&count), S_OK);
+        EXPECT_EQ(count, 0) << "what was read of the record is gone";
+        r->Release();
+        o->finish(s);
+        EXPECT_EQ(ZorTest_Live(0), blocks);
+    }
+}
+
+}  // namespace
