@@ -1037,8 +1037,14 @@ TEST_F(SessionProtocol, EachRequestIsTracedByItsKind)
     DeleteFileA(path.c_str());
 }
 
+// The fixture's line connects and never asks for its session: the listener holds it as its one
+// connection until it stops listening, which closes and releases it.
 TEST_F(SessionProtocol, ALineWithoutASessionEndsWithItsListener)
 {
+    EXPECT_EQ(listener_->listener()->ConnectionCount(), 1u);
+    ASSERT_EQ(listener_->StopListening(), 0);
+    EXPECT_EQ(listener_->listener()->ConnectionCount(), 0u);
+    EXPECT_FALSE(listener_->IsListening());
 }
 
 TEST_F(RemoteObjects, TheServerListsTheClientsConnection)
