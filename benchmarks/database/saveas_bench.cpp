@@ -2,8 +2,9 @@
 // beside a plain buffered writer that renders the same values with the same formatters, compiled
 // masks, fraction and quoting rules into a 64 KB buffer written out with WriteFile. The rows (text
 // of up to 20 characters, one in a hundred holding a tab; a double; a decimal of 2 places; a date;
-// a datetime with microseconds) are made before the clock starts, and every run compares the two
-// files byte for byte, so a faster wrong writer cannot pass.
+// a datetime with microseconds) are made before the clock starts. After its runs the reference
+// writes the writer's file once more, outside the clock, and compares the two files byte for byte
+// (a faster wrong writer cannot pass, whichever side the interleaved runs start with).
 #include "benchmarks/support/pairs.h"
 
 #include <windows.h>
@@ -69,37 +70,46 @@ std::string read(const std::string& file)
 const std::string kWriterFile = temp_file("writer.txt");
 const std::string kPlainFile = temp_file("plain.txt");
 
+// The rows through the save-as writer into the file; false when the file could not be created.
+bool write_with_saveas(qwstg_context* context, const std::string& file, const std::vector<Row>& data, size_t count)
+{
+    FileType* writer = CreateFileType(QW_SAVE_TEXT);
+    osSaveContext* record = writer->ops->begin(writer, context, nullptr, file.c_str(), static_cast<long>(count), 5, 0);
+    if (record == nullptr) {
+        QwHeap_free(writer);
+        return false;
+    }
+    writer->ops->header(writer, record, "name", 20, QW_SAVE_CHAR);
+    writer->ops->header(writer, record, "amount", 8, QW_SAVE_NUMBER);
+    writer->ops->header(writer, record, "price", 2, QW_SAVE_DECIMAL);
+    writer->ops->header(writer, record, "day", 8, QW_SAVE_DATE);
+    writer->ops->header(writer, record, "at", 8, QW_SAVE_DATETIME);
+    for (size_t i = 0; i < count; ++i) {
+        const Row& r = data[i];
+        writer->ops->cell(writer, record, r.text.c_str());
+        writer->ops->cell(writer, record, &r.number);
+        writer->ops->cell(writer, record, &r.decimal);
+        writer->ops->cell(writer, record, &r.date);
+        writer->ops->cell(writer, record, &r.stamp);
+    }
+    writer->ops->end(writer, record);
+    QwHeap_free(writer);
+    return true;
+}
+
 void SaveAsText(benchmark::State& state)
 {
     const size_t count = static_cast<size_t>(state.range(0));
     const std::vector<Row>& data = rows(count);
     qwstg_context* context = qwstg_begin(0);
     for (auto _ : state) {
-        FileType* writer = CreateFileType(QW_SAVE_TEXT);
-        osSaveContext* record = writer->ops->begin(writer, context, nullptr, kWriterFile.c_str(),
-                                                   static_cast<long>(count), 5, 0);
-        if (record == nullptr) {
+        if (!write_with_saveas(context, kWriterFile, data, count)) {
             state.SkipWithError("the writer's file could not be created");
-            QwHeap_free(writer);
             break;
         }
-        writer->ops->header(writer, record, "name", 20, QW_SAVE_CHAR);
-        writer->ops->header(writer, record, "amount", 8, QW_SAVE_NUMBER);
-        writer->ops->header(writer, record, "price", 2, QW_SAVE_DECIMAL);
-        writer->ops->header(writer, record, "day", 8, QW_SAVE_DATE);
-        writer->ops->header(writer, record, "at", 8, QW_SAVE_DATETIME);
-        for (size_t i = 0; i < count; ++i) {
-            const Row& r = data[i];
-            writer->ops->cell(writer, record, r.text.c_str());
-            writer->ops->cell(writer, record, &r.number);
-            writer->ops->cell(writer, record, &r.decimal);
-            writer->ops->cell(writer, record, &r.date);
-            writer->ops->cell(writer, record, &r.stamp);
-        }
-        writer->ops->end(writer, record);
-        QwHeap_free(writer);
     }
     qwstg_end(context);
+    DeleteFileA(kWriterFile.c_str());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
 
@@ -202,10 +212,18 @@ void PlainBuffered(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
-    // Both have run by now (the system's path is registered first): their bytes must agree.
-    if (read(kWriterFile) != read(kPlainFile))
-        state.SkipWithError("the writer's file differs from the plain writer's");
-    DeleteFileA(kWriterFile.c_str());
+    // The check, outside the clock and whatever ran before: the writer's file made here, from the
+    // same rows, must hold the plain file's bytes.
+    const std::string check_file = temp_file("check.txt");
+    qwstg_context* context = qwstg_begin(0);
+    if (!state.error_occurred()) {
+        if (!write_with_saveas(context, check_file, data, count))
+            state.SkipWithError("the writer's file could not be created");
+        else if (read(check_file) != read(kPlainFile))
+            state.SkipWithError("the writer's file differs from the plain writer's");
+    }
+    qwstg_end(context);
+    DeleteFileA(check_file.c_str());
     DeleteFileA(kPlainFile.c_str());
 }
 

@@ -1,9 +1,9 @@
 // Sorting and filtering a grid's primary buffer beside SQLite doing the same work on the same data:
-// 1,000,000 rows of (long, char(20), decimal(2)) made with a fixed seed, 1% nulls in each column,
-// held by the grid in memory storage and by SQLite in an in-memory table without an index.
-// Sort: SetSort + Sort beside prepare + step to the last row of SELECT rowid ... ORDER BY, for one
-// key (the long) and three (the text ascending, the long descending, the decimal ascending); every
-// run checks the first, middle and last rows' keys against SQLite's order (nulls first both ways).
+// 1,000,000 rows of (long, char(20), decimal(2), date) made with a fixed seed, 1% nulls in each
+// column, held by the grid in memory storage and by SQLite in an in-memory table without an index.
+// Sort: SetSort + Sort beside prepare + step to the last row of SELECT rowid ... ORDER BY, for the
+// key lists of kSorts; after the runs the keys of every row position are checked against SQLite's
+// order (nulls first both ways; rows equal in all keys may stand in either order).
 // Filter: SetFilter "x > 500000" + Filter beside SELECT rowid ... WHERE x > 500000, with the counts
 // compared.
 #include "benchmarks/support/pairs.h"
@@ -18,6 +18,7 @@
 
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
+#include "values/datetime.h"
 #include "values/decimal.h"
 
 namespace {
@@ -25,10 +26,11 @@ namespace {
 constexpr int32_t kRows = 1000000;
 
 struct Row {
-    bool x_null, name_null, d_null;
+    bool x_null, name_null, d_null, day_null;
     int32_t x;
     std::string name;
     int32_t cents;
+    int year, month, day; /* month and day from 1 */
 };
 
 const std::vector<Row>& Rows() {
@@ -45,6 +47,10 @@ const std::vector<Row>& Rows() {
             for (char& c : row.name)
                 c = static_cast<char>('a' + random() % 26);
             row.cents = static_cast<int32_t>(random() % 10000000);
+            row.day_null = random() % 100 == 0;
+            row.year = 1990 + static_cast<int>(random() % 40);
+            row.month = 1 + static_cast<int>(random() % 12);
+            row.day = 1 + static_cast<int>(random() % 28);
         }
         return r;
     }();
@@ -63,7 +69,7 @@ GridData& Grid() {
         GridData d;
         char error[RF_COMPILE_ERROR_SIZE];
         d.grid = rfCompile("release 9;\ntable(column=(type=long name=x) column=(type=char(20) name=name)"
-                           " column=(type=decimal(2) name=d))\n",
+                           " column=(type=decimal(2) name=d) column=(type=date name=day))\n",
                            error, nullptr, 0);
         RF_INSTANCE* g = d.grid;
         PSH_DEC hundred;
@@ -83,6 +89,12 @@ GridData& Grid() {
                 DivideDecimal(dec, &cents, &hundred);
             }
             rfRowStoreItem(g, r, 3, dec);
+            PSH_TIME* day = nullptr;
+            if (!row.day_null) {
+                day = static_cast<PSH_TIME*>(qwstg_alc(g->stg, sizeof(PSH_TIME), g->stg_pool));
+                shdtBuildTime(day, row.year, row.month, row.day, 0, 0, 0, 0);
+            }
+            rfRowStoreItem(g, r, 4, day);
             ++r;
         }
         RF_BUFFER& primary = g->definition->buffers[RF_PRIMARY];
@@ -107,15 +119,18 @@ sqlite3* Database() {
     static sqlite3* db = [] {
         sqlite3* d = nullptr;
         sqlite3_open(":memory:", &d);
-        sqlite3_exec(d, "CREATE TABLE t(x INTEGER, name TEXT, d REAL)", nullptr, nullptr, nullptr);
+        /* the date as the number yyyymmdd, which orders as the date does */
+        sqlite3_exec(d, "CREATE TABLE t(x INTEGER, name TEXT, d REAL, day INTEGER)", nullptr, nullptr, nullptr);
         sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(d, "INSERT INTO t VALUES (?, ?, ?)", -1, &insert, nullptr);
+        sqlite3_prepare_v2(d, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
         for (const Row& row : Rows()) {
             row.x_null ? sqlite3_bind_null(insert, 1) : sqlite3_bind_int(insert, 1, row.x);
             row.name_null ? sqlite3_bind_null(insert, 2)
                           : sqlite3_bind_text(insert, 2, row.name.c_str(), -1, SQLITE_TRANSIENT);
             row.d_null ? sqlite3_bind_null(insert, 3) : sqlite3_bind_double(insert, 3, row.cents / 100.0);
+            row.day_null ? sqlite3_bind_null(insert, 4)
+                         : sqlite3_bind_int(insert, 4, row.year * 10000 + row.month * 100 + row.day);
             sqlite3_step(insert);
             sqlite3_reset(insert);
         }
@@ -137,82 +152,97 @@ std::vector<int64_t> SqliteRun(const char* select) {
     return ids;
 }
 
-/* A row's keys as text (x|name|d, nulls as "-"), from the grid's row or from the data; rows equal in
- * their keys compare equal whatever their order, since the sort is not stable. */
-std::string GridKeys(RF_ROW* row) {
+/* One key of a row as text (nulls as "-"), from the grid's row or from the data. */
+std::string GridKey(RF_ROW* row, int c)
+{
     RF_INSTANCE* g = Grid().grid;
-    std::string s;
-    for (int c = 1; c <= 3; ++c) {
-        void* v = rfItemValueFetch(g, c, 0, row->items[c]);
-        char buffer[64] = "-";
-        if (v && c == 1)
-            snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(*static_cast<int32_t*>(v)));
-        else if (v && c == 2)
-            snprintf(buffer, sizeof buffer, "%s", static_cast<const char*>(v));
-        else if (v && c == 3) {
-            double value = 0;
-            ConvDecToDouble(&value, static_cast<PSH_DEC*>(v));
-            snprintf(buffer, sizeof buffer, "%.2f", value);
-        }
-        rfItemValueRelease(g, c, 0, v);
-        s += buffer;
-        s += '|';
+    void* v = rfItemValueFetch(g, c, 0, row->items[c]);
+    char buffer[64] = "-";
+    if (v && c == 1)
+        snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(*static_cast<int32_t*>(v)));
+    else if (v && c == 2)
+        snprintf(buffer, sizeof buffer, "%s", static_cast<const char*>(v));
+    else if (v && c == 3) {
+        double value = 0;
+        ConvDecToDouble(&value, static_cast<PSH_DEC*>(v));
+        snprintf(buffer, sizeof buffer, "%.2f", value);
+    } else if (v && c == 4) {
+        auto* t = static_cast<const PSH_TIME*>(v);
+        snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", t->year + 1900, t->month + 1, t->day);
     }
-    return s;
+    rfItemValueRelease(g, c, 0, v);
+    return buffer;
 }
 
-std::string DataKeys(int64_t id) {
+std::string DataKey(int64_t id, int c)
+{
     const Row& row = Rows()[static_cast<size_t>(id - 1)];
-    std::string s = row.x_null ? "-" : std::to_string(row.x);
-    s += '|';
-    s += row.name_null ? "-" : row.name;
-    s += '|';
-    char cents[32];
-    snprintf(cents, sizeof cents, "%.2f", row.cents / 100.0);
-    s += row.d_null ? "-" : cents;
-    s += '|';
-    return s;
+    char buffer[64] = "-";
+    if (c == 1 && !row.x_null)
+        snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(row.x));
+    else if (c == 2 && !row.name_null)
+        snprintf(buffer, sizeof buffer, "%s", row.name.c_str());
+    else if (c == 3 && !row.d_null)
+        snprintf(buffer, sizeof buffer, "%.2f", row.cents / 100.0);
+    else if (c == 4 && !row.day_null)
+        snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", row.year, row.month, row.day);
+    return buffer;
 }
 
-/* The grid's keys at the first, middle and last rows against SQLite's. */
-void CheckOrder(benchmark::State& state, const std::vector<int64_t>& reference, bool all_keys) {
+/* A sort of the grid, the same order in SQL, and the columns of its keys. */
+struct SortCase {
+    const char* sort;
+    const char* order_by;
+    std::vector<int> columns;
+};
+const SortCase kSorts[] = {
+    {"x A", "SELECT rowid FROM t ORDER BY x", {1}},
+    {"name A, x D, d A", "SELECT rowid FROM t ORDER BY name, x DESC NULLS FIRST, d", {2, 1, 3}},
+    {"name A", "SELECT rowid FROM t ORDER BY name", {2}},
+    {"name A, x A, day A", "SELECT rowid FROM t ORDER BY name, x, day", {2, 1, 4}},
+    {"day A, x D", "SELECT rowid FROM t ORDER BY day, x DESC NULLS FIRST", {4, 1}},
+};
+
+/* The grid's keys at every row position against SQLite's: rows equal in the sort's keys may stand
+ * in either order, the keys themselves may not. */
+void CheckOrder(benchmark::State& state, const std::vector<int64_t>& reference, const SortCase& sort)
+{
     RF_BUFFER& primary = Grid().grid->definition->buffers[RF_PRIMARY];
-    for (int32_t at : {0, kRows / 2, kRows - 1}) {
-        std::string grid = GridKeys(primary.rows[at]);
-        std::string sqlite = DataKeys(reference[static_cast<size_t>(at)]);
-        if (!all_keys) { /* one key: rows equal in x may stand in either order */
-            grid = grid.substr(0, grid.find('|'));
-            sqlite = sqlite.substr(0, sqlite.find('|'));
-        }
-        if (grid != sqlite) {
-            state.SkipWithError(("order differs from SQLite at row " + std::to_string(at) + ": " + grid + " against " + sqlite).c_str());
-            return;
-        }
+    if (reference.size() != static_cast<size_t>(primary.count)) {
+        state.SkipWithError("the grid and SQLite hold different row counts");
+        return;
     }
+    for (int32_t at = 0; at < primary.count; ++at)
+        for (int c : sort.columns) {
+            std::string grid = GridKey(primary.rows[at], c);
+            std::string sqlite = DataKey(reference[static_cast<size_t>(at)], c);
+            if (grid != sqlite) {
+                state.SkipWithError(("order differs from SQLite at row " + std::to_string(at) + ", column " +
+                                     std::to_string(c) + ": " + grid + " against " + sqlite)
+                                        .c_str());
+                return;
+            }
+        }
 }
-
-const char* const kSortTexts[] = {"x A", "name A, x D, d A"};
-const char* const kOrderBy[] = {"SELECT rowid FROM t ORDER BY x",
-                                "SELECT rowid FROM t ORDER BY name, x DESC NULLS FIRST, d"};
 
 void GridSort(benchmark::State& state) {
     GridData& d = Grid();
-    int k = static_cast<int>(state.range(0)) - 1;
+    const SortCase& sort = kSorts[state.range(0) - 1];
     for (auto _ : state) {
         state.PauseTiming();
         RestoreRows();
         state.ResumeTiming();
-        rfOpSetSort(d.grid, kSortTexts[k]);
+        rfOpSetSort(d.grid, sort.sort);
         rfOpSort(d.grid);
     }
-    CheckOrder(state, SqliteRun(kOrderBy[k]), k == 1);
+    CheckOrder(state, SqliteRun(sort.order_by), sort);
 }
 
 void SqliteSort(benchmark::State& state) {
     Database();
-    int k = static_cast<int>(state.range(0)) - 1;
+    const SortCase& sort = kSorts[state.range(0) - 1];
     for (auto _ : state)
-        benchmark::DoNotOptimize(SqliteRun(kOrderBy[k]).size());
+        benchmark::DoNotOptimize(SqliteRun(sort.order_by).size());
 }
 
 void GridFilter(benchmark::State& state) {
@@ -240,9 +270,13 @@ void SqliteFilter(benchmark::State& state) {
 }  // namespace
 
 QW_BENCHMARK_PAIR(gridSort, GridSort, SqliteSort,
-                  "SQLite's ORDER BY over the same rows in memory (1: the long; 2: text A, long D, decimal A)")
+                  "SQLite's ORDER BY over the same rows in memory (1: the long; 2: text A, long D, decimal A; "
+                  "3: the text; 4: text, long, date; 5: date A, long D)")
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
     ->Unit(benchmark::kMillisecond);
 QW_BENCHMARK_PAIR(gridFilter, GridFilter, SqliteFilter, "SQLite's WHERE x > 500000 over the same rows in memory")
     ->Unit(benchmark::kMillisecond);
