@@ -57,13 +57,13 @@ struct DialogState {
     int file_edited, file_valid;
     DWORD file_error;
     int help;
+    // The running sheet's: a page clears done to have the sheet shown again; cancelled is set by
+    // the page that heard Cancel. Per call, so that two threads may each show a dialog.
+    int done, cancelled;
+    HMODULE resources;                  // qwcore's module: templates, texts and bitmaps
+    HBITMAP strip;                      // the result images, loaded for this dialog
+    int image_width, image_height;
 };
-
-/* What is process-wide: one dialog runs at a time. */
-int g_done = 0, g_cancelled = 0;
-HBITMAP g_strip = nullptr;
-int g_image_width = 0, g_image_height = 0;
-HMODULE g_resources = nullptr;
 
 /* Locks the page's state for one message. */
 class StateLock {
@@ -126,15 +126,15 @@ void DeleteListBitmaps(HWND list)
 
 // ---- the two window classes
 
-void LoadStrip(HWND page)
+void LoadStrip(HWND page, DialogState* state)
 {
-    if (g_strip)
+    if (state->strip)
         return;
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     const int id = dpi < 73 ? 32325 : dpi < 120 ? 32326 : 32327;
-    auto* record = static_cast<BitmapRecord*>(QWROI_GetBitmapInfo(id, g_resources));
+    auto* record = static_cast<BitmapRecord*>(QWROI_GetBitmapInfo(id, state->resources));
     if (!record)
         return;
     COLORREF background = GetSysColor(COLOR_BTNFACE);
@@ -145,10 +145,10 @@ void LoadStrip(HWND page)
             background = logical.lbColor;
     }
     RECT size = {};
-    g_strip = MakeBitmap(record->Dib(), &size, background);
+    state->strip = MakeBitmap(record->Dib(), &size, background);
     GlobalFree(record);
-    g_image_width = size.right;
-    g_image_height = size.bottom / kStripImages;
+    state->image_width = size.right;
+    state->image_height = size.bottom / kStripImages;
 }
 
 LRESULT CALLBACK ResultImageProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -169,13 +169,14 @@ LRESULT CALLBACK ResultImageProcedure(HWND window, UINT message, WPARAM wparam, 
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
         const WORD index = static_cast<WORD>(GetWindowWord(window, 0));
-        if (g_strip && index < kStripImages) {
+        StateLock state(GetParent(window));  // the page's
+        if (state && state->strip && index < kStripImages) {
             RECT client;
             GetClientRect(window, &client);
             HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(memory, g_strip);
-            BitBlt(dc, (client.right - g_image_width) / 2, (client.bottom - g_image_height) / 2, g_image_width,
-                   g_image_height, memory, 0, index * g_image_height, SRCCOPY);
+            HGDIOBJ old = SelectObject(memory, state->strip);
+            const int w = state->image_width, h = state->image_height;
+            BitBlt(dc, (client.right - w) / 2, (client.bottom - h) / 2, w, h, memory, 0, index * h, SRCCOPY);
             SelectObject(memory, old);
             DeleteDC(memory);
         }
@@ -600,7 +601,7 @@ INT_PTR CreateFromFileNotify(HWND page, DialogState* state, const NMHDR* note)
         HWND field = GetDlgItem(page, kFileName);
         SetFocus(field);
         SendMessageA(field, EM_SETSEL, 0, -1);
-        g_done = 0;  // the sheet is shown again, on this page
+        state->done = 0;  // the sheet is shown again, on this page
         return 0;
     }
     default: return 0;
@@ -701,7 +702,7 @@ INT_PTR InsertControlNotify(HWND page, DialogState* state, const NMHDR* note)
 void InitInsertControl(HWND page, DialogState* state)
 {
     if (!g_default_control_bitmap) {
-        if (auto* record = static_cast<BitmapRecord*>(QWROI_GetBitmapInfo(32337, g_resources))) {
+        if (auto* record = static_cast<BitmapRecord*>(QWROI_GetBitmapInfo(32337, state->resources))) {
             RECT size = {};
             g_default_control_bitmap = MakeBitmap(record->Dib(), &size, GetSysColor(COLOR_WINDOW));
             GlobalFree(record);
@@ -749,10 +750,10 @@ INT_PTR CALLBACK PageProcedure(HWND page, UINT message, WPARAM wparam, LPARAM lp
         if (!form)
             return TRUE;
         SetPropA(page, kStateProperty, reinterpret_cast<HANDLE>(form->lParam));
-        LoadStrip(page);
         StateLock state(page);
         if (!state)
             return TRUE;
+        LoadStrip(page, state.get());
         SetPageFlags(state.get(), kind);
         if (kind == kPageNew)
             InitCreateNew(page, state.get());
@@ -787,7 +788,7 @@ INT_PTR CALLBACK PageProcedure(HWND page, UINT message, WPARAM wparam, LPARAM lp
     case PSN_QUERYCANCEL:
         if (kind == kPageControl)
             DeleteListBitmaps(GetDlgItem(page, kInsertControlList));
-        g_cancelled = 1;
+        state->cancelled = 1;
         SetWindowLongA(page, 0, FALSE);
         return FALSE;
     default: break;
@@ -858,11 +859,14 @@ QW_EXTERN_C long QWAPI QWROI_UIInsertObject(QWROI_OLEUIINSERTOBJECT* record)
     state->help = record->help;
 
     HMODULE core = os_open_companion(kCoreLibrary);
-    g_resources = core;
+    state->resources = core;
+    GlobalUnlock(handle);
     using SheetEntry = INT_PTR(QWAPI*)(const QWPROPSHEETHEADER*);
     auto sheet = core ? reinterpret_cast<SheetEntry>(reinterpret_cast<void*>(GetProcAddress(core, kPropertySheetEntry)))
                       : nullptr;
-    long result = kOkPressed;
+    // A sheet that cannot be shown is this dialog's failure: the record stays as it was, and no
+    // caller takes it for a choice.
+    long result = kNoState;
     if (sheet && RegisterClasses(core)) {
         const int mask = record->pages == -1 ? 7 : record->pages;
         QWPROPSHEETPAGE pages[3] = {};
@@ -891,26 +895,29 @@ QW_EXTERN_C long QWAPI QWROI_UIInsertObject(QWROI_OLEUIINSERTOBJECT* record)
         header.pszCaption = kInsertObjectCaption;
         header.nPages = count;
         header.ppsp = pages;
-        GlobalUnlock(handle);
+        bool again = false;
         do {
-            g_cancelled = 0;
-            g_done = 1;
+            // The pages lock the state around each message: it is unlocked while the sheet runs.
             if (auto* s = static_cast<DialogState*>(GlobalLock(handle))) {
+                s->cancelled = 0;
+                s->done = 1;
                 header.nStartPage = StartPage(s, mask);
                 GlobalUnlock(handle);
             }
             sheet(&header);
-        } while (!g_done && !g_cancelled);
-        result = g_cancelled ? kCancelled : kOkPressed;
-    } else {
+            if (auto* s = static_cast<DialogState*>(GlobalLock(handle))) {
+                again = !s->done && !s->cancelled;
+                result = s->cancelled ? kCancelled : kOkPressed;
+                GlobalUnlock(handle);
+            }
+        } while (again);
+    }
+    if (auto* s = static_cast<DialogState*>(GlobalLock(handle))) {
+        if (s->strip)
+            DeleteObject(s->strip);
         GlobalUnlock(handle);
     }
-    if (g_strip) {
-        DeleteObject(g_strip);
-        g_strip = nullptr;
-    }
     GlobalFree(handle);
-    g_resources = nullptr;
     if (core)
         FreeLibrary(core);
     return result;

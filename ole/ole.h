@@ -601,7 +601,9 @@ typedef struct QWROI_OLEUIINSERTOBJECT {
 static_assert(sizeof(QWROI_OLEUIINSERTOBJECT) == 588, "the request record");
 #endif
 /* 1 OK, 2 cancelled; 116 a bad name buffer, 125 a capacity of 0 or above 256, 124 an unreadable
- * exclusion list, 126 no memory for the dialog's state. */
+ * exclusion list, 126 no memory for the dialog's state or a sheet that cannot be shown (no
+ * QWPropertySheet in qwcore.dll, or its window classes not registered); on every failure the
+ * record is left as it was. */
 long QWAPI QWROI_UIInsertObject(QWROI_OLEUIINSERTOBJECT* record);
 
 /* ---- The OLE class browser over a tree-view window that the caller owns. The load request says

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/companions.h"
 #include "ole/class_lists.h"
 #include "ole/ole.h"
 #include "standins/com/registration.h"
@@ -354,6 +355,90 @@ TEST_F(InsertObjectDialog, ALockedFileIsValid)
     CloseHandle(locked);
     DeleteFileA(path.c_str());
 
+}
+
+} // namespace
+
+namespace {
+
+std::string BinFolder()
+{
+    std::string exe = Exe();
+    return exe.substr(0, exe.rfind('\\'));
+}
+
+// Without QWPropertySheet in the runtime's library (bin/nosheet/qwcore.dll, taken as the runtime's
+// folder) the dialog cannot be shown: it answers 126 and leaves the record as it was, so that no
+// caller takes the unchanged record for a choice.
+TEST_F(InsertObjectDialog, ASheetThatCannotBeShownIsAFailure)
+{
+    const std::string folder = BinFolder() + "\\nosheet";
+    HMODULE standin = LoadLibraryA((folder + "\\qwcore.dll").c_str());
+    ASSERT_NE(standin, nullptr);
+    EXPECT_EQ(GetProcAddress(standin, "QWPropertySheet"), nullptr);
+    FreeLibrary(standin);
+
+    record.create_new = 1;
+    record.display_as_icon = 1;
+    CLSIDFromString(L"{6A1D0001-3333-4C4C-8000-000000000001}", &record.class_id);
+    lstrcpyW(record.file_name_buffer, L"C:\\given.doc");
+    const QWROI_OLEUIINSERTOBJECT before = record;
+    qw::foundation::set_companion_folder(folder.c_str());
+    const long answer = QWROI_UIInsertObject(&record);
+    qw::foundation::set_companion_folder(nullptr);
+    EXPECT_EQ(answer, 126);
+    EXPECT_EQ(memcmp(&before, &record, sizeof record), 0);
+}
+
+struct OtherDialog {
+    QWROI_OLEUIINSERTOBJECT record;
+    HANDLE shown, answered;
+    long answer;
+};
+
+/* The second thread's dialog, cancelled once the test thread's sheet is up too. */
+DWORD WINAPI RunOtherDialog(void* param)
+{
+    auto* o = static_cast<OtherDialog*>(param);
+    OleInitialize(nullptr);
+    {
+        DialogScript script({{true, [o](HWND) { WaitForSingleObject(o->shown, 20000); }, IDCANCEL}});
+        o->answer = QWROI_UIInsertObject(&o->record);
+        script.Finish();
+    }
+    SetEvent(o->answered);
+    OleUninitialize();
+    return 0;
+}
+
+// Two threads each show the dialog at once: the one cancelled first does not make the other's OK a
+// cancel (the running sheet's flags are the call's own).
+TEST_F(InsertObjectDialog, EachThreadsDialogAnswersForItself)
+{
+    OtherDialog other{record, CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr), 0};
+    other.record.file_name = other.record.file_name_buffer;
+    HANDLE thread = CreateThread(nullptr, 0, RunOtherDialog, &other, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+
+    record.pages = QWROI_INSERT_PAGE_FILE;
+    record.from_file = 1;
+    const std::string exe = Exe();
+    DialogScript script({{true,
+                          [&](HWND sheet) {
+                              SetEvent(other.shown);
+                              WaitForSingleObject(other.answered, 20000);  // the other sheet is gone
+                              SetWindowTextA(Item(sheet, 1152), exe.c_str());
+                          },
+                          IDOK}});
+    EXPECT_EQ(QWROI_UIInsertObject(&record), 1);
+    ASSERT_TRUE(script.Finish());
+    WaitForSingleObject(thread, 20000);
+    CloseHandle(thread);
+    CloseHandle(other.shown);
+    CloseHandle(other.answered);
+    EXPECT_EQ(other.answer, 2);
+    EXPECT_EQ(record.from_file, 1);
+    EXPECT_EQ(_stricmp(AnsiText(record.file_name).c_str(), exe.c_str()), 0) << AnsiText(record.file_name);
 }
 
 } // namespace

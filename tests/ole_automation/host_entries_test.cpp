@@ -7,11 +7,14 @@
 #include <oaidl.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/foundation.h"
+#include "interpreter/interpreter.h"
 #include "ole/ole.h"
 #include "objects/instances/local/local.h"
 #include "sessions/component/component.h"
+#include "sessions/extensions/ext_session.h"
 #include "standins/adorecordset/recordset.h"
 #include "values/values.h"
 #include "tests/component/fixture_library.h"
@@ -246,6 +249,37 @@ std::string Text(StringValue* s)
     return t;
 }
 
+// The stand-in's data space and data factory registered as RDS.DataSpace while it lives.
+class DataSpace {
+public:
+    DataSpace()
+    {
+        char full[MAX_PATH];
+        GetFullPathNameA("qwadorecordset.dll", MAX_PATH, full, nullptr);
+        Set("RDS.DataSpace\\CLSID", kClass);
+        Set(std::string("CLSID\\") + kClass + "\\InprocServer32", full);
+    }
+    ~DataSpace()
+    {
+        for (const std::string& k : {std::string("RDS.DataSpace"), std::string("CLSID\\") + kClass}) {
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, (k + "\\InprocServer32").c_str());
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, (k + "\\CLSID").c_str());
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, k.c_str());
+        }
+    }
+
+private:
+    static constexpr char kClass[] = "{7A5E00F0-2222-4B4B-9000-000000000001}";
+    static void Set(const std::string& path, const std::string& value)
+    {
+        HKEY key = nullptr;
+        RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+        RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
+        RegCloseKey(key);
+    }
+};
+
 // An ADO recordset (the stand-in's table, standins/adorecordset) read through the bridge an ADO
 // result-set instance holds: counts, column descriptions, typed items, the checks of rows and
 // types, the recordset handed back.
@@ -341,18 +375,7 @@ TEST_F(HostEntries, AdoRecordsetReadsAsAResultSet)
 // date-time before 1899-12-30 becomes the OLE DATE -1.75.
 TEST_F(HostEntries, ResultSetCopiedIntoANewRecordset)
 {
-    const char* space_class = "{7A5E00F0-2222-4B4B-9000-000000000001}";
-    char full[MAX_PATH];
-    GetFullPathNameA("qwadorecordset.dll", MAX_PATH, full, nullptr);
-    auto set_key = [](const std::string& path, const std::string& value) {
-        HKEY key = nullptr;
-        RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-        RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>(value.size() + 1));
-        RegCloseKey(key);
-    };
-    set_key("RDS.DataSpace\\CLSID", space_class);
-    set_key(std::string("CLSID\\") + space_class + "\\InprocServer32", full);
+    DataSpace space;
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
 
     OB_RTINST* instance = QWADO_CreateResultSetFromDISPATCH(vm_, nullptr);
@@ -418,11 +441,235 @@ TEST_F(HostEntries, ResultSetCopiedIntoANewRecordset)
     ob_destroy_obinst(vm_, instance);
     rt_move_thread(previous);
     CoUninitialize();
-    for (const std::string& k : {std::string("RDS.DataSpace"), std::string("CLSID\\") + space_class}) {
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, (k + "\\InprocServer32").c_str());
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, (k + "\\CLSID").c_str());
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, k.c_str());
-    }
+}
+
+// ---- the built-ins of the ADO result-set class and of the automation object, called through
+// qwcore.dll as the interpreter calls them: the object made current, the argument list set.
+
+using Builtin = long(QWAPI*)(obthis*, unsigned long);
+
+struct Called {
+    long answer;       // 1 ran, 0 failed the call
+    OT_DATA_NODE node; // the return slot
+};
+Called CallOn(obthis* s, OB_RTINST* object, Builtin builtin, std::vector<OT_DATA_NODE> args)
+{
+    const unsigned long count = static_cast<unsigned long>(args.size());
+    args.push_back({0, OT_FLAG_NULL, OT_TYPE_VOID});
+    void* previous = rt_get_current_this();
+    rt_move_thread(s);
+    ob_set_curr_rtinst_and_return(s, object);
+    ot_set_arglist(s, args.data(), nullptr);
+    Called c{builtin(s, count), {}};
+    ob_unset_curr_rtinst_and_return(s);
+    unsigned short group;
+    c.node = ot_take_return_val(s, &group)->node;
+    rt_move_thread(previous);
+    return c;
+}
+OT_DATA_NODE ObjectNode(OB_RTINST* o) { return {reinterpret_cast<unsigned long>(o), OT_FLAGS_APART, OT_TYPE_ANY}; }
+short IntOf(const Called& c) { return static_cast<short>(c.node.data & 0xFFFF); }
+ULONG Count(IUnknown* u)
+{
+    u->AddRef();
+    return u->Release();
+}
+// A late-bound property get of an object, with no arguments.
+VARIANT Get(IDispatch* d, const wchar_t* name)
+{
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    DISPID id = 0;
+    VARIANT out;
+    VariantInit(&out);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    if (SUCCEEDED(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id)))
+        d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr);
+    return out;
+}
+
+// SetRecordSet puts a bridge over the oleObject's recordset into the instance (1); an object
+// without a recordset answers -1 and a null one ends the call (0). SetResultSet copies a result
+// set into a new recordset (1), or answers -1 when a column has no type to copy (the stand-in's
+// GUID column). GetRecordSet hands the bridge's recordset to an oleObject (1). Destroy_Object
+// gives the bridge's references back.
+TEST_F(HostEntries, TheAdoBuiltInsMoveARecordsetIntoAResultSetAndBack)
+{
+    DataSpace space;
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    ASSERT_EQ(QWROI_Init(), 0);
+    HMODULE stand_in = LoadLibraryA("qwadorecordset.dll");
+    ASSERT_NE(stand_in, nullptr);
+    auto create = reinterpret_cast<QWS_CREATE_RECORDSET_FN>(
+        reinterpret_cast<void*>(GetProcAddress(stand_in, "QWS_CreateRecordset")));
+    IDispatch* recordset = nullptr;
+    ASSERT_EQ(create(&recordset), S_OK);
+    OB_RTINST* holder = nullptr;
+    ASSERT_EQ(QWOLE_CreateHostObject(vm_, &holder, recordset), 0);
+    const ULONG held = Count(recordset);
+
+    OB_RTINST* from = nullptr;  // a bridge over the stand-in's recordset
+    ASSERT_GE(ob_instantiate_system_object(vm_, 16627, &from), 0);
+    Called c = CallOn(vm_, from, QWADO_SetRecordSet, {ObjectNode(holder)});
+    EXPECT_EQ(c.answer, 1);
+    EXPECT_EQ(IntOf(c), 1);
+    auto* bridge = reinterpret_cast<ResultSet*>(ob_get_field_data(vm_, from, 1)->data);
+    ASSERT_NE(bridge, nullptr);
+    long rows = 0;
+    bridge->GetRowCount(&rows);
+    EXPECT_EQ(rows, 2);
+    StringValue* text = nullptr;
+    ASSERT_EQ(bridge->GetItemString(1, 1, &text), S_OK);
+    EXPECT_EQ(Text(text), "alpha");
+    text->Release();
+    EXPECT_EQ(Count(recordset), held + 1) << "the bridge holds the recordset";
+    EXPECT_EQ(CallOn(vm_, from, QWADO_SetRecordSet, {{0, OT_FLAGS_APART | OT_FLAG_NULL, OT_TYPE_ANY}}).answer, 0);
+    EXPECT_EQ(ob_get_field_data(vm_, from, 1)->data, reinterpret_cast<unsigned long>(bridge)) << "kept";
+
+    CLSID dictionary;
+    ASSERT_EQ(CLSIDFromProgID(L"Scripting.Dictionary", &dictionary), S_OK);
+    IDispatch* words = nullptr;
+    ASSERT_EQ(CoCreateInstance(dictionary, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&words)),
+              S_OK);
+    OB_RTINST* not_a_recordset = nullptr;
+    ASSERT_EQ(QWOLE_CreateHostObject(vm_, &not_a_recordset, words), 0);
+    c = CallOn(vm_, from, QWADO_SetRecordSet, {ObjectNode(not_a_recordset)});
+    EXPECT_EQ(c.answer, 1);
+    EXPECT_EQ(IntOf(c), -1);
+
+    // The test's own result set (a named string, a long, an unnamed date-time) into a new recordset.
+    OB_RTINST* source = nullptr;
+    ASSERT_GE(ob_instantiate_system_object(vm_, 16627, &source), 0);
+    adotest::Source rows_of_source;
+    ob_get_field_data(vm_, source, 1)->data = reinterpret_cast<unsigned long>(static_cast<ResultSet*>(&rows_of_source));
+    OB_RTINST* copy = nullptr;
+    ASSERT_GE(ob_instantiate_system_object(vm_, 16627, &copy), 0);
+    c = CallOn(vm_, copy, QWADO_SetResultSet, {ObjectNode(source)});
+    EXPECT_EQ(c.answer, 1);
+    EXPECT_EQ(IntOf(c), 1);
+    auto* copied = reinterpret_cast<ResultSet*>(ob_get_field_data(vm_, copy, 1)->data);
+    ASSERT_NE(copied, nullptr);
+    copied->GetRowCount(&rows);
+    EXPECT_EQ(rows, 1);
+    ASSERT_EQ(copied->GetItemString(1, 1, &text), S_OK);
+    EXPECT_EQ(Text(text), "beta");
+    text->Release();
+    c = CallOn(vm_, copy, QWADO_SetResultSet, {ObjectNode(from)});
+    EXPECT_EQ(IntOf(c), -1) << "a GUID column has no type to copy";
+    EXPECT_EQ(ob_get_field_data(vm_, copy, 1)->data, reinterpret_cast<unsigned long>(copied)) << "kept";
+
+    // The copy's recordset handed to the dictionary's oleObject, which then reads it.
+    OT_DATA_NODE target = ObjectNode(not_a_recordset);
+    OT_REFPAK* pack = ot_build_simple_refpak(vm_, &target, 0xFFFF);
+    const OT_DATA_NODE by_ref = {reinterpret_cast<unsigned long>(pack),
+                                 static_cast<unsigned short>(OT_FLAGS_INLINE32 | OT_PASS_BYREF), OT_TYPE_ANY};
+    c = CallOn(vm_, copy, QWADO_GetRecordSet, {by_ref});
+    EXPECT_EQ(c.answer, 1);
+    EXPECT_EQ(IntOf(c), 1);
+    OT_DATA_NODE pointer = {0, OT_FLAGS_INLINE32, OT_TYPE_ULONG};
+    OT_REFPAK* pointer_pack = ot_build_simple_refpak(vm_, &pointer, 0xFFFF);
+    const OT_DATA_NODE pointer_ref = {reinterpret_cast<unsigned long>(pointer_pack),
+                                      static_cast<unsigned short>(OT_FLAGS_INLINE32 | OT_PASS_BYREF), OT_TYPE_ULONG};
+    EXPECT_EQ(IntOf(CallOn(vm_, not_a_recordset, QWROI_DispatchersysGetNativePointer, {pointer_ref})), 0);
+    IDispatch* now = nullptr;
+    ASSERT_NE(pointer.data, 0u);
+    ASSERT_EQ(reinterpret_cast<IUnknown*>(pointer.data)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&now)),
+              S_OK);
+    VARIANT count = Get(now, L"RecordCount");
+    EXPECT_EQ(count.vt, VT_I4);
+    EXPECT_EQ(count.lVal, 1);
+    now->Release();
+    EXPECT_EQ(IntOf(CallOn(vm_, not_a_recordset, QWROI_DispatchersysReleaseNativePointer, {pointer_ref})), 0);
+    ot_free_refpak(vm_, pointer_pack);
+    ot_free_refpak(vm_, pack);
+    EXPECT_EQ(CallOn(vm_, copy, QWADO_GetRecordSet, {{0, OT_FLAGS_APART | OT_FLAG_NULL, OT_TYPE_ANY}}).answer, 0);
+
+    // Destroy_Object gives the bridge back, and with it the recordset's reference.
+    EXPECT_EQ(CallOn(vm_, from, QWADO_Destroy_Object, {}).answer, 1);
+    EXPECT_EQ(Count(recordset), held);
+    ob_get_field_data(vm_, source, 1)->data = 0;  // the test's own, not the instance's
+    void* previous = rt_get_current_this();
+    rt_move_thread(vm_);
+    for (OB_RTINST* o : {from, source, copy, holder, not_a_recordset})
+        ob_destroy_obinst(vm_, o);
+    rt_move_thread(previous);
+    EXPECT_EQ(recordset->Release(), 0u);
+    words->Release();
+    QWROI_Term();
+    CoUninitialize();
+}
+
+// The indexed property built-ins on Wine's dictionary, whose Item property is indexed by its key:
+// Set_Property_Item(name, count, subscripts, value) stores under the key, as the dictionary
+// itself answers; Get_Property_Item(name, count, subscripts) reads what the dictionary holds;
+// a count above the subscripts given fails the call and touches nothing.
+TEST_F(HostEntries, IndexedPropertiesReadAndWriteThroughTheirSubscripts)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    ASSERT_EQ(QWROI_Init(), 0);
+    CLSID dictionary;
+    ASSERT_EQ(CLSIDFromProgID(L"Scripting.Dictionary", &dictionary), S_OK);
+    IDispatch* words = nullptr;
+    ASSERT_EQ(CoCreateInstance(dictionary, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&words)),
+              S_OK);
+    OB_RTINST* ole = nullptr;
+    ASSERT_EQ(QWOLE_CreateHostObject(vm_, &ole, words), 0);
+    constexpr unsigned long kLongs = (static_cast<unsigned long>(OT_TYPE_LONG) << 16) | OB_NO_GROUP;
+    const OB_ARRAY_BOUND bound[] = {{1, 1}};
+    OB_NARRAY* keys = ot_array_create_bounded(vm_, 1, kLongs, OT_FLAGS_INLINE32, 1, bound);
+    ASSERT_NE(keys, nullptr);
+    const OT_DATA_NODE subscripts = {reinterpret_cast<unsigned long>(keys), OT_FLAGS_ARRAY, OT_TYPE_LONG};
+    auto name = [&](const char* text) {
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(ob_dup_string(vm_, text)), OT_FLAGS_APART, OT_TYPE_STRING};
+    };
+    auto count = [](unsigned long n) { return OT_DATA_NODE{n, OT_FLAGS_INLINE32, OT_TYPE_ULONG}; };
+    auto key = [&](long k) { *ot_array_index(vm_, keys, 0) = {static_cast<unsigned long>(k), OT_FLAGS_INLINE32, OT_TYPE_LONG}; };
+    auto item = [&](long k) {
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = k;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(L"Item")};
+        DISPID id = 0;
+        words->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+        DISPPARAMS one = {&index, nullptr, 1, 0};
+        VARIANT out;
+        VariantInit(&out);
+        words->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &one, &out, nullptr, nullptr);
+        char ansi[64] = {};
+        if (out.vt == VT_BSTR)
+            WideCharToMultiByte(CP_ACP, 0, out.bstrVal, -1, ansi, sizeof ansi, nullptr, nullptr);
+        std::string text = out.vt == VT_BSTR ? ansi : "<vt " + std::to_string(out.vt) + ">";
+        VariantClear(&out);
+        return text;
+    };
+
+    key(7);
+    Called c = CallOn(vm_, ole, QWROI_Set_Property_Item, {name("Item"), count(1), subscripts, name("seven")});
+    EXPECT_EQ(c.answer, 1);
+    EXPECT_EQ(item(7), "seven");
+
+    key(3);
+    CallOn(vm_, ole, QWROI_Set_Property_Item, {name("Item"), count(1), subscripts, name("three")});
+    key(7);
+    c = CallOn(vm_, ole, QWROI_Get_Property_Item, {name("Item"), count(1), subscripts});
+    EXPECT_EQ(c.answer, 1);
+    ASSERT_FALSE(c.node.flags & OT_FLAG_NULL);
+    ASSERT_EQ(c.node.type, OT_TYPE_STRING);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&c.node)), "seven");
+
+    key(9);
+    EXPECT_EQ(CallOn(vm_, ole, QWROI_Set_Property_Item, {name("Item"), count(2), subscripts, name("nine")}).answer, 0);
+    EXPECT_EQ(CallOn(vm_, ole, QWROI_Get_Property_Item, {name("Item"), count(2), subscripts}).answer, 0);
+    VARIANT held = Get(words, L"Count");
+    EXPECT_EQ(held.lVal, 2) << "only the keys 7 and 3";
+
+    void* previous = rt_get_current_this();
+    rt_move_thread(vm_);
+    ob_destroy_obinst(vm_, ole);
+    rt_move_thread(previous);
+    words->Release();
+    QWROI_Term();
+    CoUninitialize();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/companions.h"
 #include "foundation/foundation.h"
 #include "ole/class_lists.h"
 #include "ole/control.h"
@@ -108,6 +109,32 @@ TEST_F(InsertDialog, TheClassChosenOnTheCreateNewPageIsInserted)
     QWROI_ControlUserClassName(later.control, name, sizeof name);
     EXPECT_STREQ(name, QWS_PICTURE_TYPE);
     EXPECT_EQ(QWROI_ControlFreeDialogResult(d.result), 0);
+}
+
+// With a runtime library that lacks QWPropertySheet (bin/nosheet/qwcore.dll as the runtime's
+// folder) the dialog cannot be shown: the insert answers -6004 and the control holds no object,
+// and the dialog for a control not made yet answers the same and keeps no result.
+TEST_F(InsertDialog, ADialogThatCannotBeShownInsertsNothing)
+{
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    *strrchr(exe, '\\') = 0;
+    Host host;
+    QWROIINSERT r{};
+    r.owner = host.site.frame;
+    QWROI_CONTROL_DIALOG d{};
+    d.owner = host.site.frame;
+    qw::foundation::set_companion_folder((std::string(exe) + "\\nosheet").c_str());
+    const int inserted = QWROI_ControlInsert(host.control, &r);
+    const int chosen = QWROI_ControlDialog(&d);
+    qw::foundation::set_companion_folder(nullptr);
+    EXPECT_EQ(inserted, QWROI_PACK(-6004, QWROI_FAILED));
+    int has = 1;
+    QWROI_ControlHasBinary(host.control, &has);
+    EXPECT_EQ(has, 0);
+    EXPECT_FALSE(host.site.Has("ContentsChanged"));
+    EXPECT_EQ(chosen, QWROI_PACK(-6004, QWROI_FAILED));
+    EXPECT_EQ(d.result, nullptr);
 }
 
 struct Box {
