@@ -25,6 +25,9 @@ qw::foundation::HookTable<SAVEAS_HOOKS> g_hooks;
 
 constexpr DWORD kStorageMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;  // 0x1012
 constexpr long kBiff5Rows = 65535;
+// The BIFF5 globals without the sheet's name: BOF 12, CODEPAGE 6, WINDOW1 22, five FONTs 120,
+// nineteen XFs 380, STYLE 8, BOUNDSHEET 11, EOF 4; the sheet's BOF follows them.
+constexpr size_t kBiff5GlobalsSize = 563;
 constexpr long kBiff8Rows = 65536;  // refused from this count on
 constexpr size_t kLabelMax = 255;
 constexpr size_t kSharedTextMax = 32767;
@@ -191,6 +194,15 @@ std::string sheet_name(const char* base)
     return name.empty() ? "Sheet1" : name;
 }
 
+// CODEPAGE, right after a BOF: the process's ANSI code page, in which the BIFF2 and BIFF5 labels
+// are written (a reader without it takes them as ASCII).
+std::string codepage_record()
+{
+    std::string body;
+    word(body, GetACP());
+    return record(0x0042, body);
+}
+
 // ---- BIFF2
 
 std::string biff2_label(long row, long column, const std::string& text)
@@ -209,7 +221,7 @@ osSaveContext* QWAPI Biff2Begin(FileType*, qwstg_context* context, qwstg_subpool
     return guarded<osSaveContext*>(nullptr, [&]() -> osSaveContext* {
         if (rows > kBiff5Rows)
             return nullptr;
-        std::string head = record(0x0009, raw({0x02, 0x00, 0x10, 0x00}));
+        std::string head = record(0x0009, raw({0x02, 0x00, 0x10, 0x00})) + codepage_record();
         std::string dimensions;
         word(dimensions, 0);
         word(dimensions, static_cast<unsigned long>(rows));
@@ -285,6 +297,7 @@ std::string number_record(long row, long column, unsigned short xf, double value
 std::string biff5_globals(const char* base_name)
 {
     std::string out = record(0x0809, raw({0x00, 0x05, 0x05, 0x00, 0x92, 0x0C, 0xCA, 0x07}));
+    out += codepage_record();
     out += kWindow1;
     const std::string font = raw({0xC8, 0x00, 0x00, 0x00, 0xFF, 0x7F, 0x90, 0x01, 0, 0, 0, 0, 0, 0, 0x05}) + "Arial";
     for (int i = 0; i < 5; ++i)
@@ -308,7 +321,7 @@ std::string biff5_globals(const char* base_name)
     out += record(0x0293, raw({0x00, 0x80, 0x00, 0x00}));
     const std::string name = sheet_name(base_name);
     std::string sheet;
-    dword(sheet, static_cast<unsigned long>(557 + name.size()));
+    dword(sheet, static_cast<unsigned long>(kBiff5GlobalsSize + name.size()));
     sheet += raw({0x00, 0x00});
     sheet += static_cast<char>(name.size());
     out += record(0x0085, sheet + name);

@@ -26,20 +26,31 @@ std::string number_form(const osSaveContext* record, int type, const void* value
 
 bool is_time_type(int type) { return type == QW_SAVE_DATETIME || type == QW_SAVE_DATE || type == QW_SAVE_TIME; }
 
-// ---- SYLK
-
-// A quoted SYLK text: double quotes doubled, and a semicolon doubled so that it does not end
-// the record's field.
-std::string sylk_text(const char* text)
+// A text inside a quoted SYLK or DIF string, as a spreadsheet reads it back into one cell: a line
+// break (CR LF, CR or LF) becomes one blank, since neither format has a break a reader takes back
+// (the bytes would end the record), and in SYLK a semicolon is doubled so that it does not end the
+// record's field. A double quote stays single: readers take the string's first and last quotes as
+// its bounds and keep a doubled one as two.
+std::string one_line(const char* text, bool sylk)
 {
-    std::string out = "\"";
+    std::string out;
     for (const char* p = text; *p != '\0'; ++p) {
-        if (*p == '"' || *p == ';')
-            out += *p;
+        if (*p == '\r' || *p == '\n') {
+            if (*p == '\r' && p[1] == '\n')
+                ++p;
+            out += ' ';
+            continue;
+        }
+        if (sylk && *p == ';')
+            out += ';';
         out += *p;
     }
-    return out + "\"\r\n";
+    return out;
 }
+
+// ---- SYLK
+
+std::string sylk_text(const char* text) { return "\"" + one_line(text, true) + "\"\r\n"; }
 
 std::string sylk_prefix(const osSaveContext* record)
 {
@@ -95,7 +106,7 @@ int QWAPI SylkEnd(FileType*, osSaveContext* record)
 
 // ---- DIF
 
-std::string dif_string(const char* text) { return "1,0\r\n" + double_quoted(text) + "\r\n"; }
+std::string dif_string(const char* text) { return "1,0\r\n\"" + one_line(text, false) + "\"\r\n"; }
 
 osSaveContext* QWAPI DifBegin(FileType*, qwstg_context* context, qwstg_subpool* pool, const char* file_name,
                               long rows, long columns, unsigned long flags)

@@ -137,11 +137,10 @@ char* computedText(RF_INSTANCE* g, int number, int32_t index)
     RF_GOB* field = computedField(g, number);
     if (!field)
         return nullptr;
-    RF_DEFINITION* def = g->definition;
-    int32_t saved = def->current_row;
-    def->current_row = index;
+    const int32_t saved = g->eval_row;
+    g->eval_row = index;
     char* text = rfFormatValue(g, field, nullptr);
-    def->current_row = saved;
+    g->eval_row = saved;
     return text;
 }
 

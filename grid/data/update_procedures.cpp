@@ -161,12 +161,12 @@ char* computeText(RF_UPDATE_CONTEXT& u, const char* name, int32_t index)
         RF_GOB* object = g->computes[i];
         if (!object || !object->name || _stricmp(object->name, name) != 0)
             continue;
-        int32_t saved = u.definition->current_row;
-        if (u.buffer == RF_PRIMARY)
-            u.definition->current_row = index;
+        // a row of another buffer is formatted for the current row, as the evaluator has no other
+        const int32_t saved = g->eval_row;
+        g->eval_row = u.buffer == RF_PRIMARY ? index : u.definition->current_row;
         long result = 0;
         char* text = rfFormatValue(g, object, &result);
-        u.definition->current_row = saved;
+        g->eval_row = saved;
         return text;
     }
     return nullptr;

@@ -138,7 +138,7 @@ void CrfHTMLRenderer::RenderListBox(RF_GOB* object, RF_HTML_STYLE* style, const 
     }
     if (!selected) {
         t->Option(text, 1);
-        t->Escaped(text, 0);
+        t->EscapedValue(text, 0);
         t->NewLine();
     }
     t->SelectEnd();
@@ -182,13 +182,13 @@ void CrfHTMLRenderer::RenderDropDownGrid(RF_GOB* object, RF_HTML_STYLE* style, c
             const bool on = !selected && rfHtmlSameText(text, display);
             selected = selected || on;
             t->Option(data, on);
-            t->Escaped(display, 0);
+            t->EscapedValue(display, 0);
             t->NewLine();
         }
     }
     if (!selected) {
         t->Option(text, 1);
-        t->Escaped(text, 0);
+        t->EscapedValue(text, 0);
         t->NewLine();
     }
     t->SelectEnd();
@@ -263,7 +263,7 @@ std::string handlerLiteral(const char* text)
     }
     quoted += '\'';
     RF_HTML_SCRATCH attribute;
-    rfHtmlEscape(&attribute.b, quoted.c_str(), 1);
+    rfHtmlEscapeValue(&attribute.b, quoted.c_str(), 1);
     return attribute.text();
 }
 
@@ -365,7 +365,7 @@ void CrfHTMLRenderer::RenderEdit(RF_GOB* object, RF_HTML_STYLE* style, const cha
     if (style->multiLine) {
         t->TextArea(name, style->lines, -1, isEdit && (flags & kEditAutoHScroll) ? 0 : 1, events.c_str(), style,
                     appended);
-        t->Escaped(text, 1);
+        t->EscapedValue(text, 1);
         t->TextAreaEnd();
     } else if (isEdit && (flags & kEditPassword)) {
         t->InputPassword(name, static_cast<int>(inputSize(style)), part(object)->edit_limit, text, events.c_str(),

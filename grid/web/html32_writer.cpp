@@ -177,7 +177,7 @@ void CrfHTML32::InputCheck(const char* type, const char* name, const char* value
     if (isOn)
         Append(" CHECKED");
     Append(" VALUE=\"");
-    Escaped(value, 0);
+    EscapedValue(value, 0);
     Append("\"");
     if (static_cast<unsigned short>(tabIndex) != 0xFFFF)
         AppendFormat(" TABINDEX=%ld", static_cast<long>(tabIndex));
@@ -211,13 +211,13 @@ void CrfHTML32::InputHidden(const char* name, const char* value, const char* att
     Append(name);
     Append("\" VALUE=\"");
     if (htmlEscape) {
-        Escaped(value, 1);
+        EscapedValue(value, 1);
     } else {
         // The script-string form is what the page's script reads back; it is HTML-escaped as well,
         // since a backslash does not stop a quote from ending the attribute.
         RF_HTML_BUFFER scripted = {};
         rfScriptEscape(&scripted, value);
-        Escaped(scripted.text, 1);
+        EscapedValue(scripted.text, 1);
         rfHtmlBufFree(&scripted);
     }
     Append("\"");
@@ -290,7 +290,7 @@ void CrfHTML32::InputEntry(const char* type, const char* name, int size, int max
         AppendFormat(" MAXLENGTH=%ld", static_cast<long>(maxLength));
     if (value) {
         Append(" VALUE=\"");
-        Escaped(value, 0);
+        EscapedValue(value, 0);
         Append("\"");
     }
     if (style && StylesInputs())
@@ -342,7 +342,7 @@ void CrfHTML32::InputSubmit(const char* name, const char* label, const char*, RF
 void CrfHTML32::Option(const char* value, int selected)
 {
     Append("<OPTION VALUE=\"");
-    Escaped(value, 0);
+    EscapedValue(value, 0);
     Append("\"");
     if (selected)
         Append(" SELECTED");
@@ -520,6 +520,8 @@ void CrfHTML32::Comment(const char* text)
 }
 
 void CrfHTML32::Escaped(const char* text, int keepNewlines) { rfHtmlEscape(&body, text, keepNewlines); }
+
+void CrfHTML32::EscapedValue(const char* text, int keepNewlines) { rfHtmlEscapeValue(&body, text, keepNewlines); }
 
 void CrfHTML32::Write(const char* text) { Append(text); }
 

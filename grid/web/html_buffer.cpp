@@ -106,7 +106,9 @@ void rfHtmlBufFree(RF_HTML_BUFFER* buffer)
         QwHeap_free(buffer->text);
 }
 
-void rfHtmlEscape(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, unsigned codePage)
+namespace {
+
+void htmlEscape(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, unsigned codePage, bool strict)
 {
     escape(buffer, text, codePage, [&](const char* p) {
         switch (*p) {
@@ -120,8 +122,8 @@ void rfHtmlEscape(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, un
             rfHtmlBufAppendStr(buffer, "&gt;");
             return true;
         case '&':
-            // Text that is already escaped is not escaped twice.
-            if (strncmp(p, "&amp;", 5) == 0 || strncmp(p, "&nbsp;", 6) == 0)
+            // Composed text that is already escaped is not escaped twice; data always is.
+            if (!strict && (strncmp(p, "&amp;", 5) == 0 || strncmp(p, "&nbsp;", 6) == 0))
                 return false;
             rfHtmlBufAppendStr(buffer, "&amp;");
             return true;
@@ -136,6 +138,18 @@ void rfHtmlEscape(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, un
             return false;
         }
     });
+}
+
+}  // namespace
+
+void rfHtmlEscape(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, unsigned codePage)
+{
+    htmlEscape(buffer, text, keepNewlines, codePage, false);
+}
+
+void rfHtmlEscapeValue(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, unsigned codePage)
+{
+    htmlEscape(buffer, text, keepNewlines, codePage, true);
 }
 
 void rfUrlEncode(RF_HTML_BUFFER* buffer, const char* text, unsigned codePage)

@@ -262,8 +262,10 @@ void CrfHTMLRenderer::RenderText(RF_GOB* object, RF_HTML_STYLE* style, const cha
     }
     if (NumberAttr(valueIsHtml, 0))
         t->Write(text);
-    else
+    else if (stripMarks)
         t->Escaped(text, 0);
+    else
+        t->EscapedValue(text, 0); /* a column's or a compute's value */
     if (!url.empty())
         t->AnchorEnd();
     if (context->wrapInSpan)

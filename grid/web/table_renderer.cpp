@@ -211,7 +211,7 @@ void CrfHTMLTableRenderer::WriteDataTable(RF_INSTANCE* g, RF_HTML_BUFFER* out)
             value[0] = 0;
             if (rfGetItemTextWorker(g, r, c, value, size - 1, RF_PRIMARY, 0) < 0)
                 value[0] = 0;
-            t->Escaped(value, 0);
+            t->EscapedValue(value, 0);
             t->CellEnd();
         }
         t->RowEnd();

@@ -103,8 +103,12 @@ void rfHtmlBufFree(RF_HTML_BUFFER* buffer);
 /* The escapes of generated text. Each copies a double-byte character of the code page (a lead byte
  * followed by a valid trail byte) as a pair, unexamined. codePage 0 is the ANSI code page.
  * HTML: '"' &quot;, '<' &lt;, '>' &gt;, '&' &amp; unless "&amp;" or "&nbsp;" starts there, CR
- * dropped, LF "<BR>" unless keepNewlines. Null text appends nothing. */
+ * dropped, LF "<BR>" unless keepNewlines. Null text appends nothing. For the texts the renderer
+ * composes itself (blank runs as &nbsp;, the labels of text objects). */
 void rfHtmlEscape(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, unsigned codePage = 0);
+/* The same for data (an item's value, an attribute's value): every '&' becomes &amp;, so that a
+ * browser shows the stored text whatever it holds. */
+void rfHtmlEscapeValue(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, unsigned codePage = 0);
 /* URL: blank, '"', '`' and # % & / : ; < = > ? @ [ \ ] ^ { | } ~ become %XX; the rest is copied. */
 void rfUrlEncode(RF_HTML_BUFFER* buffer, const char* text, unsigned codePage = 0);
 /* Inside a double-quoted script literal: '"' \", CR \r, LF \n, '\' \\, and the slash of "</" \/ so
@@ -198,6 +202,8 @@ public:
     virtual void UseGridUnits();
     virtual void Comment(const char* text);
     virtual void Escaped(const char* text, int keepNewlines);
+    /* Data (an item's value, an attribute's value) escaped strictly (rfHtmlEscapeValue). */
+    void EscapedValue(const char* text, int keepNewlines);
     virtual void Write(const char* text);
     virtual void WriteScript(const char* text);
     virtual void ExpandSection(const char* templateText, const char* section, SH_TEMPLATE_ARGS* args,

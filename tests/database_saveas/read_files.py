@@ -30,7 +30,8 @@ for file, stream in (("table2.xls", None), ("table5.xls", "Book"), ("table8.xls"
     if stream:
         with olefile.OleFileIO(path) as ole:
             check(f"{file} streams", sorted("/".join(e) for e in ole.listdir()), [stream])
-    book = xlrd.open_workbook(path, encoding_override="cp1252")
+    # Without an override: the workbooks name their code page (BIFF8 texts are wide anyway).
+    book = xlrd.open_workbook(path)
     sheet = book.sheet_by_index(0)
     check(f"{file} sheet name", sheet.name if stream else "", os.path.splitext(file)[0] if stream else "")
     check(f"{file} header", [sheet.cell_value(0, c) for c in range(4)], names)

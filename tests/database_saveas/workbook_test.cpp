@@ -123,6 +123,7 @@ TEST_F(Workbooks, Biff2RecordsOfASmallTable)
                              {{Text("ab"), Number(2.5)}, {Null(), Null()}});
     EXPECT_EQ(run.ended, 1);
     EXPECT_EQ(run.bytes, bytes({0x09, 0x00, 0x04, 0x00, 0x02, 0x00, 0x10, 0x00}) +          // BOF
+                             bytes({0x42, 0x00, 0x02, 0x00, 0xE4, 0x04}) +                   // CODEPAGE 1252
                              bytes({0x00, 0x00, 0x08, 0x00, 0, 0, 2, 0, 0, 0, 2, 0}) +       // DIMENSIONS
                              bytes({0x04, 0x00, 12, 0x00, 0, 0, 0, 0, 0, 0, 0, 4}) + "name" +  // header labels
                              bytes({0x04, 0x00, 9, 0x00, 0, 0, 1, 0, 0, 0, 0, 1}) + "n" +
@@ -147,10 +148,10 @@ TEST_F(Workbooks, Biff5SheetPositionCellsAndWorksheetNumbers)
     const std::vector<Record> all = records(book.stream);
     const std::vector<Record> bofs = of_number(all, 0x0809);
     ASSERT_EQ(bofs.size(), 2u);
-    EXPECT_EQ(bofs[1].offset, 562u) << "557 + the name's length";
+    EXPECT_EQ(bofs[1].offset, 568u) << "563 + the name's length";
     const std::vector<Record> sheet = of_number(all, 0x0085);
     ASSERT_EQ(sheet.size(), 1u);
-    EXPECT_EQ(dword_at(sheet[0].body, 0), 562u);
+    EXPECT_EQ(dword_at(sheet[0].body, 0), 568u);
     EXPECT_EQ(sheet[0].body.substr(6), std::string(1, 5) + "books");
     EXPECT_EQ(of_number(all, 0x0031).size(), 5u);
     EXPECT_EQ(of_number(all, 0x00E0).size(), 19u);
@@ -260,7 +261,7 @@ TEST_F(Workbooks, SheetNamesAreCutAndCleaned)
         EXPECT_EQ(sheet[0].body.substr(at), name);
         EXPECT_EQ(dword_at(sheet[0].body, 0), of_number(all, 0x0809).at(1).offset);
         if (code == QW_SAVE_EXCEL_BIFF5) {
-            EXPECT_EQ(of_number(all, 0x0809).at(1).offset, 557u + 31u);
+            EXPECT_EQ(of_number(all, 0x0809).at(1).offset, 563u + 31u);
         }
     }
     save(QW_SAVE_EXCEL_BIFF5, ".xls", 0, kColumns, {});

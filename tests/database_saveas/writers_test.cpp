@@ -108,7 +108,7 @@ TEST_F(Writers, ExactBytes)
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<_1>\r\n\t<_1_row>\r\n\t\t<caf_>caf\xc3\xa9 "
          "\xc2\xa3</caf_>\r\n"
          "\t\t<at>2/3/01 10:20:30:5</at>\r\n\t</_1_row>\r\n</_1>\r\n"},
-        {"sylk: a header row puts the first data row at Y2; nulls; semicolons doubled",
+        {"sylk: a header row puts the first data row at Y2; nulls; semicolons doubled, quotes kept",
          QW_SAVE_SYLK,
          "s.slk",
          QW_SAVE_FLAG_HEADER_ROW,
@@ -119,7 +119,7 @@ TEST_F(Writers, ExactBytes)
          {{Text("a;b\"c"), Number(2.5), Decimal("1.25"), stamp}, {Null(), Null(), Null(), Null()}},
          "ID;PQW\r\nB;Y2;X4\r\n"
          "C;Y1;X1;K\"name;;x\"\r\nC;X2;K\"amount\"\r\nC;X3;K\"price\"\r\nC;X4;K\"at\"\r\n"
-         "C;Y2;X1;K\"a;;b\"\"c\"\r\nC;X2;K2.5\r\nC;X3;K1.25\r\nC;X4;K\"2/3/01 10:20:30:5\"\r\n"
+         "C;Y2;X1;K\"a;;b\"c\"\r\nC;X2;K2.5\r\nC;X3;K1.25\r\nC;X4;K\"2/3/01 10:20:30:5\"\r\n"
          "C;Y3;X1;K\"\"\r\nC;X2;K0\r\nC;X3;K0.0\r\nC;X4;K\"\"\r\nE\r\n"},
         {"sylk without a header row starts the data at Y1",
          QW_SAVE_SYLK,
@@ -156,7 +156,7 @@ TEST_F(Writers, DifLabelsAndTuples)
                   "\"\r\nVECTORS\r\n0,4\r\n\"\"\r\nTUPLES\r\n0,2\r\n\"\"\r\n"
                   "LABEL\r\n1,1\r\n\"name\"\r\nLABEL\r\n2,1\r\n\"amount\"\r\nLABEL\r\n3,1\r\n\"d\"\r\n"
                   "LABEL\r\n4,1\r\n\"price\"\r\nDATA\r\n0,0\r\n\"\"\r\n"
-                  "-1,0\r\nBOT\r\n1,0\r\n\"say \"\"x\"\"\"\r\n0,2.5\r\nV\r\n1,0\r\n\"2/3/01\"\r\n0,7.5\r\nV\r\n"
+                  "-1,0\r\nBOT\r\n1,0\r\n\"say \"x\"\"\r\n0,2.5\r\nV\r\n1,0\r\n\"2/3/01\"\r\n0,7.5\r\nV\r\n"
                   "-1,0\r\nBOT\r\n1,0\r\n\"\"\r\n0,0\r\nV\r\n1,0\r\n\"\"\r\n0,0.0\r\nV\r\n"
                   "-1,0\r\nEOD\r\n");
 }

@@ -129,7 +129,7 @@ TEST(Attributes, FormatsFollowingTheSystemAreCompiledAtEveryUse)
     g.addRow();
     g.setNumber(0, 2, 1234.5);
     g.setTime(0, 4, 2024, 5, 1, 255, 0, 0);
-    g.inst->definition->current_row = 0;
+    g.inst->eval_row = 0;
     RF_GOB* amount = static_cast<RF_NAME_ENTRY*>(shhash_search(g.inst->name_index, "amount"))->object;
     RF_GOB* day = static_cast<RF_NAME_ENTRY*>(shhash_search(g.inst->name_index, "day"))->object;
     long rc = -1;
@@ -144,11 +144,11 @@ TEST(Attributes, FormatsFollowingTheSystemAreCompiledAtEveryUse)
     rfPoolFree(g.inst, text);
     qwstg_fee(g.inst->stg, planted);
     g.addRow();
-    g.inst->definition->current_row = 1;
+    g.inst->eval_row = 1;
     text = rfFormatValue(g.inst, amount, &rc);
     EXPECT_STREQ(text, "") << "a null value, not the root's constant";
     rfPoolFree(g.inst, text);
-    g.inst->definition->current_row = 0;
+    g.inst->eval_row = 0;
 
     text = rfFormatValue(g.inst, day, &rc);
     std::string shortdate = text;

@@ -75,6 +75,7 @@ TEST(SaveAs, TheWorksheetIsItsRecordsInOrder)
     EXPECT_EQ(rfOpSaveAs(g.grid, -1, g.path.c_str()), 1);
     const std::vector<unsigned char> expected = {
         0x09, 0x00, 0x04, 0x00, 0x02, 0x00, 0x10, 0x00,                          // BOF
+        0x42, 0x00, 0x02, 0x00, 0xE4, 0x04,                                      // CODEPAGE 1252
         0x00, 0x00, 0x08, 0x00, 0, 0, 2, 0, 0, 0, 2, 0,                          // DIMENSIONS: 2 rows, 2 columns
         0x24, 0x00, 0x04, 0x00, 0, 0, 0x00, 0x08,                                // COLWIDTH 0: 8 characters
         0x04, 0x00, 0x09, 0x00, 0, 0, 0, 0, 0, 0, 0x7A, 1, 'n',                  // heading "n"

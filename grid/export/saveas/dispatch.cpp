@@ -180,16 +180,17 @@ int checkName(RF_SAVEAS_REQUEST* r)
     return savePrompt(r);
 }
 
-// A date, time or date-time of an SQL save as its text.
+// A date, time or date-time of an SQL save without a database to give its literal: a quoted ISO
+// literal, which SQLite and PostgreSQL both read (bare, 2000-01-04 would be a subtraction).
 const char* sqlDateText(const PSH_TIME* t, int32_t kind, char* text, size_t size)
 {
     const int year = t->year + PSH_TIME_YEAR_BASE, month = t->month + 1;
     if (kind == RF_SAVEAS_DATE)
-        snprintf(text, size, "%4.4d-%2.2d-%2.2d", year, month, t->day);
+        snprintf(text, size, "'%4.4d-%2.2d-%2.2d'", year, month, t->day);
     else if (kind == RF_SAVEAS_TIME)
-        snprintf(text, size, "%2.2d:%2.2d:%2.2d", t->hour, t->minute, t->second);
+        snprintf(text, size, "'%2.2d:%2.2d:%2.2d'", t->hour, t->minute, t->second);
     else
-        snprintf(text, size, "%4.4d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d", year, month, t->day, t->hour, t->minute,
+        snprintf(text, size, "'%4.4d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d'", year, month, t->day, t->hour, t->minute,
                  t->second);
     return text;
 }

@@ -246,6 +246,10 @@ long rfSaveAsSheetRender(RF_SAVEAS_REQUEST* r)
         put16(bof, 2);
         put16(bof + 2, 0x0010);
         sheetRecord(out, 0x0009, bof, 4);
+        // CODEPAGE: without it a reader takes the labels' bytes as ASCII.
+        uint8_t codepage[2] = {};
+        put16(codepage, GetACP());
+        sheetRecord(out, 0x0042, codepage, 2);
         uint8_t dimensions[8] = {};
         put16(dimensions + 2, static_cast<uint32_t>(headings ? rows + 1 : rows));
         put16(dimensions + 6, static_cast<uint32_t>(n));

@@ -209,7 +209,11 @@ void rfXslfoRenderObject(CrfXSLFORenderer* r, RF_GOB* o, RF_HTML_STYLE* s, char*
             copyCut(g, text, root ? root->text : "");
         } else if (part && part->expression) {
             long result = 0;
+            const int32_t keepEval = g->eval_row;
+            if (row >= 0 && row < rfPrimaryRowCount(g))
+                g->eval_row = row;
             char* value = rfFormatValue(g, o, &result);
+            g->eval_row = keepEval;
             copyCut(g, text, value);
             if (value)
                 qwstg_fee(g->stg, value);

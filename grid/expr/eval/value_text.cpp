@@ -339,7 +339,7 @@ char* rfFormatValue(RF_INSTANCE* grid, RF_GOB* object, long* result)
         value_root = static_cast<RF_GOB_COMPUTE*>(object->part)->expression;
     else if (object->kind == RF_KIND_TEXT && object->part)
         value_root = reinterpret_cast<const RF_EXPR_NODE*>(static_cast<RF_GOB_TEXT*>(object->part)->text);
-    RF_EVAL_CONTEXT c = rfEvalContext(grid, grid->definition ? grid->definition->current_row : 0);
+    RF_EVAL_CONTEXT c = rfEvalContext(grid, grid->eval_row);
     RF_EXPR_TYPE type = value_root ? rfExprNodeType(value_root) : RF_TYPE_UNKNOWN;
     int kind = type == RF_TYPE_NUMBER ? MASK_NUMBER
                : type == RF_TYPE_DATE ? MASK_DATE

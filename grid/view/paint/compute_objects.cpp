@@ -45,18 +45,17 @@ void rfDrawComputeObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
         const char* source = sourceText(part->expression);
         text = qwstg_strdup(g->stg, source ? source : "", g->stg_pool);
     } else {
-        /* the evaluator formats for the definition's current row */
-        RF_DEFINITION* d = g->definition;
-        const int32_t current = d->current_row;
-        d->current_row = row;
+        /* the evaluator formats for the grid's evaluation row */
+        const int32_t saved = g->eval_row;
+        g->eval_row = row;
         try {
             text = rfFormatValue(g, o, &format_colour);
         } catch (...) {
             if (rfIsInstance(g))
-                d->current_row = current;
+                g->eval_row = saved;
             throw;
         }
-        d->current_row = current;
+        g->eval_row = saved;
     }
     if (!text)
         return;

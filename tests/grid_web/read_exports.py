@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Reads the pages, XML and XSL-FO documents the grid_web tests left in bin/web_out
+(tests/grid_web/reader_files_test.cpp) with Python's own HTML and XML parsers, which share no
+code with the writers, and checks what a browser or an XML reader gets from them."""
+import os
+import sys
+import xml.etree.ElementTree as ET
+from html.parser import HTMLParser
+
+folder = sys.argv[1]
+failures = []
+
+
+def check(what, got, expected):
+    if got != expected:
+        failures.append(f"{what}: got {got!r}, expected {expected!r}")
+
+
+class Cells(HTMLParser):
+    """The texts of a page's table cells, row by row, as a browser shows them."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.rows, self.cell = [], None
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "tr":
+            self.rows.append([])
+        elif tag in ("td", "th"):
+            self.cell = ""
+
+    def handle_endtag(self, tag):
+        if tag in ("td", "th") and self.cell is not None:
+            self.rows[-1].append(self.cell)
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
+
+
+def cells(file):
+    parser = Cells()
+    with open(os.path.join(folder, file), encoding="cp1252") as f:
+        parser.feed(f.read())
+    parser.close()
+    return [[c for c in row if c] for row in parser.rows if any(row)]
+
+
+# Every item shows its stored text; the heading text object keeps the text objects' rule.
+stored = ["&amp; a", "&nbsp;x", "<b>&amp; x</b>", "a & b", '"q"']
+for file in ("items14.html", "items16.html"):
+    check(file, cells(file), [["Save & Exit"]] + [[t] for t in stored])
+
+# The compute id * 2 over the rows 1, 2, 3.
+check("compute.html", cells("compute.html"), [["1", "2"], ["2", "4"], ["3", "6"]])
+root = ET.parse(os.path.join(folder, "compute.xml")).getroot()
+check("compute.xml", [e.text for e in root.iter("twice")], ["2", "4", "6"])
+fo = "{http://www.w3.org/1999/XSL/Format}"
+blocks = [c.find(fo + "block") for c in ET.parse(os.path.join(folder, "compute.fo")).getroot().iter(fo + "block-container")
+          if c.get("left") == "60"]
+check("compute.fo", [b.text.strip() if b is not None and b.text else None for b in blocks], ["2", "4", "6"])
+
+for f in failures:
+    print(f)
+print("page and XML readers:", "FAILED" if failures else "all files read as written")
+sys.exit(1 if failures else 0)
