@@ -1167,6 +1167,48 @@ TEST_F(RemoteObjects, AnAdministratorStopsTheServer)
     EXPECT_EQ(number(late, DQWConnectToRemote), 53);
 }
 
+// With SmiCalls, Connection and ObjectLife on, the server's log holds each client's taking of its
+// session, an administrator's stop of another client's line and of the server, and the ends of
+// the lines with their connect strings.
+TEST_F(RemoteObjects, TheServersLogHoldsTheSessionsAndTheAdministratorsStops)
+{
+    listen("Inproc");
+    const std::string path = temp_log("qw_dqw_admin_trace.log");
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("SmiCalls=1, Connection=1, ObjectLife=1, Log='" + path + "'").c_str()), 0);
+    OB_RTINST* admin = connected(kConn);
+    ASSERT_NE(connected(kConn, "plain"), nullptr);
+    void* a = nullptr;
+    dqw_native_of(s(), admin)->QueryInterface(&IID_DQW_SERVER_ADMIN, &a);
+    std::vector<DQW_CONNECTION_INFO> list;
+    ASSERT_EQ(static_cast<DQW_SERVER_ADMIN*>(a)->GetConnectionInfo(&list), 0);
+    ASSERT_EQ(list.size(), 2u);
+    const std::string plain_name = list[1].name;
+    dqw_free_connection_info(list);
+    ASSERT_EQ(number(admin, DQWRemoteServerStopUserConnection, {string(plain_name.c_str())}), 0)
+        << text_of(admin, DQWDriverErrorStrGet);
+    EXPECT_EQ(number(admin, DQWRemoteServerStopUserConnection, {string("Connection")}), 50);
+    ASSERT_EQ(number(admin, DQWRemoteServerStopListen), 0) << text_of(admin, DQWDriverErrorStrGet);
+    const DWORD end = GetTickCount() + 5000;
+    while (listener_->IsListening() && static_cast<long>(end - GetTickCount()) > 0)
+        Sleep(5);
+    ASSERT_EQ(listener_->IsListening(), 0);
+    listener_->listener()->SetTraceOptions("");
+    const std::string log = file_text(path);
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("DQW41                     : Use Session   : sessionId("), 2u) << log;
+    EXPECT_EQ(count("Stop Connection : connectionId(" + plain_name + "), SUCCEEDED (00000000)\r\n"), 1u) << log;
+    EXPECT_EQ(count("Stop Connection : connectionId(Connection), FAILED ("), 1u) << log;
+    EXPECT_EQ(count("Stop Server     : force("), 1u) << log;
+    // The stopped line's end, before and after its connection-end event.
+    EXPECT_EQ(count("ClientDisconnect: userId(alice), connectString(plain), sessionId("), 2u) << log;
+    DeleteFileA(path.c_str());
+}
+
 // A password given in the options or inside a connect string reaches neither side's trace.
 TEST_F(SessionProtocol, TracesWriteNoPassword)
 {
