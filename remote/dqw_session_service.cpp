@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "diagnostics/ide/ide.h"
-#include "foundation/secrets.h"
 #include "objects/instances/local/local.h"
 #include "remote/dqw.h"
 
@@ -649,7 +648,7 @@ long SessionService::CreateSession(DataIter* body, SMI_MESSAGE* message)
                        "DQW20 Connection(%08lX): ClientConnect   : %s(%s) userId(%s), connectString(%s), "
                        "sessionId(%08lX). %s (%08X)\r\n",
                        reinterpret_cast<unsigned long>(connection_), computer_ ? computer_ : "",
-                       user_ ? user_ : "", user_id_ ? user_id_ : "", qw::secrets::masked(connect_string_).c_str(),
+                       user_ ? user_ : "", user_id_ ? user_id_ : "", smi_masked(connect_string_).c_str(),
                        client_session, "...", 0);
     // The connection begin runs in the new session; the answer is sent from there.
     return Queue(DQW_CREATE_SESSION, message, nullptr, 0) ? 0 : SMI_E_SERVER_SHUTTING_DOWN;
@@ -749,7 +748,7 @@ void SessionService::TraceDisconnect(unsigned long mask, const char* outcome, lo
                        "DQW21 Connection(%08lX): ClientDisconnect: userId(%s), connectString(%s), sessionId(%08lX). "
                        "%s (%08X)\r\n",
                        reinterpret_cast<unsigned long>(connection_), user_id_ ? user_id_ : "",
-                       qw::secrets::masked(connect_string_).c_str(), reinterpret_cast<unsigned long>(session_), outcome,
+                       smi_masked(connect_string_).c_str(), reinterpret_cast<unsigned long>(session_), outcome,
                        rc);
 }
 

@@ -1223,8 +1223,9 @@ TEST_F(SessionProtocol, TracesWriteNoPassword)
     ASSERT_EQ(manager->CreateConnection(&line_), 0);
     line_->SetProperty("__DriverName", "Inproc");
     line_->SetProperty("__ConnectString", "DSN=qw;UID=u;PWD=secret1");
-    line_->SetPropertiesFromString("__Options", "Password=secret2,BufSize=4096");
+    line_->SetPropertiesFromString("__Options", "Password=secret2,LogPass=secret6,BufSize=4096");
     line_->SetProperty("__Password", "secret3");
+    line_->SetProperty("DBPasswd", "secret7");
     ASSERT_EQ(line_->SetTraceOptions(("SmiCalls=1, SmiProperties=1, Log='" + client_log + "'").c_str()), 0);
     ASSERT_EQ(line_->Connect(), 0) << line_->GetErrorText();
     SMI_MESSAGE* m = request(DQW_CREATE_SESSION);
@@ -1237,10 +1238,11 @@ TEST_F(SessionProtocol, TracesWriteNoPassword)
     line_->SetTraceOptions("");
     const std::string server = file_text(server_log), client = file_text(client_log);
     // What is not secret is still written.
-    EXPECT_NE(server.find("connectString(DSN=qw;UID=bob;Pwd = {***};X=1)"), std::string::npos) << server;
+    EXPECT_NE(server.find("connectString(DSN=qw;UID=bob;Pwd = {********};X=1)"), std::string::npos) << server;
     EXPECT_NE(client.find("BufSize"), std::string::npos) << client;
-    EXPECT_NE(client.find("DSN=qw;UID=u;PWD=***"), std::string::npos) << client;
-    for (const char* secret : {"secret1", "secret2", "secret3", "secret4", "secret5"}) {
+    EXPECT_NE(client.find("DSN=qw;UID=u;PWD=********"), std::string::npos) << client;
+    EXPECT_NE(client.find("********"), std::string::npos) << client;
+    for (const char* secret : {"secret1", "secret2", "secret3", "secret4", "secret5", "secret6", "secret7"}) {
         EXPECT_EQ(server.find(secret), std::string::npos) << secret << "\n" << server;
         EXPECT_EQ(client.find(secret), std::string::npos) << secret << "\n" << client;
     }
@@ -1382,7 +1384,7 @@ TEST_F(WebRequests, TheTraceOfTheValuesMasksPasswords)
               "page:1,2");
     listener_->listener()->SetTraceOptions("");
     const std::string log = file_text(path);
-    for (const char* shown : {"as_a='1'", "as_password='***'", "dsn='DSN=qw;UID=u;PWD=***'"})
+    for (const char* shown : {"as_a='1'", "as_password='********'", "dsn='DSN=qw;UID=u;PWD=********'"})
         EXPECT_NE(log.find(shown), std::string::npos) << shown << "\n" << log;
     for (const char* secret : {"hunter2", "secret1"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
