@@ -101,7 +101,9 @@ std::string save(const std::string& prefix, const std::string& failed)
 
 std::string save_item()
 {
-    return save("save", "save_failed") + "save_failed:\n" + show_status("status");
+    // A save that failed gives the focus back to the grid's current cell, for the correction.
+    return save("save", "save_failed") + " SM_JUMP save_done\nsave_failed:\n" + on_grid(kSetFocus, "setfocus") +
+           drop() + "save_done:\n" + show_status("status");
 }
 
 std::string insert_row_item()

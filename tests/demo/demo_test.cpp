@@ -639,13 +639,23 @@ TEST(Demo, ADatabaseThatCannotBeOpenedIsReported)
 constexpr int kGroupGap = 26 + 26, kOrderX = 38;
 int small_row_y(int row) { return row_y(row) + (row > 2 ? kGroupGap : 0); }
 
-// The demo started on a folder, its window found and in front.
+// The demo started on a folder (or with other arguments), its window found and in front.
 struct Session {
     Demo demo;
     HWND window = nullptr, grid = nullptr;
-    explicit Session(const Folder& folder) : demo(folder.path())
+    explicit Session(const Folder& folder) : Session(folder.path()) {}
+    // A message box that showed in place of the window: its text.
+    std::string instead;
+    explicit Session(const std::string& arguments) : demo(arguments)
     {
-        window = demo.main_window();
+        for (DWORD waited = 0; !window && waited < kTimeoutMs && demo.running(); waited += kPollMs) {
+            window = demo.find(kWindowClass, kTitle);
+            if (HWND box = window ? nullptr : demo.find("#32770")) {
+                instead = box_text(box);
+                return;
+            }
+            Sleep(kPollMs);
+        }
         if (!window)
             return;
         grid = child_of_class(window, "qwrf90");
@@ -694,9 +704,11 @@ TEST(Demo, ASaveTheKeyRefusesKeepsTheEditsAndTheCorrectedSaveWritesThem)
     EXPECT_EQ(query(db, "SELECT order_id, customer_id, quantity FROM orders ORDER BY order_id"), seeded)
         << "rolled back: nothing written";
 
+    // The focus is back in the grid's cell: the person types the number again.
     SetForegroundWindow(s.window);
     s.demo.settle();
-    edit_cell(s.grid, kOrderX, small_row_y(4), "9");
+    clear_cell();
+    type("9");
     PostMessageA(s.window, WM_COMMAND, kSave, 0);
     s.demo.settle();
     EXPECT_EQ(s.demo.find("#32770"), nullptr) << box_text(s.demo.find("#32770"));
@@ -814,3 +826,4 @@ TEST(Demo, DatabasesItCannotSetUpAreReportedAndMissingTablesAreMade)
 }
 
 }  // namespace
+
