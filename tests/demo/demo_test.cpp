@@ -825,5 +825,68 @@ TEST(Demo, DatabasesItCannotSetUpAreReportedAndMissingTablesAreMade)
     EXPECT_EQ(single(db, "SELECT count(*) FROM orders"), "300");
 }
 
-}  // namespace
+// The print preview, on and off from the menu: the page on the preview's grey ground where the
+// grid's white stood, and the grid again. Save As XML: a document the host's xmllint takes and
+// Python's own XML module reads back, the orders' values in the grid's order (the default layout
+// of a grouped grid: the first group's key once, then an element per order).
+TEST(Demo, ShowsThePrintPreviewAndSavesAsXml)
+{
+    Folder folder;
+    const std::string db = folder.file("orders.db");
+    make_small_database(db);
+    Session s(folder);
+    ASSERT_NE(s.grid, nullptr);
+    // A point of the grid's client area right of every object of its bands.
+    RECT client{};
+    GetClientRect(s.grid, &client);
+    POINT spot{client.right - 40, client.bottom / 2};
+    MapWindowPoints(s.grid, s.window, &spot, 1);
+    RECT frame{};
+    GetWindowRect(s.window, &frame);
+    const auto colour_at_spot = [&] {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = qwt::ScreenPixels(s.window, &width, &height);
+        POINT p = spot;
+        ClientToScreen(s.window, &p);
+        const int x = p.x - frame.left, y = p.y - frame.top;
+        return x >= 0 && y >= 0 && x < width && y < height ? pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF
+                                                           : 0xFF000000u;
+    };
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    EXPECT_EQ(colour_at_spot(), kWhite) << "the grid's own colour";
+    PostMessageA(s.window, WM_COMMAND, kPreview, 0);
+    s.demo.settle();
+    Sleep(700);
+    const uint32_t preview = colour_at_spot();
+    EXPECT_NE(preview, kWhite) << "the preview's ground beside the page";
+    if (preview == kWhite)
+        save_picture(s.window, "demo_preview.png");
+    PostMessageA(s.window, WM_COMMAND, kPreview, 0);
+    s.demo.settle();
+    Sleep(700);
+    EXPECT_EQ(colour_at_spot(), kWhite) << "the preview off again";
 
+    PostMessageA(s.window, WM_COMMAND, kSaveXml, 0);
+    const std::string xml = folder.file("orders.xml");
+    ASSERT_TRUE(s.demo.answer_save_dialog(xml));
+    PostMessageA(s.window, WM_COMMAND, kExit, 0);
+    EXPECT_EQ(s.demo.exit_code(), 0u);
+    std::string out;
+    EXPECT_EQ(qwt::RunHostProgram({"/usr/bin/xmllint", "--noout", qwt::HostPath(xml)}, &out), 0) << out;
+    const char* const kRead =
+        "import sys, xml.etree.ElementTree as et\n"
+        "root = et.parse(sys.argv[1]).getroot()\n"
+        "print(root.tag, [e.tag for e in root])\n"
+        "for row in root:\n"
+        "    print(row.findtext('customer_name'))\n"
+        "    for order in row.findall('orders_group1'):\n"
+        "        print(*(order.findtext(c) for c in ('order_id', 'order_date', 'status', 'paid', 'quantity', 'price')))\n";
+    EXPECT_EQ(qwt::RunHostProgram({"/usr/bin/python3", "-c", kRead, qwt::HostPath(xml)}, &out), 0) << out;
+    EXPECT_EQ(out, "orders ['orders_row']\n"
+                   "Alder Joinery\n"
+                   "1 2026-02-03 open N 2 10.5\n"
+                   "2 2026-04-05 shipped Y 3 4.25\n"
+                   "3 2026-06-07 closed Y 1 99\n");
+}
+
+}  // namespace
