@@ -53,7 +53,8 @@ std::string fail(const std::string& why, long code, const std::string& undo = ""
 
 std::string execute(const std::string& sql) { return push_text(sql) + transaction() + op("SM_DBEXECUTEIMMED"); }
 
-// tr_orders.dbparm from the command line: empty, the file orders.db beside the executable; "--db <DBParm>", that DBParm; otherwise the folder that holds orders.db
+// tr_orders.dbparm from the command line: empty, the file orders.db beside the executable; "--db <DBParm>", that DBParm
+// (taken from the command line itself, after its "--db "); otherwise the folder that holds orders.db
 // (as it is: a folder given in quotes is no folder, and the database is reported as not opened).
 std::string dbparm_from_command_line()
 {
@@ -64,7 +65,10 @@ std::string dbparm_from_command_line()
            set_line(push_text(sqlite_dbparm_head()) + line() + op("SM_CAT_STRING") + op("SM_POP_POP")) + dbparm +
            line() + push_text(sqlite_dbparm_tail(kDefaultDatabaseFile)) + op("SM_CAT_STRING") + op("SM_POP_POP") +
            op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
-           "given_dbparm:\n" + set_line(line() + push_long(6) + call_system(kRowMidFrom, 2) + call_system(kRowTrim, 1)) +
+           "given_dbparm:\n" +
+           set_line(op("SM_PUSH_LOCAL_VAR", kCommandLine) + op("SM_PUSH_LOCAL_VAR", kCommandLine) + push_text("--db ") +
+                    call_system(kRowPos, 2) + push_long(5) + op("SM_ADD_LONG") + call_system(kRowMidFrom, 2) +
+                    call_system(kRowTrim, 1)) +
            dbparm + line() + op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
            // beside the executable: the application's library is the executable, by its full path
            "default_file:\n" + set_line(call_system(kRowGetLibraryList, 0)) +

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
 #include "tests/support/host_program.h"
@@ -294,10 +296,24 @@ void clear_cell()
     for (int k = 0; k < 48; ++k)
         key(VK_BACK);
 }
+// Waits until the grid's cell editor (a child window of the grid) has the focus of the grid's
+// thread, so that no typed key goes before it (a busy machine is slow to open it).
+void wait_for_cell_editor(HWND grid)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (DWORD waited = 0; waited < kTimeoutMs; waited += kPollMs) {
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(grid, nullptr), &info) && info.hwndFocus &&
+            IsChild(grid, info.hwndFocus))
+            return;
+        Sleep(kPollMs);
+    }
+}
 // Replaces the text of the cell at the point and leaves the cell with Tab.
 void edit_cell(HWND grid, int x, int y, const std::string& text)
 {
     click(grid, x, y);
+    wait_for_cell_editor(grid);
     clear_cell();
     type(text);
     key(VK_TAB);
@@ -887,6 +903,125 @@ TEST(Demo, ShowsThePrintPreviewAndSavesAsXml)
                    "1 2026-02-03 open N 2 10.5\n"
                    "2 2026-04-05 shipped Y 3 4.25\n"
                    "3 2026-06-07 closed Y 1 99\n");
+}
+
+// The test's own ODBC connection to a server, each answer's columns as texts ("<null>" for null).
+class Odbc {
+public:
+    explicit Odbc(const std::string& connect)
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+        SQLCHAR out[1024];
+        SQLSMALLINT length = 0;
+        std::string text = connect;
+        connected_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                                    out, sizeof out, &length, SQL_DRIVER_NOPROMPT));
+    }
+    ~Odbc()
+    {
+        if (connected_)
+            SQLDisconnect(dbc_);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    }
+    bool connected() const { return connected_; }
+    bool execute(const std::string& sql) { return !run(sql, nullptr); }
+    Rows query(const std::string& sql)
+    {
+        Rows rows;
+        if (run(sql, &rows))
+            ADD_FAILURE() << sql;
+        return rows;
+    }
+
+private:
+    // 0 when the statement ran, its rows into `rows` when one is given.
+    int run(const std::string& sql, Rows* rows)
+    {
+        SQLHSTMT st = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
+        std::string text = sql;
+        const bool ran = SQL_SUCCEEDED(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS));
+        SQLSMALLINT columns = 0;
+        if (ran && rows)
+            SQLNumResultCols(st, &columns);
+        while (ran && rows && columns > 0 && SQL_SUCCEEDED(SQLFetch(st))) {
+            std::vector<std::string> row;
+            for (SQLSMALLINT c = 1; c <= columns; ++c) {
+                char value[512] = "";
+                SQLLEN got = 0;
+                SQLGetData(st, c, SQL_C_CHAR, value, sizeof value, &got);
+                row.push_back(got == SQL_NULL_DATA ? "<null>" : value);
+            }
+            rows->push_back(row);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        return ran ? 0 : -1;
+    }
+
+    SQLHENV env_ = nullptr;
+    SQLHDBC dbc_ = nullptr;
+    bool connected_ = false;
+};
+
+// The same application over PostgreSQL, its DBParm given by --db: on its first run there it makes
+// and seeds the tables; a save the key refuses shows the server's message, leaves the server as it
+// was and keeps the edits in the grid; the corrected save writes them. The test reads the server
+// through its own ODBC connection.
+TEST(Demo, OverPostgreSqlThroughItsDbParm)
+{
+    const char* pg = getenv("QW_TEST_PG");
+    if (!pg)
+        GTEST_SKIP() << "no PostgreSQL server (QW_TEST_PG is not set)";
+    Odbc server(pg);
+    ASSERT_TRUE(server.connected()) << pg;
+    server.execute("DROP TABLE IF EXISTS orders");
+    server.execute("DROP TABLE IF EXISTS customers");
+    std::string first_order;
+    {
+        Session s("--db ConnectString='" + std::string(pg) + "'");
+        ASSERT_NE(s.grid, nullptr) << s.instead;
+        EXPECT_EQ(server.query("SELECT count(*), count(DISTINCT customer_id), min(order_id), max(order_id) FROM orders"),
+                  (Rows{{"300", "12", "1", "300"}}));
+        const Rows first = server.query("SELECT order_id, quantity FROM orders JOIN customers USING (customer_id) "
+                                        "ORDER BY name, order_id LIMIT 1");
+        ASSERT_EQ(first.size(), 1u);
+        first_order = first[0][0];
+        edit_cell(s.grid, kQuantityX, row_y(1), "17");
+        // A new order for the first row's customer, given the first order's number.
+        click(s.grid, kQuantityX, row_y(1));
+        PostMessageA(s.window, WM_COMMAND, kInsertRow, 0);
+        s.demo.settle();
+        clear_cell();
+        type(first[0][0]);
+        PostMessageA(s.window, WM_COMMAND, kSave, 0);
+        const std::string refusal = s.answer_box(IDOK);
+        EXPECT_NE(refusal.find("duplicate key value violates unique constraint"), std::string::npos) << refusal;
+        EXPECT_EQ(status_after_timer(s.window), "301 orders, unsaved changes");
+        EXPECT_EQ(server.query("SELECT quantity FROM orders WHERE order_id = " + first[0][0]), (Rows{{first[0][1]}}))
+            << "rolled back";
+        EXPECT_EQ(server.query("SELECT count(*) FROM orders"), (Rows{{"300"}}));
+
+        SetForegroundWindow(s.window);
+        s.demo.settle();
+        clear_cell();
+        type("301");
+        PostMessageA(s.window, WM_COMMAND, kSave, 0);
+        s.demo.settle();
+        EXPECT_EQ(s.demo.find("#32770"), nullptr) << box_text(s.demo.find("#32770"));
+        EXPECT_EQ(status_after_timer(s.window), "301 orders");
+        PostMessageA(s.window, WM_COMMAND, kExit, 0);
+        EXPECT_EQ(s.demo.exit_code(), 0u);
+    }
+    EXPECT_EQ(server.query("SELECT quantity FROM orders WHERE order_id = " + first_order), (Rows{{"17"}}));
+    EXPECT_EQ(server.query("SELECT o.customer_id = f.customer_id, o.status, o.paid, o.quantity FROM orders o, orders f "
+                           "WHERE o.order_id = 301 AND f.order_id = " + first_order),
+              (Rows{{"1", "open", "N", "1"}}))
+        << "the new order, of the first order's customer, with the initial values";
+    server.execute("DROP TABLE orders");
+    server.execute("DROP TABLE customers");
 }
 
 }  // namespace
