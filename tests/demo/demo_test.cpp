@@ -679,6 +679,19 @@ struct Session {
         SetForegroundWindow(window);
         demo.settle();
     }
+    // The person types the text into the cell that has the focus and saves; the save went through
+    // when no message box shows afterwards (its text otherwise).
+    std::string retype_and_save(const std::string& text) const
+    {
+        SetForegroundWindow(window);
+        demo.settle();
+        clear_cell();
+        type(text);
+        PostMessageA(window, WM_COMMAND, kSave, 0);
+        demo.settle();
+        HWND box = demo.find("#32770");
+        return box ? box_text(box) : "";
+    }
     // The message box that the last action brought up: its text, once answered with `button`.
     std::string answer_box(WPARAM button) const
     {
@@ -721,13 +734,7 @@ TEST(Demo, ASaveTheKeyRefusesKeepsTheEditsAndTheCorrectedSaveWritesThem)
         << "rolled back: nothing written";
 
     // The focus is back in the grid's cell: the person types the number again.
-    SetForegroundWindow(s.window);
-    s.demo.settle();
-    clear_cell();
-    type("9");
-    PostMessageA(s.window, WM_COMMAND, kSave, 0);
-    s.demo.settle();
-    EXPECT_EQ(s.demo.find("#32770"), nullptr) << box_text(s.demo.find("#32770"));
+    EXPECT_EQ(s.retype_and_save("9"), "") << "no message: the save went through";
     EXPECT_EQ(status_after_timer(s.window), "4 orders");
     PostMessageA(s.window, WM_COMMAND, kExit, 0);
     EXPECT_EQ(s.demo.exit_code(), 0u);
@@ -1004,13 +1011,7 @@ TEST(Demo, OverPostgreSqlThroughItsDbParm)
             << "rolled back";
         EXPECT_EQ(server.query("SELECT count(*) FROM orders"), (Rows{{"300"}}));
 
-        SetForegroundWindow(s.window);
-        s.demo.settle();
-        clear_cell();
-        type("301");
-        PostMessageA(s.window, WM_COMMAND, kSave, 0);
-        s.demo.settle();
-        EXPECT_EQ(s.demo.find("#32770"), nullptr) << box_text(s.demo.find("#32770"));
+        EXPECT_EQ(s.retype_and_save("301"), "") << "no message: the save went through";
         EXPECT_EQ(status_after_timer(s.window), "301 orders");
         PostMessageA(s.window, WM_COMMAND, kExit, 0);
         EXPECT_EQ(s.demo.exit_code(), 0u);
