@@ -5,9 +5,9 @@
 //     tr_orders.dbms = "ODBC"; tr_orders.dbparm = <the embedded SQLite file>
 //     connect using tr_orders
 //     if tr_orders.sqlcode <> 0: MessageBox(title, <why>); message.longparam = 1; halt
-//     execute immediate "CREATE TABLE customers ..." using tr_orders
-//     if tr_orders.sqlcode <> 0: rollback (the tables are there already)
-//     else: the other set-up statements, each checked as the connection is (exit code 2); commit
+//     for each table: execute immediate "SELECT count(*) FROM <table>"; missing = tr_orders.sqlcode; rollback
+//     for each missing table: its CREATE and INSERT statements, each checked (exit code 2 with the
+//     database's text, as a read-only file without tables answers); commit
 //     Open(w_orders)
 #include "demo/orders_app.h"
 
@@ -32,24 +32,29 @@ std::string unless_done(const std::string& label)
            label + "\n";
 }
 
-// MessageBox(title, why + tr_orders.sqlerrtext); message.longparam = code; halt
-std::string fail(const std::string& why, long code)
+// The open event's arguments and locals.
+enum : unsigned { kCommandLine, kLine, kFirstMissing };
+// The local that holds the probe's answer for table k (0: the table is there).
+unsigned missing(size_t k) { return kFirstMissing + static_cast<unsigned>(k); }
+
+std::string line() { return op("SM_PUSH_LOCAL_VAR", kLine); }
+// line = <value>
+std::string set_line(const std::string& value) { return op("SM_PUSH_LOCAL_VAR_LV", kLine) + value + op("SM_ASSIGN_STRING", 0); }
+// line = why + tr_orders.sqlerrtext; <undo>; MessageBox(title, line); message.longparam = code; halt
+// (the database's text kept before `undo`, a rollback, clears it)
+std::string fail(const std::string& why, long code, const std::string& undo = "")
 {
-    return push_text(kTitle) + push_text(why) + transaction() + field("sqlerrtext", kTransactionErrorText) +
-           op("SM_CAT_STRING") + op("SM_POP_POP") + call_system(kRowMessageBox, 2) + op("SM_POP") + global(kMessageRef) +
+    return set_line(push_text(why) + transaction() + field("sqlerrtext", kTransactionErrorText) + op("SM_CAT_STRING") +
+                    op("SM_POP_POP")) +
+           undo + push_text(kTitle) + line() + call_system(kRowMessageBox, 2) + op("SM_POP") + global(kMessageRef) +
            field_lv("longparam", kMessageLongParam, 1) + push_long(code) + op("SM_ASSIGN_LONG", 2) + op("SM_HALT", 0) +
            " SM_RETURN 0 0\n";
 }
 
 std::string execute(const std::string& sql) { return push_text(sql) + transaction() + op("SM_DBEXECUTEIMMED"); }
 
-// The open event's arguments and locals.
-enum : unsigned { kCommandLine, kLine };
-
-std::string line() { return op("SM_PUSH_LOCAL_VAR", kLine); }
-// line = <value>
-std::string set_line(const std::string& value) { return op("SM_PUSH_LOCAL_VAR_LV", kLine) + value + op("SM_ASSIGN_STRING", 0); }
-// tr_orders.dbparm from the command line: empty, the file orders.db beside the executable; "--db <DBParm>", that DBParm; otherwise the folder that holds orders.db
+// tr_orders.dbparm from the command line: empty, the file orders.db beside the executable; "--db <DBParm>", that DBParm
+// (taken from the command line itself, after its "--db "); otherwise the folder that holds orders.db
 // (as it is: a folder given in quotes is no folder, and the database is reported as not opened).
 std::string dbparm_from_command_line()
 {
@@ -60,7 +65,10 @@ std::string dbparm_from_command_line()
            set_line(push_text(sqlite_dbparm_head()) + line() + op("SM_CAT_STRING") + op("SM_POP_POP")) + dbparm +
            line() + push_text(sqlite_dbparm_tail(kDefaultDatabaseFile)) + op("SM_CAT_STRING") + op("SM_POP_POP") +
            op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
-           "given_dbparm:\n" + set_line(line() + push_long(6) + call_system(kRowMidFrom, 2) + call_system(kRowTrim, 1)) +
+           "given_dbparm:\n" +
+           set_line(op("SM_PUSH_LOCAL_VAR", kCommandLine) + op("SM_PUSH_LOCAL_VAR", kCommandLine) + push_text("--db ") +
+                    call_system(kRowPos, 2) + push_long(5) + op("SM_ADD_LONG") + call_system(kRowMidFrom, 2) +
+                    call_system(kRowTrim, 1)) +
            dbparm + line() + op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
            // beside the executable: the application's library is the executable, by its full path
            "default_file:\n" + set_line(call_system(kRowGetLibraryList, 0)) +
@@ -72,16 +80,24 @@ std::string dbparm_from_command_line()
 
 std::string open_event()
 {
-    const std::vector<std::string> setup = setup_statements();
+    const std::vector<TableSetup> tables = table_setups();
     std::string code = assign_global_text(kTransactionRef, "dbms", kTransactionDbms, push_text("ODBC")) +
                        dbparm_from_command_line() + transaction() + op("SM_DBSTART") + unless_done("no_connection");
-    code += execute(setup.front()) + unless_done("tables_there");
-    for (size_t k = 1; k < setup.size(); ++k)
-        code += execute(setup[k]) + unless_done("no_tables");
-    code += transaction() + op("SM_DBCOMMIT") + " SM_JUMP ready\n";
-    code += "tables_there:\n" + transaction() + op("SM_DBROLLBACK") + " SM_JUMP ready\n";
+    // Which tables are missing, each found by its query (rolled back after it, as a server that
+    // refused a statement wants before the next).
+    for (size_t k = 0; k < tables.size(); ++k)
+        code += execute(tables[k].probe) + op("SM_PUSH_LOCAL_VAR_LV", missing(k)) + transaction() +
+                field("sqlcode", kTransactionSqlCode) + op("SM_ASSIGN_LONG", 0) + transaction() + op("SM_DBROLLBACK");
+    for (size_t k = 0; k < tables.size(); ++k) {
+        const std::string there = "table_there_" + std::to_string(k);
+        code += op("SM_PUSH_LOCAL_VAR", missing(k)) + push_long(0) + op("SM_EQ_LONG") + " SM_JUMPTRUE " + there + "\n";
+        for (const std::string& sql : tables[k].statements)
+            code += execute(sql) + unless_done("no_tables");
+        code += there + ":\n";
+    }
+    code += transaction() + op("SM_DBCOMMIT") + unless_done("no_tables") + " SM_JUMP ready\n";
     code += "no_connection:\n" + fail(kNoConnection, kExitNoConnection);
-    code += "no_tables:\n" + fail(kNoTables, kExitNoTables);
+    code += "no_tables:\n" + fail(kNoTables, kExitNoTables, transaction() + op("SM_DBROLLBACK"));
     code += "ready:\n" + global_rp(kWindowRef) + call_system(kRowOpen, 1) + op("SM_POP") + " SM_RETURN 0 0";
     return code;
 }
@@ -90,17 +106,18 @@ std::string open_event()
 
 void add_application(qwlib::Typedef& t)
 {
-    t.cls(kApplication, kAppClass)
-        .super(qwlib::kSysApplication)
+    auto app = t.cls(kApplication, kAppClass);
+    app.super(qwlib::kSysApplication)
         .event("create", qwlib::kNoEvent)
         .code(create_global(kMessageRef, "message") + create_global(kTransactionRef, "transaction") + " SM_RETURN 0 0")
         .vtable(0)
         .event("open", qwlib::kNoEvent)
         .arg("commandline", qwlib::T_STRING)
         .code(open_event())
-        .local("line", qwlib::T_STRING)
-        .event("close", qwlib::kNoEvent)
-        .code(transaction() + op("SM_DBSTOP") + " SM_RETURN 0 0");
+        .local("line", qwlib::T_STRING);
+    for (size_t k = 0; k < table_setups().size(); ++k)
+        app.local("missing_" + std::to_string(k), qwlib::T_LONG);
+    app.event("close", qwlib::kNoEvent).code(transaction() + op("SM_DBSTOP") + " SM_RETURN 0 0");
     t.indirect("message", kMessageClass, kSymMessageClassRef);
     t.indirect("transaction", kTransactionClass, kSymTransactionClassRef);
 }

@@ -75,6 +75,7 @@ enum : int {
     kRowMidFrom = 159,
     kRowMid = 160,
     kRowOpen = 166,
+    kRowPos = 210,
     kRowRight = 273,
     kRowString = 310,
     kRowTimer = 319,

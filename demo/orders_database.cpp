@@ -64,26 +64,28 @@ std::string literal(const std::string& text)
 std::string sqlite_dbparm_head() { return "ConnectString='DRIVER=SQLite3;Database="; }
 std::string sqlite_dbparm_tail(const std::string& file) { return "/" + file + "'"; }
 
-std::vector<std::string> setup_statements()
+std::vector<TableSetup> table_setups()
 {
-    std::vector<std::string> sql = {
-        "CREATE TABLE customers (customer_id integer NOT NULL PRIMARY KEY, name varchar(40) NOT NULL)",
-        "CREATE TABLE orders (order_id integer NOT NULL PRIMARY KEY, customer_id integer NOT NULL REFERENCES "
-        "customers (customer_id), order_date date NOT NULL, status varchar(10) NOT NULL, paid char(1) NOT NULL, "
-        "quantity integer NOT NULL, price numeric(10, 2) NOT NULL, note varchar(60))",
-    };
-    std::string customers = "INSERT INTO customers (customer_id, name) VALUES ";
+    TableSetup customers{"SELECT count(*) FROM customers",
+                         {"CREATE TABLE customers (customer_id integer NOT NULL PRIMARY KEY, name varchar(40) NOT NULL)"}};
+    std::string rows = "INSERT INTO customers (customer_id, name) VALUES ";
     for (size_t k = 0; k < std::size(kCustomers); ++k)
-        customers += (k ? ", (" : "(") + std::to_string(k + 1) + ", " + literal(kCustomers[k]) + ")";
-    sql.push_back(customers);
+        rows += (k ? ", (" : "(") + std::to_string(k + 1) + ", " + literal(kCustomers[k]) + ")";
+    customers.statements.push_back(rows);
+
+    TableSetup orders{"SELECT count(*) FROM orders",
+                      {"CREATE TABLE orders (order_id integer NOT NULL PRIMARY KEY, customer_id integer NOT NULL "
+                       "REFERENCES customers (customer_id), order_date date NOT NULL, status varchar(10) NOT NULL, "
+                       "paid char(1) NOT NULL, quantity integer NOT NULL, price numeric(10, 2) NOT NULL, note "
+                       "varchar(60))"}};
     for (int first = 1; first <= kOrders; first += kOrdersPerStatement) {
-        std::string orders =
+        std::string values =
             "INSERT INTO orders (order_id, customer_id, order_date, status, paid, quantity, price, note) VALUES ";
         for (int i = first; i < first + kOrdersPerStatement && i <= kOrders; ++i)
-            orders += (i > first ? ", " : "") + order_row(i);
-        sql.push_back(orders);
+            values += (i > first ? ", " : "") + order_row(i);
+        orders.statements.push_back(values);
     }
-    return sql;
+    return {customers, orders};
 }
 
 }  // namespace qw::demo

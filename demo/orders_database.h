@@ -15,9 +15,13 @@ constexpr const char* kDefaultDatabaseFile = "orders.db";
 std::string sqlite_dbparm_head();
 std::string sqlite_dbparm_tail(const std::string& file);
 
-// The statements that make and seed the tables, in order. The first makes the table customers:
-// when it fails the tables are there already and nothing else runs.
-std::vector<std::string> setup_statements();
+// A table of the demo: the query that finds it there, and the statements that make and seed it
+// when it is missing (customers before orders, whose rows name them).
+struct TableSetup {
+    std::string probe;
+    std::vector<std::string> statements;
+};
+std::vector<TableSetup> table_setups();
 
 }  // namespace qw::demo
 

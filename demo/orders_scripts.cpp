@@ -30,6 +30,7 @@ enum : unsigned {
     kScrollToRow = 346,
     kSetFilter = 356,
     kSetItem = 361,
+    kSetColumn = 354,
     kSetSort = 371,
     kSort = 382,
     kUpdate = 383,
@@ -100,14 +101,16 @@ std::string save(const std::string& prefix, const std::string& failed)
 
 std::string save_item()
 {
-    return save("save", "save_failed") + "save_failed:\n" + show_status("status");
+    // A save that failed gives the focus back to the grid's current cell, for the correction.
+    return save("save", "save_failed") + " SM_JUMP save_done\nsave_failed:\n" + on_grid(kSetFocus, "setfocus") +
+           drop() + "save_done:\n" + show_status("status");
 }
 
 std::string insert_row_item()
 {
     // row = dw_orders.InsertRow(0): the new last row, for the customer of the current row, with
     // the next order number (the grid's computed field next_order_id); the other columns take
-    // their initial values.
+    // their initial values. The cell of its number takes the focus, ready for another number.
     const std::string last = on_grid(kRowCount, "rowcount");
     const std::string current = on_grid(kGetRow, "getrow");
     return on_grid(kInsertRow, "insertrow", push_long(0), 1) + drop() +
@@ -123,8 +126,9 @@ std::string insert_row_item()
            drop() +
            on_grid(kSetItem, "setitem", last + push_int(3) + on_grid(kGetItemString, "getitemstring", current + push_int(3), 2),
                    3) +
-           drop() + on_grid(kScrollToRow, "scrolltorow", last, 1) + drop() + on_grid(kSetFocus, "setfocus") + drop() +
-           show_status("status");
+           drop() + on_grid(kScrollToRow, "scrolltorow", last, 1) + drop() +
+           on_grid(kSetColumn, "setcolumn", push_text("order_id"), 1) + drop() + on_grid(kSetFocus, "setfocus") +
+           drop() + show_status("status");
 }
 
 std::string delete_row_item()

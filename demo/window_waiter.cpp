@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "tests/support/png_file.h"
+#include "tests/support/screen_pixels.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,51 +38,16 @@ BOOL CALLBACK find_window(HWND window, LPARAM found)
     return TRUE;
 }
 
-// The screen's pixels under the window, 32 bits a pixel, top-down.
-std::vector<uint32_t> pixels_of(HWND window, int* width, int* height)
-{
-    RECT r{};
-    GetWindowRect(window, &r);
-    *width = r.right - r.left;
-    *height = r.bottom - r.top;
-    std::vector<uint32_t> pixels;
-    if (*width <= 0 || *height <= 0)
-        return pixels;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = *width;
-    info.bmiHeader.biHeight = -*height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, *width, *height, screen, r.left, r.top, SRCCOPY);
-        GdiFlush();
-        const auto* first = static_cast<const uint32_t*>(bits);
-        pixels.assign(first, first + static_cast<size_t>(*width) * *height);
-        SelectObject(memory, old);
-    }
-    if (bitmap)
-        DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
 // Waits until the window's pixels stay the same for kSettledMs (or kSettleLimitMs passed) and
 // writes them.
 bool screenshot(HWND window, const char* path)
 {
     int width = 0, height = 0;
-    std::vector<uint32_t> last = pixels_of(window, &width, &height);
+    std::vector<uint32_t> last = qwt::ScreenPixels(window, &width, &height);
     DWORD same_since = GetTickCount();
     for (const DWORD start = GetTickCount(); GetTickCount() - start < kSettleLimitMs;) {
         Sleep(kPollMs * 3);
-        std::vector<uint32_t> now = pixels_of(window, &width, &height);
+        std::vector<uint32_t> now = qwt::ScreenPixels(window, &width, &height);
         if (now != last) {
             last = std::move(now);
             same_since = GetTickCount();

@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
+
+#include "tests/support/host_program.h"
+#include "tests/support/png_file.h"
+#include "tests/support/screen_pixels.h"
 
 #include <cctype>
 #include <cstdio>
@@ -59,12 +65,17 @@ public:
     }
     ~Folder()
     {
+        for (const std::string& file : immutable_)
+            qwt::RunHostProgram({"/usr/bin/chattr", "-i", qwt::HostPath(file)});
         WIN32_FIND_DATAA found;
         HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &found);
         if (h != INVALID_HANDLE_VALUE) {
             do {
-                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    DeleteFileA((path_ + "\\" + found.cFileName).c_str());
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                    const std::string file = path_ + "\\" + found.cFileName;
+                    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+                    DeleteFileA(file.c_str());
+                }
             } while (FindNextFileA(h, &found));
             FindClose(h);
         }
@@ -72,9 +83,17 @@ public:
     }
     const std::string& path() const { return path_; }
     std::string file(const char* name) const { return path_ + "\\" + name; }
+    // Makes the file read-only in a way even the root user the tests may run as cannot write
+    // (the host's immutable flag), until the folder goes.
+    bool make_read_only(const std::string& file)
+    {
+        immutable_.push_back(file);
+        return qwt::RunHostProgram({"/usr/bin/chattr", "+i", qwt::HostPath(file)}) == 0;
+    }
 
 private:
     std::string path_;
+    std::vector<std::string> immutable_;
 };
 
 struct WindowSearch {
@@ -215,6 +234,31 @@ std::string text_of(HWND w)
     return text;
 }
 
+// What the screen shows of the window, as a PNG file beside the test (for a person looking into
+// a failure).
+void save_picture(HWND window, const std::string& path)
+{
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = qwt::ScreenPixels(window, &width, &height);
+    if (!pixels.empty())
+        qwt::WritePng(path, pixels.data(), width, height);
+}
+
+// The status line: the window's child whose text tells the orders.
+HWND status_line(HWND window)
+{
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (text_of(c).find("orders") != std::string::npos)
+            return c;
+    return nullptr;
+}
+// Its text once the demo's half-second timer has shown the latest state.
+std::string status_after_timer(HWND window)
+{
+    Sleep(700);
+    return text_of(status_line(window));
+}
+
 // Input as a person gives it: a click at a point of the grid's client area, keys and typed text
 // to the window that has the focus.
 void click(HWND w, int x, int y)
@@ -252,10 +296,24 @@ void clear_cell()
     for (int k = 0; k < 48; ++k)
         key(VK_BACK);
 }
+// Waits until the grid's cell editor (a child window of the grid) has the focus of the grid's
+// thread, so that no typed key goes before it (a busy machine is slow to open it).
+void wait_for_cell_editor(HWND grid)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (DWORD waited = 0; waited < kTimeoutMs; waited += kPollMs) {
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(grid, nullptr), &info) && info.hwndFocus &&
+            IsChild(grid, info.hwndFocus))
+            return;
+        Sleep(kPollMs);
+    }
+}
 // Replaces the text of the cell at the point and leaves the cell with Tab.
 void edit_cell(HWND grid, int x, int y, const std::string& text)
 {
     click(grid, x, y);
+    wait_for_cell_editor(grid);
     clear_cell();
     type(text);
     key(VK_TAB);
@@ -353,6 +411,38 @@ std::string single(const std::string& file, const std::string& sql)
 {
     const Rows r = query(file, sql);
     return r.size() == 1 && r[0].size() == 1 ? r[0][0] : "<no single value>";
+}
+
+// The test's own statements on an SQLite file, which it makes when it is not there.
+void execute(const std::string& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << file;
+    } else {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+            ADD_FAILURE() << sql << ": " << (error ? error : "");
+        sqlite3_free(error);
+    }
+    sqlite3_close(db);
+}
+
+// A small database the test writes itself, in the demo's tables: two customers, and (unless left
+// out) three orders, the first two of Alder Joinery. The grid shows them as
+//     Alder Joinery: 1, 2; Birch Roofing: 3
+constexpr const char* kCustomersTable =
+    "CREATE TABLE customers (customer_id integer NOT NULL PRIMARY KEY, name varchar(40) NOT NULL);"
+    "INSERT INTO customers VALUES (1, 'Alder Joinery'), (2, 'Birch Roofing');";
+constexpr const char* kOrdersTable =
+    "CREATE TABLE orders (order_id integer NOT NULL PRIMARY KEY, customer_id integer NOT NULL, order_date date "
+    "NOT NULL, status varchar(10) NOT NULL, paid char(1) NOT NULL, quantity integer NOT NULL, price numeric(10, 2) "
+    "NOT NULL, note varchar(60));"
+    "INSERT INTO orders VALUES (1, 1, '2026-02-03', 'open', 'N', 2, 10.5, ''), (2, 1, '2026-04-05', 'shipped', 'Y', "
+    "3, 4.25, ''), (3, 2, '2026-06-07', 'closed', 'Y', 1, 99, '');";
+void make_small_database(const std::string& file, bool with_orders = true)
+{
+    execute(file, std::string(kCustomersTable) + (with_orders ? kOrdersTable : ""));
 }
 
 // On first run the demo makes its tables and seeds them: twelve customers, 300 orders of them
@@ -471,10 +561,7 @@ TEST(Demo, APersonEditsInsertsDeletesSavesSortsFiltersAndExports)
     edit_cell(grid, kNoteX, row_y(1), kHostileNote);
     edit_cell(grid, kDateX, row_y(2), "20260715");
     demo.settle();
-    HWND status = nullptr;
-    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (text_of(c).find("orders") != std::string::npos)
-            status = c;
+    HWND status = status_line(window);
     ASSERT_NE(status, nullptr) << "the status line";
     Sleep(700);  // the status line follows within half a second
     EXPECT_EQ(text_of(status), "300 orders, unsaved changes");
@@ -561,6 +648,381 @@ TEST(Demo, ADatabaseThatCannotBeOpenedIsReported)
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(demo.exit_code(), 1u);
     EXPECT_EQ(demo.find(kWindowClass, kTitle), nullptr) << "no orders window";
+}
+
+// The small database on screen: Alder Joinery's two orders below its group's header, then its
+// trailer and Birch Roofing's header above the third.
+constexpr int kGroupGap = 26 + 26, kOrderX = 38;
+int small_row_y(int row) { return row_y(row) + (row > 2 ? kGroupGap : 0); }
+
+// The demo started on a folder (or with other arguments), its window found and in front.
+struct Session {
+    Demo demo;
+    HWND window = nullptr, grid = nullptr;
+    explicit Session(const Folder& folder) : Session(folder.path()) {}
+    // A message box that showed in place of the window: its text.
+    std::string instead;
+    explicit Session(const std::string& arguments) : demo(arguments)
+    {
+        for (DWORD waited = 0; !window && waited < kTimeoutMs && demo.running(); waited += kPollMs) {
+            window = demo.find(kWindowClass, kTitle);
+            if (HWND box = window ? nullptr : demo.find("#32770")) {
+                instead = box_text(box);
+                return;
+            }
+            Sleep(kPollMs);
+        }
+        if (!window)
+            return;
+        grid = child_of_class(window, "qwrf90");
+        demo.settle();
+        SetForegroundWindow(window);
+        demo.settle();
+    }
+    // The person types the text into the cell that has the focus and saves; the save went through
+    // when no message box shows afterwards (its text otherwise).
+    std::string retype_and_save(const std::string& text) const
+    {
+        SetForegroundWindow(window);
+        demo.settle();
+        clear_cell();
+        type(text);
+        PostMessageA(window, WM_COMMAND, kSave, 0);
+        demo.settle();
+        HWND box = demo.find("#32770");
+        return box ? box_text(box) : "";
+    }
+    // The message box that the last action brought up: its text, once answered with `button`.
+    std::string answer_box(WPARAM button) const
+    {
+        HWND box = demo.wait_for("#32770");
+        if (!box) {
+            save_picture(window, "demo_no_message_box.png");
+            return "<no message box>";
+        }
+        const std::string text = box_text(box);
+        PostMessageA(box, WM_COMMAND, button, 0);
+        demo.settle();
+        return text;
+    }
+};
+
+// A save the database refuses: the person types an order number already taken into a new row,
+// beside a changed quantity. The database's message shows, nothing reaches the database, and the
+// grid keeps both edits: once the number is corrected a second save writes them.
+TEST(Demo, ASaveTheKeyRefusesKeepsTheEditsAndTheCorrectedSaveWritesThem)
+{
+    Folder folder;
+    const std::string db = folder.file("orders.db");
+    make_small_database(db);
+    const Rows seeded = query(db, "SELECT order_id, customer_id, quantity FROM orders ORDER BY order_id");
+    Session s(folder);
+    ASSERT_NE(s.grid, nullptr);
+    edit_cell(s.grid, kQuantityX, small_row_y(1), "7");
+    // A new order for Birch Roofing, below its order 3: its number (4) has the focus, and the
+    // person types one that is taken and saves.
+    click(s.grid, kQuantityX, small_row_y(3));
+    PostMessageA(s.window, WM_COMMAND, kInsertRow, 0);
+    s.demo.settle();
+    clear_cell();
+    type("1");
+    PostMessageA(s.window, WM_COMMAND, kSave, 0);
+    const std::string refusal = s.answer_box(IDOK);
+    EXPECT_NE(refusal.find("UNIQUE constraint failed: orders.order_id"), std::string::npos) << refusal;
+    EXPECT_EQ(status_after_timer(s.window), "4 orders, unsaved changes");
+    EXPECT_EQ(query(db, "SELECT order_id, customer_id, quantity FROM orders ORDER BY order_id"), seeded)
+        << "rolled back: nothing written";
+
+    // The focus is back in the grid's cell: the person types the number again.
+    EXPECT_EQ(s.retype_and_save("9"), "") << "no message: the save went through";
+    EXPECT_EQ(status_after_timer(s.window), "4 orders");
+    PostMessageA(s.window, WM_COMMAND, kExit, 0);
+    EXPECT_EQ(s.demo.exit_code(), 0u);
+    EXPECT_EQ(query(db, "SELECT order_id, customer_id, quantity FROM orders ORDER BY order_id"),
+              (Rows{{"1", "1", "7"}, {"2", "1", "3"}, {"3", "2", "1"}, {"9", "2", "1"}}));
+}
+
+// A date the edit mask cannot take (the 45th of a 13th month) is refused with a message and the
+// cell keeps the focus; the person types a good one, which is saved.
+TEST(Demo, ADateTheMaskCannotTakeIsRefused)
+{
+    Folder folder;
+    const std::string db = folder.file("orders.db");
+    make_small_database(db);
+    Session s(folder);
+    ASSERT_NE(s.grid, nullptr);
+    edit_cell(s.grid, kDateX, small_row_y(1), "20261345");
+    const std::string refusal = s.answer_box(IDOK);
+    EXPECT_NE(refusal.find("Item '2026-13-45' does not pass validation test."), std::string::npos) << refusal;
+    // The focus stayed in the cell: the person types over it at once.
+    clear_cell();
+    type("20260301");
+    key(VK_TAB);
+    s.demo.settle();
+    PostMessageA(s.window, WM_COMMAND, kSave, 0);
+    s.demo.settle();
+    EXPECT_EQ(s.demo.find("#32770"), nullptr) << box_text(s.demo.find("#32770"));
+    PostMessageA(s.window, WM_COMMAND, kExit, 0);
+    EXPECT_EQ(s.demo.exit_code(), 0u);
+    EXPECT_EQ(single(db, "SELECT order_date FROM orders WHERE order_id = 1"), "2026-03-01");
+}
+
+// A database file that cannot be written: the demo shows its rows; a save reports the database's
+// message and keeps the edit; closing asks about it (Cancel keeps the window, Discard ends it).
+TEST(Demo, AReadOnlyDatabaseIsShownAndItsSaveReported)
+{
+    Folder folder;
+    const std::string db = folder.file("orders.db");
+    make_small_database(db);
+    ASSERT_TRUE(folder.make_read_only(db));
+    Session s(folder);
+    ASSERT_NE(s.grid, nullptr);
+    EXPECT_EQ(status_after_timer(s.window), "3 orders");
+    edit_cell(s.grid, kQuantityX, small_row_y(1), "8");
+    s.demo.settle();
+    PostMessageA(s.window, WM_COMMAND, kSave, 0);
+    const std::string refusal = s.answer_box(IDOK);
+    EXPECT_NE(refusal.find("attempt to write a readonly database"), std::string::npos) << refusal;
+    EXPECT_EQ(status_after_timer(s.window), "3 orders, unsaved changes");
+
+    PostMessageA(s.window, WM_CLOSE, 0, 0);
+    EXPECT_NE(s.answer_box(IDCANCEL).find("Save the changes to the orders?"), std::string::npos);
+    EXPECT_TRUE(s.demo.running() && IsWindow(s.window)) << "Cancel keeps the window";
+    PostMessageA(s.window, WM_CLOSE, 0, 0);
+    EXPECT_NE(s.answer_box(IDNO).find("Save the changes to the orders?"), std::string::npos);
+    EXPECT_EQ(s.demo.exit_code(), 0u);
+    EXPECT_EQ(single(db, "SELECT quantity FROM orders WHERE order_id = 1"), "2");
+}
+
+// Files the demo cannot work on are reported at its start, with the database's own text, and it
+// ends with its exit code once the message is answered; a database that lacks only its orders gets
+// them, its own customers kept.
+TEST(Demo, DatabasesItCannotSetUpAreReportedAndMissingTablesAreMade)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool read_only;
+        DWORD exit_code;
+        const char* heading;
+        const char* database_text;
+    } cases[] = {
+        {"an empty read-only file", "", true, 2, "The orders database could not be set up:",
+         "attempt to write a readonly database"},
+        {"a text file", std::string(512, 'x'), false, 2, "The orders database could not be set up:",
+         "file is not a database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        const std::string db = folder.file("orders.db");
+        {
+            std::ofstream out(db, std::ios::binary);
+            out << c.bytes;
+        }
+        if (c.read_only) {
+            ASSERT_TRUE(folder.make_read_only(db));
+        }
+        Demo demo(folder.path());
+        HWND box = demo.wait_for("#32770", kTitle);
+        ASSERT_NE(box, nullptr) << "the message box";
+        const std::string text = box_text(box);
+        EXPECT_NE(text.find(c.heading), std::string::npos) << text;
+        EXPECT_NE(text.find(c.database_text), std::string::npos) << text;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(demo.exit_code(), c.exit_code);
+        EXPECT_EQ(file_text(db), c.bytes) << "the file left as it was";
+    }
+
+    Folder folder;
+    const std::string db = folder.file("orders.db");
+    make_small_database(db, false);
+    {
+        Session s(folder);
+        ASSERT_NE(s.window, nullptr);
+        PostMessageA(s.window, WM_COMMAND, kExit, 0);
+        EXPECT_EQ(s.demo.exit_code(), 0u);
+    }
+    EXPECT_EQ(query(db, "SELECT customer_id, name FROM customers ORDER BY customer_id"),
+              (Rows{{"1", "Alder Joinery"}, {"2", "Birch Roofing"}}));
+    EXPECT_EQ(single(db, "SELECT count(*) FROM orders"), "300");
+}
+
+// The print preview, on and off from the menu: the page on the preview's grey ground where the
+// grid's white stood, and the grid again. Save As XML: a document the host's xmllint takes and
+// Python's own XML module reads back, the orders' values in the grid's order (the default layout
+// of a grouped grid: the first group's key once, then an element per order).
+TEST(Demo, ShowsThePrintPreviewAndSavesAsXml)
+{
+    Folder folder;
+    const std::string db = folder.file("orders.db");
+    make_small_database(db);
+    Session s(folder);
+    ASSERT_NE(s.grid, nullptr);
+    // A point of the grid's client area right of every object of its bands.
+    RECT client{};
+    GetClientRect(s.grid, &client);
+    POINT spot{client.right - 40, client.bottom / 2};
+    MapWindowPoints(s.grid, s.window, &spot, 1);
+    RECT frame{};
+    GetWindowRect(s.window, &frame);
+    const auto colour_at_spot = [&] {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = qwt::ScreenPixels(s.window, &width, &height);
+        POINT p = spot;
+        ClientToScreen(s.window, &p);
+        const int x = p.x - frame.left, y = p.y - frame.top;
+        return x >= 0 && y >= 0 && x < width && y < height ? pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF
+                                                           : 0xFF000000u;
+    };
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    EXPECT_EQ(colour_at_spot(), kWhite) << "the grid's own colour";
+    PostMessageA(s.window, WM_COMMAND, kPreview, 0);
+    s.demo.settle();
+    Sleep(700);
+    const uint32_t preview = colour_at_spot();
+    EXPECT_NE(preview, kWhite) << "the preview's ground beside the page";
+    if (preview == kWhite)
+        save_picture(s.window, "demo_preview.png");
+    PostMessageA(s.window, WM_COMMAND, kPreview, 0);
+    s.demo.settle();
+    Sleep(700);
+    EXPECT_EQ(colour_at_spot(), kWhite) << "the preview off again";
+
+    PostMessageA(s.window, WM_COMMAND, kSaveXml, 0);
+    const std::string xml = folder.file("orders.xml");
+    ASSERT_TRUE(s.demo.answer_save_dialog(xml));
+    PostMessageA(s.window, WM_COMMAND, kExit, 0);
+    EXPECT_EQ(s.demo.exit_code(), 0u);
+    std::string out;
+    EXPECT_EQ(qwt::RunHostProgram({"/usr/bin/xmllint", "--noout", qwt::HostPath(xml)}, &out), 0) << out;
+    const char* const kRead =
+        "import sys, xml.etree.ElementTree as et\n"
+        "root = et.parse(sys.argv[1]).getroot()\n"
+        "print(root.tag, [e.tag for e in root])\n"
+        "for row in root:\n"
+        "    print(row.findtext('customer_name'))\n"
+        "    for order in row.findall('orders_group1'):\n"
+        "        print(*(order.findtext(c) for c in ('order_id', 'order_date', 'status', 'paid', 'quantity', 'price')))\n";
+    EXPECT_EQ(qwt::RunHostProgram({"/usr/bin/python3", "-c", kRead, qwt::HostPath(xml)}, &out), 0) << out;
+    EXPECT_EQ(out, "orders ['orders_row']\n"
+                   "Alder Joinery\n"
+                   "1 2026-02-03 open N 2 10.5\n"
+                   "2 2026-04-05 shipped Y 3 4.25\n"
+                   "3 2026-06-07 closed Y 1 99\n");
+}
+
+// The test's own ODBC connection to a server, each answer's columns as texts ("<null>" for null).
+class Odbc {
+public:
+    explicit Odbc(const std::string& connect)
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+        SQLCHAR out[1024];
+        SQLSMALLINT length = 0;
+        std::string text = connect;
+        connected_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                                    out, sizeof out, &length, SQL_DRIVER_NOPROMPT));
+    }
+    ~Odbc()
+    {
+        if (connected_)
+            SQLDisconnect(dbc_);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    }
+    bool connected() const { return connected_; }
+    bool execute(const std::string& sql) { return !run(sql, nullptr); }
+    Rows query(const std::string& sql)
+    {
+        Rows rows;
+        if (run(sql, &rows))
+            ADD_FAILURE() << sql;
+        return rows;
+    }
+
+private:
+    // 0 when the statement ran, its rows into `rows` when one is given.
+    int run(const std::string& sql, Rows* rows)
+    {
+        SQLHSTMT st = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
+        std::string text = sql;
+        const bool ran = SQL_SUCCEEDED(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS));
+        SQLSMALLINT columns = 0;
+        if (ran && rows)
+            SQLNumResultCols(st, &columns);
+        while (ran && rows && columns > 0 && SQL_SUCCEEDED(SQLFetch(st))) {
+            std::vector<std::string> row;
+            for (SQLSMALLINT c = 1; c <= columns; ++c) {
+                char value[512] = "";
+                SQLLEN got = 0;
+                SQLGetData(st, c, SQL_C_CHAR, value, sizeof value, &got);
+                row.push_back(got == SQL_NULL_DATA ? "<null>" : value);
+            }
+            rows->push_back(row);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        return ran ? 0 : -1;
+    }
+
+    SQLHENV env_ = nullptr;
+    SQLHDBC dbc_ = nullptr;
+    bool connected_ = false;
+};
+
+// The same application over PostgreSQL, its DBParm given by --db: on its first run there it makes
+// and seeds the tables; a save the key refuses shows the server's message, leaves the server as it
+// was and keeps the edits in the grid; the corrected save writes them. The test reads the server
+// through its own ODBC connection.
+TEST(Demo, OverPostgreSqlThroughItsDbParm)
+{
+    const char* pg = getenv("QW_TEST_PG");
+    if (!pg)
+        GTEST_SKIP() << "no PostgreSQL server (QW_TEST_PG is not set)";
+    Odbc server(pg);
+    ASSERT_TRUE(server.connected()) << pg;
+    server.execute("DROP TABLE IF EXISTS orders");
+    server.execute("DROP TABLE IF EXISTS customers");
+    std::string first_order;
+    {
+        Session s("--db ConnectString='" + std::string(pg) + "'");
+        ASSERT_NE(s.grid, nullptr) << s.instead;
+        EXPECT_EQ(server.query("SELECT count(*), count(DISTINCT customer_id), min(order_id), max(order_id) FROM orders"),
+                  (Rows{{"300", "12", "1", "300"}}));
+        const Rows first = server.query("SELECT order_id, quantity FROM orders JOIN customers USING (customer_id) "
+                                        "ORDER BY name, order_id LIMIT 1");
+        ASSERT_EQ(first.size(), 1u);
+        first_order = first[0][0];
+        edit_cell(s.grid, kQuantityX, row_y(1), "17");
+        // A new order for the first row's customer, given the first order's number.
+        click(s.grid, kQuantityX, row_y(1));
+        PostMessageA(s.window, WM_COMMAND, kInsertRow, 0);
+        s.demo.settle();
+        clear_cell();
+        type(first[0][0]);
+        PostMessageA(s.window, WM_COMMAND, kSave, 0);
+        const std::string refusal = s.answer_box(IDOK);
+        EXPECT_NE(refusal.find("duplicate key value violates unique constraint"), std::string::npos) << refusal;
+        EXPECT_EQ(status_after_timer(s.window), "301 orders, unsaved changes");
+        EXPECT_EQ(server.query("SELECT quantity FROM orders WHERE order_id = " + first[0][0]), (Rows{{first[0][1]}}))
+            << "rolled back";
+        EXPECT_EQ(server.query("SELECT count(*) FROM orders"), (Rows{{"300"}}));
+
+        EXPECT_EQ(s.retype_and_save("301"), "") << "no message: the save went through";
+        EXPECT_EQ(status_after_timer(s.window), "301 orders");
+        PostMessageA(s.window, WM_COMMAND, kExit, 0);
+        EXPECT_EQ(s.demo.exit_code(), 0u);
+    }
+    EXPECT_EQ(server.query("SELECT quantity FROM orders WHERE order_id = " + first_order), (Rows{{"17"}}));
+    EXPECT_EQ(server.query("SELECT o.customer_id = f.customer_id, o.status, o.paid, o.quantity FROM orders o, orders f "
+                           "WHERE o.order_id = 301 AND f.order_id = " + first_order),
+              (Rows{{"1", "open", "N", "1"}}))
+        << "the new order, of the first order's customer, with the initial values";
+    server.execute("DROP TABLE orders");
+    server.execute("DROP TABLE customers");
 }
 
 }  // namespace

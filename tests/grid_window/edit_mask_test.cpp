@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid/data/data.h"
+#include "grid/data/item_text.h"
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
@@ -68,6 +69,12 @@ protected:
         rfLoadEditText(g(), text);
         return g()->edit_hwnd;
     }
+    // The item's text (row from 1), "<null>" for null.
+    std::string ItemText(long row, int column) const
+    {
+        char out[64] = "";
+        return rfGetItemTextWorker(g(), row, column, out, sizeof out - 1, RF_PRIMARY, 0) == RF_E_NULL ? "<null>" : out;
+    }
     static std::string Shown(HWND window)
     {
         char text[64] = "";
@@ -106,6 +113,30 @@ TEST_F(EditMasks, ADateTextLoadsAsADateRecord)
     Load(0, "2001-02-03");
     Load(0, nullptr);
     EXPECT_EQ(QWE_FmtGetData(edit), nullptr);
+}
+
+// A date typed over the mask that is no date (a 13th month, a half-typed year) is refused when the
+// text is accepted, the item keeping its value; a mask cleared of every position is the null date.
+TEST_F(EditMasks, ADateTheMaskCannotTakeIsRefusedAndAnEmptyMaskIsNull)
+{
+    g()->view_flags2 |= RF_VIEW2_NO_MESSAGES;
+    const auto type_over = [&](const char* keys) {
+        HWND edit = Load(0, "2001-02-03");
+        SendMessageA(edit, EM_SETSEL, 0, -1);
+        SendMessageA(edit, WM_CHAR, VK_BACK, 0);
+        for (const char* k = keys; *k; ++k)
+            SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(*k), 0);
+        return Shown(edit);
+    };
+    for (const char* keys : {"13452026", "0203"}) {
+        SCOPED_TRACE(keys);
+        const std::string shown = type_over(keys);
+        EXPECT_EQ(rfAcceptText(g(), nullptr), 0) << shown << " is refused";
+        EXPECT_EQ(ItemText(1, 1), "2/3/2001") << "the item keeps its date (in the short date form)";
+    }
+    type_over("");
+    EXPECT_EQ(rfAcceptText(g(), nullptr), 1);
+    EXPECT_EQ(ItemText(1, 1), "<null>");
 }
 
 TEST_F(EditMasks, NumbersAndDateTimesByTheColumnsType)

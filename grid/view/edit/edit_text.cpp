@@ -4,6 +4,7 @@
  * column holds the text. The child rows are found through find expressions in which the text is
  * only ever a string literal: typed text never becomes expression code. Relies on the rows' find
  * and item entries and the edit-mask engine. */
+#include <ctype.h>
 #include <mbstring.h>
 #include <stdlib.h>
 #include <string.h>
@@ -75,6 +76,16 @@ char* windowText(RF_INSTANCE* g, HWND window)
     return text;
 }
 
+/* Whether a date mask's text has a position filled: a digit or a letter beside the literals and
+ * the blanks of the empty positions. */
+bool anyTyped(const char* text)
+{
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if (isalnum(*p))
+            return true;
+    return false;
+}
+
 bool isDateKind(uint8_t type)
 {
     return type == RF_COLTYPE_DATETIME || type == RF_COLTYPE_DATE || type == RF_COLTYPE_TIME;
@@ -137,6 +148,14 @@ char* rfGetEditText(RF_INSTANCE* g)
             else
                 text = copy(g, static_cast<const char*>(value));
             qwstg_fee(QWE_GetStorage(edit), value);
+        } else if (isDateKind(type)) {
+            /* the mask answers null for an empty mask and for an impossible or incomplete date
+             * alike: a typed one goes on as the person typed it, for the type check to refuse */
+            text = windowText(g, edit);
+            if (text && !anyTyped(text)) {
+                qwstg_fee(g->stg, text);
+                text = nullptr;
+            }
         }
         if (SendMessageA(edit, EM_GETMODIFY, 0, 0)) {
             g->view_flags |= RF_VIEW_EDIT_MODIFIED;
