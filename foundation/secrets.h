@@ -1,8 +1,8 @@
 /* Secrets kept out of traces and logs: a connection text (an ODBC connect string, a DBParm, an
  * options list of name=value pairs) with the value of every password entry masked, and a
  * property whose own name says that it holds a password masked whole. Entries taken for
- * passwords: PWD, Password and LogPass, and any name ending in PWD or Password (__Password,
- * NewPassword). Header only, so that every trace writer of the three modules and the stand-ins
+ * passwords: any name that holds Password, Passwd, PWD or LogPass (__Password, NewPassword,
+ * DBPasswd). Header only, so that every trace writer of the three modules and the stand-ins
  * share it without an export. */
 #ifndef QW_FOUNDATION_SECRETS_H
 #define QW_FOUNDATION_SECRETS_H
@@ -23,14 +23,17 @@ inline bool word_char(char c)
     return isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-/* Whether the name (n bytes) names a password entry. */
+/* Whether the name (n bytes) names a password entry: it holds, in any case, "password",
+ * "passwd", "pwd" or "logpass". */
 inline bool is_secret_name(const char* name, size_t n)
 {
-    auto ends_with = [&](const char* tail) {
-        const size_t t = strlen(tail);
-        return n >= t && _strnicmp(name + n - t, tail, t) == 0;
-    };
-    return ends_with("pwd") || ends_with("password") || (n == 7 && _strnicmp(name, "logpass", 7) == 0);
+    for (const char* word : {"password", "passwd", "pwd", "logpass"}) {
+        const size_t w = strlen(word);
+        for (size_t at = 0; at + w <= n; ++at)
+            if (_strnicmp(name + at, word, w) == 0)
+                return true;
+    }
+    return false;
 }
 
 inline bool is_secret_name(const char* name)
@@ -41,7 +44,7 @@ inline bool is_secret_name(const char* name)
 /* The text with the value of every password entry (name, optional blanks, '=', the value) replaced
  * by the mask. A value runs to its closing quote or brace when it starts with one, else to the
  * next ';', ',', quote, parenthesis or line end. */
-inline std::string masked(const char* text)
+inline std::string masked(const char* text, const char* mask = kMask)
 {
     std::string out;
     if (!text)
@@ -77,13 +80,13 @@ inline std::string masked(const char* text)
             while (stop < size && text[stop] != close)
                 ++stop;
             out += open;
-            out += kMask;
+            out += mask;
             if (stop < size)
                 out += close, ++stop;
         } else {
             while (stop < size && !strchr(";,'\"()\r\n", text[stop]))
                 ++stop;
-            out += kMask;
+            out += mask;
         }
         i = stop;
     }
@@ -92,11 +95,11 @@ inline std::string masked(const char* text)
 
 /* A property's value as a trace may write it: whole masked under a password name, else with its
  * password entries masked. */
-inline std::string masked_property(const char* name, const char* value)
+inline std::string masked_property(const char* name, const char* value, const char* mask = kMask)
 {
     if (!value)
         return std::string();
-    return is_secret_name(name) ? std::string(kMask) : masked(value);
+    return is_secret_name(name) ? std::string(mask) : masked(value, mask);
 }
 
 }  // namespace qw::secrets

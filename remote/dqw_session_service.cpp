@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "diagnostics/ide/ide.h"
-#include "foundation/secrets.h"
 #include "objects/instances/local/local.h"
 #include "remote/dqw.h"
 
@@ -183,6 +182,7 @@ public:
     // On the session's thread.
     void RunConnect(obthis* s, SMI_MESSAGE* message);
     void RunDisconnect(obthis* s, SMI_MESSAGE* message);
+    void TraceDisconnect(unsigned long mask, const char* outcome, long rc);
     void RunCreateInstance(obthis* s, SMI_MESSAGE* message, DataIter* body);
     void RunObjectRequest(obthis* s, unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id);
     // True (and the refusal answered when asked) when the connection begin did not admit the client.
@@ -336,8 +336,14 @@ void SessionService::StopConnection(DataIter* body, SMI_MESSAGE* message)
     SMI_LISTENER* listener = nullptr;
     SMI_CONNECTION* target = nullptr;
     connection_->GetListener(&listener);
-    if (colon == std::string::npos || digits == 0 || !listener || listener->FindConnection(static_cast<long>(number), &target) != 0 ||
-        !target) {
+    const bool found = colon != std::string::npos && digits != 0 && listener &&
+                       listener->FindConnection(static_cast<long>(number), &target) == 0 && target;
+    if (trace_)
+        trace_->Printf(SMI_TRACE_OBJECT_LIFE | SMI_TRACE_OBJECT_CALLS,
+                       "DQW53 SessionId (%08lX): Stop Connection : connectionId(%s), %s (%08X)\r\n",
+                       reinterpret_cast<unsigned long>(session_), id_text ? id_text : "",
+                       found ? "SUCCEEDED" : "FAILED", found ? 0 : DQW_E_CONNECTION_NOT_FOUND);
+    if (!found) {
         connection_->SetError(DQW_E_CONNECTION_NOT_FOUND, id_text ? id_text : "");
     } else {
         SMI_SERVICE* service = nullptr;
@@ -367,6 +373,9 @@ void SessionService::StopServer(DataIter* body, SMI_MESSAGE* message)
         connection_->SetError(SMI_E_NOT_FULLY_SENT);
         return;
     }
+    if (trace_)
+        trace_->Printf(SMI_TRACE_OBJECT_LIFE | SMI_TRACE_OBJECT_CALLS, "DQW52 SessionId (%08lX): Stop Server     : force(%s), %s (%08X)\r\n",
+                       reinterpret_cast<unsigned long>(session_), force ? "TRUE" : "FALSE", "SUCCEEDED", 0);
     Answer(message, DQW_ANSWER_DONE);
     SMI_LISTENER* listener = nullptr;
     long owner = 0;
@@ -639,7 +648,7 @@ long SessionService::CreateSession(DataIter* body, SMI_MESSAGE* message)
                        "DQW20 Connection(%08lX): ClientConnect   : %s(%s) userId(%s), connectString(%s), "
                        "sessionId(%08lX). %s (%08X)\r\n",
                        reinterpret_cast<unsigned long>(connection_), computer_ ? computer_ : "",
-                       user_ ? user_ : "", user_id_ ? user_id_ : "", qw::secrets::masked(connect_string_).c_str(),
+                       user_ ? user_ : "", user_id_ ? user_id_ : "", smi_masked(connect_string_).c_str(),
                        client_session, "...", 0);
     // The connection begin runs in the new session; the answer is sent from there.
     return Queue(DQW_CREATE_SESSION, message, nullptr, 0) ? 0 : SMI_E_SERVER_SHUTTING_DOWN;
@@ -662,6 +671,10 @@ long SessionService::OpenSession()
     made->activate();
     session_ = made;  // the creation's reference
     shdtNow(&connect_time_);
+    if (trace_)
+        trace_->Printf(SMI_TRACE_OBJECT_LIFE | SMI_TRACE_OBJECT_CALLS,
+                       "DQW41                     : Use Session   : sessionId(%d). %s (%08X)\r\n",
+                       reinterpret_cast<long>(session_), "SUCCEEDED", 0);
     return 0;
 }
 
@@ -728,12 +741,24 @@ void SessionService::RunConnect(obthis* s, SMI_MESSAGE* message)
         accepting_ = 0;
 }
 
+void SessionService::TraceDisconnect(unsigned long mask, const char* outcome, long rc)
+{
+    if (trace_)
+        trace_->Printf(mask,
+                       "DQW21 Connection(%08lX): ClientDisconnect: userId(%s), connectString(%s), sessionId(%08lX). "
+                       "%s (%08X)\r\n",
+                       reinterpret_cast<unsigned long>(connection_), user_id_ ? user_id_ : "",
+                       smi_masked(connect_string_).c_str(), reinterpret_cast<unsigned long>(session_), outcome,
+                       rc);
+}
+
 void SessionService::RunDisconnect(obthis* s, SMI_MESSAGE* message)
 {
     if (message && InterlockedExchange(&ended_, 1)) {
         Answer(message, DQW_ANSWER_DONE);
         return;
     }
+    TraceDisconnect(SMI_TRACE_SMI_CALLS, "...", 0);
     RT_ERROR_STRUCT* error = nullptr;
     if (privilege_ != DQW_REFUSED) {
         ServerCall depth(s);
@@ -743,6 +768,7 @@ void SessionService::RunDisconnect(obthis* s, SMI_MESSAGE* message)
     accepting_ = 0;
     // The client's objects are not reached any more.
     DropPeer();
+    TraceDisconnect(SMI_TRACE_CONNECTION, error ? "FAILED" : "SUCCEEDED", error ? DQW_ANSWER_ERROR : 0);
     if (error) {
         connection_->CopyErrorFrom(error);
         rt_free_error_struct(s, error);

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "diagnostics/ide/ide.h"
-#include "foundation/secrets.h"
 #include "objects/instances/local/local.h"
 #include "objects/objects.h"
 #include "remote/dqw.h"
@@ -161,7 +160,7 @@ long read_pairs(const Exchange& x, DataIter* in, unsigned long count, WebArgumen
         }
         // A form's password field (or a connect string among the values) stays out of the trace.
         web_trace(x, "                %s='%.460s'\r\n", name ? name : "<noName>",
-                  value ? qw::secrets::masked_property(name, value).c_str() : "<null>");
+                  value ? smi_masked_property(name, value).c_str() : "<null>");
         list.Add(name, value);
     }
     return 0;

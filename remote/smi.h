@@ -11,6 +11,8 @@
 #include <stddef.h>
 #include <windows.h>
 
+#include <string>
+
 #include "foundation/foundation.h"
 #include "foundation/services.h"
 #include "remote/smi_messages.h"
@@ -156,6 +158,11 @@ private:
                  char* new_object, char* new_routine);
     mutable CRITICAL_SECTION lock_;
 };
+
+/* What the layer's traces write of a text or a property that may hold a password: the value of
+ * every password entry (and the whole value of a property named for one) as "********". */
+std::string smi_masked(const char* text);
+std::string smi_masked_property(const char* name, const char* value);
 
 /* The property list: name=value pairs in the order set, names compared without regard to case. */
 class SMI_PROPERTIES {

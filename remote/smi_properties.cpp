@@ -31,7 +31,19 @@ SH_TOKEN* read_value(shtokenizer* tokens)
     return nullptr;
 }
 
+constexpr const char* kSecretMask = "********";
+
 }  // namespace
+
+std::string smi_masked(const char* text)
+{
+    return qw::secrets::masked(text, kSecretMask);
+}
+
+std::string smi_masked_property(const char* name, const char* value)
+{
+    return qw::secrets::masked_property(name, value, kSecretMask);
+}
 
 SMI_PROPERTIES::~SMI_PROPERTIES()
 {
@@ -163,7 +175,7 @@ void SMI_PROPERTIES::TraceAll(SMI_TRACE* trace)
     for (size_t i = 0; i < count_; ++i)
         if (!names_equal(entries_[i].name, kPasswordName)) {
             // A password may come as a pair of the options or inside a connect string.
-            const std::string shown = qw::secrets::masked_property(entries_[i].name, entries_[i].value);
+            const std::string shown = smi_masked_property(entries_[i].name, entries_[i].value);
             trace->Message(SMI_TRACE_PROPERTIES, SMI_MSG_PROPERTY, entries_[i].name,
                            entries_[i].value ? shown.c_str() : nullptr);
         }

@@ -61,7 +61,14 @@ public:
         return 0;
     }
     long ConnectionLost(int) override { return Let(); }
-    long Notify(long) override { return Let(); }
+    long Notify(long reason) override
+    {
+        // A service that closes its line when told to, as the session service does.
+        if (reason == 0 && close_on_notify)
+            connection_->Disconnect();
+        return Let();
+    }
+    bool close_on_notify = false;
     int IdleExpired(long) override { return 1; }
     long SetTrace(SMI_TRACE*) override { return 0; }
 
@@ -87,9 +94,12 @@ public:
     SMI_SERVICE* CreateInstance(SMI_CONNECTION* connection) override
     {
         InterlockedIncrement(&made);
-        return new EchoService(connection, true);
+        auto* service = new EchoService(connection, true);
+        service->close_on_notify = close_on_notify;
+        return service;
     }
     volatile long made = 0;
+    bool close_on_notify = false;
 };
 
 SMI_SERVICE_MANAGER* manager()
@@ -455,6 +465,48 @@ TEST(SmiInproc, ClosingTheLineEndsBothReaders)
         EXPECT_TRUE(threads_added(before, process_threads()).empty()) << "a reader still runs";
         client->Release();
     }
+    listener->StopListening();
+    listener->CloseAll();
+    manager()->RemoveListener(listener);
+    manager()->SetService(kEchoId, nullptr);
+}
+
+// A listener started with an idle time-out of one second: its sweep's first pass, no sooner than
+// ten seconds after the start, closes the line that exchanged nothing and leaves the line that
+// sent a request every half second. The test waits about eleven seconds.
+TEST(SmiInproc, TheIdleSweepClosesAQuietLineAndLeavesABusyOne)
+{
+    EchoFactory factory;
+    factory.close_on_notify = true;
+    manager()->SetService(kEchoId, &factory);
+    SMI_LISTENER* listener = nullptr;
+    manager()->CreateListener(&listener);
+    listener->SetProperty("__DriverName", "Inproc");
+    const DWORD start = GetTickCount();
+    ASSERT_EQ(0, listener->StartListening(1000));
+    SMI_CONNECTION* quiet = new_connection("Inproc");
+    SMI_CONNECTION* busy = new_connection("Inproc");
+    ASSERT_EQ(0, quiet->Connect()) << quiet->GetErrorText();
+    ASSERT_EQ(0, busy->Connect()) << busy->GetErrorText();
+    ASSERT_EQ(2u, listener->ConnectionCount());
+    DWORD closed_after = 0;
+    for (long n = 0; GetTickCount() - start < 13000; ++n) {
+        const Answer a = call(busy, 1000 + n);
+        ASSERT_EQ(1001 + n, a.value) << "the busy line is served: " << a.rc << " " << a.text;
+        if (!closed_after && listener->ConnectionCount() == 1)
+            closed_after = GetTickCount() - start;
+        if (closed_after && GetTickCount() - start > closed_after + 1000)
+            break;
+        Sleep(500);
+    }
+    ASSERT_NE(closed_after, 0u) << "the quiet line is still open";
+    EXPECT_GE(closed_after, 9900u) << "the first pass comes ten seconds after the start";
+    EXPECT_EQ(0, quiet->IsActive()) << "the quiet line's client learned that it is closed";
+    EXPECT_EQ(1, busy->IsActive());
+    EXPECT_EQ(8, call(busy, 7).value);
+    quiet->Release();
+    busy->Disconnect();
+    busy->Release();
     listener->StopListening();
     listener->CloseAll();
     manager()->RemoveListener(listener);

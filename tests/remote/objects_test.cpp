@@ -1167,6 +1167,48 @@ TEST_F(RemoteObjects, AnAdministratorStopsTheServer)
     EXPECT_EQ(number(late, DQWConnectToRemote), 53);
 }
 
+// With SmiCalls, Connection and ObjectLife on, the server's log holds each client's taking of its
+// session, an administrator's stop of another client's line and of the server, and the ends of
+// the lines with their connect strings.
+TEST_F(RemoteObjects, TheServersLogHoldsTheSessionsAndTheAdministratorsStops)
+{
+    listen("Inproc");
+    const std::string path = temp_log("qw_dqw_admin_trace.log");
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("SmiCalls=1, Connection=1, ObjectLife=1, Log='" + path + "'").c_str()), 0);
+    OB_RTINST* admin = connected(kConn);
+    ASSERT_NE(connected(kConn, "plain"), nullptr);
+    void* a = nullptr;
+    dqw_native_of(s(), admin)->QueryInterface(&IID_DQW_SERVER_ADMIN, &a);
+    std::vector<DQW_CONNECTION_INFO> list;
+    ASSERT_EQ(static_cast<DQW_SERVER_ADMIN*>(a)->GetConnectionInfo(&list), 0);
+    ASSERT_EQ(list.size(), 2u);
+    const std::string plain_name = list[1].name;
+    dqw_free_connection_info(list);
+    ASSERT_EQ(number(admin, DQWRemoteServerStopUserConnection, {string(plain_name.c_str())}), 0)
+        << text_of(admin, DQWDriverErrorStrGet);
+    EXPECT_EQ(number(admin, DQWRemoteServerStopUserConnection, {string("Connection")}), 50);
+    ASSERT_EQ(number(admin, DQWRemoteServerStopListen), 0) << text_of(admin, DQWDriverErrorStrGet);
+    const DWORD end = GetTickCount() + 5000;
+    while (listener_->IsListening() && static_cast<long>(end - GetTickCount()) > 0)
+        Sleep(5);
+    ASSERT_EQ(listener_->IsListening(), 0);
+    listener_->listener()->SetTraceOptions("");
+    const std::string log = file_text(path);
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("DQW41                     : Use Session   : sessionId("), 2u) << log;
+    EXPECT_EQ(count("Stop Connection : connectionId(" + plain_name + "), SUCCEEDED (00000000)\r\n"), 1u) << log;
+    EXPECT_EQ(count("Stop Connection : connectionId(Connection), FAILED ("), 1u) << log;
+    EXPECT_EQ(count("Stop Server     : force("), 1u) << log;
+    // The stopped line's end, before and after its connection-end event.
+    EXPECT_EQ(count("ClientDisconnect: userId(alice), connectString(plain), sessionId("), 2u) << log;
+    DeleteFileA(path.c_str());
+}
+
 // A password given in the options or inside a connect string reaches neither side's trace.
 TEST_F(SessionProtocol, TracesWriteNoPassword)
 {
@@ -1181,8 +1223,9 @@ TEST_F(SessionProtocol, TracesWriteNoPassword)
     ASSERT_EQ(manager->CreateConnection(&line_), 0);
     line_->SetProperty("__DriverName", "Inproc");
     line_->SetProperty("__ConnectString", "DSN=qw;UID=u;PWD=secret1");
-    line_->SetPropertiesFromString("__Options", "Password=secret2,BufSize=4096");
+    line_->SetPropertiesFromString("__Options", "Password=secret2,LogPass=secret6,BufSize=4096");
     line_->SetProperty("__Password", "secret3");
+    line_->SetProperty("DBPasswd", "secret7");
     ASSERT_EQ(line_->SetTraceOptions(("SmiCalls=1, SmiProperties=1, Log='" + client_log + "'").c_str()), 0);
     ASSERT_EQ(line_->Connect(), 0) << line_->GetErrorText();
     SMI_MESSAGE* m = request(DQW_CREATE_SESSION);
@@ -1195,10 +1238,11 @@ TEST_F(SessionProtocol, TracesWriteNoPassword)
     line_->SetTraceOptions("");
     const std::string server = file_text(server_log), client = file_text(client_log);
     // What is not secret is still written.
-    EXPECT_NE(server.find("connectString(DSN=qw;UID=bob;Pwd = {***};X=1)"), std::string::npos) << server;
+    EXPECT_NE(server.find("connectString(DSN=qw;UID=bob;Pwd = {********};X=1)"), std::string::npos) << server;
     EXPECT_NE(client.find("BufSize"), std::string::npos) << client;
-    EXPECT_NE(client.find("DSN=qw;UID=u;PWD=***"), std::string::npos) << client;
-    for (const char* secret : {"secret1", "secret2", "secret3", "secret4", "secret5"}) {
+    EXPECT_NE(client.find("DSN=qw;UID=u;PWD=********"), std::string::npos) << client;
+    EXPECT_NE(client.find("********"), std::string::npos) << client;
+    for (const char* secret : {"secret1", "secret2", "secret3", "secret4", "secret5", "secret6", "secret7"}) {
         EXPECT_EQ(server.find(secret), std::string::npos) << secret << "\n" << server;
         EXPECT_EQ(client.find(secret), std::string::npos) << secret << "\n" << client;
     }
@@ -1340,7 +1384,7 @@ TEST_F(WebRequests, TheTraceOfTheValuesMasksPasswords)
               "page:1,2");
     listener_->listener()->SetTraceOptions("");
     const std::string log = file_text(path);
-    for (const char* shown : {"as_a='1'", "as_password='***'", "dsn='DSN=qw;UID=u;PWD=***'"})
+    for (const char* shown : {"as_a='1'", "as_password='********'", "dsn='DSN=qw;UID=u;PWD=********'"})
         EXPECT_NE(log.find(shown), std::string::npos) << shown << "\n" << log;
     for (const char* secret : {"hunter2", "secret1"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
