@@ -24,6 +24,7 @@
 #include "foundation/process.h"
 #include "foundation/storage.h"
 #include "tests/fuzz/fuzz.h"
+#include "tests/support/file_bytes.h"
 
 using qwfuzz::Reader;
 
@@ -362,17 +363,8 @@ const Reader* find_reader(const char* name)
 
 std::string read_file(const char* path, bool* ok)
 {
-    std::string bytes;
-    *ok = false;
-    if (FILE* f = fopen(path, "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.append(buffer, n);
-        fclose(f);
-        *ok = true;
-    }
-    return bytes;
+    *ok = GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    return *ok ? qwt::file_bytes(path) : std::string();
 }
 
 // The input's fault in a child process of this program (a crash ends only the child).

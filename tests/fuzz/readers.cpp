@@ -25,6 +25,7 @@
 #include "grid/web/web.h"
 #include "objects/libfiles.h"
 #include "remote/remote.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/gif_pictures.h"
 #include "tests/fuzz/fuzz.h"
 #include "values/datetime.h"
@@ -359,19 +360,6 @@ void picture_read(const unsigned char* bytes, size_t size)
 
 std::string g_library;
 
-std::string file_bytes(const std::string& path)
-{
-    std::string bytes;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.append(buffer, n);
-        fclose(f);
-    }
-    return bytes;
-}
-
 Seeds library_setup()
 {
     storage_setup();
@@ -392,7 +380,7 @@ Seeds library_setup()
         }
         LMI_CloseLibrary(library);
     }
-    return {file_bytes(g_library)};
+    return {qwt::file_bytes(g_library)};
 }
 
 int QWAPI read_listed_entry(LMI_ENTRY_INFO* info, void* data)
