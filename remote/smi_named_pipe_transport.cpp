@@ -93,6 +93,8 @@ private:
     void Init(SMI_CONNECTION* connection);
     static DWORD WINAPI ClientThread(void* self);
     static DWORD WINAPI ServerThread(void* self);
+    // A server instance's wait for its client; false when it stopped or the pipe failed.
+    bool WaitForClient();
     void ReadLoop();
     // 0 a message delivered or a control frame handled, 1 the line ended.
     int ReadMessage();
@@ -128,6 +130,7 @@ private:
     volatile long closed_ = 1;
     volatile long disconnect_sent_ = 0;
     volatile long disconnect_received_ = 0;
+    volatile long disconnect_begun_ = 0;  // this end asked first: its connection is closing already
     volatile DWORD reader_ = 0;
     volatile long reading_ = 0;
     SmiReaderThread thread_;  // the client's reader, or a server instance's wait and reader
@@ -289,9 +292,9 @@ void NpipeConnection::ReadLoop()
     reader_ = GetCurrentThreadId();
     while (ReadMessage() == 0) {
     }
-    // The line ended: a peer that left without the handshake is a lost line.
-    const bool lost = !disconnect_sent_ && !disconnect_received_;
-    Close(lost);
+    // The line ended. Unless this end began the disconnect, its connection is told: the peer
+    // left, with the handshake or without it.
+    Close(!disconnect_begun_);
     reader_ = 0;
 }
 
@@ -310,26 +313,7 @@ DWORD WINAPI NpipeConnection::ServerThread(void* self)
     auto* c = static_cast<NpipeConnection*>(self);
     NpipeListener* listener = c->listener_;
     c->state_ = kWaiting;
-    OVERLAPPED connect = {};
-    connect.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    bool connected = false;
-    if (connect.hEvent && ConnectNamedPipe(c->pipe_, &connect)) {
-        connected = true;
-    } else {
-        const DWORD error = GetLastError();
-        if (error == ERROR_PIPE_CONNECTED) {
-            connected = true;
-        } else if (error == ERROR_IO_PENDING) {
-            DWORD moved = 0;
-            connected = c->Complete(&connect, connect.hEvent, &moved);
-        } else if (connect.hEvent) {
-            c->last_error_ = static_cast<long>(error);
-            c->last_code_ = kConnectFailed;
-            c->state_ = kBroken;
-        }
-    }
-    if (connect.hEvent)
-        CloseHandle(connect.hEvent);
+    const bool connected = c->WaitForClient();
     if (connected && listener->Accepted(c)) {
         c->closed_ = 0;
         c->state_ = kConnected;
@@ -342,6 +326,54 @@ DWORD WINAPI NpipeConnection::ServerThread(void* self)
     listener->InstanceEnded(c);
     c->Release();
     return 0;
+}
+
+bool NpipeConnection::WaitForClient()
+{
+    OVERLAPPED connect = {};
+    connect.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!connect.hEvent) {
+        last_code_ = kConnectFailed;
+        state_ = kBroken;
+        return false;
+    }
+    bool connected = false;
+    for (;;) {
+        ResetEvent(connect.hEvent);
+        if (ConnectNamedPipe(pipe_, &connect)) {
+            connected = true;
+            break;
+        }
+        DWORD error = GetLastError();
+        if (error == ERROR_PIPE_CONNECTED) {
+            connected = true;
+            break;
+        }
+        if (error == ERROR_IO_PENDING) {
+            DWORD moved = 0;
+            if (Complete(&connect, connect.hEvent, &moved)) {
+                connected = true;
+                break;
+            }
+            error = GetLastError();
+            if (error == ERROR_OPERATION_ABORTED)
+                break;  // the listener stopped
+        }
+        // A client that opened the pipe and left before it was served: the instance is made
+        // ready again and waits for the next one, unless the listener stops meanwhile.
+        if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) {
+            DisconnectNamedPipe(pipe_);
+            if (WaitForSingleObject(stop_, 0) != WAIT_OBJECT_0)
+                continue;
+            break;
+        }
+        last_error_ = static_cast<long>(error);
+        last_code_ = kConnectFailed;
+        state_ = kBroken;
+        break;
+    }
+    CloseHandle(connect.hEvent);
+    return connected;
 }
 
 void NpipeConnection::StopWaiting()
@@ -512,6 +544,8 @@ long NpipeConnection::Disconnect()
 {
     EnterCriticalSection(&send_lock_);
     if (!disconnect_sent_ && pipe_ != INVALID_HANDLE_VALUE && (state_ == kConnected || state_ == kDisconnecting)) {
+        if (!disconnect_received_)
+            disconnect_begun_ = 1;
         state_ = kDisconnecting;
         if (!disconnect_received_)
             WriteHeader(0, 0, kControlDisconnect, 0);

@@ -334,8 +334,10 @@ int WinsockConnection::ReadHeader(unsigned long* length)
     for (int i = 0; i < 4; ++i)
         fields[i] = (unsigned long)header[i * 4] << 24 | header[i * 4 + 1] << 16 | header[i * 4 + 2] << 8 |
                     header[i * 4 + 3];
+    // A frame of another protocol: nothing after it can be read as ours, so the line ends.
     if (fields[0] != kProtocol) {
         Report(kRecvFailed, "protocol", 10);
+        Close(true);
         return kRecvFailed;
     }
     SMI_TRACE* trace = connection_ ? connection_->GetTrace() : nullptr;
@@ -360,14 +362,17 @@ int WinsockConnection::ReadMessage(SMI_MESSAGE** message)
     unsigned long length = 0;
     const int rc = ReadHeader(&length);
     if (rc == static_cast<int>(kDisconnectCode)) {
+        // The answer to our own disconnect ends a line its connection is already closing; a
+        // disconnect the peer began is answered, and the connection is told its line ended.
         EnterCriticalSection(&lock_);
-        if (!disconnect_sent_ && socket_ != INVALID_SOCKET) {
+        const bool ours = disconnect_sent_ != 0;
+        if (!ours && socket_ != INVALID_SOCKET) {
             WriteHeader(0, kDisconnectCode);
             disconnect_sent_ = 1;
             Sleep(1);
         }
         LeaveCriticalSection(&lock_);
-        Close(false);
+        Close(!ours);
         return rc;
     }
     if (rc != 0)

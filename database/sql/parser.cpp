@@ -808,8 +808,8 @@ long QWAPI DBI_ParseFrom(DBI_SESSION* s, const char* text, shlist** tables, long
             s->answer = 0;
             return 0;
         }
-        if (joins != nullptr)
-            s->answer = reinterpret_cast<uintptr_t>(joins);
+        // The join list, or 0 without outer joins (never the driver's answer to a word list).
+        s->answer = reinterpret_cast<uintptr_t>(joins);
     }
     return 0;
 }
@@ -986,8 +986,19 @@ long QWAPI DBI_SquishSyntax(qwstg_context* storage, qwstg_subpool* pool, const c
 
 long QWAPI DBI_FreePrepList(DBI_SESSION* s, shlist** list)
 {
-    if (s != nullptr && list != nullptr)
-        free_plain_list(s, *list);
+    if (s == nullptr || list == nullptr || *list == nullptr)
+        return 0;
+    // A table list and an outer-join list come here alike; a join record owns its texts, and its
+    // block has the join record's size, which a table reference's never has.
+    static_assert(sizeof(DBI_JOIN) != sizeof(DBI_TABLEREF), "the records are told apart by size");
+    for (shlist_node* n = (*list)->first; n; n = n->next) {
+        if (qwstg_sz(s->storage, n->data) == sizeof(DBI_JOIN))
+            free_join(s, static_cast<DBI_JOIN*>(n->data));
+        else
+            qwstg_fee(s->storage, n->data);
+    }
+    shlist_delete(*list);
+    *list = nullptr;
     return 0;
 }
 

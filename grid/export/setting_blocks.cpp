@@ -188,13 +188,27 @@ bool readExportXml(RF_SYNTAX_CONTEXT* ctx, RF_DEFINITION* def)
     const RF_ATTR_VALUE* whitespace = link->whitespace.attr;
     long metadata = link->GetMetadataType(), save = link->GetSaveMetadata();
     IRF_ExportDataXMLTemplate* first = link->GetFirstTemplate();
+    /* Templates of a block that fails go with it when the link held none before; appended to the
+       link's own chain they stay with the chain. */
+    const bool had_templates = first != nullptr;
+    auto fail = [&]() {
+        for (IRF_ExportDataXMLTemplate* t = had_templates ? nullptr : first; t;) {
+            IRF_ExportDataXMLTemplate* next = nullptr;
+            t->GetNext(&next);
+            t->Remove();
+            t = next;
+        }
+        return false;
+    };
     while (SH_TOKEN* name = nextName(ctx)) {
         unsigned id = lookup(name->text, kExportXmlWords);
-        if (id == RF_KEYWORD_NONE)
-            return unknownWord(ctx, name);
+        if (id == RF_KEYWORD_NONE) {
+            unknownWord(ctx, name);
+            return fail();
+        }
         shtoken_release(ctx->stg, name);
         if (!rfSyntaxExpect(ctx))
-            return false;
+            return fail();
         switch (id) {
         case XW_HEADGROUPS: head_groups = attrValue(ctx, true); break;
         case XW_INCLUDEWHITESPACE: whitespace = attrValue(ctx, true); break;
@@ -204,10 +218,10 @@ bool readExportXml(RF_SYNTAX_CONTEXT* ctx, RF_DEFINITION* def)
         default: readTemplate(ctx, &first); break;
         }
         if (ctx->error)
-            return false;
+            return fail();
     }
     if (ctx->error)
-        return false;
+        return fail();
     applyUseTemplate(link, use);
     splitAttr(&link->head_groups, head_groups, 1, nullptr);
     splitAttr(&link->whitespace, whitespace, 0, nullptr);

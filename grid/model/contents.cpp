@@ -106,6 +106,7 @@ void releaseContents(RF_INSTANCE* inst)
         hooks.release_rows(inst);
     if (inst->definition && hooks.release_chains)
         hooks.release_chains(inst->definition);
+    rfReleaseWebPagingText(inst);
     if (inst->contents_stg)
         qwstg_end(inst->contents_stg);
     else if (inst->stg_pool)
@@ -116,6 +117,14 @@ void releaseContents(RF_INSTANCE* inst)
 }
 
 } // namespace
+
+void rfReleaseWebPagingText(RF_INSTANCE* inst)
+{
+    if (inst->htmlgen) {
+        QwHeap_free(inst->htmlgen->page_sort_text);
+        inst->htmlgen->page_sort_text = nullptr;
+    }
+}
 
 int rfDestroyContents(RF_INSTANCE* inst)
 {

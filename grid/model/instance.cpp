@@ -138,6 +138,7 @@ void rfInstanceRelease(RF_INSTANCE* instance)
         rfModelHooks().release_crosstab(instance);
     if (instance->report_file && rfModelHooks().release_report_file)
         rfModelHooks().release_report_file(instance);
+    rfReleaseWebPagingText(instance);
     qwstg_context* stg = instance->stg;
     qwstg_context* contents = instance->contents_stg;
     rfUnregisterInstance(instance);

@@ -57,6 +57,8 @@ char* rfModifyCore(RF_INSTANCE* instance, const char* statements);
 void rfSyncObjectsMoveable(RF_INSTANCE* instance);
 
 /* ---- Contents of an instance. */
+/* Frees the sort text a web post-back left in the paging state (a heap text outside the pools). */
+void rfReleaseWebPagingText(RF_INSTANCE* instance);
 /* Frees the bands, groups, objects, model indexes, rows, parse context and definition and leaves
  * an empty definition; the record, its tag, storage context, window, session and script object
  * stay. 1, or 0 for no instance (or when memory for the empty definition ran out). */

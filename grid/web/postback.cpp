@@ -516,6 +516,9 @@ long perform(RF_INSTANCE* g, uint16_t action, RF_HTMLGEN* state)
         return retrieve_and_commit(g);
     case kSort: {
         // The sort text came with the page: a visitor's text, never the application's script.
+        // Without one the grid would ask for criteria in its dialog, which a post-back never shows.
+        if (!state->page_sort_text)
+            return kBadInput;
         if (rfOpSetSortFromUser(g, state->page_sort_text) < 0)
             return 0;
         set_redraw(g, 0);

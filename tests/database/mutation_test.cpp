@@ -37,22 +37,6 @@ std::string mutate(Random& r, std::string text)
     return text;
 }
 
-void free_joins(DBI_SESSION* s, uintptr_t answer)
-{
-    auto* list = reinterpret_cast<shlist*>(answer);
-    if (list == nullptr)
-        return;
-    for (shlist_node* n = list->first; n; n = n->next) {
-        auto* j = static_cast<DBI_JOIN*>(n->data);
-        char* texts[] = {j->left_column, j->right_column, j->op, j->outer_column, j->generated,
-                         j->left_table, j->right_table, j->left_correlation, j->right_correlation};
-        for (char* t : texts)
-            if (t) qwstg_fee(s->storage, t);
-        qwstg_fee(s->storage, j);
-    }
-    shlist_delete(list);
-}
-
 TEST_F(DbiTest, MutatedInputsFailThroughTheStatusAndLeaveStorageAsItWas)
 {
     DBI_SESSION* s = login();
@@ -96,8 +80,10 @@ TEST_F(DbiTest, MutatedInputsFailThroughTheStatusAndLeaveStorageAsItWas)
             check("tables");
             s->answer = 0;
             DBI_ParseFrom(s, sql, nullptr, nullptr);
-            if (s->status == 0)
-                free_joins(s, s->answer);
+            if (s->status == 0) {
+                auto* joins = reinterpret_cast<shlist*>(s->answer);
+                DBI_FreePrepList(s, &joins);
+            }
             check("joins");
             shlist* items = nullptr;
             DBI_ParseColList(s, sql, nullptr, 0, &items);

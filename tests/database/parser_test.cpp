@@ -107,6 +107,42 @@ TEST_F(ParserTest, OuterJoinsOfTheFromClause)
     EXPECT_EQ(s->answer, 0u);
 }
 
+const char* const kClauseEnds[] = {"limit", ""};
+void QWAPI answer_clause_ends(DBI_SESSION* b) { b->answer = reinterpret_cast<uintptr_t>(kClauseEnds); }
+
+TEST_F(ParserTest, TableAndJoinListsAreFreedWhole)
+{
+    tst.handler(DBIREQ_184, answer_clause_ends);
+    struct Case {
+        const char* sql;
+        bool tables;
+    } cases[] = {
+        {"select a.x from a left outer join b on a.x = b.y", false},
+        {"select * from a left outer join b on a.x = b.y left outer join c on b.y = c.z", false},
+        {"select a.x from a left outer join b on a.x = b.y", true},
+        {"select * from t1, t2 a limit 3", true},
+    };
+    for (const Case& c : cases) {
+        qwstg_statistics before{}, after{};
+        qwstg_stat(s->storage, &before);
+        shlist* list = nullptr;
+        DBI_ParseFrom(s, c.sql, c.tables ? &list : nullptr, nullptr);
+        ASSERT_EQ(s->status, 0) << c.sql;
+        if (!c.tables)
+            list = reinterpret_cast<shlist*>(s->answer);
+        ASSERT_NE(list, nullptr) << c.sql;
+        DBI_FreePrepList(s, &list);
+        EXPECT_EQ(list, nullptr);
+        qwstg_stat(s->storage, &after);
+        EXPECT_EQ(after.used_blocks, before.used_blocks) << c.sql;
+    }
+    // No outer join: no join list, whatever the driver answered for its clause-ending words.
+    s->answer = 1;
+    DBI_ParseFrom(s, "select a from t, u limit 3", nullptr, nullptr);
+    EXPECT_EQ(s->status, 0);
+    EXPECT_EQ(s->answer, 0u);
+}
+
 TEST_F(ParserTest, KeywordsClauseTailsAndItems)
 {
     long found = 0, offset = 0, length = 0;

@@ -730,3 +730,30 @@ TEST(ObjectRelease, FreesOwnValuesKeepsSharedOnesAndUnlinks)
 }
 
 } // namespace
+
+/* A syntax whose export.xml block fails after its first template (an unknown word, a missing
+ * value) leaves no template behind: the fuzz driver's input as it cut it down, and two more. */
+TEST(Compile, AFailedExportBlockKeepsNoTemplate)
+{
+#define TABLE "release 9;\ntable(column=(type=long name=a))\n"
+    static const char* const syntaxes[] = {
+        "release 9rowframe(units=1)detail(height=0)table(column=(type=char(0)name=e)column=(type=long name=n))"
+        "column(band=detail name=l id=2name=\"0\"y=\"\"width=\"\"height=\"\"tabsequence=0)htmlgen(pagesize=2)"
+        "data(\"\"1\"\"2\"\"3)export.xml(useTemplate=\"\"template=(name=\"\"xml=\"\")c)",
+        TABLE "export.xml(template=(name=\"t1\" xml=\"<a/>\") template=(name=\"t2\" xml=\"<b/>\") bogus=1)",
+        TABLE "export.xml(template=(name=\"t1\" xml=\"<a/>\") metadatatype=)",
+    };
+#undef TABLE
+    auto heap_blocks = [] {
+        qwstg_statistics st{};
+        qwstg_stat(nullptr, &st);
+        return st.used_blocks;
+    };
+    for (const char* syntax : syntaxes) {
+        char error[RF_COMPILE_ERROR_SIZE];
+        EXPECT_EQ(rfCompile(syntax, error, nullptr, 0), nullptr) << syntax;
+        const long before = heap_blocks();
+        EXPECT_EQ(rfCompile(syntax, error, nullptr, 0), nullptr) << syntax;
+        EXPECT_EQ(heap_blocks(), before) << syntax;
+    }
+}

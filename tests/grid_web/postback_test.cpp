@@ -6,6 +6,7 @@
 #include "grid/expr/eval/eval.h"
 #include "grid/model/model.h"
 #include "grid/web/web.h"
+#include "tests/support/dialog_watchdog.h"
 #include "tests/support/grid_host.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,22 @@ TEST_F(PostBack, ReplayFindsRowsByKeyAndByPageRow)
     EXPECT_EQ(Rows(), "it's:20 A:1");
 }
 
+TEST_F(PostBack, ASortTextOfAnActionlessPostGoesWithTheGrid)
+{
+    // The first round makes what the process keeps once; the second must leave the heap as it was.
+    for (int round = 0; round < 2; ++round) {
+        const long before = qwt::HeapBlocks();
+        ASSERT_NE(Use(3), nullptr);
+        EXPECT_EQ(Act("", "(htmlrf 0)(1 )((sortString 'n D'))"), 0);
+        EXPECT_STREQ(rfWebState(grid_)->page_sort_text, "n D");
+        rfFree(grid_);
+        grid_ = nullptr;
+        if (round == 1) {
+            EXPECT_EQ(qwt::HeapBlocks(), before);
+        }
+    }
+}
+
 TEST_F(PostBack, KeyTextCannotWidenTheMatch)
 {
     ASSERT_NE(Use(3), nullptr);
@@ -259,6 +276,15 @@ TEST(PostBackHost, TheHostReadsTheActionAndMayCancelIt)
     rfSetEventFlags(gone.window(), 0, 0x200000, nullptr);
     EXPECT_EQ(rfSetHTMLAction(gone.window(), "PAGENEXT", "(htmlrf 0)"), -5);
     EXPECT_FALSE(gone.alive());
+}
+
+TEST(PostBackHost, SortWithoutASortTextAnswersItsErrorAndShowsNoDialog)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host, Grid(5).c_str());
+    qwt::DialogWatchdog dog({}, IDCANCEL, 1500);
+    EXPECT_EQ(rfSetHTMLAction(grid.window(), "SORT", "(htmlrf 0)"), -5);
+    EXPECT_FALSE(dog.Wait()) << "a dialog opened: " << dog.Caption();
 }
 
 }  // namespace

@@ -1,0 +1,217 @@
+// Lines that end on a listener of the socket and named-pipe drivers: a client that connects and
+// disconnects leaves nothing behind on the server, a peer whose first frame is not ours loses its
+// line from the server's side, and a pipe client that opens and leaves at once does not stop the
+// pipe listener from taking the next one.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "remote/remote.h"
+
+namespace {
+
+// A service whose instances count themselves, so that a connection the listener still holds
+// shows as a live instance.
+volatile long g_live = 0;
+
+class Counted : public SMI_SERVICE {
+public:
+    Counted() { InterlockedIncrement(&g_live); }
+    ~Counted() { InterlockedDecrement(&g_live); }
+    long QueryInterface(const void*, void**) override { return SMI_E_NOINTERFACE; }
+    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
+    unsigned long Release() override
+    {
+        const long n = InterlockedDecrement(&refs_);
+        if (n == 0)
+            delete this;
+        return static_cast<unsigned long>(n);
+    }
+    long ProcessRequest(SMI_MESSAGE*) override { return 0; }
+    long ConnectionLost(int) override { return 0; }
+    long Notify(long) override { return 0; }
+    int IdleExpired(long) override { return 1; }
+    long SetTrace(SMI_TRACE*) override { return 0; }
+
+private:
+    volatile long refs_ = 1;
+};
+
+class CountedFactory : public SMI_SERVICE_FACTORY {
+public:
+    long QueryInterface(const void*, void**) override { return SMI_E_NOINTERFACE; }
+    unsigned long AddRef() override { return 1; }
+    unsigned long Release() override { return 1; }
+    SMI_SERVICE* CreateInstance(SMI_CONNECTION*) override { return new Counted; }
+};
+
+SMI_SERVICE_MANAGER* manager()
+{
+    SMI_SERVICE_MANAGER* m = nullptr;
+    smi_get_service_manager(&m);
+    return m;
+}
+
+// Bytes in use in every heap of the process.
+size_t heap_bytes()
+{
+    HANDLE heaps[64];
+    const DWORD n = GetProcessHeaps(64, heaps);
+    size_t used = 0;
+    for (DWORD i = 0; i < n && i < 64; ++i) {
+        if (!HeapLock(heaps[i]))
+            continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                used += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return used;
+}
+
+// Waits up to five seconds for the listener's lines to end.
+bool lines_end(SMI_LISTENER* listener, long live)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (listener->ConnectionCount() == 0 && g_live == live)
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+// A listener of the driver on a free address, with the counting service on id 9.
+class ListenerLines : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        // Only the counting service: the remote-object session service that other tests of this
+        // program leave registered would serve these lines too.
+        manager()->GetService(0, &saved_);
+        if (saved_)
+            saved_->AddRef();
+        manager()->SetService(0, nullptr);
+        manager()->SetService(9, &factory_);
+        manager()->CreateListener(&listener_);
+        listener_->SetProperty("__DriverName", GetParam());
+        if (winsock()) {
+            location_ = "127.0.0.1";
+            listener_->SetProperty("__Location", location_.c_str());
+            listener_->SetProperty("MaxListeningThreads", "1");
+            const unsigned long start = 43000 + (GetCurrentProcessId() * 7 + GetTickCount()) % 2000;
+            for (unsigned long port = start; port < start + 50; ++port) {
+                service_ = std::to_string(port);
+                listener_->SetProperty("__ApplicationName", service_.c_str());
+                if (listener_->StartListening(0) == 0)
+                    break;
+                service_.clear();
+            }
+        } else {
+            service_ = "qwlines" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
+            listener_->SetProperty("__ApplicationName", service_.c_str());
+            if (listener_->StartListening(0) != 0)
+                service_.clear();
+        }
+        ASSERT_FALSE(service_.empty()) << listener_->GetErrorText();
+    }
+    void TearDown() override
+    {
+        listener_->StopListening();
+        listener_->CloseAll();
+        manager()->RemoveListener(listener_);
+        manager()->SetService(9, nullptr);
+        manager()->SetService(0, saved_);
+        if (saved_)
+            saved_->Release();
+    }
+    bool winsock() const { return std::string(GetParam()) == "Winsock"; }
+    // One regular client line: connect, then disconnect.
+    void connect_and_leave()
+    {
+        SMI_CONNECTION* client = nullptr;
+        manager()->CreateConnection(&client);
+        client->SetProperty("__DriverName", GetParam());
+        if (!location_.empty())
+            client->SetProperty("__Location", location_.c_str());
+        client->SetProperty("__ApplicationName", service_.c_str());
+        EXPECT_EQ(0, client->Connect()) << client->GetErrorText();
+        client->Disconnect();
+        client->Release();
+    }
+
+    CountedFactory factory_;
+    SMI_SERVICE_FACTORY* saved_ = nullptr;
+    SMI_LISTENER* listener_ = nullptr;
+    std::string location_, service_;
+};
+
+TEST_P(ListenerLines, ConnectAndDisconnectLeaveNothingOnTheServer)
+{
+    const long live = g_live;
+    connect_and_leave();
+    ASSERT_TRUE(lines_end(listener_, live))
+        << listener_->ConnectionCount() << " lines held, " << g_live - live << " service instances";
+    const size_t first = heap_bytes();
+    for (int i = 0; i < 100; ++i)
+        connect_and_leave();
+    ASSERT_TRUE(lines_end(listener_, live))
+        << listener_->ConnectionCount() << " lines held, " << g_live - live << " service instances";
+    // A held line is several hundred bytes: a hundred of them would show far above this slack.
+    const size_t after = heap_bytes();
+    EXPECT_LT(after, first + 16 * 1024) << "first " << first << ", after " << after;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ListenerLines, testing::Values("Winsock", "NamedPipes"));
+
+class SocketLines : public ListenerLines {};
+
+TEST_P(SocketLines, AForeignFrameEndsTheLineFromTheServer)
+{
+    const long live = g_live;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = inet_addr("127.0.0.1");
+    to.sin_port = htons(static_cast<unsigned short>(atoi(service_.c_str())));
+    ASSERT_EQ(0, connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to));
+    DWORD timeout = 5000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    const char zeros[16] = {};
+    ASSERT_EQ(16, send(s, zeros, sizeof zeros, 0));
+    char byte = 0;
+    EXPECT_EQ(0, recv(s, &byte, 1, 0)) << "the server closes the line: EOF, not a time-out";
+    closesocket(s);
+    EXPECT_TRUE(lines_end(listener_, live))
+        << listener_->ConnectionCount() << " lines held, " << g_live - live << " service instances";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SocketLines, testing::Values("Winsock"));
+
+class PipeLines : public ListenerLines {};
+
+TEST_P(PipeLines, AClientThatOpensAndLeavesAtOnceDoesNotStopTheListener)
+{
+    const long live = g_live;
+    const std::string name = "\\\\.\\PIPE\\" + service_;
+    for (int i = 0; i < 20; ++i) {
+        HANDLE pipe = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        if (pipe == INVALID_HANDLE_VALUE) {
+            // Every instance busy for a moment: the listener makes the next one.
+            ASSERT_TRUE(WaitNamedPipeA(name.c_str(), 2000)) << "no instance waits any more, after " << i;
+            continue;
+        }
+        CloseHandle(pipe);
+    }
+    connect_and_leave();
+    EXPECT_TRUE(lines_end(listener_, live))
+        << listener_->ConnectionCount() << " lines held, " << g_live - live << " service instances";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PipeLines, testing::Values("NamedPipes"));
+
+}  // namespace
