@@ -391,6 +391,13 @@ void install_interpreter_rows()
         return ob_ext_native_call(s, group, class_id, instance, proto_index, args, count);
     };
     rows.ext_mark_references = [](obthis* s) { ob_ext_mark_references(s); };
+    // windows: the helper application the export built-in starts, from the running executable
+    rows.run_helper_app = [](obthis* s, const char* application, char** libraries, long count) {
+        HINSTANCE exe = FN_GetExeInstance(s);
+        long status = 0;
+        return FN_RunHelperApp(exe ? exe : GetModuleHandleA(nullptr), application, libraries, count,
+                               s->machine_code, nullptr, s, &status);
+    };
     // sessions/services: the server codes of the transaction and logging context services
     rows.transaction_state = [](obthis*) {
         ContextService* service = QW_GetContextService(QW_CONTEXT_TRANSACTION);

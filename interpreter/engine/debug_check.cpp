@@ -1,18 +1,28 @@
 // The check the engine's debug loop runs before each instruction while breakpoints or watchpoints
 // exist: the current line, breakpoint matches with their conditions and pass counts, changed
 // watchpoints, the step modes, and the stops reported to the debugger's event callback; the stop
-// after a runtime error, the debug-break built-in, the instruction trace, and the switches of the
-// trace channel. Conditions are evaluated by the compiler library, the count of active responses
+// after a runtime error, the debug-break and export built-ins (the latter starts a helper
+// application through the window layer), the instruction trace, and the switches of the trace
+// channel. Conditions are evaluated by the compiler library, the count of active responses
 // comes from the window layer and the transaction server's presence from the OLE layer: all three
 // through rows of the interpreter's hook table.
+#include <windows.h>
+
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/debug_internal.h"
+
+#include <string.h>
+
+#include <string>
 
 namespace qw::engine {
 
 namespace {
 
 constexpr long kNoLine = -1;
+// What the export built-in starts: the helper application and its library beside the executable.
+constexpr char kExportHelper[] = "beep";
+constexpr char kExportHelperLibrary[] = "beep.qwl";
 
 // The step-target opcodes: the instructions that call routines.
 bool calls_a_routine(unsigned opcode)
@@ -291,6 +301,31 @@ void rt_trace_instruction(obthis* s, const unsigned short* instruction)
 }
 
 extern "C" {
+
+long QWAPI rt_debug_export(obthis* s, unsigned long)
+{
+    try {
+        if (!s)
+            return 0;
+        char path[MAX_PATH] = "";
+        if (s->exe_file && strlen(s->exe_file) < sizeof path)
+            strcpy(path, s->exe_file);
+        else
+            GetModuleFileNameA(nullptr, path, sizeof path);
+        char* cut = strrchr(path, '\\');
+        std::string library = cut ? std::string(path, static_cast<size_t>(cut - path + 1)) : std::string();
+        library += kExportHelperLibrary;
+        if (const auto run = rt_hooks().run_helper_app) {
+            char* libraries[] = {library.data()};
+            run(s, kExportHelper, libraries, 1);
+        }
+        OT_DATA_NODE zero = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+        ot_set_return_val(s, &zero);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
 
 long QWAPI rt_debug_break(obthis* s, unsigned long)
 {

@@ -147,6 +147,9 @@ void QWAPI rt_set_trace_line(obthis* s, unsigned long line);
 
 /* ---- built-ins (session, argument count), and the trace switches of the thread's session */
 long QWAPI rt_debug_break(obthis* s, unsigned long count);
+/* Starts the helper application "beep" from "beep.qwl" in the folder of the running executable
+ * (the session's, else the process's) and answers the long 0. */
+long QWAPI rt_debug_export(obthis* s, unsigned long count);
 void QWAPI rt_dbg_outfile(const char* name);
 void QWAPI rt_dbg_set(long level);
 void QWAPI rt_dbg_del(long level);

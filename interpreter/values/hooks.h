@@ -76,7 +76,10 @@ struct OB_CLASS_ENTRY;
       (obthis * s, OB_GROUP * group, unsigned short class_id, OB_RTINST * instance, unsigned short proto_index,  \
        OT_DATA_NODE * args, unsigned long count))                                                                 \
     /* sessions: ob_ext_mark_references, what native code holds marked in a collection; nothing without */     \
-    X(optional, void, ext_mark_references, (obthis * s))
+    X(optional, void, ext_mark_references, (obthis * s))                                                          \
+    /* window layer: FN_RunHelperApp with the executable's instance and the session's machine-code flag, */     \
+    /* the session shared (the helper's session, or null); without it no helper starts */                      \
+    X(optional, obthis*, run_helper_app, (obthis * s, const char* application, char** libraries, long count))
 
 QW_HOOK_ROWS(RT_HOOKS, RT_HOOKS_TABLE)
 

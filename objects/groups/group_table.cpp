@@ -352,7 +352,7 @@ void QWAPI ob_remove_group(obthis* s, OB_GROUP* group)
         sh_grwblk_init(&e->instances, OB_INSTLIST_STEP, sizeof(void*));
         e->free_chain = 0;
         e->live_instances = 0;
-        ob_free_group_type_cache(s, group);
+        ob_free_group_class_caches(s, group);
         if (GroupSlot* slot = e->slot) {
             ob_free_entry_shared_block(s, e);
             e->slot = nullptr;

@@ -273,6 +273,11 @@ typedef long(QWAPI* OB_LIB_OBJECT_CALLBACK)(obthis* s, const char* library, cons
 long QWAPI ob_for_each_lib_object(obthis* s, LibraryListEntry* library, OB_LIB_OBJECT_CALLBACK callback,
                                   void* data);
 long QWAPI ob_grp_srch_callback(obthis* s, const char* library, const char* object, void* data);
+/* A global function in one named library: a library missing from the list is entered into it
+ * first (kind 2). The word at offset 8 of the declaration (0xFFFF none), its group id (-1) and
+ * class id (0xC000); the status 1 when the function's entry could be looked into, else 0. */
+unsigned short QWAPI ob_global_func_search_in_lib(obthis* s, const char* name, const char* library, long* group_id,
+                                                  unsigned short* class_id, long* status);
 
 /* ---- entry I/O and p-code blocks ---- */
 long QWAPI ob_open_lib_for_read(obthis* s, const char* library);

@@ -5,6 +5,8 @@
 #include "objects/groups/groups.h"
 #include "objects/groups/group_trace.h"
 #include "objects/libfiles.h"
+#include "objects/globals/glbsym.h"
+#include "objects/types/types.h"
 
 #include <string.h>
 
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr long kListFailed = -2;
+constexpr unsigned short kGlobalFunctionClass = 16481;  // the object kind of global functions
 
 std::vector<unsigned short> ids_of(const LibraryListEntry* rec)
 {
@@ -457,6 +460,41 @@ const char* QWAPI ob_find_lib_of_entry(obthis* s, const char* entry)
         return nullptr;
     } catch (...) {
         return nullptr;
+    }
+}
+
+unsigned short QWAPI ob_global_func_search_in_lib(obthis* s, const char* name, const char* library, long* group_id,
+                                                  unsigned short* class_id, long* status)
+{
+    if (group_id)
+        *group_id = -1;
+    if (class_id)
+        *class_id = OB_NO_CLASS;
+    if (status)
+        *status = 0;
+    try {
+        if (!s || !name || !library || !s->liblist)
+            return 0xFFFF;
+        // A library from outside the list is entered as such (kind 2), where the class and
+        // global searches along the list pass it over.
+        LibraryListEntry* rec = ob_find_liblist_entry(s, library, s->liblist);
+        if (!rec)
+            rec = ob_add_liblist_entry(s, s->liblist, library, OB_LIB_OUTSIDE);
+        char* qualified = rec ? ob_get_qualified_name(s, name, kGlobalFunctionClass) : nullptr;
+        if (!qualified)
+            return 0xFFFF;
+        OB_GLOBAL_SRCH search = {name, qualified, OB_GLBSYM_FUNCTION, -1, 0xFFFF, OB_NO_CLASS, 1, 0};
+        ob_for_each_lib_object(s, rec, ob_global_srch_in_group, &search);
+        qwstg_fee(s->storage, qualified);
+        if (group_id)
+            *group_id = search.group_id;
+        if (class_id)
+            *class_id = search.word_a;
+        if (status)
+            *status = search.status;
+        return search.word;
+    } catch (...) {
+        return 0xFFFF;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -23,16 +25,6 @@ struct PendingItems {
 };
 PendingItems g_pending;
 
-bool names_less(const OB_CONPOOL* pool, const OB_ENUM_ITEM& a, const OB_ENUM_ITEM& b)
-{
-    const char* x = ob_conpool_text(pool, a.name & OB_CONST_OFFSET_MASK);
-    const char* y = ob_conpool_text(pool, b.name & OB_CONST_OFFSET_MASK);
-    if (!x || !y)
-        return x == nullptr && y != nullptr;
-    return (IsDBCS() ? _mbsicmp(reinterpret_cast<const unsigned char*>(x), reinterpret_cast<const unsigned char*>(y))
-                     : lstrcmpiA(x, y)) < 0;
-}
-
 OB_CLASS_ENTRY* enum_entry(obthis* s, OB_GROUP* group, unsigned short class_id)
 {
     OB_GROUP* g = group;
@@ -47,6 +39,26 @@ OB_CONPOOL* enum_pool(OB_GROUP* group) { return group && group->typedefs ? group
 }  // namespace
 
 QW_EXTERN_C_BEGIN
+
+int QWAPI ob_field_sort_compare(void* pool, void* a, void* b)
+{
+    const auto* names = static_cast<const OB_CONPOOL*>(pool);
+    const char* x = ob_conpool_text(names, reinterpret_cast<unsigned long>(a) & OB_CONST_OFFSET_MASK);
+    const char* y = ob_conpool_text(names, reinterpret_cast<unsigned long>(b) & OB_CONST_OFFSET_MASK);
+    if (!x || !y)
+        return x ? 1 : y ? -1 : 0;
+    return IsDBCS() ? _mbsicmp(reinterpret_cast<const unsigned char*>(x), reinterpret_cast<const unsigned char*>(y))
+                    : lstrcmpiA(x, y);
+}
+
+void QWAPI ob_sort_pool_names(obthis* s, const OB_CONPOOL* pool, unsigned long* offsets, unsigned long count)
+{
+    static_assert(sizeof(unsigned long) == sizeof(void*), "offsets are sorted as the pointer array they fill");
+    if (!s || !pool || !offsets || count < 2)
+        return;
+    sh_hugeheapsort_param_direct(const_cast<OB_CONPOOL*>(pool), reinterpret_cast<void**>(offsets),
+                                 static_cast<long>(count), ob_field_sort_compare);
+}
 
 void QWAPI ob_enum_decl_reset(obthis*)
 {
@@ -109,14 +121,20 @@ void QWAPI ob_enum_decl_process(obthis* s, OB_GROUP* group, unsigned short class
             if (!e->enum_items)
                 return;
             memcpy(e->enum_items, g_pending.items, n * sizeof(OB_ENUM_ITEM));
-            // Insertion sort keeps it simple; the order of equal names is not part of the contract.
-            const OB_CONPOOL* pool = enum_pool(group);
-            for (unsigned long i = 1; i < n; ++i)
-                for (unsigned long j = i; j > 0 && names_less(pool, e->enum_items[j], e->enum_items[j - 1]); --j) {
-                    OB_ENUM_ITEM t = e->enum_items[j];
-                    e->enum_items[j] = e->enum_items[j - 1];
-                    e->enum_items[j - 1] = t;
-                }
+            // The items' name offsets sorted by their names, then the items put in that order (an
+            // item's name is its own lookup entry's, so the offsets are distinct).
+            std::vector<unsigned long> names(n);
+            for (unsigned long i = 0; i < n; ++i)
+                names[i] = e->enum_items[i].name;
+            ob_sort_pool_names(s, enum_pool(group), names.data(), n);
+            std::multimap<unsigned long, OB_ENUM_ITEM> by_name;
+            for (unsigned long i = 0; i < n; ++i)
+                by_name.emplace(e->enum_items[i].name, e->enum_items[i]);
+            unsigned long at = 0;
+            for (unsigned long i = 0; i < n; ++i)
+                if (i == 0 || names[i] != names[i - 1])
+                    for (auto [it, end] = by_name.equal_range(names[i]); it != end; ++it)
+                        e->enum_items[at++] = it->second;
         }
         e->slot->word1 = static_cast<unsigned short>(n);
         ob_enum_decl_reset(s);

@@ -60,42 +60,11 @@ Found in_group(obthis* s, OB_GROUP* group, const char* name, unsigned long kind)
     return f;
 }
 
-struct LibVisit {
-    const char* name;
-    const char* qualified;  // the entry sought, or null: any entry named like it
-    unsigned long kind;
-    Found found;
-    bool matched = false;
-};
-
-long QWAPI visit_object(obthis* s, const char* library, const char* object, void* data)
-{
-    auto& v = *static_cast<LibVisit*>(data);
-    if (!object)
-        return 1;
-    if (v.qualified) {
-        if (!ob_names_equal(object, v.qualified))
-            return 1;
-    } else {
-        const char* ext = extension(object);
-        if ((*ext | 0x20) == 'a' || (*ext | 0x20) == 'd')
-            return 1;
-        const size_t stem = static_cast<size_t>(strchr(object, '.') ? strchr(object, '.') - object : strlen(object));
-        if (strlen(v.name) != stem || !ob_names_equal(std::string(object, stem).c_str(), v.name))
-            return 1;
-    }
-    v.matched = true;
-    OB_GROUP* g = take_group(s, library, object);
-    v.found = in_group(s, g, v.name, v.kind);
-    v.found.status = g ? 1 : 0;
-    return 0;
-}
-
 // The entries of one library: for functions only the entry of the function's own name.
 Found in_library_entries(obthis* s, LibraryListEntry* lib, const char* name, unsigned long kind)
 {
     const auto& rows = ob_types_group_rows();
-    LibVisit v = {name, nullptr, kind, {}, false};
+    OB_GLOBAL_SRCH v = {name, nullptr, kind, -1, 0xFFFF, OB_NO_CLASS, 1, 0};
     std::string qualified;
     if (kind == OB_GLBSYM_FUNCTION) {
         char* q = ob_get_qualified_name(s, name, kGlobalFunctionClass);
@@ -106,8 +75,13 @@ Found in_library_entries(obthis* s, LibraryListEntry* lib, const char* name, uns
         v.qualified = qualified.c_str();
     }
     if (rows.for_each_lib_object)
-        rows.for_each_lib_object(s, lib, &visit_object, &v);
-    return v.found;
+        rows.for_each_lib_object(s, lib, &ob_global_srch_in_group, &v);
+    Found f;
+    f.word_b = v.word;
+    f.word_a = v.word_a;
+    f.group_id = v.group_id;
+    f.status = v.status;
+    return f;
 }
 
 // One library of the list: the default application's own group first, then its entries.
@@ -273,6 +247,43 @@ OB_SYMBLOCK* session_block(obthis* s, const OB_GROUP* g)
 }  // namespace
 
 QW_EXTERN_C_BEGIN
+
+long QWAPI ob_global_srch_in_group(obthis* s, const char* library, const char* object, void* data)
+{
+    try {
+        auto* v = static_cast<OB_GLOBAL_SRCH*>(data);
+        if (!s || !v || !v->name || !object)
+            return 1;
+        if (v->qualified) {
+            if (!ob_names_equal(object, v->qualified))
+                return 1;
+        } else {
+            const char* ext = extension(object);
+            if ((*ext | 0x20) == 'a' || (*ext | 0x20) == 'd')
+                return 1;
+            const size_t stem = strcspn(object, ".");
+            if (strlen(v->name) != stem || !ob_names_equal(std::string(object, stem).c_str(), v->name))
+                return 1;
+        }
+        v->matched = 1;
+        OB_GROUP* g = take_group(s, library, object);
+        const Found f = in_group(s, g, v->name, v->kind);
+        v->word = f.word_b;
+        v->word_a = f.word_a;
+        v->group_id = f.group_id;
+        v->status = g ? 1 : 0;
+        return 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+char** QWAPI ob_get_global_func_names_in_lib(obthis* s, const char* library, long* count)
+{
+    if (count)
+        *count = 0;
+    return s && library ? ob_get_objnames_of_class_in_lib(s, kGlobalFunctionClass, library, count) : nullptr;
+}
 
 unsigned short QWAPI ob_group_global_decl_search(obthis* s, OB_GROUP* group, const char* name, unsigned long kind,
                                                  long* group_id, unsigned short* word)

@@ -347,6 +347,33 @@ long QWAPI ob_is_same_or_ancestor_class(obthis* s, OB_GROUP* group_1, unsigned s
     return ob_is_an_ancestor(s, group_1, type_1, group_2, type_2, &status);
 }
 
+unsigned short QWAPI ob_type_reference_in_ancestors(obthis* s, OB_GROUP** group, unsigned short class_id,
+                                                    const char* name)
+{
+    try {
+        if (!s || !group || !*group || !name)
+            return OB_NO_CLASS;
+        ClassRef c = {*group, class_id};
+        for (unsigned n = 0; c.group && n < kMaxChain; ++n) {
+            if (c.group == s->system_group)
+                return OB_NO_CLASS;
+            const unsigned short id = ob_type_reference(s, c.group, name);
+            if (id != OB_NO_CLASS && !ob_is_class_indirect(s, c.group, id)) {
+                *group = c.group;
+                return id;
+            }
+            if (c.id == OB_NO_CLASS || ob_class_indirect(s, &c.group, &c.id) != 1)
+                return OB_NO_CLASS;
+            c = super_of(s, c);
+            if (c.id == OB_NO_CLASS)
+                return OB_NO_CLASS;
+        }
+        return OB_NO_CLASS;
+    } catch (...) {
+        return OB_NO_CLASS;
+    }
+}
+
 long QWAPI ob_is_class_descendant(obthis* s, unsigned long handle_1, unsigned long handle_2)
 {
     try {

@@ -56,6 +56,9 @@ long refresh_typedefs(obthis* s, OB_GROUP* group)
             continue;
         const unsigned short id = ob_class_entry_id(&e);
         if (ob_is_ancestor_group_newer(s, group, id)) {
+            // What the reflection layer cached for the class described it before the rebuild.
+            if (const auto row = ob_session_hooks().free_class_caches)
+                row(s, &e);
             if (!ob_build_proto_vtable(s, group, &e) || ob_build_instance_image(s, group, id) != 0)
                 return 0;
         } else {

@@ -143,6 +143,76 @@ void free_proto_arrays(obthis* s, OB_CLASS_ENTRY& e)
     e.proto_rows = nullptr;
 }
 
+// The rows of ob_type_proto_names for a class and, asked for, its ancestors (Super first); false
+// when a class on the way has no class entry, or the Super chain is deeper than any real one (a
+// damaged chain that loops).
+constexpr unsigned kMaxAncestors = 256;
+bool list_proto_names(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned long which, bool ancestors,
+                      bool local_only, bool ide, std::vector<OB_PROTO_NAME_ROW>& rows, unsigned depth)
+{
+    OB_GROUP* g = group;
+    unsigned short id = class_id;
+    OB_CLASS_ENTRY* e = ob_get_class_entry(s, &g, &id);
+    if (!e || !e->record || !g->typedefs || depth > kMaxAncestors)
+        return false;
+    if (ancestors && e->record->super != OB_NO_CLASS &&
+        !list_proto_names(s, g, e->record->super, which, true, local_only, false, rows, depth + 1))
+        return false;
+    const OB_TYPEDEF* t = g->typedefs;
+    const char* class_name = ob_type_slot_name(s, g, id);
+    for (unsigned i = 0; e->protos && i < e->record->protos; ++i) {
+        const OB_PROTO& p = e->protos[i];
+        const bool event = is_event(p);
+        if ((which == 0 && event) || (which == 1 && !event) || (event && local_only && !(p.flags2 & 2)))
+            continue;
+        const unsigned kind = (p.flags & OB_PROTO_KIND_MASK) >> OB_PROTO_KIND_SHIFT;
+        const bool library = kind == 2 || kind == 5;
+        if (ide && library)
+            continue;
+        OB_PROTO_NAME_ROW row = {};
+        row.group_id = g->id;
+        row.class_id = id;
+        row.proto = static_cast<unsigned short>(i);
+        row.vtable_id = p.vtable_id;
+        row.event = event ? 1 : 0;
+        row.name = text_of(t->conpool, p.name & OB_CONST_OFFSET_MASK);
+        row.class_name = class_name;
+        row.library = library ? 1 : 0;
+        row.rpc = kind == 4 ? 1 : 0;
+        row.event_id = event ? p.event_id : static_cast<unsigned short>(OB_NO_INDEX);
+        row.ret_type = p.ret_type;
+        row.arg_count = arg_count(p);
+        row.args = args_of(t, p.args, row.arg_count);
+        rows.push_back(row);
+    }
+    return true;
+}
+
+OB_PROTO_NAME_ROW* proto_names(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned long which,
+                               long ancestors, long local_only, unsigned long* count, unsigned long* error,
+                               bool ide)
+{
+    if (count)
+        *count = 0;
+    if (error)
+        *error = 0;
+    std::vector<OB_PROTO_NAME_ROW> rows;
+    if (!s || !list_proto_names(s, group, class_id, which, ancestors != 0, local_only != 0, ide, rows, 0)) {
+        if (error)
+            *error = 1;
+        return nullptr;
+    }
+    if (rows.empty())
+        return nullptr;
+    auto* out = static_cast<OB_PROTO_NAME_ROW*>(qwstg_alc(s->storage, rows.size() * sizeof rows[0], s->temp_pool));
+    if (!out)
+        return nullptr;
+    memcpy(out, rows.data(), rows.size() * sizeof rows[0]);
+    if (count)
+        *count = static_cast<unsigned long>(rows.size());
+    return out;
+}
+
 // A prototype carried into another group: its argument records name their texts and array
 // descriptors by offsets into the source group's pools, and class types by slots of the source
 // group's typedef table. Each is copied or named again in the target group, so that nothing of the
@@ -378,6 +448,28 @@ long QWAPI ob_type_process_protos(obthis* s, OB_GROUP* group, unsigned short cla
     }
 }
 
+long QWAPI ob_type_decl_process(obthis* s, OB_GROUP* group, unsigned short class_id)
+{
+    OB_GROUP* g = group;
+    unsigned short id = class_id;
+    if (!s || !g || ob_class_indirect(s, &g, &id) != 1)
+        return 0;
+    return ob_type_process_protos(s, g, id);
+}
+
+OB_LOOKUP* QWAPI ob_type_init_process(obthis* s, OB_GROUP* group, unsigned short class_id, OB_LOOKUP* fields)
+{
+    if (!s)
+        return nullptr;
+    if (fields) {
+        ob_enum_decl_reset(s);
+        return fields;
+    }
+    OB_LOOKUP* made = ob_reset_class_fields(s, group, class_id);
+    ob_proto_workspace_clear(s);
+    return made;
+}
+
 long QWAPI ob_type_reprocess_protos(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
                                     long event, const OB_PROTO_ARG* args, unsigned long count, long drop)
 {
@@ -413,6 +505,68 @@ long QWAPI ob_type_reprocess_protos(obthis* s, OB_GROUP* group, unsigned short c
         return 0;
     } catch (...) {
         return 2;
+    }
+}
+
+unsigned short QWAPI ob_type_proto_add(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                       long event, unsigned short ret, unsigned short module_id,
+                                       const OB_PROTO_ARG* args, unsigned long count, unsigned long kind,
+                                       const char* library, const char* alias, unsigned short sysfunc,
+                                       unsigned long field2, unsigned long access, long obsolete, long local,
+                                       unsigned short event_id, long external, const unsigned short* throws,
+                                       unsigned long throws_count, unsigned long* status)
+{
+    unsigned long dummy = 0;
+    unsigned long& st = status ? *status : dummy;
+    try {
+        st = 2;
+        OB_GROUP* g = group;
+        unsigned short id = class_id;
+        OB_CLASS_ENTRY* e = s ? ob_get_class_entry(s, &g, &id) : nullptr;
+        if (!e || !e->record || !name)
+            return OB_NO_INDEX;
+        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_type_proto_add");
+        const long reprocessed = ob_type_reprocess_protos(s, g, id, nullptr, 0, nullptr, 0, 0);
+        if (reprocessed != 0) {
+            st = static_cast<unsigned long>(reprocessed);
+            return OB_NO_INDEX;
+        }
+        const unsigned short index =
+            ob_type_proto_decl(s, g, id, name, event, ret, module_id, args, count, kind, library, alias, sysfunc,
+                               field2, access, obsolete, local, event_id, external, throws, throws_count, &st);
+        // An equal prototype, or a refusal: the class keeps what it had.
+        if (index == OB_NO_INDEX || st != 0)
+            return OB_NO_INDEX;
+        if (!ob_type_process_protos(s, g, id)) {
+            st = 2;
+            return OB_NO_INDEX;
+        }
+        return index;
+    } catch (...) {
+        st = 2;
+        return OB_NO_INDEX;
+    }
+}
+
+OB_PROTO_NAME_ROW* QWAPI ob_get_type_proto_names(obthis* s, OB_GROUP* group, unsigned short class_id,
+                                                 unsigned long which, long ancestors, long local_only,
+                                                 unsigned long* count, unsigned long* error)
+{
+    try {
+        return proto_names(s, group, class_id, which, ancestors, local_only, count, error, false);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+OB_PROTO_NAME_ROW* QWAPI ob_get_type_proto_names_for_ide(obthis* s, OB_GROUP* group, unsigned short class_id,
+                                                         unsigned long which, long ancestors, long local_only,
+                                                         unsigned long* count, unsigned long* error)
+{
+    try {
+        return proto_names(s, group, class_id, which, ancestors, local_only, count, error, true);
+    } catch (...) {
+        return nullptr;
     }
 }
 

@@ -31,7 +31,7 @@ void each_class_entry(OB_GROUP* group, Visit visit)
 
 QW_EXTERN_C_BEGIN
 
-void QWAPI ob_free_group_type_cache(obthis* s, OB_GROUP* group)
+void QWAPI ob_free_group_class_caches(obthis* s, OB_GROUP* group)
 {
     try {
         const auto row = ob_session_hooks().free_class_caches;

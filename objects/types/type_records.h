@@ -135,6 +135,28 @@ struct OB_PROTO_ROW {
     unsigned long epoch; /* the external libraries' closing count (ot_dll_library_epoch) then */
 };
 
+/* A row of a class's prototype listing (ob_get_type_proto_names); the texts and argument records
+ * are those of the declaring group's pools. */
+struct OB_PROTO_NAME_ROW {
+    unsigned short group_id;
+    unsigned short class_id;
+    unsigned short proto;             /* index in the class's prototypes */
+    unsigned short vtable_id;
+    unsigned long event;              /* 1 an event, else 0 */
+    const char* name;                 /* with "+" for an event */
+    const char* class_name;
+    unsigned long library;            /* 1 for a function of a library (Dll, SysDll) */
+    unsigned long rpc;                /* 1 for a remote procedure */
+    unsigned short event_id;          /* 0xFFFF for a function */
+    unsigned short ret_type;
+    const OB_PROTO_ARG* args;         /* null without arguments */
+    unsigned long arg_count;
+};
+static_assert(sizeof(void*) != 4 || (sizeof(OB_PROTO_NAME_ROW) == 40 && offsetof(OB_PROTO_NAME_ROW, name) == 12 &&
+                                     offsetof(OB_PROTO_NAME_ROW, event_id) == 28 &&
+                                     offsetof(OB_PROTO_NAME_ROW, args) == 32),
+              "OB_PROTO_NAME_ROW is 40 bytes");
+
 /* A vtable row (built, never stored); an empty row is 0xFFFF four times. */
 struct OB_VTABLE_ROW {
     unsigned short routine;

@@ -188,6 +188,11 @@ unsigned short QWAPI ob_indirect_type_declare(obthis* s, OB_GROUP* group, const 
 /* The class id of a type name in a group (0x8000 | slot for indirect and inherited entries),
  * 0xC000 when absent. */
 unsigned short QWAPI ob_type_reference(obthis* s, OB_GROUP* group, const char* name);
+/* A type name as a class sees it: 0xC000 in the system type group; the group's own type of that
+ * name (not an indirect reference); else the same from the class's Super, resolved, up to the
+ * root. The group becomes the one that declares the type. */
+unsigned short QWAPI ob_type_reference_in_ancestors(obthis* s, OB_GROUP** group, unsigned short class_id,
+                                                    const char* name);
 long QWAPI ob_is_class_indirect(obthis* s, OB_GROUP* group, unsigned short class_id);
 /* Resolves a class id to the group and id that define it: 1 resolved, 0 not (id 0xC000), 2 a
  * simple type. System classes go to the system type group; indirect slots are followed through
@@ -227,6 +232,23 @@ long QWAPI ob_func_indirect(obthis* s, OB_GROUP** group, OB_CLASS_ENTRY** entry,
 unsigned short QWAPI ob_group_global_decl_search(obthis* s, OB_GROUP* group, const char* name, unsigned long kind,
                                                  long* group_id, unsigned short* word);
 unsigned short QWAPI ob_global_decl_search(obthis* s, const char* name, long* group_id);
+/* What one search of a library's entries looks for and finds (the data of ob_global_srch_in_group):
+ * the entry named `qualified` (any case), or without it any entry named like `name` but the
+ * application and grid entries; the group of the first match is searched for the declaration. */
+struct OB_GLOBAL_SRCH {
+    const char* name;
+    const char* qualified;
+    unsigned long kind;      /* declaration kind */
+    long group_id;           /* found: the declaring group's id; -1 none */
+    unsigned short word;     /* found: the word at offset 8 of the symbol, 0xFFFF none */
+    unsigned short word_a;   /* found: the word at offset 6, 0xC000 none */
+    long status;             /* 1 the matching entry's group could be had, 0 not */
+    long matched;            /* 1 once an entry matched */
+};
+/* The callback of ob_for_each_lib_object for that search: 0 (stop) at the first matching entry. */
+long QWAPI ob_global_srch_in_group(obthis* s, const char* library, const char* object, void* data);
+/* The global-function entries of a library (as ob_get_objnames_of_class_in_lib for class 16481). */
+char** QWAPI ob_get_global_func_names_in_lib(obthis* s, const char* library, long* count);
 unsigned short QWAPI ob_liblist_global_search(obthis* s, const char* name, long* group_id);
 /* 1 when the runtime library's type groups declare a global class of that name. */
 long QWAPI ob_is_a_system_class(obthis* s, const char* name);
@@ -304,10 +326,38 @@ long QWAPI ob_update_proto_rout_id(obthis* s, unsigned short index, unsigned sho
 /* Moves the workspace into the class (prototype arrays, routine and module links, counts) and
  * builds its vtable: 1, or 0. */
 long QWAPI ob_type_process_protos(obthis* s, OB_GROUP* group, unsigned short class_id);
+/* The compiler's declaration entries: the prototypes declared for the class (its id resolved
+ * first) processed into it (1, or 0); and the start of a class's members: given a field lookup,
+ * only the enumeration declaration starts again and the lookup is answered; without one the
+ * class's field lookup is made again empty, the workspace emptied, and the new lookup answered
+ * (null when the class has no entry). */
+long QWAPI ob_type_decl_process(obthis* s, OB_GROUP* group, unsigned short class_id);
+OB_LOOKUP* QWAPI ob_type_init_process(obthis* s, OB_GROUP* group, unsigned short class_id, OB_LOOKUP* fields);
 /* Refills the workspace with the class's prototypes but the one equal to (name, event, arguments)
  * (none when name is null), dropping those whose two-bit field is 01 when asked: 0 or a status. */
 long QWAPI ob_type_reprocess_protos(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
                                     long event, const OB_PROTO_ARG* args, unsigned long count, long drop);
+/* Adds a prototype to a processed class (its others kept, the class processed again): the new
+ * prototype's index, or 0xFFFF with the status (1 an equal one is there, 2 refused). The
+ * arguments after the class are those of ob_type_proto_decl. */
+unsigned short QWAPI ob_type_proto_add(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
+                                       long event, unsigned short ret, unsigned short module_id,
+                                       const OB_PROTO_ARG* args, unsigned long count, unsigned long kind,
+                                       const char* library, const char* alias, unsigned short sysfunc,
+                                       unsigned long field2, unsigned long access, long obsolete, long local,
+                                       unsigned short event_id, long external, const unsigned short* throws,
+                                       unsigned long throws_count, unsigned long* status);
+/* A class's prototypes as rows, in the session's temporary pool (freed with ob_free_memory):
+ * `which` 0 functions, 1 events, 2 both; with ancestors the Super's rows (recursively) first;
+ * `local_only` keeps only the events marked Local. The count is of every row; the error is 1
+ * (and the answer null) when a class on the way has no class entry. The form for the
+ * development environment leaves out the class's own functions of libraries (Dll, SysDll). */
+OB_PROTO_NAME_ROW* QWAPI ob_get_type_proto_names(obthis* s, OB_GROUP* group, unsigned short class_id,
+                                                 unsigned long which, long ancestors, long local_only,
+                                                 unsigned long* count, unsigned long* error);
+OB_PROTO_NAME_ROW* QWAPI ob_get_type_proto_names_for_ide(obthis* s, OB_GROUP* group, unsigned short class_id,
+                                                         unsigned long which, long ancestors, long local_only,
+                                                         unsigned long* count, unsigned long* error);
 /* Removes one prototype (the others close up): 1 done, 0 not. */
 long QWAPI ob_type_proto_delete(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short proto);
 /* Copies the prototype the class defines at a vtable slot into the target class (an heir that
@@ -329,6 +379,9 @@ void QWAPI ob_build_group_class_tables(obthis* s, OB_GROUP* group);
 /* The prototype row of a slot: the defining class's when it is Local, else that of the slot's
  * first declaration (group and class set to that class); null for an empty slot. */
 OB_PROTO_ROW* QWAPI ob_get_prototype(obthis* s, OB_GROUP** group, unsigned short* class_id, unsigned short vtable_id);
+/* The entry point the native routine table of the instance's runtime class holds for the vtable
+ * slot (machine-code applications), null beyond the table or without one. */
+void* QWAPI ob_get_func_vtable_entry(OB_RTINST* instance, unsigned long vtable_id);
 unsigned short QWAPI ob_get_routid_from_vtable_id(obthis* s, unsigned long handle, unsigned short vtable_id);
 unsigned short QWAPI ob_get_vtable_id_from_proto_id(obthis* s, unsigned long handle, unsigned short proto);
 /* 1 an event, 0 a function, 2 an empty slot. */
@@ -461,6 +514,11 @@ struct OB_ENUM_INFO {
     long value;
 };
 void QWAPI ob_enum_decl_reset(obthis* s);
+/* Sorts 32-bit offsets into the pool by the names they designate, without regard to case
+ * (multibyte-aware under a multibyte code page); the comparison takes the pool as its first
+ * argument. */
+void QWAPI ob_sort_pool_names(obthis* s, const OB_CONPOOL* pool, unsigned long* offsets, unsigned long count);
+int QWAPI ob_field_sort_compare(void* pool, void* a, void* b);
 /* Declares an item of the enumeration being declared: 1, or 0 when the name is refused. Without
  * an explicit value an item takes its position among the items declared so far. */
 long QWAPI ob_enum_entry_decl(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
@@ -578,10 +636,10 @@ long QWAPI ob_group_post_load_classes(obthis* s, OB_GROUP* group, const char* en
 long QWAPI ob_resolve_inherited_classes(obthis* s, OB_GROUP* group);
 /* The runtime classes of the group's classes. */
 void QWAPI ob_bind_group_routine_tables(obthis* s, OB_GROUP* group, const char* entry, const char* library);
-/* Clean-up of class entries: cached type information of a group leaving a session, the
- * out-of-line values of the instance images (when a group structure is deleted), cached routine
- * words of the prototypes, the p-code of every class's routine list. */
-void QWAPI ob_free_group_type_cache(obthis* s, OB_GROUP* group);
+/* Clean-up of class entries: the reflection layer's caches of every present class (a group
+ * leaving a session), the out-of-line values of the instance images (when a group structure is
+ * deleted), cached routine words of the prototypes, the p-code of every class's routine list. */
+void QWAPI ob_free_group_class_caches(obthis* s, OB_GROUP* group);
 void QWAPI ob_del_instance_image_ptrs(obthis* s, OB_GROUP* group);
 void QWAPI ob_reset_group_proto_cache(obthis* s, OB_GROUP* group);
 void QWAPI ob_clear_routlist_pcode(obthis* s, OB_GROUP* group);

@@ -5,6 +5,7 @@
 // Relies on the typedef tables, class resolution, the lineage of a class and the routine lists.
 #include "objects/types/types.h"
 #include "objects/types/class_chain.h"
+#include "objects/instances/rtinst.h"
 
 #include <string.h>
 
@@ -234,6 +235,19 @@ bool dispatch_tables(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, int dept
 }  // namespace
 
 QW_EXTERN_C_BEGIN
+
+void* QWAPI ob_get_func_vtable_entry(OB_RTINST* instance, unsigned long vtable_id)
+{
+    try {
+        OB_RUNTIME_CLASS* cls = nullptr;
+        if (!instance || instance->getClassRef(&cls) != 0 || !cls || !cls->native_table ||
+            vtable_id >= cls->native_slots)
+            return nullptr;
+        return cls->native_table[vtable_id];
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 long QWAPI ob_build_proto_vtable(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry)
 {

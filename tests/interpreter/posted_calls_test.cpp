@@ -118,6 +118,33 @@ TEST_F(PostedCalls, RunWhenTheQueueTakesThemWithCopiesOfTheArguments)
     EXPECT_EQ(drain(), 0);
 }
 
+// The posted call without an object of a class's routine: queued through the runtime class's
+// posted invoke (1); a post the session cannot queue raises its error and answers 0.
+TEST_F(PostedCalls, APostedCallWithoutAnObjectGoesThroughTheRuntimeClass)
+{
+    OT_DATA_NODE variable = {5, OT_FLAGS_INLINE32, L};
+    char text[] = "simple";
+    OT_DATA_NODE args[] = {
+        {7, OT_FLAGS_INLINE32, L},
+        {reinterpret_cast<unsigned long>(text), OT_FLAGS_APART | OT_PASS_READONLY, S},
+        {reinterpret_cast<unsigned long>(ot_build_simple_refpak(s(), &variable, OB_NO_GROUP)), OT_PASS_BYREF, L}};
+    EXPECT_EQ(ot_post_call(s(), runtime_class, 0, 3, args), 1);
+    EXPECT_EQ(g_taken.runs, 0);
+    EXPECT_EQ(drain(), 1);
+    EXPECT_EQ(g_taken.runs, 1);
+    EXPECT_EQ(g_taken.number, 7u);
+    EXPECT_EQ(g_taken.text, "simple");
+    EXPECT_EQ(ot_post_call(s(), nullptr, 0, 3, args), 0) << "no runtime class";
+
+    RaisedErrors errors;
+    RT_HOOKS rows = rt_hooks();
+    rows.post_call = nullptr;
+    HookScope scope(rows);
+    EXPECT_EQ(ot_post_call(s(), runtime_class, 0, 3, args), 0);
+    EXPECT_EQ(errors.take_number(), rt_normalize_error_id(s(), 20521));
+    EXPECT_EQ(drain(), 0);
+}
+
 TEST_F(PostedCalls, WithoutTheSessionsRowThePostFails)
 {
     RT_HOOKS rows = rt_hooks();

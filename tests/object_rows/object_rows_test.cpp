@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <stdio.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -514,6 +516,252 @@ TEST_F(ObjectRows, ToolsFindARoutineByTypeNamesAndAskAboutDescent)
     EXPECT_EQ(ob_get_class_entry_source(s, group, 0x8002, &length), nullptr);
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(ob_set_class_entry_source(s, group, 0xC000, nullptr, 0), 0) << "no class";
+}
+
+// n_derived (group n_derived) descends from n_base of group n_base through an indirect slot; n_base
+// holds the structure s_inner declared within it and descends from nonvisualobject.
+TEST_F(ObjectRows, ATypeNameIsSeenFromAClassThroughItsAncestors)
+{
+    sctest::DllSession s(0);
+    qwlib::Typedef base;
+    base.cls("n_base", 0x8000).super(qwlib::kSysNonVisual);
+    base.cls("s_inner", 0x8001).super(16482).slot().nested = 0x8000;
+    qwlib::assign_vtables(base, &qwlib::system_typedef());
+    qwlib::Group gb("n_base");
+    gb.glbsyms.push_back({"n_base", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+    gb.tail = qwlib::tables(qwlib::SymBlock(), base);
+    qwlib::Typedef derived;
+    derived.indirect("n_base", 0x8000, 1);
+    derived.cls("n_derived", 0x8001).super(0x8000);
+    qwlib::Group gd("n_derived");
+    gd.glbsyms.push_back({"n_derived", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+    gd.glbsyms.push_back({"n_base", 0xFFFF, 0, 0, qwlib::kRefClass});
+    gd.tail = qwlib::tables(qwlib::SymBlock(), derived);
+    qwlib::Library lib;
+    lib.add("n_base.udo", gb.serialize());
+    lib.add("n_derived.udo", gd.serialize());
+    const std::string path = write(lib, "ancestors.qwl");
+    const char* names[] = {sctest::runtime_library(), path.c_str()};
+    ASSERT_EQ(ob_set_liblist(s, names, 2), 1);
+    s.get()->mode = OB_MODE_RUNTIME;
+    ASSERT_TRUE(s.open_system_types());
+    OB_GROUP* from = ob_loader_find_group(s, path.c_str(), "n_derived.udo", OB_LOCK_NONE, 0);
+    OB_GROUP* up = ob_loader_find_group(s, path.c_str(), "n_base.udo", OB_LOCK_NONE, 0);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(up, nullptr);
+
+    const struct {
+        const char* name;
+        unsigned short id;
+        OB_GROUP* where;
+    } cases[] = {
+        {"n_derived", 0x8001, from},
+        {"S_INNER", 0x8001, up},  // only the Super's group has it
+        {"n_base", 0x8000, up},   // here an indirect reference, passed over for the declaration
+        {"structure", OB_NO_CLASS, from},  // the walk stops at the system type group
+        {"n_nothing", OB_NO_CLASS, from},
+    };
+    for (const auto& c : cases) {
+        OB_GROUP* g = from;
+        EXPECT_EQ(ob_type_reference_in_ancestors(s, &g, 0x8001, c.name), c.id) << c.name;
+        EXPECT_EQ(g, c.where) << c.name;
+    }
+    OB_GROUP* system = s.get()->system_group;
+    EXPECT_EQ(ob_type_reference_in_ancestors(s, &system, qwlib::kSysNonVisual, "nonvisualobject"), OB_NO_CLASS);
+    OB_GROUP* none = nullptr;
+    EXPECT_EQ(ob_type_reference_in_ancestors(s, &none, 0x8001, "n_base"), OB_NO_CLASS);
+}
+
+// The compiler's entries on a loaded group: a class's members start again, its declared
+// prototypes are processed into it, and an enumeration's items are attached sorted by name.
+TEST_F(ObjectRows, TheCompilersDeclarationEntries)
+{
+    sctest::DllSession s(0);
+    qwlib::Typedef t;
+    t.cls("n_decl", 0x8000).super(qwlib::kSysNonVisual).field("ii_old", OT_TYPE_INT);
+    t.enumeration("e_letters", 0x8001, {});
+    const std::string path = on_system_classes(s, "n_decl", t);
+    OB_GROUP* group = ob_loader_find_group(s, path.c_str(), "n_decl.udo", OB_LOCK_NONE, 0);
+    ASSERT_NE(group, nullptr);
+    unsigned short type = 0, flags = 0;
+    ASSERT_NE(ob_type_field_search(s, group, 0x8000, "ii_old", &type, &flags), 0xFFFF);
+
+    // Without a lookup: the fields start empty and the workspace's declarations go.
+    unsigned long st = 9;
+    ob_type_proto_decl(s, group, 0x8000, "of_dropped", 0, OT_TYPE_LONG, OB_NO_INDEX, nullptr, 0, 0, nullptr,
+                       nullptr, 0, 0, 0, 0, 0, 0xFFFF, 0, nullptr, 0, &st);
+    ASSERT_EQ(st, 0u);
+    OB_LOOKUP* fields = ob_type_init_process(s, group, 0x8000, nullptr);
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(ob_type_field_search(s, group, 0x8000, "ii_old", &type, &flags), 0xFFFF);
+    EXPECT_EQ(ob_type_init_process(s, group, 0xC000, nullptr), nullptr) << "no class";
+    ob_type_proto_decl(s, group, 0x8000, "of_kept", 0, OT_TYPE_LONG, OB_NO_INDEX, nullptr, 0, 0, nullptr, nullptr,
+                       0, 0, 0, 0, 0, 0xFFFF, 0, nullptr, 0, &st);
+    ASSERT_EQ(ob_type_decl_process(s, group, 0x8000), 1);
+    OB_GROUP* g = group;
+    unsigned short id = 0x8000;
+    const OB_CLASS_ENTRY* e = ob_get_class_entry(s, &g, &id);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->record->protos, 1);
+    const OB_CONPOOL* pool = group->typedefs->conpool;
+    EXPECT_STREQ(reinterpret_cast<const char*>(pool->data + (e->protos[0].name & OB_CONST_OFFSET_MASK)), "of_kept");
+    EXPECT_EQ(ob_type_decl_process(s, group, 0xC000), 0);
+
+    // With a lookup: it is answered as it is, and the enumeration being declared starts again.
+    EXPECT_EQ(ob_enum_entry_decl(s, group, 0x8001, "dropped", 0, 0), 1);
+    EXPECT_EQ(ob_type_init_process(s, group, 0x8000, fields), fields);
+    for (const char* name : {"Charlie", "alpha", "delta"})
+        ASSERT_EQ(ob_enum_entry_decl(s, group, 0x8001, name, 0, 0), 1) << name;
+    ASSERT_EQ(ob_enum_entry_decl(s, group, 0x8001, "Bravo", 1, 7), 1);
+    ob_enum_decl_process(s, group, 0x8001);
+    unsigned long count = 0;
+    OB_ENUM_INFO* items = ob_get_type_enum_info(s, group, 0x8001, &count);
+    Strings listed;
+    for (unsigned long i = 0; items && i < count; ++i)
+        listed.push_back(std::string(items[i].name) + "=" + std::to_string(items[i].value));
+    EXPECT_EQ(listed, (Strings{"alpha=1", "Bravo=7", "Charlie=0", "delta=2"}))
+        << "by name without regard to case; positions counted from the new start";
+    ob_free_memory(s, items);
+}
+
+// n_kid (0x8001) on the root n_super (0x8000, of_one): of_two(int) and of_tick, a function of a
+// system library; the events ue_local (Local) and ue_plain. The vtable ids follow the builder's
+// declarations: of_one 0, then n_kid's new rows 1 to 4 in declaration order.
+TEST_F(ObjectRows, AClassesPrototypesAreListedAsRowsAndOneIsAdded)
+{
+    sctest::DllSession s(0);
+    qwlib::Typedef t;
+    t.cls("n_super", 0x8000).function("of_one", OT_TYPE_LONG).code("SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0");
+    qwlib::ClassBuilder kid = t.cls("n_kid", 0x8001);
+    kid.super(0x8000)
+        .function("of_two", OT_TYPE_STRING)
+        .arg("ai_n", OT_TYPE_INT)
+        .code("SM_RETURN 0 0")
+        .function("of_tick", OT_TYPE_ULONG)
+        .sysdll("kernel32.dll", "GetTickCount")
+        .event("ue_local", qwlib::kNoEvent)
+        .code("SM_RETURN 0 0");
+    kid.slot().body.protos.back().flags2 |= 2;  // Local
+    kid.event("ue_plain", qwlib::kNoEvent).code("SM_RETURN 0 0");
+    qwlib::assign_vtables(t);
+    qwlib::Group g("n_kid");
+    g.glbsyms.push_back({"n_kid", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library lib;
+    lib.add("n_kid.udo", g.serialize());
+    const std::string path = write(lib, "protos.qwl");
+    const char* names[] = {path.c_str()};
+    ASSERT_EQ(ob_set_liblist(s, names, 1), 1);
+    s.get()->mode = OB_MODE_RUNTIME;
+    OB_GROUP* group = ob_loader_find_group(s, path.c_str(), "n_kid.udo", OB_LOCK_NONE, 0);
+    ASSERT_NE(group, nullptr);
+
+    // Each row as: class id, prototype, vtable id, event, name, class name, library, rpc, event id,
+    // return type, argument count (and the first argument's type).
+    const auto rows_of = [&](auto list, unsigned long which, long ancestors, long local_only) {
+        unsigned long count = 99, error = 9;
+        OB_PROTO_NAME_ROW* rows = list(s, group, 0x8001, which, ancestors, local_only, &count, &error);
+        EXPECT_EQ(error, 0u);
+        Strings out;
+        char line[200];
+        for (unsigned long i = 0; rows && i < count; ++i) {
+            const OB_PROTO_NAME_ROW& r = rows[i];
+            EXPECT_EQ(r.group_id, group->id);
+            snprintf(line, sizeof line, "%04x %u %u %lu %s %s %lu %lu %04x %u %lu%s", r.class_id, r.proto, r.vtable_id,
+                     r.event, r.name, r.class_name, r.library, r.rpc, r.event_id, r.ret_type, r.arg_count,
+                     r.args ? (r.args[0].type == OT_TYPE_INT ? " int" : " ?") : "");
+            out.push_back(line);
+        }
+        ob_free_memory(s, rows);
+        return out;
+    };
+    EXPECT_EQ(rows_of(ob_get_type_proto_names, 0, 1, 0),
+              (Strings{"8000 0 0 0 of_one n_super 0 0 ffff 2 0", "8001 0 1 0 of_two n_kid 0 0 ffff 6 1 int",
+                       "8001 1 2 0 of_tick n_kid 1 0 ffff 10 0"}))
+        << "functions with the Super's first";
+    EXPECT_EQ(rows_of(ob_get_type_proto_names, 1, 1, 1), (Strings{"8001 2 3 1 +ue_local n_kid 0 0 ffff 0 0"}))
+        << "events marked Local";
+    EXPECT_EQ(rows_of(ob_get_type_proto_names, 2, 0, 0).size(), 4u) << "the class's own, both kinds";
+    EXPECT_EQ(rows_of(ob_get_type_proto_names_for_ide, 0, 1, 0),
+              (Strings{"8000 0 0 0 of_one n_super 0 0 ffff 2 0", "8001 0 1 0 of_two n_kid 0 0 ffff 6 1 int"}))
+        << "without the class's own library functions";
+    unsigned long count = 9, error = 0;
+    EXPECT_EQ(ob_get_type_proto_names(s, group, 0xC000, 2, 1, 0, &count, &error), nullptr);
+    EXPECT_EQ(error, 1u);
+    EXPECT_EQ(count, 0u);
+
+    // A prototype added to the processed class takes the next index and a new vtable row.
+    unsigned long st = 9;
+    EXPECT_EQ(ob_type_proto_add(s, group, 0x8001, "of_added", 0, OT_TYPE_LONG, OB_NO_INDEX, nullptr, 0, 0, nullptr,
+                                nullptr, 0, 0, 0, 0, 0, 0xFFFF, 0, nullptr, 0, &st),
+              4);
+    EXPECT_EQ(st, 0u);
+    const Strings functions = rows_of(ob_get_type_proto_names, 0, 0, 0);
+    ASSERT_EQ(functions.size(), 3u);
+    EXPECT_EQ(functions[2], "8001 4 5 0 of_added n_kid 0 0 ffff 2 0");
+    EXPECT_EQ(ob_type_proto_add(s, group, 0x8001, "OF_ADDED", 0, OT_TYPE_LONG, OB_NO_INDEX, nullptr, 0, 0, nullptr,
+                                nullptr, 0, 0, 0, 0, 0, 0xFFFF, 0, nullptr, 0, &st),
+              0xFFFF);
+    EXPECT_EQ(st, 1u) << "an equal prototype is there";
+    EXPECT_EQ(rows_of(ob_get_type_proto_names, 2, 0, 0).size(), 5u);
+    EXPECT_EQ(ob_type_proto_add(s, group, 0xC000, "of_x", 0, OT_TYPE_LONG, OB_NO_INDEX, nullptr, 0, 0, nullptr,
+                                nullptr, 0, 0, 0, 0, 0, 0xFFFF, 0, nullptr, 0, &st),
+              0xFFFF);
+    EXPECT_EQ(st, 2u);
+}
+
+// Global functions of one library that is not on the list: the library is entered as an outside
+// one, and its function entries are listed.
+TEST_F(ObjectRows, AGlobalFunctionIsFoundInOneLibrary)
+{
+    sctest::DllSession s(0);
+    const auto function_group = [](const std::string& name, unsigned short index) {
+        qwlib::Typedef t;
+        t.cls(name, 0x8000).super(qwlib::kSysNonVisual);
+        qwlib::assign_vtables(t, &qwlib::system_typedef());
+        qwlib::Group g(name);
+        g.glbsyms.push_back({name, 0xFFFF, 0x8000, index, qwlib::kDeclFunction});
+        g.tail = qwlib::tables(qwlib::SymBlock(), t);
+        return g.serialize();
+    };
+    qwlib::Library lib;
+    lib.add("f_twice.fun", function_group("f_twice", 3));
+    lib.add("f_other.fun", function_group("f_other", 0));
+    lib.add("w_main.win", text_bytes("not a group"));
+    const std::string path = write(lib, "functions.qwl");
+    const char* names[] = {sctest::runtime_library()};
+    ASSERT_EQ(ob_set_liblist(s, names, 1), 1);
+    s.get()->mode = OB_MODE_RUNTIME;
+    ASSERT_TRUE(s.open_system_types());
+
+    long count = 0;
+    char** found = ob_get_global_func_names_in_lib(s, path.c_str(), &count);
+    Strings listed(found, found + count);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (Strings{"f_other.fun", "f_twice.fun"}));
+    ob_free_memory(s, found);
+
+    long group_id = 0, status = 9;
+    unsigned short class_id = 0;
+    EXPECT_EQ(ob_global_func_search_in_lib(s, "F_TWICE", path.c_str(), &group_id, &class_id, &status), 3);
+    EXPECT_EQ(class_id, 0x8000);
+    EXPECT_EQ(status, 1);
+    ASSERT_GE(group_id, 0);
+    EXPECT_STREQ(ob_get_group_name(s, static_cast<unsigned short>(group_id)), "f_twice");
+    const LibraryListEntry* entered = ob_find_liblist_entry(s, path.c_str(), s.get()->liblist);
+    ASSERT_NE(entered, nullptr);
+    EXPECT_EQ(entered->kind, OB_LIB_OUTSIDE);
+    long global = 0;
+    unsigned short word = 0;
+    EXPECT_EQ(ob_global_func_decl_search(s, "f_twice", &global, &word), 0xFFFF)
+        << "the list's own searches pass an outside library over";
+
+    EXPECT_EQ(ob_global_func_search_in_lib(s, "f_absent", path.c_str(), &group_id, &class_id, &status), 0xFFFF);
+    EXPECT_EQ(group_id, -1);
+    EXPECT_EQ(class_id, OB_NO_CLASS);
+    EXPECT_EQ(status, 1) << "the library could be looked into";
+    EXPECT_EQ(ob_get_global_func_names_in_lib(s, (folder + "none.qwl").c_str(), &count), nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(ObjectRows, StructuresCompareByTheirFieldsAndOtherObjectsByIdentity)

@@ -729,6 +729,37 @@ TEST_F(Reflection, ADefinitionHeldAfterTheRecordsEndReadsNull)
     EXPECT_EQ(name_of(find_class("n_user")), "app`n_user");
 }
 
+// The class manager drops what reflection cached for a class entry when the class goes, alone or
+// with its group, so that no later entry at the same address is handed the old definitions. The
+// test plants the row the wiring fills with the same call.
+TEST_F(Reflection, TheCachesOfAClassGoWithTheClass)
+{
+    OB_SESSION_HOOKS hooks = ob_session_hooks();
+    hooks.free_class_caches = [](obthis* session, const OB_CLASS_ENTRY* entry) {
+        ob_free_class_typeinfo_caches(session, entry);
+    };
+    const OB_SESSION_HOOKS saved = ob_exchange_session_hooks(hooks);
+    const auto entry_of = [&](unsigned short id) {
+        OB_GROUP* g = group;
+        return ob_get_class_entry(s(), &g, &id);
+    };
+    const OB_CLASS_ENTRY* child = entry_of(kChild);
+    const OB_CLASS_ENTRY* user = entry_of(kUser);
+    for (const char* name : {"n_child", "n_user"})
+        EXPECT_GT(call(ClassDef_GetNumVariables, find_class(name)).node.data, 0u) << name;
+    OB_TYPEINFO_SESSION* record = ob_get_typeinfo_session(s(), nullptr, 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->caches.count(child), 1u);
+    EXPECT_EQ(record->caches.count(user), 1u);
+
+    ASSERT_EQ(ob_type_delete(s(), group, kChild), 1);
+    EXPECT_EQ(record->caches.count(child), 0u);
+    EXPECT_EQ(record->caches.count(user), 1u) << "the other classes keep theirs";
+    ob_free_group_class_caches(s(), group);
+    EXPECT_EQ(record->caches.count(user), 0u) << "a group's release takes every class's";
+    ob_exchange_session_hooks(saved);
+}
+
 TEST_F(Reflection, ScriptObjectsReleaseTheirDefinitionsAndGroupLocks)
 {
     OB_GROUP_ENTRY* entry = ob_group_entry(s(), group->id);

@@ -154,6 +154,35 @@ TEST_F(MachineCode, ACallFromPcodeRunsTheGridEnginesEntry)
     EXPECT_EQ(reinterpret_cast<void*>(row->cache.load()), reinterpret_cast<void*>(GetProcAddress(engine, "RF_RowCount")));
 }
 
+// The entry an instance's class table holds for a routine is the one the group's registration
+// export hands out for that class and routine; nothing past the table.
+TEST_F(MachineCode, AFunctionsVtableEntryIsItsClassTablesRow)
+{
+    OB_RTINST* grid = system_object(kGridControl);
+    ASSERT_NE(grid, nullptr);
+    const VTABLE_INFO* info = nullptr;
+    getVtableInfo__typedef(session, 7, &info);
+    ASSERT_NE(info, nullptr);
+    const VTABLE_INFO_CLASS* entry = nullptr;
+    for (unsigned i = 0; i < 177 && !entry; ++i)
+        if (info->classes[i].class_code == kGridControl)
+            entry = &info->classes[i];
+    ASSERT_NE(entry, nullptr);
+    void* handed_out = nullptr;
+    for (unsigned long r = entry->first; r < entry->end; ++r) {
+        VTABLE_INFO_ENTRY row;
+        memcpy(&row, &info->rows[r], sizeof row);
+        if (row.routine == 335)
+            handed_out = reinterpret_cast<void*>(row.implementation);
+    }
+    ASSERT_NE(handed_out, nullptr);
+    EXPECT_EQ(ob_get_func_vtable_entry(grid, 335), handed_out) << "RowCount";
+    OB_RUNTIME_CLASS* cls = nullptr;
+    ASSERT_EQ(grid->getClassRef(&cls), 0);
+    EXPECT_EQ(ob_get_func_vtable_entry(grid, cls->native_slots), nullptr) << "past the table";
+    EXPECT_EQ(ob_get_func_vtable_entry(nullptr, 335), nullptr);
+}
+
 TEST_F(MachineCode, AChildGridRoutineReachesTheGridBeneathIt)
 {
     // A child grid object (as GetChild makes one) has no window of its own: its routines reach the
@@ -334,6 +363,11 @@ TEST(PcodeSession, GetsNoNativeTables)
     sctest::DllSession session{0};
     ASSERT_TRUE(session.open_system_types());
     EXPECT_EQ(session.get()->module_groups->count, 0);
+    session.run_with_runtime_library();
+    OB_RTINST* grid = nullptr;
+    ASSERT_EQ(ob_instantiate_system_object(session, kGridControl, &grid), 0);
+    EXPECT_EQ(ob_get_func_vtable_entry(grid, 335), nullptr) << "a p-code class has no table";
+    ob_destroy_obinst(session, grid);
 }
 
 }  // namespace

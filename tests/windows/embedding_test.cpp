@@ -13,6 +13,7 @@
 #include "windows/launch/run_cycle.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/box_answer.h"
+#include "tests/support/routine_call.h"
 
 namespace windowstest {
 namespace {
@@ -262,6 +263,33 @@ TEST_F(Embedding, HelpersRunTheirOpenEventOnTheirOwnThreadAndAreKeptByName)
     EXPECT_TRUE(wait_for([this] { return qw::windows::init_use_count() == base_uses + 1; })) << qw::windows::init_use_count();
     ob_deactivate_session(last, 1);
     EXPECT_TRUE(wait_for([this] { return qw::windows::init_use_count() == base_uses; })) << qw::windows::init_use_count();
+}
+
+// The export built-in starts the helper "beep" from beep.qwl in the folder of the session's
+// executable, through the shipped wiring's row, and answers the long 0.
+TEST_F(Embedding, TheExportBuiltInStartsTheBeepHelperBesideTheExecutable)
+{
+    const std::string folder = temp_library("beep\\");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string beep = folder + "beep.qwl";
+    qwlib::Library lib;
+    lib.add("beep.apl", qwlib::application_group("beep").serialize());
+    ASSERT_TRUE(lib.write_file(beep));
+    obthis* s = host->s;
+    ob_free_memory(s, s->exe_file);
+    s->exe_file = qwstg_strdup(s->storage, (folder + "host.exe").c_str(), s->session_pool);
+
+    const OT_RETURN_VAL answer = qwt::call_routine(s, rt_debug_export, nullptr);
+    EXPECT_EQ(answer.node.type, OT_TYPE_LONG);
+    EXPECT_EQ(answer.node.data, 0u);
+    EXPECT_EQ(qw::windows::helper_count(), 1);
+    EXPECT_TRUE(wait_for([this] { return count_of(trace(), "Executing event OPEN for class BEEP") == 1; }))
+        << trace();
+
+    FN_TerminateHelperApps();
+    EXPECT_TRUE(wait_for([this] { return qw::windows::init_use_count() == base_uses; }));
+    DeleteFileA(beep.c_str());
+    RemoveDirectoryA(folder.c_str());
 }
 
 TEST_F(Embedding, AHelperThatCannotStartAnswersNullWithItsStatus)
