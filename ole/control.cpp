@@ -843,12 +843,20 @@ long Control::LinkItem(obthis* s, char** out)
 {
     *out = nullptr;
     std::string text;
-    if (link) {
+    // The object is asked itself, as the links dialogs ask it: an object made by its class that
+    // answers IOleLink is a link too, though the control took it in as embedded.
+    IOleLink* held = link;
+    if (held)
+        held->AddRef();
+    else if (!object || FAILED(object->QueryInterface(IID_IOleLink, reinterpret_cast<void**>(&held))))
+        held = nullptr;
+    if (held) {
         LPOLESTR name = nullptr;
-        if (SUCCEEDED(link->GetSourceDisplayName(&name)) && name) {
+        if (SUCCEEDED(held->GetSourceDisplayName(&name)) && name) {
             text = AnsiText(name);
             CoTaskMemFree(name);
         }
+        held->Release();
     }
     *out = SessionString(s, text.c_str());
     return *out ? 0 : kCtlLinkText;

@@ -457,9 +457,18 @@ long Control::ClipboardCut()
     return r;
 }
 
-// An embedded object or a link from the clipboard; a link gets no host names.
+// An embedded object or a link from the clipboard; a link gets no host names. A clipboard that
+// cannot make one is answered before the control is cleared, so a failed paste keeps the object.
 static long Paste(Control* c, bool as_link)
 {
+    IDataObject* clip = nullptr;
+    if (FAILED(OleGetClipboard(&clip)) || !clip)
+        return kCtlClipboardUnreadable;
+    const HRESULT query = as_link ? OleQueryLinkFromData(clip) : OleQueryCreateFromData(clip);
+    const bool can = as_link ? query == S_OK : SUCCEEDED(query) && query != S_FALSE;  // a static object pastes
+    clip->Release();
+    if (!can)
+        return kCtlCannotPaste;
     c->Clear(true);
     const long r = c->PasteFromClipboard(as_link);
     if (r != 0)

@@ -704,8 +704,12 @@ void InitInsertControl(HWND page, DialogState* state)
     if (!g_default_control_bitmap) {
         if (auto* record = static_cast<BitmapRecord*>(QWROI_GetBitmapInfo(32337, state->resources))) {
             RECT size = {};
-            g_default_control_bitmap = MakeBitmap(record->Dib(), &size, GetSysColor(COLOR_WINDOW));
+            HBITMAP made = MakeBitmap(record->Dib(), &size, GetSysColor(COLOR_WINDOW));
             GlobalFree(record);
+            // Once per process, though dialogs of two threads may load it at once.
+            if (made && InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&g_default_control_bitmap),
+                                                          made, nullptr) != nullptr)
+                DeleteObject(made);
         }
     }
     FillInsertControlList(page, state->record->exclusions, state->record->exclusion_count);

@@ -505,6 +505,16 @@ TEST_F(AutomationServer, RegistryScriptAndTypeLibrary)
     Bstr nowhere(L"c:\\no\\such\\folder\\x.reg");
     session_->WriteRegistryScript(clsid.b, name.b, prog.b, 1, 0, description.b, nowhere.b, &result);
     EXPECT_EQ(result, -3);
+    // A script whose writes fail (bin/full_disk.reg, a link the test fixture makes to the system's
+    // always-full device, where every write fails for want of space): -4. The script then deletes
+    // what it wrote, which Wine refuses for a device, so the link stays for the fixture to remove.
+    char bin[MAX_PATH];
+    GetModuleFileNameA(nullptr, bin, sizeof bin);
+    *strrchr(bin, '\\') = 0;
+    const std::string full = std::string(bin) + "\\full_disk.reg";
+    Bstr refusing(Wide(full).c_str());
+    session_->WriteRegistryScript(clsid.b, name.b, prog.b, 1, 0, description.b, refusing.b, &result);
+    EXPECT_EQ(result, -4);
 
     // The type library needs an instance of the class: the session's own list again.
     Bstr real(Wide(LibraryPath()).c_str());
@@ -531,6 +541,9 @@ TEST_F(AutomationServer, RegistryScriptAndTypeLibrary)
                                            "\\1.0]\r\n@=\"Type Library for Probe server\"\r\n"
                                            "[HKEY_CLASSES_ROOT\\TypeLib\\" + kLibraryId + "\\1.0\\409\\Win32]\r\n@=\"" +
                                            doubled + "\"\r\n");
+    session_->WriteTypeLibrary(clsid.b, name.b, 0, 1033, 1, 0, description.b, 0, help.b, library_id.b, library_file.b,
+                               refusing.b, &result);
+    EXPECT_EQ(result, -4) << "the registration lines cannot be written";
 
     ITypeLib* made = nullptr;
     ASSERT_EQ(LoadTypeLibEx(Wide(library).c_str(), REGKIND_NONE, &made), S_OK);

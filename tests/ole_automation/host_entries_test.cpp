@@ -557,28 +557,35 @@ TEST_F(HostEntries, TheAdoBuiltInsMoveARecordsetIntoAResultSetAndBack)
     EXPECT_EQ(IntOf(c), -1) << "a GUID column has no type to copy";
     EXPECT_EQ(ob_get_field_data(vm_, copy, 1)->data, reinterpret_cast<unsigned long>(copied)) << "kept";
 
-    // The copy's recordset handed to the dictionary's oleObject, which then reads it.
+    // Each bridge's recordset handed to the dictionary's oleObject, which then reads it: the
+    // stand-in's two rows, the copy's one.
     OT_DATA_NODE target = ObjectNode(not_a_recordset);
     OT_REFPAK* pack = ot_build_simple_refpak(vm_, &target, 0xFFFF);
     const OT_DATA_NODE by_ref = {reinterpret_cast<unsigned long>(pack),
                                  static_cast<unsigned short>(OT_FLAGS_INLINE32 | OT_PASS_BYREF), OT_TYPE_ANY};
-    c = CallOn(vm_, copy, QWADO_GetRecordSet, {by_ref});
-    EXPECT_EQ(c.answer, 1);
-    EXPECT_EQ(IntOf(c), 1);
     OT_DATA_NODE pointer = {0, OT_FLAGS_INLINE32, OT_TYPE_ULONG};
     OT_REFPAK* pointer_pack = ot_build_simple_refpak(vm_, &pointer, 0xFFFF);
     const OT_DATA_NODE pointer_ref = {reinterpret_cast<unsigned long>(pointer_pack),
                                       static_cast<unsigned short>(OT_FLAGS_INLINE32 | OT_PASS_BYREF), OT_TYPE_ULONG};
-    EXPECT_EQ(IntOf(CallOn(vm_, not_a_recordset, QWROI_DispatchersysGetNativePointer, {pointer_ref})), 0);
-    IDispatch* now = nullptr;
-    ASSERT_NE(pointer.data, 0u);
-    ASSERT_EQ(reinterpret_cast<IUnknown*>(pointer.data)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&now)),
-              S_OK);
-    VARIANT count = Get(now, L"RecordCount");
-    EXPECT_EQ(count.vt, VT_I4);
-    EXPECT_EQ(count.lVal, 1);
-    now->Release();
-    EXPECT_EQ(IntOf(CallOn(vm_, not_a_recordset, QWROI_DispatchersysReleaseNativePointer, {pointer_ref})), 0);
+    const auto records_held = [&] {
+        long records = -1;
+        EXPECT_EQ(IntOf(CallOn(vm_, not_a_recordset, QWROI_DispatchersysGetNativePointer, {pointer_ref})), 0);
+        IDispatch* now = nullptr;
+        if (pointer.data &&
+            SUCCEEDED(reinterpret_cast<IUnknown*>(pointer.data)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&now)))) {
+            VARIANT count = Get(now, L"RecordCount");
+            records = count.vt == VT_I4 ? count.lVal : -2;
+            now->Release();
+        }
+        EXPECT_EQ(IntOf(CallOn(vm_, not_a_recordset, QWROI_DispatchersysReleaseNativePointer, {pointer_ref})), 0);
+        return records;
+    };
+    for (const auto& [bridge_of, records] : {std::pair{from, 2L}, std::pair{copy, 1L}}) {
+        c = CallOn(vm_, bridge_of, QWADO_GetRecordSet, {by_ref});
+        EXPECT_EQ(c.answer, 1);
+        EXPECT_EQ(IntOf(c), 1);
+        EXPECT_EQ(records_held(), records);
+    }
     ot_free_refpak(vm_, pointer_pack);
     ot_free_refpak(vm_, pack);
     EXPECT_EQ(CallOn(vm_, copy, QWADO_GetRecordSet, {{0, OT_FLAGS_APART | OT_FLAG_NULL, OT_TYPE_ANY}}).answer, 0);

@@ -266,10 +266,10 @@ TEST_F(DragDrop, TextOnTheClipboardCanBeNeitherPastedNorLinked)
     constexpr int kCannotPaste = static_cast<int>(0xF03FFFFFu);  // -4033, nothing there
     EXPECT_EQ(QWROI_ControlClipboardPasteLink(host.control), kCannotPaste);
     EXPECT_EQ(QWROI_ControlClipboardPaste(host.control), kCannotPaste);
-    // the paste cleared the control first
-    int has = 1;
+    // a paste that cannot be made is answered before the control is cleared: the object stays
+    int has = 0;
     QWROI_ControlHasBinary(host.control, &has);
-    EXPECT_EQ(has, 0);
+    EXPECT_EQ(has, 1);
     // nothing the Paste Special dialog could offer: no dialog
     HWND owner = host.site.frame;
     EXPECT_EQ(QWROI_ControlClipboardPasteSpecial(host.control, &owner), kCannotPaste);

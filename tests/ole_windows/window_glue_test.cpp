@@ -356,6 +356,280 @@ TEST_F(OleWindows, TheControlBuiltInsReachTheControlObject)
     EXPECT_EQ(fnOleDrag(rt.s, &stranger), -99);
 }
 
+// A by-reference argument and the variable behind it.
+class Variable {
+public:
+    Variable(obthis* s, unsigned short type) : s_(s), node_{0, OT_FLAGS_INLINE32, type}
+    {
+        pack_ = ot_build_simple_refpak(s, &node_, 0xFFFF);
+    }
+    ~Variable() { ot_free_refpak(s_, pack_); }
+    OT_DATA_NODE Arg() const
+    {
+        return {reinterpret_cast<unsigned long>(pack_), static_cast<unsigned short>(OT_FLAGS_INLINE32 | OT_PASS_BYREF),
+                node_.type};
+    }
+    OT_DATA_NODE* Target() const { return ot_refpak_target(s_, pack_); }
+    std::string Text() const
+    {
+        const auto* t = static_cast<const char*>(ot_node_ptr(Target()));
+        return t ? t : "<null>";
+    }
+    std::string Bytes() const
+    {
+        const auto* b = static_cast<const char*>(ot_node_ptr(Target()));
+        int32_t n = 0;
+        if (!b)
+            return "<null>";
+        memcpy(&n, b, sizeof n);
+        return std::string(b + sizeof n, static_cast<size_t>(n));
+    }
+
+private:
+    obthis* s_;
+    OT_DATA_NODE node_;
+    OT_REFPAK* pack_ = nullptr;
+};
+
+OT_DATA_NODE Blob(obthis* s, const std::string& bytes)
+{
+    void* blob = ob_alloc_blob(s, static_cast<unsigned long>(bytes.size()));
+    memcpy(static_cast<char*>(blob) + sizeof(int32_t), bytes.data(), bytes.size());
+    return {reinterpret_cast<unsigned long>(blob), OT_FLAGS_APART, OT_TYPE_BLOB};
+}
+OT_DATA_NODE NullText() { return {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), OT_TYPE_STRING}; }
+
+// The clipboard built-ins between two controls: a copy pastes the first control's object, with
+// its data, into the second; a cut empties the source, after which its copy finds nothing there
+// (-1); an embedded copy gives no link to paste (-1); Paste Special with an empty clipboard shows
+// no dialog (-1), and with the object on it shows the dialog, whose cancel answers 1.
+TEST_F(OleWindows, TheClipboardBuiltInsCarryAnObjectToAnotherControl)
+{
+    CTLDATA* ra = Create(kOleControl);
+    CTLDATA* rb = Create(kOleControl);
+    OB_RTINST* a = objects[0].get();
+    OB_RTINST* b = objects[1].get();
+    ASSERT_EQ(Insert(ControlOf(ra), QWS_PICTURE_PROGID), 0);
+    ASSERT_EQ(Insert(ControlOf(rb), QWS_CHART_PROGID), 0);
+    long handled = 0;
+    qwt::call_builtin(rt.s, QWROI_ControlsysSetDataString, {NullText(), Text(rt.s, "from a")}, a, &handled);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_EQ(Call(rt.s, fnPasteSpecial, {}, b).value, -1) << "nothing to paste: no dialog";
+
+    EXPECT_EQ(Call(rt.s, fnOLECopy, {}, a).value, 0);
+    EXPECT_EQ(Call(rt.s, fnOLEPaste, {}, b).value, 0);
+    char type[64] = {};
+    QWROI_ControlUserClassName(ControlOf(rb), type, sizeof type);
+    EXPECT_STREQ(type, QWS_PICTURE_TYPE);
+    Variable text(rt.s, OT_TYPE_STRING);
+    qwt::call_builtin(rt.s, QWROI_ControlsysGetDataString, {NullText(), text.Arg()}, b, &handled);
+    EXPECT_EQ(text.Text(), "from a") << "the object came with its data";
+    {
+        qwt::DialogWatchdog dog({}, IDCANCEL, 20000);
+        EXPECT_EQ(Call(rt.s, fnPasteSpecial, {}, b).value, 1) << "cancelled";
+        ASSERT_TRUE(dog.Wait());
+    }
+
+    EXPECT_EQ(Call(rt.s, fnPasteLink, {}, b).value, -1) << "an embedded copy is no link";
+    memset(type, 0, sizeof type);
+    QWROI_ControlUserClassName(ControlOf(rb), type, sizeof type);
+    EXPECT_STREQ(type, QWS_PICTURE_TYPE) << "a paste that cannot be made keeps the object";
+    EXPECT_EQ(Call(rt.s, fnOLECut, {}, a).value, 0);
+    int has = 1;
+    QWROI_ControlHasBinary(ControlOf(ra), &has);
+    EXPECT_EQ(has, 0) << "a cut empties the source";
+    EXPECT_EQ(Call(rt.s, fnOLECopy, {}, a).value, -1) << "nothing there";
+    EXPECT_EQ(Call(rt.s, fnOLECut, {}, a).value, -1);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+}
+
+// Save As into a file, which the control then holds as its document; once it lets go (Clear),
+// another control opens the file and names it, its data saved back there with Save reads in a
+// third control opened from the file. Activate runs the verb of its kind; Select answers 0.
+TEST_F(OleWindows, TheFileActivateAndSelectBuiltIns)
+{
+    CTLDATA* ra = Create(kOleControl);
+    Create(kOleControl);
+    Create(kOleControl);
+    OB_RTINST* a = objects[0].get();
+    OB_RTINST* b = objects[1].get();
+    OB_RTINST* c = objects[2].get();
+    ASSERT_EQ(Insert(ControlOf(ra), QWS_PICTURE_PROGID), 0);
+    char folder[MAX_PATH], saved[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    GetTempFileNameA(folder, "QWS", 0, saved);
+    DeleteFileA(saved);
+    long handled = 0;
+    const auto doc_file_name = [&](OB_RTINST* o) {
+        OT_RETURN_VAL name = qwt::call_builtin(rt.s, QWROI_ControlsysGetDocFileName, {}, o, &handled);
+        EXPECT_EQ(handled, 1);
+        return name.node.type == OT_TYPE_STRING ? std::string(static_cast<const char*>(ot_node_ptr(&name.node)))
+                                                : std::string("<not a string>");
+    };
+    EXPECT_EQ(doc_file_name(b), "") << "nothing opened yet";
+
+    EXPECT_EQ(Call(rt.s, fnOLESaveAs, {Text(rt.s, saved)}, a).value, 0);
+    EXPECT_EQ(Call(rt.s, fnOLEClear, {}, a).value, 0);
+    EXPECT_EQ(Call(rt.s, fnOpenOle, {Text(rt.s, saved)}, b).value, 0);
+    EXPECT_EQ(doc_file_name(b), saved);
+    qwt::call_builtin(rt.s, QWROI_ControlsysSetDataString, {NullText(), Text(rt.s, "saved in b")}, b, &handled);
+    EXPECT_EQ(Call(rt.s, fnOLESave, {}, b).value, 0);
+    EXPECT_EQ(Call(rt.s, fnOLEClear, {}, b).value, 0);
+    EXPECT_EQ(Call(rt.s, fnOpenOle, {Text(rt.s, saved)}, c).value, 0);
+    Variable text(rt.s, OT_TYPE_STRING);
+    qwt::call_builtin(rt.s, QWROI_ControlsysGetDataString, {NullText(), text.Arg()}, c, &handled);
+    EXPECT_EQ(text.Text(), "saved in b");
+    EXPECT_EQ(Call(rt.s, fnOLESave, {}, a).value, -1) << "no object";
+    EXPECT_EQ(Call(rt.s, fnOLEClear, {}, c).value, 0);
+
+    // Activate: the kinds 1 (show) and 4 (the primary verb) reach DoVerb as -1 and 0; a kind
+    // above the last is refused (-9).
+    ASSERT_EQ(Insert(ControlOf(ra), QWS_PICTURE_PROGID), 0);
+    const struct {
+        long kind;
+        short answer;
+        const char* logged;
+    } kinds[] = {{1, 0, "DoVerb -1"}, {4, 0, "DoVerb 0"}, {9, -9, nullptr}};
+    for (const auto& k : kinds) {
+        EXPECT_EQ(Call(rt.s, fnActivate, {Int(k.kind)}, a).value, k.answer) << k.kind;
+        if (k.logged) {
+            EXPECT_NE(ProbeLog(ControlOf(ra)).find(k.logged), std::string::npos) << k.kind << ProbeLog(ControlOf(ra));
+        }
+    }
+    EXPECT_TRUE(Call(rt.s, fnActivate, {Int(1, true)}, a).null);
+    EXPECT_EQ(Call(rt.s, fnSelectObject, {Int(1)}, a).value, 0);
+    EXPECT_EQ(Call(rt.s, fnSelectObject, {Int(0)}, a).value, 0);
+    DeleteFileA(saved);
+}
+
+// A link names its source: the link stand-in's source read by GetLinkItem; an embedded object has
+// none. UpdateLinksDialog on a link whose source cannot be updated shows the Link Connection
+// Invalid box (answered 0), on an embedded object no dialog (0), without object -1. LinkTo of a
+// missing file answers -1 and leaves the control empty.
+TEST_F(OleWindows, TheLinkBuiltIns)
+{
+    CTLDATA* rl = Create(kOleControl);
+    CTLDATA* re = Create(kOleControl);
+    OB_RTINST* linked = objects[0].get();
+    OB_RTINST* embedded = objects[1].get();
+    ASSERT_EQ(Insert(ControlOf(rl), QWS_LINK_PROGID), 0);
+    ASSERT_EQ(Insert(ControlOf(re), QWS_PICTURE_PROGID), 0);
+    IOleLink* link = qwt::control_object<IOleLink>(ControlOf(rl), IID_IOleLink);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(link->SetSourceDisplayName(L"C:\\data\\orders.qwd"), S_OK);
+    link->Release();
+    long handled = 0;
+    const auto link_item = [&](OB_RTINST* o) {
+        OT_RETURN_VAL item = qwt::call_builtin(rt.s, QWROI_ControlsysGetLinkItem, {}, o, &handled);
+        EXPECT_EQ(handled, 1);
+        return item.node.type == OT_TYPE_STRING ? std::string(static_cast<const char*>(ot_node_ptr(&item.node)))
+                                                : std::string("<not a string>");
+    };
+    EXPECT_EQ(link_item(linked), "C:\\data\\orders.qwd");
+    EXPECT_EQ(link_item(embedded), "");
+    const auto update = [&](OB_RTINST* o) {
+        return static_cast<short>(qwt::call_builtin(rt.s, QWROI_ControlsysUpdateLinksDialog, {}, o, &handled).node.data);
+    };
+    {
+        qwt::DialogWatchdog dog({}, IDCANCEL, 20000);
+        EXPECT_EQ(update(linked), 0);
+        ASSERT_TRUE(dog.Wait());
+        EXPECT_EQ(dog.Caption(), "Link Connection Invalid");
+    }
+    EXPECT_EQ(update(embedded), 0) << "nothing to update, no dialog";
+
+    char folder[MAX_PATH], missing[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    GetTempFileNameA(folder, "QWM", 0, missing);
+    DeleteFileA(missing);
+    EXPECT_EQ(Call(rt.s, fnLinkTo, {Text(rt.s, missing)}, embedded).value, -1);
+    int has = 1;
+    QWROI_ControlHasBinary(ControlOf(re), &has);
+    EXPECT_EQ(has, 0);
+    EXPECT_EQ(update(embedded), -1) << "no object";
+    EXPECT_TRUE(Call(rt.s, fnLinkTo, {NullText()}, embedded).null);
+}
+
+// The class's data built-ins: a text set in a format (null or empty: CF_TEXT; a name: the format
+// registered by it; a number) and read back; a blob likewise, read back as the stand-in hands its
+// data out (its bytes and a terminating zero); a format the object does not hand out reads -1; the
+// short class name. An object without a control object fails every one of them.
+TEST_F(OleWindows, TheClassDataBuiltInsSetAndReadTheObjectsData)
+{
+    CTLDATA* r = Create(kOleControl);
+    OB_RTINST* o = objects.back().get();
+    ASSERT_EQ(Insert(ControlOf(r), QWS_PICTURE_PROGID), 0);
+    const OT_DATA_NODE text_format = {CF_TEXT, OT_FLAGS_INLINE16, OT_TYPE_INT};
+    struct Case {
+        const char* what;
+        OT_DATA_NODE set_format, get_format;
+        short get_answer;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"null format", NullText(), NullText(), 0, "one"},
+        {"empty name", Text(rt.s, ""), text_format, 0, "two"},
+        {"format number 1", text_format, Text(rt.s, ""), 0, "three"},
+        {"a registered name", Text(rt.s, "QW Private Format"), Text(rt.s, "QW Private Format"), -1, nullptr},
+    };
+    const char* values[] = {"one", "two", "three", "four"};
+    long handled = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        OT_RETURN_VAL set = qwt::call_builtin(rt.s, QWROI_ControlsysSetDataString, {k.set_format, Text(rt.s, values[i])}, o, &handled);
+        EXPECT_EQ(static_cast<short>(set.node.data), 0) << k.what;
+        Variable text(rt.s, OT_TYPE_STRING);
+        OT_RETURN_VAL got = qwt::call_builtin(rt.s, QWROI_ControlsysGetDataString, {k.get_format, text.Arg()}, o, &handled);
+        EXPECT_EQ(static_cast<short>(got.node.data), k.get_answer) << k.what;
+        if (k.read) {
+            EXPECT_EQ(text.Text(), k.read) << k.what;
+        }
+    }
+    EXPECT_NE(ProbeLog(ControlOf(r)).find("SetData " + std::to_string(RegisterClipboardFormatA("QW Private Format"))),
+              std::string::npos);
+
+    OT_RETURN_VAL set = qwt::call_builtin(rt.s, QWROI_ControlsysSetDataBinary, {text_format, Blob(rt.s, "abc")}, o, &handled);
+    EXPECT_EQ(static_cast<short>(set.node.data), 0);
+    Variable blob(rt.s, OT_TYPE_BLOB);
+    OT_RETURN_VAL got = qwt::call_builtin(rt.s, QWROI_ControlsysGetDataBinary, {text_format, blob.Arg()}, o, &handled);
+    EXPECT_EQ(static_cast<short>(got.node.data), 0);
+    EXPECT_EQ(blob.Bytes(), std::string("abc\0", 4));
+    set = qwt::call_builtin(rt.s, QWROI_ControlsysSetDataBinary,
+                            {text_format, {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), OT_TYPE_BLOB}},
+                            o, &handled);
+    EXPECT_EQ(static_cast<short>(set.node.data), -1) << "a null blob";
+
+    OT_RETURN_VAL name = qwt::call_builtin(rt.s, QWROI_ControlsysGetClassShortName, {}, o, &handled);
+    EXPECT_EQ(handled, 1);
+    ASSERT_EQ(name.node.type, OT_TYPE_STRING);
+    EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&name.node)), QWS_PICTURE_TYPE);
+
+    QWROI_ControlClear(ControlOf(r));
+    Variable text(rt.s, OT_TYPE_STRING);
+    got = qwt::call_builtin(rt.s, QWROI_ControlsysGetDataString, {NullText(), text.Arg()}, o, &handled);
+    EXPECT_EQ(static_cast<short>(got.node.data), -1) << "no object";
+    set = qwt::call_builtin(rt.s, QWROI_ControlsysSetDataString, {NullText(), Text(rt.s, "x")}, o, &handled);
+    EXPECT_EQ(static_cast<short>(set.node.data), -1) << "no object";
+
+    FieldObject stranger(rt.s);
+    stranger.clear();
+    for (qwt::Builtin routine : {QWROI_ControlsysGetDataString, QWROI_ControlsysSetDataString,
+                                 QWROI_ControlsysGetDataBinary, QWROI_ControlsysSetDataBinary}) {
+        Variable v(rt.s, OT_TYPE_STRING);
+        qwt::call_builtin(rt.s, routine, {NullText(), v.Arg()}, &stranger, &handled);
+        EXPECT_EQ(handled, 0);
+    }
+    for (qwt::Builtin routine : {QWROI_ControlsysGetDocFileName, QWROI_ControlsysGetLinkItem,
+                                 QWROI_ControlsysUpdateLinksDialog, QWROI_ControlsysGetClassShortName}) {
+        qwt::call_builtin(rt.s, routine, {}, &stranger, &handled);
+        EXPECT_EQ(handled, 0);
+    }
+}
+
 // Save As is refused in a secured runtime session before anything is read: runtime error 20569.
 TEST_F(OleWindows, SaveAsIsRefusedInASecuredSession)
 {
