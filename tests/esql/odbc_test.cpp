@@ -428,9 +428,10 @@ TEST_P(Odbc, DynamicSqlThroughTheDescriptionArea)
     EXPECT_EQ(ob_get_int_field(s, da, RTDB_DA_INPUTS), 1);
     EXPECT_EQ(ob_get_int_field(s, da, RTDB_DA_OUTPUTS), 3);
     // The area's own arrays, as a script reads sqlda.outputparmtype[i]: three types (string,
-    // double, and the decimal column: text on SQLite), one input.
-    const long decimal_code = GetParam().postgres ? RTDB_PT_DECIMAL : RTDB_PT_STRING;
-    EXPECT_EQ(array_codes(da, RTDB_DA_OUTPUT_TYPES), (std::vector<long>{RTDB_PT_STRING, RTDB_PT_DOUBLE, decimal_code}));
+    // double, and the decimal column, which SQLite's driver describes as text of a declared
+    // DECIMAL), one input.
+    EXPECT_EQ(array_codes(da, RTDB_DA_OUTPUT_TYPES),
+              (std::vector<long>{RTDB_PT_STRING, RTDB_PT_DOUBLE, RTDB_PT_DECIMAL}));
     EXPECT_EQ(array_codes(da, RTDB_DA_INPUT_TYPES).size(), 1u);
 
     // SetDynamicParm(1, 7), OPEN ... USING DESCRIPTOR, FETCH ... USING DESCRIPTOR.
@@ -459,14 +460,8 @@ TEST_P(Odbc, DynamicSqlThroughTheDescriptionArea)
     EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&r.node)), "seven");
     r = call(fnGetDynamicNumber, 2);
     EXPECT_EQ(*static_cast<double*>(ot_node_ptr(&r.node)), 0.5);
-    // PostgreSQL describes the decimal column as a decimal; SQLite's driver describes it as text.
-    if (GetParam().postgres) {
-        r = call(fnGetDynamicNumber, 3);
-        EXPECT_EQ(*static_cast<double*>(ot_node_ptr(&r.node)), 3.25);
-    } else {
-        r = call(fnGetDynamicString, 3);
-        EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&r.node)), "3.25");
-    }
+    r = call(fnGetDynamicNumber, 3);
+    EXPECT_EQ(*static_cast<double*>(ot_node_ptr(&r.node)), 3.25);
     r = call(fnGetDynamicString, 4);
     EXPECT_FALSE(ot_node_is_null(&r.node));
     EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&r.node)), "");
