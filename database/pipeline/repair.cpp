@@ -10,8 +10,8 @@
 
 #include "database/pipeline/internal.h"
 #include "database/pipeline/messages.h"
-#include "foundation/mbcs.h"
-#include "values/decimal.h"
+#include "foundation/foundation.h"
+#include "values/values.h"
 
 namespace qw::pipeline {
 

@@ -8,7 +8,7 @@
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
 #include "tests/grid_update/blob_items.h"
-#include "values/decimal.h"
+#include "values/values.h"
 
 namespace {
 
