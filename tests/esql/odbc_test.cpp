@@ -289,6 +289,45 @@ TEST_P(Odbc, ACursorFetchesToTheEnd)
     EXPECT_EQ(code(t), 0);
 }
 
+// A function returning a set, declared as a procedure: EXECUTE runs it once, FETCH reads its rows
+// to the end, as many as the plain SELECT counts.
+TEST_P(Odbc, ASetReturningFunctionRunsAsAProcedureAndFetchesToTheEnd)
+{
+    if (!GetParam().postgres)
+        GTEST_SKIP() << "SQLite has no procedures";
+    OB_RTINST* t = connect();
+    table(t);
+    for (long k = 1; k <= 5; ++k)
+        insert(t, k, str(("row " + std::to_string(k)).c_str()));
+    immediate(t, "CREATE OR REPLACE FUNCTION qw_rows(low integer) RETURNS TABLE(k integer, s varchar) AS "
+                 "$$ SELECT k, s FROM t WHERE k >= low ORDER BY k $$ LANGUAGE sql");
+    rtdb_commit(s, t);
+    Sql p("{call qw_rows(:low)}");
+    p.name = "qw_rows";
+    void* procedure = record(add(p));
+    OT_DATA_NODE low = lng(2);
+    rtdb_execute(s, 1, &low, t, procedure);
+    ASSERT_EQ(code(t), 0) << err(t);
+    const unsigned long fetch = add({"FETCH qw_rows INTO :k, :s"});
+    std::vector<std::string> seen;
+    for (int i = 0; i < 10; ++i) {
+        Out* k = out(OT_TYPE_LONG, lng(0));
+        Out* v = out(OT_TYPE_STRING);
+        OT_DATA_NODE outputs[2] = {k->ref, v->ref};
+        rtdb_fetch(s, fetch, 2, outputs, t, procedure);
+        if (code(t) != 0)
+            break;
+        seen.push_back(std::to_string(k->value.data) + " " + out_text(v));
+    }
+    EXPECT_EQ(code(t), 100) << err(t);
+    EXPECT_EQ(seen, (std::vector<std::string>{"2 row 2", "3 row 3", "4 row 4", "5 row 5"}));
+    EXPECT_EQ(static_cast<long>(seen.size()), count(t, " WHERE k >= 2"));
+    rtdb_close(s, t, static_cast<OB_RTINST*>(procedure));
+    EXPECT_EQ(code(t), 0) << err(t);
+    immediate(t, "DROP FUNCTION qw_rows(integer)");
+    rtdb_commit(s, t);
+}
+
 // FETCH FIRST, PRIOR and LAST (the direction word of the cursor's record) move on the cursor's
 // result set in both directions, and NEXT goes on from where they left it.
 TEST_P(Odbc, ACursorScrollsToTheFirstPriorAndLastRow)
