@@ -296,4 +296,11 @@ void error_grid_discard(const DPinfo* r, long row)
     g_hooks.rows().grid_discard(r->status_record->error_window, row, row);
 }
 
+void error_grid_refuse(const DPinfo* r, long row, const std::string& message)
+{
+    HWND w = r->status_record->error_window;
+    g_hooks.rows().grid_set_text(w, row, 1, one_line(message.c_str()).c_str());
+    g_hooks.rows().grid_set_status(w, row, 0, 0);
+}
+
 }  // namespace qw::pipeline

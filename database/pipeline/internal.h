@@ -174,6 +174,9 @@ long error_grid_next_modified(const DPinfo* r, long after);
 bool error_grid_text(const DPinfo* r, long row, short column, std::string& out);
 /* Forgets a row of the grid. */
 void error_grid_discard(const DPinfo* r, long row);
+/* A row Repair refuses before writing it: kept where it is with the message in its first column,
+ * no longer modified. */
+void error_grid_refuse(const DPinfo* r, long row, const std::string& message);
 
 }  // namespace qw::pipeline
 

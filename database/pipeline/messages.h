@@ -12,7 +12,8 @@
     X(203, "%d columns exceeds the maximum limit of %d columns.")                                  \
     X(204, "Internal Error, Bind parameter mismatch.")                                             \
     X(205, "Select error: Column lists do not match.")                                             \
-    X(206, "Maximum error limit has been reached.")
+    X(206, "Maximum error limit has been reached.")                                               \
+    X(207, "The value '%s' of column %s is not a number.")
 
 #define DP_MSG_INVALID_ARGUMENTS 200
 #define DP_MSG_CANNOT_OPEN 201
@@ -21,5 +22,6 @@
 #define DP_MSG_BIND_MISMATCH 204
 #define DP_MSG_COLUMNS_DIFFER 205
 #define DP_MSG_ERROR_LIMIT 206
+#define DP_MSG_NOT_A_NUMBER 207
 
 #endif

@@ -1,19 +1,38 @@
 // Repair: the rows of the error grid that the user changed are written to the destination again,
 // each through the same statements as a run (a row refused again goes back to the grid), and
 // removed from the grid once written.
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "database/pipeline/internal.h"
+#include "database/pipeline/messages.h"
+#include "foundation/foundation.h"
+#include "values/values.h"
 
 namespace qw::pipeline {
 
 namespace {
 
-/* The repair buffer: one element per destination column, every value as a text of its own
- * except dates and times, which keep their type. */
+bool numeric_type(int32_t type)
+{
+    switch (type) {
+    case DBI_TYPE_DOUBLE: case DBI_TYPE_DECIMAL: case DBI_TYPE_LONG: case DBI_TYPE_INTEGER: case DBI_TYPE_INTEGER2:
+    case DBI_TYPE_DOUBLE2: case DBI_TYPE_UINT: case DBI_TYPE_ULONG: case DBI_TYPE_REAL: case DBI_TYPE_LONG2:
+    case DBI_TYPE_LONGLONG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/* The repair buffer: one element per destination column. The error grid shows every value as a
+ * text; a numeric column's is read back into a decimal (the grid wrote it with the locale's
+ * separators, and the write paths take a decimal as a run does), dates and times keep their type,
+ * every other value is a text of its own. */
 DPtable* make_repair_buffer(DPinfo* r)
 {
     const DPtable& d = *r->destination_table;
@@ -26,11 +45,14 @@ DPtable* make_repair_buffer(DPinfo* r)
         DPcolumn& c = t->columns[i];
         const int32_t type = d.columns[i].type;
         const bool date = type == 7 || type == 8 || type == 9;
-        c.type = date ? type : 1;
-        c.bind_type = date ? type : 1;
+        const bool number = numeric_type(type);
+        c.type = date ? type : number ? DBI_TYPE_DECIMAL : 1;
+        c.bind_type = c.type;
         c.width = d.columns[i].width < 44 ? 44 : d.columns[i].width;
-        c.indirect = date ? 0 : 1;
-        c.element_size = date ? static_cast<int32_t>(sizeof(PSH_TIME)) : static_cast<int32_t>(sizeof(char*) + 4);
+        c.indirect = date || number ? 0 : 1;
+        c.element_size = date     ? static_cast<int32_t>(sizeof(PSH_TIME))
+                         : number ? static_cast<int32_t>(sizeof(PSH_DEC))
+                                  : static_cast<int32_t>(sizeof(char*) + 4);
         c.stride = (c.element_size + 4 + 7) / 8 * 8;
         c.bind_array = alloc_zero(r, static_cast<size_t>(c.stride));
         if (c.bind_array == nullptr) {
@@ -41,11 +63,32 @@ DPtable* make_repair_buffer(DPinfo* r)
     return t;
 }
 
-/* Puts a grid row's texts (columns 2 onward) into the repair buffer; a null item, and a date or
- * time that does not parse, give a null value. */
-void load_row(DPinfo* r, DPtable& buffer, long row)
+/* A number text of the error grid (the locale's separators, as the grid shows numbers, or as the
+ * user typed it) as a decimal; false for a text that reads as no number under the locale. */
+bool read_number(const std::string& text, PSH_DEC* out)
 {
-    std::string text;
+    if (text.size() >= 128 || !shIsValidReal(text.c_str()))
+        return false;
+    char plain[128] = {};
+    shNormalizeReal(plain, text.c_str());
+    char* start = plain;
+    while (*start == ' ' || *start == '\t')
+        ++start;
+    for (char* end = start + strlen(start); end > start && (end[-1] == ' ' || end[-1] == '\t');)
+        *--end = 0;
+    if (strchr(start, 'e') == nullptr && strchr(start, 'E') == nullptr)
+        return ConvAsciiToDecimal(out, start) != 0;
+    char* end = nullptr;
+    const double value = strtod(start, &end);
+    return end != start && *end == 0 && ConvDoubleToDecimal(out, &value) != 0;
+}
+
+/* Puts a grid row's texts (columns 2 onward) into the repair buffer; a null item, and a date or
+ * time that does not parse, give a null value. Answers the refusal of a number text that reads
+ * as no number (empty when the row can be written). */
+std::string load_row(DPinfo* r, DPtable& buffer, long row)
+{
+    std::string text, refusal;
     for (int i = 0; i < buffer.column_count; ++i) {
         DPcolumn& c = buffer.columns[i];
         char* element = static_cast<char*>(c.bind_array);
@@ -60,6 +103,19 @@ void load_row(DPinfo* r, DPtable& buffer, long row)
             if (own == nullptr)
                 indicator = -1;
             memcpy(element + 4, &own, sizeof own);
+        } else if (!null && c.type == DBI_TYPE_DECIMAL) {
+            PSH_DEC value{};
+            if (text.empty() || text.find_first_not_of(" \t") == std::string::npos) {
+                indicator = -1;
+            } else if (read_number(text, &value)) {
+                memcpy(element + 4, &value, sizeof value);
+            } else if (refusal.empty()) {
+                char formatted[512];
+                const char* name = r->destination_table->columns[i].name;
+                snprintf(formatted, sizeof formatted, message(DP_MSG_NOT_A_NUMBER).c_str(),
+                         text.substr(0, 200).c_str(), name ? name : "");
+                refusal = formatted;
+            }
         } else if (!null) {
             const int mode = c.type == 7 ? SHDT_MODE_DATE : c.type == 8 ? SHDT_MODE_TIME : SHDT_MODE_DATETIME;
             PSH_TIME value{};
@@ -70,6 +126,7 @@ void load_row(DPinfo* r, DPtable& buffer, long row)
         }
         memcpy(element, &indicator, 4);
     }
+    return refusal;
 }
 
 }  // namespace
@@ -126,9 +183,21 @@ long QWAPI DP_RTRepairPipe(DPinfo* r, DBI_SESSION* dst, long autocommit)
             const long next = error_grid_next_modified(r, 0);
             if (next <= 0)
                 break;
-            load_row(r, *r->repair_buffer, next);
-            error_grid_discard(r, next);
+            const std::string refusal = load_row(r, *r->repair_buffer, next);
             st->rows_read += 1;
+            if (!refusal.empty()) {
+                // refused before any statement, as the destination refuses a value: the row stays
+                error_grid_refuse(r, next, refusal);
+                st->rows_in_error = ++x.error_count;
+                notify(r, DP_NOTIFY_METER, DP_PHASE_READ);
+                if (x.error_limit != 0 && x.error_count >= x.error_limit) {
+                    fail(r, DP_ERR_ERROR_LIMIT, 'P', message(DP_MSG_ERROR_LIMIT));
+                    failed = true;
+                    break;
+                }
+                continue;
+            }
+            error_grid_discard(r, next);
             notify(r, DP_NOTIFY_METER, DP_PHASE_READ);
             write_block(x);
             st->rows_written += 1;

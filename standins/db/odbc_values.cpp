@@ -36,6 +36,49 @@ void type_of(SQLSMALLINT sql_type, SQLULEN size, int32_t& type, int32_t& length)
     }
 }
 
+bool character_type(SQLSMALLINT sql_type)
+{
+    return sql_type == SQL_CHAR || sql_type == SQL_VARCHAR || sql_type == SQL_LONGVARCHAR || sql_type == SQL_WCHAR ||
+           sql_type == SQL_WVARCHAR || sql_type == SQL_WLONGVARCHAR;
+}
+
+/* A result column some drivers describe as text although the table declares it DECIMAL or NUMERIC
+ * (SQLite's keeps the declared name): described as a decimal with the declared precision and scale,
+ * else the driver's, and fetched as text into the decimal conversion of SQL_DECIMAL. */
+bool declared_decimal(SQLHSTMT stmt, SQLUSMALLINT number, int32_t& precision, int32_t& scale)
+{
+    char name[129] = {};
+    if (!succeeded(SQLColAttribute(stmt, number, SQL_DESC_TYPE_NAME, name, sizeof name - 1, nullptr, nullptr)))
+        return false;
+    const char* p = name;
+    while (*p == ' ')
+        ++p;
+    if (_strnicmp(p, "DECIMAL", 7) != 0 && _strnicmp(p, "NUMERIC", 7) != 0)
+        return false;
+    p += 7;
+    while (*p == ' ')
+        ++p;
+    if (*p != '\0' && *p != '(')
+        return false;
+    SQLLEN value = 0;
+    precision = succeeded(SQLColAttribute(stmt, number, SQL_DESC_PRECISION, nullptr, 0, nullptr, &value))
+                    ? static_cast<int32_t>(value)
+                    : 0;
+    value = 0;
+    scale = succeeded(SQLColAttribute(stmt, number, SQL_DESC_SCALE, nullptr, 0, nullptr, &value))
+                ? static_cast<int32_t>(value)
+                : 0;
+    unsigned p_declared = 0, s_declared = 0;
+    if (*p == '(') {
+        const int n = sscanf(p, "( %u , %u )", &p_declared, &s_declared);
+        if (n >= 1 && p_declared > 0 && p_declared <= 38 && s_declared <= p_declared) {
+            precision = static_cast<int32_t>(p_declared);
+            scale = n == 2 ? static_cast<int32_t>(s_declared) : 0;
+        }
+    }
+    return true;
+}
+
 void* alloc_zero(DBI_SESSION* s, State& st, size_t size)
 {
     void* p = qwstg_alc(s->storage, size, nullptr);
@@ -85,8 +128,11 @@ bool get_value(DBI_SESSION* s, SQLHSTMT stmt, SQLUSMALLINT number, DBI_COLUMN* c
     case DBI_TYPE_DECIMAL: {
         char text[96];
         rc = SQLGetData(stmt, number, SQL_C_CHAR, text, sizeof text, &ind);
-        if (succeeded(rc) && ind != SQL_NULL_DATA && !ConvAsciiToDecimal(static_cast<PSH_DEC*>(c->data), text))
+        if (succeeded(rc) && ind != SQL_NULL_DATA && !ConvAsciiToDecimal(static_cast<PSH_DEC*>(c->data), text)) {
+            // a text that reads as no number (a column declared DECIMAL may hold any text): null
             memset(c->data, 0, sizeof(PSH_DEC));
+            ind = SQL_NULL_DATA;
+        }
         break;
     }
     case DBI_TYPE_DATE: {
@@ -212,9 +258,17 @@ void describe(DBI_SESSION* s, State& st)
         c->name = qwstg_strdup(s->storage, reinterpret_cast<char*>(name), nullptr);
         type_of(sql_type, size, c->type, c->length);
         c->native_type = sql_type;
-        c->bind_type = c->type;
         c->scale = digits;
         c->precision = static_cast<int32_t>(size);
+        int32_t precision = 0, scale = 0;
+        if (character_type(sql_type) && declared_decimal(stmt, i, precision, scale)) {
+            type_of(SQL_DECIMAL, size, c->type, c->length);
+            c->native_type = SQL_DECIMAL;
+            c->precision = precision;
+            c->scale = scale;
+            size = 0;
+        }
+        c->bind_type = c->type;
         c->nulls = nullable == SQL_NO_NULLS ? 21 : 20;
         c->has_length = c->type == DBI_TYPE_STRING ? 1 : 0;
         c->large_value = (c->type == DBI_TYPE_BLOB || size >= 32767) ? 1 : 0;
@@ -392,8 +446,10 @@ void take_bound(const BoundColumn& b, const BoundScratch& scratch, const DBI_COL
     SQLLEN ind = b.indicator;
     switch (b.kind) {
     case DBI_TYPE_DECIMAL:
-        if (ind != SQL_NULL_DATA && !ConvAsciiToDecimal(static_cast<PSH_DEC*>(c->data), scratch.text))
+        if (ind != SQL_NULL_DATA && !ConvAsciiToDecimal(static_cast<PSH_DEC*>(c->data), scratch.text)) {
             memset(c->data, 0, sizeof(PSH_DEC));
+            ind = SQL_NULL_DATA; /* a text that reads as no number */
+        }
         break;
     case DBI_TYPE_DATE: {
         SQL_TIMESTAMP_STRUCT t{};

@@ -1,11 +1,22 @@
 // Mutated SQL texts, structured select descriptors and DBParm texts through the analysers: no
 // crash, every failure through the status, and the session's storage as it was before.
+#include <stdlib.h>
+
 #include "database/sql/sql.h"
 #include "tests/database/fixture.h"
 
 using dbtest::DbiTest;
 
 namespace {
+
+/* Inputs per seed: QW_MUTATION_COUNT when it names a count, else the short form every run takes. */
+long mutation_count()
+{
+    const char* text = getenv("QW_MUTATION_COUNT");
+    char* end = nullptr;
+    const long n = text ? strtol(text, &end, 10) : 0;
+    return text && end != text && *end == 0 && n > 0 && n <= 100000000 ? n : 2000;
+}
 
 /* A small deterministic generator, so that a failing input can be found again. */
 struct Random {
@@ -58,7 +69,7 @@ TEST_F(DbiTest, MutatedInputsFailThroughTheStatusAndLeaveStorageAsItWas)
     Random r{20261227u};
     long failures = 0;
     for (const char* seed : seeds) {
-        for (int i = 0; i < 2000; ++i) {
+        for (long i = 0, n = mutation_count(); i < n; ++i) {
             std::string text = mutate(r, seed);
             const char* sql = text.c_str();
             // Each analyser leaves the storage as it found it; a leak names the analyser and the input.

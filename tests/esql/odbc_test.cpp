@@ -289,6 +289,45 @@ TEST_P(Odbc, ACursorFetchesToTheEnd)
     EXPECT_EQ(code(t), 0);
 }
 
+// A function returning a set, declared as a procedure: EXECUTE runs it once, FETCH reads its rows
+// to the end, as many as the plain SELECT counts.
+TEST_P(Odbc, ASetReturningFunctionRunsAsAProcedureAndFetchesToTheEnd)
+{
+    if (!GetParam().postgres)
+        GTEST_SKIP() << "SQLite has no procedures";
+    OB_RTINST* t = connect();
+    table(t);
+    for (long k = 1; k <= 5; ++k)
+        insert(t, k, str(("row " + std::to_string(k)).c_str()));
+    immediate(t, "CREATE OR REPLACE FUNCTION qw_rows(low integer) RETURNS TABLE(k integer, s varchar) AS "
+                 "$$ SELECT k, s FROM t WHERE k >= low ORDER BY k $$ LANGUAGE sql");
+    rtdb_commit(s, t);
+    Sql p("{call qw_rows(:low)}");
+    p.name = "qw_rows";
+    void* procedure = record(add(p));
+    OT_DATA_NODE low = lng(2);
+    rtdb_execute(s, 1, &low, t, procedure);
+    ASSERT_EQ(code(t), 0) << err(t);
+    const unsigned long fetch = add({"FETCH qw_rows INTO :k, :s"});
+    std::vector<std::string> seen;
+    for (int i = 0; i < 10; ++i) {
+        Out* k = out(OT_TYPE_LONG, lng(0));
+        Out* v = out(OT_TYPE_STRING);
+        OT_DATA_NODE outputs[2] = {k->ref, v->ref};
+        rtdb_fetch(s, fetch, 2, outputs, t, procedure);
+        if (code(t) != 0)
+            break;
+        seen.push_back(std::to_string(k->value.data) + " " + out_text(v));
+    }
+    EXPECT_EQ(code(t), 100) << err(t);
+    EXPECT_EQ(seen, (std::vector<std::string>{"2 row 2", "3 row 3", "4 row 4", "5 row 5"}));
+    EXPECT_EQ(static_cast<long>(seen.size()), count(t, " WHERE k >= 2"));
+    rtdb_close(s, t, static_cast<OB_RTINST*>(procedure));
+    EXPECT_EQ(code(t), 0) << err(t);
+    immediate(t, "DROP FUNCTION qw_rows(integer)");
+    rtdb_commit(s, t);
+}
+
 // FETCH FIRST, PRIOR and LAST (the direction word of the cursor's record) move on the cursor's
 // result set in both directions, and NEXT goes on from where they left it.
 TEST_P(Odbc, ACursorScrollsToTheFirstPriorAndLastRow)
@@ -428,9 +467,10 @@ TEST_P(Odbc, DynamicSqlThroughTheDescriptionArea)
     EXPECT_EQ(ob_get_int_field(s, da, RTDB_DA_INPUTS), 1);
     EXPECT_EQ(ob_get_int_field(s, da, RTDB_DA_OUTPUTS), 3);
     // The area's own arrays, as a script reads sqlda.outputparmtype[i]: three types (string,
-    // double, and the decimal column: text on SQLite), one input.
-    const long decimal_code = GetParam().postgres ? RTDB_PT_DECIMAL : RTDB_PT_STRING;
-    EXPECT_EQ(array_codes(da, RTDB_DA_OUTPUT_TYPES), (std::vector<long>{RTDB_PT_STRING, RTDB_PT_DOUBLE, decimal_code}));
+    // double, and the decimal column, which SQLite's driver describes as text of a declared
+    // DECIMAL), one input.
+    EXPECT_EQ(array_codes(da, RTDB_DA_OUTPUT_TYPES),
+              (std::vector<long>{RTDB_PT_STRING, RTDB_PT_DOUBLE, RTDB_PT_DECIMAL}));
     EXPECT_EQ(array_codes(da, RTDB_DA_INPUT_TYPES).size(), 1u);
 
     // SetDynamicParm(1, 7), OPEN ... USING DESCRIPTOR, FETCH ... USING DESCRIPTOR.
@@ -459,14 +499,8 @@ TEST_P(Odbc, DynamicSqlThroughTheDescriptionArea)
     EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&r.node)), "seven");
     r = call(fnGetDynamicNumber, 2);
     EXPECT_EQ(*static_cast<double*>(ot_node_ptr(&r.node)), 0.5);
-    // PostgreSQL describes the decimal column as a decimal; SQLite's driver describes it as text.
-    if (GetParam().postgres) {
-        r = call(fnGetDynamicNumber, 3);
-        EXPECT_EQ(*static_cast<double*>(ot_node_ptr(&r.node)), 3.25);
-    } else {
-        r = call(fnGetDynamicString, 3);
-        EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&r.node)), "3.25");
-    }
+    r = call(fnGetDynamicNumber, 3);
+    EXPECT_EQ(*static_cast<double*>(ot_node_ptr(&r.node)), 3.25);
     r = call(fnGetDynamicString, 4);
     EXPECT_FALSE(ot_node_is_null(&r.node));
     EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&r.node)), "");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dlls/qwrfeng/wiring.h"
+#include "foundation/process.h"
 #include "grid/data/data.h"
 #include "grid/export/export.h"
 
@@ -122,27 +123,77 @@ TEST(ImportText, RowsAreAppendedAfterTheGridsOwnAsNewAndModified)
     EXPECT_EQ(rfRowStatus(g.grid, RF_PRIMARY, 2), RF_NEW_MODIFIED);
 }
 
-TEST(ImportText, ComputedAndBlobColumnsTakeNoField)
+/* Blob, computed and destroyed columns between imported columns take no field: each field goes to
+ * the next real column, and the computed column keeps its expression. */
+TEST(ImportText, BlobComputedAndDestroyedColumnsTakeNoField)
 {
     char error[RF_COMPILE_ERROR_SIZE] = {};
     RF_INSTANCE* grid = rfCompile(
         "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
         "table(column=(type=long name=n dbname=\"n\") column=(type=blob name=b dbname=\"b\") "
+        "column=(type=long name=twice compute=\"n * 2\") column=(type=char(10) name=gone dbname=\"gone\") "
         "column=(type=char(10) name=t dbname=\"t\"))\n"
         "column(band=detail id=1 name=n x=1 y=1 width=50 height=18 tabsequence=10)\n"
-        "column(band=detail id=3 name=t x=60 y=1 width=50 height=18 tabsequence=20)\n",
+        "column(band=detail id=5 name=t x=60 y=1 width=50 height=18 tabsequence=20)\n",
         error, nullptr, 0);
     ASSERT_TRUE(grid) << error;
     rfSetupInstance(grid);
     grid->view_flags2 |= RF_VIEW2_NO_DIALOGS;
+    char* modified = rfModifyCore(grid, "destroy column gone");
+    EXPECT_STREQ(modified ? modified : "", "");
+    rfPoolFree(grid, modified);
     RF_IMPORT_REQUEST r = {"4\tfour\textra", kTabString, 1, -1, -1, -1, -1};
     EXPECT_EQ(rfOpImport(grid, 0, &r), 1);
-    char text[32] = {};
-    rfGetItemTextWorker(grid, 1, 1, text, sizeof text - 1, RF_PRIMARY, 0);
-    EXPECT_STREQ(text, "4");
-    rfGetItemTextWorker(grid, 1, 3, text, sizeof text - 1, RF_PRIMARY, 0);
-    EXPECT_STREQ(text, "four");
+    const char* expected[] = {"4", "", "", "", "four"};
+    for (int c = 1; c <= 5; ++c) {
+        char text[32] = {};
+        rfGetItemTextWorker(grid, 1, c, text, sizeof text - 1, RF_PRIMARY, 0);
+        EXPECT_STREQ(text, expected[c - 1]) << "column " << c;
+    }
+    EXPECT_NE(grid->definition->columns[3].compute, nullptr) << "the computed column keeps its expression";
     rfFree(grid);
+}
+
+/* Answers the import's box after an invalid field with one answer, and counts the boxes. */
+struct ImportBox {
+    explicit ImportBox(int reply) : saved(osSetMessageBoxHook(answer))
+    {
+        answer_with = reply;
+        asked = 0;
+    }
+    ~ImportBox() { osSetMessageBoxHook(saved); }
+    static int QWAPI answer(const char*, const char*, unsigned int type)
+    {
+        ++asked;
+        last_type = type;
+        return answer_with;
+    }
+    OS_MESSAGEBOX_HOOK saved;
+    static inline int answer_with = IDOK;
+    static inline int asked = 0;
+    static inline unsigned int last_type = 0;
+};
+
+/* A field that is no number for the long column asks whether to go on: Yes drops the field and
+ * imports the rest, No stops the import with -4 after the rows before it. */
+TEST(ImportText, TheBoxAfterAnInvalidFieldGoesOnOrStops)
+{
+    const struct {
+        int reply;
+        long result;
+        const char* rows;
+    } cases[] = {{IDYES, 3, "1:a:i;:b:i;3:c:i;"}, {IDNO, -4, "1:a:i;::i;"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        ImportBox box(c.reply);
+        ImportGrid g;
+        g.grid->view_flags2 &= ~RF_VIEW2_NO_DIALOGS; /* it shows its messages (the hook answers them) */
+        EXPECT_EQ(g.import(kTabString, "1\ta\nx\tb\n3\tc"), c.result);
+        EXPECT_EQ(g.rows(), c.rows);
+        // the item's own error message first, then the question
+        EXPECT_EQ(ImportBox::asked, 2);
+        EXPECT_EQ(ImportBox::last_type & MB_TYPEMASK, static_cast<unsigned>(MB_YESNO));
+    }
 }
 
 /* A file in the temporary folder, removed afterwards. */

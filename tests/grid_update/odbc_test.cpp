@@ -8,6 +8,7 @@
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
 #include "tests/grid_update/blob_items.h"
+#include "values/values.h"
 
 namespace {
 
@@ -234,6 +235,77 @@ TEST_P(OdbcUpdate, ChangedAndInsertedBlobsReachTheDatabase)
     EXPECT_EQ(rfOpRetrieve(bad.grid, 0, nullptr), -1);
     EXPECT_EQ(bad.rows(), 1);
     step("DROP TABLE IF EXISTS gu_b");
+}
+
+// A column declared DECIMAL(12,2), which SQLite's driver describes as text: decimal and number
+// columns take its values exactly, an update writes a decimal back, a character column of the same
+// table stays text.
+TEST_P(OdbcUpdate, DeclaredDecimalColumnsRetrieveAsNumbersAndUpdate)
+{
+    const bool sqlite = std::string(GetParam().name) == "SQLite";
+    step("DROP TABLE IF EXISTS gu_d");
+    step("CREATE TABLE gu_d (id integer primary key, price DECIMAL(12,2), name varchar(20))");
+    step("INSERT INTO gu_d VALUES (1, 3.45, 'one')");
+    step("INSERT INTO gu_d VALUES (2, -0.5, 'two')");
+    step("INSERT INTO gu_d VALUES (3, NULL, 'three')");
+    step("INSERT INTO gu_d VALUES (4, 1234567890.12, 'four')");
+    if (sqlite) {
+        step("INSERT INTO gu_d VALUES (5, 'abc', 'five')"); /* SQLite keeps a text it cannot read as a number */
+    }
+    const int rows = sqlite ? 5 : 4;
+    const std::string settings[RF_DB_SETTING_COUNT] = {"ODBC", "", "", "", "", "", "", parm()};
+    auto open = [&](const char* type, DBI_SESSION* own) {
+        auto h = std::make_unique<GridHost>(
+            std::string("release 9;\ndetail(height=20)\ntable(column=(type=long name=id dbname=\"gu_d.id\" key=yes "
+                        "update=yes) column=(type=") +
+            type +
+            " name=price dbname=\"gu_d.price\" update=yes) column=(type=char(20) name=name dbname=\"gu_d.name\") "
+            "retrieve=\"SELECT id, price, name FROM gu_d ORDER BY id\" update=\"gu_d\" updatewhere=0)\n");
+        if (own)
+            rfSetTransWorker(h->grid, own);
+        else
+            for (int i = 0; i < RF_DB_SETTING_COUNT; i++)
+                rfSetDBSettingWorker(h->grid, i, settings[i].c_str());
+        EXPECT_EQ(rfOpRetrieve(h->grid, 0, nullptr), rows)
+            << type << ": " << (h->grid->definition->db_error_text ? h->grid->definition->db_error_text : "");
+        return h;
+    };
+    const char* exact[] = {"3.45", "-0.5", nullptr, "1234567890.12", nullptr};
+    const double numbers[] = {3.45, -0.5, 0, 1234567890.12, 0};
+    const char* names[] = {"one", "two", "three", "four", "five"};
+    auto decimals = open("decimal(2)", nullptr);
+    auto reals = open("number", nullptr);
+    for (int r = 0; r < rows; ++r) {
+        SCOPED_TRACE(r + 1);
+        EXPECT_EQ(decimals->text(r + 1, 3), names[r]);
+        PSH_DEC got{}, want{};
+        double real = 0;
+        const long rc = rfGetItemDecimalWorker(decimals->grid, r + 1, 2, &got, RF_PRIMARY, 0);
+        const long rc_real = rfGetItemDoubleWorker(reals->grid, r + 1, 2, &real, RF_PRIMARY, 0);
+        if (!exact[r]) {
+            EXPECT_EQ(rc, RF_E_NULL) << "null, or a text that reads as no number";
+            continue;
+        }
+        ASSERT_EQ(rc, 0);
+        ASSERT_NE(ConvAsciiToDecimal(&want, exact[r]), 0);
+        EXPECT_EQ(CompareDecimal(&got, &want), 0) << decimals->text(r + 1, 2);
+        ASSERT_EQ(rc_real, 0);
+        EXPECT_DOUBLE_EQ(real, numbers[r]);
+    }
+    // 3.45 becomes 7.25, read back through the test's own session as a decimal and as a number
+    PSH_DEC seven{};
+    ASSERT_NE(ConvAsciiToDecimal(&seven, "7.25"), 0);
+    ASSERT_EQ(rfSetItemDecimalWorker(decimals->grid, 1, 2, &seven), 0);
+    ASSERT_EQ(rfOpUpdate(decimals->grid, 0, 0), 0) << failure();
+    PSH_DEC again{};
+    auto reselected = open("decimal(2)", s);
+    ASSERT_EQ(rfGetItemDecimalWorker(reselected->grid, 1, 2, &again, RF_PRIMARY, 0), 0);
+    EXPECT_EQ(CompareDecimal(&again, &seven), 0);
+    double real = 0;
+    auto renumbered = open("number", s);
+    ASSERT_EQ(rfGetItemDoubleWorker(renumbered->grid, 1, 2, &real, RF_PRIMARY, 0), 0);
+    EXPECT_DOUBLE_EQ(real, 7.25);
+    step("DROP TABLE IF EXISTS gu_d");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcUpdate, ::testing::ValuesIn(targets()),

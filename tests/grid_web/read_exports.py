@@ -52,14 +52,24 @@ stored = ["&amp; a", "&nbsp;x", "<b>&amp; x</b>", "a & b", '"q"']
 for file in ("items14.html", "items16.html"):
     check(file, cells(file), [["Save & Exit"]] + [[t] for t in stored])
 
+fo = "{http://www.w3.org/1999/XSL/Format}"
+
+
+def blocks(file):
+    """The texts of an XSL-FO document's blocks, in order."""
+    root = ET.parse(os.path.join(folder, file)).getroot()
+    return [(b.text or "").strip() for b in root.iter(fo + "block") if (b.text or "").strip()]
+
+
+check("items.fo", [t for t in blocks("items.fo") if t in stored or t.startswith("Save")], ["Save & Exit"] + stored)
+
 # The compute id * 2 over the rows 1, 2, 3.
 check("compute.html", cells("compute.html"), [["1", "2"], ["2", "4"], ["3", "6"]])
 root = ET.parse(os.path.join(folder, "compute.xml")).getroot()
 check("compute.xml", [e.text for e in root.iter("twice")], ["2", "4", "6"])
-fo = "{http://www.w3.org/1999/XSL/Format}"
-blocks = [c.find(fo + "block") for c in ET.parse(os.path.join(folder, "compute.fo")).getroot().iter(fo + "block-container")
+containers = [c.find(fo + "block") for c in ET.parse(os.path.join(folder, "compute.fo")).getroot().iter(fo + "block-container")
           if c.get("left") == "60"]
-check("compute.fo", [b.text.strip() if b is not None and b.text else None for b in blocks], ["2", "4", "6"])
+check("compute.fo", [b.text.strip() if b is not None and b.text else None for b in containers], ["2", "4", "6"])
 
 for f in failures:
     print(f)

@@ -55,6 +55,7 @@ TEST_F(WebReaderFiles, ItemsKeepTheirStoredText)
     ASSERT_EQ(rfBufferRowCount(grid_->definition, RF_PRIMARY), 5);
     EXPECT_EQ(rfOpSaveAs(grid_, 14, Out("items14.html").c_str()), 5);
     EXPECT_EQ(rfOpSaveAs(grid_, 16, Out("items16.html").c_str()), 5);
+    EXPECT_EQ(rfOpSaveAs(grid_, 18, Out("items.fo").c_str()), 5);
 }
 
 // A compute of the detail over three rows: 2, 4 and 6 in the XML of a template, the page and the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/pipeline/fixture.h"
+#include "foundation/foundation.h"
 #include "database/pipeline/argument_dialog.h"
 #include "database/sql/sql.h"
 #include "tests/support/dialog_watchdog.h"
@@ -479,6 +480,80 @@ TEST_P(RunTest, RepairWritesTheEditedRowsAndTakesThemFromTheGrid)
     // A closed error window ends repairs with -11.
     DestroyWindow(window);
     EXPECT_EQ(DP_RTRepairPipe(record, dst, 0), DP_ERR_ERROR_WINDOW_CLOSED);
+}
+
+// Under a comma decimal the error grid shows a refused row's decimal as 1,5; once its key is
+// changed there, Repair writes 1.5 through either write path, as under the default separators. A
+// number text changed to one that reads as no number is refused again and stays in the grid.
+TEST_P(RunTest, RepairWritesTheNumbersTheErrorGridShowsInTheLocalesForm)
+{
+    struct Intl {
+        const char* decimal;
+        const char* thousand;
+        const char* shown;
+    } locales[] = {{",", ".", "1,5"}, {nullptr, nullptr, "1.5"}};
+    // [intl] as it was, whatever stops the test
+    struct KeptIntl {
+        char decimal[8] = {}, thousand[8] = {};
+        bool had_decimal = GetProfileStringA("intl", "sDecimal", "", decimal, sizeof decimal) > 0;
+        bool had_thousand = GetProfileStringA("intl", "sThousand", "", thousand, sizeof thousand) > 0;
+        ~KeptIntl()
+        {
+            WriteProfileStringA("intl", "sDecimal", had_decimal ? decimal : nullptr);
+            WriteProfileStringA("intl", "sThousand", had_thousand ? thousand : nullptr);
+            qwshr_intl();
+        }
+    } kept;
+    std::string text = syntax("append", ",errors=0");
+    const std::string amount = "COLUMN(type=double,name=\"amount\",dbtype=\"float\"";
+    const size_t at = text.rfind(amount);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, amount.size(), "COLUMN(type=decimal,name=\"amount\",dbtype=\"decimal(10,2)\"");
+    DBI_SESSION* bound = dst;
+    for (const Intl& intl : locales)
+        for (const char* extra : {"", ",DisableBind=1"}) {
+            SCOPED_TRACE(std::string(intl.shown) + extra);
+            WriteProfileStringA("intl", "sDecimal", intl.decimal);
+            WriteProfileStringA("intl", "sThousand", intl.thousand);
+            qwshr_intl();
+            step(bound, "DROP TABLE IF EXISTS dst");
+            step(bound, "CREATE TABLE dst (id integer NOT NULL, name varchar(40), amount decimal(10,2))");
+            step(bound, "CREATE UNIQUE INDEX dst_x ON dst (id)");
+            step(bound, "INSERT INTO dst VALUES (1, 'taken', 0)");
+            step(bound, "INSERT INTO dst VALUES (3, 'taken too', 0)");
+            commit(bound);
+            DBI_SESSION* writer =
+                open(is_pg() ? GetParam().connect : "DRIVER=SQLite3;Database=" + destination_file + ";Timeout=2000",
+                     extra);
+            ASSERT_NE(writer, nullptr);
+            record->destination = writer;
+            ASSERT_EQ(run(text), 0) << (record->error_text ? record->error_text : "");
+            HWND window = record->status_record->error_window;
+            ASSERT_NE(window, nullptr);
+            const pipetest::GridView refused = pipetest::read_grid(window, 4);
+            ASSERT_EQ(refused.rows.size(), 2u);
+            EXPECT_EQ(refused.rows[0][1], "1");
+            EXPECT_EQ(refused.rows[0][3], intl.shown);
+            EXPECT_EQ(refused.rows[1][3], intl.decimal ? "-3,25" : "-3.25");
+            // the first gets a free key; the second a free key and a number text that is none
+            ASSERT_EQ(FN_RFSetItemString(window, 1, 2, "10"), 0);
+            ASSERT_EQ(FN_RFSetItemString(window, 2, 2, "30"), 0);
+            ASSERT_EQ(FN_RFSetItemString(window, 2, 4, "abc"), 0);
+            EXPECT_EQ(DP_RTRepairPipe(record, writer, 0), 0) << (record->error_text ? record->error_text : "");
+            const pipetest::GridView after = pipetest::read_grid(window, 4);
+            ASSERT_EQ(after.rows.size(), 1u);
+            EXPECT_EQ(after.rows[0][0], "The value 'abc' of column amount is not a number.");
+            EXPECT_EQ(after.rows[0][1], "30");
+            EXPECT_EQ(after.rows[0][3], "abc");
+            EXPECT_EQ(SendMessageA(window, 0x52B, 0, 0), 0) << "refused: no longer modified";
+            commit(writer);
+            // read back through the other connection
+            EXPECT_EQ(rows(bound, "SELECT id, amount FROM dst WHERE amount = 1.5 OR id = 30 ORDER BY id"),
+                      (Rows{{"10", is_pg() ? "1.50" : "1.5"}}));
+            record->destination = bound;
+            DBI_RollBack(writer);
+            DBI_Disconnect(writer);
+        }
 }
 
 TEST_P(RunTest, ATextForANumericColumnIsQuotedUnlessItIsANumber)

@@ -338,7 +338,7 @@ void CrfXSLFORenderer::WriteTextBlock(RF_GOB*, RF_HTML_STYLE* s, const char* tex
         s->transparent = 1;
     }
     const std::string shown = mnemonics ? label(text) : std::string(text ? text : "");
-    writer->Block(shown.c_str(), s, 0);
+    writer->Block(shown.c_str(), s, 0, !mnemonics); /* without the mnemonic rule: a column's or compute's value */
     if (wrapInContainer) {
         s->border = border;
         s->transparent = transparent;

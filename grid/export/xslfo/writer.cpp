@@ -570,18 +570,18 @@ void CrfXSLFO::Line(const RF_HTML_STYLE* style)
     Write(kMarkClose);
 }
 
-void CrfXSLFO::Block(const char* text, const RF_HTML_STYLE* style, int mode)
+void CrfXSLFO::Block(const char* text, const RF_HTML_STYLE* style, int mode, bool data)
 {
     if (!text)
         return;
     Write("<fo:block");
     TextAttributes(style);
     Write(">");
-    WriteText(text, style->codePage, mode);
+    WriteText(text, style->codePage, mode, data);
     Write("</fo:block>\r\n");
 }
 
-void CrfXSLFO::WriteText(const char* text, unsigned long codePage, int mode)
+void CrfXSLFO::WriteText(const char* text, unsigned long codePage, int mode, bool data)
 {
     if (!text)
         return;
@@ -616,7 +616,8 @@ void CrfXSLFO::WriteText(const char* text, unsigned long codePage, int mode)
             o += "&quot;";
             ++p;
         } else if (*p == '&') {
-            o += strncmp(p, "&amp;", 5) == 0 || strncmp(p, "&nbsp;", 6) == 0 ? "&" : "&amp;";
+            // composed text that is already escaped is not escaped twice; data (an item's value) always is
+            o += !data && (strncmp(p, "&amp;", 5) == 0 || strncmp(p, "&nbsp;", 6) == 0) ? "&" : "&amp;";
             ++p;
         } else if (*p == '<') {
             size_t tag = strncmp(p, "<fo:page-number/>", 17) == 0  ? 17

@@ -42,9 +42,9 @@ public:
     void RadioButton(const RF_HTML_STYLE* style, int on, int threed, int scale);
     void Line(const RF_HTML_STYLE* style);
     /* A block of the text (nothing for null); mode 1 a line end before the text, 2 after, 3 both. */
-    void Block(const char* text, const RF_HTML_STYLE* style, int mode);
+    void Block(const char* text, const RF_HTML_STYLE* style, int mode, bool data = false);
     /* The XML escape of a text of the code page, in UTF-8 on a single-byte system. */
-    void WriteText(const char* text, unsigned long codePage, int mode);
+    void WriteText(const char* text, unsigned long codePage, int mode, bool data = false);
     void NewLine();
     void AppendStaticContent(RF_HTML_BUFFER* out);
     /* Closes the flow, the page sequence and the root and appends the body to out. */
