@@ -7,6 +7,8 @@
 
 #include "interpreter/engine/handlers.h"
 
+#include <cstring>
+
 namespace qw::engine {
 namespace {
 
@@ -36,6 +38,34 @@ CellKind single_kind(const unsigned short* ins)
     case SM_JUMPFALSE: return CellKind::JumpFalse;
     case SM_ASSIGN_LONG: return ins[1] == 0 ? CellKind::Assign : CellKind::Call;
     case SM_INCR_LONG: return ins[1] == 0 ? CellKind::Incr : CellKind::Call;
+    case SM_PUSH_CONST_INT:
+    case SM_PUSH_CONST_UINT:
+    case SM_PUSH_CONST_BOOL: return CellKind::PushConst16;
+    case SM_ADD_INT: return CellKind::AddInt;
+    case SM_SUB_INT: return CellKind::SubInt;
+    case SM_MULT_INT: return CellKind::MulInt;
+    case SM_ADD_UINT: return CellKind::AddUint;
+    case SM_SUB_UINT: return CellKind::SubUint;
+    case SM_MULT_UINT: return CellKind::MulUint;
+    case SM_EQ_INT:
+    case SM_EQ_BOOL: return CellKind::EqInt;
+    case SM_NE_INT:
+    case SM_NE_BOOL: return CellKind::NeInt;
+    case SM_LT_INT: return CellKind::LtInt;
+    case SM_LE_INT: return CellKind::LeInt;
+    case SM_GT_INT: return CellKind::GtInt;
+    case SM_GE_INT: return CellKind::GeInt;
+    case SM_EQ_UINT: return CellKind::EqUint;
+    case SM_NE_UINT: return CellKind::NeUint;
+    case SM_LT_UINT: return CellKind::LtUint;
+    case SM_LE_UINT: return CellKind::LeUint;
+    case SM_GT_UINT: return CellKind::GtUint;
+    case SM_GE_UINT: return CellKind::GeUint;
+    case SM_ASSIGN_INT: return ins[1] == 0 ? CellKind::AssignInt : CellKind::Call;
+    case SM_ASSIGN_UINT: return ins[1] == 0 ? CellKind::AssignUint : CellKind::Call;
+    case SM_INCR_INT: return ins[1] == 0 ? CellKind::IncrInt : CellKind::Call;
+    case SM_INCR_UINT: return ins[1] == 0 ? CellKind::IncrUint : CellKind::Call;
+    case SM_CNV_INT_TO_LONG: return CellKind::IntToLong;
     default: return CellKind::Call;
     }
 }
@@ -171,6 +201,11 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
             case CellKind::PushLocal:
             case CellKind::PushLocalLv: c.x = ins[1]; break;
             case CellKind::PushConst: c.k = joined(ins); break;
+            case CellKind::PushConst16:
+                c.k = ins[1];
+                c.y = ins[0] == SM_PUSH_CONST_INT ? OT_TYPE_INT : ins[0] == SM_PUSH_CONST_UINT ? OT_TYPE_UINT : OT_TYPE_BOOL;
+                break;
+            case CellKind::IntToLong: c.x = ins[1]; break;
             case CellKind::Jump:
             case CellKind::JumpTrue:
             case CellKind::JumpFalse:
@@ -199,8 +234,30 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
         const bool jumps = (c.kind >= CellKind::Jump && c.kind <= CellKind::JumpFalse) ||
                            (c.kind >= CellKind::LocalConstEqTrue && c.kind <= CellKind::LocalConstGeFalse);
         if (jumps)
-            c.target = c.target_pc < stop ? out.starting_at(c.target_pc) : nullptr;
+            c.target = c.target_pc < stop ? out.table().starting_at(c.target_pc) : nullptr;
     }
+}
+
+unsigned long kept_size(const Cells& cells)
+{
+    return static_cast<unsigned long>(sizeof(KeptCells) + cells.cells.size() * sizeof(Cell) +
+                                      cells.at.size() * sizeof(long));
+}
+
+KeptCells* keep_cells(const Cells& cells, const unsigned short* code, unsigned long end, void* memory)
+{
+    auto* kept = static_cast<KeptCells*>(memory);
+    auto* copy = reinterpret_cast<Cell*>(kept + 1);
+    auto* at = reinterpret_cast<long*>(copy + cells.cells.size());
+    std::memcpy(copy, cells.cells.data(), cells.cells.size() * sizeof(Cell));
+    std::memcpy(at, cells.at.data(), cells.at.size() * sizeof(long));
+    for (std::size_t i = 0; i < cells.cells.size(); ++i)
+        if (const Cell* target = cells.cells[i].target)
+            copy[i].target = copy + (target - cells.cells.data());
+    kept->code = code;
+    kept->end = end;
+    kept->table = {copy, cells.cells.size(), at, cells.at.size()};
+    return kept;
 }
 
 }  // namespace qw::engine

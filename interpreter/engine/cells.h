@@ -1,5 +1,5 @@
 /* Inside the engine: the decoded form of a routine's p-code that the fast loop runs once a loop of
- * the routine has turned often enough in one run. Each cell is one instruction, or a short run of
+ * the routine has turned often enough in one run, kept with the p-code block for every later run. Each cell is one instruction, or a short run of
  * instructions the loop runs without dispatching between them, with its operands decoded (local
  * indexes, joined 32-bit constants, jump targets as cells) and the p-code offsets it covers, so
  * that every handler, error and the debugger still see the program counter of the p-code.
@@ -44,6 +44,15 @@ enum class CellKind : unsigned char {
     LocalAppendConst,
     // A local string's length (the text not released).
     LocalLength,
+    // The 16-bit forms: a constant (k: its value, y: int, uint or boolean), the int and uint
+    // arithmetic and compares (the boolean compares are the int ones), assignment and increment
+    // of a variable's own node (lvalue mode 0), and an int made a long (x: its depth).
+    PushConst16,
+    AddInt, SubInt, MulInt, AddUint, SubUint, MulUint,
+    EqInt, NeInt, LtInt, LeInt, GtInt, GeInt,
+    EqUint, NeUint, LtUint, LeUint, GtUint, GeUint,
+    AssignInt, AssignUint, IncrInt, IncrUint,
+    IntToLong,
     End,           // the end of the code: the routine's run is over
     Leave,         // an opcode outside the table: the instruction loop reports it
     Count
@@ -63,19 +72,45 @@ struct Cell {
     CellKind kind;
 };
 
-struct Cells {
-    std::vector<Cell> cells;               // in p-code order, the End cell last
-    std::vector<long> at;                  // per 16-bit word of the code: the cell starting there, or -1
+/* A decoded form as the loop reads it: the cells in p-code order, the End cell last, and per
+ * 16-bit word of the code the cell starting there, or -1. */
+struct CellTable {
+    Cell* cells = nullptr;
+    unsigned long count = 0;
+    const long* at = nullptr;
+    unsigned long words = 0;
 
     /* The cell starting at the p-code offset, or null. */
     const Cell* starting_at(unsigned long pc) const
     {
         const unsigned long word = pc / 2;
-        if ((pc & 1) || word >= at.size() || at[word] < 0)
+        if ((pc & 1) || word >= words || at[word] < 0)
             return nullptr;
         return &cells[static_cast<unsigned long>(at[word])];
     }
 };
+
+/* A decoded form while it is made, and where a block keeps none. */
+struct Cells {
+    std::vector<Cell> cells;               // in p-code order, the End cell last
+    std::vector<long> at;                  // per 16-bit word of the code: the cell starting there, or -1
+
+    CellTable table() { return {cells.data(), cells.size(), at.data(), at.size()}; }
+};
+
+/* The decoded form a p-code block keeps (OB_PCODE_BLK::decoded): one piece of memory holding this
+ * head, the cells and the word index, made for the code and length it names. */
+struct KeptCells {
+    const unsigned short* code;
+    unsigned long end;
+    CellTable table;
+};
+
+/* The bytes a kept copy of the cells takes. */
+unsigned long kept_size(const Cells& cells);
+/* Copies the cells into `memory` (kept_size bytes) as the kept form of the code up to `end`; the
+ * cells' jump targets are moved to the copy. */
+KeptCells* keep_cells(const Cells& cells, const unsigned short* code, unsigned long end, void* memory);
 
 /* Decodes the code up to `end` bytes. The cells' op fields are left null. */
 void decode_cells(const unsigned short* code, unsigned long end, Cells& out);

@@ -168,9 +168,12 @@ private:
     OT_STACK_ENTRY result_ = {};
     unsigned long dispatches_ = 0;
     bool dispatch_declined_ = false;
-    // The decoded form, made once the routine's loops have jumped back kHotJumps times in this
-    // run; a routine that keeps leaving it (kMaxLeaves) goes on in the instruction loop alone.
-    std::unique_ptr<qw::engine::Cells> cells_;
+    // The decoded form, taken at the first backward jump from the block, which keeps it once a
+    // run of the routine has jumped back kHotJumps times; a routine that keeps leaving it
+    // (kMaxLeaves) goes on in the instruction loop alone. Where the block keeps none (a block
+    // outside the storage layer, or code that changed under a kept form) the activation owns it.
+    qw::engine::CellTable cells_;
+    std::unique_ptr<qw::engine::Cells> own_cells_;
     unsigned long back_jumps_ = 0;
     unsigned long leaves_ = 0;
     bool no_cells_ = false;
@@ -213,8 +216,9 @@ bool Activation::after_instruction(long& last)
 // The loop of a routine run without debugger or instruction trace. The program counter, the
 // stack top and the locals live in local variables and go to the session only around what can
 // look at them (a handler, the exception dispatch, the end of the loop). The instructions every
-// expression and loop runs (long constants and arithmetic, comparisons, jumps, pushes of locals,
-// assignment and increment of a long variable's own node) run here from their inline bodies, each
+// expression and loop runs (long, int, uint and boolean constants, their arithmetic and
+// comparisons, an int made a long, jumps, pushes of locals, assignment and increment of a long,
+// int or uint variable's own node) run here from their inline bodies, each
 // stepping the counter by its own fixed size. Those bodies raise nothing, end no routine and set
 // no flag, so nothing is tested after them; the others, and the cases the bodies leave to their
 // handlers (mode 3, reference packs, a zero divisor), are called through the dispatch rows, and
@@ -272,6 +276,42 @@ long Activation::fast_loop()
         case SM_LE_LONG: pc += kSize[SM_LE_LONG]; numeric<Int32, Le>(top); continue;
         case SM_GT_LONG: pc += kSize[SM_GT_LONG]; numeric<Int32, Gt>(top); continue;
         case SM_GE_LONG: pc += kSize[SM_GE_LONG]; numeric<Int32, Ge>(top); continue;
+        case SM_PUSH_CONST_INT:
+            pc += kSize[SM_PUSH_CONST_INT];
+            push_inline16(top, rt_operand(ins, 1), OT_TYPE_INT);
+            continue;
+        case SM_PUSH_CONST_UINT:
+            pc += kSize[SM_PUSH_CONST_UINT];
+            push_inline16(top, rt_operand(ins, 1), OT_TYPE_UINT);
+            continue;
+        case SM_PUSH_CONST_BOOL:
+            pc += kSize[SM_PUSH_CONST_BOOL];
+            push_inline16(top, rt_operand(ins, 1), OT_TYPE_BOOL);
+            continue;
+        case SM_ADD_INT: pc += kSize[SM_ADD_INT]; integer_binary<Int16, Add>(top); continue;
+        case SM_SUB_INT: pc += kSize[SM_SUB_INT]; integer_binary<Int16, Sub>(top); continue;
+        case SM_MULT_INT: pc += kSize[SM_MULT_INT]; integer_binary<Int16, Mul>(top); continue;
+        case SM_ADD_UINT: pc += kSize[SM_ADD_UINT]; integer_binary<UInt16, Add>(top); continue;
+        case SM_SUB_UINT: pc += kSize[SM_SUB_UINT]; integer_binary<UInt16, Sub>(top); continue;
+        case SM_MULT_UINT: pc += kSize[SM_MULT_UINT]; integer_binary<UInt16, Mul>(top); continue;
+        case SM_EQ_INT:
+        case SM_EQ_BOOL: pc += kSize[SM_EQ_INT]; numeric<Int16, Eq>(top); continue;
+        case SM_NE_INT:
+        case SM_NE_BOOL: pc += kSize[SM_NE_INT]; numeric<Int16, Ne>(top); continue;
+        case SM_LT_INT: pc += kSize[SM_LT_INT]; numeric<Int16, Lt>(top); continue;
+        case SM_LE_INT: pc += kSize[SM_LE_INT]; numeric<Int16, Le>(top); continue;
+        case SM_GT_INT: pc += kSize[SM_GT_INT]; numeric<Int16, Gt>(top); continue;
+        case SM_GE_INT: pc += kSize[SM_GE_INT]; numeric<Int16, Ge>(top); continue;
+        case SM_EQ_UINT: pc += kSize[SM_EQ_UINT]; numeric<UInt16, Eq>(top); continue;
+        case SM_NE_UINT: pc += kSize[SM_NE_UINT]; numeric<UInt16, Ne>(top); continue;
+        case SM_LT_UINT: pc += kSize[SM_LT_UINT]; numeric<UInt16, Lt>(top); continue;
+        case SM_LE_UINT: pc += kSize[SM_LE_UINT]; numeric<UInt16, Le>(top); continue;
+        case SM_GT_UINT: pc += kSize[SM_GT_UINT]; numeric<UInt16, Gt>(top); continue;
+        case SM_GE_UINT: pc += kSize[SM_GE_UINT]; numeric<UInt16, Ge>(top); continue;
+        case SM_CNV_INT_TO_LONG:
+            pc += kSize[SM_CNV_INT_TO_LONG];
+            int_to_long(top, rt_operand(ins, 1));
+            continue;
         case SM_JUMP: {
             const unsigned long target = rt_operand(ins, 1);
             if (target <= pc) {
@@ -304,31 +344,41 @@ long Activation::fast_loop()
             pc = target;
             continue;
         }
-        case SM_ASSIGN_LONG: {
-            if (rt_operand(ins, 1) != 0)
-                goto call;
-            pc += kSize[SM_ASSIGN_LONG];
-            const OT_STACK_ENTRY* value = --top;
-            auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node));
-            if (!n) {
-                last = 0;
-                goto done;
-            }
-            assign_node<Int32>(n, value);
-            continue;
-        }
-        case SM_INCR_LONG: {
-            if (rt_operand(ins, 1) != 0)
-                goto call;
-            pc += kSize[SM_INCR_LONG];
-            auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node));
-            if (!n) {
-                last = 0;
-                goto done;
-            }
-            step_node<Int32>(n, 1);
-            continue;
-        }
+#define QW_ASSIGN_OWN_NODE(OPCODE, T)                                                              \
+    case OPCODE: {                                                                                 \
+        if (rt_operand(ins, 1) != 0)                                                               \
+            goto call;                                                                             \
+        pc += kSize[OPCODE];                                                                       \
+        const OT_STACK_ENTRY* value = --top;                                                       \
+        auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node));                         \
+        if (!n) {                                                                                  \
+            last = 0;                                                                              \
+            goto done;                                                                             \
+        }                                                                                          \
+        assign_node<T>(n, value);                                                                  \
+        continue;                                                                                  \
+    }
+#define QW_INCR_OWN_NODE(OPCODE, T)                                                                \
+    case OPCODE: {                                                                                 \
+        if (rt_operand(ins, 1) != 0)                                                               \
+            goto call;                                                                             \
+        pc += kSize[OPCODE];                                                                       \
+        auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node));                         \
+        if (!n) {                                                                                  \
+            last = 0;                                                                              \
+            goto done;                                                                             \
+        }                                                                                          \
+        step_node<T>(n, 1);                                                                        \
+        continue;                                                                                  \
+    }
+        QW_ASSIGN_OWN_NODE(SM_ASSIGN_LONG, Int32)
+        QW_ASSIGN_OWN_NODE(SM_ASSIGN_INT, Int16)
+        QW_ASSIGN_OWN_NODE(SM_ASSIGN_UINT, UInt16)
+        QW_INCR_OWN_NODE(SM_INCR_LONG, Int32)
+        QW_INCR_OWN_NODE(SM_INCR_INT, Int16)
+        QW_INCR_OWN_NODE(SM_INCR_UINT, UInt16)
+#undef QW_ASSIGN_OWN_NODE
+#undef QW_INCR_OWN_NODE
         default:
             if (opcode >= RT_OPCODE_COUNT) {
                 // Code from a library file that the loader has not vouched for: end cleanly (the
@@ -359,11 +409,12 @@ long Activation::fast_loop()
         }
     back_jump:
         // A loop turns: once it is hot, the rest of the run goes through the decoded form.
-        if (native_save || no_cells_ || ++back_jumps_ < kHotJumps)
+        if (native_save || no_cells_)
             continue;
-        if (!cells_ && !decode())
+        if (!cells_.cells && ((++back_jumps_ < kHotJumps && !__atomic_load_n(&block_->decoded, __ATOMIC_RELAXED)) ||
+                                !decode()))
             continue;
-        if (const qw::engine::Cell* c = cells_->starting_at(pc)) {
+        if (const qw::engine::Cell* c = cells_.starting_at(pc)) {
             switch (cell_loop(c, pc, top, locals, native_save, last)) {
             case CellExit::Instructions: continue;
             case CellExit::Done: goto done;
@@ -377,10 +428,46 @@ done:
     return last;
 }
 
+// The decoded form a block keeps, when it was made for the block's code as it stands.
+const qw::engine::KeptCells* kept_cells(OB_PCODE_BLK* block)
+{
+    const auto* kept = static_cast<const qw::engine::KeptCells*>(__atomic_load_n(&block->decoded, __ATOMIC_ACQUIRE));
+    return kept && kept->code == block->code && kept->end == block->work_code_length ? kept : nullptr;
+}
+
 bool Activation::decode()
 {
-    cells_ = std::make_unique<qw::engine::Cells>();
-    qw::engine::decode_cells(block_->code, block_->work_code_length, *cells_);
+    using namespace qw::engine;
+    if (const KeptCells* kept = kept_cells(block_)) {
+        cells_ = kept->table;
+        return true;
+    }
+    auto made = std::make_unique<Cells>();
+    decode_cells(block_->code, block_->work_code_length, *made);
+    cells_ = made->table();
+    unsigned long pc = 0;
+    OT_STACK_ENTRY* top = nullptr;
+    qw::instructions::LocalsView locals;
+    bool native_save = false;
+    long last = 1;
+    cell_loop(nullptr, pc, top, locals, native_save, last);  // the places of the cells
+    // Kept in the block's own storage, which frees it with the block; another session that made
+    // its own at the same time keeps the first.
+    if (!block_->decoded)
+        if (void* memory = qw::storage::alc_beside(block_, kept_size(*made))) {
+            KeptCells* kept = keep_cells(*made, block_->code, block_->work_code_length, memory);
+            void* none = nullptr;
+            if (__atomic_compare_exchange_n(&block_->decoded, &none, kept, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+                cells_ = kept->table;
+                return true;
+            }
+            qwstg_fee(s_->storage, memory);
+            if (const KeptCells* first = kept_cells(block_)) {
+                cells_ = first->table;
+                return true;
+            }
+        }
+    own_cells_ = std::move(made);
     return true;
 }
 
@@ -405,12 +492,21 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         &&eq_true, &&eq_false, &&ne_true, &&ne_false, &&lt_true, &&lt_false,
         &&le_true, &&le_false, &&gt_true, &&gt_false, &&ge_true, &&ge_false,
         &&local_append_const, &&local_length,
+        &&push_const16,
+        &&add_int, &&sub_int, &&mul_int, &&add_uint, &&sub_uint, &&mul_uint,
+        &&eq_int, &&ne_int, &&lt_int, &&le_int, &&gt_int, &&ge_int,
+        &&eq_uint, &&ne_uint, &&lt_uint, &&le_uint, &&gt_uint, &&ge_uint,
+        &&assign_int, &&assign_uint, &&incr_int, &&incr_uint,
+        &&int_to_long,
         &&end, &&leave,
     };
     static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
-    if (!cells_->cells.front().op)
-        for (qw::engine::Cell& cell : cells_->cells)
-            cell.op = ops[static_cast<unsigned>(cell.kind)];
+    if (!c) {
+        // Only the places: done once, before the cells are run or kept.
+        for (unsigned long i = 0; i < cells_.count; ++i)
+            cells_.cells[i].op = ops[static_cast<unsigned>(cells_.cells[i].kind)];
+        return CellExit::Instructions;
+    }
     obthis* const s = s_;
     OT_STACK_ENTRY* const result = &result_;
     OT_STACK_ENTRY* t;
@@ -593,6 +689,54 @@ local_length:
     push_local(locals, top, c->x, false);
     put<Int32>(top - 1, string_length(s, top - 1), is_null(top - 1));
     QW_NEXT(c + 1);
+push_const16:
+    push_inline16(top, static_cast<unsigned short>(c->k), c->y);
+    QW_NEXT(c + 1);
+add_int: integer_binary<Int16, Add>(top); QW_NEXT(c + 1);
+sub_int: integer_binary<Int16, Sub>(top); QW_NEXT(c + 1);
+mul_int: integer_binary<Int16, Mul>(top); QW_NEXT(c + 1);
+add_uint: integer_binary<UInt16, Add>(top); QW_NEXT(c + 1);
+sub_uint: integer_binary<UInt16, Sub>(top); QW_NEXT(c + 1);
+mul_uint: integer_binary<UInt16, Mul>(top); QW_NEXT(c + 1);
+eq_int: numeric<Int16, Eq>(top); QW_NEXT(c + 1);
+ne_int: numeric<Int16, Ne>(top); QW_NEXT(c + 1);
+lt_int: numeric<Int16, Lt>(top); QW_NEXT(c + 1);
+le_int: numeric<Int16, Le>(top); QW_NEXT(c + 1);
+gt_int: numeric<Int16, Gt>(top); QW_NEXT(c + 1);
+ge_int: numeric<Int16, Ge>(top); QW_NEXT(c + 1);
+eq_uint: numeric<UInt16, Eq>(top); QW_NEXT(c + 1);
+ne_uint: numeric<UInt16, Ne>(top); QW_NEXT(c + 1);
+lt_uint: numeric<UInt16, Lt>(top); QW_NEXT(c + 1);
+le_uint: numeric<UInt16, Le>(top); QW_NEXT(c + 1);
+gt_uint: numeric<UInt16, Gt>(top); QW_NEXT(c + 1);
+ge_uint: numeric<UInt16, Ge>(top); QW_NEXT(c + 1);
+#define QW_ASSIGN_CELL(T)                                                                          \
+    do {                                                                                           \
+        auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(top - 2)->node));                       \
+        if (!n)                                                                                    \
+            QW_LEAVE_HERE();                                                                       \
+        assign_node<T>(n, top - 1);                                                                \
+        top -= 2;                                                                                  \
+        QW_NEXT(c + 1);                                                                            \
+    } while (0)
+#define QW_INCR_CELL(T)                                                                            \
+    do {                                                                                           \
+        auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(top - 1)->node));                       \
+        if (!n)                                                                                    \
+            QW_LEAVE_HERE();                                                                       \
+        step_node<T>(n, 1);                                                                        \
+        --top;                                                                                     \
+        QW_NEXT(c + 1);                                                                            \
+    } while (0)
+assign_int: QW_ASSIGN_CELL(Int16);
+assign_uint: QW_ASSIGN_CELL(UInt16);
+incr_int: QW_INCR_CELL(Int16);
+incr_uint: QW_INCR_CELL(UInt16);
+#undef QW_ASSIGN_CELL
+#undef QW_INCR_CELL
+int_to_long:
+    int_to_long(top, c->x);
+    QW_NEXT(c + 1);
 end:
     pc = c->pc;
     QW_EXIT(CellExit::Done);
@@ -616,7 +760,7 @@ call: {
     if (s->pc == c->next && !native_save)
         QW_NEXT(c + 1);
     pc = s->pc;
-    const qw::engine::Cell* to = native_save ? nullptr : cells_->starting_at(pc);
+    const qw::engine::Cell* to = native_save ? nullptr : cells_.starting_at(pc);
     if (!to)
         QW_EXIT(CellExit::Instructions);
     QW_NEXT(to);
