@@ -35,7 +35,54 @@ int textLimit(RF_INSTANCE* g)
 
 void copyText(RF_INSTANCE* g, char* out, const char* text) { lstrcpynA(out, text ? text : "", textLimit(g)); }
 
-long attr(RF_INSTANCE* g, RF_ATTR_VALUE* a, long absent = 0) { return a ? rfEvalNumericAttr(g, a) : absent; }
+// A constant attribute is its value in the current units; only an expression needs the row's
+// evaluation context. Both leave the value in the attribute, as the evaluator does.
+long attr(RF_INSTANCE* g, RF_ATTR_VALUE* a, long absent = 0)
+{
+    if (!a)
+        return absent;
+    if (a->expr)
+        return rfEvalNumericAttr(g, a);
+    a->dynamic = 0;
+    a->value = rfConvertAttrUnits(g, a);
+    return a->value;
+}
+
+// A constant text attribute keeps its text once evaluated; an expression is evaluated each time.
+const char* textAttr(RF_INSTANCE* g, RF_ATTR_VALUE* a)
+{
+    if (!a->expr && !a->dynamic && a->cached_text)
+        return a->cached_text;
+    return rfEvalStringAttr(g, a);
+}
+
+// Appends to a fixed text of size bytes, cutting at its end: the font text is made once a cell.
+struct FixedText {
+    char* text;
+    size_t size, used;
+    void put(const char* s)
+    {
+        while (*s && used + 1 < size)
+            text[used++] = *s++;
+        text[used] = 0;
+    }
+    void put(long n)
+    {
+        char digits[16];
+        int i = 0;
+        unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+        do
+            digits[i++] = static_cast<char>('0' + u % 10);
+        while (u /= 10);
+        if (n < 0)
+            digits[i++] = '-';
+        char out[17];
+        for (int k = 0; k < i; ++k)
+            out[k] = digits[i - 1 - k];
+        out[i] = 0;
+        put(out);
+    }
+};
 
 bool netscape(const CrfHTMLRenderer* r) { return r->context && r->context->isNetscape; }
 
@@ -115,7 +162,7 @@ void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* fo
     long height = 0, family = 0, pitch = 0;
     const char* face = nullptr;
     if (font) {
-        face = font->face ? rfEvalStringAttr(g, font->face) : nullptr;
+        face = font->face ? textAttr(g, font->face) : nullptr;
         family = attr(g, font->family);
         pitch = attr(g, font->pitch);
         s->italic = static_cast<int16_t>(attr(g, font->italic));
@@ -152,7 +199,12 @@ void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* fo
         pixels = pixels * g->print_zoom_percent / 100;
     s->fontPixelHeight = pixels;
     s->charWidth = pixels * (netscape(r) ? 90 : 60) / 100;
-    snprintf(s->font, sizeof s->font, netscape(r) ? "%ldpt %s" : "%ldpt \"%s\"", -height, face ? face : "");
+    FixedText fontText{s->font, sizeof s->font, 0};
+    fontText.put(-height);
+    fontText.put(netscape(r) ? "pt " : "pt \"");
+    fontText.put(face ? face : "");
+    if (!netscape(r))
+        fontText.put("\"");
     const char* generic = "";
     switch (family) {
     case 1:
@@ -171,8 +223,7 @@ void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* fo
         generic = pitch == 1 ? ", monospaced" : "";
         break;
     }
-    const size_t used = strlen(s->font);
-    snprintf(s->font + used, sizeof s->font - used, "%s", generic);
+    fontText.put(generic);
 }
 
 long rfHtmlColumnText(RF_INSTANCE* g, RF_GOB* o, int32_t row, char* text)

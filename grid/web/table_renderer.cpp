@@ -60,7 +60,7 @@ int32_t CrfHTMLTableRegion::WriteRows(int32_t row, int bandPass, int32_t)
         for (int32_t c = 0; c < matrix_columns; ++c) {
             const uintptr_t s = slot(rr, c);
             if (emptySlot(s)) {
-                t->Escaped("    ", 0);
+                t->Write("    ");
                 t->Cell(nullptr, nullptr, 0, 0, 0, 0);
                 r->RenderCell(nullptr, nullptr, nullptr);
                 t->CellEnd();
@@ -73,7 +73,7 @@ int32_t CrfHTMLTableRegion::WriteRows(int32_t row, int bandPass, int32_t)
                 rfHtmlRenderObject(r, o, &style, text_buffer, row, color);
                 const int colSpan = cell->end_column - cell->first_column;
                 const int rowSpan = cell->end_row - cell->first_row;
-                t->Escaped("    ", 0);
+                t->Write("    ");
                 RF_HTML_BUFFER attributes{};
                 const int has = r->CellAttributes(&attributes, o, &style);
                 const char* text = has ? attributes.text : nullptr;

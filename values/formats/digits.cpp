@@ -83,7 +83,7 @@ bool exact_digits(double x, int significant, Digits* out) {
     uint64_t p10 = kPow10[s];
     uint32_t a[2] = {static_cast<uint32_t>(m), static_cast<uint32_t>(m >> 32)};
     uint32_t b[2] = {static_cast<uint32_t>(p10), static_cast<uint32_t>(p10 >> 32)};
-    uint32_t w[5] = {};
+    uint32_t w[7] = {}; /* P below 2^117: the words from 4 up stay 0, and N's read may pass word 4 */
     for (int i = 0; i < 2; ++i) {
         uint64_t carry = 0;
         for (int j = 0; j < 2; ++j) {
@@ -94,10 +94,10 @@ bool exact_digits(double x, int significant, Digits* out) {
         w[i + 2] = static_cast<uint32_t>(carry);
     }
     auto bit = [&](int k) { return k < 128 && ((w[k / 32] >> (k % 32)) & 1u) != 0; };
-    // N = P >> shift (below 2^64 here), then the bits below decide the rounding.
-    uint64_t n = 0;
-    for (int k = 63; k >= 0; --k)
-        n = (n << 1) | (bit(shift + k) ? 1u : 0u);
+    // N = P >> shift (below 2^64 here), read a word at a time, then the bits below decide the rounding.
+    const int word = shift / 32, offset = shift % 32;
+    const uint64_t low64 = w[word] | (static_cast<uint64_t>(w[word + 1]) << 32);
+    uint64_t n = offset == 0 ? low64 : (low64 >> offset) | (static_cast<uint64_t>(w[word + 2]) << (64 - offset));
     bool half = bit(shift - 1);
     bool below = false;
     for (int k = 0; k < shift - 1 && !below; k += 32) {
