@@ -155,8 +155,66 @@ void growthEstimate(CrfHTMLRenderer* r, RF_GOB* o, RF_HTML_STYLE* s, const char*
 }  // namespace
 
 // Fills the colours and the font of a cell.
+namespace {
+
+bool constant(const RF_ATTR_VALUE* a) { return !a || !a->expr; }
+
+// Whether the font step gives every row of the page the same answer: no expression among its
+// attributes (the grid's zoom, resolution and colour do not change during a page).
+bool constantFontStep(const RF_FONT_ATTRS* font, const RF_BACKGROUND* background, const RF_ATTR_VALUE* alignment)
+{
+    if (!(constant(font->face) && constant(font->family) && constant(font->pitch) &&
+                  constant(font->italic) && constant(font->underline) && constant(font->strikethrough) &&
+                  constant(font->weight) && constant(font->height)))
+        return false;
+    return constant(alignment) && (!background || (constant(background->mode) && constant(background->color)));
+}
+
+// The fields of the record the font step sets, from one record to another.
+void copyFontStep(RF_HTML_STYLE* to, const RF_HTML_STYLE& from)
+{
+    to->italic = from.italic;
+    to->underline = from.underline;
+    to->strikeOut = from.strikeOut;
+    to->fontWeight = from.fontWeight;
+    to->alignment = from.alignment;
+    to->textColor = from.textColor;
+    to->backColor = from.backColor;
+    to->transparent = from.transparent;
+    to->fontPixelHeight = from.fontPixelHeight;
+    to->charWidth = from.charWidth;
+    memcpy(to->font, from.font, sizeof to->font);
+}
+
+void fontStep(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACKGROUND* background,
+              RF_ATTR_VALUE* alignment, unsigned long textColor, unsigned long fallback);
+
+}  // namespace
+
 void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACKGROUND* background,
                          RF_ATTR_VALUE* alignment, unsigned long textColor, unsigned long fallback)
+{
+    if (!font || !constantFontStep(font, background, alignment)) {
+        fontStep(r, s, font, background, alignment, textColor, fallback);
+        return;
+    }
+    for (const RF_HTML_FONT_MEMO& m : r->fontMemos)
+        if (m.font == font && m.background == background && m.alignment == alignment && m.textColor == textColor &&
+            m.fallback == fallback) {
+            copyFontStep(s, m.result);
+            return;
+        }
+    fontStep(r, s, font, background, alignment, textColor, fallback);
+    RF_HTML_FONT_MEMO memo{font, background, alignment, textColor, fallback, {}};
+    copyFontStep(&memo.result, *s);
+    if (r->fontMemos.size() < 64)
+        r->fontMemos.push_back(memo);
+}
+
+namespace {
+
+void fontStep(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACKGROUND* background,
+              RF_ATTR_VALUE* alignment, unsigned long textColor, unsigned long fallback)
 {
     RF_INSTANCE* g = r->instance;
     long height = 0, family = 0, pitch = 0;
@@ -225,6 +283,8 @@ void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* fo
     }
     fontText.put(generic);
 }
+
+}  // namespace
 
 long rfHtmlColumnText(RF_INSTANCE* g, RF_GOB* o, int32_t row, char* text)
 {

@@ -94,6 +94,20 @@ int rfHtmlBufAppend(RF_HTML_BUFFER* buffer, const char* text, size_t count)
     return 1;
 }
 
+int rfHtmlBufReserve(RF_HTML_BUFFER* buffer, unsigned long capacity)
+{
+    if (capacity <= buffer->capacity)
+        return 1;
+    const bool empty = !buffer->text;
+    if (!grow_to(buffer, capacity))
+        return 0;
+    if (empty) {
+        buffer->length = 0;
+        buffer->text[0] = 0;
+    }
+    return 1;
+}
+
 int rfHtmlBufAppendStr(RF_HTML_BUFFER* buffer, const char* text)
 {
     return text ? rfHtmlBufAppend(buffer, text, strlen(text)) : 1;

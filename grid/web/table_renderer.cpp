@@ -126,6 +126,14 @@ void CrfHTMLTableRenderer::BeginDocument()
     CrfHTML32* t = tags();
     if (!t)
         return;
+    // A page of many rows grows its body in one step: room for a cell of 32 bytes an object of
+    // the detail band and row, and the table around them.
+    long objects = 0;
+    for (RF_GOB* o = instance->detail_band ? instance->detail_band->first_object : nullptr; o; o = o->next)
+        ++objects;
+    const long rows = lastRow > firstRow ? lastRow - firstRow : 0;
+    if (rows > 0 && objects > 0 && rows < 0x7FFFFFFF / 64 / (objects + 1))
+        rfHtmlBufReserve(&t->body, t->body.length + static_cast<unsigned long>(rows * (objects * 32 + 16)) + 4096);
     RF_HTML_STYLE style;
     rfHtmlStyleInit(&style);
     style.backColor = instance->background_color;

@@ -43,13 +43,17 @@ TEST(Digits, DoublesAsTheRuntimeWritesThem)
         }
     }
     // Values of the page benchmark's kind: cents, and whole numbers.
-    for (const double x : {67318.91, 149.76, 0.01, 56374.8, 1.0, 99999.99, 123456789012345.0})
+    // Whole numbers up to the digits asked for and just past them (rounded there).
+    for (const double x : {67318.91, 149.76, 0.01, 56374.8, 1.0, 99999.99, 123456789012345.0, 7.0, 10.0, 4500.0,
+                           2147483647.0, 4294967295.0, 9999999.0, 10000000.0, 12345678.0, 999999999999999.0,
+                           1000000000000000.0, 1234567890123456.0, 9007199254740993.0, -42.0, -1e7})
         for (int significant : {7, 15}) {
             qw::formats::Digits d;
             ASSERT_TRUE(qw::formats::digits_of_double(x, significant, &d));
             EXPECT_EQ(std::string(d.d, static_cast<size_t>(d.n)) + "@" + std::to_string(d.point),
-                      runtimeDigits(x, significant))
-                << x;
+                      runtimeDigits(std::fabs(x), significant))
+                << x << " to " << significant;
+            EXPECT_EQ(d.negative, x < 0) << x;
         }
 }
 
