@@ -44,7 +44,8 @@ long attr(RF_INSTANCE* g, RF_ATTR_VALUE* a, long absent = 0)
     if (a->expr)
         return rfEvalNumericAttr(g, a);
     a->dynamic = 0;
-    a->value = rfConvertAttrUnits(g, a);
+    /* only a length along an axis changes with the units */
+    a->value = a->axis == 1 || a->axis == 2 ? rfConvertAttrUnits(g, a) : a->raw_value;
     return a->value;
 }
 
@@ -157,7 +158,7 @@ void growthEstimate(CrfHTMLRenderer* r, RF_GOB* o, RF_HTML_STYLE* s, const char*
 // Fills the colours and the font of a cell.
 namespace {
 
-bool constant(const RF_ATTR_VALUE* a) { return !a || !a->expr; }
+inline bool constant(const RF_ATTR_VALUE* a) { return !a || !a->expr; }
 
 // Whether the font step gives every row of the page the same answer: no expression among its
 // attributes (the grid's zoom, resolution and colour do not change during a page).

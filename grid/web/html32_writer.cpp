@@ -444,7 +444,7 @@ void CrfHTML32::TableEnd()
 
 void CrfHTML32::Cell(const char* attributes, RF_HTML_STYLE* style, int colSpan, int rowSpan, int width, int noWrap)
 {
-    Append("<TD");
+    AppendLiteral("<TD");
     if (noWrap)
         Append(" NOWRAP");
     if (style) {
@@ -462,10 +462,10 @@ void CrfHTML32::Cell(const char* attributes, RF_HTML_STYLE* style, int colSpan, 
     if (width > 0)
         AppendFormat(" WIDTH=%ld", static_cast<long>(width));
     Append(attributes);
-    Append(">");
+    AppendLiteral(">");
 }
 
-void CrfHTML32::CellEnd() { Append("</TD>"); }
+void CrfHTML32::CellEnd() { AppendLiteral("</TD>"); }
 
 void CrfHTML32::TextArea(const char* name, int rows, int cols, int wrap, const char* attributes,
                          RF_HTML_STYLE* style, const char* more)
@@ -514,14 +514,14 @@ void CrfHTML32::HeaderCellEnd() { Append("</TH>"); }
 
 void CrfHTML32::Row(const char* attributes, RF_HTML_STYLE* style)
 {
-    Append("<TR");
+    AppendLiteral("<TR");
     if (style)
         StyleAttributes(style, 0);
     Append(attributes);
-    Append(">");
+    AppendLiteral(">");
 }
 
-void CrfHTML32::RowEnd() { Append("</TR>"); }
+void CrfHTML32::RowEnd() { AppendLiteral("</TR>"); }
 
 void CrfHTML32::UseHtmlUnits() {}
 
@@ -553,7 +553,7 @@ void CrfHTML32::ExpandText(const char* text, SH_TEMPLATE_ARGS* args, RF_HTML_BUF
     expander.ExpandText(text, target ? target : &body, args);
 }
 
-void CrfHTML32::NewLine() { Append("\r\n"); }
+void CrfHTML32::NewLine() { AppendLiteral("\r\n"); }
 
 void CrfHTML32::UrlEncode(RF_HTML_BUFFER* buffer, const char* text) { rfUrlEncode(buffer, text); }
 

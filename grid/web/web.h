@@ -230,6 +230,12 @@ public:
 
 protected:
     void Append(const char* text);
+    /* A tag's text of known length: the tags of every cell of a page. */
+    template <size_t N>
+    void AppendLiteral(const char (&text)[N])
+    {
+        rfHtmlBufAppend(&body, text, N - 1);
+    }
     void AppendFormat(const char* format, long value);
     /* Controls of this browser carry style attributes (all but Netscape before 6). */
     bool StylesInputs() const;
