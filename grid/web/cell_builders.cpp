@@ -35,7 +35,55 @@ int textLimit(RF_INSTANCE* g)
 
 void copyText(RF_INSTANCE* g, char* out, const char* text) { lstrcpynA(out, text ? text : "", textLimit(g)); }
 
-long attr(RF_INSTANCE* g, RF_ATTR_VALUE* a, long absent = 0) { return a ? rfEvalNumericAttr(g, a) : absent; }
+// A constant attribute is its value in the current units; only an expression needs the row's
+// evaluation context. Both leave the value in the attribute, as the evaluator does.
+long attr(RF_INSTANCE* g, RF_ATTR_VALUE* a, long absent = 0)
+{
+    if (!a)
+        return absent;
+    if (a->expr)
+        return rfEvalNumericAttr(g, a);
+    a->dynamic = 0;
+    /* only a length along an axis changes with the units */
+    a->value = a->axis == 1 || a->axis == 2 ? rfConvertAttrUnits(g, a) : a->raw_value;
+    return a->value;
+}
+
+// A constant text attribute keeps its text once evaluated; an expression is evaluated each time.
+const char* textAttr(RF_INSTANCE* g, RF_ATTR_VALUE* a)
+{
+    if (!a->expr && !a->dynamic && a->cached_text)
+        return a->cached_text;
+    return rfEvalStringAttr(g, a);
+}
+
+// Appends to a fixed text of size bytes, cutting at its end: the font text is made once a cell.
+struct FixedText {
+    char* text;
+    size_t size, used;
+    void put(const char* s)
+    {
+        while (*s && used + 1 < size)
+            text[used++] = *s++;
+        text[used] = 0;
+    }
+    void put(long n)
+    {
+        char digits[16];
+        int i = 0;
+        unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+        do
+            digits[i++] = static_cast<char>('0' + u % 10);
+        while (u /= 10);
+        if (n < 0)
+            digits[i++] = '-';
+        char out[17];
+        for (int k = 0; k < i; ++k)
+            out[k] = digits[i - 1 - k];
+        out[i] = 0;
+        put(out);
+    }
+};
 
 bool netscape(const CrfHTMLRenderer* r) { return r->context && r->context->isNetscape; }
 
@@ -108,14 +156,72 @@ void growthEstimate(CrfHTMLRenderer* r, RF_GOB* o, RF_HTML_STYLE* s, const char*
 }  // namespace
 
 // Fills the colours and the font of a cell.
+namespace {
+
+inline bool constant(const RF_ATTR_VALUE* a) { return !a || !a->expr; }
+
+// Whether the font step gives every row of the page the same answer: no expression among its
+// attributes (the grid's zoom, resolution and colour do not change during a page).
+bool constantFontStep(const RF_FONT_ATTRS* font, const RF_BACKGROUND* background, const RF_ATTR_VALUE* alignment)
+{
+    if (!(constant(font->face) && constant(font->family) && constant(font->pitch) &&
+                  constant(font->italic) && constant(font->underline) && constant(font->strikethrough) &&
+                  constant(font->weight) && constant(font->height)))
+        return false;
+    return constant(alignment) && (!background || (constant(background->mode) && constant(background->color)));
+}
+
+// The fields of the record the font step sets, from one record to another.
+void copyFontStep(RF_HTML_STYLE* to, const RF_HTML_STYLE& from)
+{
+    to->italic = from.italic;
+    to->underline = from.underline;
+    to->strikeOut = from.strikeOut;
+    to->fontWeight = from.fontWeight;
+    to->alignment = from.alignment;
+    to->textColor = from.textColor;
+    to->backColor = from.backColor;
+    to->transparent = from.transparent;
+    to->fontPixelHeight = from.fontPixelHeight;
+    to->charWidth = from.charWidth;
+    memcpy(to->font, from.font, sizeof to->font);
+}
+
+void fontStep(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACKGROUND* background,
+              RF_ATTR_VALUE* alignment, unsigned long textColor, unsigned long fallback);
+
+}  // namespace
+
 void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACKGROUND* background,
                          RF_ATTR_VALUE* alignment, unsigned long textColor, unsigned long fallback)
+{
+    if (!font || !constantFontStep(font, background, alignment)) {
+        fontStep(r, s, font, background, alignment, textColor, fallback);
+        return;
+    }
+    for (const RF_HTML_FONT_MEMO& m : r->fontMemos)
+        if (m.font == font && m.background == background && m.alignment == alignment && m.textColor == textColor &&
+            m.fallback == fallback) {
+            copyFontStep(s, m.result);
+            return;
+        }
+    fontStep(r, s, font, background, alignment, textColor, fallback);
+    RF_HTML_FONT_MEMO memo{font, background, alignment, textColor, fallback, {}};
+    copyFontStep(&memo.result, *s);
+    if (r->fontMemos.size() < 64)
+        r->fontMemos.push_back(memo);
+}
+
+namespace {
+
+void fontStep(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACKGROUND* background,
+              RF_ATTR_VALUE* alignment, unsigned long textColor, unsigned long fallback)
 {
     RF_INSTANCE* g = r->instance;
     long height = 0, family = 0, pitch = 0;
     const char* face = nullptr;
     if (font) {
-        face = font->face ? rfEvalStringAttr(g, font->face) : nullptr;
+        face = font->face ? textAttr(g, font->face) : nullptr;
         family = attr(g, font->family);
         pitch = attr(g, font->pitch);
         s->italic = static_cast<int16_t>(attr(g, font->italic));
@@ -152,7 +258,12 @@ void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* fo
         pixels = pixels * g->print_zoom_percent / 100;
     s->fontPixelHeight = pixels;
     s->charWidth = pixels * (netscape(r) ? 90 : 60) / 100;
-    snprintf(s->font, sizeof s->font, netscape(r) ? "%ldpt %s" : "%ldpt \"%s\"", -height, face ? face : "");
+    FixedText fontText{s->font, sizeof s->font, 0};
+    fontText.put(-height);
+    fontText.put(netscape(r) ? "pt " : "pt \"");
+    fontText.put(face ? face : "");
+    if (!netscape(r))
+        fontText.put("\"");
     const char* generic = "";
     switch (family) {
     case 1:
@@ -171,9 +282,10 @@ void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* fo
         generic = pitch == 1 ? ", monospaced" : "";
         break;
     }
-    const size_t used = strlen(s->font);
-    snprintf(s->font + used, sizeof s->font - used, "%s", generic);
+    fontText.put(generic);
 }
+
+}  // namespace
 
 long rfHtmlColumnText(RF_INSTANCE* g, RF_GOB* o, int32_t row, char* text)
 {

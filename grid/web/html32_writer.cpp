@@ -4,6 +4,8 @@
 // nothing here). Relies on the buffer and escapes of this folder and the foundation's expander.
 #include "grid/web/web.h"
 
+#include <string.h>
+
 namespace qw::grid::web {
 
 SH_TEMPLATE_EXPANDER::SH_TEMPLATE_EXPANDER() : handle_(shCreateTemplateExpander()) {}
@@ -23,19 +25,32 @@ void SH_TEMPLATE_EXPANDER::ExpandSection(const char* text, const char* section, 
         handle_->ExpandSection(text, section, buffer, args);
 }
 
+namespace {
+
+// The initial record, copied whole: a record is made for every cell of a page.
+constexpr RF_HTML_STYLE initialStyle()
+{
+    RF_HTML_STYLE s{};
+    s.x = s.y = s.width = s.height = -1;
+    s.fontPixelHeight = -1;
+    s.charWidth = -1;
+    s.codePage = 1252;
+    s.tabIndex = -1;
+    s.border = -1;
+    s.lines = -1;
+    s.absolute = 1;
+    s.enabled = 1;
+    return s;
+}
+
+constexpr RF_HTML_STYLE kInitialStyle = initialStyle();
+
+}  // namespace
+
 void rfHtmlStyleInit(RF_HTML_STYLE* style)
 {
-    *style = RF_HTML_STYLE{};
+    memcpy(style, &kInitialStyle, sizeof *style);
     style->classId = static_cast<unsigned long>(sh_get_next_sequence_number());
-    style->x = style->y = style->width = style->height = -1;
-    style->fontPixelHeight = -1;
-    style->charWidth = -1;
-    style->codePage = 1252;
-    style->tabIndex = -1;
-    style->border = -1;
-    style->lines = -1;
-    style->absolute = 1;
-    style->enabled = 1;
 }
 
 CrfHTML32::CrfHTML32(int ie, int netscape, int grid)
@@ -429,7 +444,7 @@ void CrfHTML32::TableEnd()
 
 void CrfHTML32::Cell(const char* attributes, RF_HTML_STYLE* style, int colSpan, int rowSpan, int width, int noWrap)
 {
-    Append("<TD");
+    AppendLiteral("<TD");
     if (noWrap)
         Append(" NOWRAP");
     if (style) {
@@ -447,10 +462,10 @@ void CrfHTML32::Cell(const char* attributes, RF_HTML_STYLE* style, int colSpan, 
     if (width > 0)
         AppendFormat(" WIDTH=%ld", static_cast<long>(width));
     Append(attributes);
-    Append(">");
+    AppendLiteral(">");
 }
 
-void CrfHTML32::CellEnd() { Append("</TD>"); }
+void CrfHTML32::CellEnd() { AppendLiteral("</TD>"); }
 
 void CrfHTML32::TextArea(const char* name, int rows, int cols, int wrap, const char* attributes,
                          RF_HTML_STYLE* style, const char* more)
@@ -499,14 +514,14 @@ void CrfHTML32::HeaderCellEnd() { Append("</TH>"); }
 
 void CrfHTML32::Row(const char* attributes, RF_HTML_STYLE* style)
 {
-    Append("<TR");
+    AppendLiteral("<TR");
     if (style)
         StyleAttributes(style, 0);
     Append(attributes);
-    Append(">");
+    AppendLiteral(">");
 }
 
-void CrfHTML32::RowEnd() { Append("</TR>"); }
+void CrfHTML32::RowEnd() { AppendLiteral("</TR>"); }
 
 void CrfHTML32::UseHtmlUnits() {}
 
@@ -538,16 +553,24 @@ void CrfHTML32::ExpandText(const char* text, SH_TEMPLATE_ARGS* args, RF_HTML_BUF
     expander.ExpandText(text, target ? target : &body, args);
 }
 
-void CrfHTML32::NewLine() { Append("\r\n"); }
+void CrfHTML32::NewLine() { AppendLiteral("\r\n"); }
 
 void CrfHTML32::UrlEncode(RF_HTML_BUFFER* buffer, const char* text) { rfUrlEncode(buffer, text); }
 
 void CrfHTML32::ScriptEncode(RF_HTML_BUFFER* buffer, const char* text) { rfScriptEscape(buffer, text); }
 
+// An empty buffer takes the body whole, the writer left empty: the body is a page's largest text,
+// and the writer has no use for it once it is out.
 void CrfHTML32::CopyTo(RF_HTML_BUFFER* buffer)
 {
-    if (body.text)
-        rfHtmlBufAppend(buffer, body.text, body.length);
+    if (!body.text)
+        return;
+    if (!buffer->text) {
+        *buffer = body;
+        body = RF_HTML_BUFFER{};
+        return;
+    }
+    rfHtmlBufAppend(buffer, body.text, body.length);
 }
 
 void CrfHTML32::StyleAttributes(RF_HTML_STYLE*, int) {}

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -27,10 +29,28 @@ bool grow_to(RF_HTML_BUFFER* buffer, unsigned long capacity)
     return true;
 }
 
+// Whether the code page has lead bytes at all, kept for the last code page asked about (a word of
+// the code page, a known bit and the answer, so that threads asking at once read whole answers).
+bool has_lead_bytes(UINT cp)
+{
+    static std::atomic<uint32_t> known{0};
+    constexpr uint32_t kKnown = 0x10000u, kLeadBytes = 0x20000u;
+    const uint32_t last = known.load(std::memory_order_relaxed);
+    if ((last & kKnown) && (last & 0xFFFFu) == (cp & 0xFFFFu) && cp <= 0xFFFFu)
+        return (last & kLeadBytes) != 0;
+    CPINFO info{};
+    const bool lead = !GetCPInfo(cp, &info) || info.LeadByte[0] != 0;
+    if (cp <= 0xFFFFu)
+        known.store((cp & 0xFFFFu) | kKnown | (lead ? kLeadBytes : 0u), std::memory_order_relaxed);
+    return lead;
+}
+
 // A lead byte of the code page followed by a byte that completes a character with it.
 bool is_double_byte(const char* p, unsigned codePage)
 {
     UINT cp = codePage ? codePage : CP_ACP;
+    if (static_cast<BYTE>(p[0]) < 0x80 || !has_lead_bytes(cp))
+        return false;
     if (!IsDBCSLeadByteEx(cp, static_cast<BYTE>(p[0])) || p[1] == 0)
         return false;
     WCHAR wide[2];
@@ -71,6 +91,20 @@ int rfHtmlBufAppend(RF_HTML_BUFFER* buffer, const char* text, size_t count)
     memcpy(buffer->text + buffer->length, text, count);
     buffer->length += static_cast<unsigned long>(count);
     buffer->text[buffer->length] = 0;
+    return 1;
+}
+
+int rfHtmlBufReserve(RF_HTML_BUFFER* buffer, unsigned long capacity)
+{
+    if (capacity <= buffer->capacity)
+        return 1;
+    const bool empty = !buffer->text;
+    if (!grow_to(buffer, capacity))
+        return 0;
+    if (empty) {
+        buffer->length = 0;
+        buffer->text[0] = 0;
+    }
     return 1;
 }
 

@@ -59,6 +59,16 @@ namespace qw::grid::web {
 
 /* The renderer of a page's content and client script; the band layout is the derived renderers'.
  * It owns the generation context (and through it the tag writer). */
+/* The font step's answer for one object whose font, alignment and background are constants: the
+ * same for every row of a page, so it is worked out once a page (cell_builders.cpp). */
+struct RF_HTML_FONT_MEMO {
+    const RF_FONT_ATTRS* font;
+    const RF_BACKGROUND* background;
+    const RF_ATTR_VALUE* alignment;
+    unsigned long textColor, fallback; /* the inputs besides the constants */
+    RF_HTML_STYLE result;              /* the fields the font step sets */
+};
+
 class CrfHTMLRenderer : public CrfTextRenderer {
 public:
     /* context may be null: Begin builds one from the grid. */
@@ -142,6 +152,7 @@ public:
     std::string formName;
     long layerFormCount = 0;
     long extraHeight = 0;
+    std::vector<RF_HTML_FONT_MEMO> fontMemos;
 
 protected:
     CrfHTML32* tags() const { return context ? context->tagWriter : nullptr; }

@@ -60,7 +60,7 @@ int32_t CrfHTMLTableRegion::WriteRows(int32_t row, int bandPass, int32_t)
         for (int32_t c = 0; c < matrix_columns; ++c) {
             const uintptr_t s = slot(rr, c);
             if (emptySlot(s)) {
-                t->Escaped("    ", 0);
+                t->Write("    ");
                 t->Cell(nullptr, nullptr, 0, 0, 0, 0);
                 r->RenderCell(nullptr, nullptr, nullptr);
                 t->CellEnd();
@@ -73,7 +73,7 @@ int32_t CrfHTMLTableRegion::WriteRows(int32_t row, int bandPass, int32_t)
                 rfHtmlRenderObject(r, o, &style, text_buffer, row, color);
                 const int colSpan = cell->end_column - cell->first_column;
                 const int rowSpan = cell->end_row - cell->first_row;
-                t->Escaped("    ", 0);
+                t->Write("    ");
                 RF_HTML_BUFFER attributes{};
                 const int has = r->CellAttributes(&attributes, o, &style);
                 const char* text = has ? attributes.text : nullptr;
@@ -126,6 +126,14 @@ void CrfHTMLTableRenderer::BeginDocument()
     CrfHTML32* t = tags();
     if (!t)
         return;
+    // A page of many rows grows its body in one step: room for a cell of 32 bytes an object of
+    // the detail band and row, and the table around them.
+    long objects = 0;
+    for (RF_GOB* o = instance->detail_band ? instance->detail_band->first_object : nullptr; o; o = o->next)
+        ++objects;
+    const long rows = lastRow > firstRow ? lastRow - firstRow : 0;
+    if (rows > 0 && objects > 0 && rows < 0x7FFFFFFF / 64 / (objects + 1))
+        rfHtmlBufReserve(&t->body, t->body.length + static_cast<unsigned long>(rows * (objects * 32 + 16)) + 4096);
     RF_HTML_STYLE style;
     rfHtmlStyleInit(&style);
     style.backColor = instance->background_color;

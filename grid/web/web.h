@@ -93,6 +93,9 @@ namespace qw::grid::web {
 int rfHtmlBufAppend(RF_HTML_BUFFER* buffer, const char* text, size_t count);
 /* Appends a zero-terminated text; null appends nothing. */
 int rfHtmlBufAppendStr(RF_HTML_BUFFER* buffer, const char* text);
+/* Grows the capacity to at least capacity bytes ahead of a long run of appends, whose growth steps
+ * then copy nothing; 0 when the heap cannot (the buffer is unchanged), else 1. */
+int rfHtmlBufReserve(RF_HTML_BUFFER* buffer, unsigned long capacity);
 /* Appends one character; with one free byte or less the capacity grows by 501 first. */
 int rfHtmlBufAppendChar(RF_HTML_BUFFER* buffer, char c);
 /* Appends printf-formatted text (at most 255 bytes of it). */
@@ -227,6 +230,12 @@ public:
 
 protected:
     void Append(const char* text);
+    /* A tag's text of known length: the tags of every cell of a page. */
+    template <size_t N>
+    void AppendLiteral(const char (&text)[N])
+    {
+        rfHtmlBufAppend(&body, text, N - 1);
+    }
     void AppendFormat(const char* format, long value);
     /* Controls of this browser carry style attributes (all but Netscape before 6). */
     bool StylesInputs() const;

@@ -619,3 +619,30 @@ TEST_F(Page, AbsoluteRowGrowthMovesTheNextRow)
     ASSERT_NE(first, std::string::npos) << page;
     EXPECT_NE(page.find("STYLE=\"position:absolute; top:72;", first), std::string::npos) << page;
 }
+
+TEST_F(Page, AbsoluteThreeUpDetailStopsAtThePagesLastRow)
+{
+    // Three rows a detail line (columns at x 0, 100 and 200, rows 1 to 3 of the line) and five rows:
+    // the first line writes rows 1 to 3, the second rows 4 and 5 and no object for the third place,
+    // as the page ends after its second row.
+    ASSERT_NE(Use("release 9;\nrowframe(units=1 color=16777215 rows_per_detail=3)\nheader(height=0)\nsummary(height=0)\n"
+                  "footer(height=0)\ndetail(height=20)\ntable(column=(type=char(20) name=name))\n"
+                  "column(band=detail id=1 row_in_detail=1 name=c1 x=\"0\" y=\"2\" width=\"90\" height=\"16\")\n"
+                  "column(band=detail id=1 row_in_detail=2 name=c2 x=\"100\" y=\"2\" width=\"90\" height=\"16\")\n"
+                  "column(band=detail id=1 row_in_detail=3 name=c3 x=\"200\" y=\"2\" width=\"90\" height=\"16\")\n"
+                  "htmlgen(browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows)\")\n"
+                  "data(\"r1\" \"r2\" \"r3\" \"r4\" \"r5\")\n"),
+              nullptr);
+    ASSERT_EQ(grid_->rows_per_detail, 3);
+    const std::string page = PageText(1, 1);
+    const size_t second = page.find("STYLE=\"position:absolute; top:20;");
+    ASSERT_NE(second, std::string::npos) << page;
+    const std::string first = page.substr(0, second), last = page.substr(second);
+    for (const char* cell : {"left:0; top:2; width:90\">r1<", "left:100; top:2; width:90\">r2<",
+                             "left:200; top:2; width:90\">r3<"})
+        EXPECT_NE(first.find(cell), std::string::npos) << cell << "\n" << page;
+    EXPECT_NE(last.find("left:0; top:2; width:90\">r4<"), std::string::npos) << page;
+    EXPECT_NE(last.find("left:100; top:2; width:90\">r5<"), std::string::npos) << page;
+    EXPECT_EQ(last.find("left:200"), std::string::npos) << "no third place on the last line\n" << page;
+    EXPECT_EQ(page.find("top:40"), std::string::npos) << "two detail lines\n" << page;
+}

@@ -1,65 +1,126 @@
 """Formats the XSL-FO documents the grid_web tests left (bin/xslfo_out) with Debian's XSL-FO
-processor into PDF, and reads the PDFs back with poppler's pdfinfo, pdftotext and pdffonts. A document fails
-when the processor exits non-zero or reports an error, or when its PDF lacks the pages or texts
-listed below for it. The processor's warnings are printed, not counted."""
+processor into PDF, and reads the PDFs back with poppler's pdfinfo, pdftotext, pdffonts and
+pdfimages. A document fails when the processor exits non-zero or reports an error, or when its PDF
+lacks the pages, page size, texts, fonts or pictures listed below for it. The processor's warnings
+are printed, not counted.
+
+The family the writer names for every text on a double-byte system, Cyberbit, is served to the
+processor by a Japanese font of the machine (fonts-ipafont-gothic) (the processor's configuration below)."""
 import glob
 import os
 import re
 import subprocess
 import sys
+import tempfile
 
-# Pages and texts the PDF of a document must show (by file name).
+CJK_FONT = '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf'
+
+# What the PDF of a document must show (by file name): pages, texts, texts it must not show,
+# the page size in points, the fonts, the number of pictures and their left edges in points, top
+# to bottom.
 EXPECTED = {
-    'Documents_1.fo': (3, ['of 3', 'Save & Exit', 'r1', 'r2', 'r3']),
-    'DocumentIsWellFormedXml_1.fo': (1, ['A < B', '"C"', 'x<y&z', 'caf\u00e9']),
-    'GroupsOnNewPages_1.fo': (2, ['alpha', 'beta', '1', '2', '3']),
+    'Documents_1.fo': dict(pages=3, texts=['of 3', 'Save & Exit', 'r1', 'r2', 'r3']),
+    'DocumentIsWellFormedXml_1.fo': dict(pages=1, texts=['A < B', '"C"', 'x<y&z', 'caf\u00e9']),
+    'GroupsOnNewPages_1.fo': dict(pages=2, texts=['alpha', 'beta', '1', '2', '3']),
     # Portrait, then the same grid on a landscape page.
-    'DocumentsOfEveryKind_1.fo': (1, ['Save', 'Done', 'One', 'Two', 'Three', 'Cour']),
-    'DocumentsOfEveryKind_2.fo': (1, ['Save', 'Done', 'One', 'Two', 'Three']),
+    'DocumentsOfEveryKind_1.fo': dict(pages=1, texts=['Save', 'Done', 'One', 'Two', 'Three', 'Cour'],
+                                      fonts=['Courier', 'Symbol', 'ZapfDingbats', 'Helvetica']),
+    'DocumentsOfEveryKind_2.fo': dict(pages=1, texts=['Save', 'Done', 'One', 'Two', 'Three'], size=(792, 612)),
+    # The pictures one below the other in the flow, indented by their x (plus the page's margin of
+    # 0.25 inch): 0.5, 0.2 and 3 inches.
+    'PicturesButtonsAndHiddenObjects_1.fo': dict(pages=1, texts=['Top'], absent=['Hidden', 'Get'],
+                                                 size=(684, 792), images=3, image_lefts=[54, 32.4, 234]),
+    'PageWidthsByTheContent_1.fo': dict(pages=1, texts=['Edge'], size=(612, 792)),
+    'PageWidthsByTheContent_2.fo': dict(pages=1, texts=['Edge'], size=(684, 792)),
+    'PageWidthsByTheContent_3.fo': dict(pages=1, texts=['Edge'], size=(792, 612)),
+    'PageWidthsByTheContent_4.fo': dict(pages=1, texts=['Edge'], size=(792, 684)),
+    'DoubleByteTexts_1.fo': dict(pages=1, texts=['\u65e5\u672c\u8a9e <&"\u20ac'], fonts=['IPAGothic']),
 }
+
+CONFIG = f'''<fop version="1.0"><renderers><renderer mime="application/pdf"><fonts>
+<font embed-url="{CJK_FONT}"><font-triplet name="Cyberbit" style="normal" weight="normal"/></font>
+</fonts></renderer></renderers></fop>
+'''
+
+
+def tool(*args):
+    return subprocess.run(list(args), capture_output=True, text=True).stdout
+
+
+def check(name, pdf, want):
+    problems = []
+    info = tool('pdfinfo', pdf)
+    pages = int(re.search(r'^Pages:\s+(\d+)', info, re.M).group(1))
+    text = tool('pdftotext', '-layout', pdf, '-')
+    if pages < 1:
+        problems.append('no page')
+    if 'pages' in want and pages != want['pages']:
+        problems.append(f'{pages} pages, not {want["pages"]}')
+    if 'size' in want:
+        size = re.search(r'^Page size:\s+([\d.]+) x ([\d.]+) pts', info, re.M)
+        if not size or (float(size.group(1)), float(size.group(2))) != want['size']:
+            problems.append(f'the page is not {want["size"][0]} x {want["size"][1]} points: '
+                            + (size.group(0) if size else info))
+    for t in want.get('texts', []):
+        if t not in text:
+            problems.append(f'no text {t!r} in {text!r}')
+    for t in want.get('absent', []):
+        if t in text:
+            problems.append(f'the text {t!r} is in {text!r}')
+    if 'fonts' in want:
+        fonts = tool('pdffonts', pdf)
+        for font in want['fonts']:
+            if not re.search(r'^(\w+\+)?' + font + r'\s', fonts, re.M):
+                problems.append(f'no font {font} in the PDF: {fonts}')
+    if 'images' in want:
+        images = [line for line in tool('pdfimages', '-list', pdf).splitlines()[2:] if line.strip()]
+        if len(images) != want['images']:
+            problems.append(f'{len(images)} pictures, not {want["images"]}')
+    if 'image_lefts' in want:
+        with tempfile.TemporaryDirectory() as scratch:
+            subprocess.run(['pdftohtml', '-q', '-xml', '-zoom', '1', pdf, os.path.join(scratch, 'page')])
+            with open(os.path.join(scratch, 'page.xml'), encoding='utf-8', errors='replace') as f:
+                boxes = [tuple(float(v) for v in m.groups()) for m in
+                         re.finditer(r'<image top="([\d.]+)" left="([\d.]+)" width="[\d.]+" height="([\d.]+)"',
+                                     f.read())]
+        lefts = [left for _, left, _ in boxes]
+        if len(lefts) != len(want['image_lefts']) or any(abs(a - b) > 1 for a, b in zip(lefts, want['image_lefts'])):
+            problems.append(f'pictures at the left edges {lefts}, not {want["image_lefts"]}')
+        for above, below in zip(boxes, boxes[1:]):
+            if below[0] < above[0] + above[2]:
+                problems.append(f'the picture at {below} is not below the one at {above}')
+    return problems
 
 
 def main(folder):
     files = sorted(glob.glob(os.path.join(folder, '*.fo')))
     passed = failed = 0
-    for fo in files:
-        name = os.path.basename(fo)
-        pdf = fo[:-3] + '.pdf'
-        problems = []
-        run = subprocess.run(['fop', '-fo', fo, '-pdf', pdf], capture_output=True, text=True, timeout=300)
-        for line in (run.stdout + run.stderr).splitlines():
-            if re.search(r'\b(SEVERE|ERROR)\b', line):
-                problems.append(line.strip())
-            elif re.search(r'\bWARNING\b', line):
-                print(f'{name}: {line.strip()}')
-        if run.returncode != 0:
-            problems.append(f'fop exited with {run.returncode}')
-        if not problems:
-            info = subprocess.run(['pdfinfo', pdf], capture_output=True, text=True).stdout
-            pages = int(re.search(r'^Pages:\s+(\d+)', info, re.M).group(1))
-            text = subprocess.run(['pdftotext', '-layout', pdf, '-'], capture_output=True, text=True).stdout
-            want_pages, want_texts = EXPECTED.get(name, (None, []))
-            size = re.search(r'^Page size:\s+([\d.]+) x ([\d.]+) pts', info, re.M)
-            if name == 'DocumentsOfEveryKind_1.fo':
-                fonts = subprocess.run(['pdffonts', pdf], capture_output=True, text=True).stdout
-                for font in ('Courier', 'Symbol', 'ZapfDingbats', 'Helvetica'):
-                    if not re.search(r'^' + font + r'\s', fonts, re.M):
-                        problems.append(f'no font {font} in the PDF: {fonts}')
-            if name == 'DocumentsOfEveryKind_2.fo' and (not size or (size.group(1), size.group(2)) != ('792', '612')):
-                problems.append('the landscape page is not 792 x 612 points: ' + (size.group(0) if size else info))
-            if want_pages is not None and pages != want_pages:
-                problems.append(f'{pages} pages, not {want_pages}')
-            if pages < 1:
-                problems.append('no page')
-            for t in want_texts:
-                if t not in text:
-                    problems.append(f'no text {t!r} in {text!r}')
-        if problems:
-            failed += 1
-            print(f'{name}: FAILED: ' + '; '.join(problems))
-        else:
-            passed += 1
-            print(f'{name}: ok')
+    with tempfile.NamedTemporaryFile('w', suffix='.xconf', delete=False) as config:
+        config.write(CONFIG)
+    try:
+        for fo in files:
+            name = os.path.basename(fo)
+            pdf = fo[:-3] + '.pdf'
+            problems = []
+            run = subprocess.run(['fop', '-c', config.name, '-fo', fo, '-pdf', pdf], capture_output=True,
+                                 text=True, timeout=300)
+            for line in (run.stdout + run.stderr).splitlines():
+                if re.search(r'\b(SEVERE|ERROR)\b', line):
+                    problems.append(line.strip())
+                elif re.search(r'\bWARN(ING)?\b', line):
+                    print(f'{name}: {line.strip()}')
+            if run.returncode != 0:
+                problems.append(f'fop exited with {run.returncode}')
+            if not problems:
+                problems = check(name, pdf, EXPECTED.get(name, {}))
+            if problems:
+                failed += 1
+                print(f'{name}: FAILED: ' + '; '.join(problems))
+            else:
+                passed += 1
+                print(f'{name}: ok')
+    finally:
+        os.unlink(config.name)
     if not files:
         print('no documents in ' + folder)
         failed += 1

@@ -348,6 +348,11 @@ TEST_F(XslFo, DocumentsOfEveryKind)
     ASSERT_NE(Use(syntax), nullptr);
     const std::string portrait = Document();
     EXPECT_NE(portrait.find(">Save</fo:block>"), std::string::npos) << portrait;
+    // The transparent text on the yellow header: a transparent container bordered in the band's colour.
+    EXPECT_NE(portrait.find("<fo:block-container background-color=\"transparent\" border-style=\"solid\" "
+                            "border-width=\"0.001in\" border-color=\"#ffff00\" position=\"absolute\" left=\"0.000in\""),
+              std::string::npos)
+        << portrait;
     // The faces an XSL-FO processor knows: Courier (a modern face), Symbol (a decorative one), and
     // ZapfDingbats for Wingdings.
     for (const char* family : {"font-family=\"Courier\"", "font-family=\"Symbol\"", "font-family=\"ZapfDingbats\""})
@@ -380,6 +385,130 @@ TEST_F(XslFo, GroupsOnNewPages)
         ++breaks;
     EXPECT_EQ(breaks, 1u) << doc;
     EXPECT_LT(doc.find(">alpha</fo:block>"), doc.find(">beta</fo:block>")) << doc;
+}
+
+}  // namespace
+
+namespace {
+
+// A GIF of one white pixel, the picture the documents below name; the processor reads it beside
+// the document.
+void WritePicture(const char* name)
+{
+    static const unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                         0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04, 0x01, 0x00,
+                                         0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+                                         0x00, 0x02, 0x01, 0x44, 0x00, 0x3B};
+    CreateDirectoryA("xslfo_out", nullptr);
+    CreateDirectoryA("xslfo_out\\img", nullptr);
+    if (FILE* f = fopen((std::string("xslfo_out\\") + name).c_str(), "wb")) {
+        fwrite(kGif, 1, sizeof kGif, f);
+        fclose(f);
+    }
+}
+
+// Pictures stand in the flow one below the other: each placed by a table whose first column
+// indents it by x and whose first row moves it down from the bottom of the picture before. Under
+// a header of 0.25 inch the picture at y 0.1 gets a spacer of 0.35 and ends at 0.85 on the page;
+// the computed bitmap at y 0.8 (1.05 on the page) a spacer of 0.2. A Retrieve button with the
+// default picture is Retrieve.gif in a silver outset block and leaves the pictures' bottom alone;
+// an invisible text is not written but its right edge (9 inches) makes the page 9.5 inches wide.
+TEST_F(XslFo, PicturesButtonsAndHiddenObjects)
+{
+    for (const char* name : {"img\\pic.gif", "pic2.gif", "Retrieve.gif"})
+        WritePicture(name);
+    ASSERT_NE(Use(Grid("text(band=header text=\"Top\" x=\"0\" y=\"0\" width=\"1000\" height=\"200\" name=t "
+                       "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+                       "bitmap(band=detail filename=\"img\\pic.gif\" x=\"500\" y=\"100\" width=\"1000\" "
+                       "height=\"500\" name=p)\n"
+                       "compute(band=detail expression=\"bitmap('pic2.gif')\" x=\"200\" y=\"800\" width=\"800\" "
+                       "height=\"400\" name=cb)\n"
+                       "button(band=detail text=\"Get\" x=\"3000\" y=\"100\" width=\"600\" height=\"300\" action=1 "
+                       "defaultpicture=yes name=g)\n"
+                       "text(band=detail text=\"Hidden\" x=\"7000\" y=\"100\" width=\"2000\" height=\"200\" "
+                       "visible=\"0\" name=h font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n",
+                       "2", "\"r1\" 1", "detail(height=2000)")),
+              nullptr);
+    const std::string doc = Document();
+    const size_t first = doc.find("<fo:external-graphic src=\"img/pic.gif\" content-height=\"0.500in\" "
+                                  "content-width=\"1.000in\"/>");
+    const size_t second = doc.find("<fo:external-graphic src=\"pic2.gif\" content-height=\"0.400in\" "
+                                   "content-width=\"0.800in\"/>");
+    ASSERT_NE(first, std::string::npos) << doc;
+    ASSERT_NE(second, std::string::npos) << doc;
+    EXPECT_LT(first, second);
+    EXPECT_NE(doc.find("<fo:table>\r\n<fo:table-column column-width=\"0.500in\"/>\r\n<fo:table-column "
+                       "column-width=\"1.000in\"/>\r\n<fo:table-body>\r\n<fo:table-row><fo:table-cell "
+                       "height=\"0.350in\"><fo:block/></fo:table-cell></fo:table-row>\r\n<fo:table-row><fo:table-cell>"
+                       "<fo:block/></fo:table-cell>"),
+              std::string::npos)
+        << doc;
+    EXPECT_NE(doc.find("<fo:table-column column-width=\"0.200in\"/>\r\n<fo:table-column column-width=\"0.800in\"/>"
+                       "\r\n<fo:table-body>\r\n<fo:table-row><fo:table-cell height=\"0.200in\"><fo:block/>"
+                       "</fo:table-cell></fo:table-row>"),
+              std::string::npos)
+        << doc;
+    EXPECT_NE(doc.find("<fo:block border-style=\"outset\" border-width=\"0.02in\" background-color=\"silver\" "
+                       "border-color=\"silver\">\r\n<fo:external-graphic src=\"Retrieve.gif\" content-width=\"0.600in\" "
+                       "content-height=\"0.300in\"/>"),
+              std::string::npos)
+        << doc;
+    EXPECT_EQ(doc.find("Get"), std::string::npos) << "the default picture stands for the label\n" << doc;
+    EXPECT_EQ(doc.find("Hidden"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("page-width=\"9.500in\" page-height=\"11.000in\""), std::string::npos) << doc;
+}
+
+// The page is 8.5 inches wide up to content ending at 8 inches, else half an inch wider than the
+// content; landscape swaps the two when the page is higher than wide. The processor's PDF is read
+// back for the same sizes in points.
+TEST_F(XslFo, PageWidthsByTheContent)
+{
+    const struct {
+        long right;
+        const char* orientation;
+        const char* page;
+    } cases[] = {
+        {7900, "0", "page-width=\"8.500in\" page-height=\"11.000in\""},
+        {9000, "0", "page-width=\"9.500in\" page-height=\"11.000in\""},
+        {7000, "1", "page-width=\"11.000in\" page-height=\"8.500in\""},
+        {9000, "1", "page-width=\"11.000in\" page-height=\"9.500in\""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(Use(Grid(std::string(kColumn) + "text(band=detail text=\"Edge\" x=\"" + std::to_string(c.right - 1000) +
+                               "\" y=\"0\" width=\"1000\" height=\"200\" name=e font.face=\"Arial\" "
+                               "font.height=\"-10\" font.family=\"2\")\nrowframe(print.orientation=" +
+                               c.orientation + ")\n",
+                           "2", "\"r1\" 1")),
+                  nullptr);
+        const std::string doc = Document();
+        EXPECT_NE(doc.find(c.page), std::string::npos) << c.right << " " << c.orientation << "\n" << doc;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// On a double-byte system (the program's run under a Japanese locale, code page 932) texts stay in
+// the ANSI code page, the document says so in its declaration, every font is Cyberbit, and the
+// markup characters are still escaped; the processor reads the characters back intact.
+TEST_F(XslFo, DoubleByteTexts)
+{
+    CPINFO info{};
+    if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize < 2)
+        GTEST_SKIP() << "runs under a double-byte code page (grid_web_cp932)";
+    const std::string japanese = "\x93\xFA\x96\x7B\x8C\xEA"; /* three ideographs: Japanese language */
+    ASSERT_NE(Use(Grid("text(band=header text=\"" + japanese + " <&&~\"\x80\" x=\"0\" y=\"0\" width=\"3000\" "
+                       "height=\"200\" name=t font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n" +
+                           kColumn,
+                       "2", "\"" + japanese + "\" 1")),
+              nullptr);
+    const std::string doc = Document();
+    EXPECT_EQ(doc.rfind("<?xml version=\"1.0\" encoding=\"shift_jis\"?>", 0), 0u) << doc.substr(0, 60);
+    EXPECT_NE(doc.find(">" + japanese + " &lt;&amp;&quot;&#x20AC;</fo:block>"), std::string::npos) << doc;
+    EXPECT_NE(doc.find(">" + japanese + "</fo:block>"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("font-size=\"10pt\" font-family=\"Cyberbit\""), std::string::npos) << doc;
+    EXPECT_EQ(doc.find("Helvetica"), std::string::npos) << doc;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "values/values.h"
 
@@ -45,6 +46,13 @@ void parse_plain(const char* text, Digits* out) {
     out->trim();
 }
 
+// 10^k for k from -22 to 21, the decimal exponents a double of 1 to 15 digits can be read with.
+constexpr int kTenRange = 22;
+constexpr double kPowersOfTen[2 * kTenRange] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
+    1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,  1e7,
+    1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21};
+
 // The significant digits of x > 0 as %.*e writes them, by exact integer arithmetic: x = m * 2^e
 // with m below 2^53, and N = x * 10^s rounded to the nearest integer, s chosen so that N has
 // `significant` digits. False, and the caller asks snprintf, where 10^s does not fit 64 bits, on
@@ -72,10 +80,23 @@ bool exact_digits(double x, int significant, Digits* out) {
                                             10000000000000000000ull};
     if (significant < 1 || significant > 15)
         return false;
-    int binary = 0;
-    uint64_t m = static_cast<uint64_t>(std::ldexp(std::frexp(x, &binary), 53));
-    int shift = 53 - binary;  // x = m / 2^shift
-    int e10 = static_cast<int>(std::floor(std::log10(x)));
+    // x = m / 2^shift from the bits of the double (a subnormal is left to snprintf).
+    uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF)
+        return false;
+    uint64_t m = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+    int shift = 1075 - biased;
+    // The decimal exponent: estimated from the binary one, then set by comparing with the powers of
+    // ten (a miss by one near a power shows in the digit count below, which then asks snprintf).
+    int e10 = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
+    if (e10 < -kTenRange || e10 >= kTenRange)
+        return false;
+    while (e10 + 1 < kTenRange && x >= kPowersOfTen[e10 + 1 + kTenRange])
+        ++e10;
+    while (e10 > -kTenRange && x < kPowersOfTen[e10 + kTenRange])
+        --e10;
     int s = significant - 1 - e10;
     if (s < 0 || s > 19 || shift <= 0 || shift > 100)
         return false;
@@ -83,7 +104,7 @@ bool exact_digits(double x, int significant, Digits* out) {
     uint64_t p10 = kPow10[s];
     uint32_t a[2] = {static_cast<uint32_t>(m), static_cast<uint32_t>(m >> 32)};
     uint32_t b[2] = {static_cast<uint32_t>(p10), static_cast<uint32_t>(p10 >> 32)};
-    uint32_t w[5] = {};
+    uint32_t w[7] = {}; /* P below 2^117: the words from 4 up stay 0, and N's read may pass word 4 */
     for (int i = 0; i < 2; ++i) {
         uint64_t carry = 0;
         for (int j = 0; j < 2; ++j) {
@@ -94,10 +115,10 @@ bool exact_digits(double x, int significant, Digits* out) {
         w[i + 2] = static_cast<uint32_t>(carry);
     }
     auto bit = [&](int k) { return k < 128 && ((w[k / 32] >> (k % 32)) & 1u) != 0; };
-    // N = P >> shift (below 2^64 here), then the bits below decide the rounding.
-    uint64_t n = 0;
-    for (int k = 63; k >= 0; --k)
-        n = (n << 1) | (bit(shift + k) ? 1u : 0u);
+    // N = P >> shift (below 2^64 here), read a word at a time, then the bits below decide the rounding.
+    const int word = shift / 32, offset = shift % 32;
+    const uint64_t low64 = w[word] | (static_cast<uint64_t>(w[word + 1]) << 32);
+    uint64_t n = offset == 0 ? low64 : (low64 >> offset) | (static_cast<uint64_t>(w[word + 2]) << (64 - offset));
     bool half = bit(shift - 1);
     bool below = false;
     for (int k = 0; k < shift - 1 && !below; k += 32) {
@@ -124,6 +145,25 @@ bool exact_digits(double x, int significant, Digits* out) {
     out->point = e10 + 1;
     out->trim();
     return true;
+}
+
+// 10^n for n up to 15: the whole numbers below 10^significant have no more digits than asked for.
+constexpr double kWholeLimit[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The digits of a whole number above 0, trailing zeros moved into the point.
+void digits_of_whole(uint64_t whole, Digits* out) {
+    char text[24];
+    int i = sizeof text;
+    while (whole != 0) {
+        text[--i] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    }
+    out->n = 0;
+    out->point = static_cast<int>(sizeof text) - i;
+    for (; i < static_cast<int>(sizeof text); ++i)
+        out->d[out->n++] = text[i];
+    out->trim();
 }
 
 }  // namespace
@@ -169,7 +209,15 @@ bool digits_of_double(double value, int significant, Digits* out) {
     out->point = 0;
     if (value == 0.0)
         return true;
-    if (exact_digits(std::fabs(value), significant, out))
+    // A whole number of at most `significant` digits is its own digit string (the whole numbers of
+    // integer columns, shown through doubles, are most of the values formatted).
+    const double magnitude = std::fabs(value);
+    if (significant >= 1 && significant <= 15 && magnitude < kWholeLimit[significant] &&
+        magnitude == std::floor(magnitude)) {
+        digits_of_whole(static_cast<uint64_t>(magnitude), out);
+        return true;
+    }
+    if (exact_digits(magnitude, significant, out))
         return true;
     char text[48];
     std::snprintf(text, sizeof text, "%.*e", significant - 1, std::fabs(value));

@@ -43,31 +43,49 @@ std::string sizeText(const char* font)
     return blank ? std::string(font, static_cast<size_t>(blank - font)) : std::string(font);
 }
 
-// The XML encoding of the document: UTF-8 on a single-byte system, else the code page's charset
-// as the registry names it.
+// The XML encoding of the document: UTF-8 on a single-byte system, else the charset of the ANSI
+// code page's own bytes, which the texts keep there. The registry's web charset names those bytes
+// (shift_jis for code page 932); its body charset is the form mail converts to (iso-2022-jp for
+// 932), by which a reader would decode the bytes wrongly, so a registry without a web charset (as
+// Wine's) gives way to the charsets of the double-byte code pages below, and the body charset
+// serves only for a code page outside them.
+struct WebCharset {
+    unsigned codePage;
+    const char* name;
+};
+constexpr WebCharset kWebCharsets[] = {{932, "shift_jis"}, {936, "gbk"}, {949, "ks_c_5601-1987"}, {950, "big5"}};
+
+std::string registryCharset(HKEY key, const char* value)
+{
+    char text[64] = {};
+    DWORD size = sizeof text - 1, type = 0;
+    if (RegQueryValueExA(key, value, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        return "";
+    return text;
+}
+
 std::string encodingName()
 {
     CPINFO info{};
     if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize < 2)
         return "UTF-8";
-    char key[64];
-    snprintf(key, sizeof key, "MIME\\Database\\Codepage\\%u", GetACP());
+    const unsigned codePage = GetACP();
+    char path[64];
+    snprintf(path, sizeof path, "MIME\\Database\\Codepage\\%u", codePage);
     HKEY h = nullptr;
-    std::string name = "UTF-8";
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &h) == ERROR_SUCCESS) {
-        for (const char* value : {"BodyCharset", "WebCharset"}) {
-            char text[64] = {};
-            DWORD size = sizeof text - 1, type = 0;
-            if (RegQueryValueExA(h, value, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
-                    ERROR_SUCCESS &&
-                type == REG_SZ && text[0]) {
-                name = text;
-                break;
-            }
-        }
+    std::string web, body;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &h) == ERROR_SUCCESS) {
+        web = registryCharset(h, "WebCharset");
+        body = registryCharset(h, "BodyCharset");
         RegCloseKey(h);
     }
-    return name;
+    if (!web.empty())
+        return web;
+    for (const WebCharset& c : kWebCharsets)
+        if (c.codePage == codePage)
+            return c.name;
+    return body.empty() ? "UTF-8" : body;
 }
 
 const char* borderText(short border)
@@ -366,6 +384,9 @@ void CrfXSLFO::BlockContainerEnd() { Write("</fo:block-container>\r\n"); }
 
 void CrfXSLFO::PageBreak() { Write("<fo:block break-before=\"page\"/>\r\n"); }
 
+// A picture is placed by a table: the first column indents it, the first row moves it down. The
+// cells that only make room hold an empty block, as a table cell must hold at least one block for
+// a processor to take the document.
 void CrfXSLFO::Picture(const char* src, long height, long width, const RF_HTML_STYLE* style)
 {
     const bool table = style && style->x != -1;
@@ -382,9 +403,9 @@ void CrfXSLFO::Picture(const char* src, long height, long width, const RF_HTML_S
         if (style->y != -1) {
             Write("<fo:table-row><fo:table-cell height=\"");
             WriteLength(style->y);
-            Write("\"/></fo:table-row>\r\n");
+            Write("\"><fo:block/></fo:table-cell></fo:table-row>\r\n");
         }
-        Write("<fo:table-row><fo:table-cell/>\r\n<fo:table-cell");
+        Write("<fo:table-row><fo:table-cell><fo:block/></fo:table-cell>\r\n<fo:table-cell");
         if (height != -1) {
             Write(" height=\"");
             WriteLength(height);
@@ -444,9 +465,9 @@ void CrfXSLFO::PictureButton(const char* src, const RF_HTML_STYLE* style)
         if (style->y != -1) {
             Write("<fo:table-row><fo:table-cell height=\"");
             WriteLength(style->y);
-            Write("\"/></fo:table-row>\r\n");
+            Write("\"><fo:block/></fo:table-cell></fo:table-row>\r\n");
         }
-        Write("<fo:table-row><fo:table-cell/>\r\n<fo:table-cell>\r\n");
+        Write("<fo:table-row><fo:table-cell><fo:block/></fo:table-cell>\r\n<fo:table-cell>\r\n");
     }
     Write("<fo:block border-style=\"outset\" border-width=\"0.02in\" background-color=\"silver\" "
           "border-color=\"silver\">\r\n<fo:external-graphic src=\"");
