@@ -264,6 +264,26 @@ private:
         answer->Release();
         return rc;
     }
+    // The connection's trace when it dumps arguments, else null.
+    SMI_TRACE* dumping() const
+    {
+        SMI_TRACE* t = connection_->GetTrace();
+        return t && t->IsEnabled(SMI_TRACE_DUMP_ARGS) ? t : nullptr;
+    }
+    // The DumpArgs line of a property, destroy or release request; side is "Write" or "Read".
+    void dump_request(const char* side, const char* type_name) const
+    {
+        SMI_TRACE* t = dumping();
+        if (!t)
+            return;
+        if (kind_ == OB_CALL_SET_PROPERTY || kind_ == OB_CALL_GET_PROPERTY)
+            t->Printf(SMI_TRACE_DUMP_ARGS, "%s %s Request: %u.%s(%s)\r\n", side,
+                      kind_ == OB_CALL_SET_PROPERTY ? "SetProp" : "GetProp", static_cast<unsigned>(target_id_),
+                      name_.c_str(), type_name ? type_name : "");
+        else if (kind_ == OB_CALL_DESTROY || kind_ == OB_CALL_RELEASE)
+            t->Printf(SMI_TRACE_DUMP_ARGS, "%s %s Request: %u\r\n", side,
+                      kind_ == OB_CALL_DESTROY ? "Destroy" : "Release", static_cast<unsigned>(target_id_));
+    }
     // The destroy and release requests' line, written on both sides under ObjectLife.
     void trace_life() const
     {
@@ -361,6 +381,7 @@ long __stdcall Marshaling::end_message()
                                               : "DQW46 SessionId (%08lX): Get Property  : instanceId(%08lX), %s(%s)\r\n",
                 reinterpret_cast<unsigned long>(session_), static_cast<unsigned long>(target_id_), field.c_str(),
                 type_name.c_str());
+            dump_request("Write", type_name.c_str());
             rc = message_->AddString(field.c_str()) | message_->AddString(type_name.c_str());
             if (rc == 0 && kind_ == OB_CALL_SET_PROPERTY) {
                 if (argc_ != 1)
@@ -370,6 +391,7 @@ long __stdcall Marshaling::end_message()
             break;
         }
         default:
+            dump_request("Write", nullptr);
             trace_life();
             break;
         }
@@ -410,11 +432,17 @@ long __stdcall Marshaling::read_reply(long, long)
                 WireSide w = side(s);
                 w.refs = nullptr;
                 unsigned short group = 0;
+                SMI_TRACE* dump = kind_ == OB_CALL_INVOKE ? dumping() : nullptr;
+                if (dump)
+                    dump->Printf(SMI_TRACE_DUMP_ARGS, "Read Invoke Reply:\r\n");
                 rc = qw::remote::read_value(w, in, &result_, false, &group);
                 has_result_ = rc == 0;
                 unsigned long returned = 0;
                 if (rc == 0)
                     rc = in->GetULong(&returned);
+                if (rc == 0 && dump)
+                    dump->Printf(SMI_TRACE_DUMP_ARGS, "Read Returned Reference Args: (%u)\r\n",
+                                 static_cast<unsigned>(returned));
                 if (rc == 0 && returned > refs_list_.size()) {
                     // More values than by-reference arguments: none is stored past the list.
                     connection_->SetError(SMI_E_MESSAGE_FORMAT, static_cast<unsigned long>(returned),
@@ -545,6 +573,8 @@ long Marshaling::read_request()
             rc = body_->GetString(nullptr, nullptr, &type_name);
         name_ = text ? text : "";
         if (rc == 0)
+            dump_request("Read", type_name);
+        if (rc == 0)
             connection_->GetTrace()->Printf(
                 SMI_TRACE_OBJECT_CALLS,
                 kind_ == OB_CALL_SET_PROPERTY ? "DQW47 SessionId (%08lX): Set Property  : instanceId(%08lX), %s(%s)\r\n"
@@ -580,6 +610,7 @@ long Marshaling::read_request()
         break;
     }
     default:
+        dump_request("Read", nullptr);
         trace_life();
         break;
     }
@@ -612,7 +643,13 @@ long __stdcall Marshaling::write_result(OT_DATA_NODE* value, long)
         if (rc == 0 && value) {
             WireSide w = side(s);
             w.refs = nullptr;
+            SMI_TRACE* dump = kind_ == OB_CALL_INVOKE ? dumping() : nullptr;
+            if (dump)
+                dump->Printf(SMI_TRACE_DUMP_ARGS, "Write Invoke Reply:\r\n");
             rc = qw::remote::write_value(w, answer, value, declared_reply_);
+            if (rc == 0 && dump)
+                dump->Printf(SMI_TRACE_DUMP_ARGS, "Write Returned Reference Args: (%u)\r\n",
+                             static_cast<unsigned>(refs_list_.size()));
             if (rc == 0)
                 rc = answer->AddULong(static_cast<unsigned long>(refs_list_.size()));
             for (RefRecord* record : refs_list_)

@@ -674,6 +674,56 @@ TEST_F(RemoteObjects, OnlyPublicFieldsAreServed)
     EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
 }
 
+// Under DumpArgs both sides write a line for each property write and read, each destroy and
+// release, and each routine's reply with its count of returned reference arguments.
+TEST_F(RemoteObjects, DumpArgsWritesEachRequestOnBothSides)
+{
+    listen("Inproc");
+    const std::string server_log = temp_log("qw_dqw_dump_server.log");
+    const std::string client_log = temp_log("qw_dqw_dump_client.log");
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("DumpArgs=1, Log='" + server_log + "'").c_str()), 0);
+    OB_RTINST* c = connection(kConn);
+    address(c);
+    set(c, DQWUserIDSet, "alice");
+    set(c, DQWTraceSet, ("DumpArgs=1, Log='" + client_log + "'").c_str());
+    ASSERT_EQ(number(c, DQWConnectToRemote), 0) << text_of(c, DQWDriverErrorStrGet);
+    OT_DATA_NODE* object = variable(kGuarded, OT_FLAGS_NULL_APART);
+    ASSERT_EQ(number(c, DQWCreateInstance, {by_ref(object), string("n_guarded")}), 0) << text_of(c, DQWDriverErrorStrGet);
+    auto* guarded = static_cast<OB_RTINST*>(ot_node_ptr(object));
+    ASSERT_NE(guarded, nullptr);
+    unsigned long first = 0;
+    ASSERT_EQ(guarded->getFirstUserField(&first), 0);
+    OT_DATA_NODE seven = longv(7);
+    ASSERT_GE(guarded->setField(first, &seven), 0);
+    OT_DATA_NODE got = {};
+    ASSERT_GE(guarded->getField(first, &got), 0);
+    EXPECT_EQ(got.data, 7u);
+    OB_RTINST* proxy = remote_server(c);
+    ASSERT_NE(proxy, nullptr);
+    OT_DATA_NODE out;
+    ASSERT_EQ(invoke(proxy, "of_add", {longv(1), longv(2)}, &out), 0);
+    ASSERT_EQ(guarded->destroy(0, 0), 0);
+    ASSERT_EQ(proxy->destroy(1, 0), 0);  // a release
+    EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
+    listener_->listener()->SetTraceOptions("");
+    set(c, DQWTraceSet, "");
+    const std::string server = file_text(server_log), client = file_text(client_log);
+    const std::string fields[] = {"SetProp Request: ", "GetProp Request: "};
+    for (const char* side : {"Write", "Read"}) {
+        const std::string& log = std::string(side) == "Write" ? client : server;
+        for (const std::string& f : fields)
+            EXPECT_NE(log.find(side + (" " + f)), std::string::npos) << side << f << "\n" << log;
+        EXPECT_NE(log.find(std::string(side) + " Destroy Request: "), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string(side) + " Release Request: "), std::string::npos) << log;
+    }
+    EXPECT_NE(server.find("Write Invoke Reply:\r\n"), std::string::npos) << server;
+    EXPECT_NE(server.find("Write Returned Reference Args: (0)\r\n"), std::string::npos) << server;
+    EXPECT_NE(client.find("Read Invoke Reply:\r\n"), std::string::npos) << client;
+    EXPECT_NE(client.find("Read Returned Reference Args: (0)\r\n"), std::string::npos) << client;
+    DeleteFileA(server_log.c_str());
+    DeleteFileA(client_log.c_str());
+}
+
 TEST_F(RemoteObjects, TheErrorEventIgnoresAFailedCall)
 {
     listen("Inproc");
