@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "foundation/storage.h"
 #include "grid/model/model.h"
 #include "grid/view/view.h"
 #include "grid/web/web.h"
@@ -94,6 +95,33 @@ TEST_F(ShippedPostBack, APostedSortIsTypedText)
         DestroyWindow(w);
     }
     DeleteFileA(file.c_str());
+}
+
+// SORT without a posted sort text answers -5 and asks nothing; the sort text of a post without an
+// action goes with its grid window.
+TEST_F(ShippedPostBack, ASortNeedsItsPostedTextAndAKeptTextGoesWithTheGrid)
+{
+    HWND w = Grid();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(rfSetHTMLAction(w, "SORT", "(htmlrf 0)"), -5);
+    EXPECT_EQ(Rows(w), "r1 r2 r3");
+    DestroyWindow(w);
+    auto heap_blocks = [] {
+        qwstg_statistics s{};
+        qwstg_stat(nullptr, &s);
+        return s.used_blocks;
+    };
+    // The first round makes what the process keeps once.
+    for (int round = 0; round < 2; ++round) {
+        const long before = heap_blocks();
+        w = Grid();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(rfSetHTMLAction(w, "", "(htmlrf 0)(1 )((sortString 'n D'))"), 0);
+        DestroyWindow(w);
+        if (round == 1) {
+            EXPECT_EQ(heap_blocks(), before);
+        }
+    }
 }
 
 }  // namespace
