@@ -405,11 +405,27 @@ int rfCmpString(const char* a, const char* b)
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
+namespace {
+
+/* A date's fields as one number that orders as the calendar does, or -1 for a month or day the
+ * calendar lacks (such a date compares by its day number, which carries it into the next month). */
+int32_t dateOrder(const PSH_TIME& t)
+{
+    if (t.month > 11 || t.day < 1 || t.day > sh_cal_days_in_month(t.year + PSH_TIME_YEAR_BASE, t.month + 1))
+        return -1;
+    return (static_cast<int32_t>(t.year) + 32768) << 9 | t.month << 5 | t.day;
+}
+
+}  // namespace
+
 int rfCmpDate(const PSH_TIME* a, const PSH_TIME* b)
 {
     bool na = !a || !rfHasDate(*a), nb = !b || !rfHasDate(*b);
     if (na || nb)
         return na && nb ? 0 : na ? -1 : 1;
+    int32_t x = dateOrder(*a), y = dateOrder(*b);
+    if (x >= 0 && y >= 0)
+        return x < y ? -1 : x > y ? 1 : 0;
     return sign(shdtDiffDate(a, b));
 }
 
