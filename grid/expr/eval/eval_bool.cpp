@@ -3,6 +3,7 @@
  * backtracking), IN and BETWEEN, MATCH, the IS... tests, the row-state tests and the string
  * column's equality with a constant. Relies on the other evaluators for the operands. */
 #include <stdlib.h>
+#include <string.h>
 #include <initializer_list>
 #include <windows.h>
 #include "foundation/services.h"
@@ -401,6 +402,10 @@ int rfCmpString(const char* a, const char* b)
 {
     if (!a || !b)
         return !a && !b ? 0 : !a ? -1 : 1;
+    /* texts equal byte for byte are equal to every comparison (a group break or a sparse column
+     * compares neighbours, most of them equal, without asking the locale) */
+    if (strcmp(a, b) == 0)
+        return 0;
     int r = compareLocale(a, b);
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
