@@ -585,6 +585,44 @@ int QWAPI qwstg_free_pool(qwstg_context* context, qwstg_subpool* pool) {
     return 1;
 }
 
+int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
+    Context* ctx = context_of(context);
+    if (!ctx || !pool_valid(pool) || pool->context != ctx)
+        return 0;
+    qw::Lock lock(ctx->lock);
+    HANDLE process = GetProcessHeap();
+    for (BlockHeader* h = pool->own_blocks; h;) {
+        BlockHeader* next = h->next;
+        h->magic = kDeadMagic;
+        HeapFree(process, 0, h);
+        h = next;
+    }
+    pool->own_blocks = nullptr;
+    // Every busy entry of the pool's heap is a block or a chunk of small ones: gathered first (the
+    // walk may not run over a heap that changes), a few at a time.
+    for (;;) {
+        void* busy[64];
+        int n = 0;
+        PROCESS_HEAP_ENTRY entry{};
+        HeapLock(pool->heap);
+        while (n < 64 && HeapWalk(pool->heap, &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                busy[n++] = entry.lpData;
+        HeapUnlock(pool->heap);
+        for (int i = 0; i < n; ++i)
+            HeapFree(pool->heap, 0, busy[i]);
+        if (n < 64)
+            break;
+    }
+    memset(pool->spare, 0, sizeof pool->spare);
+    memset(pool->spare_count, 0, sizeof pool->spare_count);
+    pool->chunk = nullptr;
+    pool->chunk_left = 0;
+    pool->blocks = 0;
+    pool->bytes = 0;
+    return 1;
+}
+
 long QWAPI qwstg_stat(qwstg_context* context, qwstg_statistics* out) {
     if (!out)
         return 0;
