@@ -212,7 +212,8 @@ qwstg_subpool* make_pool(Context* ctx, unsigned long page_size, bool nofast) {
 }
 
 // Destroys a sub-pool that is already unlinked: its own blocks, then its heap.
-void destroy_pool(qwstg_subpool* p) {
+// Frees the blocks of a pool that live on the process heap.
+void free_own_blocks(qwstg_subpool* p) {
     HANDLE process = GetProcessHeap();
     for (BlockHeader* h = p->own_blocks; h;) {
         BlockHeader* next = h->next;
@@ -220,6 +221,11 @@ void destroy_pool(qwstg_subpool* p) {
         HeapFree(process, 0, h);
         h = next;
     }
+    p->own_blocks = nullptr;
+}
+
+void destroy_pool(qwstg_subpool* p) {
+    free_own_blocks(p);
     HeapDestroy(p->heap);
     p->magic = kDeadMagic;
     QwHeap_free(p);
@@ -590,14 +596,7 @@ int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
     if (!ctx || !pool_valid(pool) || pool->context != ctx)
         return 0;
     qw::Lock lock(ctx->lock);
-    HANDLE process = GetProcessHeap();
-    for (BlockHeader* h = pool->own_blocks; h;) {
-        BlockHeader* next = h->next;
-        h->magic = kDeadMagic;
-        HeapFree(process, 0, h);
-        h = next;
-    }
-    pool->own_blocks = nullptr;
+    free_own_blocks(pool);
     // Every busy entry of the pool's heap is a block or a chunk of small ones: gathered first (the
     // walk may not run over a heap that changes), a few at a time.
     for (;;) {
