@@ -212,7 +212,8 @@ qwstg_subpool* make_pool(Context* ctx, unsigned long page_size, bool nofast) {
 }
 
 // Destroys a sub-pool that is already unlinked: its own blocks, then its heap.
-void destroy_pool(qwstg_subpool* p) {
+// Frees the blocks of a pool that live on the process heap.
+void free_own_blocks(qwstg_subpool* p) {
     HANDLE process = GetProcessHeap();
     for (BlockHeader* h = p->own_blocks; h;) {
         BlockHeader* next = h->next;
@@ -220,6 +221,11 @@ void destroy_pool(qwstg_subpool* p) {
         HeapFree(process, 0, h);
         h = next;
     }
+    p->own_blocks = nullptr;
+}
+
+void destroy_pool(qwstg_subpool* p) {
+    free_own_blocks(p);
     HeapDestroy(p->heap);
     p->magic = kDeadMagic;
     QwHeap_free(p);
@@ -582,6 +588,37 @@ int QWAPI qwstg_free_pool(qwstg_context* context, qwstg_subpool* pool) {
             pool->next->prev = pool->prev;
     }
     destroy_pool(pool);
+    return 1;
+}
+
+int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
+    Context* ctx = context_of(context);
+    if (!ctx || !pool_valid(pool) || pool->context != ctx)
+        return 0;
+    qw::Lock lock(ctx->lock);
+    free_own_blocks(pool);
+    // Every busy entry of the pool's heap is a block or a chunk of small ones: gathered first (the
+    // walk may not run over a heap that changes), a few at a time.
+    for (;;) {
+        void* busy[64];
+        int n = 0;
+        PROCESS_HEAP_ENTRY entry{};
+        HeapLock(pool->heap);
+        while (n < 64 && HeapWalk(pool->heap, &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                busy[n++] = entry.lpData;
+        HeapUnlock(pool->heap);
+        for (int i = 0; i < n; ++i)
+            HeapFree(pool->heap, 0, busy[i]);
+        if (n < 64)
+            break;
+    }
+    memset(pool->spare, 0, sizeof pool->spare);
+    memset(pool->spare_count, 0, sizeof pool->spare_count);
+    pool->chunk = nullptr;
+    pool->chunk_left = 0;
+    pool->blocks = 0;
+    pool->bytes = 0;
     return 1;
 }
 

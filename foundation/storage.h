@@ -66,6 +66,10 @@ void QWAPI qwstg_set_pool_name(qwstg_context* context, qwstg_subpool* pool, cons
  * context (the default sub-pool is freed only with the context). */
 int QWAPI qwstg_free_pool(qwstg_context* context, qwstg_subpool* pool);
 
+/* Frees every block of a sub-pool at once and keeps the pool, with its heap, for more: a work pool
+ * used again and again costs no new heap each time. 1 done, 0 not a pool of the context. */
+int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool);
+
 /* Statistics of a context summed over its sub-pools, or of the process heap (context null). */
 typedef struct qwstg_statistics {
     long used_blocks;

@@ -307,8 +307,13 @@ void rfGridAliveOrJump(RF_INSTANCE* instance, HWND window, void* saved, int valu
 
 /* The scoped grid of the C entries and workers: made from an instance (or a window), it follows
  * the shared-data owner when asked and binds a nested child, which it releases when it ends. */
+/* The mark of a grid its caller has just found live with rfIsInstance: the frames below take it
+ * without looking it up again. */
+enum RF_CHECKED_GRID { RF_CHECKED };
+
 struct RF_GRID_SCOPE {
     RF_GRID_SCOPE(RF_INSTANCE* instance, bool follow_owner);
+    RF_GRID_SCOPE(RF_INSTANCE* instance, bool follow_owner, RF_CHECKED_GRID);
     RF_GRID_SCOPE(HWND window, bool follow_owner);
     ~RF_GRID_SCOPE();
     RF_GRID_SCOPE(const RF_GRID_SCOPE&) = delete;
@@ -323,6 +328,7 @@ private:
  * through the model's row, without a refresh) and put back into it when the operation ends. */
 struct RF_QUERY_ASIDE {
     explicit RF_QUERY_ASIDE(RF_INSTANCE* instance);
+    RF_QUERY_ASIDE(RF_INSTANCE* instance, RF_CHECKED_GRID);
     ~RF_QUERY_ASIDE();
     RF_QUERY_ASIDE(const RF_QUERY_ASIDE&) = delete;
     RF_QUERY_ASIDE& operator=(const RF_QUERY_ASIDE&) = delete;

@@ -78,8 +78,10 @@ struct Item {
 template <class Step>
 long readItem(RF_INSTANCE* g, long row, int column, long buffer, long original, Step&& step)
 {
-    RF_QUERY_ASIDE aside(g); /* the data rows, not the criteria rows */
-    RF_GRID_SCOPE scope(g, false);
+    if (!rfIsInstance(g))
+        return RF_E_NO_GRID;
+    RF_QUERY_ASIDE aside(g, RF_CHECKED); /* the data rows, not the criteria rows */
+    RF_GRID_SCOPE scope(g, false, RF_CHECKED);
     if (!scope.instance)
         return RF_E_NO_GRID;
     Item item(scope.instance, row, column, buffer, original);
@@ -157,8 +159,10 @@ void copyText(char* out, const char* text, long length)
 template <class Make>
 long setItem(RF_INSTANCE* g, long row, int column, bool is_string, Make&& make)
 {
-    RF_QUERY_ASIDE aside(g); /* the data rows, not the criteria rows */
-    RF_GRID_SCOPE scope(g, true);
+    if (!rfIsInstance(g))
+        return RF_E_NO_GRID;
+    RF_QUERY_ASIDE aside(g, RF_CHECKED); /* the data rows, not the criteria rows */
+    RF_GRID_SCOPE scope(g, true, RF_CHECKED);
     RF_INSTANCE* inst = scope.instance;
     if (!inst || !inst->definition)
         return RF_E_NO_GRID;

@@ -117,6 +117,11 @@ RF_GRID_SCOPE::RF_GRID_SCOPE(RF_INSTANCE* inst, bool follow_owner) : instance(rf
     resolve(follow_owner);
 }
 
+RF_GRID_SCOPE::RF_GRID_SCOPE(RF_INSTANCE* inst, bool follow_owner, RF_CHECKED_GRID) : instance(inst)
+{
+    resolve(follow_owner);
+}
+
 RF_GRID_SCOPE::RF_GRID_SCOPE(HWND window, bool follow_owner) : instance(rfInstanceFromWindow(window))
 {
     resolve(follow_owner);

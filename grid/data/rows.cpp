@@ -338,8 +338,17 @@ void rfRowFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index) { freeRow(rfData
 
 RF_QUERY_ASIDE::RF_QUERY_ASIDE(RF_INSTANCE* inst) : instance(inst), active(false)
 {
+    if (!inst || !rfIsInstance(inst))
+        return;
+    RF_QUERY_ASIDE checked(inst, RF_CHECKED);
+    active = checked.active;
+    checked.active = false;
+}
+
+RF_QUERY_ASIDE::RF_QUERY_ASIDE(RF_INSTANCE* inst, RF_CHECKED_GRID) : instance(inst), active(false)
+{
     const RF_MODEL_HOOKS& hooks = rfModelHooks();
-    if (!inst || !rfIsInstance(inst) || !(inst->state_flags & RF_STATE_QUERY_MODE) || !hooks.query_mode)
+    if (!(inst->state_flags & RF_STATE_QUERY_MODE) || !hooks.query_mode)
         return;
     hooks.query_mode(inst, 0, 0);
     active = !(inst->state_flags & RF_STATE_QUERY_MODE);

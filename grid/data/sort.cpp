@@ -7,6 +7,8 @@
 #include <mbstring.h>
 #include <stdlib.h>
 #include <string.h>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 #include "grid/data/error_frame.h"
@@ -252,14 +254,15 @@ int ordered(const void* a, const void* b)
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-int QWAPI directSortCmp(void* user, void* a, void* b)
+/* One direct key of two rows, its direction applied. */
+int directKeyCmp(const DirectKey& key, const RF_ROW* a, const RF_ROW* b)
 {
-    for (const DirectKey& key : static_cast<DirectKeys*>(user)->keys) {
-        auto* va = reinterpret_cast<const void*>(static_cast<RF_ROW*>(a)->items[key.column]);
-        auto* vb = reinterpret_cast<const void*>(static_cast<RF_ROW*>(b)->items[key.column]);
+    {
+        auto* va = reinterpret_cast<const void*>(a->items[key.column]);
+        auto* vb = reinterpret_cast<const void*>(b->items[key.column]);
         if (!va || !vb) {
             if (va == vb)
-                continue;
+                return 0;
             return !va ? -1 : 1; /* a null comes first in both directions */
         }
         int r;
@@ -278,10 +281,201 @@ int QWAPI directSortCmp(void* user, void* a, void* b)
         case 226: r = ordered<float>(va, vb); break;
         default: r = ordered<uint32_t>(va, vb); break;
         }
-        if (r)
+        return key.descending ? -r : r;
+    }
+}
+
+int QWAPI directSortCmp(void* user, void* a, void* b)
+{
+    for (const DirectKey& key : static_cast<DirectKeys*>(user)->keys)
+        if (int r = directKeyCmp(key, static_cast<RF_ROW*>(a), static_cast<RF_ROW*>(b)))
+            return r;
+    return 0;
+}
+
+/* The locale's sort keys of a sort's text keys, made once per row before it: comparing two rows'
+ * keys byte for byte orders them as the locale's comparison of their texts does (that comparison
+ * is defined as the comparison of these keys), at the cost of a memcmp instead of a conversion
+ * and a table walk per comparison. A multibyte code page compares bytes anyway and takes none.
+ *
+ * The sort then runs over records of the row, its text keys and a 64-bit number that orders as
+ * the first key does where it can tell two rows apart (the comparison goes on to the keys
+ * themselves where it cannot). Every two records compare as their rows would, so the same sort
+ * leaves the rows in the same order, with the record rather than the row's items in the cache. */
+struct TextKey {
+    const unsigned char* bytes; /* null for a null item */
+    uint32_t size;
+};
+
+/* The key bytes of one sort, in blocks that never move. */
+class KeyArena {
+public:
+    unsigned char* take(size_t n)
+    {
+        if (n > left_) {
+            size_t size = n > kBlock ? n : kBlock;
+            blocks_.emplace_back(new unsigned char[size]);
+            next_ = blocks_.back().get();
+            left_ = size;
+        }
+        unsigned char* p = next_;
+        next_ += n;
+        left_ -= n;
+        return p;
+    }
+
+private:
+    static constexpr size_t kBlock = 1 << 20;
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    unsigned char* next_ = nullptr;
+    size_t left_ = 0;
+};
+
+/* The locale's sort key of a text, as lstrcmpA's comparison makes it (the thread's locale, the
+ * process's ANSI code page); false when the system makes none. */
+bool makeSortKey(const char* text, KeyArena& arena, TextKey& key)
+{
+    constexpr DWORD kFlags = LCMAP_SORTKEY | LOCALE_USE_CP_ACP;
+    unsigned char small[512];
+    int n = LCMapStringA(GetThreadLocale(), kFlags, text, -1, reinterpret_cast<char*>(small), sizeof small);
+    if (n > 0) {
+        unsigned char* p = arena.take(static_cast<size_t>(n));
+        memcpy(p, small, static_cast<size_t>(n));
+        key = {p, static_cast<uint32_t>(n)};
+        return true;
+    }
+    n = LCMapStringA(GetThreadLocale(), kFlags, text, -1, nullptr, 0);
+    if (n <= 0)
+        return false;
+    unsigned char* p = arena.take(static_cast<size_t>(n));
+    if (LCMapStringA(GetThreadLocale(), kFlags, text, -1, reinterpret_cast<char*>(p), n) != n)
+        return false;
+    key = {p, static_cast<uint32_t>(n)};
+    return true;
+}
+
+int compareKeys(const TextKey& a, const TextKey& b)
+{
+    int r = memcmp(a.bytes, b.bytes, a.size < b.size ? a.size : b.size);
+    if (r)
+        return r < 0 ? -1 : 1;
+    return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+}
+
+struct KeyedRow {
+    uint64_t first; /* see firstOrder */
+    RF_ROW* row;
+    TextKey* texts; /* the sort keys of the text keys, in their order among the keys */
+};
+
+/* The number of the first key of a row: 0 for a null item, else 1 + a number that never orders
+ * two items against their comparison in the key's direction; two rows with different numbers
+ * compare as their numbers do, two with equal ones are compared key by key. */
+uint64_t firstOrder(const DirectKey& key, const RF_ROW* row, const TextKey* text)
+{
+    const void* v = reinterpret_cast<const void*>(row->items[key.column]);
+    if (!v)
+        return 0;
+    uint64_t order = 0;
+    switch (key.code) {
+    case 220: /* the first eight bytes of the sort key, a shorter one filled with zeros */
+        for (uint32_t i = 0; i < 8; ++i)
+            order = order << 8 | (i < text->size ? text->bytes[i] : 0);
+        break;
+    case 221: /* the day; the time decides among equal days */
+    case 222: {
+        auto* t = static_cast<const PSH_TIME*>(v);
+        if (rfHasDate(*t))
+            order = static_cast<uint64_t>(
+                sh_cal_day_number(t->year + PSH_TIME_YEAR_BASE, t->month + 1, t->day) + 0x80000000LL);
+        break; /* a value without a date comes before every date, in either direction */
+    }
+    case 225: order = static_cast<uint32_t>(*static_cast<const int32_t*>(v)) ^ 0x80000000u; break;
+    case 227: order = *static_cast<const uint32_t*>(v); break;
+    default: return 1; /* the keys decide */
+    }
+    if (key.descending)
+        order = ~order;
+    return order == UINT64_MAX ? order : order + 1;
+}
+
+bool hasFirstOrder(uint16_t code) { return code == 220 || code == 221 || code == 222 || code == 225 || code == 227; }
+
+int QWAPI keyedSortCmp(void* user, void* a, void* b)
+{
+    auto* ka = static_cast<KeyedRow*>(a);
+    auto* kb = static_cast<KeyedRow*>(b);
+    if (ka->first != kb->first)
+        return ka->first < kb->first ? -1 : 1;
+    int text = 0;
+    for (const DirectKey& key : static_cast<DirectKeys*>(user)->keys) {
+        if (key.code != 220) {
+            if (int r = directKeyCmp(key, ka->row, kb->row))
+                return r;
+            continue;
+        }
+        const TextKey& x = ka->texts[text];
+        const TextKey& y = kb->texts[text];
+        ++text;
+        if (!x.bytes || !y.bytes) {
+            if (x.bytes == y.bytes)
+                continue;
+            return !x.bytes ? -1 : 1; /* a null comes first in both directions */
+        }
+        if (int r = compareKeys(x, y))
             return key.descending ? -r : r;
     }
     return 0;
+}
+
+/* Whether the rows go through keyed records: text keys need them, and a first key that has a
+ * number is compared without reading the rows. */
+bool keyedSort(const DirectKeys& direct)
+{
+    if (direct.keys.empty())
+        return false;
+    for (const DirectKey& key : direct.keys)
+        if (key.code == 220)
+            return !rfIsMultibyteCP();
+    return hasFirstOrder(direct.keys[0].code);
+}
+
+/* Sorts the rows through their keyed records; false (nothing moved) when the memory for the keys
+ * or a key itself could not be had. */
+bool sortKeyed(RF_ROW** rows, int32_t count, DirectKeys& direct)
+{
+    size_t texts = 0;
+    for (const DirectKey& key : direct.keys)
+        texts += key.code == 220;
+    try {
+        std::vector<TextKey> keys(static_cast<size_t>(count) * texts);
+        std::vector<KeyedRow> keyed(static_cast<size_t>(count));
+        std::vector<void*> order(static_cast<size_t>(count));
+        KeyArena arena;
+        for (int32_t i = 0; i < count; ++i) {
+            KeyedRow& k = keyed[static_cast<size_t>(i)];
+            k.row = rows[i];
+            k.texts = keys.data() + static_cast<size_t>(i) * texts;
+            size_t t = 0;
+            for (const DirectKey& key : direct.keys) {
+                if (key.code != 220)
+                    continue;
+                auto* text = reinterpret_cast<const char*>(rows[i]->items[key.column]);
+                k.texts[t] = {nullptr, 0};
+                if (text && !makeSortKey(text, arena, k.texts[t]))
+                    return false;
+                ++t;
+            }
+            k.first = firstOrder(direct.keys[0], rows[i], k.texts);
+            order[static_cast<size_t>(i)] = &k;
+        }
+        sh_hugeheapsort_param_direct(&direct, order.data(), count, keyedSortCmp);
+        for (int32_t i = 0; i < count; ++i)
+            rows[i] = static_cast<KeyedRow*>(order[static_cast<size_t>(i)])->row;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 /* The direct keys of the list (its roots carrying their direct codes), or false when a key needs
@@ -310,9 +504,11 @@ void sortPrimary(RF_INSTANCE* inst)
     FastCodes codes(def->sort, def);
     /* the runtime's own comparators go to the direct heap sort, whatever the count */
     DirectKeys direct;
-    if (sc.eval.source == def && directKeys(def->sort, def, direct))
-        sh_hugeheapsort_param_direct(&direct, reinterpret_cast<void**>(primary.rows), primary.count, directSortCmp);
-    else
+    if (sc.eval.source == def && directKeys(def->sort, def, direct)) {
+        if (!keyedSort(direct) || !sortKeyed(primary.rows, primary.count, direct))
+            sh_hugeheapsort_param_direct(&direct, reinterpret_cast<void**>(primary.rows), primary.count,
+                                         directSortCmp);
+    } else
         sh_hugeheapsort_param_direct(&sc, reinterpret_cast<void**>(primary.rows), primary.count, tableSortCmp);
     rfRowsMovedForBlobs(inst, 0);
 }

@@ -36,12 +36,15 @@ struct Kept {
     std::string title;
     void* screen_renderer; /* made for this record: it draws for the record, not for its contents */
     void* renderer;
+    qwstg_subpool* modify_pool; /* in the record's own context */
+    int32_t modify_pool_busy;
 
     explicit Kept(const RF_INSTANCE* i)
         : stg(i->stg), hwnd(i->hwnd), session(i->session), vm_object(i->vm_object), object_storage(i->object_storage),
           session_mark(i->session_mark), resize_cursor(i->resize_cursor), row_resize_cursor(i->row_resize_cursor),
           notify_func(i->notify_func), events(rfHostEvents(i)),
-          screen_renderer(i->screen_renderer), renderer(i->renderer)
+          screen_renderer(i->screen_renderer), renderer(i->renderer), modify_pool(i->modify_pool),
+          modify_pool_busy(i->modify_pool_busy)
     {
         memcpy(tag, i->tag, sizeof tag);
         if (const auto* names = static_cast<char* const*>(i->library_list)) {
@@ -68,6 +71,8 @@ struct Kept {
         i->row_resize_cursor = row_resize_cursor;
         i->screen_renderer = screen_renderer;
         i->renderer = renderer;
+        i->modify_pool = modify_pool;
+        i->modify_pool_busy = modify_pool_busy;
     }
     /* The host's settings on the record whose contents (and pool) are in place. */
     void restoreHostSettings(RF_INSTANCE* i) const

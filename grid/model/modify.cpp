@@ -135,12 +135,23 @@ public:
         c_.ctx.pool = inst->stg_pool;
         c_.ctx.instance = inst;
         changes_ = BatchChanges{};
+        /* the grid's own work pool unless a batch outside this one holds it */
+        if (!inst->modify_pool_busy) {
+            if (!inst->modify_pool)
+                inst->modify_pool = qwstg_new_pool(inst->stg);
+            shared_pool_ = inst->modify_pool != nullptr;
+            inst->modify_pool_busy = shared_pool_;
+        }
     }
     ~Modifier()
     {
         shtokenEnd(c_.ctx.tok);
-        if (c_.ctx.work_pool)
+        if (shared_pool_) {
+            qwstg_empty_pool(inst_->stg, inst_->modify_pool);
+            inst_->modify_pool_busy = 0;
+        } else if (c_.ctx.work_pool) {
             qwstg_free_pool(inst_->stg, c_.ctx.work_pool);
+        }
     }
 
     /* The batch set rowframe.querymode itself. */
@@ -192,9 +203,15 @@ private:
     {
         shtokenEnd(c_.ctx.tok);
         c_.ctx.tok = nullptr;
-        if (c_.ctx.work_pool)
-            qwstg_free_pool(inst_->stg, c_.ctx.work_pool);
-        c_.ctx.work_pool = qwstg_new_pool(inst_->stg);
+        if (shared_pool_) {
+            if (c_.ctx.work_pool)
+                qwstg_empty_pool(inst_->stg, c_.ctx.work_pool);
+            c_.ctx.work_pool = inst_->modify_pool;
+        } else {
+            if (c_.ctx.work_pool)
+                qwstg_free_pool(inst_->stg, c_.ctx.work_pool);
+            c_.ctx.work_pool = qwstg_new_pool(inst_->stg);
+        }
         c_.ctx.error = 0;
         c_.ctx.message[0] = 0;
         c_.ctx.section = nullptr;
@@ -800,6 +817,7 @@ private:
     }
 
     bool query_mode_set_ = false;
+    bool shared_pool_ = false; /* the work pool is the grid's modify_pool */
     RF_GOB* crosstab_ = nullptr;
     const char* statement_ = nullptr; /* the statement running */
     RF_INSTANCE* inst_;

@@ -1167,6 +1167,10 @@ struct RF_INSTANCE {
     char* pdf_failure_text;
     /* the code pointer the web generation is given for its loads (rfSetWebLoadCallback) */
     void* web_load_callback;
+    /* Modify's work pool in the grid's context, made at the first Modify and emptied after every
+     * statement; busy while a batch uses it (a Modify inside one makes its own) */
+    qwstg_subpool* modify_pool;
+    int32_t modify_pool_busy;
 };
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");

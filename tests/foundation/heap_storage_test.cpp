@@ -149,6 +149,59 @@ TEST(Storage, SubPoolsAreArenas) {
     EXPECT_LT(heap_blocks(), heap_before_end);
 }
 
+// Emptying a pool frees all its blocks (small ones cut from chunks, larger ones, blocks already
+// freed one by one) and keeps it for more; another pool's blocks stay as they were, and a pool
+// emptied over and over holds no more of the system's memory than after its first round.
+TEST(Storage, AnEmptiedPoolIsUsedAgain) {
+    qwstg_context* c = qwstg_begin(0);
+    qwstg_subpool* work = qwstg_new_pool(c);
+    qwstg_subpool* kept = qwstg_new_pool(c);
+    ASSERT_NE(work, nullptr);
+    char* survivor = qwstg_strdup(c, "kept across the emptying", kept);
+    auto busy_bytes = [] {
+        // the bytes of every heap of the process in use, as the system counts them
+        HANDLE heaps[256];
+        DWORD n = GetProcessHeaps(256, heaps);
+        size_t bytes = 0;
+        for (DWORD h = 0; h < n && h < 256; ++h) {
+            PROCESS_HEAP_ENTRY e{};
+            HeapLock(heaps[h]);
+            while (HeapWalk(heaps[h], &e))
+                if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                    bytes += e.cbData;
+            HeapUnlock(heaps[h]);
+        }
+        return bytes;
+    };
+    const size_t before = busy_bytes();
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 400; ++i) {
+            char* b = static_cast<char*>(qwstg_alc(c, static_cast<size_t>(1 + (i * 37) % 5000), work));
+            ASSERT_NE(b, nullptr);
+            b[0] = 'x';
+            if (i % 7 == 0)
+                qwstg_fee(c, b);
+        }
+        EXPECT_GT(context_blocks(c), 300);
+        if (round == 0) {
+            EXPECT_GT(busy_bytes(), before + 500000) << "the measure sees the pool's blocks";
+        }
+        EXPECT_EQ(qwstg_empty_pool(c, work), 1);
+        EXPECT_EQ(context_blocks(c), 1) << "only the kept pool's text";
+        EXPECT_LT(busy_bytes(), before + 4096) << "round " << round;
+    }
+    EXPECT_STREQ(survivor, "kept across the emptying");
+    void* again = qwstg_alc(c, 40, work);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(qwstg_sz(c, again), 40u);
+    qwstg_context* other = qwstg_begin(0);
+    EXPECT_EQ(qwstg_empty_pool(other, work), 0);  // not a pool of that context
+    EXPECT_EQ(qwstg_empty_pool(c, nullptr), 0);
+    qwstg_end(other);
+    EXPECT_EQ(context_blocks(c), 2);
+    qwstg_end(c);
+}
+
 // Small blocks are made in a few fixed sizes and reused after a free: what a caller sees (its
 // size, its contents through a realloc, the counts, the sub-pool it belongs to) stays exact.
 TEST(Storage, SmallBlocksReusedStayExact) {

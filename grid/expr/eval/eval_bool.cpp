@@ -3,6 +3,7 @@
  * backtracking), IN and BETWEEN, MATCH, the IS... tests, the row-state tests and the string
  * column's equality with a constant. Relies on the other evaluators for the operands. */
 #include <stdlib.h>
+#include <string.h>
 #include <initializer_list>
 #include <windows.h>
 #include "foundation/services.h"
@@ -401,15 +402,35 @@ int rfCmpString(const char* a, const char* b)
 {
     if (!a || !b)
         return !a && !b ? 0 : !a ? -1 : 1;
+    /* texts equal byte for byte are equal to every comparison (a group break or a sparse column
+     * compares neighbours, most of them equal, without asking the locale) */
+    if (strcmp(a, b) == 0)
+        return 0;
     int r = compareLocale(a, b);
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
+
+namespace {
+
+/* A date's fields as one number that orders as the calendar does, or -1 for a month or day the
+ * calendar lacks (such a date compares by its day number, which carries it into the next month). */
+int32_t dateOrder(const PSH_TIME& t)
+{
+    if (t.month > 11 || t.day < 1 || t.day > sh_cal_days_in_month(t.year + PSH_TIME_YEAR_BASE, t.month + 1))
+        return -1;
+    return (static_cast<int32_t>(t.year) + 32768) << 9 | t.month << 5 | t.day;
+}
+
+}  // namespace
 
 int rfCmpDate(const PSH_TIME* a, const PSH_TIME* b)
 {
     bool na = !a || !rfHasDate(*a), nb = !b || !rfHasDate(*b);
     if (na || nb)
         return na && nb ? 0 : na ? -1 : 1;
+    int32_t x = dateOrder(*a), y = dateOrder(*b);
+    if (x >= 0 && y >= 0)
+        return x < y ? -1 : x > y ? 1 : 0;
     return sign(shdtDiffDate(a, b));
 }
 

@@ -1,0 +1,245 @@
+// Item access of a grid in memory storage beside plain C++ storage doing the least the same answer
+// needs: 100,000 rows of (long, char(20)), made with a fixed seed, 1% nulls in each column.
+// GetItemNumber of the long column at every row beside a bounds-checked read of a vector of
+// optional longs; SetItem of the long column at every row beside a bounds-checked store that marks
+// the row modified; GetItemString of the text column named at every row beside an unordered_map
+// lookup of the name and a copy of the text. Each side checks its sum or its texts after the runs.
+#include "benchmarks/support/pairs.h"
+
+#include <string.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dlls/qwrfeng/wiring.h"
+#include "grid/data/data.h"
+
+namespace {
+
+constexpr int32_t kRows = 100000;
+
+struct Row {
+    std::optional<int32_t> x;
+    std::optional<std::string> name;
+};
+
+const std::vector<Row>& Rows()
+{
+    static std::vector<Row> rows = [] {
+        std::mt19937 random(20261230);
+        std::vector<Row> r(kRows);
+        for (Row& row : r) {
+            if (random() % 100)
+                row.x = static_cast<int32_t>(random() % 1000000);
+            if (random() % 100) {
+                std::string name(1 + random() % 20, ' ');
+                for (char& c : name)
+                    c = static_cast<char>('a' + random() % 26);
+                row.name = name;
+            }
+        }
+        return r;
+    }();
+    return rows;
+}
+
+/* A grid holding the rows, made once: the readers' (0) and SetItem's (1), whose longs it writes. */
+RF_INSTANCE* MakeGrid()
+{
+    {
+        qw::qwrfeng::install_wiring();
+        char error[RF_COMPILE_ERROR_SIZE];
+        RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=long name=x) column=(type=char(20) name=name))\n",
+                                   error, nullptr, 0);
+        int32_t r = 0;
+        for (const Row& row : Rows()) {
+            int32_t* x = nullptr;
+            if (row.x) {
+                x = static_cast<int32_t*>(qwstg_alc(g->stg, sizeof(int32_t), g->stg_pool));
+                *x = *row.x;
+            }
+            rfRowStoreItem(g, r, 1, x);
+            rfRowStoreItem(g, r, 2, row.name ? qwstg_strdup(g->stg, row.name->c_str(), g->stg_pool) : nullptr);
+            ++r;
+        }
+        return g;
+    }
+}
+
+RF_INSTANCE* Grid(int which)
+{
+    static RF_INSTANCE* grids[2] = {MakeGrid(), MakeGrid()};
+    return grids[which];
+}
+
+/* The sum of the longs that are not null, as both sides must answer it. */
+double ExpectedSum()
+{
+    double sum = 0;
+    for (const Row& row : Rows())
+        if (row.x)
+            sum += *row.x;
+    return sum;
+}
+
+void GetItemNumber(benchmark::State& state)
+{
+    RF_INSTANCE* g = Grid(0);
+    double sum = 0;
+    for (auto _ : state) {
+        sum = 0;
+        for (long r = 1; r <= kRows; ++r) {
+            double d = 0;
+            if (rfGetItemDoubleWorker(g, r, 1, &d, RF_PRIMARY, 0) == RF_OK && !rfIsNullNumber(d))
+                sum += d;
+        }
+    }
+    if (sum != ExpectedSum())
+        state.SkipWithError("the grid's longs do not add up to the rows'");
+}
+
+/* Plain storage: a vector of optional longs read through a bounds check into a double. */
+std::vector<std::optional<int32_t>>& PlainLongs()
+{
+    static std::vector<std::optional<int32_t>> longs = [] {
+        std::vector<std::optional<int32_t>> v;
+        for (const Row& row : Rows())
+            v.push_back(row.x);
+        return v;
+    }();
+    return longs;
+}
+
+void PlainGetNumber(benchmark::State& state)
+{
+    auto& longs = PlainLongs();
+    double sum = 0;
+    for (auto _ : state) {
+        sum = 0;
+        for (long r = 1; r <= kRows; ++r) {
+            if (r < 1 || r > static_cast<long>(longs.size()))
+                continue;
+            const std::optional<int32_t>& v = longs[static_cast<size_t>(r - 1)];
+            double d = v ? static_cast<double>(*v) : 0;
+            benchmark::DoNotOptimize(d);
+            if (v)
+                sum += d;
+        }
+    }
+    if (sum != ExpectedSum())
+        state.SkipWithError("the plain longs do not add up to the rows'");
+}
+
+void SetItemLong(benchmark::State& state)
+{
+    RF_INSTANCE* g = Grid(1);
+    long failed = 0;
+    for (auto _ : state)
+        for (long r = 1; r <= kRows; ++r) {
+            long v = r;
+            failed += rfSetItemLongWorker(g, r, 1, &v) != RF_OK;
+        }
+    double sum = 0;
+    for (long r = 1; r <= kRows; ++r) {
+        double d = 0;
+        rfGetItemDoubleWorker(g, r, 1, &d, RF_PRIMARY, 0);
+        sum += d;
+    }
+    if (failed || sum != static_cast<double>(kRows) * (kRows + 1) / 2)
+        state.SkipWithError("SetItem did not store every row's long");
+}
+
+void PlainSetLong(benchmark::State& state)
+{
+    std::vector<std::optional<int32_t>> longs = PlainLongs();
+    std::vector<uint8_t> modified(longs.size());
+    for (auto _ : state) {
+        for (long r = 1; r <= kRows; ++r) {
+            if (r < 1 || r > static_cast<long>(longs.size()))
+                continue;
+            longs[static_cast<size_t>(r - 1)] = static_cast<int32_t>(r);
+            modified[static_cast<size_t>(r - 1)] = 1;
+        }
+        benchmark::ClobberMemory();
+    }
+    double sum = 0;
+    for (const auto& v : longs)
+        sum += *v;
+    if (sum != static_cast<double>(kRows) * (kRows + 1) / 2)
+        state.SkipWithError("the plain store did not store every row's long");
+}
+
+/* Both sides' texts of every row joined, to be compared with the rows'. */
+std::string ExpectedTexts()
+{
+    std::string all;
+    for (const Row& row : Rows()) {
+        all += row.name ? *row.name : "";
+        all += '|';
+    }
+    return all;
+}
+
+void GetItemStringByName(benchmark::State& state)
+{
+    RF_INSTANCE* g = Grid(0);
+    std::string all;
+    char text[64];
+    for (auto _ : state) {
+        all.clear();
+        for (long r = 1; r <= kRows; ++r) {
+            text[0] = 0;
+            int column = rfColumnNumberByName(g, "name");
+            if (rfGetItemTextWorker(g, r, column, text, sizeof text, RF_PRIMARY, 0) < 0)
+                text[0] = 0;
+            all += text;
+            all += '|';
+        }
+    }
+    if (all != ExpectedTexts())
+        state.SkipWithError("the grid's texts differ from the rows'");
+}
+
+void PlainGetStringByName(benchmark::State& state)
+{
+    std::unordered_map<std::string, int> columns{{"x", 1}, {"name", 2}};
+    std::vector<std::optional<std::string>> names;
+    for (const Row& row : Rows())
+        names.push_back(row.name);
+    std::string all;
+    char text[64];
+    for (auto _ : state) {
+        all.clear();
+        for (long r = 1; r <= kRows; ++r) {
+            auto it = columns.find("name");
+            text[0] = 0;
+            if (it != columns.end() && it->second == 2 && r >= 1 && r <= static_cast<long>(names.size())) {
+                const auto& v = names[static_cast<size_t>(r - 1)];
+                if (v)
+                    memcpy(text, v->c_str(), v->size() + 1); /* at most 21 bytes */
+            }
+            all += text;
+            all += '|';
+        }
+    }
+    if (all != ExpectedTexts())
+        state.SkipWithError("the plain texts differ from the rows'");
+}
+
+}  // namespace
+
+QW_BENCHMARK_PAIR(GetItemNumber, GetItemNumber, PlainGetNumber,
+                  "a bounds-checked read of a vector of optional longs into a double (100,000 rows)")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
+QW_BENCHMARK_PAIR(SetItemLong, SetItemLong, PlainSetLong,
+                  "a bounds-checked store into a vector of optional longs marking the row modified (100,000 rows)")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
+QW_BENCHMARK_PAIR(GetItemStringByName, GetItemStringByName, PlainGetStringByName,
+                  "an unordered_map lookup of the column name and a copy of the text (100,000 rows)")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
