@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +37,11 @@ struct sh_dbg_channel {
     bool file_tried;
     int levels[SH_DBG_MAX_LEVELS];
     int level_count;
-    bool active;
+    // Read without the lock by the queries, so that a channel that is off, or a level that is off,
+    // costs no lock: the active switch, and bit n for each enabled level n below 64 (kept in step
+    // with the sorted levels under the lock).
+    std::atomic<bool> active;
+    std::atomic<uint64_t> low_levels;
     bool header;
     bool line_start;
     int indent;
@@ -47,6 +52,28 @@ namespace {
 thread_local sh_dbg_channel* t_current = nullptr;
 
 bool valid(const sh_dbg_channel* ch) { return ch && ch->magic == kChannelMagic; }
+
+constexpr int kLowLevels = 64;
+
+// False when the level is surely off on the channel, read without its lock; true for an active
+// channel with a level of 64 or above, which the sorted levels decide.
+bool may_be_on(const sh_dbg_channel* ch, int level) {
+    if (!ch->active.load(std::memory_order_acquire))
+        return false;
+    if (level >= 0 && level < kLowLevels)
+        return (ch->low_levels.load(std::memory_order_acquire) >> level) & 1u;
+    return true;
+}
+
+void set_low_bit(sh_dbg_channel* ch, int level, bool on) {
+    if (level < 0 || level >= kLowLevels)
+        return;
+    const uint64_t bit = uint64_t{1} << level;
+    if (on)
+        ch->low_levels.fetch_or(bit, std::memory_order_release);
+    else
+        ch->low_levels.fetch_and(~bit, std::memory_order_release);
+}
 
 bool enabled(const sh_dbg_channel* ch, int level) {
     int lo = 0, hi = ch->level_count - 1;
@@ -134,7 +161,7 @@ void vformat(char* line, int indent, const char* format, va_list args) {
 }
 
 void write_named(sh_dbg_channel* ch, int level, const char* verb, const char* name, int indent_change) {
-    if (!valid(ch))
+    if (!valid(ch) || !may_be_on(ch, level))
         return;
     qw::Lock lock(ch->lock);
     if (!(ch->active && enabled(ch, level)))
@@ -214,6 +241,7 @@ void QWAPI sh_dbg_set(sh_dbg_channel* channel, int level) {
     }
     channel->levels[i] = level;
     ++channel->level_count;
+    set_low_bit(channel, level, true);
 }
 
 void QWAPI sh_dbg_del(sh_dbg_channel* channel, int level) {
@@ -225,6 +253,7 @@ void QWAPI sh_dbg_del(sh_dbg_channel* channel, int level) {
             memmove(channel->levels + i, channel->levels + i + 1,
                     static_cast<size_t>(channel->level_count - i - 1) * sizeof(int));
             --channel->level_count;
+            set_low_bit(channel, level, false);
             return;
         }
     }
@@ -252,8 +281,10 @@ void QWAPI sh_dbg_set_this(sh_dbg_channel* channel) { t_current = valid(channel)
 sh_dbg_channel* QWAPI sh_dbg_get_this(void) { return valid(t_current) ? t_current : nullptr; }
 
 int QWAPI sh_dbg_query(sh_dbg_channel* channel, int level) {
-    if (!valid(channel))
+    if (!valid(channel) || !may_be_on(channel, level))
         return 0;
+    if (level >= 0 && level < kLowLevels)
+        return 1;
     qw::Lock lock(channel->lock);
     return channel->active && enabled(channel, level) ? 1 : 0;
 }
@@ -263,7 +294,7 @@ void __cdecl _sh_dbg_out(int level, const char* format, ...) {
         return;
     sh_dbg_channel* ch = sh_dbg_get_this();
     char line[kLineMax];
-    if (ch) {
+    if (ch && may_be_on(ch, level)) {
         qw::Lock lock(ch->lock);
         if (ch->active && enabled(ch, level)) {
             va_list args;

@@ -1,7 +1,8 @@
 // The call instructions on a local object of a class declared in the test group with script
 // routines: dot calls by compiled index and by name, their result rules and overflow marks, the
-// null object, a wrong argument count, late binding with an optional call, class calls, calls of
-// the executing object's own routines, the release of an unused value and embedded groups.
+// null object, a wrong argument count, late binding with an optional call, routine tracing
+// switched on and off between calls, class calls, calls of the executing object's own routines,
+// the release of an unused value and embedded groups.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -241,6 +242,30 @@ TEST_F(CallInstructions, ClassAndEventCalls)
     EXPECT_EQ(out.data, 6u);
     EXPECT_NE(session.trace_text().find("Entering sf_eventcall"), std::string::npos) << session.trace_text();
     EXPECT_EQ(raised.take_number(), 0);
+}
+
+TEST_F(CallInstructions, TracingSwitchedBetweenCallsCountsFromTheNextCall)
+{
+    session.trace({0});
+    const auto traced_calls = [&] {
+        const std::string text = session.trace_text();
+        size_t count = 0;
+        for (size_t at = text.find("Executing function TWICE"); at != std::string::npos;
+             at = text.find("Executing function TWICE", at + 1))
+            ++count;
+        return count;
+    };
+    const auto call = [&] {
+        return dot("SM_DOTFUNCCALL", descriptor(kTwice, "twice"), "SM_PUSH_CONST_LONG 2 0\n", 1).as_long();
+    };
+    EXPECT_EQ(call(), 4);
+    EXPECT_EQ(traced_calls(), 0u);
+    sh_dbg_set(s()->trace, 30);
+    EXPECT_EQ(call(), 4);
+    EXPECT_EQ(traced_calls(), 1u);
+    sh_dbg_del(s()->trace, 30);
+    EXPECT_EQ(call(), 4);
+    EXPECT_EQ(traced_calls(), 1u);
 }
 
 TEST_F(CallInstructions, UnusedValuesAndEmbeddedGroups)
