@@ -36,6 +36,34 @@ CellKind single_kind(const unsigned short* ins)
     case SM_JUMPFALSE: return CellKind::JumpFalse;
     case SM_ASSIGN_LONG: return ins[1] == 0 ? CellKind::Assign : CellKind::Call;
     case SM_INCR_LONG: return ins[1] == 0 ? CellKind::Incr : CellKind::Call;
+    case SM_PUSH_CONST_INT:
+    case SM_PUSH_CONST_UINT:
+    case SM_PUSH_CONST_BOOL: return CellKind::PushConst16;
+    case SM_ADD_INT: return CellKind::AddInt;
+    case SM_SUB_INT: return CellKind::SubInt;
+    case SM_MULT_INT: return CellKind::MulInt;
+    case SM_ADD_UINT: return CellKind::AddUint;
+    case SM_SUB_UINT: return CellKind::SubUint;
+    case SM_MULT_UINT: return CellKind::MulUint;
+    case SM_EQ_INT:
+    case SM_EQ_BOOL: return CellKind::EqInt;
+    case SM_NE_INT:
+    case SM_NE_BOOL: return CellKind::NeInt;
+    case SM_LT_INT: return CellKind::LtInt;
+    case SM_LE_INT: return CellKind::LeInt;
+    case SM_GT_INT: return CellKind::GtInt;
+    case SM_GE_INT: return CellKind::GeInt;
+    case SM_EQ_UINT: return CellKind::EqUint;
+    case SM_NE_UINT: return CellKind::NeUint;
+    case SM_LT_UINT: return CellKind::LtUint;
+    case SM_LE_UINT: return CellKind::LeUint;
+    case SM_GT_UINT: return CellKind::GtUint;
+    case SM_GE_UINT: return CellKind::GeUint;
+    case SM_ASSIGN_INT: return ins[1] == 0 ? CellKind::AssignInt : CellKind::Call;
+    case SM_ASSIGN_UINT: return ins[1] == 0 ? CellKind::AssignUint : CellKind::Call;
+    case SM_INCR_INT: return ins[1] == 0 ? CellKind::IncrInt : CellKind::Call;
+    case SM_INCR_UINT: return ins[1] == 0 ? CellKind::IncrUint : CellKind::Call;
+    case SM_CNV_INT_TO_LONG: return CellKind::IntToLong;
     default: return CellKind::Call;
     }
 }
@@ -171,6 +199,11 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
             case CellKind::PushLocal:
             case CellKind::PushLocalLv: c.x = ins[1]; break;
             case CellKind::PushConst: c.k = joined(ins); break;
+            case CellKind::PushConst16:
+                c.k = ins[1];
+                c.y = ins[0] == SM_PUSH_CONST_INT ? OT_TYPE_INT : ins[0] == SM_PUSH_CONST_UINT ? OT_TYPE_UINT : OT_TYPE_BOOL;
+                break;
+            case CellKind::IntToLong: c.x = ins[1]; break;
             case CellKind::Jump:
             case CellKind::JumpTrue:
             case CellKind::JumpFalse:

@@ -44,6 +44,15 @@ enum class CellKind : unsigned char {
     LocalAppendConst,
     // A local string's length (the text not released).
     LocalLength,
+    // The 16-bit forms: a constant (k: its value, y: int, uint or boolean), the int and uint
+    // arithmetic and compares (the boolean compares are the int ones), assignment and increment
+    // of a variable's own node (lvalue mode 0), and an int made a long (x: its depth).
+    PushConst16,
+    AddInt, SubInt, MulInt, AddUint, SubUint, MulUint,
+    EqInt, NeInt, LtInt, LeInt, GtInt, GeInt,
+    EqUint, NeUint, LtUint, LeUint, GtUint, GeUint,
+    AssignInt, AssignUint, IncrInt, IncrUint,
+    IntToLong,
     End,           // the end of the code: the routine's run is over
     Leave,         // an opcode outside the table: the instruction loop reports it
     Count

@@ -213,8 +213,9 @@ bool Activation::after_instruction(long& last)
 // The loop of a routine run without debugger or instruction trace. The program counter, the
 // stack top and the locals live in local variables and go to the session only around what can
 // look at them (a handler, the exception dispatch, the end of the loop). The instructions every
-// expression and loop runs (long constants and arithmetic, comparisons, jumps, pushes of locals,
-// assignment and increment of a long variable's own node) run here from their inline bodies, each
+// expression and loop runs (long, int, uint and boolean constants, their arithmetic and
+// comparisons, an int made a long, jumps, pushes of locals, assignment and increment of a long,
+// int or uint variable's own node) run here from their inline bodies, each
 // stepping the counter by its own fixed size. Those bodies raise nothing, end no routine and set
 // no flag, so nothing is tested after them; the others, and the cases the bodies leave to their
 // handlers (mode 3, reference packs, a zero divisor), are called through the dispatch rows, and
@@ -272,6 +273,42 @@ long Activation::fast_loop()
         case SM_LE_LONG: pc += kSize[SM_LE_LONG]; numeric<Int32, Le>(top); continue;
         case SM_GT_LONG: pc += kSize[SM_GT_LONG]; numeric<Int32, Gt>(top); continue;
         case SM_GE_LONG: pc += kSize[SM_GE_LONG]; numeric<Int32, Ge>(top); continue;
+        case SM_PUSH_CONST_INT:
+            pc += kSize[SM_PUSH_CONST_INT];
+            push_inline16(top, rt_operand(ins, 1), OT_TYPE_INT);
+            continue;
+        case SM_PUSH_CONST_UINT:
+            pc += kSize[SM_PUSH_CONST_UINT];
+            push_inline16(top, rt_operand(ins, 1), OT_TYPE_UINT);
+            continue;
+        case SM_PUSH_CONST_BOOL:
+            pc += kSize[SM_PUSH_CONST_BOOL];
+            push_inline16(top, rt_operand(ins, 1), OT_TYPE_BOOL);
+            continue;
+        case SM_ADD_INT: pc += kSize[SM_ADD_INT]; integer_binary<Int16, Add>(top); continue;
+        case SM_SUB_INT: pc += kSize[SM_SUB_INT]; integer_binary<Int16, Sub>(top); continue;
+        case SM_MULT_INT: pc += kSize[SM_MULT_INT]; integer_binary<Int16, Mul>(top); continue;
+        case SM_ADD_UINT: pc += kSize[SM_ADD_UINT]; integer_binary<UInt16, Add>(top); continue;
+        case SM_SUB_UINT: pc += kSize[SM_SUB_UINT]; integer_binary<UInt16, Sub>(top); continue;
+        case SM_MULT_UINT: pc += kSize[SM_MULT_UINT]; integer_binary<UInt16, Mul>(top); continue;
+        case SM_EQ_INT:
+        case SM_EQ_BOOL: pc += kSize[SM_EQ_INT]; numeric<Int16, Eq>(top); continue;
+        case SM_NE_INT:
+        case SM_NE_BOOL: pc += kSize[SM_NE_INT]; numeric<Int16, Ne>(top); continue;
+        case SM_LT_INT: pc += kSize[SM_LT_INT]; numeric<Int16, Lt>(top); continue;
+        case SM_LE_INT: pc += kSize[SM_LE_INT]; numeric<Int16, Le>(top); continue;
+        case SM_GT_INT: pc += kSize[SM_GT_INT]; numeric<Int16, Gt>(top); continue;
+        case SM_GE_INT: pc += kSize[SM_GE_INT]; numeric<Int16, Ge>(top); continue;
+        case SM_EQ_UINT: pc += kSize[SM_EQ_UINT]; numeric<UInt16, Eq>(top); continue;
+        case SM_NE_UINT: pc += kSize[SM_NE_UINT]; numeric<UInt16, Ne>(top); continue;
+        case SM_LT_UINT: pc += kSize[SM_LT_UINT]; numeric<UInt16, Lt>(top); continue;
+        case SM_LE_UINT: pc += kSize[SM_LE_UINT]; numeric<UInt16, Le>(top); continue;
+        case SM_GT_UINT: pc += kSize[SM_GT_UINT]; numeric<UInt16, Gt>(top); continue;
+        case SM_GE_UINT: pc += kSize[SM_GE_UINT]; numeric<UInt16, Ge>(top); continue;
+        case SM_CNV_INT_TO_LONG:
+            pc += kSize[SM_CNV_INT_TO_LONG];
+            int_to_long(top, rt_operand(ins, 1));
+            continue;
         case SM_JUMP: {
             const unsigned long target = rt_operand(ins, 1);
             if (target <= pc) {
@@ -304,31 +341,41 @@ long Activation::fast_loop()
             pc = target;
             continue;
         }
-        case SM_ASSIGN_LONG: {
-            if (rt_operand(ins, 1) != 0)
-                goto call;
-            pc += kSize[SM_ASSIGN_LONG];
-            const OT_STACK_ENTRY* value = --top;
-            auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node));
-            if (!n) {
-                last = 0;
-                goto done;
-            }
-            assign_node<Int32>(n, value);
-            continue;
-        }
-        case SM_INCR_LONG: {
-            if (rt_operand(ins, 1) != 0)
-                goto call;
-            pc += kSize[SM_INCR_LONG];
-            auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node));
-            if (!n) {
-                last = 0;
-                goto done;
-            }
-            step_node<Int32>(n, 1);
-            continue;
-        }
+#define QW_ASSIGN_OWN_NODE(OPCODE, T)                                                              \
+    case OPCODE: {                                                                                 \
+        if (rt_operand(ins, 1) != 0)                                                               \
+            goto call;                                                                             \
+        pc += kSize[OPCODE];                                                                       \
+        const OT_STACK_ENTRY* value = --top;                                                       \
+        auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node));                         \
+        if (!n) {                                                                                  \
+            last = 0;                                                                              \
+            goto done;                                                                             \
+        }                                                                                          \
+        assign_node<T>(n, value);                                                                  \
+        continue;                                                                                  \
+    }
+#define QW_INCR_OWN_NODE(OPCODE, T)                                                                \
+    case OPCODE: {                                                                                 \
+        if (rt_operand(ins, 1) != 0)                                                               \
+            goto call;                                                                             \
+        pc += kSize[OPCODE];                                                                       \
+        auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(--top)->node));                         \
+        if (!n) {                                                                                  \
+            last = 0;                                                                              \
+            goto done;                                                                             \
+        }                                                                                          \
+        step_node<T>(n, 1);                                                                        \
+        continue;                                                                                  \
+    }
+        QW_ASSIGN_OWN_NODE(SM_ASSIGN_LONG, Int32)
+        QW_ASSIGN_OWN_NODE(SM_ASSIGN_INT, Int16)
+        QW_ASSIGN_OWN_NODE(SM_ASSIGN_UINT, UInt16)
+        QW_INCR_OWN_NODE(SM_INCR_LONG, Int32)
+        QW_INCR_OWN_NODE(SM_INCR_INT, Int16)
+        QW_INCR_OWN_NODE(SM_INCR_UINT, UInt16)
+#undef QW_ASSIGN_OWN_NODE
+#undef QW_INCR_OWN_NODE
         default:
             if (opcode >= RT_OPCODE_COUNT) {
                 // Code from a library file that the loader has not vouched for: end cleanly (the
@@ -405,6 +452,12 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         &&eq_true, &&eq_false, &&ne_true, &&ne_false, &&lt_true, &&lt_false,
         &&le_true, &&le_false, &&gt_true, &&gt_false, &&ge_true, &&ge_false,
         &&local_append_const, &&local_length,
+        &&push_const16,
+        &&add_int, &&sub_int, &&mul_int, &&add_uint, &&sub_uint, &&mul_uint,
+        &&eq_int, &&ne_int, &&lt_int, &&le_int, &&gt_int, &&ge_int,
+        &&eq_uint, &&ne_uint, &&lt_uint, &&le_uint, &&gt_uint, &&ge_uint,
+        &&assign_int, &&assign_uint, &&incr_int, &&incr_uint,
+        &&int_to_long,
         &&end, &&leave,
     };
     static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
@@ -592,6 +645,54 @@ local_length:
     QW_LOCAL_OR_LEAVE();
     push_local(locals, top, c->x, false);
     put<Int32>(top - 1, string_length(s, top - 1), is_null(top - 1));
+    QW_NEXT(c + 1);
+push_const16:
+    push_inline16(top, static_cast<unsigned short>(c->k), c->y);
+    QW_NEXT(c + 1);
+add_int: integer_binary<Int16, Add>(top); QW_NEXT(c + 1);
+sub_int: integer_binary<Int16, Sub>(top); QW_NEXT(c + 1);
+mul_int: integer_binary<Int16, Mul>(top); QW_NEXT(c + 1);
+add_uint: integer_binary<UInt16, Add>(top); QW_NEXT(c + 1);
+sub_uint: integer_binary<UInt16, Sub>(top); QW_NEXT(c + 1);
+mul_uint: integer_binary<UInt16, Mul>(top); QW_NEXT(c + 1);
+eq_int: numeric<Int16, Eq>(top); QW_NEXT(c + 1);
+ne_int: numeric<Int16, Ne>(top); QW_NEXT(c + 1);
+lt_int: numeric<Int16, Lt>(top); QW_NEXT(c + 1);
+le_int: numeric<Int16, Le>(top); QW_NEXT(c + 1);
+gt_int: numeric<Int16, Gt>(top); QW_NEXT(c + 1);
+ge_int: numeric<Int16, Ge>(top); QW_NEXT(c + 1);
+eq_uint: numeric<UInt16, Eq>(top); QW_NEXT(c + 1);
+ne_uint: numeric<UInt16, Ne>(top); QW_NEXT(c + 1);
+lt_uint: numeric<UInt16, Lt>(top); QW_NEXT(c + 1);
+le_uint: numeric<UInt16, Le>(top); QW_NEXT(c + 1);
+gt_uint: numeric<UInt16, Gt>(top); QW_NEXT(c + 1);
+ge_uint: numeric<UInt16, Ge>(top); QW_NEXT(c + 1);
+#define QW_ASSIGN_CELL(T)                                                                          \
+    do {                                                                                           \
+        auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(top - 2)->node));                       \
+        if (!n)                                                                                    \
+            QW_LEAVE_HERE();                                                                       \
+        assign_node<T>(n, top - 1);                                                                \
+        top -= 2;                                                                                  \
+        QW_NEXT(c + 1);                                                                            \
+    } while (0)
+#define QW_INCR_CELL(T)                                                                            \
+    do {                                                                                           \
+        auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(top - 1)->node));                       \
+        if (!n)                                                                                    \
+            QW_LEAVE_HERE();                                                                       \
+        step_node<T>(n, 1);                                                                        \
+        --top;                                                                                     \
+        QW_NEXT(c + 1);                                                                            \
+    } while (0)
+assign_int: QW_ASSIGN_CELL(Int16);
+assign_uint: QW_ASSIGN_CELL(UInt16);
+incr_int: QW_INCR_CELL(Int16);
+incr_uint: QW_INCR_CELL(UInt16);
+#undef QW_ASSIGN_CELL
+#undef QW_INCR_CELL
+int_to_long:
+    int_to_long(top, c->x);
     QW_NEXT(c + 1);
 end:
     pc = c->pc;

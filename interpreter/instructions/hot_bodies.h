@@ -1,9 +1,10 @@
 /* Inside the instruction families: the bodies of the instructions that every expression and loop
  * runs, written once and inlined both into their handlers and into the engine's fast loop, which
  * runs them without the call through the opcode table: integer arithmetic and comparisons, the
- * modulo of integers, conditional jumps, the long constant, pushes of a local variable as value
- * or lvalue, and assignment and increment of a variable's own node (lvalue mode 0). They work on
- * a stack top held by reference, the session's or a copy the fast loop keeps in a register.
+ * modulo of integers, an int made a long, conditional jumps, the long and the 16-bit constants,
+ * pushes of a local variable as value or lvalue, and assignment and increment of a variable's own
+ * node (lvalue mode 0). They work on a stack top held by reference, the session's or a copy the
+ * fast loop keeps in a register.
  * Relies on the typed entry views of operands.h and the locals' lookup table of the running
  * routine instance. */
 #ifndef QW_INTERPRETER_INSTRUCTIONS_HOT_BODIES_H
@@ -190,6 +191,25 @@ inline long push_inline32(OT_STACK_ENTRY*& top, unsigned long value, unsigned sh
     e->node.type = type;
     e->lvalue = 0;
     return 1;
+}
+
+/* A 16-bit constant (int, uint, boolean): only the low half of the data word is written. */
+inline long push_inline16(OT_STACK_ENTRY*& top, unsigned short value, unsigned short type)
+{
+    OT_STACK_ENTRY* e = top++;
+    e->node.data = (e->node.data & 0xFFFF0000ul) | value;
+    e->node.flags = OT_FLAGS_INLINE16;
+    e->node.type = type;
+    e->lvalue = 0;
+    return 1;
+}
+
+/* An int `down` entries below the top made a long (the null bit kept). */
+inline void int_to_long(OT_STACK_ENTRY* top, unsigned long down)
+{
+    OT_STACK_ENTRY* e = top - down;
+    const bool null = is_null(e);
+    put<Int32>(e, static_cast<long>(Int16::get(e)), null);
 }
 
 /* The index-th entry's value node of a symbol block, or null. */

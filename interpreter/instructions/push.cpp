@@ -13,17 +13,6 @@ using namespace qw::instructions;
 
 namespace {
 
-// A 16-bit constant: only the low half of the data word is written.
-long push_inline16(obthis* s, unsigned short value, unsigned short type)
-{
-    OT_STACK_ENTRY* e = ot_stack_push(s);
-    e->node.data = (e->node.data & 0xFFFF0000ul) | value;
-    e->node.flags = OT_FLAGS_INLINE16;
-    e->node.type = type;
-    e->lvalue = 0;
-    return 1;
-}
-
 // A constant of the current group's pool, its bytes copied into the entry's inline area.
 long push_pool_inline(obthis* s, const unsigned short* ins, size_t bytes, unsigned short type)
 {
@@ -59,17 +48,17 @@ long push_pool_address(obthis* s, const unsigned short* ins, unsigned short type
 
 long QWAPI sm_push_const_int(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
 {
-    return push_inline16(s, rt_operand(ins, 1), OT_TYPE_INT);
+    return push_inline16(s->stack_top, rt_operand(ins, 1), OT_TYPE_INT);
 }
 
 long QWAPI sm_push_const_uint(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
 {
-    return push_inline16(s, rt_operand(ins, 1), OT_TYPE_UINT);
+    return push_inline16(s->stack_top, rt_operand(ins, 1), OT_TYPE_UINT);
 }
 
 long QWAPI sm_push_const_bool(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)
 {
-    return push_inline16(s, rt_operand(ins, 1), OT_TYPE_BOOL);
+    return push_inline16(s->stack_top, rt_operand(ins, 1), OT_TYPE_BOOL);
 }
 
 long QWAPI sm_push_const_long(obthis* s, const unsigned short* ins, obthis*, OT_STACK_ENTRY*, unsigned long)

@@ -1,9 +1,10 @@
 // The instructions the engine's fast loop runs from inline bodies give what their handlers give
 // (every case runs both ways): long arithmetic and its wrap-around, null operands, the zero divisor
-// left to the handler, comparisons, the jumps on booleans that are null or hold 2, and pushes,
-// assignments and increments of a local. Loops that turn often enough run in the decoded form
-// with its joined runs: they give what the handlers give too, also where a jump lands inside what
-// would be a run, a divisor becomes zero, a local is null or the halt flag is set from outside.
+// left to the handler, comparisons, the jumps on booleans that are null or hold 2, the int, uint
+// and boolean forms, and pushes, assignments and increments of a local. Loops that turn often
+// enough run in the decoded form with its joined runs: they give what the handlers give too, also
+// where a jump lands inside what would be a run, a divisor becomes zero, a local is null or the
+// halt flag is set from outside.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -38,6 +39,26 @@ TEST(FastLoop, InlineBodiesAgreeWithTheHandlers)
         {"SM_PUSH_CONST_BOOL 2; SM_JUMPFALSE t; SM_PUSH_CONST_LONG 1L; SM_JUMP e; t:; SM_PUSH_CONST_LONG 2L; e:", "l1", 0},
         {"SM_PUSH_NULL 7; SM_JUMPFALSE t; SM_PUSH_CONST_LONG 1L; SM_JUMP e; t:; SM_PUSH_CONST_LONG 2L; e:", "l2", 0},
         {"SM_PUSH_NULL 7; SM_JUMPTRUE t; SM_PUSH_CONST_LONG 1L; SM_JUMP e; t:; SM_PUSH_CONST_LONG 2L; e:", "l1", 0},
+        // The 16-bit forms wrap at their own width, compare signed or unsigned, and pass nulls on.
+        {"SM_PUSH_CONST_INT 32767; SM_PUSH_CONST_INT 1; SM_ADD_INT", "i-32768", 0},
+        {"SM_PUSH_CONST_INT 300; SM_PUSH_CONST_INT 300; SM_MULT_INT", "i24464", 0},
+        {"SM_PUSH_CONST_INT 3; SM_PUSH_CONST_INT 5; SM_SUB_INT", "i-2", 0},
+        {"SM_PUSH_CONST_UINT 0; SM_PUSH_CONST_UINT 1; SM_SUB_UINT", "u65535", 0},
+        {"SM_PUSH_CONST_UINT 65535; SM_PUSH_CONST_UINT 2; SM_ADD_UINT", "u1", 0},
+        {"SM_PUSH_CONST_UINT 256; SM_PUSH_CONST_UINT 257; SM_MULT_UINT", "u256", 0},
+        {"SM_PUSH_NULL 1; SM_PUSH_CONST_INT 1; SM_ADD_INT", "null i", 0},
+        {"SM_PUSH_CONST_INT 65535; SM_PUSH_CONST_INT 1; SM_GT_INT", "b0", 0},
+        {"SM_PUSH_CONST_UINT 65535; SM_PUSH_CONST_UINT 1; SM_GT_UINT", "b1", 0},
+        {"SM_PUSH_CONST_INT 3; SM_PUSH_CONST_INT 3; SM_LE_INT", "b1", 0},
+        {"SM_PUSH_CONST_INT 65535; SM_PUSH_CONST_INT 0; SM_LT_INT", "b1", 0},
+        {"SM_PUSH_CONST_UINT 2; SM_PUSH_CONST_UINT 3; SM_GE_UINT", "b0", 0},
+        {"SM_PUSH_CONST_UINT 2; SM_PUSH_CONST_UINT 2; SM_EQ_UINT", "b1", 0},
+        {"SM_PUSH_CONST_INT 2; SM_PUSH_NULL 1; SM_NE_INT", "null b", 0},
+        {"SM_PUSH_CONST_BOOL 1; SM_PUSH_CONST_BOOL 0; SM_NE_BOOL", "b1", 0},
+        {"SM_PUSH_CONST_BOOL 1; SM_PUSH_CONST_BOOL 1; SM_EQ_BOOL", "b1", 0},
+        {"SM_PUSH_CONST_INT 65535; SM_CNV_INT_TO_LONG 1", "l-1", 0},
+        {"SM_PUSH_CONST_INT 5; SM_PUSH_CONST_LONG 7L; SM_CNV_INT_TO_LONG 2; SM_ADD_LONG", "l12", 0},
+        {"SM_PUSH_NULL 1; SM_CNV_INT_TO_LONG 1", "null l", 0},
     };
     run_cases(cases);
 }
@@ -272,6 +293,124 @@ TEST(FastLoop, HotLoopsGiveWhatTheHandlersGive)
             EXPECT_EQ(r.code, RT_EXEC_OK) << loop.what << how;
             EXPECT_EQ(value_text(r), loop.expected) << loop.what << how;
             EXPECT_EQ(errors.take_number(), loop.error ? rt_normalize_error_id(s, loop.error) : 0) << loop.what << how;
+        }
+    }
+}
+
+// Hot loops over the long locals 0 and 1, the int local 2 and the uint local 3, in the decoded
+// form as the handlers run them, each value worked out by hand.
+TEST(FastLoop, HotLoopsOfIntsGiveWhatTheHandlersGive)
+{
+    const HotLoop loops[] = {
+        // k = k + 1, back to 0 past 6, added to s for i = 1 to 1000: k is i mod 7, s is 3003.
+        {"an int counter added to a long", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_CONST_INT 0
+            SM_ASSIGN_INT 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 1
+            SM_ADD_INT
+            SM_ASSIGN_INT 0
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 6
+            SM_GT_INT
+            SM_JUMPFALSE keep
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_CONST_INT 0
+            SM_ASSIGN_INT 0
+        keep:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_LOCAL_VAR 2
+            SM_CNV_INT_TO_LONG 1
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 1000L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)", "l3003", 0},
+        // An int incremented 40000 times from 0 wraps past 32767: 40000 - 65536.
+        {"an int incremented past its range", R"(
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_CONST_INT 0
+            SM_ASSIGN_INT 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_INCR_INT 0 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 40000L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 2
+            SM_RETURN 1 0)", "i-25536", 0},
+        // u = u - 3 from 0 wraps to 65533, 65530, ...: above 65000 unsigned in each of the 100
+        // turns (a signed compare would find none), so c counts 100; u ends at 65236.
+        {"a uint below zero compared unsigned", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 3
+            SM_PUSH_CONST_UINT 0
+            SM_ASSIGN_UINT 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 3
+            SM_PUSH_LOCAL_VAR 3
+            SM_PUSH_CONST_UINT 3
+            SM_SUB_UINT
+            SM_ASSIGN_UINT 0
+            SM_PUSH_LOCAL_VAR 3
+            SM_PUSH_CONST_UINT 65000
+            SM_GT_UINT
+            SM_JUMPFALSE next
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_INCR_LONG 0 0
+        next:
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 100L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 100000L
+            SM_MULT_LONG
+            SM_PUSH_LOCAL_VAR 3
+            SM_CNV_UINT_TO_LONG 1
+            SM_ADD_LONG
+            SM_RETURN 1 0)", "l10065236", 0},
+    };
+    constexpr OT_DATA_NODE kNullInt = {0, OT_FLAGS_INLINE16 | OT_FLAG_NULL, OT_TYPE_INT};
+    constexpr OT_DATA_NODE kNullUint = {0, OT_FLAGS_INLINE16 | OT_FLAG_NULL, OT_TYPE_UINT};
+    for (const HotLoop& loop : loops) {
+        for (bool handlers : {false, true}) {
+            TestSession s;
+            RaisedErrors errors;
+            Locals locals(s, {kNullLongLocal, kNullLongLocal, kNullInt, kNullUint});
+            RunResult r = handlers ? run_by_handlers(s, loop.listing) : run(s, loop.listing);
+            const char* how = handlers ? " (handlers)" : "";
+            EXPECT_EQ(r.code, RT_EXEC_OK) << loop.what << how;
+            EXPECT_EQ(value_text(r), loop.expected) << loop.what << how;
+            EXPECT_EQ(errors.take_number(), 0) << loop.what << how;
         }
     }
 }
