@@ -637,3 +637,18 @@ int QWAPI qwstg_write_debug(qwstg_context* context, qwstg_subpool*, const char* 
 }
 
 }  // extern "C"
+
+namespace qw::storage {
+
+void* alc_beside(const void* block, size_t size)
+{
+    const BlockHeader* h = header_of(block);
+    if (!h || size == 0 || size > 0x7FFFFFF0u)
+        return nullptr;
+    qwstg_subpool* p = h->pool;
+    const Making m = making(p, size);
+    qw::Lock lock(p->context->lock);
+    return make_block(p, size, m);
+}
+
+}  // namespace qw::storage

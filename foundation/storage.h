@@ -137,6 +137,9 @@ namespace qw::storage {
 /* The sub-pool a live block of a context belongs to (the context's main pool for blocks made
  * without one), or null for anything else. Inside the runtime only. */
 qwstg_subpool* pool_of(const void* block);
+/* A block of size bytes in the sub-pool a live block belongs to, so that it goes when that pool
+ * goes; null for anything that is no live block, size 0 or exhaustion. */
+void* alc_beside(const void* block, size_t size);
 }  // namespace qw::storage
 #endif
 

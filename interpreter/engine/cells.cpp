@@ -7,6 +7,8 @@
 
 #include "interpreter/engine/handlers.h"
 
+#include <cstring>
+
 namespace qw::engine {
 namespace {
 
@@ -232,8 +234,30 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
         const bool jumps = (c.kind >= CellKind::Jump && c.kind <= CellKind::JumpFalse) ||
                            (c.kind >= CellKind::LocalConstEqTrue && c.kind <= CellKind::LocalConstGeFalse);
         if (jumps)
-            c.target = c.target_pc < stop ? out.starting_at(c.target_pc) : nullptr;
+            c.target = c.target_pc < stop ? out.table().starting_at(c.target_pc) : nullptr;
     }
+}
+
+unsigned long kept_size(const Cells& cells)
+{
+    return static_cast<unsigned long>(sizeof(KeptCells) + cells.cells.size() * sizeof(Cell) +
+                                      cells.at.size() * sizeof(long));
+}
+
+KeptCells* keep_cells(const Cells& cells, const unsigned short* code, unsigned long end, void* memory)
+{
+    auto* kept = static_cast<KeptCells*>(memory);
+    auto* copy = reinterpret_cast<Cell*>(kept + 1);
+    auto* at = reinterpret_cast<long*>(copy + cells.cells.size());
+    std::memcpy(copy, cells.cells.data(), cells.cells.size() * sizeof(Cell));
+    std::memcpy(at, cells.at.data(), cells.at.size() * sizeof(long));
+    for (std::size_t i = 0; i < cells.cells.size(); ++i)
+        if (const Cell* target = cells.cells[i].target)
+            copy[i].target = copy + (target - cells.cells.data());
+    kept->code = code;
+    kept->end = end;
+    kept->table = {copy, cells.cells.size(), at, cells.at.size()};
+    return kept;
 }
 
 }  // namespace qw::engine

@@ -72,19 +72,45 @@ struct Cell {
     CellKind kind;
 };
 
-struct Cells {
-    std::vector<Cell> cells;               // in p-code order, the End cell last
-    std::vector<long> at;                  // per 16-bit word of the code: the cell starting there, or -1
+/* A decoded form as the loop reads it: the cells in p-code order, the End cell last, and per
+ * 16-bit word of the code the cell starting there, or -1. */
+struct CellTable {
+    Cell* cells = nullptr;
+    unsigned long count = 0;
+    const long* at = nullptr;
+    unsigned long words = 0;
 
     /* The cell starting at the p-code offset, or null. */
     const Cell* starting_at(unsigned long pc) const
     {
         const unsigned long word = pc / 2;
-        if ((pc & 1) || word >= at.size() || at[word] < 0)
+        if ((pc & 1) || word >= words || at[word] < 0)
             return nullptr;
         return &cells[static_cast<unsigned long>(at[word])];
     }
 };
+
+/* A decoded form while it is made, and where a block keeps none. */
+struct Cells {
+    std::vector<Cell> cells;               // in p-code order, the End cell last
+    std::vector<long> at;                  // per 16-bit word of the code: the cell starting there, or -1
+
+    CellTable table() { return {cells.data(), cells.size(), at.data(), at.size()}; }
+};
+
+/* The decoded form a p-code block keeps (OB_PCODE_BLK::decoded): one piece of memory holding this
+ * head, the cells and the word index, made for the code and length it names. */
+struct KeptCells {
+    const unsigned short* code;
+    unsigned long end;
+    CellTable table;
+};
+
+/* The bytes a kept copy of the cells takes. */
+unsigned long kept_size(const Cells& cells);
+/* Copies the cells into `memory` (kept_size bytes) as the kept form of the code up to `end`; the
+ * cells' jump targets are moved to the copy. */
+KeptCells* keep_cells(const Cells& cells, const unsigned short* code, unsigned long end, void* memory);
 
 /* Decodes the code up to `end` bytes. The cells' op fields are left null. */
 void decode_cells(const unsigned short* code, unsigned long end, Cells& out);

@@ -168,9 +168,12 @@ private:
     OT_STACK_ENTRY result_ = {};
     unsigned long dispatches_ = 0;
     bool dispatch_declined_ = false;
-    // The decoded form, made once the routine's loops have jumped back kHotJumps times in this
-    // run; a routine that keeps leaving it (kMaxLeaves) goes on in the instruction loop alone.
-    std::unique_ptr<qw::engine::Cells> cells_;
+    // The decoded form, taken at the first backward jump from the block, which keeps it once a
+    // run of the routine has jumped back kHotJumps times; a routine that keeps leaving it
+    // (kMaxLeaves) goes on in the instruction loop alone. Where the block keeps none (a block
+    // outside the storage layer, or code that changed under a kept form) the activation owns it.
+    qw::engine::CellTable cells_;
+    std::unique_ptr<qw::engine::Cells> own_cells_;
     unsigned long back_jumps_ = 0;
     unsigned long leaves_ = 0;
     bool no_cells_ = false;
@@ -406,11 +409,12 @@ long Activation::fast_loop()
         }
     back_jump:
         // A loop turns: once it is hot, the rest of the run goes through the decoded form.
-        if (native_save || no_cells_ || ++back_jumps_ < kHotJumps)
+        if (native_save || no_cells_)
             continue;
-        if (!cells_ && !decode())
+        if (!cells_.cells && ((++back_jumps_ < kHotJumps && !__atomic_load_n(&block_->decoded, __ATOMIC_RELAXED)) ||
+                                !decode()))
             continue;
-        if (const qw::engine::Cell* c = cells_->starting_at(pc)) {
+        if (const qw::engine::Cell* c = cells_.starting_at(pc)) {
             switch (cell_loop(c, pc, top, locals, native_save, last)) {
             case CellExit::Instructions: continue;
             case CellExit::Done: goto done;
@@ -424,10 +428,46 @@ done:
     return last;
 }
 
+// The decoded form a block keeps, when it was made for the block's code as it stands.
+const qw::engine::KeptCells* kept_cells(OB_PCODE_BLK* block)
+{
+    const auto* kept = static_cast<const qw::engine::KeptCells*>(__atomic_load_n(&block->decoded, __ATOMIC_ACQUIRE));
+    return kept && kept->code == block->code && kept->end == block->work_code_length ? kept : nullptr;
+}
+
 bool Activation::decode()
 {
-    cells_ = std::make_unique<qw::engine::Cells>();
-    qw::engine::decode_cells(block_->code, block_->work_code_length, *cells_);
+    using namespace qw::engine;
+    if (const KeptCells* kept = kept_cells(block_)) {
+        cells_ = kept->table;
+        return true;
+    }
+    auto made = std::make_unique<Cells>();
+    decode_cells(block_->code, block_->work_code_length, *made);
+    cells_ = made->table();
+    unsigned long pc = 0;
+    OT_STACK_ENTRY* top = nullptr;
+    qw::instructions::LocalsView locals;
+    bool native_save = false;
+    long last = 1;
+    cell_loop(nullptr, pc, top, locals, native_save, last);  // the places of the cells
+    // Kept in the block's own storage, which frees it with the block; another session that made
+    // its own at the same time keeps the first.
+    if (!block_->decoded)
+        if (void* memory = qw::storage::alc_beside(block_, kept_size(*made))) {
+            KeptCells* kept = keep_cells(*made, block_->code, block_->work_code_length, memory);
+            void* none = nullptr;
+            if (__atomic_compare_exchange_n(&block_->decoded, &none, kept, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+                cells_ = kept->table;
+                return true;
+            }
+            qwstg_fee(s_->storage, memory);
+            if (const KeptCells* first = kept_cells(block_)) {
+                cells_ = first->table;
+                return true;
+            }
+        }
+    own_cells_ = std::move(made);
     return true;
 }
 
@@ -461,9 +501,12 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         &&end, &&leave,
     };
     static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
-    if (!cells_->cells.front().op)
-        for (qw::engine::Cell& cell : cells_->cells)
-            cell.op = ops[static_cast<unsigned>(cell.kind)];
+    if (!c) {
+        // Only the places: done once, before the cells are run or kept.
+        for (unsigned long i = 0; i < cells_.count; ++i)
+            cells_.cells[i].op = ops[static_cast<unsigned>(cells_.cells[i].kind)];
+        return CellExit::Instructions;
+    }
     obthis* const s = s_;
     OT_STACK_ENTRY* const result = &result_;
     OT_STACK_ENTRY* t;
@@ -717,7 +760,7 @@ call: {
     if (s->pc == c->next && !native_save)
         QW_NEXT(c + 1);
     pc = s->pc;
-    const qw::engine::Cell* to = native_save ? nullptr : cells_->starting_at(pc);
+    const qw::engine::Cell* to = native_save ? nullptr : cells_.starting_at(pc);
     if (!to)
         QW_EXIT(CellExit::Instructions);
     QW_NEXT(to);

@@ -483,7 +483,7 @@ long QWAPI ob_clear_pcode_blk(obthis* s, OB_PCODE_BLK* block)
 {
     if (!s || !block)
         return 1;
-    void* owned[] = {block->code, block->lines, block->generator_ptr[0], block->generator_ptr[1]};
+    void* owned[] = {block->code, block->lines, block->generator_ptr, block->decoded};
     for (void* p : owned)
         if (p)
             qwstg_fee(s->storage, p);

@@ -127,7 +127,10 @@ struct OB_PCODE_BLK {
     unsigned long line_step;
     unsigned long work_code_length; /* bytes: the engine runs to here */
     unsigned long work_line_count;
-    void* generator_ptr[2]; /* the code generator's; freed with the block */
+    void* generator_ptr;    /* the code generator's; freed with the block */
+    void* decoded;          /* the engine's decoded form of the code, made in the block's own
+                             * storage when the routine first runs hot and shared by every call
+                             * after; freed with the block */
     unsigned long generator_word[2];
 };
 static_assert(sizeof(OB_LINE_ENTRY) == 4, "line-table entries are two 16-bit words");

@@ -1,8 +1,9 @@
 // The call instructions on a local object of a class declared in the test group with script
 // routines: dot calls by compiled index and by name, their result rules and overflow marks, the
 // null object, a wrong argument count, late binding with an optional call, routine tracing
-// switched on and off between calls, class calls, calls of the executing object's own routines,
-// the release of an unused value and embedded groups.
+// switched on and off between calls, class calls, calls of the executing object's own routines
+// (a hot routine among them that calls itself from its loop, every call running the one decoded
+// form), the release of an unused value and embedded groups.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -37,7 +38,7 @@ RunResult run_nested(obthis* s, const std::string& listing)
 }
 
 // Vtable ids of the class's prototypes, in declaration order.
-enum : unsigned short { kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller, kEcho };
+enum : unsigned short { kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller, kEcho, kNested };
 
 class CallInstructions : public ::testing::Test {
 protected:
@@ -57,7 +58,8 @@ protected:
                      {"nothing", {}, DEC},
                      {"half", {{L}}, D},
                      {"caller", {}, L},
-                     {"echo", {{D}}, D}});
+                     {"echo", {{D}}, D},
+                     {"nested", {{L}, {L}, {L}}, L}});
         scripts.give(s(), g(), cls, kTwice, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 0\n SM_ADD_LONG\n SM_RETURN 1 0");
         scripts.give(s(), g(), cls, kBig, "SM_PUSH_CONST_DOUBLE double(1.7976931348623157e308)\n SM_RETURN 1 0");
         // single(1) returns the largest single, single(0) returns 3.5.
@@ -266,6 +268,58 @@ TEST_F(CallInstructions, TracingSwitchedBetweenCallsCountsFromTheNextCall)
     sh_dbg_del(s()->trace, 30);
     EXPECT_EQ(call(), 4);
     EXPECT_EQ(traced_calls(), 1u);
+}
+
+TEST_F(CallInstructions, ARoutineRunsHotWhileItsOwnCallsRunTheSameDecodedForm)
+{
+    // nested(n, s, i): s = the sum of i for i = 1 to 100, and for n > 0 each turn adds
+    // nested(n - 1) too, called on the object itself from inside the hot loop. nested(0) = 5050,
+    // nested(n) = 5050 + 100 nested(n - 1): 510050, then 51010050.
+    scripts.give(s(), g(), cls, kNested, R"(
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_CONST_LONG 0L
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR_LV 2
+        SM_PUSH_CONST_LONG 1L
+        SM_ASSIGN_LONG 0
+    loop:
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_LOCAL_VAR 1
+        SM_PUSH_LOCAL_VAR 2
+        SM_ADD_LONG
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_GT_LONG
+        SM_JUMPFALSE next
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_LOCAL_VAR 1
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 1L
+        SM_SUB_LONG
+        SM_PUSH_CONST_LONG 0L
+        SM_PUSH_CONST_LONG 0L
+        SM_EVENTCALL )" + std::to_string(kNested) + " 3 " + std::to_string(cls) + R"( 0 0
+        SM_POP_N_TIMES 3
+        SM_ADD_LONG
+        SM_ASSIGN_LONG 0
+    next:
+        SM_PUSH_LOCAL_VAR_LV 2
+        SM_INCR_LONG 0 0
+        SM_PUSH_LOCAL_VAR 2
+        SM_PUSH_CONST_LONG 100L
+        SM_LE_LONG
+        SM_JUMPTRUE loop
+        SM_PUSH_LOCAL_VAR 1
+        SM_RETURN 1 0)");
+    RaisedErrors raised;
+    for (const auto& [n, expected] : {std::pair{0ul, 5050ul}, {2ul, 51010050ul}, {1ul, 510050ul}}) {
+        OT_DATA_NODE args[] = {{n, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        ASSERT_EQ(object->invokeStatic(nullptr, kNested, 3, args, &out), 0) << n;
+        EXPECT_EQ(out.data, expected) << n;
+    }
+    EXPECT_EQ(raised.take_number(), 0);
 }
 
 TEST_F(CallInstructions, UnusedValuesAndEmbeddedGroups)

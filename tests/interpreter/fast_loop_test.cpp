@@ -4,10 +4,12 @@
 // and boolean forms, and pushes, assignments and increments of a local. Loops that turn often
 // enough run in the decoded form with its joined runs: they give what the handlers give too, also
 // where a jump lands inside what would be a run, a divisor becomes zero, a local is null or the
-// halt flag is set from outside.
+// halt flag is set from outside. The decoded form a block keeps for later runs is used only for
+// the code it was made from.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "tests/interpreter/instruction_cases.h"
@@ -574,6 +576,46 @@ TEST(FastLoop, HotLoopStopsOnTheHaltFlag)
     EXPECT_EQ(r.code, RT_EXEC_FAILED);
     EXPECT_GE(locals[0].data, 100000u);
     s.get()->halt = 0;
+}
+
+// The decoded form a block keeps is the form of the code the block holds: code put in its place
+// (as a library read again puts it), or a block emptied and filled again in the same storage,
+// runs as it now reads.
+TEST(FastLoop, TheKeptFormIsOnlyUsedForTheCodeItWasMadeFrom)
+{
+    TestSession s;
+    Locals locals(s, {kNullLongLocal, kNullLongLocal});
+    // Sums of i mod 7: 1000 turns give 3003; 2000 turns 285 weeks of 21 and then 1 to 5, 6000.
+    auto thousand = assemble(s, integer_loop_listing(1000));
+    auto two_thousand = assemble(s, integer_loop_listing(2000));
+    ASSERT_EQ(thousand->bytes(), two_thousand->bytes());
+    EXPECT_EQ(value_text(run(s, thousand->block())), "l3003");
+    ASSERT_NE(thousand->block()->decoded, nullptr) << "a hot loop leaves its block a kept form";
+    EXPECT_EQ(value_text(run(s, thousand->block())), "l3003");
+    unsigned short* const own_code = thousand->block()->code;
+    thousand->block()->code = two_thousand->block()->code;
+    EXPECT_EQ(value_text(run(s, thousand->block())), "l6000");
+    thousand->block()->code = own_code;
+
+    // A block of the groups' own, emptied and filled with other code of the same length.
+    OB_PCODE_BLK* block = ob_init_pcode_blk(s, 0, 0, nullptr);
+    ASSERT_NE(block, nullptr);
+    const auto fill = [&](const Routine& from) {
+        block->code = static_cast<unsigned short*>(qwstg_alc(s.get()->storage, from.bytes(), nullptr));
+        memcpy(block->code, from.words().data(), from.bytes());
+        block->code_length = static_cast<unsigned short>(from.bytes());
+        block->work_code_length = from.bytes();
+        block->stack_depth = static_cast<unsigned short>(from.max_depth() + kDepthMargin);
+    };
+    fill(*thousand);
+    EXPECT_EQ(value_text(run(s, block)), "l3003");
+    ASSERT_NE(block->decoded, nullptr);
+    ob_clear_pcode_blk(s, block);
+    EXPECT_EQ(block->decoded, nullptr);
+    fill(*two_thousand);
+    EXPECT_EQ(value_text(run(s, block)), "l6000");
+    EXPECT_EQ(value_text(run(s, block)), "l6000");
+    ob_del_pcode_blk(s, block);
 }
 
 }  // namespace

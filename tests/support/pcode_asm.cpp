@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 #include "tests/support/qwlib/assembler.h"
@@ -44,7 +45,28 @@ PSH_TIME time_constant(const std::string& body)
     return t;
 }
 
+// The storage of the assembled routines' blocks, for the life of the process.
+qwstg_context* routine_storage()
+{
+    static qwstg_context* const context = qwstg_begin(0);
+    return context;
+}
+
 }  // namespace
+
+Routine::Routine() : block_(static_cast<OB_PCODE_BLK*>(qwstg_alc(routine_storage(), sizeof(OB_PCODE_BLK), nullptr)))
+{
+    if (!block_)
+        throw std::bad_alloc();
+    *block_ = {};
+}
+
+Routine::~Routine()
+{
+    if (block_->decoded)
+        qwstg_fee(routine_storage(), block_->decoded);
+    qwstg_fee(routine_storage(), block_);
+}
 
 std::unique_ptr<Routine> assemble(obthis* s, const std::string& listing, unsigned margin)
 {
@@ -80,7 +102,7 @@ std::unique_ptr<Routine> assemble(obthis* s, const std::string& listing, unsigne
         routine->lines_.push_back({line, offset});
     routine->max_depth_ = assembled.max_depth;
     const size_t bytes = routine->code_.size() * 2;
-    OB_PCODE_BLK& b = routine->block_;
+    OB_PCODE_BLK& b = *routine->block_;
     b.code_length = static_cast<unsigned short>(bytes);
     b.line_count = static_cast<unsigned short>(routine->lines_.size());
     b.stack_depth = assembled.stack_depth;

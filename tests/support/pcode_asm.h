@@ -54,10 +54,17 @@ private:
     std::string trace_file_;
 };
 
-// An assembled routine: its code, line table and p-code block (which points into them).
+// An assembled routine: its code, line table and p-code block (which points into them). The block
+// lies in storage of the test support's own that outlives every session, as a library's blocks lie
+// in their group's storage, so that the engine keeps its decoded form there; both go with the
+// routine.
 class Routine {
 public:
-    OB_PCODE_BLK* block() { return &block_; }
+    Routine();
+    ~Routine();
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    OB_PCODE_BLK* block() { return block_; }
     size_t bytes() const { return code_.size() * 2; }
     const std::vector<unsigned short>& words() const { return code_; }
     // The largest running sum of the stack effects along the code, before the margin.
@@ -67,7 +74,7 @@ private:
     friend std::unique_ptr<Routine> assemble(obthis* s, const std::string& listing, unsigned margin);
     std::vector<unsigned short> code_;
     std::vector<OB_LINE_ENTRY> lines_;
-    OB_PCODE_BLK block_ = {};
+    OB_PCODE_BLK* block_;
     long max_depth_ = 0;
 };
 
