@@ -1,5 +1,5 @@
 /* Inside the engine: the decoded form of a routine's p-code that the fast loop runs once a loop of
- * the routine has turned often enough in one run. Each cell is one instruction, or a short run of
+ * the routine has turned often enough in one run, kept with the p-code block for every later run. Each cell is one instruction, or a short run of
  * instructions the loop runs without dispatching between them, with its operands decoded (local
  * indexes, joined 32-bit constants, jump targets as cells) and the p-code offsets it covers, so
  * that every handler, error and the debugger still see the program counter of the p-code.
