@@ -14,6 +14,7 @@
 // layer, the trace-event file and the collector.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
+#include "interpreter/engine/small_array.h"
 
 #include <cstring>
 #include <string>
@@ -139,20 +140,20 @@ Converted convert(obthis* s, OT_DATA_NODE& value, OB_GROUP* value_group, const O
     return Converted::kRefused;
 }
 
-// The working state of one call's arguments.
+// The working state of one call's arguments, in the call's frame for the usual few.
 struct Prepared {
-    std::vector<OT_DATA_NODE> work;
-    std::vector<unsigned short> types;
-    std::vector<bool> free_after, handed_over;
+    qw::engine::SmallArray<OT_DATA_NODE> work;
+    qw::engine::SmallArray<unsigned short> types;
+    qw::engine::SmallArray<bool> free_after, handed_over;
 };
 
 // Arguments passed unchecked: plain values are handed over, the rest stays the caller's.
 void prepare_as_given(rtData* args, unsigned long count, Prepared& p)
 {
-    p.work.assign(args, args + count);
-    p.types.resize(count);
+    p.work.assign(args, count);
+    p.types.assign(count, 0);
     p.free_after.assign(count, false);
-    p.handed_over.resize(count);
+    p.handed_over.assign(count, false);
     for (unsigned long i = 0; i < count; ++i) {
         p.types[i] = args[i].type;
         p.handed_over[i] = pass_style(args[i]) == kPassValue;
@@ -170,8 +171,8 @@ void free_value(obthis* s, OT_DATA_NODE& n)
 bool prepare(obthis* s, const RT_ROUTINE_INFO& info, OB_GROUP* param_group, rtData* args, unsigned long count,
              Prepared& p)
 {
-    p.work.assign(args, args + count);
-    p.types.resize(count);
+    p.work.assign(args, count);
+    p.types.assign(count, 0);
     p.free_after.assign(count, false);
     p.handed_over.assign(count, false);
     for (unsigned long i = 0; i < count; ++i)
@@ -238,6 +239,28 @@ bool prepare(obthis* s, const RT_ROUTINE_INFO& info, OB_GROUP* param_group, rtDa
         }
         a = value;
         p.types[i] = value.type;
+    }
+    return true;
+}
+
+// True when the compiled arguments already are what the routine's parameters take: one plain
+// value for each by-value parameter, of the parameter's own type (or any value for a parameter of
+// type any), arrays for arrays. prepare would change nothing then and hand every one over, as
+// prepare_as_given does, so the routine's description need not be made.
+bool fit_as_given(const Routine& r, const rtData* args, unsigned long count)
+{
+    if (ob_proto_arg_count(*r.proto) != count)
+        return false;
+    const OB_PROTO_ARG* formals = count ? ob_proto_args(r.group, *r.proto) : nullptr;
+    if (count && !formals)
+        return false;
+    for (unsigned long i = 0; i < count; ++i) {
+        const OB_PROTO_ARG& f = formals[i];
+        const bool array = (f.flags & 1) != 0;
+        if (ob_arg_pass_mode(f) != OB_PASS_VALUE || pass_style(args[i]) != kPassValue ||
+            array != ot_node_is_array(&args[i]) ||
+            (f.type != args[i].type && (f.type != OT_TYPE_ANY || array)))
+            return false;
     }
     return true;
 }
@@ -493,7 +516,9 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
     // A routine declared with parameters and called with none is checked as well.
     if (count > 0 || (match == 1 && found && ob_proto_arg_count(*r.proto) > 0)) {
         RT_ROUTINE_INFO info = {};
-        if (match == 1) {
+        if (match == 1 && found && fit_as_given(r, args, count)) {
+            prepare_as_given(args, count, p);
+        } else if (match == 1) {
             prepared = !found || (rtRoutineInfo(s, handle, instance, kind, 0, vtable_id, &info) &&
                                   prepare(s, info, r.group, args, count, p));
             if (!found)

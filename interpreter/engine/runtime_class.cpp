@@ -5,6 +5,7 @@
 // above, through the post_call row, and runs when the queue takes it.
 // Relies on routine execution, the routine lookup of the types layer and the instance references.
 #include "interpreter/interpreter.h"
+#include "interpreter/engine/small_array.h"
 #include "objects/types/native_tables.h"
 
 #include <vector>
@@ -14,16 +15,17 @@ namespace {
 constexpr char kSource[] = "obrtcls";
 constexpr int kTraceRoutines = 30;
 
-// The arguments: the caller's array, else the top `argc` value-stack entries, in order.
-std::vector<OT_DATA_NODE> arguments(obthis* s, unsigned long argc, OT_DATA_NODE* args)
+using Nodes = qw::engine::SmallArray<OT_DATA_NODE>;
+
+// The arguments: the caller's array, else the top `argc` value-stack entries, in order; none
+// when the stack holds fewer.
+void arguments(obthis* s, unsigned long argc, OT_DATA_NODE* args, Nodes& nodes)
 {
-    std::vector<OT_DATA_NODE> nodes;
     if (args)
-        nodes.assign(args, args + argc);
+        nodes.assign(args, argc);
     else if (argc && ot_stack_depth(s) >= argc)
         for (unsigned long i = argc; i > 0; --i)
             nodes.push_back(ot_stack_top(s, i)->node);
-    return nodes;
 }
 
 // The class selection of a call on this class: by class without an instance, by instance when the
@@ -49,7 +51,8 @@ long invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned shor
     if (!e || !e->record || index >= e->record->protos || !e->protos)
         return OB_E_INVOKE_NO_ROUTINE;
     const OB_PROTO& p = e->protos[index];
-    std::vector<OT_DATA_NODE> nodes = arguments(s, argc, args);
+    Nodes nodes;
+    arguments(s, argc, args, nodes);
     // A count that cannot fit is the invocation's answer alone; the instance raises its error.
     unsigned long declared = ob_proto_arg_count(p);
     const OB_PROTO_ARG* formals = ob_proto_args(g, p);
@@ -98,7 +101,8 @@ long invoke_compiled(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsi
     auto entry = cls->native_table && vtable_id < cls->native_slots
                      ? reinterpret_cast<OB_NATIVE_ROUTINE>(cls->native_table[vtable_id])
                      : nullptr;
-    std::vector<OT_DATA_NODE> nodes = arguments(s, argc, args);
+    Nodes nodes;
+    arguments(s, argc, args, nodes);
     long answer = 0;
     {
         ob_set_curr_rtinst_and_return(s, instance);
@@ -238,7 +242,8 @@ long ob_rtclass_invoke_dynamic(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* inst
     if (!s || !cls || !name)
         return OB_E_FAIL;
     try {
-        std::vector<OT_DATA_NODE> nodes = arguments(s, argc, args);
+        Nodes nodes;
+        arguments(s, argc, args, nodes);
         if (nodes.size() != argc)
             return OB_E_INVOKE_ARG_COUNT;
         unsigned short vid = OB_NO_INDEX;
@@ -286,7 +291,8 @@ long ob_rtclass_invoke_async(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instan
     if (!s || !cls)
         return OB_E_FAIL;
     try {
-        std::vector<OT_DATA_NODE> nodes = arguments(s, argc, args);
+        Nodes nodes;
+        arguments(s, argc, args, nodes);
         if (nodes.size() != argc)
             return OB_E_INVOKE_ARG_COUNT;
         // Resolved as a synchronous call is, by name when no vtable id is given.

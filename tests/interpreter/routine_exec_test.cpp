@@ -309,7 +309,11 @@ TEST_F(RoutineExec, ArgumentMatrix)
                  {"evt", {{L, 1}}, L, true, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, module, kNative},
                  {"text", {{S}}, L, false, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, module, kNative}});
 
-    // An int converts to the long parameter.
+    // A long goes to the long parameter as it is; an int converts to it.
+    EXPECT_EQ(run(0, 0, {long_value(7)}), RT_RAN);
+    ASSERT_EQ(g_seen.args.size(), 1u);
+    EXPECT_EQ(g_seen.args[0].type, L);
+    EXPECT_EQ(g_seen.args[0].data, 7u);
     EXPECT_EQ(run(0, 0, {{5, OT_FLAGS_INLINE16, I}}), RT_RAN);
     ASSERT_EQ(g_seen.args.size(), 1u);
     EXPECT_EQ(g_seen.args[0].type, L);
@@ -324,6 +328,11 @@ TEST_F(RoutineExec, ArgumentMatrix)
     EXPECT_EQ(run(0, 0, {long_value(1), long_value(2)}), RT_BAD_ARGUMENTS);
     EXPECT_EQ(pending(), 51);
     EXPECT_EQ(run(5, 0, {long_value(1)}), RT_BAD_ARGUMENTS);
+    EXPECT_EQ(pending(), 51);
+    // An array of longs for the long parameter: the type alone does not make it fit.
+    OB_NARRAY* longs = ot_array_create_unbounded(s(), static_cast<unsigned long>(L) << 16 | OB_NO_GROUP, OT_FLAGS_INLINE32);
+    OT_DATA_NODE array = {reinterpret_cast<unsigned long>(longs), OT_FLAGS_ARRAY, L};
+    EXPECT_EQ(run(0, 0, {array}), RT_BAD_ARGUMENTS);
     EXPECT_EQ(pending(), 51);
     // An event's mismatch is silent.
     EXPECT_EQ(run(4, 1, {long_value(1)}), RT_BAD_ARGUMENTS);
