@@ -95,6 +95,25 @@ struct HotLoop {
     long error;
 };
 
+// Runs each loop over locals of its own, in the fast loop and by the handlers, and compares the
+// value and the error with the loop's own.
+template <size_t N>
+void run_hot_loops(const HotLoop (&loops)[N], std::initializer_list<OT_DATA_NODE> initial)
+{
+    for (const HotLoop& loop : loops) {
+        for (bool handlers : {false, true}) {
+            TestSession s;
+            RaisedErrors errors;
+            Locals locals(s, initial);
+            RunResult r = handlers ? run_by_handlers(s, loop.listing) : run(s, loop.listing);
+            const char* how = handlers ? " (handlers)" : "";
+            EXPECT_EQ(r.code, RT_EXEC_OK) << loop.what << how;
+            EXPECT_EQ(value_text(r), loop.expected) << loop.what << how;
+            EXPECT_EQ(errors.take_number(), loop.error ? rt_normalize_error_id(s, loop.error) : 0) << loop.what << how;
+        }
+    }
+}
+
 TEST(FastLoop, HotLoopsGiveWhatTheHandlersGive)
 {
     const HotLoop loops[] = {
@@ -285,18 +304,7 @@ TEST(FastLoop, HotLoopsGiveWhatTheHandlersGive)
         // Calls through the dispatch rows inside the loop: 1000 "x" appended, emptied at 100.
         {"the string loop", string_loop_listing(1000), "l0", 0},
     };
-    for (const HotLoop& loop : loops) {
-        for (bool handlers : {false, true}) {
-            TestSession s;
-            RaisedErrors errors;
-            Locals locals(s, {kNullLongLocal, kNullLongLocal, kNullLongLocal});
-            RunResult r = handlers ? run_by_handlers(s, loop.listing) : run(s, loop.listing);
-            const char* how = handlers ? " (handlers)" : "";
-            EXPECT_EQ(r.code, RT_EXEC_OK) << loop.what << how;
-            EXPECT_EQ(value_text(r), loop.expected) << loop.what << how;
-            EXPECT_EQ(errors.take_number(), loop.error ? rt_normalize_error_id(s, loop.error) : 0) << loop.what << how;
-        }
-    }
+    run_hot_loops(loops, {kNullLongLocal, kNullLongLocal, kNullLongLocal});
 }
 
 // Hot loops over the long locals 0 and 1, the int local 2 and the uint local 3, in the decoded
@@ -305,44 +313,7 @@ TEST(FastLoop, HotLoopsOfIntsGiveWhatTheHandlersGive)
 {
     const HotLoop loops[] = {
         // k = k + 1, back to 0 past 6, added to s for i = 1 to 1000: k is i mod 7, s is 3003.
-        {"an int counter added to a long", R"(
-            SM_PUSH_LOCAL_VAR_LV 0
-            SM_PUSH_CONST_LONG 0L
-            SM_ASSIGN_LONG 0
-            SM_PUSH_LOCAL_VAR_LV 2
-            SM_PUSH_CONST_INT 0
-            SM_ASSIGN_INT 0
-            SM_PUSH_LOCAL_VAR_LV 1
-            SM_PUSH_CONST_LONG 1L
-            SM_ASSIGN_LONG 0
-        loop:
-            SM_PUSH_LOCAL_VAR_LV 2
-            SM_PUSH_LOCAL_VAR 2
-            SM_PUSH_CONST_INT 1
-            SM_ADD_INT
-            SM_ASSIGN_INT 0
-            SM_PUSH_LOCAL_VAR 2
-            SM_PUSH_CONST_INT 6
-            SM_GT_INT
-            SM_JUMPFALSE keep
-            SM_PUSH_LOCAL_VAR_LV 2
-            SM_PUSH_CONST_INT 0
-            SM_ASSIGN_INT 0
-        keep:
-            SM_PUSH_LOCAL_VAR_LV 0
-            SM_PUSH_LOCAL_VAR 0
-            SM_PUSH_LOCAL_VAR 2
-            SM_CNV_INT_TO_LONG 1
-            SM_ADD_LONG
-            SM_ASSIGN_LONG 0
-            SM_PUSH_LOCAL_VAR_LV 1
-            SM_INCR_LONG 0 0
-            SM_PUSH_LOCAL_VAR 1
-            SM_PUSH_CONST_LONG 1000L
-            SM_LE_LONG
-            SM_JUMPTRUE loop
-            SM_PUSH_LOCAL_VAR 0
-            SM_RETURN 1 0)", "l3003", 0},
+        {"an int counter added to a long", int_loop_listing(1000), "l3003", 0},
         // An int incremented 40000 times from 0 wraps past 32767: 40000 - 65536.
         {"an int incremented past its range", R"(
             SM_PUSH_LOCAL_VAR_LV 2
@@ -403,18 +374,7 @@ TEST(FastLoop, HotLoopsOfIntsGiveWhatTheHandlersGive)
     };
     constexpr OT_DATA_NODE kNullInt = {0, OT_FLAGS_INLINE16 | OT_FLAG_NULL, OT_TYPE_INT};
     constexpr OT_DATA_NODE kNullUint = {0, OT_FLAGS_INLINE16 | OT_FLAG_NULL, OT_TYPE_UINT};
-    for (const HotLoop& loop : loops) {
-        for (bool handlers : {false, true}) {
-            TestSession s;
-            RaisedErrors errors;
-            Locals locals(s, {kNullLongLocal, kNullLongLocal, kNullInt, kNullUint});
-            RunResult r = handlers ? run_by_handlers(s, loop.listing) : run(s, loop.listing);
-            const char* how = handlers ? " (handlers)" : "";
-            EXPECT_EQ(r.code, RT_EXEC_OK) << loop.what << how;
-            EXPECT_EQ(value_text(r), loop.expected) << loop.what << how;
-            EXPECT_EQ(errors.take_number(), 0) << loop.what << how;
-        }
-    }
+    run_hot_loops(loops, {kNullLongLocal, kNullLongLocal, kNullInt, kNullUint});
 }
 
 // Hot loops over a string local 0 and a long local 1 (from 1): "s = s + constant" and len(s) run
