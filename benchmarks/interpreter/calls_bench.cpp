@@ -229,34 +229,7 @@ void IntLoop(benchmark::State& state)
     qwt::TestSession s;
     constexpr OT_DATA_NODE kNullInt = {0, OT_FLAGS_INLINE16 | OT_FLAG_NULL, OT_TYPE_INT};
     qwt::Locals locals(s, {qwt::kNullLongLocal, qwt::kNullLongLocal, kNullInt});
-    auto routine = qwt::assemble(s, R"(
-        SM_PUSH_LOCAL_VAR_LV 0
-        SM_PUSH_CONST_LONG 0L
-        SM_ASSIGN_LONG 0
-        SM_PUSH_LOCAL_VAR_LV 2
-        SM_PUSH_CONST_INT 0
-        SM_ASSIGN_INT 0
-)" + counted(1, n, R"(
-        SM_PUSH_LOCAL_VAR_LV 2
-        SM_PUSH_LOCAL_VAR 2
-        SM_PUSH_CONST_INT 1
-        SM_ADD_INT
-        SM_ASSIGN_INT 0
-        SM_PUSH_LOCAL_VAR 2
-        SM_PUSH_CONST_INT 6
-        SM_GT_INT
-        SM_JUMPFALSE keep
-        SM_PUSH_LOCAL_VAR_LV 2
-        SM_PUSH_CONST_INT 0
-        SM_ASSIGN_INT 0
-    keep:
-        SM_PUSH_LOCAL_VAR_LV 0
-        SM_PUSH_LOCAL_VAR 0
-        SM_PUSH_LOCAL_VAR 2
-        SM_CNV_INT_TO_LONG 1
-        SM_ADD_LONG
-        SM_ASSIGN_LONG 0
-)") + "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    auto routine = qwt::assemble(s, qwt::int_loop_listing(n));
     const long expected = sum_of_mod7(n);
     for (auto _ : state) {
         qwt::RunResult r = qwt::run(s, routine->block());

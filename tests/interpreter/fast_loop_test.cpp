@@ -95,6 +95,25 @@ struct HotLoop {
     long error;
 };
 
+// Runs each loop over locals of its own, in the fast loop and by the handlers, and compares the
+// value and the error with the loop's own.
+template <size_t N>
+void run_hot_loops(const HotLoop (&loops)[N], std::initializer_list<OT_DATA_NODE> initial)
+{
+    for (const HotLoop& loop : loops) {
+        for (bool handlers : {false, true}) {
+            TestSession s;
+            RaisedErrors errors;
+            Locals locals(s, initial);
+            RunResult r = handlers ? run_by_handlers(s, loop.listing) : run(s, loop.listing);
+            const char* how = handlers ? " (handlers)" : "";
+            EXPECT_EQ(r.code, RT_EXEC_OK) << loop.what << how;
+            EXPECT_EQ(value_text(r), loop.expected) << loop.what << how;
+            EXPECT_EQ(errors.take_number(), loop.error ? rt_normalize_error_id(s, loop.error) : 0) << loop.what << how;
+        }
+    }
+}
+
 TEST(FastLoop, HotLoopsGiveWhatTheHandlersGive)
 {
     const HotLoop loops[] = {
@@ -285,18 +304,77 @@ TEST(FastLoop, HotLoopsGiveWhatTheHandlersGive)
         // Calls through the dispatch rows inside the loop: 1000 "x" appended, emptied at 100.
         {"the string loop", string_loop_listing(1000), "l0", 0},
     };
-    for (const HotLoop& loop : loops) {
-        for (bool handlers : {false, true}) {
-            TestSession s;
-            RaisedErrors errors;
-            Locals locals(s, {kNullLongLocal, kNullLongLocal, kNullLongLocal});
-            RunResult r = handlers ? run_by_handlers(s, loop.listing) : run(s, loop.listing);
-            const char* how = handlers ? " (handlers)" : "";
-            EXPECT_EQ(r.code, RT_EXEC_OK) << loop.what << how;
-            EXPECT_EQ(value_text(r), loop.expected) << loop.what << how;
-            EXPECT_EQ(errors.take_number(), loop.error ? rt_normalize_error_id(s, loop.error) : 0) << loop.what << how;
-        }
-    }
+    run_hot_loops(loops, {kNullLongLocal, kNullLongLocal, kNullLongLocal});
+}
+
+// Hot loops over the long locals 0 and 1, the int local 2 and the uint local 3, in the decoded
+// form as the handlers run them, each value worked out by hand.
+TEST(FastLoop, HotLoopsOfIntsGiveWhatTheHandlersGive)
+{
+    const HotLoop loops[] = {
+        // k = k + 1, back to 0 past 6, added to s for i = 1 to 1000: k is i mod 7, s is 3003.
+        {"an int counter added to a long", int_loop_listing(1000), "l3003", 0},
+        // An int incremented 40000 times from 0 wraps past 32767: 40000 - 65536.
+        {"an int incremented past its range", R"(
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_CONST_INT 0
+            SM_ASSIGN_INT 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_INCR_INT 0 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 40000L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 2
+            SM_RETURN 1 0)", "i-25536", 0},
+        // u = u - 3 from 0 wraps to 65533, 65530, ...: above 65000 unsigned in each of the 100
+        // turns (a signed compare would find none), so c counts 100; u ends at 65236.
+        {"a uint below zero compared unsigned", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 3
+            SM_PUSH_CONST_UINT 0
+            SM_ASSIGN_UINT 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 3
+            SM_PUSH_LOCAL_VAR 3
+            SM_PUSH_CONST_UINT 3
+            SM_SUB_UINT
+            SM_ASSIGN_UINT 0
+            SM_PUSH_LOCAL_VAR 3
+            SM_PUSH_CONST_UINT 65000
+            SM_GT_UINT
+            SM_JUMPFALSE next
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_INCR_LONG 0 0
+        next:
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 100L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 100000L
+            SM_MULT_LONG
+            SM_PUSH_LOCAL_VAR 3
+            SM_CNV_UINT_TO_LONG 1
+            SM_ADD_LONG
+            SM_RETURN 1 0)", "l10065236", 0},
+    };
+    constexpr OT_DATA_NODE kNullInt = {0, OT_FLAGS_INLINE16 | OT_FLAG_NULL, OT_TYPE_INT};
+    constexpr OT_DATA_NODE kNullUint = {0, OT_FLAGS_INLINE16 | OT_FLAG_NULL, OT_TYPE_UINT};
+    run_hot_loops(loops, {kNullLongLocal, kNullLongLocal, kNullInt, kNullUint});
 }
 
 // Hot loops over the long locals 0 and 1, the int local 2 and the uint local 3, in the decoded

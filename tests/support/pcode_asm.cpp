@@ -197,4 +197,47 @@ std::string string_loop_listing(long n)
         SM_RETURN 1 0)";
 }
 
+std::string int_loop_listing(long n)
+{
+    return R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_CONST_INT 0
+            SM_ASSIGN_INT 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 1
+            SM_ADD_INT
+            SM_ASSIGN_INT 0
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 6
+            SM_GT_INT
+            SM_JUMPFALSE keep
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_CONST_INT 0
+            SM_ASSIGN_INT 0
+        keep:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_LOCAL_VAR 2
+            SM_CNV_INT_TO_LONG 1
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG )" +
+           std::to_string(n) + R"(L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)";
+}
+
 }  // namespace qwt

@@ -128,6 +128,9 @@ constexpr OT_DATA_NODE kNullLongLocal = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT
 // emptied whenever its length reaches 100) on the stack as the routine's value.
 std::string integer_loop_listing(long n);
 std::string string_loop_listing(long n);
+// The same sum over int-typed values, with locals 0 (s) and 1 (i) long and local 2 (k) an int:
+// k = k + 1, back to 0 past 6 (so k is i mod 7), added to s for i = 1 to n; s is the value.
+std::string int_loop_listing(long n);
 
 // Runs a block as routine execution does: a current-instance record around rt_execute_pcode, then
 // the return value taken from the slot the call leaves.
