@@ -1224,7 +1224,9 @@ TEST_F(RemoteObjects, TheServersLogHoldsTheSessionsAndTheAdministratorsStops)
 {
     listen("Inproc");
     const std::string path = temp_log("qw_dqw_admin_trace.log");
-    ASSERT_EQ(listener_->listener()->SetTraceOptions(("SmiCalls=1, Connection=1, ObjectLife=1, Log='" + path + "'").c_str()), 0);
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(
+                  ("SmiCalls=1, Connection=1, ObjectLife=1, RefCount=1, Log='" + path + "'").c_str()),
+              0);
     OB_RTINST* admin = connected(kConn);
     ASSERT_NE(connected(kConn, "plain"), nullptr);
     void* a = nullptr;
@@ -1256,6 +1258,10 @@ TEST_F(RemoteObjects, TheServersLogHoldsTheSessionsAndTheAdministratorsStops)
     EXPECT_EQ(count("Stop Server     : force("), 1u) << log;
     // The stopped line's end, before and after its connection-end event.
     EXPECT_EQ(count("ClientDisconnect: userId(alice), connectString(plain), sessionId("), 2u) << log;
+    // The protocol's own objects count their references with the protocol's texts.
+    EXPECT_NE(log.find("DQW   AddRef  DQW_SESSION_SERVICE("), std::string::npos) << log;
+    EXPECT_NE(log.find("DQW   Release DQW_SESSION_SERVICE("), std::string::npos) << log;
+    EXPECT_EQ(log.find("SMI   AddRef  DQW_"), std::string::npos) << log;
     DeleteFileA(path.c_str());
 }
 
