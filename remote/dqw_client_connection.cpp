@@ -99,13 +99,13 @@ public:
     unsigned long AddRef() override
     {
         const long n = InterlockedIncrement(&refs_);
-        owner_->trace()->RefCountLine(true, "DQW_Connection", this, n);
+        owner_->trace()->DqwRefCountLine(true, "DQW_Connection", this, n);
         return static_cast<unsigned long>(n);
     }
     unsigned long Release() override
     {
         const long n = InterlockedDecrement(&refs_);
-        owner_->trace()->RefCountLine(false, "DQW_Connection", this, n);
+        owner_->trace()->DqwRefCountLine(false, "DQW_Connection", this, n);
         if (n == 0)
             delete this;
         return static_cast<unsigned long>(n);

@@ -690,6 +690,13 @@ long __stdcall Marshaling::write_error(RT_ERROR_STRUCT* error)
             return 0;
         SMI_ERROR_INFO record;
         record.CopyFrom(error);
+        connection_->GetTrace()->Printf(SMI_TRACE_ERRORS,
+                                        "DQW SessionId (%08lX): ******* Runtime Error *********: \r\n\t'%s'(%d) "
+                                        "\r\n\tscript(%s.%s.%s) line(%d).\r\n",
+                                        reinterpret_cast<unsigned long>(session_), record.text ? record.text : "",
+                                        static_cast<int>(record.number), record.window ? record.window : "",
+                                        record.object ? record.object : "", record.routine ? record.routine : "",
+                                        static_cast<int>(record.line));
         SMI_MESSAGE* answer = nullptr;
         if (connection_->CreateMessage(&answer) != 0 || !answer)
             return OB_E_FAIL;

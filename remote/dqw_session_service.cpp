@@ -122,14 +122,14 @@ public:
     {
         const long n = InterlockedIncrement(&refs_);
         if (trace_)
-            trace_->RefCountLine(true, "DQW_SESSION_SERVICE", this, n);
+            trace_->DqwRefCountLine(true, "DQW_SESSION_SERVICE", this, n);
         return static_cast<unsigned long>(n);
     }
     unsigned long Release() override
     {
         const long n = InterlockedDecrement(&refs_);
         if (trace_)
-            trace_->RefCountLine(false, "DQW_SESSION_SERVICE", this, n);
+            trace_->DqwRefCountLine(false, "DQW_SESSION_SERVICE", this, n);
         if (n == 0)
             delete this;
         return static_cast<unsigned long>(n);

@@ -69,6 +69,8 @@ struct RT_ERROR_STRUCT;
 #define SMI_TRACE_ERRORS 0xFFFFFFFFUL /* error lines: written under any category */
 
 /* Numbered trace lines. */
+#define DQW_MSG_ADDREF 25300
+#define DQW_MSG_RELEASE 25301
 #define SMI_MSG_ADDREF 26300
 #define SMI_MSG_RELEASE 26301
 #define SMI_MSG_SEND_BLOCK 26302
@@ -108,6 +110,8 @@ public:
     void MessageV(unsigned long mask, long id, va_list arguments);
     /* The AddRef or Release line of an owner (name, address, new count) under "RefCount". */
     void RefCountLine(bool add, const char* name, const void* object, long count);
+    /* The same line with the protocol's texts ("DQW   AddRef ..."), for the protocol's own objects. */
+    void DqwRefCountLine(bool add, const char* name, const void* object, long count);
 
 private:
     void CloseFiles();

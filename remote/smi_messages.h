@@ -93,6 +93,8 @@
     X(21008, "An Error occurred while allocating a message buffer.") \
     X(21009, "Adequate connection information was not provided.") \
     X(21010, "A Named Pipe cannot listen on the Windows 95 Platform.") \
+    X(25300, "DQW   AddRef  %s(%08X) refCount(%d)\r\n") \
+    X(25301, "DQW   Release %s(%08X) refCount(%d)\r\n") \
     X(26001, "E01 An internal error has been detected (%X).") \
     X(26002, "E02 Out of memory attempting to allocate '%s' (%X).") \
     X(26003, "E03 This connection object is already connected to a server. (%X)") \

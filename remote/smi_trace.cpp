@@ -152,6 +152,12 @@ void SMI_TRACE::RefCountLine(bool add, const char* name, const void* object, lon
             count);
 }
 
+void SMI_TRACE::DqwRefCountLine(bool add, const char* name, const void* object, long count)
+{
+    Message(SMI_TRACE_REFCOUNT, add ? DQW_MSG_ADDREF : DQW_MSG_RELEASE, name, reinterpret_cast<unsigned long>(object),
+            count);
+}
+
 int SMI_TRACE::IsEnabled(unsigned long mask) { return (mask & flags_) != 0; }
 
 void SMI_TRACE::Write(const char* text)

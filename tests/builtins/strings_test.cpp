@@ -326,3 +326,22 @@ TEST_F(DoubleByteStrings, FormsCountAndCutAtCharacters)
 
 }  // namespace
 }  // namespace qwt
+
+namespace qwt {
+namespace {
+
+// The folder of a path of any length: LastPos finds its last backslash, Left keeps what is before.
+TEST_F(Strings, TheFolderOfAPathOfAnyLength)
+{
+    for (size_t n = 1; n <= 80; ++n) {
+        const std::string folder = "Z:\\" + std::string(n, 'f') + "\\";
+        const std::string path = folder + "demo.exe";
+        SCOPED_TRACE(path.size());
+        const long at = search(fnLastPos, path.c_str(), "\\");
+        ASSERT_EQ(at, static_cast<long>(folder.size()));
+        run({{"Left", fnLeft, tn(path.c_str(), at), folder.c_str()}});
+    }
+}
+
+}  // namespace
+}  // namespace qwt

@@ -724,6 +724,34 @@ TEST_F(RemoteObjects, DumpArgsWritesEachRequestOnBothSides)
     DeleteFileA(client_log.c_str());
 }
 
+// A served routine's runtime error is written to the server's log at any trace level, with its
+// text, number, names and line, when its error reply is prepared.
+TEST_F(RemoteObjects, AServedRoutinesRuntimeErrorIsInTheServersLog)
+{
+    listen("Inproc");
+    const std::string path = temp_log("qw_dqw_runtime_error.log");
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("Memory=1, Log='" + path + "'").c_str()), 0);
+    OB_RTINST* c = connected(kConn);
+    OB_RTINST* proxy = remote_server(c);
+    ASSERT_NE(proxy, nullptr);
+    OT_DATA_NODE out;
+    EXPECT_LT(invoke(proxy, "of_div", {real(1), real(0)}, &out), 0);
+    const long raised = pending_error_number();
+    EXPECT_NE(raised, 0);
+    ASSERT_EQ(proxy->destroy(0, 0), 0);
+    EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
+    listener_->listener()->SetTraceOptions("");
+    const std::string log = file_text(path);
+    const size_t at = log.find("): ******* Runtime Error *********: \r\n\t'");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string block = log.substr(at, log.find(".\r\n", at) - at);
+    EXPECT_NE(block.find("Divide by zero"), std::string::npos) << block;
+    EXPECT_NE(block.find("'(" + std::to_string(raised) + ") \r\n\tscript("), std::string::npos) << block;
+    EXPECT_NE(block.find("of_div"), std::string::npos) << block;
+    EXPECT_NE(block.find(") line("), std::string::npos) << block;
+    DeleteFileA(path.c_str());
+}
+
 TEST_F(RemoteObjects, TheErrorEventIgnoresAFailedCall)
 {
     listen("Inproc");
@@ -1224,7 +1252,9 @@ TEST_F(RemoteObjects, TheServersLogHoldsTheSessionsAndTheAdministratorsStops)
 {
     listen("Inproc");
     const std::string path = temp_log("qw_dqw_admin_trace.log");
-    ASSERT_EQ(listener_->listener()->SetTraceOptions(("SmiCalls=1, Connection=1, ObjectLife=1, Log='" + path + "'").c_str()), 0);
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(
+                  ("SmiCalls=1, Connection=1, ObjectLife=1, RefCount=1, Log='" + path + "'").c_str()),
+              0);
     OB_RTINST* admin = connected(kConn);
     ASSERT_NE(connected(kConn, "plain"), nullptr);
     void* a = nullptr;
@@ -1256,6 +1286,10 @@ TEST_F(RemoteObjects, TheServersLogHoldsTheSessionsAndTheAdministratorsStops)
     EXPECT_EQ(count("Stop Server     : force("), 1u) << log;
     // The stopped line's end, before and after its connection-end event.
     EXPECT_EQ(count("ClientDisconnect: userId(alice), connectString(plain), sessionId("), 2u) << log;
+    // The protocol's own objects count their references with the protocol's texts.
+    EXPECT_NE(log.find("DQW   AddRef  DQW_SESSION_SERVICE("), std::string::npos) << log;
+    EXPECT_NE(log.find("DQW   Release DQW_SESSION_SERVICE("), std::string::npos) << log;
+    EXPECT_EQ(log.find("SMI   AddRef  DQW_"), std::string::npos) << log;
     DeleteFileA(path.c_str());
 }
 
