@@ -312,8 +312,9 @@ long QWAPI rt_debug_export(obthis* s, unsigned long)
             strcpy(path, s->exe_file);
         else
             GetModuleFileNameA(nullptr, path, sizeof path);
-        char* cut = strrchr(path, '\\');
-        std::string library = cut ? std::string(path, static_cast<size_t>(cut - path + 1)) : std::string();
+        std::string library = path;
+        const size_t cut = library.find_last_of("\\/");
+        library.erase(cut == std::string::npos ? 0 : cut + 1);
         library += kExportHelperLibrary;
         if (const auto run = rt_hooks().run_helper_app) {
             char* libraries[] = {library.data()};

@@ -121,8 +121,9 @@ void QWAPI ob_enum_decl_process(obthis* s, OB_GROUP* group, unsigned short class
             if (!e->enum_items)
                 return;
             memcpy(e->enum_items, g_pending.items, n * sizeof(OB_ENUM_ITEM));
-            // The items' name offsets sorted by their names, then the items put in that order (an
-            // item's name is its own lookup entry's, so the offsets are distinct).
+            // The items' name offsets sorted by their names, then the items put in that order. A
+            // name declared twice is one lookup entry, so two items share its offset: each sorted
+            // offset takes one item of it.
             std::vector<unsigned long> names(n);
             for (unsigned long i = 0; i < n; ++i)
                 names[i] = e->enum_items[i].name;
@@ -130,11 +131,11 @@ void QWAPI ob_enum_decl_process(obthis* s, OB_GROUP* group, unsigned short class
             std::multimap<unsigned long, OB_ENUM_ITEM> by_name;
             for (unsigned long i = 0; i < n; ++i)
                 by_name.emplace(e->enum_items[i].name, e->enum_items[i]);
-            unsigned long at = 0;
-            for (unsigned long i = 0; i < n; ++i)
-                if (i == 0 || names[i] != names[i - 1])
-                    for (auto [it, end] = by_name.equal_range(names[i]); it != end; ++it)
-                        e->enum_items[at++] = it->second;
+            for (unsigned long i = 0; i < n; ++i) {
+                const auto item = by_name.find(names[i]);
+                e->enum_items[i] = item->second;
+                by_name.erase(item);
+            }
         }
         e->slot->word1 = static_cast<unsigned short>(n);
         ob_enum_decl_reset(s);

@@ -196,21 +196,26 @@ OB_PROTO_NAME_ROW* proto_names(obthis* s, OB_GROUP* group, unsigned short class_
         *count = 0;
     if (error)
         *error = 0;
-    std::vector<OB_PROTO_NAME_ROW> rows;
-    if (!s || !list_proto_names(s, group, class_id, which, ancestors != 0, local_only != 0, ide, rows, 0)) {
-        if (error)
-            *error = 1;
+    try {
+        std::vector<OB_PROTO_NAME_ROW> rows;
+        if (!s || !list_proto_names(s, group, class_id, which, ancestors != 0, local_only != 0, ide, rows, 0)) {
+            if (error)
+                *error = 1;
+            return nullptr;
+        }
+        if (rows.empty())
+            return nullptr;
+        auto* out =
+            static_cast<OB_PROTO_NAME_ROW*>(qwstg_alc(s->storage, rows.size() * sizeof rows[0], s->temp_pool));
+        if (!out)
+            return nullptr;
+        memcpy(out, rows.data(), rows.size() * sizeof rows[0]);
+        if (count)
+            *count = static_cast<unsigned long>(rows.size());
+        return out;
+    } catch (...) {
         return nullptr;
     }
-    if (rows.empty())
-        return nullptr;
-    auto* out = static_cast<OB_PROTO_NAME_ROW*>(qwstg_alc(s->storage, rows.size() * sizeof rows[0], s->temp_pool));
-    if (!out)
-        return nullptr;
-    memcpy(out, rows.data(), rows.size() * sizeof rows[0]);
-    if (count)
-        *count = static_cast<unsigned long>(rows.size());
-    return out;
 }
 
 // A prototype carried into another group: its argument records name their texts and array
@@ -552,22 +557,14 @@ OB_PROTO_NAME_ROW* QWAPI ob_get_type_proto_names(obthis* s, OB_GROUP* group, uns
                                                  unsigned long which, long ancestors, long local_only,
                                                  unsigned long* count, unsigned long* error)
 {
-    try {
-        return proto_names(s, group, class_id, which, ancestors, local_only, count, error, false);
-    } catch (...) {
-        return nullptr;
-    }
+    return proto_names(s, group, class_id, which, ancestors, local_only, count, error, false);
 }
 
 OB_PROTO_NAME_ROW* QWAPI ob_get_type_proto_names_for_ide(obthis* s, OB_GROUP* group, unsigned short class_id,
                                                          unsigned long which, long ancestors, long local_only,
                                                          unsigned long* count, unsigned long* error)
 {
-    try {
-        return proto_names(s, group, class_id, which, ancestors, local_only, count, error, true);
-    } catch (...) {
-        return nullptr;
-    }
+    return proto_names(s, group, class_id, which, ancestors, local_only, count, error, true);
 }
 
 long QWAPI ob_type_proto_delete(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short proto)

@@ -622,6 +622,18 @@ TEST_F(ObjectRows, TheCompilersDeclarationEntries)
     EXPECT_EQ(listed, (Strings{"alpha=1", "Bravo=7", "Charlie=0", "delta=2"}))
         << "by name without regard to case; positions counted from the new start";
     ob_free_memory(s, items);
+
+    // A name declared twice is one entry of the enumeration's lookup: both items are kept.
+    ob_type_init_process(s, group, 0x8000, fields);
+    for (const char* name : {"b", "a", "B"})
+        ASSERT_EQ(ob_enum_entry_decl(s, group, 0x8001, name, 0, 0), 1) << name;
+    ob_enum_decl_process(s, group, 0x8001);
+    items = ob_get_type_enum_info(s, group, 0x8001, &count);
+    listed.clear();
+    for (unsigned long i = 0; items && i < count; ++i)
+        listed.push_back(items[i].name);
+    EXPECT_EQ(listed, (Strings{"a", "b", "b"}));
+    ob_free_memory(s, items);
 }
 
 // n_kid (0x8001) on the root n_super (0x8000, of_one): of_two(int) and of_tick, a function of a

@@ -755,6 +755,21 @@ TEST_F(Reflection, TheCachesOfAClassGoWithTheClass)
     ASSERT_EQ(ob_type_delete(s(), group, kChild), 1);
     EXPECT_EQ(record->caches.count(child), 0u);
     EXPECT_EQ(record->caches.count(user), 1u) << "the other classes keep theirs";
+
+    // A class rebuilt from ancestors whose group changed after this one was built.
+    const unsigned long built = group->built, modified = s()->system_group->modified;
+    const long validate = s()->validate;
+    group->built = 1000;
+    s()->system_group->modified = 2000;
+    s()->validate = 1;
+    EXPECT_EQ(ob_group_post_load_classes(s(), group, "app.apl", path.c_str(), 0), 1);
+    EXPECT_EQ(record->caches.count(user), 0u) << "rebuilt from its newer ancestors";
+    group->built = built;
+    s()->system_group->modified = modified;
+    s()->validate = validate;
+
+    EXPECT_GT(call(ClassDef_GetNumVariables, find_class("n_user")).node.data, 0u);
+    EXPECT_EQ(record->caches.count(user), 1u);
     ob_free_group_class_caches(s(), group);
     EXPECT_EQ(record->caches.count(user), 0u) << "a group's release takes every class's";
     ob_exchange_session_hooks(saved);

@@ -1,5 +1,5 @@
-// Entries of the external-call test library. Each counts its calls (xc_calls answers the count),
-// so a test can tell a call refused before the entry from one refused after it.
+// Entries of the external-call test library. Each but xc_next counts its calls (xc_calls answers the
+// count), so a test can tell a call refused before the entry from one refused after it.
 #include <cstring>
 
 namespace {
@@ -27,6 +27,10 @@ __declspec(dllexport) long __stdcall xc_add(long a, long b)
     ++g_calls;
     return a + b;
 }
+
+// Its argument plus one (the external-call benchmark's function; not counted, so that the loop
+// times the call alone).
+__declspec(dllexport) long __stdcall xc_next(long a) { return a + 1; }
 
 // Writes through a by-reference long.
 __declspec(dllexport) long __stdcall xc_set_long(long* out)
