@@ -1,6 +1,6 @@
 // SaveAs as SQL statements (type 10) of a grid whose rows come from the database: with a connected
 // transaction the dates are the database's own literals (asked of the recording driver, which
-// answers one text for every value), without one the fixed texts.
+// answers one text for every value), without one quoted ISO literals.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -49,8 +49,7 @@ TEST_F(SqlSave, DatesAreTheDatabasesLiteralsWithAConnectedTransactionAndFixedTex
 {
     ASSERT_EQ(rfSaveAsDispatch(grid_, path_.c_str(), 10), 1);
     const std::string fixed = qwt::file_bytes(path_);
-    EXPECT_NE(fixed.find("2024-03-05 07:08:09"), std::string::npos) << fixed;
-    EXPECT_NE(fixed.find("07:08:09"), std::string::npos) << fixed;
+    EXPECT_NE(fixed.find("\t'2024-03-05 07:08:09',\r\n\t'07:08:09');"), std::string::npos) << fixed;
 
     tst.answer(DBIREQ_DATE_LITERAL, 1, 0, reinterpret_cast<uintptr_t>("{ts the literal}"), "");
     ASSERT_EQ(rfSetTransWorker(grid_, session), 0);
