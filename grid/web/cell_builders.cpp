@@ -184,7 +184,7 @@ void copyFontStep(RF_HTML_STYLE* to, const RF_HTML_STYLE& from)
     to->transparent = from.transparent;
     to->fontPixelHeight = from.fontPixelHeight;
     to->charWidth = from.charWidth;
-    memcpy(to->font, from.font, sizeof to->font);
+    memcpy(to->font, from.font, strnlen(from.font, sizeof from.font - 1) + 1);
 }
 
 void fontStep(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACKGROUND* background,
@@ -195,10 +195,7 @@ void fontStep(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACK
 void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACKGROUND* background,
                          RF_ATTR_VALUE* alignment, unsigned long textColor, unsigned long fallback)
 {
-    if (!font || !constantFontStep(font, background, alignment)) {
-        fontStep(r, s, font, background, alignment, textColor, fallback);
-        return;
-    }
+    /* only constant font steps are kept */
     for (const RF_HTML_FONT_MEMO& m : r->fontMemos)
         if (m.font == font && m.background == background && m.alignment == alignment && m.textColor == textColor &&
             m.fallback == fallback) {
@@ -206,6 +203,8 @@ void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* fo
             return;
         }
     fontStep(r, s, font, background, alignment, textColor, fallback);
+    if (!font || !constantFontStep(font, background, alignment))
+        return;
     RF_HTML_FONT_MEMO memo{font, background, alignment, textColor, fallback, {}};
     copyFontStep(&memo.result, *s);
     if (r->fontMemos.size() < 64)
@@ -350,12 +349,12 @@ void position(RF_INSTANCE* g, RF_GOB* o, RF_HTML_STYLE* s, bool withHeight)
 RF_HTML_LAYOUT_MEMO columnLayout(CrfHTMLRenderer* r, RF_GOB* o, RF_GOB_COLUMN* part)
 {
     RF_INSTANCE* g = r->instance;
+    /* only constant layouts are kept */
+    for (const RF_HTML_LAYOUT_MEMO& m : r->layoutMemos)
+        if (m.object == o)
+            return m;
     const bool fixed = constant(o->x) && constant(o->y) && constant(o->width) && constant(o->border) &&
                        constant(part->protect) && constant(o->color) && constant(o->height);
-    if (fixed)
-        for (const RF_HTML_LAYOUT_MEMO& m : r->layoutMemos)
-            if (m.object == o)
-                return m;
     RF_HTML_LAYOUT_MEMO m{o,
                           attr(g, o->x, -1),
                           attr(g, o->y, -1),
