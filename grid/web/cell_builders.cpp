@@ -184,7 +184,8 @@ void copyFontStep(RF_HTML_STYLE* to, const RF_HTML_STYLE& from)
     to->transparent = from.transparent;
     to->fontPixelHeight = from.fontPixelHeight;
     to->charWidth = from.charWidth;
-    memcpy(to->font, from.font, strnlen(from.font, sizeof from.font - 1) + 1);
+    for (size_t i = 0; i < sizeof to->font && (to->font[i] = from.font[i]) != 0; ++i) {
+    }
 }
 
 void fontStep(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACKGROUND* background,
