@@ -46,6 +46,28 @@ void parse_plain(const char* text, Digits* out) {
     out->trim();
 }
 
+// 10^n for n up to 19, in 64 bits.
+constexpr uint64_t kPow10[20] = {1ull,
+                                10ull,
+                                100ull,
+                                1000ull,
+                                10000ull,
+                                100000ull,
+                                1000000ull,
+                                10000000ull,
+                                100000000ull,
+                                1000000000ull,
+                                10000000000ull,
+                                100000000000ull,
+                                1000000000000ull,
+                                10000000000000ull,
+                                100000000000000ull,
+                                1000000000000000ull,
+                                10000000000000000ull,
+                                100000000000000000ull,
+                                1000000000000000000ull,
+                                10000000000000000000ull};
+
 // 10^k for k from -22 to 21, the decimal exponents a double of 1 to 15 digits can be read with.
 constexpr int kTenRange = 22;
 constexpr double kPowersOfTen[2 * kTenRange] = {
@@ -58,26 +80,6 @@ constexpr double kPowersOfTen[2 * kTenRange] = {
 // `significant` digits. False, and the caller asks snprintf, where 10^s does not fit 64 bits, on
 // an exact tie (left to the C runtime's own rule), or when the estimate of the exponent was off.
 bool exact_digits(double x, int significant, Digits* out) {
-    static constexpr uint64_t kPow10[20] = {1ull,
-                                            10ull,
-                                            100ull,
-                                            1000ull,
-                                            10000ull,
-                                            100000ull,
-                                            1000000ull,
-                                            10000000ull,
-                                            100000000ull,
-                                            1000000000ull,
-                                            10000000000ull,
-                                            100000000000ull,
-                                            1000000000000ull,
-                                            10000000000000ull,
-                                            100000000000000ull,
-                                            1000000000000000ull,
-                                            10000000000000000ull,
-                                            100000000000000000ull,
-                                            1000000000000000000ull,
-                                            10000000000000000000ull};
     if (significant < 1 || significant > 15)
         return false;
     // x = m / 2^shift from the bits of the double (a subnormal is left to snprintf).
@@ -147,23 +149,6 @@ bool exact_digits(double x, int significant, Digits* out) {
     return true;
 }
 
-// 10^n for n up to 15: the whole numbers below 10^significant have no more digits than asked for.
-constexpr uint64_t kPowersOfTenWhole[16] = {1ull,
-                                            10ull,
-                                            100ull,
-                                            1000ull,
-                                            10000ull,
-                                            100000ull,
-                                            1000000ull,
-                                            10000000ull,
-                                            100000000ull,
-                                            1000000000ull,
-                                            10000000000ull,
-                                            100000000000ull,
-                                            1000000000000ull,
-                                            10000000000000ull,
-                                            100000000000000ull,
-                                            1000000000000000ull};
 
 // The digits of a whole number above 0, trailing zeros moved into the point.
 void digits_of_whole(uint64_t whole, Digits* out) {
@@ -232,7 +217,7 @@ bool digits_of_double(double value, int significant, Digits* out) {
     if (significant >= 1 && significant <= 15 && e2 >= 0 && e2 < 52) {
         const uint64_t m = (bits & ((1ull << 52) - 1)) | (1ull << 52);
         const int drop = 52 - e2;
-        if ((m & ((1ull << drop) - 1)) == 0 && (m >> drop) < kPowersOfTenWhole[significant]) {
+        if ((m & ((1ull << drop) - 1)) == 0 && (m >> drop) < kPow10[significant]) {
             digits_of_whole(m >> drop, out);
             return true;
         }
