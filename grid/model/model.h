@@ -347,6 +347,9 @@ struct RF_SYNTAX_WRITER {
 /* Appends text to the growing buffer (*buf of *cap bytes, *len used); grows by max(cap/4, 512)
  * beyond the need. 1, or 0 when memory ran out (the buffer stays as it was). */
 int rfStrAppend(qwstg_context* stg, qwstg_subpool* pool, char** buf, size_t* cap, size_t* len, const char* text);
+/* The same with the text's length known (n bytes, no zero among them). */
+int rfStrAppendN(qwstg_context* stg, qwstg_subpool* pool, char** buf, size_t* cap, size_t* len, const char* text,
+                 size_t n);
 /* Appends to a writer (a failed writer stays failed). */
 void rfWriterAppend(RF_SYNTAX_WRITER* w, const char* text);
 void rfWriterAppendN(RF_SYNTAX_WRITER* w, const char* text, size_t n);

@@ -25,7 +25,12 @@ bool grow(qwstg_context* stg, qwstg_subpool* pool, char** buf, size_t* cap, size
 
 int rfStrAppend(qwstg_context* stg, qwstg_subpool* pool, char** buf, size_t* cap, size_t* len, const char* text)
 {
-    size_t n = text ? strlen(text) : 0;
+    return rfStrAppendN(stg, pool, buf, cap, len, text, text ? strlen(text) : 0);
+}
+
+int rfStrAppendN(qwstg_context* stg, qwstg_subpool* pool, char** buf, size_t* cap, size_t* len, const char* text,
+                 size_t n)
+{
     if (!grow(stg, pool, buf, cap, *len + n + 1))
         return 0;
     memcpy(*buf + *len, text ? text : "", n);

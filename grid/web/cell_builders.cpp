@@ -184,7 +184,8 @@ void copyFontStep(RF_HTML_STYLE* to, const RF_HTML_STYLE& from)
     to->transparent = from.transparent;
     to->fontPixelHeight = from.fontPixelHeight;
     to->charWidth = from.charWidth;
-    memcpy(to->font, from.font, sizeof to->font);
+    for (size_t i = 0; i < sizeof to->font && (to->font[i] = from.font[i]) != 0; ++i) {
+    }
 }
 
 void fontStep(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACKGROUND* background,
@@ -195,10 +196,7 @@ void fontStep(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACK
 void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* font, RF_BACKGROUND* background,
                          RF_ATTR_VALUE* alignment, unsigned long textColor, unsigned long fallback)
 {
-    if (!font || !constantFontStep(font, background, alignment)) {
-        fontStep(r, s, font, background, alignment, textColor, fallback);
-        return;
-    }
+    /* only constant font steps are kept */
     for (const RF_HTML_FONT_MEMO& m : r->fontMemos)
         if (m.font == font && m.background == background && m.alignment == alignment && m.textColor == textColor &&
             m.fallback == fallback) {
@@ -206,6 +204,8 @@ void rfHtmlCellFontStyle(CrfHTMLRenderer* r, RF_HTML_STYLE* s, RF_FONT_ATTRS* fo
             return;
         }
     fontStep(r, s, font, background, alignment, textColor, fallback);
+    if (!font || !constantFontStep(font, background, alignment))
+        return;
     RF_HTML_FONT_MEMO memo{font, background, alignment, textColor, fallback, {}};
     copyFontStep(&memo.result, *s);
     if (r->fontMemos.size() < 64)
@@ -346,6 +346,35 @@ void position(RF_INSTANCE* g, RF_GOB* o, RF_HTML_STYLE* s, bool withHeight)
         s->height = attr(g, o->height, -1);
 }
 
+// The column's layout attributes for the row, read once a page when none is an expression.
+RF_HTML_LAYOUT_MEMO columnLayout(CrfHTMLRenderer* r, RF_GOB* o, RF_GOB_COLUMN* part)
+{
+    RF_INSTANCE* g = r->instance;
+    /* only constant layouts are kept */
+    for (const RF_HTML_LAYOUT_MEMO& m : r->layoutMemos)
+        if (m.object == o)
+            return m;
+    const bool fixed = constant(o->x) && constant(o->y) && constant(o->width) && constant(o->border) &&
+                       constant(part->protect) && constant(o->color) && constant(o->height);
+    RF_HTML_LAYOUT_MEMO m{o,
+                          attr(g, o->x, -1),
+                          attr(g, o->y, -1),
+                          attr(g, o->width, -1),
+                          attr(g, o->border),
+                          part->protect ? attr(g, part->protect) : 0,
+                          attr(g, o->color),
+                          0,
+                          0};
+    /* the line count compares pixels with pixels, whatever the writer's units */
+    gridUnits(r);
+    m.gridHeight = attr(g, o->height);
+    htmlUnits(r);
+    m.height = attr(g, o->height);
+    if (fixed && r->layoutMemos.size() < 256)
+        r->layoutMemos.push_back(m);
+    return m;
+}
+
 void buildColumn(CrfHTMLRenderer* r, RF_GOB* o, RF_HTML_STYLE* s, char* text, int32_t regionRow)
 {
     RF_INSTANCE* g = r->instance;
@@ -364,8 +393,11 @@ void buildColumn(CrfHTMLRenderer* r, RF_GOB* o, RF_HTML_STYLE* s, char* text, in
     const bool query = (g->view_flags & kQueryMode) != 0;
     const uint32_t flags = query ? rfControlEditFlags(g, row, column, o) : part->edit_flags;
     const long colour = rfHtmlColumnText(g, o, row, text);
-    position(g, o, s, false);
-    s->border = static_cast<short>(attr(g, o->border));
+    const RF_HTML_LAYOUT_MEMO layout = columnLayout(r, o, part);
+    s->x = layout.x;
+    s->y = layout.y;
+    s->width = layout.width;
+    s->border = static_cast<short>(layout.border);
     const bool dynamic = dynamicPage(r);
     if (part->tab_sequence == kNoFocusTab) {
         s->tabIndex = dynamic ? kNoFocusTab : -1;
@@ -373,21 +405,17 @@ void buildColumn(CrfHTMLRenderer* r, RF_GOB* o, RF_HTML_STYLE* s, char* text, in
         const long base = r->context ? r->context->tabIndexBase : 0;
         s->tabIndex = static_cast<short>((d->column_limit - 1) * row + base + part->tab_sequence / 10);
     }
-    s->readOnly = ((flags & 0x200000u) && !(flags & 0x10u)) || (part->protect && attr(g, part->protect) != 0) ||
+    s->readOnly = ((flags & 0x200000u) && !(flags & 0x10u)) || (part->protect && layout.protect != 0) ||
                   (part->tab_sequence == kNoFocusTab && !dynamic);
-    const unsigned long color = colour ? static_cast<unsigned long>(colour)
-                                       : static_cast<unsigned long>(attr(g, o->color));
+    const unsigned long color = colour ? static_cast<unsigned long>(colour) : static_cast<unsigned long>(layout.color);
     rfHtmlCellFontStyle(r, s, o->font, &o->background, o->alignment, color, s->backColor);
-    /* the line count compares pixels with pixels, whatever the writer's units */
-    gridUnits(r);
-    const long pixelHeight = attr(g, o->height);
-    htmlUnits(r);
+    const long pixelHeight = layout.gridHeight;
     if (s->fontPixelHeight > 0 && pixelHeight >= 2 * s->fontPixelHeight) {
         s->multiLine = 1;
         s->lines = static_cast<short>(pixelHeight / s->fontPixelHeight - ((flags & 0x8000000u) ? 1 : 0));
     } else {
         s->lines = 1;
-        growthEstimate(r, o, s, text, attr(g, o->height));
+        growthEstimate(r, o, s, text, layout.height);
     }
     d->current_row = keepRow;
     g->eval_row = keepEval;

@@ -4,6 +4,7 @@
 // nothing here). Relies on the buffer and escapes of this folder and the foundation's expander.
 #include "grid/web/web.h"
 
+#include <stddef.h>
 #include <string.h>
 
 namespace qw::grid::web {
@@ -27,7 +28,7 @@ void SH_TEMPLATE_EXPANDER::ExpandSection(const char* text, const char* section, 
 
 namespace {
 
-// The initial record, copied whole: a record is made for every cell of a page.
+// The initial values of a record.
 constexpr RF_HTML_STYLE initialStyle()
 {
     RF_HTML_STYLE s{};
@@ -47,9 +48,13 @@ constexpr RF_HTML_STYLE kInitialStyle = initialStyle();
 
 }  // namespace
 
+// A record is made for every cell of a page: the fields before the two texts are copied, and the
+// texts are made empty (their bytes past the end are never read).
 void rfHtmlStyleInit(RF_HTML_STYLE* style)
 {
-    memcpy(style, &kInitialStyle, sizeof *style);
+    memcpy(style, &kInitialStyle, offsetof(RF_HTML_STYLE, font));
+    style->font[0] = 0;
+    style->className[0] = 0;
     style->classId = static_cast<unsigned long>(sh_get_next_sequence_number());
 }
 

@@ -88,7 +88,14 @@ int rfHtmlBufAppend(RF_HTML_BUFFER* buffer, const char* text, size_t count)
         if (!grow_to(buffer, buffer->capacity + growth + static_cast<unsigned long>(count)))
             return 0;
     }
-    memcpy(buffer->text + buffer->length, text, count);
+    char* to = buffer->text + buffer->length;
+    if (count <= 16) {
+        /* the tags and entities of a page: shorter than a call of the runtime's copy */
+        for (size_t i = 0; i < count; ++i)
+            to[i] = text[i];
+    } else {
+        memcpy(to, text, count);
+    }
     buffer->length += static_cast<unsigned long>(count);
     buffer->text[buffer->length] = 0;
     return 1;

@@ -126,7 +126,7 @@ void rfHtmlPageText(RF_INSTANCE* grid, int noInputForm, int ignoreWebGridMode, q
         CrfHTMLTableRenderer table(context, -1, -1, 8, 8, 1);
         table.WriteDataTable(grid, &out);
     }
-    rfStrAppend(stg, pool, body, bodyCapacity, bodyLength, out.text ? out.text : "");
+    rfStrAppendN(stg, pool, body, bodyCapacity, bodyLength, out.text ? out.text : "", out.text ? out.length : 0);
     rfHtmlBufFree(&out);
 }
 

@@ -69,6 +69,14 @@ struct RF_HTML_FONT_MEMO {
     RF_HTML_STYLE result;              /* the fields the font step sets */
 };
 
+/* A column's position, size, border, protection and colour when none of them is an expression:
+ * the same for every row of a page, read once a page (cell_builders.cpp). */
+struct RF_HTML_LAYOUT_MEMO {
+    const RF_GOB* object;
+    long x, y, width, border, protect, color;
+    long gridHeight, height; /* in the grid's units (the line count) and in the writer's */
+};
+
 class CrfHTMLRenderer : public CrfTextRenderer {
 public:
     /* context may be null: Begin builds one from the grid. */
@@ -153,6 +161,7 @@ public:
     long layerFormCount = 0;
     long extraHeight = 0;
     std::vector<RF_HTML_FONT_MEMO> fontMemos;
+    std::vector<RF_HTML_LAYOUT_MEMO> layoutMemos;
 
 protected:
     CrfHTML32* tags() const { return context ? context->tagWriter : nullptr; }

@@ -46,6 +46,28 @@ void parse_plain(const char* text, Digits* out) {
     out->trim();
 }
 
+// 10^n for n up to 19, in 64 bits.
+constexpr uint64_t kPow10[20] = {1ull,
+                                10ull,
+                                100ull,
+                                1000ull,
+                                10000ull,
+                                100000ull,
+                                1000000ull,
+                                10000000ull,
+                                100000000ull,
+                                1000000000ull,
+                                10000000000ull,
+                                100000000000ull,
+                                1000000000000ull,
+                                10000000000000ull,
+                                100000000000000ull,
+                                1000000000000000ull,
+                                10000000000000000ull,
+                                100000000000000000ull,
+                                1000000000000000000ull,
+                                10000000000000000000ull};
+
 // 10^k for k from -22 to 21, the decimal exponents a double of 1 to 15 digits can be read with.
 constexpr int kTenRange = 22;
 constexpr double kPowersOfTen[2 * kTenRange] = {
@@ -58,26 +80,6 @@ constexpr double kPowersOfTen[2 * kTenRange] = {
 // `significant` digits. False, and the caller asks snprintf, where 10^s does not fit 64 bits, on
 // an exact tie (left to the C runtime's own rule), or when the estimate of the exponent was off.
 bool exact_digits(double x, int significant, Digits* out) {
-    static constexpr uint64_t kPow10[20] = {1ull,
-                                            10ull,
-                                            100ull,
-                                            1000ull,
-                                            10000ull,
-                                            100000ull,
-                                            1000000ull,
-                                            10000000ull,
-                                            100000000ull,
-                                            1000000000ull,
-                                            10000000000ull,
-                                            100000000000ull,
-                                            1000000000000ull,
-                                            10000000000000ull,
-                                            100000000000000ull,
-                                            1000000000000000ull,
-                                            10000000000000000ull,
-                                            100000000000000000ull,
-                                            1000000000000000000ull,
-                                            10000000000000000000ull};
     if (significant < 1 || significant > 15)
         return false;
     // x = m / 2^shift from the bits of the double (a subnormal is left to snprintf).
@@ -90,7 +92,7 @@ bool exact_digits(double x, int significant, Digits* out) {
     int shift = 1075 - biased;
     // The decimal exponent: estimated from the binary one, then set by comparing with the powers of
     // ten (a miss by one near a power shows in the digit count below, which then asks snprintf).
-    int e10 = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
+    int e10 = ((biased - 1023) * 78913) >> 18; /* floor(e2 * log10(2)) for the exponents of doubles */
     if (e10 < -kTenRange || e10 >= kTenRange)
         return false;
     while (e10 + 1 < kTenRange && x >= kPowersOfTen[e10 + 1 + kTenRange])
@@ -147,9 +149,6 @@ bool exact_digits(double x, int significant, Digits* out) {
     return true;
 }
 
-// 10^n for n up to 15: the whole numbers below 10^significant have no more digits than asked for.
-constexpr double kWholeLimit[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // The digits of a whole number above 0, trailing zeros moved into the point.
 void digits_of_whole(uint64_t whole, Digits* out) {
@@ -210,12 +209,18 @@ bool digits_of_double(double value, int significant, Digits* out) {
     if (value == 0.0)
         return true;
     // A whole number of at most `significant` digits is its own digit string (the whole numbers of
-    // integer columns, shown through doubles, are most of the values formatted).
+    // integer columns, shown through doubles, are most of the values formatted), read from the bits.
     const double magnitude = std::fabs(value);
-    if (significant >= 1 && significant <= 15 && magnitude < kWholeLimit[significant] &&
-        magnitude == std::floor(magnitude)) {
-        digits_of_whole(static_cast<uint64_t>(magnitude), out);
-        return true;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    if (significant >= 1 && significant <= 15 && e2 >= 0 && e2 < 52) {
+        const uint64_t m = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+        const int drop = 52 - e2;
+        if ((m & ((1ull << drop) - 1)) == 0 && (m >> drop) < kPow10[significant]) {
+            digits_of_whole(m >> drop, out);
+            return true;
+        }
     }
     if (exact_digits(magnitude, significant, out))
         return true;
