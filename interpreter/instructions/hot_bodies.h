@@ -255,6 +255,8 @@ inline long push_local(const LocalsView& locals, OT_STACK_ENTRY*& top, unsigned 
     if (lvalue) {
         ot_node_set_ptr(&e->node, n);
         e->lvalue = 1;
+    } else {
+        ot_mark_borrowed_copy(&e->node);
     }
     return 1;
 }

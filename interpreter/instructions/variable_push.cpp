@@ -128,8 +128,8 @@ long push_variable(obthis* s, const unsigned short* ins)
             return 1;
         }
     }
-    // A local's plain push carries no borrowed mark: it runs in every loop, and the one place a
-    // local's own data can leave the routine, the return, takes it over or copies it.
+    // A local's plain push marks its copy borrowed as every plain push does: a built-in releases
+    // its arguments, and a call's parameter or a return takes a value over.
     if constexpr (site == Site::Local && (kind == Kind::Value || kind == Kind::Lvalue)) {
         if (!saving)
             return push_local(locals_of(s), s->stack_top, index, kind == Kind::Lvalue);

@@ -14,7 +14,9 @@
 #include "tests/support/png_file.h"
 #include "tests/support/screen_pixels.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -54,11 +56,11 @@ enum : UINT {
 // programs clean up), removed with what is in it.
 class Folder {
 public:
-    Folder()
+    Folder() : Folder(next_name()) {}
+    // A folder of that name in the current folder.
+    explicit Folder(const std::string& name)
     {
-        static int made = 0;
         char full[MAX_PATH];
-        const std::string name = "demo_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++made);
         GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr);
         path_ = full;
         CreateDirectoryA(path_.c_str(), nullptr);
@@ -92,6 +94,12 @@ public:
     }
 
 private:
+    static std::string next_name()
+    {
+        static int made = 0;
+        return "demo_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++made);
+    }
+
     std::string path_;
     std::vector<std::string> immutable_;
 };
@@ -503,23 +511,34 @@ int row_y(int row) { return kFirstRowMiddle + (row - 1) * kRowHeight; }
 const char kHostileNote[] = "It's \"rush\"; '; DROP TABLE orders; --";
 
 // Without a folder on its command line the demo keeps its database beside its executable, wherever
-// it was started from: a copy of demo.exe in a folder of its own, started from this folder.
+// it was started from: copies of demo.exe in folders of their own, started from this folder, with
+// full paths of 40 to 50 characters (the open event cuts the path to its folder in the variable
+// that held it, and the old and the new text of every length fall in one storage size or two).
 TEST(Demo, WithoutAFolderTheDatabaseIsBesideTheExecutable)
 {
-    Folder folder;
-    const std::string exe = folder.file("demo.exe");
-    ASSERT_TRUE(CopyFileA("demo.exe", exe.c_str(), FALSE));
-    {
-        Demo demo("", exe);
-        ASSERT_TRUE(demo.started());
-        HWND window = demo.main_window();
-        ASSERT_NE(window, nullptr);
-        PostMessageA(window, WM_COMMAND, kExit, 0);
-        EXPECT_EQ(demo.exit_code(), 0u);
+    char here[MAX_PATH];
+    const size_t base = GetFullPathNameA(".", MAX_PATH, here, nullptr) + std::strlen("\\") + std::strlen("\\demo.exe");
+    const size_t shortest = std::max<size_t>(40, base + 3);
+    for (size_t length = shortest; length <= shortest + 10; ++length) {
+        SCOPED_TRACE("path of " + std::to_string(length) + " characters");
+        const size_t name_length = length - base;
+        const std::string tag = "d" + std::to_string(GetCurrentProcessId() % 100);
+        Folder folder(tag + std::string(name_length - tag.size(), 'x'));
+        const std::string exe = folder.file("demo.exe");
+        ASSERT_EQ(exe.size(), length);
+        ASSERT_TRUE(CopyFileA("demo.exe", exe.c_str(), FALSE));
+        {
+            Demo demo("", exe);
+            ASSERT_TRUE(demo.started());
+            HWND window = demo.main_window();
+            ASSERT_NE(window, nullptr);
+            PostMessageA(window, WM_COMMAND, kExit, 0);
+            EXPECT_EQ(demo.exit_code(), 0u);
+        }
+        const std::string db = folder.file("orders.db");
+        ASSERT_TRUE(database_ready(db)) << db;
+        EXPECT_EQ(single(db, "SELECT count(*) FROM orders"), "300");
     }
-    const std::string db = folder.file("orders.db");
-    ASSERT_TRUE(database_ready(db)) << db;
-    EXPECT_EQ(single(db, "SELECT count(*) FROM orders"), "300");
 }
 
 // A person's session: changes three cells of the first customer's orders (a quantity the

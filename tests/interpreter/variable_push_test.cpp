@@ -5,6 +5,7 @@
 // speed is measured by, shortened.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,35 @@ TEST(VariablePushes, ValuesAndTypedValues)
     locals[3].type = OT_TYPE_DOUBLE;
     RunResult a = run(s, "SM_PUSH_LOCAL_VAR_ANY 3\n SM_RETURN 1 0");
     EXPECT_EQ(value_text(a), "d7.5");
+}
+
+// The copy a plain push makes of a local's string designates the variable's text: a release
+// through that copy, as a built-in releases its argument or SM_FREE its entry, leaves the text to
+// the variable (whose assignment frees it later), in the decoded loop and by handlers alike.
+TEST(VariablePushes, AReleaseThroughALocalsPushedStringLeavesItToTheVariable)
+{
+    TestSession s;
+    const std::string text(45, 'd');
+    auto* own = static_cast<char*>(qwstg_alc(s.get()->storage, text.size() + 1, nullptr));
+    ASSERT_NE(own, nullptr);
+    memcpy(own, text.c_str(), text.size() + 1);
+    Locals locals(s, {{reinterpret_cast<unsigned long>(own), OT_FLAGS_APART, OT_TYPE_STRING}});
+    for (bool handlers : {false, true}) {
+        const std::string listing = "SM_PUSH_LOCAL_VAR 0\n SM_FREE\n SM_PUSH_CONST_LONG 1 0\n SM_RETURN 1 0";
+        RunResult r = handlers ? run_by_handlers(s, listing) : run(s, listing);
+        EXPECT_EQ(r.code, RT_EXEC_OK);
+        // A block of the text's size is another one while the variable still holds the text.
+        void* probe = qwstg_alc(s.get()->storage, text.size() + 1, nullptr);
+        EXPECT_NE(probe, own) << (handlers ? "by handlers" : "decoded");
+        qwstg_fee(s.get()->storage, probe);
+        EXPECT_EQ(locals[0].data, reinterpret_cast<unsigned long>(own));
+        EXPECT_EQ(std::string(own), text);
+        if (probe == own) {
+            locals[0].data = 0;  // freed already
+            break;
+        }
+    }
+    ot_free_val_ptr(s, &locals[0]);
 }
 
 TEST(VariablePushes, AnyStringIsTheStacksOwnCopy)
