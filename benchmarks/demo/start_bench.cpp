@@ -8,6 +8,7 @@
 // 10,000 over them, order x of customer x % 12 + 1. Each run of either side checks the row count
 // and the last row's order, 9992 (the last of "Customer 9", last by name).
 #include "benchmarks/support/pairs.h"
+#include "benchmarks/support/odbc_connection.h"
 
 #include <windows.h>
 #include <sql.h>
@@ -55,43 +56,13 @@ const std::string& DemoSyntax()
     return text;
 }
 
-struct Odbc {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    bool open()
-    {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-            return false;
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        SQLCHAR out[512];
-        SQLSMALLINT length = 0;
-        return SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)ConnectString().c_str(), SQL_NTS, out,
-                                              sizeof out, &length, SQL_DRIVER_NOPROMPT));
-    }
-    void run(const char* sql)
-    {
-        SQLHSTMT stmt;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS);
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    }
-    ~Odbc()
-    {
-        if (dbc) {
-            SQLDisconnect(dbc);
-            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        }
-        if (env)
-            SQLFreeHandle(SQL_HANDLE_ENV, env);
-    }
-};
+using qw::benchmarks::Odbc;
 
 bool MakeFile()
 {
     static const bool made = [] {
         Odbc odbc;
-        if (!odbc.open())
+        if (!odbc.open(ConnectString()))
             return false;
         odbc.run("DROP TABLE IF EXISTS orders");
         odbc.run("DROP TABLE IF EXISTS customers");
@@ -255,7 +226,7 @@ void PlainStart(benchmark::State& state)
     SetBkMode(c.dc, TRANSPARENT);
     for (auto _ : state) {
         Odbc odbc;
-        if (!odbc.open()) {
+        if (!odbc.open(ConnectString())) {
             state.SkipWithError("cannot connect");
             break;
         }

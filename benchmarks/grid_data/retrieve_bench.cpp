@@ -7,6 +7,7 @@
 // steady state (the grid reusing the row memory of its last retrieve, the raw loop the
 // connection's page cache), and every run checks the row count and the last row's values.
 #include "benchmarks/support/pairs.h"
+#include "benchmarks/support/odbc_connection.h"
 
 #include <windows.h>
 #include <sql.h>
@@ -35,44 +36,14 @@ const std::string& ConnectString()
     return text;
 }
 
-struct Odbc {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    bool open()
-    {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-            return false;
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        SQLCHAR out[512];
-        SQLSMALLINT length = 0;
-        return SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)ConnectString().c_str(), SQL_NTS, out,
-                                              sizeof out, &length, SQL_DRIVER_NOPROMPT));
-    }
-    void run(const char* sql)
-    {
-        SQLHSTMT stmt;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS);
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    }
-    ~Odbc()
-    {
-        if (dbc) {
-            SQLDisconnect(dbc);
-            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        }
-        if (env)
-            SQLFreeHandle(SQL_HANDLE_ENV, env);
-    }
-};
+using qw::benchmarks::Odbc;
 
 /* The file, made once per process. */
 bool MakeFile()
 {
     static const bool made = [] {
         Odbc odbc;
-        if (!odbc.open())
+        if (!odbc.open(ConnectString()))
             return false;
         odbc.run("DROP TABLE IF EXISTS t");
         odbc.run("CREATE TABLE t (id integer, name varchar(20), amount double precision, created timestamp)");
@@ -114,7 +85,7 @@ void RawFetch(benchmark::State& state)
         return;
     }
     Odbc odbc;
-    if (!odbc.open()) {
+    if (!odbc.open(ConnectString())) {
         state.SkipWithError("cannot connect");
         return;
     }
