@@ -162,6 +162,22 @@ const unsigned char* place(const std::string& input, bool text, size_t* size)
 // ---- the run's state, for the fault handler
 
 std::string g_out = "fuzz-findings";
+
+// The out folder with every folder above it that is missing (a fresh build has no artifacts yet).
+// No allocation: a fault's report calls it too.
+void make_out_folder()
+{
+    char path[MAX_PATH];
+    lstrcpynA(path, g_out.c_str(), sizeof path);
+    for (char* p = path + 1; *p; ++p)
+        if (*p == '\\' || *p == '/') {
+            const char kept = *p;
+            *p = '\0';
+            CreateDirectoryA(path, nullptr);
+            *p = kept;
+        }
+    CreateDirectoryA(path, nullptr);
+}
 const Reader* g_reader = nullptr;
 std::string g_input;
 std::string g_heap_text;
@@ -192,7 +208,7 @@ std::string hex_of(const std::string& bytes, size_t most)
         for (;;)
             Sleep(1000);
     if (!g_replay) {
-        CreateDirectoryA(g_out.c_str(), nullptr);
+        make_out_folder();
         char name[MAX_PATH];
         snprintf(name, sizeof name, "%s\\%s-%s-%08lx.bin", g_out.c_str(), g_reader ? g_reader->name : "none",
                  fault == kOverRead    ? "overread"
@@ -488,7 +504,7 @@ int main(int argc, char** argv)
             return leak_of(input) > 0 ? kLeak : kClean;
         }
         // The tries and the result go to the out folder, under the input's own name.
-        CreateDirectoryA(g_out.c_str(), nullptr);
+        make_out_folder();
         std::string base = minimize_file;
         const size_t slash = base.find_last_of("\\/");
         if (slash != std::string::npos)
