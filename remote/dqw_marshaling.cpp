@@ -357,7 +357,7 @@ long __stdcall Marshaling::end_message()
                 rt_free_call_info_values(s, &info);
             }
             name_ = name;
-            if (SMI_TRACE* t = connection_->GetTrace(); t && t->IsEnabled(SMI_TRACE_DUMP_ARGS))
+            if (SMI_TRACE* t = dumping())
                 t->Printf(SMI_TRACE_DUMP_ARGS, "Write Invoke Request: %u.%s(%s)\r\n", static_cast<unsigned>(target_id_),
                           name.c_str(), "");
             connection_->GetTrace()->Printf(
@@ -549,7 +549,7 @@ long Marshaling::read_request()
         if (rc == 0)
             rc = body_->GetUShort(&argc);
         name_ = text ? text : "";
-        if (SMI_TRACE* t = connection_->GetTrace(); rc == 0 && t && t->IsEnabled(SMI_TRACE_DUMP_ARGS))
+        if (SMI_TRACE* t = rc == 0 ? dumping() : nullptr)
             t->Printf(SMI_TRACE_DUMP_ARGS, "Read Invoke Request: %u.%s(%s)\r\n", static_cast<unsigned>(target_id_),
                       name_.c_str(), "");
         if (rc == 0)
