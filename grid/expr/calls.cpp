@@ -5,6 +5,7 @@
 #include <string.h>
 #include "grid/expr/functions.h"
 #include "grid/expr/parser.h"
+#include "objects/objects.h"
 
 namespace rfexpr {
 namespace {
@@ -419,13 +420,22 @@ RF_EXPR_NODE* parseCrosstab(Parser& p, unsigned code)
     return reinterpret_cast<RF_EXPR_NODE*>(l);
 }
 
-/* ---- Script functions. The object manager's function search is not reachable from the engine
- *      yet, so no script function is found: such a call compiles to nothing, as a name the search
- *      does not find does (status 1). */
-int findScriptFunction(obthis* /*session*/, const char* /*name*/, const uint16_t* /*types*/, int /*count*/,
-                       uint16_t* /*return_type*/)
+/* ---- Script functions: the object manager's function search (the application object's, the
+ *      global and the system functions) by name and argument types. Status 0 with the return
+ *      type, 1 "not found", other values failures. The record found is released at once: the call
+ *      is found again at every evaluation. */
+int findScriptFunction(obthis* session, const char* name, const uint16_t* types, int count, uint16_t* return_type)
 {
-    return 1;
+    unsigned long status = OB_PROTO_NO_ROUTINE;
+    unsigned short ret = 0;
+    OB_FUNCCALL_INFO* info =
+        ob_func_search(session, name, types, static_cast<unsigned long>(count), &ret, &status);
+    if (info)
+        ob_del_funccall_info(session, info);
+    if (status == OB_PROTO_FOUND && !info)
+        return OB_PROTO_NO_ROUTINE;
+    *return_type = ret;
+    return static_cast<int>(status);
 }
 
 constexpr size_t kScriptNameMax = 149;

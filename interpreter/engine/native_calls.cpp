@@ -32,6 +32,11 @@ OT_DATA_NODE argument(obthis* s, unsigned short type, const void* value)
         n.flags |= OT_FLAG_NULL;
         return n;
     }
+    if (type == OT_TYPE_BOOL) {  // a 32-bit value, kept in the node
+        n.data = *static_cast<const long*>(value) != 0;
+        n.flags = OT_FLAGS_INLINE32;
+        return n;
+    }
     void* copy = nullptr;
     switch (type) {
     case OT_TYPE_DOUBLE:

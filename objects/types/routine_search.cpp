@@ -929,10 +929,11 @@ OB_FUNCCALL_INFO* QWAPI ob_func_search(obthis* s, const char* name, const unsign
         const unsigned short declaring = ob_global_func_decl_search(s, name, &group_id, &word);
         if (s->status == 5)
             *status = OB_PROTO_LIBLIST_FAILED;
-        else if (declaring == OB_NO_INDEX || group_id < 0)
+        else if (declaring == OB_NO_INDEX || group_id < 0 || word == OB_NO_CLASS)
             *status = OB_PROTO_NO_ROUTINE;
         else if (OB_GROUP* g = ob_types_group(s, static_cast<unsigned short>(group_id)))
-            if (OB_FUNCCALL_INFO* info = func_in_class(s, g, declaring, name, arg_types, a, count, OB_FUNC_GLOBAL,
+            // the function's own class (the declaration's first word) declares it
+            if (OB_FUNCCALL_INFO* info = func_in_class(s, g, word, name, arg_types, a, count, OB_FUNC_GLOBAL,
                                                        false, ret_type, status))
                 return info;
 

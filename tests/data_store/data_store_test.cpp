@@ -6,13 +6,16 @@
 // scripts that make a Retrieve yield; GetFullState and SetFullState between stores; stores
 // rebuilt from a result set that go on firing their events; a windowless store printed. A grid
 // control's record made into the engine's window on a window of the test, with and without a
-// definition.
+// definition. Global functions of a library on the list called from a store's computed field,
+// sort, filter and validation rule, and from Describe's evaluate, with arguments and results of
+// each kind, names not found and a function that fails.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -290,6 +293,18 @@ protected:
     OB_RTINST* make_scripted(const std::string& path, const char* class_name)
     {
         obthis* s = session;
+        if (!use_library(path))
+            return nullptr;
+        OT_DATA_NODE node{};
+        if (ob_create_object_using(s, &node, nullptr, class_name) != 0)
+            return nullptr;
+        return hold(static_cast<OB_RTINST*>(ot_node_ptr(&node)));
+    }
+    // The library written at `path` put on the list behind the runtime's (once; a library put
+    // there before is deleted); the session runs p-code from here on.
+    bool use_library(const std::string& path)
+    {
+        obthis* s = session;
         s->machine_code = 0;
         if (library != path) {
             if (!library.empty())
@@ -297,12 +312,9 @@ protected:
             library = path;
             const char* names[] = {sctest::runtime_library(), library.c_str()};
             if (library.empty() || ob_set_liblist(s, names, 2) != 1)
-                return nullptr;
+                return false;
         }
-        OT_DATA_NODE node{};
-        if (ob_create_object_using(s, &node, nullptr, class_name) != 0)
-            return nullptr;
-        return hold(static_cast<OB_RTINST*>(ot_node_ptr(&node)));
+        return true;
     }
     // A new object of a class with scripts (class_library), made as above.
     OB_RTINST* make_class(const std::string& name, const std::vector<Script>& scripts, uint16_t super = kDataStore)
@@ -1024,6 +1036,217 @@ TEST_F(DataStore, AGridControlOnAWindowGetsTheEnginesGrid)
     }
     DestroyWindow(parent);
     rec->running = 0;
+}
+
+// ---- Script functions called from a grid's expressions
+
+// One global function: its name, return type, argument types and p-code.
+struct Function {
+    const char* name;
+    uint16_t ret;
+    std::vector<uint16_t> args;
+    std::string code;
+};
+
+// A library of global functions, one entry "<name>.fun" each, written beside the test.
+std::string function_library(const std::vector<Function>& functions)
+{
+    qwlib::Library lib;
+    for (const Function& f : functions) {
+        qwlib::Group g(f.name);
+        g.glbsyms.push_back({f.name, 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+        g.glbsyms.push_back({f.name, 0xFFFF, 0x8001, 0, qwlib::kDeclFunction});
+        qwlib::Typedef t;
+        t.cls(std::string(f.name) + "_root", 0x8000);
+        qwlib::ClassBuilder b = t.cls(f.name, 0x8001).super(0x8000).function(f.name, f.ret);
+        for (size_t i = 0; i < f.args.size(); ++i)
+            b.arg("a" + std::to_string(i), f.args[i]);
+        b.code(f.code);
+        qwlib::assign_vtables(t, &qwlib::system_typedef());
+        g.tail = qwlib::tables(qwlib::SymBlock(), t);
+        lib.add(std::string(f.name) + ".fun", g.serialize());
+    }
+    char path[MAX_PATH];
+    GetFullPathNameA(("qwds_functions_" + std::to_string(GetCurrentProcessId()) + ".qwd").c_str(), MAX_PATH, path,
+                     nullptr);
+    return lib.write_file(path) ? path : "";
+}
+
+// a0 null: the `otherwise` code; else the `set` code.
+std::string if_null(const std::string& otherwise, const std::string& set)
+{
+    return "SM_PUSH_LOCAL_VAR 0\n SM_ISNULL\n SM_JUMPTRUE n\n" + set + "\n n:\n" + otherwise;
+}
+
+const std::vector<Function> kFunctions = {
+    // a0 * 2, -1 for a null argument
+    {"f_double", qwlib::T_DOUBLE, {qwlib::T_DOUBLE},
+     if_null("SM_PUSH_CONST_DOUBLE double(-1)\n SM_RETURN 1 0",
+             "SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_ADD_DOUBLE\n SM_RETURN 1 0")},
+    // a0 > 1
+    {"f_flag", qwlib::T_BOOL, {qwlib::T_DOUBLE},
+     "SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_CONST_DOUBLE double(1)\n SM_GT_DOUBLE\n SM_RETURN 1 0"},
+    {"f_neg", qwlib::T_DOUBLE, {qwlib::T_DOUBLE}, "SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_NEGATE_DOUBLE\n SM_RETURN 1 0"},
+    // a0 + "?", "none" for a null argument
+    {"f_name", qwlib::T_STRING, {qwlib::T_STRING},
+     if_null("SM_PUSH_CONST_STRING string(none)\n SM_RETURN 1 0",
+             "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_STRING string(?)\n SM_CAT_STRING\n SM_POP_POP\n SM_RETURN 1 0")},
+    {"f_initial", qwlib::T_CHAR, {qwlib::T_STRING}, "SM_PUSH_LOCAL_VAR 0\n SM_CNV_STRING_TO_CHAR 1 0\n SM_RETURN 1 0"},
+    {"f_bytes", qwlib::T_BLOB, {qwlib::T_DOUBLE}, "SM_PUSH_CONST_STRING string(abc)\n SM_BLOB 0\n SM_RETURN 1 0"},
+    // "set" or "null": what the script received
+    {"f_given", qwlib::T_STRING, {qwlib::T_DATETIME},
+     if_null("SM_PUSH_CONST_STRING string(null)\n SM_RETURN 1 0", "SM_PUSH_CONST_STRING string(set)\n SM_RETURN 1 0")},
+    {"f_when", qwlib::T_DATETIME, {qwlib::T_DATETIME}, "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0"},
+    {"f_yes", qwlib::T_STRING, {qwlib::T_BOOL},
+     "SM_PUSH_LOCAL_VAR 0\n SM_JUMPTRUE y\n SM_PUSH_CONST_STRING string(no)\n SM_RETURN 1 0\n"
+     " y:\n SM_PUSH_CONST_STRING string(yes)\n SM_RETURN 1 0"},
+    {"f_fail", qwlib::T_DOUBLE, {qwlib::T_DOUBLE},
+     "SM_PUSH_CONST_DOUBLE double(1)\n SM_PUSH_CONST_DOUBLE double(0)\n SM_DIV_DOUBLE\n SM_RETURN 1 0"},
+};
+
+// Routines of the data store class.
+constexpr unsigned short kDescribe = 96, kFilter = 97, kFilteredCount = 98, kGetItemNumber = 136,
+                         kImportString = 179, kInsertRow = 181, kSetFilter = 219, kSetSort = 232, kSort = 246;
+
+class ScriptCalls : public DataStore {
+protected:
+    // A store over the SQLite table ds_t (ids 1 to 3) whose syntax calls the functions; retrieved.
+    OB_RTINST* retrieved(const std::string& syntax)
+    {
+        if (!use_library(function_library(kFunctions)))
+            return nullptr;
+        OB_RTINST* t = connected();
+        OB_RTINST* store = make(kDataStore);
+        if (!t || !store)
+            return nullptr;
+        OT_DATA_NODE out{};
+        invoke(store, kCreate, {text_arg(syntax.c_str())}, &out);
+        EXPECT_EQ(static_cast<short>(out.data), 1) << syntax;
+        invoke(store, kSetTransObject, {object_arg(t, kTransaction)}, &out);
+        invoke(store, kRetrieve, {}, &out);
+        EXPECT_EQ(static_cast<long>(out.data), 3);
+        return store;
+    }
+    long call_long(OB_RTINST* store, unsigned short routine, std::vector<OT_DATA_NODE> args)
+    {
+        OT_DATA_NODE out{};
+        invoke(store, routine, std::move(args), &out);
+        return static_cast<long>(out.data);
+    }
+    std::string describe(OB_RTINST* store, const std::string& request)
+    {
+        OT_DATA_NODE out{};
+        invoke(store, kDescribe, {text_arg(request.c_str())}, &out);
+        const char* text = ot_node_is_null(&out) ? nullptr : static_cast<const char*>(ot_node_ptr(&out));
+        return text ? text : "<null>";
+    }
+    std::string evaluate(OB_RTINST* store, const std::string& expression, long row)
+    {
+        return describe(store, "evaluate('" + expression + "', " + std::to_string(row) + ")");
+    }
+    std::optional<double> number(OB_RTINST* store, long row, const char* column)
+    {
+        OT_DATA_NODE out{};
+        invoke(store, kGetItemNumber, {long_arg(row), text_arg(column)}, &out);
+        if (ot_node_is_null(&out))
+            return std::nullopt;
+        return ot_get_double_value(session, &out);
+    }
+    std::vector<long> ids(OB_RTINST* store)
+    {
+        std::vector<long> r;
+        const long rows = call_long(store, kRowCount, {});
+        for (long row = 1; row <= rows; ++row)
+            r.push_back(static_cast<long>(number(store, row, "id").value_or(-1)));
+        return r;
+    }
+};
+
+const char kCallingSyntax[] =
+    "release 9;\ndetail(height=20)\n"
+    "table(column=(type=long name=id dbname=\"ds_t.id\" key=yes validation=\"f_flag(number(gettext()))\")"
+    " column=(type=char(20) name=name dbname=\"ds_t.name\")"
+    " retrieve=\"SELECT id, name FROM ds_t ORDER BY id\")\n"
+    "compute(band=detail expression=\"f_double(id)\" name=c_twice x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n";
+
+TEST_F(ScriptCalls, ComputedFieldsFiltersSortsAndValidationRulesCallTheFunction)
+{
+    OB_RTINST* store = retrieved(kCallingSyntax);
+    ASSERT_NE(store, nullptr);
+    for (long row = 1; row <= 3; ++row)
+        EXPECT_EQ(number(store, row, "c_twice"), std::optional<double>(2.0 * row)) << row;
+
+    // The sort key: descending ids by their negation.
+    EXPECT_EQ(call_long(store, kSetSort, {text_arg("f_neg(id) A")}), 1);
+    EXPECT_EQ(call_long(store, kSort, {}), 1);
+    EXPECT_EQ(ids(store), (std::vector<long>{3, 2, 1}));
+
+    // The filter keeps the rows the function accepts.
+    EXPECT_EQ(call_long(store, kSetFilter, {text_arg("f_flag(id)")}), 1);
+    EXPECT_EQ(call_long(store, kFilter, {}), 1);
+    EXPECT_EQ(ids(store), (std::vector<long>{3, 2}));
+    EXPECT_EQ(call_long(store, kFilteredCount, {}), 1);
+
+    // The validation rule of id on the text given: an imported 5 passes, a 0 is refused (the
+    // message box answered).
+    EXPECT_EQ(call_long(store, kImportString, {text_arg("5\tfive")}), 1);
+    EXPECT_LT(call_long(store, kImportString, {text_arg("0\tnaught")}), 0);
+    EXPECT_EQ(ids(store), (std::vector<long>{3, 2, 5, -1})) << "the refused row has no id";
+}
+
+TEST_F(ScriptCalls, ArgumentsAndResultsOfEachKind)
+{
+    OB_RTINST* store = retrieved(kCallingSyntax);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(call_long(store, kInsertRow, {long_arg(0)}), 4) << "a row of nulls";
+    struct Case {
+        const char* expression;
+        long row;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"f_double(id)", 2, "4"},
+        {"f_double(id)", 4, "-1"},                               // the script sees a null value
+        {"f_name(name) + ~\"!~\"", 1, "one?!"},
+        {"f_name(name)", 4, "none"},
+        {"f_initial(name)", 3, "t"},                             // a char result: one character
+        {"f_given(date(2024, 1, 31))", 1, "set"},                // a date without a time of day
+        {"string(f_when(date(2024, 1, 31)), ~\"yyyy-mm-dd~\")", 1, "2024-01-31"},
+        {"f_yes(id > 1)", 2, "yes"},
+        {"f_yes(id > 1)", 1, "no"},
+        {"f_flag(id)", 1, "false"},
+        {"f_flag(id)", 2, "true"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(evaluate(store, c.expression, c.row), c.expected) << c.expression << " row " << c.row;
+}
+
+int g_boxes = 0;
+int QWAPI count_box(const char*, const char*, unsigned int)
+{
+    ++g_boxes;
+    return IDOK;
+}
+
+TEST_F(ScriptCalls, NamesNotFoundAndFailingFunctions)
+{
+    OB_RTINST* store = retrieved(kCallingSyntax);
+    ASSERT_NE(store, nullptr);
+    // A name no function has, the wrong argument types, and a name cut to 149 characters: no
+    // call, so Describe has nothing to evaluate.
+    for (const std::string& text : {std::string("nosuch(id)"), std::string("f_double(id, id)"),
+                                    std::string("f_double") + std::string(192, 'x') + "(id)"})
+        EXPECT_EQ(evaluate(store, text, 1), "!") << text;
+    // A function of a type no expression has (a blob) is refused.
+    EXPECT_EQ(evaluate(store, "len(f_bytes(id))", 1), "!");
+    // A runtime error inside the function: one error box of the interpreter, a null value, and
+    // the grid goes on.
+    g_boxes = 0;
+    OS_MESSAGEBOX_HOOK previous = osSetMessageBoxHook(count_box);
+    EXPECT_EQ(evaluate(store, "isnull(f_fail(id))", 1), "true");
+    osSetMessageBoxHook(previous);
+    EXPECT_EQ(g_boxes, 1);
+    EXPECT_EQ(evaluate(store, "f_double(id)", 3), "6");
 }
 
 }  // namespace

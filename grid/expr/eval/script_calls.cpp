@@ -1,11 +1,12 @@
 /* Calls of the application's global script functions from expressions (codes 183 to 187): the
  * arguments are evaluated and converted to script values by their types, the function is found
- * again for every call and called through the interpreter, and its result read by the node's
- * kind. The object manager's function search and the interpreter's function call are not
- * reachable from the engine yet: the parser compiles no such call (its search finds nothing), and
- * a call node that arrives here all the same finds no function and gives null. */
+ * again through the object manager for every call (nothing is kept between rows), called through
+ * the interpreter on the grid's script session, and its result read by the node's kind. Errors
+ * raised inside the function are the interpreter's; the expression then gives the null of its
+ * type. */
 #include <stdlib.h>
 #include "grid/expr/eval/eval_internal.h"
+#include "interpreter/interpreter.h"
 
 namespace qw::grid::eval {
 namespace {
@@ -56,41 +57,73 @@ void* convertArgument(const RF_EXPR_NODE* arg, RF_EVAL_CONTEXT* c, uint16_t* typ
     }
 }
 
-/* The object manager's search: not reachable yet, so nothing is found (status 1). */
-int findFunction(obthis*, const char*, const uint16_t*, int, void** call_info)
-{
-    *call_info = nullptr;
-    return 1;
-}
+/* The result of a call, with its call record: released at the end of the scope. */
+struct Called {
+    Called(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c) : n(n), c(c)
+    {
+        if (c->grid->session)
+            result = rfExprCallFunction(n, c, &info);
+    }
+    ~Called() { rfExprCallRelease(n, c, info, result); }
+    Called(const Called&) = delete;
+    Called& operator=(const Called&) = delete;
+    /* The value, or null without one or when it is a null value. */
+    OT_DATA_NODE* value() const { return info && result && !ot_node_is_null(result) ? result : nullptr; }
+    obthis* session() const { return c->grid->session; }
+
+    const RF_EXPR_NODE* n;
+    RF_EVAL_CONTEXT* c;
+    void* info = nullptr;
+    OT_DATA_NODE* result = nullptr;
+};
 
 } // namespace
 
 double scriptNumber(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
 {
-    if (!c->grid->session)
-        return RF_NULL_NUMBER;
-    void* info = nullptr;
-    OT_DATA_NODE* result = rfExprCallFunction(n, c, &info);
-    rfExprCallRelease(n, c, info, result);
-    return RF_NULL_NUMBER;
+    Called call(n, c);
+    OT_DATA_NODE* v = call.value();
+    return v ? ot_get_double_value(call.session(), v) : RF_NULL_NUMBER;
 }
 
 RF_EXPR_STRING* scriptString(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
 {
-    scriptNumber(n, c);
+    Called call(n, c);
+    OT_DATA_NODE* v = call.value();
+    if (!v)
+        return nullptr;
+    if (v->type == OT_TYPE_STRING) {
+        const char* text = static_cast<const char*>(ot_get_valptr(call.session(), v));
+        return text ? rfStringNew(c->grid, text) : nullptr;
+    }
+    if (v->type == OT_TYPE_CHAR) {
+        const char one = static_cast<char>(v->data & 0xFF);
+        return rfStringNew(c->grid, &one, 1);
+    }
     return nullptr;
 }
 
 int scriptBool(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
 {
-    scriptNumber(n, c);
-    return 0;
+    Called call(n, c);
+    OT_DATA_NODE* v = call.value();
+    if (!v)
+        return 0;
+    return v->type == OT_TYPE_BOOL && v->data != 0;
 }
 
 PSH_TIME scriptDateTime(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
 {
-    scriptNumber(n, c);
-    return rfNullDateTime();
+    Called call(n, c);
+    OT_DATA_NODE* v = call.value();
+    if (!v || (v->type != OT_TYPE_DATE && v->type != OT_TYPE_TIME && v->type != OT_TYPE_DATETIME))
+        return rfNullDateTime();
+    const void* p = ot_get_valptr(call.session(), v);
+    if (!p)
+        return rfNullDateTime();
+    PSH_TIME t;
+    memcpy(&t, p, sizeof t);
+    return t;
 }
 
 } // namespace qw::grid::eval
@@ -103,25 +136,43 @@ OT_DATA_NODE* rfExprCallFunction(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c, v
     auto* call = reinterpret_cast<const RF_EXPR_CALL*>(node);
     int count = call->count > 0 ? call->count : 0;
     RF_INSTANCE* g = c->grid;
+    obthis* session = g->session;
+    if (!session)
+        return nullptr;
     auto* types = static_cast<uint16_t*>(qwstg_alc(g->stg, sizeof(uint16_t) * (count + 1), g->stg_pool));
     auto* values = static_cast<void**>(qwstg_alc(g->stg, sizeof(void*) * (count + 1), g->stg_pool));
     OT_DATA_NODE* result = nullptr;
+    OB_FUNCCALL_INFO* info = nullptr;
     if (types && values) {
         for (int i = 0; i < count; i++)
             values[i] = convertArgument(call->args[i], c, &types[i]);
-        void* info = nullptr;
-        int status = findFunction(g->session, call->name, types, count, &info);
-        if (status == 0 && info)
-            *call_info = info; /* the interpreter's call gives the result here once it is reachable */
+        unsigned long status = OB_PROTO_NO_ROUTINE;
+        unsigned short ret = 0;
+        info = ob_func_search(session, call->name, types, static_cast<unsigned long>(count), &ret, &status);
+        if (status == OB_PROTO_FOUND && info)
+            result = ot_func_call(session, info, values);
         for (int i = 0; i < count; i++)
             qwstg_fee(g->stg, values[i]);
     }
     qwstg_fee(g->stg, values);
     qwstg_fee(g->stg, types);
+    if (!info)
+        return nullptr;
+    if (!result) {
+        ob_del_funccall_info(session, info);
+        return nullptr;
+    }
+    *call_info = info;
     return result;
 }
 
-void rfExprCallRelease(const RF_EXPR_NODE*, RF_EVAL_CONTEXT*, void*, OT_DATA_NODE*)
+void rfExprCallRelease(const RF_EXPR_NODE*, RF_EVAL_CONTEXT* c, void* call_info, OT_DATA_NODE* result)
 {
-    /* nothing was called, so there is neither a result nor a call record to give back */
+    obthis* session = c->grid->session;
+    if (!session)
+        return;
+    if (result)
+        ot_free_out_node(session, result);
+    if (call_info)
+        ob_del_funccall_info(session, static_cast<OB_FUNCCALL_INFO*>(call_info));
 }
