@@ -713,11 +713,11 @@ TEST_F(RemoteObjects, DumpArgsWritesEachRequestOnBothSides)
     listen("Inproc");
     const std::string server_log = temp_log("qw_dqw_dump_server.log");
     const std::string client_log = temp_log("qw_dqw_dump_client.log");
-    ASSERT_EQ(listener_->listener()->SetTraceOptions(("DumpArgs=1, Log='" + server_log + "'").c_str()), 0);
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("DumpArgs=1, RefCount=1, Log='" + server_log + "'").c_str()), 0);
     OB_RTINST* c = connection(kConn);
     address(c);
     set(c, DQWUserIDSet, "alice");
-    set(c, DQWTraceSet, ("DumpArgs=1, Log='" + client_log + "'").c_str());
+    set(c, DQWTraceSet, ("DumpArgs=1, RefCount=1, Log='" + client_log + "'").c_str());
     ASSERT_EQ(number(c, DQWConnectToRemote), 0) << text_of(c, DQWDriverErrorStrGet);
     OT_DATA_NODE* object = variable(kGuarded, OT_FLAGS_NULL_APART);
     ASSERT_EQ(number(c, DQWCreateInstance, {by_ref(object), string("n_guarded")}), 0) << text_of(c, DQWDriverErrorStrGet);
@@ -752,6 +752,16 @@ TEST_F(RemoteObjects, DumpArgsWritesEachRequestOnBothSides)
     EXPECT_NE(server.find("Write Returned Reference Args: (0)\r\n"), std::string::npos) << server;
     EXPECT_NE(client.find("Read Invoke Reply:\r\n"), std::string::npos) << client;
     EXPECT_NE(client.find("Read Returned Reference Args: (0)\r\n"), std::string::npos) << client;
+    // Each request's message object counts its references on both sides, down to its end.
+    for (const std::string* log : {&client, &server}) {
+        EXPECT_NE(log->find("DQW   AddRef  DQW_MARSHALING("), std::string::npos) << *log;
+        bool ended = false;
+        std::istringstream lines(*log);
+        for (std::string line; std::getline(lines, line);)
+            ended = ended || (line.rfind("DQW   Release DQW_MARSHALING(", 0) == 0 &&
+                              line.size() > 13 && line.compare(line.size() - 13, 13, " refCount(0)\r") == 0);
+        EXPECT_TRUE(ended) << *log;
+    }
     DeleteFileA(server_log.c_str());
     DeleteFileA(client_log.c_str());
 }
