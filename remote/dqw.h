@@ -36,7 +36,7 @@
 #define DQW_E_ERROR_ANSWER ((long)0x80042135)
 #define DQW_E_WAIT_ENDED ((long)0x80042136)
 #define DQW_S_IGNORED 0x00042134L   /* the Error event ignored the failure */
-#define DQW_S_TAKEN_OVER 0x00042137L
+#define DQW_S_TAKEN_OVER SMI_S_TAKEN_OVER
 
 /* The session header's kinds and answers. */
 enum : unsigned char {

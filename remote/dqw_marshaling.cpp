@@ -112,6 +112,23 @@ public:
         has_target_ = true;
     }
 
+    ULONG __stdcall AddRef() override
+    {
+        const ULONG count = OB_CALL_MESSAGE_BASE::AddRef();
+        connection_->GetTrace()->DqwRefCountLine(true, "DQW_MARSHALING", this, static_cast<long>(count));
+        return count;
+    }
+    ULONG __stdcall Release() override
+    {
+        // The last release lets the connection go with the message: its trace is held across it.
+        SMI_TRACE* trace = connection_->GetTrace();
+        trace->AddRef();
+        const ULONG count = OB_CALL_MESSAGE_BASE::Release();
+        trace->DqwRefCountLine(false, "DQW_MARSHALING", this, static_cast<long>(count));
+        trace->Release();
+        return count;
+    }
+
     void __stdcall destroy() override
     {
         obthis* s = session_->session();

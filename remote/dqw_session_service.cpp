@@ -592,10 +592,14 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
         AnswerError(message);
     if (body)
         body->Release();
+    // A disconnect or a web request that went to the session hands the line over to it: a
+    // socket pool stops reading it (the session ends the line, or reads it on from there).
+    const bool taken_over =
+        queued && (kind == DQW_DISCONNECT || kind == DQW_EXEC_WEB) && connection_->GetErrorCode() >= 0;
     // Every request is answered here or from the session (or asks for no answer): the line adds
     // no error reply of its own.
     Release();
-    return 0;
+    return taken_over ? DQW_S_TAKEN_OVER : 0;
 }
 
 bool SessionService::Queue(unsigned char kind, SMI_MESSAGE* message, DataIter* body, unsigned long id,

@@ -21,6 +21,9 @@ struct RT_ERROR_STRUCT;
 
 /* Result codes. */
 #define SMI_S_OK 0L
+/* A service's answer to a delivered request: the session took the line over for good (it ends
+ * it, or serves it on from there); a socket pool stops reading it. */
+#define SMI_S_TAKEN_OVER 0x00042137L
 #define SMI_E_FAIL ((long)0x80004005)
 #define SMI_E_NOINTERFACE ((long)0x80004002)
 #define SMI_E_INTERNAL ((long)0x80042001)

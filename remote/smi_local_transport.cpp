@@ -26,7 +26,9 @@ public:
             connection_->Error(SMI_ERR_CODES, SMI_E_NOT_CONNECTED, kDetailNoSink);
             return SMI_E_NOT_CONNECTED;
         }
-        return sink_->Deliver(message);
+        // A service's positive answer (a line taken over) is no failure of the send.
+        const long rc = sink_->Deliver(message);
+        return rc < 0 ? rc : 0;
     }
     long Disconnect() override { return 0; }
     long WaitForDisconnect() override { return 0; }

@@ -144,4 +144,16 @@
     X(26323, "SMI15 Listener  (%08lX): Close All Connections: %s (%08lX)\r\n") \
     X(26324, "SMI16 Listener  (%08lX): Create Session: (%08lX). %s (%08lX)\r\n")
 
+/* The socket driver's trace lines (no string resources of their own). */
+#define SMI_WSD02_SOCKET_OPEN "WSD02 ~DQW_WINSOCK_CONNECTION: Error! socket hasn't been closed\r\n"
+#define SMI_WSD04_CONNECTION_REFCOUNT "WSD04 %s: RefCount for connection object = %ld\r\n"
+#define SMI_WSD05_CONNECTED "WSD05 Socket connection successful.\r\n"
+#define SMI_WSD06_DISCONNECT_READ "WSD06 ReadHeader:\t Received disconnect code = %X\r\n"
+#define SMI_WSD07_HEADER_READ "WSD07 ReadHeader:\t Proto = %d, Len = %d\r\n"
+#define SMI_WSD08_SENT "WSD08 Send: result = %ld\r\n"
+#define SMI_WSD09_DISCONNECT_SENT "WSD09 SendDisconnect: result = %ld\r\n"
+#define SMI_WSD10_HEADER_FAILED "WSD10 WriteHeader failed: result = %d\r\n"
+#define SMI_WSD11_LISTENER_REFCOUNT "WSD11 %s: RefCount for listener object = %ld\r\n"
+#define SMI_WSD13_UNKNOWN_ERROR "WSD13 Unknown error code: %ld\r\n"
+
 #endif

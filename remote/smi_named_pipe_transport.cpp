@@ -40,6 +40,9 @@ enum : int {
     kNoParameters = 1009,
 };
 
+// The call through which a server instance reads as its client (tests put one that fails).
+BOOL(WINAPI* g_impersonate)(HANDLE) = ImpersonateNamedPipeClient;
+
 enum State : long { kNotConnected = 0, kWaiting = 1, kDisconnecting = 2, kClosed = 3, kBroken = 4, kConnected = 5 };
 
 std::string pipe_name(const char* computer, const char* name)
@@ -131,6 +134,7 @@ private:
     volatile long disconnect_sent_ = 0;
     volatile long disconnect_received_ = 0;
     volatile long disconnect_begun_ = 0;  // this end asked first: its connection is closing already
+    volatile long received_ = 0;          // a server instance has read something of its client
     volatile DWORD reader_ = 0;
     volatile long reading_ = 0;
     SmiReaderThread thread_;  // the client's reader, or a server instance's wait and reader
@@ -314,6 +318,7 @@ DWORD WINAPI NpipeConnection::ServerThread(void* self)
     NpipeListener* listener = c->listener_;
     c->state_ = kWaiting;
     const bool connected = c->WaitForClient();
+    c->received_ = 0;
     if (connected && listener->Accepted(c)) {
         c->closed_ = 0;
         c->state_ = kConnected;
@@ -401,16 +406,27 @@ bool NpipeConnection::Complete(OVERLAPPED* overlapped, HANDLE event, DWORD* move
 
 bool NpipeConnection::ReadBytes(unsigned char* bytes, unsigned long n)
 {
-    // A server instance reads as its client; what it received is handled as the server.
+    // A server instance reads as its client; what it received is handled as the server. Windows
+    // lets a server impersonate its pipe's client only once it has read from the pipe (before
+    // that the call fails with ERROR_CANNOT_IMPERSONATE): the line's first read may go as the
+    // server. Any other failure refuses the line instead of reading as the server.
     struct Impersonation {
-        bool on;
-        explicit Impersonation(HANDLE pipe, bool server) : on(server && ImpersonateNamedPipeClient(pipe)) {}
+        bool on = false;
         ~Impersonation()
         {
             if (on)
                 RevertToSelf();
         }
-    } as_client(pipe_, listener_ != nullptr);
+    } as_client;
+    if (listener_) {
+        as_client.on = g_impersonate(pipe_) != 0;
+        const DWORD error = as_client.on ? 0 : GetLastError();
+        if (!as_client.on && (error != ERROR_CANNOT_IMPERSONATE || received_)) {
+            Report(kReadFailed, static_cast<long>(error));
+            state_ = kBroken;
+            return false;
+        }
+    }
     while (n) {
         if (closed_ && state_ == kClosed)
             return false;
@@ -436,6 +452,8 @@ bool NpipeConnection::ReadBytes(unsigned char* bytes, unsigned long n)
         }
         bytes += got;
         n -= got;
+        if (got)
+            received_ = 1;
     }
     return true;
 }
@@ -738,4 +756,11 @@ SMI_CONNECTION_TRANSPORT* QWAPI GetConnection_NPdriv(SMI_CONNECTION* connection)
 SMI_LISTENER_TRANSPORT* QWAPI GetListener_NPdriv(SMI_LISTENER* listener)
 {
     return listener ? new (std::nothrow) NpipeListener(listener) : nullptr;
+}
+
+SmiPipeImpersonation smi_set_pipe_impersonation(SmiPipeImpersonation impersonate)
+{
+    const SmiPipeImpersonation previous = g_impersonate;
+    g_impersonate = impersonate ? impersonate : ImpersonateNamedPipeClient;
+    return previous;
 }

@@ -120,4 +120,9 @@ protected:
     SMI_MESSAGE_SINK* sink_ = nullptr;
 };
 
+/* The named-pipe driver's impersonation of a server instance's client: ImpersonateNamedPipeClient
+ * unless a test puts another (null puts it back). Answers the one in place before. */
+typedef BOOL(WINAPI* SmiPipeImpersonation)(HANDLE pipe);
+SmiPipeImpersonation smi_set_pipe_impersonation(SmiPipeImpersonation impersonate);
+
 #endif

@@ -1,8 +1,10 @@
 // The "Winsock" driver: SMI messages over TCP, each framed by a 16-byte header {protocol 0x6000,
-// body length, code (0 data, 255 disconnect), 0} in network byte order. A client connection and
-// every accepted server connection read with a thread of their own. A frame's body length comes
-// from the peer and is checked against the largest message this driver takes before anything is
-// allocated for it.
+// body length, code (0 data, 255 disconnect), 0} in network byte order. A client connection reads
+// with a thread of its own, and so does every accepted server connection unless the listener has
+// ThreadPooling: then its socket pool reads them (remote/smi_winsock_pool.cpp), until a line is
+// taken over for good by its session, which gives it a thread of its own. A frame's body length
+// comes from the peer and is checked against the largest message this driver takes before
+// anything is allocated for it.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -13,7 +15,9 @@
 #include <cstring>
 #include <new>
 
+#include "remote/smi_messages.h"
 #include "remote/smi_transport.h"
+#include "remote/smi_winsock.h"
 
 namespace {
 
@@ -45,12 +49,7 @@ enum : int {
     kNoParameters = 9971,
 };
 
-struct Options {
-    long buf_size;
-    long max_retry;
-    long no_delay;
-    long listening_threads;
-};
+using Options = SmiWinsockOptions;
 
 long clamp_option(const char* text, long fallback, long low, long high)
 {
@@ -60,22 +59,42 @@ long clamp_option(const char* text, long fallback, long low, long high)
     return value < low ? low : value > high ? high : value;
 }
 
+// "1" alone is on; 2, a word or an empty text is off.
+long pooling_option(const char* text)
+{
+    if (!text)
+        return 0;
+    char* end = nullptr;
+    const long value = strtol(text, &end, 10);
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    return end != text && end && !*end && value == 1;
+}
+
 template <typename Context>
-Options read_options(Context* context, long default_retry)
+Options read_options(Context* context, bool listener)
 {
     Options o;
     o.buf_size = clamp_option(context->GetProperty("BufSize", nullptr), 4096, 256, 4096);
-    o.max_retry = clamp_option(context->GetProperty("MaxRetry", nullptr), default_retry, 1, 100);
+    o.max_retry = clamp_option(context->GetProperty("MaxRetry", nullptr), listener ? 10 : 1, 1, 100);
     o.no_delay = clamp_option(context->GetProperty("NoDelay", nullptr), 1, LONG_MIN, LONG_MAX) > 0;
+    o.packet_size = clamp_option(context->GetProperty("PacketSize", nullptr), 4096, 256, 8192);
+    o.time_out = clamp_option(context->GetProperty("TimeOut", nullptr), 20, 1, 1000);
+    o.net_buf_size = clamp_option(context->GetProperty("NetBufSize", nullptr), 4096, 256, 8192);
     o.listening_threads = clamp_option(context->GetProperty("MaxListeningThreads", nullptr), 4, 1, 16);
+    o.thread_pooling = listener ? pooling_option(context->GetProperty("ThreadPooling", nullptr)) : 0;
     return o;
 }
 
-// The name of a Winsock error, for the "%s" of the driver's texts.
-const char* error_name(int error, char* buffer, size_t size)
+// The name of a Winsock error, for the "%s" of the driver's texts; an error without a name is its
+// number, and the trace says so.
+const char* error_name(int error, char* buffer, size_t size, SMI_TRACE* trace)
 {
-    if (!smi_message_text(error + kTextBase, buffer, size))
+    if (!smi_message_text(error + kTextBase, buffer, size)) {
         snprintf(buffer, size, "%d", error);
+        if (trace)
+            trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD13_UNKNOWN_ERROR, static_cast<long>(error));
+    }
     return buffer;
 }
 
@@ -152,7 +171,7 @@ int recv_all(SOCKET s, char* bytes, unsigned long n)
     return 0;
 }
 
-class WinsockConnection final : public SmiConnectionTransportBase {
+class WinsockConnection final : public SmiConnectionTransportBase, public SmiPooledLine {
 public:
     WinsockConnection(SMI_CONNECTION* connection, SOCKET s) : socket_(s)
     {
@@ -161,10 +180,33 @@ public:
     }
     ~WinsockConnection() override
     {
-        if (socket_ != INVALID_SOCKET)
+        if (socket_ != INVALID_SOCKET) {
+            if (SMI_TRACE* trace = Trace())
+                trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD02_SOCKET_OPEN);
             Close(false);
+        }
         HoldConnection(nullptr);
         DeleteCriticalSection(&lock_);
+    }
+    unsigned long AddRef() override
+    {
+        const unsigned long count = SmiConnectionTransportBase::AddRef();
+        if (SMI_TRACE* trace = Trace())
+            trace->Printf(SMI_TRACE_REFCOUNT, SMI_WSD04_CONNECTION_REFCOUNT, "AddRef", static_cast<long>(count));
+        return count;
+    }
+    unsigned long Release() override
+    {
+        // The line may go with this release: its trace is held across it.
+        SMI_TRACE* trace = Trace();
+        if (trace)
+            trace->AddRef();
+        const unsigned long count = SmiConnectionTransportBase::Release();
+        if (trace) {
+            trace->Printf(SMI_TRACE_REFCOUNT, SMI_WSD04_CONNECTION_REFCOUNT, "Release", static_cast<long>(count));
+            trace->Release();
+        }
+        return count;
     }
     int GetMessageText(int kind, char* buffer, size_t size) override
     {
@@ -184,8 +226,17 @@ public:
     /* Socket options of a connected socket: false (reported) on a failure. */
     bool Configure(const Options& options);
     bool StartReader();
+    /* True when the line closed within `ms`. */
+    bool WaitForClose(DWORD ms);
+
+    UINT_PTR PooledSocket() override { return socket_; }
+    bool ServePooled() override;
+    void ReadAlone() override { StartReader(); }
+    /* The listener's socket pool reads this line, not a thread of its own. */
+    void MarkPooled() { pooled_ = 1; }
 
 private:
+    SMI_TRACE* Trace() const { return connection_ ? connection_->GetTrace() : nullptr; }
     static DWORD WINAPI ReaderThread(void* self);
     int ReadMessage(SMI_MESSAGE** message);
     int ReadHeader(unsigned long* length);
@@ -203,10 +254,12 @@ private:
     void ReportWinsock(int kind, long place)
     {
         char name[64];
-        Report(kind, error_name(WSAGetLastError(), name, sizeof name), place);
+        Report(kind, error_name(WSAGetLastError(), name, sizeof name, Trace()), place);
     }
 
     SOCKET socket_;
+    volatile long pooled_ = 0;
+    volatile DWORD serving_ = 0;  // the worker reading a pooled line now
     volatile long closed_ = 1;
     volatile long disconnect_sent_ = 0;
     volatile DWORD reader_ = 0;
@@ -239,7 +292,7 @@ long WinsockConnection::Connect(const SMI_ADDRESS* address)
         Report(kAlreadyConnected, nullptr, 2);
         return 0;
     }
-    const Options options = read_options(connection_, 1);
+    const Options options = read_options(connection_, false);
     socket_ = socket(AF_INET, SOCK_STREAM, 0);
     if (socket_ == INVALID_SOCKET) {
         Report(kNoSocket, nullptr, 3);
@@ -272,14 +325,14 @@ long WinsockConnection::Connect(const SMI_ADDRESS* address)
             connection_->Error(SMI_ERR_SERVER_NOT_FOUND, address->service);
         } else {
             char name[64];
-            Report(kConnectFailed, error_name(error, name, sizeof name), 6);
+            Report(kConnectFailed, error_name(error, name, sizeof name, Trace()), 6);
         }
         Close(false);
         return 0;
     }
     if (!Configure(options))
         return 0;
-    connection_->GetTrace()->Printf(SMI_TRACE_SMI_CALLS, "WSD05 Socket connection successful.\r\n");
+    connection_->GetTrace()->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD05_CONNECTED);
     closed_ = 0;
     disconnect_sent_ = 0;
     StartReader();
@@ -289,6 +342,7 @@ long WinsockConnection::Connect(const SMI_ADDRESS* address)
 bool WinsockConnection::StartReader()
 {
     closed_ = 0;
+    pooled_ = 0;
     AddRef();
     if (!thread_.Start(ReaderThread, this)) {
         Release();
@@ -314,6 +368,33 @@ DWORD WINAPI WinsockConnection::ReaderThread(void* self)
     c->reader_ = 0;
     c->Release();
     return 0;
+}
+
+bool WinsockConnection::ServePooled()
+{
+    serving_ = GetCurrentThreadId();
+    SMI_MESSAGE* message = nullptr;
+    const int rc = ReadMessage(&message);
+    long answer = 0;
+    if (rc == 0) {
+        if (sink_)
+            answer = sink_->Deliver(message);
+        message->Release();
+    }
+    serving_ = 0;
+    if (rc != 0) {
+        if (socket_ != INVALID_SOCKET)
+            Report(kInternal, nullptr, 18);
+        return false;
+    }
+    // The session took the line over for good (it ends it, or serves a web front end's line on
+    // from there): its later frames, the answer to a disconnect among them, are read by a
+    // thread of its own.
+    if (answer == SMI_S_TAKEN_OVER) {
+        StartReader();
+        return false;
+    }
+    return socket_ != INVALID_SOCKET;
 }
 
 int WinsockConnection::ReadHeader(unsigned long* length)
@@ -343,11 +424,11 @@ int WinsockConnection::ReadHeader(unsigned long* length)
     SMI_TRACE* trace = connection_ ? connection_->GetTrace() : nullptr;
     if (fields[2] == kDisconnectCode && fields[1] == 0) {
         if (trace)
-            trace->Printf(SMI_TRACE_SMI_CALLS, "WSD06 ReadHeader:\t Received disconnect code = %X\r\n", 255);
+            trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD06_DISCONNECT_READ, 255);
         return static_cast<int>(kDisconnectCode);
     }
     if (trace)
-        trace->Printf(SMI_TRACE_SMI_CALLS, "WSD07 ReadHeader:\t Proto = %d, Len = %d\r\n", static_cast<int>(fields[0]),
+        trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD07_HEADER_READ, static_cast<int>(fields[0]),
                       static_cast<int>(fields[1]));
     *length = fields[1];
     return 0;
@@ -430,7 +511,7 @@ long WinsockConnection::Send(SMI_MESSAGE* message)
     SMI_TRACE* trace = connection_->GetTrace();
     long result = 0;
     if (!WriteHeader(size, 0)) {
-        trace->Printf(SMI_TRACE_SMI_CALLS, "WSD10 WriteHeader failed: result = %d\r\n", -1);
+        trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD10_HEADER_FAILED, -1);
         return 0;
     }
     if (!send_all(socket_, reinterpret_cast<const char*>(message->Buffer()), size)) {
@@ -440,7 +521,7 @@ long WinsockConnection::Send(SMI_MESSAGE* message)
     SMI_STATISTICS* s = connection_->GetStatistics();
     s->Add(6);
     s->Add(11, size);
-    trace->Printf(SMI_TRACE_SMI_CALLS, "WSD08 Send: result = %ld\r\n", result);
+    trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD08_SENT, result);
     return 0;
 }
 
@@ -451,44 +532,57 @@ long WinsockConnection::Disconnect()
         const bool sent = WriteHeader(0, kDisconnectCode);
         disconnect_sent_ = 1;
         if (connection_)
-            connection_->GetTrace()->Printf(SMI_TRACE_SMI_CALLS, "WSD09 SendDisconnect: result = %ld\r\n",
+            connection_->GetTrace()->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD09_DISCONNECT_SENT,
                                             sent ? 0L : -1L);
     }
     LeaveCriticalSection(&lock_);
     // The reader ends at the peer's answer and closes the line. A peer that does not answer in
     // time is not waited for: shutting the socket down ends the reader's receive. Either way the
     // reader has ended when the line is closed (unless this is the reader).
-    if (!thread_.IsCurrent()) {
-        if (!thread_.WaitFor(kDisconnectWait)) {
-            EnterCriticalSection(&lock_);
-            if (socket_ != INVALID_SOCKET)
-                shutdown(socket_, SD_BOTH);
-            LeaveCriticalSection(&lock_);
-        }
-        thread_.Join();
+    // A pooled line is read by the pool: its close is waited for the same time, unless this is
+    // the worker reading it.
+    const bool waited = pooled_ ? serving_ == GetCurrentThreadId() || WaitForClose(kDisconnectWait)
+                                : thread_.IsCurrent() || thread_.WaitFor(kDisconnectWait);
+    if (!waited) {
+        EnterCriticalSection(&lock_);
+        if (socket_ != INVALID_SOCKET)
+            shutdown(socket_, SD_BOTH);
+        LeaveCriticalSection(&lock_);
     }
+    if (!pooled_)
+        thread_.Join();
     return 0;
 }
 
-long WinsockConnection::WaitForDisconnect()
+bool WinsockConnection::WaitForClose(DWORD ms)
 {
-    if (reader_ == GetCurrentThreadId() || closed_)
-        return 0;
+    if (closed_)
+        return true;
     EnterCriticalSection(&lock_);
     if (closed_) {
         LeaveCriticalSection(&lock_);
-        return 0;
+        return true;
     }
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     close_event_ = event;
     LeaveCriticalSection(&lock_);
+    bool closed = false;
     if (event) {
-        WaitForSingleObject(event, INFINITE);
+        closed = WaitForSingleObject(event, ms) == WAIT_OBJECT_0;
         EnterCriticalSection(&lock_);
         close_event_ = nullptr;
+        closed = closed || closed_;
         LeaveCriticalSection(&lock_);
         CloseHandle(event);
     }
+    return closed;
+}
+
+long WinsockConnection::WaitForDisconnect()
+{
+    if (reader_ == GetCurrentThreadId() || serving_ == GetCurrentThreadId())
+        return 0;
+    WaitForClose(INFINITE);
     return 0;
 }
 
@@ -517,8 +611,32 @@ void WinsockConnection::Close(bool notice)
 
 class WinsockListener final : public SmiCountedTransport<SMI_LISTENER_TRANSPORT> {
 public:
-    explicit WinsockListener(SMI_LISTENER* listener) : listener_(listener) {}
-    ~WinsockListener() override { StopListening(); }
+    // The listener's trace is held: the last accept thread may let this object go after the
+    // listener that made it.
+    explicit WinsockListener(SMI_LISTENER* listener) : listener_(listener), trace_(listener->GetTrace())
+    {
+        trace_->AddRef();
+    }
+    ~WinsockListener() override
+    {
+        StopListening();
+        trace_->Release();
+    }
+    unsigned long AddRef() override
+    {
+        const unsigned long count = SmiCountedTransport::AddRef();
+        trace_->Printf(SMI_TRACE_REFCOUNT, SMI_WSD11_LISTENER_REFCOUNT, "AddRef", static_cast<long>(count));
+        return count;
+    }
+    unsigned long Release() override
+    {
+        SMI_TRACE* trace = trace_;
+        trace->AddRef();
+        const unsigned long count = SmiCountedTransport::Release();
+        trace->Printf(SMI_TRACE_REFCOUNT, SMI_WSD11_LISTENER_REFCOUNT, "Release", static_cast<long>(count));
+        trace->Release();
+        return count;
+    }
     int GetMessageText(int kind, char* buffer, size_t size) override
     {
         return smi_message_text(kind + kTextBase, buffer, size) ? 1 : 0;
@@ -544,15 +662,17 @@ private:
     void ReportWinsock(int kind, long place)
     {
         char name[64];
-        Report(kind, error_name(WSAGetLastError(), name, sizeof name), place);
+        Report(kind, error_name(WSAGetLastError(), name, sizeof name, trace_), place);
     }
 
     SMI_LISTENER* listener_;
+    SMI_TRACE* trace_;
     SMI_ACCEPT_SINK* sink_ = nullptr;
     SOCKET socket_ = INVALID_SOCKET;
     Options options_ = {};
     volatile long stopping_ = 0;
     volatile long running_ = 0;
+    SmiSocketPool* pool_ = nullptr;  // with ThreadPooling, made by Listen
 };
 
 long WinsockListener::Listen(const SMI_ADDRESS* address)
@@ -565,7 +685,7 @@ long WinsockListener::Listen(const SMI_ADDRESS* address)
         Report(kNoParameters, nullptr, 21);
         return 0;
     }
-    options_ = read_options(listener_, 10);
+    options_ = read_options(listener_, true);
     socket_ = socket(AF_INET, SOCK_STREAM, 0);
     if (socket_ == INVALID_SOCKET) {
         Report(kNoSocket, nullptr, 22);
@@ -600,6 +720,14 @@ long WinsockListener::Listen(const SMI_ADDRESS* address)
         return 0;
     }
     stopping_ = 0;
+    if (options_.thread_pooling && !pool_) {
+        pool_ = new (std::nothrow) SmiSocketPool;
+        // Without its worker pool the listener reads with a thread per line, as without pooling.
+        if (pool_ && !pool_->Valid()) {
+            delete pool_;
+            pool_ = nullptr;
+        }
+    }
     for (long i = 0; i < options_.listening_threads; ++i) {
         AddRef();
         InterlockedIncrement(&running_);
@@ -642,7 +770,9 @@ void WinsockListener::AcceptLoop()
             c->Release();
             continue;
         }
-        c->StartReader();
+        c->MarkPooled();
+        if (!pool_ || !pool_->Add(c))
+            c->StartReader();
         c->Release();
     }
 }
@@ -657,6 +787,13 @@ long WinsockListener::StopListening()
     // The accept threads end at their pending accept; wait for them a few seconds at most.
     for (int i = 0; running_ && i < 300; ++i)
         Sleep(10);
+    // The pooled lines still open read on threads of their own: a listener that stops keeps
+    // serving the clients it has, with or without pooling.
+    if (pool_ && !running_) {
+        pool_->Stop();
+        delete pool_;
+        pool_ = nullptr;
+    }
     return 0;
 }
 
@@ -679,3 +816,6 @@ SMI_LISTENER_TRANSPORT* QWAPI GetListener_Winsock(SMI_LISTENER* listener)
         return nullptr;
     return new (std::nothrow) WinsockListener(listener);
 }
+
+SmiWinsockOptions smi_winsock_options(SMI_CONNECTION* connection) { return read_options(connection, false); }
+SmiWinsockOptions smi_winsock_options(SMI_LISTENER* listener) { return read_options(listener, true); }

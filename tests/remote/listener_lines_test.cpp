@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "remote/remote.h"
+#include "remote/smi_transport.h"
 
 namespace {
 
 // A service whose instances count themselves, so that a connection the listener still holds
 // shows as a live instance.
 volatile long g_live = 0;
+volatile long g_requests = 0;  // requests that reached a service instance
 
 class Counted : public SMI_SERVICE {
 public:
@@ -30,7 +32,11 @@ public:
             delete this;
         return static_cast<unsigned long>(n);
     }
-    long ProcessRequest(SMI_MESSAGE*) override { return 0; }
+    long ProcessRequest(SMI_MESSAGE*) override
+    {
+        InterlockedIncrement(&g_requests);
+        return 0;
+    }
     long ConnectionLost(int) override { return 0; }
     long Notify(long) override { return 0; }
     int IdleExpired(long) override { return 1; }
@@ -210,6 +216,64 @@ TEST_P(PipeLines, AClientThatOpensAndLeavesAtOnceDoesNotStopTheListener)
     connect_and_leave();
     EXPECT_TRUE(lines_end(listener_, live))
         << listener_->ConnectionCount() << " lines held, " << g_live - live << " service instances";
+}
+
+// Impersonation as Windows answers it (ERROR_CANNOT_IMPERSONATE until the server has read from
+// the pipe) and as it fails otherwise. Wine's own call succeeds for every client.
+enum class Impersonating { kAfterFirstRead, kNever, kDenied };
+Impersonating g_mode;
+volatile long g_calls = 0;
+BOOL WINAPI impersonate(HANDLE pipe)
+{
+    const long call = InterlockedIncrement(&g_calls);
+    const bool fails = g_mode == Impersonating::kDenied || g_mode == Impersonating::kNever || call == 1;
+    if (!fails)
+        return ImpersonateNamedPipeClient(pipe);
+    SetLastError(g_mode == Impersonating::kDenied ? ERROR_ACCESS_DENIED : ERROR_CANNOT_IMPERSONATE);
+    return FALSE;
+}
+
+// A server instance that cannot read as its client refuses the line rather than reading as the
+// server, except for the line's first read, which Windows never lets it impersonate.
+TEST_P(PipeLines, AnInstanceThatCannotReadAsItsClientRefusesTheLine)
+{
+    struct Case {
+        Impersonating mode;
+        long delivered;
+    };
+    for (const Case& c : {Case{Impersonating::kAfterFirstRead, 1}, Case{Impersonating::kNever, 0},
+                          Case{Impersonating::kDenied, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        const long live = g_live, requests = g_requests;
+        g_mode = c.mode;
+        g_calls = 0;
+        const SmiPipeImpersonation previous = smi_set_pipe_impersonation(impersonate);
+        SMI_CONNECTION* client = nullptr;
+        manager()->CreateConnection(&client);
+        client->SetProperty("__DriverName", GetParam());
+        client->SetProperty("__ApplicationName", service_.c_str());
+        EXPECT_EQ(0, client->Connect()) << client->GetErrorText();
+        SMI_MESSAGE* request = nullptr;
+        client->CreateMessage(&request);
+        request->InitRequest(9, 0);
+        request->AddULong(1);
+        client->Send(request, 0);
+        request->Release();
+        for (int i = 0; i < 300 && g_requests == requests && listener_->ConnectionCount() != 0; ++i)
+            Sleep(10);
+        Sleep(50);
+        EXPECT_EQ(c.delivered, g_requests - requests);
+        if (!c.delivered) {
+            // The refused line ended from the server's side (the client's end is still open).
+            for (int i = 0; i < 300 && listener_->ConnectionCount() != 0; ++i)
+                Sleep(10);
+            EXPECT_EQ(0u, listener_->ConnectionCount());
+        }
+        client->Disconnect();
+        client->Release();
+        EXPECT_TRUE(lines_end(listener_, live));
+        smi_set_pipe_impersonation(previous);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PipeLines, testing::Values("NamedPipes"));

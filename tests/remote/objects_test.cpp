@@ -16,6 +16,7 @@
 
 #include "remote/dqw.h"
 #include "remote/remote.h"
+#include "remote/smi_winsock.h"
 #include "sessions/sessions.h"
 #include "tests/remote/process_threads.h"
 
@@ -348,8 +349,13 @@ protected:
         set(c, DQWLocationNameSet, location_.c_str());
         set(c, DQWApplicationNameSet, service_.c_str());
     }
-    void listen(const char* driver)
+    // "Winsock/pooled": the socket driver, its listener reading the lines through its socket pool.
+    void listen(const char* name)
     {
+        std::string driver = name;
+        const bool pooled = driver.size() > 7 && driver.compare(driver.size() - 7, 7, "/pooled") == 0;
+        if (pooled)
+            driver.resize(driver.size() - 7);
         driver_ = driver;
         if (driver_ == "Winsock") {
             location_ = "127.0.0.1";
@@ -358,7 +364,9 @@ protected:
             service_ = "qwremote" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
         }
         listener_ = new DQW_LISTENER;
-        listener_->SetProperty("__DriverName", driver);
+        listener_->SetProperty("__DriverName", driver_.c_str());
+        if (pooled)
+            listener_->SetProperty("ThreadPooling", "1");
         listener_->SetProperty("__Location", location_.empty() ? nullptr : location_.c_str());
         listener_->SetProperty("__ApplicationName", service_.empty() ? nullptr : service_.c_str());
         // A port that another program holds: the next one.
@@ -513,6 +521,30 @@ TEST_F(RemoteObjects, CallsOverSocketsOnLoopback)
 }
 
 // Every message in pieces of 16 bytes (the client's BufSize), each read back as one message.
+// The listener's socket pool reads the lines; the disconnect hands its line to a reader of its own,
+// which reads the client's answer to the server's disconnect.
+TEST_F(RemoteObjects, CallsOverPooledSockets)
+{
+    listen("Winsock/pooled");
+    CallsAcrossTheLine();
+    std::vector<OB_RTINST*> clients;
+    for (int i = 0; i < 3; ++i) {
+        OB_RTINST* c = connected(kConn);
+        OB_RTINST* proxy = remote_server(c);
+        ASSERT_NE(proxy, nullptr);
+        OT_DATA_NODE out;
+        ASSERT_EQ(invoke(proxy, "of_add", {longv(i), longv(40)}, &out), 0) << pending_error_number();
+        EXPECT_EQ(static_cast<long>(out.data), 40 + i);
+        clients.push_back(c);
+    }
+    EXPECT_EQ(smi_winsock_poll_threads(), 1);
+    for (OB_RTINST* c : clients)
+        EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
+    for (int i = 0; i < 500 && listener_->listener()->ConnectionCount() != 0; ++i)
+        Sleep(10);
+    EXPECT_EQ(listener_->listener()->ConnectionCount(), 0u);
+}
+
 TEST_F(RemoteObjects, CallsOverNamedPipesInSmallPieces)
 {
     options_ = "BufSize=16";
@@ -681,11 +713,11 @@ TEST_F(RemoteObjects, DumpArgsWritesEachRequestOnBothSides)
     listen("Inproc");
     const std::string server_log = temp_log("qw_dqw_dump_server.log");
     const std::string client_log = temp_log("qw_dqw_dump_client.log");
-    ASSERT_EQ(listener_->listener()->SetTraceOptions(("DumpArgs=1, Log='" + server_log + "'").c_str()), 0);
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("DumpArgs=1, RefCount=1, Log='" + server_log + "'").c_str()), 0);
     OB_RTINST* c = connection(kConn);
     address(c);
     set(c, DQWUserIDSet, "alice");
-    set(c, DQWTraceSet, ("DumpArgs=1, Log='" + client_log + "'").c_str());
+    set(c, DQWTraceSet, ("DumpArgs=1, RefCount=1, Log='" + client_log + "'").c_str());
     ASSERT_EQ(number(c, DQWConnectToRemote), 0) << text_of(c, DQWDriverErrorStrGet);
     OT_DATA_NODE* object = variable(kGuarded, OT_FLAGS_NULL_APART);
     ASSERT_EQ(number(c, DQWCreateInstance, {by_ref(object), string("n_guarded")}), 0) << text_of(c, DQWDriverErrorStrGet);
@@ -720,6 +752,16 @@ TEST_F(RemoteObjects, DumpArgsWritesEachRequestOnBothSides)
     EXPECT_NE(server.find("Write Returned Reference Args: (0)\r\n"), std::string::npos) << server;
     EXPECT_NE(client.find("Read Invoke Reply:\r\n"), std::string::npos) << client;
     EXPECT_NE(client.find("Read Returned Reference Args: (0)\r\n"), std::string::npos) << client;
+    // Each request's message object counts its references on both sides, down to its end.
+    for (const std::string* log : {&client, &server}) {
+        EXPECT_NE(log->find("DQW   AddRef  DQW_MARSHALING("), std::string::npos) << *log;
+        bool ended = false;
+        std::istringstream lines(*log);
+        for (std::string line; std::getline(lines, line);)
+            ended = ended || (line.rfind("DQW   Release DQW_MARSHALING(", 0) == 0 &&
+                              line.size() > 13 && line.compare(line.size() - 13, 13, " refCount(0)\r") == 0);
+        EXPECT_TRUE(ended) << *log;
+    }
     DeleteFileA(server_log.c_str());
     DeleteFileA(client_log.c_str());
 }
@@ -1603,7 +1645,7 @@ TEST_P(RefusedLines, RequestsSentBeforeTheRefusalRunNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, RefusedLines, testing::Values("Winsock", "NamedPipes"));
+INSTANTIATE_TEST_SUITE_P(Transports, RefusedLines, testing::Values("Winsock", "Winsock/pooled", "NamedPipes"));
 
 // Admitted, the same client makes n_server and calls it, and n_marker's constructor runs and fails.
 class AdmittedLines : public RefusedLines {
@@ -1631,7 +1673,7 @@ TEST_P(AdmittedLines, CreateAndCallTheirObjects)
     EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, AdmittedLines, testing::Values("Winsock", "NamedPipes"));
+INSTANTIATE_TEST_SUITE_P(Transports, AdmittedLines, testing::Values("Winsock", "Winsock/pooled", "NamedPipes"));
 
 // A heap copy, as proxies take their names over.
 char* heap_name(const char* text)

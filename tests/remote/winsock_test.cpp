@@ -3,12 +3,16 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "remote/remote.h"
+#include "remote/smi_winsock.h"
+#include "tests/remote/process_threads.h"
 
 namespace {
 
@@ -45,8 +49,13 @@ public:
         reply->Release();
         return 0;
     }
-    long ConnectionLost(int) override { return 0; }
+    long ConnectionLost(int) override
+    {
+        InterlockedIncrement(&lost);
+        return 0;
+    }
     long Notify(long) override { return c_->Disconnect(); }
+    static inline volatile long lost = 0;  // lines of this service that ended
     int IdleExpired(long) override { return 1; }
     long SetTrace(SMI_TRACE*) override { return 0; }
 
@@ -107,6 +116,72 @@ bool read_frame_header(SOCKET s, unsigned long fields[4])
     return true;
 }
 
+// The echo service's answer to n over the client's line: 2n, or -1 when no reply came.
+long echo(SMI_CONNECTION* client, long n)
+{
+    SMI_MESSAGE* request = nullptr;
+    client->CreateMessage(&request);
+    request->InitRequest(9, 0);
+    request->AddULong(static_cast<unsigned long>(n));
+    unsigned long sequence = 0;
+    request->GetSequenceNumber(&sequence);
+    const long sent = client->Send(request, 1);
+    request->Release();
+    SMI_MESSAGE* reply = nullptr;
+    if (sent != 0 || client->WaitForReply(sequence, &reply) != 0 || !reply)
+        return -1;
+    DataIter* body = nullptr;
+    reply->GetBodyIterator(&body);
+    long value = -1;
+    body->GetLong(&value);
+    body->Release();
+    reply->Release();
+    return value;
+}
+
+SMI_CONNECTION* echo_client(const std::string& port)
+{
+    SMI_CONNECTION* client = nullptr;
+    manager()->CreateConnection(&client);
+    client->SetProperty("__DriverName", "Winsock");
+    client->SetProperty("__Location", "127.0.0.1");
+    client->SetProperty("__ApplicationName", port.c_str());
+    client->SetProperty("MaxRetry", "20");
+    EXPECT_EQ(0, client->Connect()) << client->GetErrorText();
+    return client;
+}
+
+SMI_LISTENER* echo_listener(const char* pooling, std::string* port)
+{
+    SMI_LISTENER* listener = nullptr;
+    manager()->CreateListener(&listener);
+    listener->SetProperty("__DriverName", "Winsock");
+    listener->SetProperty("__Location", "127.0.0.1");
+    listener->SetProperty("MaxListeningThreads", "1");
+    listener->SetProperty("ThreadPooling", pooling);
+    *port = listen_on_free_port(listener);
+    return listener;
+}
+
+void stop(SMI_LISTENER* listener)
+{
+    listener->StopListening();
+    listener->CloseAll();
+    manager()->RemoveListener(listener);
+}
+
+// Waits up to ten seconds for a condition.
+template <typename Condition>
+bool eventually(Condition condition)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (condition())
+            return true;
+        Sleep(10);
+    }
+    return condition();
+}
+
 SOCKET raw_peer(const std::string& port)
 {
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
@@ -122,15 +197,16 @@ SOCKET raw_peer(const std::string& port)
 
 }  // namespace
 
-TEST(SmiWinsock, ClientCallsListenerOnLoopbackAndBadFramesEndTheirLine)
+// Lines read by a thread each (ThreadPooling off) and by the listener's socket pool (on): the same
+// answers, the same refusals of frames that lie.
+class SmiWinsockLines : public testing::TestWithParam<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Pooling, SmiWinsockLines, testing::Values("0", "1"));
+
+TEST_P(SmiWinsockLines, ClientCallsListenerOnLoopbackAndBadFramesEndTheirLine)
 {
     EchoService echo;
-    SMI_LISTENER* listener = nullptr;
-    manager()->CreateListener(&listener);
-    listener->SetProperty("__DriverName", "Winsock");
-    listener->SetProperty("__Location", "127.0.0.1");
-    listener->SetProperty("MaxListeningThreads", "1");
-    const std::string port = listen_on_free_port(listener);
+    std::string port;
+    SMI_LISTENER* listener = echo_listener(GetParam(), &port);
     ASSERT_FALSE(port.empty());
 
     SMI_CONNECTION* client = nullptr;
@@ -208,9 +284,186 @@ TEST(SmiWinsock, ClientCallsListenerOnLoopbackAndBadFramesEndTheirLine)
 
     client->Disconnect();
     client->Release();
+    stop(listener);
+}
+
+// With ThreadPooling=1 the accepted lines are watched by poll threads of 64 sockets each: 65 idle
+// lines need two. A client that leaves is gone from the pool and its line's end is told. Any other
+// value keeps a reader thread per line.
+TEST(SmiWinsock, APooledListenerServesItsLinesFromPollThreads)
+{
+    struct Case {
+        const char* pooling;
+        long poll_threads;
+    };
+    for (const Case& c : {Case{"1", 2}, Case{"2", 0}, Case{"abc", 0}}) {
+        SCOPED_TRACE(c.pooling);
+        EchoService service;
+        std::string port;
+        SMI_LISTENER* listener = echo_listener(c.pooling, &port);
+        ASSERT_FALSE(port.empty());
+        const std::set<DWORD> before = process_threads();
+        std::vector<SMI_CONNECTION*> clients;
+        for (int i = 0; i < 65; ++i)
+            clients.push_back(echo_client(port));
+        for (int i = 0; i < 65; ++i)
+            EXPECT_EQ(2 * (i + 100), echo(clients[i], i + 100)) << "client " << i;
+        // All lines idle now: each sits in a poll thread's set.
+        EXPECT_TRUE(eventually([&] { return smi_winsock_poll_threads() == c.poll_threads; }))
+            << smi_winsock_poll_threads();
+        Sleep(100);
+        EXPECT_EQ(c.poll_threads, smi_winsock_poll_threads());
+        // The clients' 65 readers are in this process too; a reader per accepted line makes 65 more.
+        const size_t added = threads_added(before, process_threads()).size();
+        if (c.poll_threads) {
+            EXPECT_LT(added, 65u + 2 + 50 + 1 + 10);
+        } else {
+            EXPECT_GE(added, 130u);
+        }
+        EXPECT_EQ(65u, listener->ConnectionCount());
+
+        // A second round of calls comes out of the pool and goes back into it.
+        for (int i = 0; i < 65; ++i)
+            EXPECT_EQ(2 * i, echo(clients[i], i)) << "client " << i;
+
+        const long lost = Echo::lost;
+        clients[7]->Disconnect();
+        EXPECT_TRUE(eventually([&] { return listener->ConnectionCount() == 64; })) << listener->ConnectionCount();
+        EXPECT_TRUE(eventually([&] { return Echo::lost == lost + 1; }));
+        EXPECT_EQ(2 * 8, echo(clients[8], 8));
+
+        for (SMI_CONNECTION* client : clients) {
+            client->Disconnect();
+            client->Release();
+        }
+        EXPECT_TRUE(eventually([&] { return listener->ConnectionCount() == 0; })) << listener->ConnectionCount();
+        stop(listener);
+        // Idle poll threads end by themselves.
+        EXPECT_TRUE(eventually([] { return smi_winsock_poll_threads() == 0; }));
+    }
+}
+
+// Lines still in the pool when the listener stops are read on threads of their own: the clients
+// are served on, as they are without pooling.
+TEST(SmiWinsock, APooledListenerThatStopsKeepsServingItsClients)
+{
+    EchoService service;
+    std::string port;
+    SMI_LISTENER* listener = echo_listener("1", &port);
+    ASSERT_FALSE(port.empty());
+    SMI_CONNECTION* client = echo_client(port);
+    EXPECT_EQ(6, echo(client, 3));
     listener->StopListening();
+    EXPECT_TRUE(eventually([] { return smi_winsock_poll_threads() == 0; }));
+    EXPECT_EQ(8, echo(client, 4));
+    client->Disconnect();
+    client->Release();
     listener->CloseAll();
     manager()->RemoveListener(listener);
+}
+
+std::string read_log(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;)
+            text.append(buffer, n);
+        fclose(f);
+    }
+    return text;
+}
+
+// Under RefCount the driver's objects write their counts: the listener's accept thread holds one,
+// the client's reader another.
+TEST(SmiWinsock, RefCountLinesOfTheDriversObjects)
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    const std::string server_log = std::string(dir) + "qw_wsd_server.log", client_log = std::string(dir) + "qw_wsd_client.log";
+    DeleteFileA(server_log.c_str());
+    DeleteFileA(client_log.c_str());
+    {
+        EchoService service;
+        SMI_LISTENER* listener = nullptr;
+        manager()->CreateListener(&listener);
+        ASSERT_EQ(0, listener->SetTraceOptions(("RefCount=1, Log='" + server_log + "'").c_str()));
+        listener->SetProperty("__DriverName", "Winsock");
+        listener->SetProperty("__Location", "127.0.0.1");
+        listener->SetProperty("MaxListeningThreads", "1");
+        const std::string port = listen_on_free_port(listener);
+        ASSERT_FALSE(port.empty());
+        SMI_CONNECTION* client = nullptr;
+        manager()->CreateConnection(&client);
+        ASSERT_EQ(0, client->SetTraceOptions(("RefCount=1, Log='" + client_log + "'").c_str()));
+        client->SetProperty("__DriverName", "Winsock");
+        client->SetProperty("__Location", "127.0.0.1");
+        client->SetProperty("__ApplicationName", port.c_str());
+        ASSERT_EQ(0, client->Connect()) << client->GetErrorText();
+        EXPECT_EQ(2, echo(client, 1));
+        client->Disconnect();
+        client->SetTraceOptions("");
+        client->Release();
+        stop(listener);
+    }
+    const std::string server = read_log(server_log), client = read_log(client_log);
+    EXPECT_NE(std::string::npos, server.find("WSD11 AddRef: RefCount for listener object = 2\r\n")) << server;
+    EXPECT_NE(std::string::npos, server.find("WSD11 Release: RefCount for listener object = 1\r\n")) << server;
+    EXPECT_NE(std::string::npos, client.find("WSD04 AddRef: RefCount for connection object = 2\r\n")) << client;
+    EXPECT_NE(std::string::npos, client.find("WSD04 Release: RefCount for connection object = 1\r\n")) << client;
+    DeleteFileA(server_log.c_str());
+    DeleteFileA(client_log.c_str());
+}
+
+// Each option clamped into its own range; none changes another. ThreadPooling is a listener's.
+TEST(SmiWinsock, OptionsAreClampedEachIntoItsOwnField)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        long SmiWinsockOptions::*field;
+        long expected;
+    };
+    const Case cases[] = {
+        {"PacketSize", "100", &SmiWinsockOptions::packet_size, 256},
+        {"PacketSize", "100000", &SmiWinsockOptions::packet_size, 8192},
+        {"PacketSize", nullptr, &SmiWinsockOptions::packet_size, 4096},
+        {"TimeOut", "0", &SmiWinsockOptions::time_out, 1},
+        {"TimeOut", "5000", &SmiWinsockOptions::time_out, 1000},
+        {"TimeOut", nullptr, &SmiWinsockOptions::time_out, 20},
+        {"NetBufSize", "100", &SmiWinsockOptions::net_buf_size, 256},
+        {"NetBufSize", "9000", &SmiWinsockOptions::net_buf_size, 8192},
+        {"BufSize", "100000", &SmiWinsockOptions::buf_size, 4096},
+        {"MaxRetry", "0", &SmiWinsockOptions::max_retry, 1},
+        {"MaxListeningThreads", "0", &SmiWinsockOptions::listening_threads, 1},
+        {"ThreadPooling", "1", &SmiWinsockOptions::thread_pooling, 1},
+        {"ThreadPooling", "2", &SmiWinsockOptions::thread_pooling, 0},
+        {"ThreadPooling", "abc", &SmiWinsockOptions::thread_pooling, 0},
+        {"ThreadPooling", "", &SmiWinsockOptions::thread_pooling, 0},
+        {"ThreadPooling", "1x", &SmiWinsockOptions::thread_pooling, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + (c.value ? c.value : "(none)"));
+        SMI_LISTENER* listener = nullptr;
+        manager()->CreateListener(&listener);
+        listener->SetProperty(c.name, c.value);
+        const SmiWinsockOptions o = smi_winsock_options(listener);
+        EXPECT_EQ(c.expected, o.*c.field);
+        if (c.field != &SmiWinsockOptions::buf_size) {
+            EXPECT_EQ(4096, o.buf_size);
+        }
+        if (c.field != &SmiWinsockOptions::max_retry) {
+            EXPECT_EQ(10, o.max_retry);
+        }
+        manager()->RemoveListener(listener);
+    }
+    SMI_CONNECTION* client = nullptr;
+    manager()->CreateConnection(&client);
+    client->SetProperty("ThreadPooling", "1");
+    const SmiWinsockOptions o = smi_winsock_options(client);
+    EXPECT_EQ(0, o.thread_pooling);
+    EXPECT_EQ(1, o.max_retry);
+    client->Release();
 }
 
 TEST(SmiWinsock, RefusedConnectAndMissingParameters)
