@@ -101,7 +101,8 @@ private:
 void QWCOMStartup();
 void QWCOMShutdown();
 
-// ---- thread sessions: 256 rows {thread id, session, use count}
+// ---- thread sessions: 256 rows {thread id, session, use count}; a use is added and dropped
+//      under the factory mutex, and a row whose count falls to 0 is emptied
 constexpr size_t kThreadRows = 256;
 HRESULT FindSession(DWORD thread, QWISession** out);
 HRESULT RegisterSession(DWORD thread, QWISession* session);
