@@ -39,9 +39,10 @@ void destroy(ComponentObject* o)
     // The use of the row that counted this object goes first, wherever the last Release happens:
     // once the row no longer counts it, no creation can hand the session on while this object
     // gives up its reference.
-    if (o->thread)
-        DropSessionUse(o->thread);
-    release(o->session);
+    // When the factory mutex could not be had, the row still counts this object and names its
+    // session: the reference is kept, so that the session outlives the row's use of it.
+    if (!o->thread || DropSessionUse(o->thread) != QWCOM_E_MUTEXWAIT)
+        release(o->session);
     release(o->type_info);
     if (o->object_control)
         DestroyObjectControl(o->object_control);

@@ -75,6 +75,8 @@ HRESULT RegisterSession(DWORD thread, QWISession* session)
     if (!session)
         return E_FAIL;
     FactoryMutex guard;  // taken again without blocking inside CreateInstance
+    if (!guard.held())
+        return QWCOM_E_MUTEXWAIT;
     RowGuard rows;
     Row* r = row_of(thread);
     if (!r)
@@ -92,6 +94,8 @@ HRESULT RegisterSession(DWORD thread, QWISession* session)
 HRESULT AddSessionUse(DWORD thread)
 {
     FactoryMutex guard;
+    if (!guard.held())
+        return QWCOM_E_MUTEXWAIT;
     RowGuard rows;
     Row* r = row_of(thread);
     if (!r)
@@ -103,6 +107,8 @@ HRESULT AddSessionUse(DWORD thread)
 HRESULT DropSessionUse(DWORD thread)
 {
     FactoryMutex guard;
+    if (!guard.held())
+        return QWCOM_E_MUTEXWAIT;
     RowGuard rows;
     Row* r = row_of(thread);
     if (!r)
