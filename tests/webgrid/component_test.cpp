@@ -560,6 +560,41 @@ TEST_F(Component, ObjectsOfOneThreadShareASessionAndAnotherThreadHasItsOwn)
     second->Release();
 }
 
+// The last reference of an object dropped on a thread of its own.
+DWORD WINAPI release_it(void* object)
+{
+    static_cast<IUnknown*>(object)->Release();
+    return 0;
+}
+void release_on_another_thread(IUnknown* object)
+{
+    HANDLE thread = CreateThread(nullptr, 0, &release_it, object, 0, nullptr);
+    WaitForSingleObject(thread, 30000);
+    CloseHandle(thread);
+}
+
+TEST_F(Component, AnObjectReleasedOnAnotherThreadGivesUpTheUseOfItsOwnThread)
+{
+    auto get = reinterpret_cast<GetClassObjectFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+    IDispatch* second = create_on_this_thread(get);
+    ASSERT_NE(second, nullptr);
+    QWISession* shared = session_of(grid);
+    release_on_another_thread(second);
+    // The fixture's object is this thread's one object now: the next one shares its session ...
+    IDispatch* third = create_on_this_thread(get);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(session_of(third), shared);
+    third->Release();
+    // ... and once it is gone too, the next object starts a session of its own that works.
+    grid->Release();
+    grid = create_on_this_thread(get);
+    ASSERT_NE(grid, nullptr);
+    retrieved();
+    EXPECT_EQ(call("rowcount").number(), 3);
+    EXPECT_EQ(call("getitemstring", {Arg(2L), Arg("name")}).text(), "two");
+}
+
 // The method with dispatch id n is slot 6 + n of the interface table.
 template <class F>
 F method(IDispatch* grid, long dispid)

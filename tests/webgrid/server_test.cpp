@@ -4,8 +4,10 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <sddl.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,61 @@ std::string value(const std::string& key, const char* name = nullptr)
     const LONG r = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &bytes);
     RegCloseKey(k);
     return r == ERROR_SUCCESS ? data : "<missing>";
+}
+
+bool exists(const std::string& key)
+{
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(k);
+    return true;
+}
+
+// The keys of the 25 rows that registration writes.
+std::vector<std::string> registered_keys()
+{
+    const std::string clsid = std::string("CLSID\\") + kClsidText;
+    const std::string lib = std::string("TypeLib\\") + kLibIdText;
+    const std::string iface = std::string("Interface\\") + kIidText;
+    return {clsid,
+            clsid + "\\InProcServer32",
+            clsid + "\\ProgID",
+            clsid + "\\VersionIndependentProgID",
+            clsid + "\\Programmable",
+            clsid + "\\TypeLib",
+            "Quillenworks.HTMLRowframe.9.0",
+            "Quillenworks.HTMLRowframe.9.0\\CLSID",
+            "Quillenworks.HTMLRowframe",
+            "Quillenworks.HTMLRowframe\\CLSID",
+            "Quillenworks.HTMLRowframe\\CurVer",
+            lib,
+            lib + "\\9.0",
+            lib + "\\9.0\\FLAGS",
+            lib + "\\9.0\\HELPDIR",
+            lib + "\\9.0\\0\\WIN32",
+            std::string("AppID\\") + kAppIdText,
+            iface,
+            iface + "\\ProxyStubClsid",
+            iface + "\\ProxyStubClsid32",
+            iface + "\\TypeLib"};
+}
+
+// Makes the key (under HKEY_CLASSES_ROOT) refuse value writes to everyone; it may still be opened
+// otherwise and deleted.
+bool deny_value_writes(const std::string& key)
+{
+    HKEY k = nullptr;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    bool ok = ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(D;;0x0002;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1,
+                                                                   &sd, nullptr) &&
+              RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, sd) == ERROR_SUCCESS;
+    LocalFree(sd);
+    RegCloseKey(k);
+    return ok;
 }
 
 TEST_F(Server, OneFactoryServesTheClassAndRefusesOtherInterfaces)
@@ -138,17 +195,32 @@ TEST_F(Server, RegistrationWritesTheClassKeysAndUnregistrationRemovesThem)
     EXPECT_EQ(value(iface + "\\ProxyStubClsid32"), "{00020420-0000-0000-C000-000000000046}");
     EXPECT_EQ(value(iface + "\\TypeLib", "Version"), "9.0");
 
-    EXPECT_EQ(unregister_server(), S_OK);
-    for (const std::string& key :
-         {clsid, std::string("Quillenworks.HTMLRowframe"), std::string("Quillenworks.HTMLRowframe.9.0"),
-          std::string("TypeLib\\") + kLibIdText, std::string("AppID\\") + kAppIdText, iface}) {
-        HKEY k = nullptr;
-        EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS) << key;
-        if (k)
-            RegCloseKey(k);
+    // A key already gone counts as removed: a second removal answers S_OK as well.
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_EQ(unregister_server(), S_OK) << round;
+        for (const std::string& key : registered_keys())
+            EXPECT_FALSE(exists(key)) << key << " after removal " << round;
     }
-    // A second removal stops at the AppID key, which is gone.
-    EXPECT_EQ(unregister_server(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Server, RegistrationStopsAtAWriteThatFailsAndSaysWhy)
+{
+    // The key of the ProgID row (the sixth) refuses value writes.
+    const std::string clsid = std::string("CLSID\\") + kClsidText;
+    const std::string refusing = clsid + "\\ProgID";
+    ASSERT_TRUE(deny_value_writes(refusing));
+    EXPECT_EQ(register_server(), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    // The rows before it stay; none after it is written.
+    EXPECT_EQ(value(clsid + "\\InProcServer32", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(value(clsid, "Quillenworks nvo"), "nv_remote_rowframe");
+    EXPECT_EQ(value(refusing), "<missing>");
+    EXPECT_FALSE(exists(clsid + "\\VersionIndependentProgID"));
+    EXPECT_FALSE(exists("Quillenworks.HTMLRowframe"));
+    EXPECT_FALSE(exists(std::string("AppID\\") + kAppIdText));
+    // Unregistration removes what was written, the refusing key with it.
+    EXPECT_EQ(unregister_server(), S_OK);
+    for (const std::string& key : registered_keys())
+        EXPECT_FALSE(exists(key)) << key;
 }
 
 }  // namespace

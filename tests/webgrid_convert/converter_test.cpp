@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +214,82 @@ TEST_F(Converter, WritersStoreThroughAReferenceOrIntoTheClearedVariant)
     EXPECT_EQ(c.BooleanToVariant(&b, 3), 0);
     EXPECT_EQ(V_VT(&b), VT_BOOL);
     EXPECT_EQ(V_BOOL(&b), VARIANT_TRUE);
+}
+
+// A by-reference VARIANT is written only when it refers to storage of the writer's own type (or
+// to a VARIANT, which is then written as a plain one); anything else is refused and untouched.
+TEST_F(Converter, WritersThroughAReferenceCheckTheReferencedType)
+{
+    struct Guarded {
+        short value = 7;
+        short guard = 0x5A5A;
+        long more = 0x12345678;
+    };
+    Held<QWIDecimal> dec;
+    ASSERT_EQ(c.DoubleToDecimal(&dec.p, 1.5), 0);
+    Held<QWIString> text;
+    ASSERT_EQ(CreateQWIString("abc", &text.p), QWRESULT_OK);
+    struct Case {
+        const char* what;
+        VARTYPE referenced;
+        std::function<long(VARIANT*)> write;
+    } cases[] = {
+        {"double into a short", VT_I2, [&](VARIANT* v) { return c.DoubleToVariant(v, 2.5); }},
+        {"long into a short", VT_I2, [&](VARIANT* v) { return c.LongToVariant(v, 9); }},
+        {"short into a long", VT_I4, [&](VARIANT* v) { return c.IntegerToVariant(v, 9); }},
+        {"decimal into a long", VT_I4, [&](VARIANT* v) { return c.DecimalToVariant(v, dec.p); }},
+        {"string into a short", VT_I2, [&](VARIANT* v) { return c.StringToVariant(v, text.p); }},
+        {"date into a short", VT_I2, [&](VARIANT* v) {
+             QWIDate* d = nullptr;
+             CreateQWIDate(100, 0, 1, &d);
+             const long r = c.DateToVariant(v, d);
+             d->Release();
+             return r;
+         }},
+        {"boolean into a byte", VT_UI1, [&](VARIANT* v) { return c.BooleanToVariant(v, 1); }},
+        {"character into a boolean", VT_BOOL, [&](VARIANT* v) { return c.CharacterToVariant(v, 'x'); }},
+    };
+    for (const Case& k : cases) {
+        Guarded storage;
+        VARIANT v;
+        V_VT(&v) = k.referenced | VT_BYREF;
+        V_BYREF(&v) = &storage;
+        EXPECT_EQ(k.write(&v), DISP_E_TYPEMISMATCH) << k.what;
+        EXPECT_EQ(V_VT(&v), k.referenced | VT_BYREF) << k.what;
+        EXPECT_EQ(V_BYREF(&v), &storage) << k.what;
+        EXPECT_EQ(storage.value, 7) << k.what;
+        EXPECT_EQ(storage.guard, 0x5A5A) << k.what;
+        EXPECT_EQ(storage.more, 0x12345678) << k.what;
+    }
+
+    // The writer's own type: stored through the reference.
+    VARIANT_BOOL flag = 0;
+    VARIANT v;
+    V_VT(&v) = VT_BOOL | VT_BYREF;
+    V_BOOLREF(&v) = &flag;
+    EXPECT_EQ(c.BooleanToVariant(&v, 1), 0);
+    EXPECT_EQ(flag, VARIANT_TRUE);
+    DECIMAL stored = {};
+    V_VT(&v) = VT_DECIMAL | VT_BYREF;
+    V_DECIMALREF(&v) = &stored;
+    EXPECT_EQ(c.DecimalToVariant(&v, dec.p), 0);
+    EXPECT_EQ(stored.scale, 1);
+    EXPECT_EQ(stored.Lo32, 15u);
+
+    // A reference to a VARIANT: the VARIANT it refers to is written as a plain one (its text freed).
+    VARIANT inner;
+    V_VT(&inner) = VT_BSTR;
+    V_BSTR(&inner) = SysAllocString(L"old");
+    V_VT(&v) = VT_VARIANT | VT_BYREF;
+    V_VARIANTREF(&v) = &inner;
+    EXPECT_EQ(c.DoubleToVariant(&v, 2.5), 0);
+    EXPECT_EQ(V_VT(&v), VT_VARIANT | VT_BYREF);
+    EXPECT_EQ(V_VT(&inner), VT_R8);
+    EXPECT_EQ(V_R8(&inner), 2.5);
+    EXPECT_EQ(c.StringToVariant(&v, text.p), 0);
+    ASSERT_EQ(V_VT(&inner), VT_BSTR);
+    EXPECT_EQ(std::wstring(V_BSTR(&inner)), L"abc");
+    VariantClear(&inner);
 }
 
 TEST_F(Converter, DatesCountDaysFromTheEndOf1899)
@@ -617,6 +694,37 @@ TEST_F(Arrays, VariantElementsAreCoercedAndABadOneStopsTheCopy)
     VARIANT empty;
     VariantInit(&empty);
     EXPECT_EQ(converter->VariantToArray(&a.p, &empty, QWI_TYPE_LONG, 1), QWCOM_E_NULLARG);
+}
+
+// Elements larger than the kind's (a record of 32 bytes read as longs) are refused before any is
+// read: the element step would copy them into an area of the kind's size.
+TEST_F(Arrays, ElementsLargerThanTheKindsAreRefused)
+{
+    struct Record {
+        unsigned char bytes[32];
+    };
+    SAFEARRAY* sa = nullptr;
+    ASSERT_EQ(SafeArrayAllocDescriptor(1, &sa), S_OK);
+    sa->cbElements = sizeof(Record);
+    sa->rgsabound[0] = {2, 0};
+    ASSERT_EQ(SafeArrayAllocData(sa), S_OK);
+    ASSERT_EQ(SafeArrayGetElemsize(sa), 32u);
+    for (long kind : {QWI_TYPE_LONG, QWI_TYPE_DOUBLE, QWI_TYPE_STRING, QWI_TYPE_BLOB}) {
+        Held<QWIArray> a;
+        EXPECT_EQ(converter->SafeArrayToArray(&a.p, sa, kind, 1), QWCOM_E_ELEMENTTYPE) << kind;
+        EXPECT_EQ(a.p, nullptr) << kind;
+    }
+    SafeArrayDestroy(sa);
+    // A smaller element than the kind's is read as far as it goes: bytes as longs.
+    SAFEARRAYBOUND b = {2, 0};
+    SAFEARRAY* small = SafeArrayCreate(VT_UI1, 1, &b);
+    LONG at = 1;
+    unsigned char byte = 200;
+    SafeArrayPutElement(small, &at, &byte);
+    Held<QWIArray> a;
+    ASSERT_EQ(converter->SafeArrayToArray(&a.p, small, QWI_TYPE_LONG, 1), 0);
+    EXPECT_EQ(long_at(a.p, {2}), 200);
+    SafeArrayDestroy(small);
 }
 
 TEST_F(Arrays, AnArrayIsWrittenIntoASafeArrayOfItsOwnOrTheCallers)

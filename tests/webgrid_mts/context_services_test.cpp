@@ -51,7 +51,8 @@ TEST(HostedServer, ServicesReachTheObjectContextAndGoBackAtUnload)
     ASSERT_NE(mtx, nullptr);
     auto install = entry<QWS_TXN_INSTALL_FN>(mtx, "QWS_TxnInstall");
     auto log_of = entry<QWS_TXN_LOG_FN>(mtx, "QWS_TxnLog");
-    ASSERT_TRUE(install && log_of);
+    auto set_context = entry<QWS_TXN_SET_CONTEXT_FN>(mtx, "QWS_TxnSetContext");
+    ASSERT_TRUE(install && log_of && set_context);
     server = LoadLibraryA("qwrfweb.dll");
     ASSERT_NE(server, nullptr);
     auto* t = static_cast<TransactionContextService*>(get_service(QW_CONTEXT_TRANSACTION));
@@ -64,16 +65,50 @@ TEST(HostedServer, ServicesReachTheObjectContextAndGoBackAtUnload)
          {static_cast<ContextService*>(t), static_cast<ContextService*>(sec), static_cast<ContextService*>(log)})
         EXPECT_EQ(s->server_code(), 2);
 
-    install(0, 0);  // empties the log
+    install(0, 0);  // empties the log; this thread's context is the first asked for
     EXPECT_EQ(t->SetComplete(), 1);
     EXPECT_EQ(t->SetAbort(), 1);
     EXPECT_EQ(t->EnableCommit(), 1);
     EXPECT_EQ(t->DisableCommit(), 1);
     EXPECT_EQ(t->IsInTransaction(), 1);
-    EXPECT_EQ(t->IsTransactionAborted(), 1);  // always, without asking the context
     char text[1024] = {};
     log_of(text, sizeof text);
-    EXPECT_STREQ(text, "ctx.SetComplete\nctx.SetAbort\nctx.EnableCommit\nctx.DisableCommit\n");
+    EXPECT_STREQ(text, "ctx.SetComplete 1\nctx.SetAbort 1\nctx.EnableCommit 1\nctx.DisableCommit 1\n");
+    // A vote on another thread reaches that thread's context.
+    struct Other {
+        TransactionContextService* t;
+        long answer = 0;
+        static DWORD WINAPI run(void* p)
+        {
+            auto* o = static_cast<Other*>(p);
+            o->answer = o->t->SetComplete();
+            return 0;
+        }
+    } other{t};
+    HANDLE thread = CreateThread(nullptr, 0, &Other::run, &other, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    EXPECT_EQ(other.answer, 1);
+    log_of(text, sizeof text);
+    EXPECT_STREQ(text,
+                 "ctx.SetComplete 1\nctx.SetAbort 1\nctx.EnableCommit 1\nctx.DisableCommit 1\nctx.SetComplete 2\n");
+    // The votes answer what the context answered: its failures are 0.
+    set_context(1, 1, 0);
+    for (auto vote : {&TransactionContextService::SetComplete, &TransactionContextService::SetAbort,
+                      &TransactionContextService::EnableCommit, &TransactionContextService::DisableCommit})
+        EXPECT_EQ((t->*vote)(), 0);
+    // Whether the transaction aborted is the context state's vote.
+    set_context(1, 0, 0);
+    EXPECT_EQ(t->IsTransactionAborted(), 0);
+    set_context(1, 0, 1);
+    EXPECT_EQ(t->IsTransactionAborted(), 1);
+    // Without a context every question answers 0.
+    set_context(0, 0, 1);
+    EXPECT_EQ(t->SetComplete(), 0);
+    EXPECT_EQ(t->IsInTransaction(), 0);
+    EXPECT_EQ(t->IsTransactionAborted(), 0);
+    EXPECT_EQ(sec->IsCallerInRole("Managers"), 0);
+    install(0, 0);
     EXPECT_EQ(sec->IsCallerInRole("Managers"), 1);
     EXPECT_EQ(sec->IsCallerInRole(nullptr), 0);
     EXPECT_EQ(sec->IsSecurityEnabled(), 0);
@@ -108,7 +143,7 @@ TEST(HostedServer, ServicesReachTheObjectContextAndGoBackAtUnload)
         VariantClear(&result);
     }
     log_of(text, sizeof text);
-    EXPECT_STREQ(text, "ctx.EnableCommit\nctx.SetComplete\n");
+    EXPECT_STREQ(text, "ctx.EnableCommit 1\nctx.SetComplete 1\n");
     grid->Release();
     CoUninitialize();
 

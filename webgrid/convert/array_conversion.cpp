@@ -20,6 +20,34 @@ void release(T*& p)
     p = nullptr;
 }
 
+// The bytes one element of the kind takes in the element area: a VARIANT for arrays of VARIANTs,
+// else the kind's element type (a pointer for texts, objects and nested arrays).
+size_t element_size(long kind, bool variants)
+{
+    if (variants)
+        return sizeof(VARIANT);
+    switch (QWCOMTypeConverter::ElementVarType(kind)) {
+    case VT_UI1:
+        return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+        return 2;
+    case VT_R8:
+    case VT_DATE:
+        return 8;
+    default:
+        return 4;
+    }
+}
+
+// Whether the SAFEARRAY's elements fit the element area of the kind; a larger element (a record,
+// a wider number) would overrun it.
+bool elements_fit(SAFEARRAY* sa, long kind)
+{
+    return SafeArrayGetElemsize(sa) <= element_size(kind, (sa->fFeatures & FADF_VARIANT) != 0);
+}
+
 // One array conversion in one direction.
 class QWCOMArrayCopier {
 public:
@@ -146,11 +174,16 @@ private:
         if (const long r = CreateQWIValue(kind_, session_, &value); r < 0)
             return r;
         unsigned char area[16] = {};
+        static_assert(sizeof area >= sizeof(VARIANT), "the area takes any element that fits a kind");
         VARIANT element, coerced;
         VariantInit(&element);
         VariantInit(&coerced);
         long status = 0;
         USHORT features = safearray_->fFeatures;
+        if (!elements_fit(safearray_, kind_)) {
+            value->Release();
+            return QWCOM_E_ELEMENTTYPE;
+        }
         if (features & FADF_VARIANT) {
             if (FAILED(SafeArrayGetElement(safearray_, index_.data(), &element)) ||
                 FAILED(VariantChangeType(&coerced, &element, 0, ElementVarType(kind_))))
@@ -502,6 +535,9 @@ long QWCOMTypeConverter::SafeArrayToArrayWithSession(QWIArray** out, QWISession*
     if (!source || !session || !out)
         return QWCOM_E_NULLARG;
     *out = nullptr;
+    // Elements larger than the kind's are refused before anything is made.
+    if (!elements_fit(source, kind))
+        return QWCOM_E_ELEMENTTYPE;
     std::unique_ptr<QWCOMArrayCopier> copier(new (std::nothrow) QWCOMArrayCopier(source, kind, session, bounded));
     if (!copier)
         return 0;

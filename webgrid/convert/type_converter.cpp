@@ -46,21 +46,44 @@ long read_number(T* out, const VARIANT& v, T* (*byref)(const VARIANT&), T (*plai
     return 0;
 }
 
-// Writing: through the reference of a by-reference VARIANT, else into the cleared VARIANT.
-template <class T>
-void write_value(VARIANT* out, VARTYPE vt, const T& value)
+// The VARIANT a writer of type vt stores into: a by-value one itself, the one a reference to a
+// VARIANT designates (written as a plain one), or null for a reference to storage of the writer's
+// own type (the value goes through the reference). Any other reference is refused: its storage
+// may be smaller than the value.
+long write_target(VARIANT* out, VARTYPE vt, VARIANT** plain)
 {
-    if (V_VT(out) & VT_BYREF) {
-        void* target = V_BYREF(out);
-        VariantClear(out);  // frees nothing of a by-reference VARIANT, and keeps its reference
-        V_BYREF(out) = target;
-        V_VT(out) = vt | VT_BYREF;
-        memcpy(target, &value, sizeof value);
-    } else {
-        VariantClear(out);
-        V_VT(out) = vt;
-        memcpy(&V_UI1(out), &value, sizeof value);
+    *plain = nullptr;
+    if (V_VT(out) == (VT_BYREF | VT_VARIANT)) {
+        if (!V_VARIANTREF(out))
+            return QWCOM_E_NULLARG;
+        *plain = V_VARIANTREF(out);
+        return 0;
     }
+    if (!(V_VT(out) & VT_BYREF)) {
+        *plain = out;
+        return 0;
+    }
+    if (V_VT(out) != (vt | VT_BYREF))
+        return DISP_E_TYPEMISMATCH;
+    return V_BYREF(out) ? 0 : QWCOM_E_NULLARG;
+}
+
+// Writing: into the cleared VARIANT, or through a reference of the writer's own type (which
+// keeps its type and its reference).
+template <class T>
+long write_value(VARIANT* out, VARTYPE vt, const T& value)
+{
+    VARIANT* plain = nullptr;
+    if (const long status = write_target(out, vt, &plain); status != 0)
+        return status;
+    if (!plain) {
+        memcpy(V_BYREF(out), &value, sizeof value);
+        return 0;
+    }
+    VariantClear(plain);
+    V_VT(plain) = vt;
+    memcpy(&V_UI1(plain), &value, sizeof value);
+    return 0;
 }
 
 long coerce(VARIANT& t, const VARIANT& v, VARTYPE vt)
@@ -80,8 +103,7 @@ long coerce(VARIANT& t, const VARIANT& v, VARTYPE vt)
     {                                                                                                             \
         if (!out)                                                                                                 \
             return QWCOM_E_NULLARG;                                                                               \
-        write_value(out, VT, value);                                                                              \
-        return 0;                                                                                                 \
+        return write_value(out, VT, value);                                                                       \
     }
 
 }  // namespace
@@ -165,8 +187,10 @@ long QWCOMTypeConverter::StringToVariant(VARIANT* out, QWIString* text)
     BSTR b = nullptr;
     if (const long status = StringToBSTR(&b, text); status != 0)
         return status;
-    write_value(out, VT_BSTR, b);
-    return 0;
+    const long status = write_value(out, VT_BSTR, b);
+    if (status != 0)
+        SysFreeString(b);
+    return status;
 }
 
 long QWCOMTypeConverter::WideToString(QWIString** out, const wchar_t* text)
@@ -261,8 +285,7 @@ long QWCOMTypeConverter::CharacterToVariant(VARIANT* out, unsigned char value)
 {
     if (!out)
         return QWCOM_E_NULLARG;
-    write_value(out, VT_UI1, value);
-    return 0;
+    return write_value(out, VT_UI1, value);
 }
 
 // ---- decimals
@@ -309,25 +332,23 @@ long QWCOMTypeConverter::DecimalToVariant(VARIANT* out, QWIDecimal* value)
     double d = 0.0;
     if (const long status = DecimalToDouble(&d, value); status != 0)
         return status;
-    if (V_VT(out) == (VT_R8 | VT_BYREF)) {
-        *V_R8REF(out) = d;
-        return 0;
-    }
+    // A reference to a double takes the double itself.
+    if (V_VT(out) == (VT_R8 | VT_BYREF))
+        return V_R8REF(out) ? (*V_R8REF(out) = d, 0) : QWCOM_E_NULLARG;
+    VARIANT* plain = nullptr;
+    if (const long status = write_target(out, VT_DECIMAL, &plain); status != 0)
+        return status;
     DECIMAL dec;
     // A double outside the DECIMAL range (or not a number) is refused with the failure of the
     // conversion, the VARIANT untouched.
     if (const HRESULT hr = VarDecFromR8(d, &dec); FAILED(hr))
         return hr;
-    if (V_VT(out) & VT_BYREF) {
-        DECIMAL* target = V_DECIMALREF(out);
-        VariantClear(out);
-        *target = dec;
-        V_DECIMALREF(out) = target;
-        V_VT(out) = VT_DECIMAL | VT_BYREF;
+    if (!plain) {
+        *V_DECIMALREF(out) = dec;
     } else {
-        VariantClear(out);
-        V_DECIMAL(out) = dec;  // overlaps the type word, which is set after it
-        V_VT(out) = VT_DECIMAL;
+        VariantClear(plain);
+        V_DECIMAL(plain) = dec;  // overlaps the type word, which is set after it
+        V_VT(plain) = VT_DECIMAL;
     }
     return 0;
 }
@@ -520,8 +541,7 @@ long QWCOMTypeConverter::VariantToDateTime(QWIDateTime** out, const VARIANT& v)
         DATE d = 0.0;                                                                                             \
         if (const long status = Plain(&d, value); status != 0)                                                    \
             return status;                                                                                        \
-        write_value(out, VT_DATE, d);                                                                             \
-        return 0;                                                                                                 \
+        return write_value(out, VT_DATE, d);                                                                      \
     }
 QW_DATE_TO_VARIANT(DateToVariant, DateToDATE, QWIDate)
 QW_DATE_TO_VARIANT(TimeToVariant, TimeToDATE, QWITime)
@@ -568,8 +588,7 @@ long QWCOMTypeConverter::BooleanToVariant(VARIANT* out, long value)
         return QWCOM_E_NULLARG;
     VARIANT_BOOL b = 0;
     BooleanToVariantBool(&b, value);
-    write_value(out, VT_BOOL, b);
-    return 0;
+    return write_value(out, VT_BOOL, b);
 }
 
 }  // namespace qw::webgrid

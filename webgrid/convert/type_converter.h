@@ -2,7 +2,9 @@
 // and the component values of the runtime (strings, decimals, dates, times, date-times, and the
 // numbers and 32-bit boolean of the typed accessors). Every operation takes its destination
 // first and answers a status: 0, a QWCOM_E_* code, E_FAIL, a failure of the component value API,
-// or the failure of VariantChangeType unchanged.
+// or the failure of VariantChangeType unchanged. A writer into a by-reference VARIANT stores only
+// through a reference of its own type (or into the VARIANT a reference to a VARIANT designates,
+// as into a plain one) and refuses any other with DISP_E_TYPEMISMATCH, writing nothing.
 #ifndef QW_WEBGRID_CONVERT_TYPE_CONVERTER_H
 #define QW_WEBGRID_CONVERT_TYPE_CONVERTER_H
 

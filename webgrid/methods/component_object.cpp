@@ -22,6 +22,7 @@ struct ComponentObject {
     QWISession* session;
     QWIInstance* instance;
     IUnknown* object_control;
+    DWORD thread;  // the thread whose session row counts this object; 0 when none does
 };
 
 template <class T>
@@ -35,10 +36,13 @@ void release(T*& p)
 void destroy(ComponentObject* o)
 {
     release(o->instance);
-    if (o->session) {
+    // The use of the row that counted this object goes first, wherever the last Release happens:
+    // once the row no longer counts it, no creation can hand the session on while this object
+    // gives up its reference.
+    // When the factory mutex could not be had, the row still counts this object and names its
+    // session: the reference is kept, so that the session outlives the row's use of it.
+    if (!o->thread || DropSessionUse(o->thread) != QWCOM_E_MUTEXWAIT)
         release(o->session);
-        DropSessionUse(GetCurrentThreadId());
-    }
     release(o->type_info);
     if (o->object_control)
         DestroyObjectControl(o->object_control);
@@ -300,7 +304,7 @@ long CreateComponentObject(QWISession* session, QWIInstance* instance, IUnknown*
     if (!out)
         return QWCOM_E_NULLARG;
     *out = nullptr;
-    auto* o = new (std::nothrow) ComponentObject{interface_table(), 0, nullptr, nullptr, nullptr, nullptr};
+    auto* o = new (std::nothrow) ComponentObject{interface_table(), 0, nullptr, nullptr, nullptr, nullptr, 0};
     if (!o)
         return E_OUTOFMEMORY;
     long status = 0;
@@ -315,14 +319,20 @@ long CreateComponentObject(QWISession* session, QWIInstance* instance, IUnknown*
         if (list)
             list->Release();
         // A full table is no failure: this object keeps a session no other object shares.
-        if (status >= 0 && RegisterSession(thread, o->session) < 0) {
-            release(o->session);
-            status = QWCOM_E_REGISTERSESSION;
+        if (status >= 0) {
+            const HRESULT registered = RegisterSession(thread, o->session);
+            if (registered < 0) {
+                release(o->session);
+                status = QWCOM_E_REGISTERSESSION;
+            } else if (registered == S_OK) {
+                o->thread = thread;
+            }
         }
     } else if (AddSessionUse(thread) < 0) {
         status = QWCOM_E_SESSIONUSE;
     } else {
         o->session = session;
+        o->thread = thread;
         session->AddRef();
     }
     if (status >= 0 && !instance) {

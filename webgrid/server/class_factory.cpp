@@ -33,25 +33,7 @@ struct QWCOMCF : public IClassFactory {
 
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override
     {
-        if (out)
-            *out = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        if (!out)
-            return E_POINTER;
-        FactoryMutex guard;
-        QWISession* session = nullptr;
-        FindSession(GetCurrentThreadId(), &session);
-        if (!entry->create)
-            return E_FAIL;
-        IUnknown* object = nullptr;
-        const long status = entry->create(session, nullptr, &object, entry);
-        if (status < 0)
-            return status;
-        object->AddRef();
-        const HRESULT hr = object->QueryInterface(iid, out);
-        object->Release();
-        return hr;
+        return QWCOMCreateInstance(entry, outer, iid, out);
     }
 
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override
@@ -66,6 +48,31 @@ struct QWCOMCF : public IClassFactory {
     int IsClass(CLSID id) const { return IsEqualCLSID(id, clsid) ? 1 : 0; }
 };
 
+HRESULT QWCOMCreateInstance(QWCOMClassInfo* entry, IUnknown* outer, REFIID iid, void** out, DWORD wait)
+{
+    if (out)
+        *out = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    if (!out)
+        return E_POINTER;
+    FactoryMutex guard(wait);
+    if (!guard.held())
+        return E_FAIL;
+    QWISession* session = nullptr;
+    FindSession(GetCurrentThreadId(), &session);
+    if (!entry || !entry->create)
+        return E_FAIL;
+    IUnknown* object = nullptr;
+    const long status = entry->create(session, nullptr, &object, entry);
+    if (status < 0)
+        return status;
+    object->AddRef();
+    const HRESULT hr = object->QueryInterface(iid, out);
+    object->Release();
+    return hr;
+}
+
 HRESULT QWCOMGetClassObject(QWCOMServerInfo* server, REFCLSID clsid, REFIID iid, void** out)
 {
     if (!out)
@@ -76,12 +83,14 @@ HRESULT QWCOMGetClassObject(QWCOMServerInfo* server, REFCLSID clsid, REFIID iid,
     {
         FactoryMutex guard;
         QWCOMClassInfo* entry = nullptr;
-        for (long i = 0; server && i < server->class_count; ++i)
+        for (long i = 0; guard.held() && server && i < server->class_count; ++i)
             if (IsEqualCLSID(*server->classes[i].clsid, clsid)) {
                 entry = &server->classes[i];
                 break;
             }
-        if (!entry) {
+        if (!guard.held()) {
+            hr = E_FAIL;
+        } else if (!entry) {
             hr = CLASS_E_CLASSNOTAVAILABLE;
         } else if (entry->factory) {
             factory = entry->factory;

@@ -3,6 +3,10 @@
 // here), start-up installs a transaction, a security and a logging service into the runtime, so
 // that the script's transaction, security and logging functions reach the server, and teardown
 // puts back the services installed before. The server's entries are found by name at each use.
+//
+// The services are process-wide, but the server's object context belongs to the object that is
+// running, on the thread that runs it: every operation asks for the context of the calling thread
+// and releases it afterwards.
 #include <stdlib.h>
 
 #include <new>
@@ -27,6 +31,14 @@ struct ObjectContext : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE IsCallerInRole(BSTR role, BOOL* in_role) = 0;
 };
 
+// COM+'s context state: the vote of the current object on its transaction.
+struct ContextState : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetDeactivateOnReturn(VARIANT_BOOL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDeactivateOnReturn(VARIANT_BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetMyTransactionVote(long vote) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetMyTransactionVote(long* vote) = 0;
+};
+
 // The COM call context's security face.
 struct ServerSecurity : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE QueryBlanket(DWORD*, DWORD*, OLECHAR**, DWORD*, DWORD*, void**, DWORD*) = 0;
@@ -40,7 +52,9 @@ namespace {
 constexpr const char* kServerLibraries[] = {"mtxex.dll", "comsvcs.dll"};
 constexpr const char* kEventSource = "QW UserObject";
 constexpr long kCOMTransactionServer = 2;
+constexpr long kVoteAbort = 1;  // TxAbort
 const IID kServerSecurity = {0x0000013E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID kContextState = {0x3C05E54B, 0xA42A, 0x11D2, {0xAF, 0xC4, 0x00, 0xC0, 0x4F, 0x8E, 0xE1, 0xC4}};
 
 template <class F>
 F entry(const char* module, const char* name)
@@ -57,7 +71,7 @@ HMODULE server_library()
     return nullptr;
 }
 
-// The object context the server gives this component, a counted reference, or null.
+// The object context the server gives the calling thread, a counted reference, or null.
 ObjectContext* FindObjectContext()
 {
     HMODULE m = server_library();
@@ -69,6 +83,24 @@ ObjectContext* FindObjectContext()
     if (!get || get(&context) != 0)
         return nullptr;
     return context;
+}
+
+// The answer of `ask` on the calling thread's object context, or `none` without one.
+template <class Ask>
+long with_object_context(long none, Ask ask)
+{
+    ObjectContext* context = FindObjectContext();
+    if (!context)
+        return none;
+    const long answer = ask(context);
+    context->Release();
+    return answer;
+}
+
+// A vote answers 1 only when the context took it.
+long vote(HRESULT (STDMETHODCALLTYPE ObjectContext::*call)())
+{
+    return with_object_context(0, [&](ObjectContext* c) { return SUCCEEDED((c->*call)()) ? 1L : 0L; });
 }
 
 // The call context of the current COM call, or null.
@@ -84,42 +116,41 @@ ServerSecurity* call_context()
 
 class CQWX_MtsTransaction final : public TransactionContextService {
 public:
-    CQWX_MtsTransaction() : context_(FindObjectContext()) {}
     long __stdcall server_code() override { return kCOMTransactionServer; }
     long __stdcall second() override { return 0; }
-    void __stdcall destroy(long) override
+    void __stdcall destroy(long) override { delete this; }
+    long __stdcall SetComplete() override { return vote(&ObjectContext::SetComplete); }
+    long __stdcall SetAbort() override { return vote(&ObjectContext::SetAbort); }
+    long __stdcall EnableCommit() override { return vote(&ObjectContext::EnableCommit); }
+    long __stdcall DisableCommit() override { return vote(&ObjectContext::DisableCommit); }
+    long __stdcall IsInTransaction() override
     {
-        if (context_)
-            context_->Release();
-        delete this;
+        return with_object_context(0, [](ObjectContext* c) { return static_cast<long>(c->IsInTransaction()); });
     }
-    long __stdcall SetComplete() override { return context_ ? (context_->SetComplete(), 1) : 0; }
-    long __stdcall SetAbort() override { return context_ ? (context_->SetAbort(), 1) : 0; }
-    long __stdcall EnableCommit() override { return context_ ? (context_->EnableCommit(), 1) : 0; }
-    long __stdcall DisableCommit() override { return context_ ? (context_->DisableCommit(), 1) : 0; }
-    long __stdcall IsInTransaction() override { return context_ ? context_->IsInTransaction() : 0; }
-    // Always 1, without asking the context, as the server's own components answer.
-    long __stdcall IsTransactionAborted() override { return 1; }
-
-private:
-    ObjectContext* context_;
+    // The context state's vote, where the server gives one: 1 for an abort, else 0.
+    long __stdcall IsTransactionAborted() override
+    {
+        return with_object_context(0, [](ObjectContext* c) {
+            ContextState* state = nullptr;
+            if (FAILED(c->QueryInterface(kContextState, reinterpret_cast<void**>(&state))) || !state)
+                return 0L;
+            long v = 0;
+            const bool aborted = SUCCEEDED(state->GetMyTransactionVote(&v)) && v == kVoteAbort;
+            state->Release();
+            return aborted ? 1L : 0L;
+        });
+    }
 };
 
 // The security service's slots as the runtime's host contract orders them.
 class CQWX_MtsSecurityService final : public ContextService {
 public:
-    CQWX_MtsSecurityService() : context_(FindObjectContext()) {}
     long __stdcall server_code() override { return kCOMTransactionServer; }
     long __stdcall second() override { return 0; }
-    void __stdcall destroy(long) override
-    {
-        if (context_)
-            context_->Release();
-        delete this;
-    }
+    void __stdcall destroy(long) override { delete this; }
     virtual long __stdcall IsCallerInRole(const char* role)
     {
-        if (!role || !context_)
+        if (!role)
             return 0;
         const size_t n = mbstowcs(nullptr, role, 0);
         if (n == static_cast<size_t>(-1))
@@ -128,15 +159,20 @@ public:
         if (!name)
             return 0;
         mbstowcs(name, role, n + 1);
-        BOOL in_role = FALSE;
-        const HRESULT hr = context_->IsCallerInRole(name, &in_role);
+        const long answer = with_object_context(0, [&](ObjectContext* c) {
+            BOOL in_role = FALSE;
+            return SUCCEEDED(c->IsCallerInRole(name, &in_role)) ? static_cast<long>(in_role) : 0L;
+        });
         SysFreeString(name);
-        return SUCCEEDED(hr) ? in_role : 0;
+        return answer;
     }
     virtual long __stdcall ImpersonateClient() { return with_call_context(kImpersonate); }
     virtual long __stdcall RevertToSelf() { return with_call_context(kRevert); }
     virtual long __stdcall IsImpersonating() { return with_call_context(kIsImpersonating); }
-    virtual long __stdcall IsSecurityEnabled() { return context_ ? context_->IsSecurityEnabled() : 0; }
+    virtual long __stdcall IsSecurityEnabled()
+    {
+        return with_object_context(0, [](ObjectContext* c) { return static_cast<long>(c->IsSecurityEnabled()); });
+    }
     virtual long __stdcall CreateObjectInstance(void*, void*, void*) { return 0; }
     virtual long __stdcall Lookup(void*, void*, void*) { return -1; }
 
@@ -162,7 +198,6 @@ private:
         c->Release();
         return answer;
     }
-    ObjectContext* context_;
 };
 
 class CQWX_MtsLoggingService final : public LoggingContextService {

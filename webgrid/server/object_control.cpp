@@ -28,8 +28,9 @@ constexpr unsigned long kNoClassMask = 0xC000;
 struct QWCOM_MTSOBJECTCONTROL : public ObjectControlFace {
     IUnknown* owner;
     QWISession* session;
+    DWORD wait;  // for the event mutex
 
-    QWCOM_MTSOBJECTCONTROL(IUnknown* o, QWISession* s) : owner(o), session(s) {}
+    QWCOM_MTSOBJECTCONTROL(IUnknown* o, QWISession* s, DWORD w) : owner(o), session(s), wait(w) {}
     virtual ~QWCOM_MTSOBJECTCONTROL() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
@@ -39,21 +40,26 @@ struct QWCOM_MTSOBJECTCONTROL : public ObjectControlFace {
     ULONG STDMETHODCALLTYPE AddRef() override { return owner ? owner->AddRef() : 0; }
     ULONG STDMETHODCALLTYPE Release() override { return owner ? owner->Release() : 0; }
 
+    // An event whose wait for the event mutex ran out does not run: Activate fails, and the
+    // object is not pooled.
     HRESULT STDMETHODCALLTYPE Activate() override
     {
-        QWCOMLock lock;
+        QWCOMLock lock(wait);
+        if (!lock.held())
+            return E_FAIL;
         QWCOMFireComponentEvent(this, 0);
         return S_OK;
     }
     void STDMETHODCALLTYPE Deactivate() override
     {
-        QWCOMLock lock;
-        QWCOMFireComponentEvent(this, 1);
+        QWCOMLock lock(wait);
+        if (lock.held())
+            QWCOMFireComponentEvent(this, 1);
     }
     BOOL STDMETHODCALLTYPE CanBePooled() override
     {
-        QWCOMLock lock;
-        return QWCOMFireComponentEvent(this, 2);
+        QWCOMLock lock(wait);
+        return lock.held() ? QWCOMFireComponentEvent(this, 2) : FALSE;
     }
 
     static long QWCOMFireComponentEvent(QWCOM_MTSOBJECTCONTROL* control, long kind);
@@ -102,9 +108,9 @@ long QWCOM_MTSOBJECTCONTROL::QWCOMFireComponentEvent(QWCOM_MTSOBJECTCONTROL* con
 
 }  // namespace
 
-IUnknown* CreateObjectControl(IUnknown* owner, QWISession* session)
+IUnknown* CreateObjectControl(IUnknown* owner, QWISession* session, DWORD wait)
 {
-    return new (std::nothrow) QWCOM_MTSOBJECTCONTROL(owner, session);
+    return new (std::nothrow) QWCOM_MTSOBJECTCONTROL(owner, session, wait);
 }
 
 void DestroyObjectControl(IUnknown* control) { delete static_cast<QWCOM_MTSOBJECTCONTROL*>(control); }

@@ -83,19 +83,29 @@ std::string typelib_file(const QWCOMServerInfo* s)
     return folder + stem + ".tlb";
 }
 
-long remove(const std::string& key) { return RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str()); }
+// A key that is already gone counts as removed.
+long remove(const std::string& key)
+{
+    const long r = RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str());
+    return r == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : r;
+}
 
 }  // namespace
 
+// Registration stops at the first write that fails and answers its code as an HRESULT; the rows
+// written before it stay, for an unregistration to remove.
 HRESULT QWCOMRegisterServer(QWCOMServerInfo* s)
 {
     if (!s)
         return E_FAIL;
-    long last = ERROR_SUCCESS;
+    long failed = ERROR_SUCCESS;
     auto write = [&](std::string key, const char* name, std::string data) {
+        if (failed != ERROR_SUCCESS)
+            return;
         QWCOMRegEntry e{nullptr, std::move(key), name, std::move(data)};
-        last = QWCOMWriteRegValue(e);
+        failed = QWCOMWriteRegValue(e);
     };
+    auto result = [&]() { return failed == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(failed); };
     std::string clsid, appid, libid;
     const std::string module = s->module_file ? s->module_file : "";
     for (long i = 0; i < s->class_count; ++i) {
@@ -107,6 +117,8 @@ HRESULT QWCOMRegisterServer(QWCOMServerInfo* s)
         write(base, "", c.progid);
         write(server, "", module);
         write(server, "ThreadingModel", threading(s->threading_model));
+        if (failed != ERROR_SUCCESS)
+            return result();
         if (!guid_text(s->appid, appid))
             return E_FAIL;
         write(base, "AppID", appid);
@@ -123,6 +135,8 @@ HRESULT QWCOMRegisterServer(QWCOMServerInfo* s)
         write(std::string(c.vi_progid) + "\\CLSID", "", clsid);
         write(std::string(c.vi_progid) + "\\CurVer", "", c.version);
     }
+    if (failed != ERROR_SUCCESS)
+        return result();
     if (!guid_text(s->libid, libid))
         return E_FAIL;
     const std::string version = version_text(s);
@@ -136,6 +150,8 @@ HRESULT QWCOMRegisterServer(QWCOMServerInfo* s)
     write(lib + "\\" + version + "\\FLAGS", "", "0");
     write(lib + "\\" + version + "\\HELPDIR", "", folder);
     write(lib + "\\" + version + "\\0\\WIN32", "", typelib_file(s));
+    if (failed != ERROR_SUCCESS)
+        return result();
     if (!guid_text(s->appid, appid))
         return E_FAIL;
     write("AppID\\" + appid, "", std::string(kAppIdPrefix) + s->base_name + ".dll");
@@ -154,9 +170,11 @@ HRESULT QWCOMRegisterServer(QWCOMServerInfo* s)
             write(key + "\\TypeLib", "Version", version);
         }
     }
-    return last;
+    return result();
 }
 
+// Unregistration stops at the first removal that fails (other than those whose failure is
+// ignored) and answers its code as an HRESULT.
 HRESULT QWCOMUnregisterServer(QWCOMServerInfo* s)
 {
     if (!s)
@@ -178,21 +196,21 @@ HRESULT QWCOMUnregisterServer(QWCOMServerInfo* s)
     remove("AppID\\" + appid + "\\QWLibrarySearchPath");
     remove("AppID\\" + appid + "\\QWLibraryDirectory");
     if (long r = remove("AppID\\" + appid))
-        return r;
+        return HRESULT_FROM_WIN32(r);
     if (!guid_text(s->libid, libid))
         return E_FAIL;
     const std::string lib = "TypeLib\\" + libid + "\\" + version_text(s);
     for (const std::string& key :
          {lib + "\\0\\Win32", lib + "\\0", lib + "\\FLAGS", lib + "\\HELPDIR", lib, "TypeLib\\" + libid})
         if (long r = remove(key))
-            return r;
+            return HRESULT_FROM_WIN32(r);
     for (long i = 0; i < s->class_count; ++i) {
         const QWCOMClassInfo& c = s->classes[i];
         if (!guid_text(c.clsid, clsid))
             return E_FAIL;
         const std::string base = "CLSID\\" + clsid;
         if (long r = remove(base + "\\" + server_key(s->server_kind)))
-            return r;
+            return HRESULT_FROM_WIN32(r);
         remove(base + "\\QWLibrarySearchPath");
         std::vector<std::string> keys = {base + "\\ProgID", base + "\\VersionIndependentProgID"};
         if (automation(c))
@@ -203,7 +221,7 @@ HRESULT QWCOMUnregisterServer(QWCOMServerInfo* s)
             keys.push_back(k);
         for (const std::string& k : keys)
             if (long r = remove(k))
-                return r;
+                return HRESULT_FROM_WIN32(r);
     }
     return S_OK;
 }

@@ -61,47 +61,62 @@ struct QWCOMServerInfo {
 };
 
 // The component class's identities.
-extern const GUID kLibId;
-extern const GUID kAppId;
-extern const CLSID kClsid;
-extern const IID kInterfaceId;
-extern const IID kInstanceId;       // the component's script instance, asked of the object
-extern const IID kObjectControlId;  // the transaction server's object control
+inline const GUID kLibId = {0x9EDE9370, 0xD7D7, 0x11D5, {0xA2, 0x1D, 0x00, 0xC0, 0x4F, 0x60, 0xFA, 0x75}};
+inline const GUID kAppId = {0x9EDE936F, 0xD7D7, 0x11D5, {0xA2, 0x1D, 0x00, 0xC0, 0x4F, 0x60, 0xFA, 0x75}};
+inline const CLSID kClsid = {0x9EDE9371, 0xD7D7, 0x11D5, {0xA2, 0x1D, 0x00, 0xC0, 0x4F, 0x60, 0xFA, 0x75}};
+inline const IID kInterfaceId = {0x9EDE9372, 0xD7D7, 0x11D5, {0xA2, 0x1D, 0x00, 0xC0, 0x4F, 0x60, 0xFA, 0x75}};
+// the component's script instance, asked of the object
+inline const IID kInstanceId = {0x3D326056, 0x5AB3, 0x11D1, {0x92, 0x81, 0x00, 0xA0, 0x24, 0x77, 0x12, 0xF1}};
+// the transaction server's object control
+inline const IID kObjectControlId = {0x51372AEC, 0xCAE7, 0x11CF, {0xBE, 0x81, 0x00, 0xAA, 0x00, 0xA2, 0xFA, 0x25}};
 
 // The server record of this library (its file fields point at the module file name).
 QWCOMServerInfo* server_info();
 
 // ---- module state
 const char* module_file_name();
+void QWCOMReadModuleFileName(HINSTANCE module);
 void QWCOMLockModule();
 void QWCOMUnlockModule();
 long module_lock_count();
-// The factory mutex (factory lookup, object creation, session registration), 30000 ms at most.
+// How long a guard waits for its mutex.
+constexpr DWORD kMutexWait = 30000;
+// The factory mutex (factory lookup, object creation, session registration), waited for at most
+// `wait` ms. held() is false when the wait ran out: the caller then does nothing that needs the
+// mutex. A module whose mutex could not be made at attach goes on without it (held() true).
 class FactoryMutex {
 public:
-    FactoryMutex();
+    explicit FactoryMutex(DWORD wait = kMutexWait);
     ~FactoryMutex();
     FactoryMutex(const FactoryMutex&) = delete;
     FactoryMutex& operator=(const FactoryMutex&) = delete;
+    bool held() const { return held_ || missing_; }
 
 private:
     bool held_;
+    bool missing_;
 };
-// While it exists, the event mutex is held (skipped when the mutex does not exist).
+// While it exists, the event mutex is held (skipped when the mutex does not exist); held() as
+// the factory mutex's.
 class QWCOMLock {
 public:
-    QWCOMLock();
+    explicit QWCOMLock(DWORD wait = kMutexWait);
     ~QWCOMLock();
     QWCOMLock(const QWCOMLock&) = delete;
     QWCOMLock& operator=(const QWCOMLock&) = delete;
+    bool held() const { return held_ || missing_; }
 
 private:
     bool held_;
+    bool missing_;
 };
+// What a guarded table operation answers when the wait for the factory mutex ran out.
+constexpr HRESULT QWCOM_E_MUTEXWAIT = HRESULT_FROM_WIN32(WAIT_TIMEOUT);
 void QWCOMStartup();
 void QWCOMShutdown();
 
-// ---- thread sessions: 256 rows {thread id, session, use count}
+// ---- thread sessions: 256 rows {thread id, session, use count}; a use is added and dropped
+//      under the factory mutex, and a row whose count falls to 0 is emptied
 constexpr size_t kThreadRows = 256;
 HRESULT FindSession(DWORD thread, QWISession** out);
 HRESULT RegisterSession(DWORD thread, QWISession* session);
@@ -112,6 +127,9 @@ void ClearThreadSessions();
 
 // ---- class factory
 HRESULT QWCOMGetClassObject(QWCOMServerInfo* server, REFCLSID clsid, REFIID iid, void** out);
+// The factory's CreateInstance for a class entry, waiting at most `wait` ms for the factory mutex.
+HRESULT QWCOMCreateInstance(QWCOMClassInfo* entry, IUnknown* outer, REFIID iid, void** out,
+                            DWORD wait = kMutexWait);
 HRESULT QWCOMFindClassByName(QWCOMServerInfo* server, const char* name, QWCOMClassInfo** out);
 
 // ---- registration and the type library
@@ -133,7 +151,7 @@ void QWCOMUninstallServices();
 // ---- the transaction server's object control of a component object (no reference taken on
 //      the owner or the session; destroyed with the owner, never through Release, which is the
 //      owner's)
-IUnknown* CreateObjectControl(IUnknown* owner, QWISession* session);
+IUnknown* CreateObjectControl(IUnknown* owner, QWISession* session, DWORD wait = kMutexWait);
 void DestroyObjectControl(IUnknown* control);
 
 // ---- the component object
