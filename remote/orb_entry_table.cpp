@@ -128,6 +128,12 @@ long GetOrbTable(ZOR_ORB_TABLE** table, long by_name)
     // (no library) leaves no table behind, and the next call tries again.
     std::lock_guard<std::mutex> hold(qw::remote::g_table_lock);
     if (!g_table) {
+        // The static entries are delay imports: a call through one whose library cannot be loaded
+        // raises the loader's exception, which nothing here could catch. The library is loaded
+        // first (by full path, as the delay-load notification takes it), and without it there is
+        // no table.
+        if (!by_name && !os_open_companion(qw::remote::kOrbLibrary))
+            return E_FAIL;
         auto* made = static_cast<ZOR_ORB_TABLE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ZOR_ORB_TABLE)));
         if (!made)
             return E_FAIL;

@@ -184,6 +184,9 @@ private:
     NpipeConnection* waiting_ = nullptr;  // counted
     volatile long listening_ = 0;
     volatile long instances_ = 0;
+    // Accepts handing an instance to the sink now: counted with the decision that the instance is
+    // the listener's, so that a stop can wait until none uses the sink any more.
+    volatile long accepting_ = 0;
     long last_error_ = 0;
     long last_code_ = 0;
     CRITICAL_SECTION lock_;
@@ -699,18 +702,27 @@ bool NpipeListener::NextInstance(bool first)
     return true;
 }
 
+// The listener whose sink this thread is in (a stop from there does not wait for itself).
+thread_local const NpipeListener* t_accepting = nullptr;
+
 bool NpipeListener::Accepted(NpipeConnection* instance)
 {
     EnterCriticalSection(&lock_);
     const bool mine = waiting_ == instance && listening_;
-    if (mine)
+    if (mine) {
         waiting_ = nullptr;
+        InterlockedIncrement(&accepting_);
+    }
     LeaveCriticalSection(&lock_);
     if (!mine)
         return false;
     // The reference of the waiting slot goes with the instance to its connection.
     NextInstance(false);
+    const NpipeListener* outer = t_accepting;
+    t_accepting = this;
     const bool taken = sink_ && sink_->Accept(instance);
+    t_accepting = outer;
+    InterlockedDecrement(&accepting_);
     instance->Release();
     return taken;
 }
@@ -739,6 +751,11 @@ long NpipeListener::StopListening()
         waiting->StopWaiting();
         waiting->Release();
     }
+    // An accept under way still calls the sink, which the owner may free once this returns: it is
+    // waited for, holding no lock (the sink may take its own), except the one this thread runs.
+    const long own = t_accepting == this ? 1 : 0;
+    while (accepting_ > own)
+        Sleep(1);
     return 0;
 }
 

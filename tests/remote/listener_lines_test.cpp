@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -277,5 +278,114 @@ TEST_P(PipeLines, AnInstanceThatCannotReadAsItsClientRefusesTheLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PipeLines, testing::Values("NamedPipes"));
+
+// A sink of the pipe driver's own listener whose Accept waits for the test's event (or not at
+// all) and refuses the line; it counts the accepts that ran while its owner thought it free.
+class HeldSink : public SMI_ACCEPT_SINK {
+public:
+    explicit HeldSink(bool hold) : SMI_ACCEPT_SINK(nullptr), release_(CreateEventA(nullptr, TRUE, !hold, nullptr)) {}
+    ~HeldSink() override { CloseHandle(release_); }
+    int Accept(SMI_CONNECTION_TRANSPORT*) override
+    {
+        if (!in_use)
+            InterlockedIncrement(&late);
+        InterlockedIncrement(&entered);
+        WaitForSingleObject(release_, 10000);
+        if (!in_use)
+            InterlockedIncrement(&late);
+        InterlockedIncrement(&returned);
+        return 0;
+    }
+    void Release() { SetEvent(release_); }
+
+    volatile long in_use = 1;  // cleared by the owner once the listener stopped
+    volatile long entered = 0, returned = 0, late = 0;
+
+private:
+    HANDLE release_;
+};
+
+struct PipeListener {
+    explicit PipeListener(SMI_ACCEPT_SINK* sink, const std::string& name)
+    {
+        manager()->CreateListener(&owner);
+        transport = GetListener_NPdriv(owner);
+        transport->SetAcceptSink(sink);
+        const SMI_ADDRESS address = {sizeof(SMI_ADDRESS), nullptr, name.c_str()};
+        transport->Listen(&address);
+    }
+    ~PipeListener()
+    {
+        transport->Release();
+        manager()->RemoveListener(owner);
+    }
+    SMI_LISTENER* owner = nullptr;
+    SMI_LISTENER_TRANSPORT* transport = nullptr;
+};
+
+HANDLE open_pipe(const std::string& name)
+{
+    const std::string path = "\\\\.\\PIPE\\" + name;
+    for (int i = 0; i < 200; ++i) {
+        HANDLE pipe = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (pipe != INVALID_HANDLE_VALUE)
+            return pipe;
+        WaitNamedPipeA(path.c_str(), 50);
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+DWORD WINAPI stop_listening(void* listener)
+{
+    static_cast<SMI_LISTENER_TRANSPORT*>(listener)->StopListening();
+    return 0;
+}
+
+// StopListening returns only once an accept under way has left the sink; the owner may then free
+// it. A stop from within the sink's own Accept does not wait for itself.
+TEST(SmiNamedPipes, StoppingWaitsForTheAcceptUnderWay)
+{
+    const std::string name = "qwstop" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
+    HeldSink sink(true);
+    {
+        PipeListener listener(&sink, name);
+        HANDLE client = open_pipe(name);
+        ASSERT_NE(INVALID_HANDLE_VALUE, client);
+        for (int i = 0; i < 500 && !sink.entered; ++i)
+            Sleep(10);
+        ASSERT_EQ(1, sink.entered);
+        HANDLE stopper = CreateThread(nullptr, 0, stop_listening, listener.transport, 0, nullptr);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(stopper, 300)) << "returned with the sink in use";
+        sink.Release();
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(stopper, 5000));
+        EXPECT_EQ(1, sink.returned);
+        CloseHandle(stopper);
+        CloseHandle(client);
+        EXPECT_EQ(0, listener.transport->StopListening()) << "a second stop returns at once";
+    }
+
+    // 200 rounds, a client connecting at each stop: no accept runs after its stop returned.
+    std::vector<HeldSink*> sinks;
+    for (int round = 0; round < 200; ++round) {
+        auto* round_sink = new HeldSink(false);
+        sinks.push_back(round_sink);
+        const std::string round_name = name + "_" + std::to_string(round);
+        PipeListener listener(round_sink, round_name);
+        HANDLE client = open_pipe(round_name);
+        listener.transport->StopListening();
+        round_sink->in_use = 0;
+        if (client != INVALID_HANDLE_VALUE)
+            CloseHandle(client);
+    }
+    Sleep(200);
+    long late = 0;
+    for (HeldSink* s : sinks) {
+        late += s->late;
+        delete s;
+    }
+    EXPECT_EQ(0, late);
+    // Every instance of the last round ended with its pipe.
+    EXPECT_FALSE(WaitNamedPipeA(("\\\\.\\PIPE\\" + name + "_199").c_str(), 100));
+}
 
 }  // namespace

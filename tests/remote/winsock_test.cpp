@@ -343,6 +343,29 @@ TEST(SmiWinsock, APooledListenerServesItsLinesFromPollThreads)
     }
 }
 
+// A pooled line whose peer closes without the handshake is told once that it was lost and leaves
+// the pool; the pool goes on serving the others.
+TEST(SmiWinsock, APooledLineWhosePeerClosesIsLostOnce)
+{
+    EchoService service;
+    std::string port;
+    SMI_LISTENER* listener = echo_listener("1", &port);
+    ASSERT_FALSE(port.empty());
+    SMI_CONNECTION* client = echo_client(port);
+    EXPECT_EQ(2, echo(client, 1));
+    const long lost = Echo::lost;
+    SOCKET raw = raw_peer(port);
+    EXPECT_TRUE(eventually([&] { return listener->ConnectionCount() == 2; }));
+    closesocket(raw);
+    EXPECT_TRUE(eventually([&] { return listener->ConnectionCount() == 1; })) << listener->ConnectionCount();
+    Sleep(200);
+    EXPECT_EQ(lost + 1, Echo::lost);
+    EXPECT_EQ(4, echo(client, 2));
+    client->Disconnect();
+    client->Release();
+    stop(listener);
+}
+
 // Lines still in the pool when the listener stops are read on threads of their own: the clients
 // are served on, as they are without pooling.
 TEST(SmiWinsock, APooledListenerThatStopsKeepsServingItsClients)
