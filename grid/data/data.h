@@ -433,6 +433,12 @@ long rfSetTransWorker(RF_INSTANCE* grid, struct DBI_SESSION* session);
 long rfResetTransWorker(RF_INSTANCE* grid);
 /* Sets one of the eight settings of the grid's own transaction (a copy; null clears it). */
 long rfSetDBSettingWorker(RF_INSTANCE* grid, int setting, const char* text);
+/* The connection of one call that needs the database (the SQL save's date literals): the
+ * application's session, else the one the grid holds open, else the grid's own settings connected
+ * now (*opened 1; a refusal is reported as for a retrieve); null when the grid has no settings.
+ * rfCallSessionEnd closes what the call opened. */
+struct DBI_SESSION* rfCallSessionBegin(RF_INSTANCE* grid, int* opened);
+void rfCallSessionEnd(RF_INSTANCE* grid, struct DBI_SESSION* session, int opened);
 /* Frees the written rows of the delete buffer and the kept originals, clears the new, modified and
  * key-changed bits; 0. */
 long rfResetUpdateFlags(RF_INSTANCE* grid);

@@ -568,7 +568,7 @@ int rfQueryAcceptText(RF_INSTANCE* g, char* text, RF_GOB* object, int32_t row, i
     long changed = 0;
     if (!(g->state_flags & RF_STATE_ITEM_CHANGING) && rfNotifyWanted(g, RFN_ITEMCHANGE)) {
         g->event_args[0] = static_cast<uint32_t>(row + 1);
-        g->event_args[1] = reinterpret_cast<uint32_t>(object->vm_object);
+        g->event_args[1] = reinterpret_cast<uint32_t>(object ? object->vm_object : nullptr);
         g->event_args[2] = reinterpret_cast<uint32_t>(text);
         g->state_flags |= RF_STATE_ITEM_CHANGING;
         changed = rfNotifyAfterEvent(g, RFN_ITEMCHANGE);

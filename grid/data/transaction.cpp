@@ -232,6 +232,31 @@ RF_TRANSACTION* rfTransReady(RF_INSTANCE* g, RF_TRANSACTION* t)
     return rfTransConnect(g, t);
 }
 
+DBI_SESSION* rfCallSessionBegin(RF_INSTANCE* g, int* opened)
+{
+    *opened = 0;
+    RF_DEFINITION* def = g->definition;
+    if (def->app_session)
+        return def->app_session;
+    if (def->own_session)
+        return def->own_session;
+    bool settings = false;
+    for (const char* setting : def->db_settings)
+        settings = settings || setting;
+    RF_TRANSACTION t;
+    if (!settings || !rfTransReady(g, &t))
+        return nullptr;
+    *opened = t.own;
+    return t.session;
+}
+
+void rfCallSessionEnd(RF_INSTANCE* g, DBI_SESSION* session, int opened)
+{
+    RF_TRANSACTION t{g, session, nullptr, opened};
+    if (session && opened)
+        rfTransCancelDisconnect(&t);
+}
+
 int rfTransStart(RF_TRANSACTION* t)
 {
     DBI_StartTran(t->session);

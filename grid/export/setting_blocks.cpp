@@ -45,6 +45,10 @@ constexpr RF_KEYWORD kExportXmlWords[] = {
     {"headgroups", XW_HEADGROUPS},   {"includewhitespace", XW_INCLUDEWHITESPACE}, {"metadatatype", XW_METADATATYPE},
     {"savemetadata", XW_SAVEMETADATA}, {"template", XW_TEMPLATE},               {"usetemplate", XW_USETEMPLATE},
 };
+/* The keyword values of metadatatype and savemetadata, as the syntax reads them and Describe
+   names them; sorted without regard to case for rfKeywordLookup. */
+constexpr RF_KEYWORD kMetadataTypes[] = {{"XMLDTD!", 2}, {"XMLNone!", 0}, {"XMLSchema!", 1}};
+constexpr RF_KEYWORD kSaveMetadata[] = {{"MetaDataExternal!", 1}, {"MetaDataInternal!", 0}};
 enum ImportWord : uint16_t { IW_TRACE, IW_TRACEFILE, IW_USETEMPLATE };
 constexpr RF_KEYWORD kImportXmlWords[] = {{"trace", IW_TRACE}, {"tracefile", IW_TRACEFILE}, {"usetemplate", IW_USETEMPLATE}};
 enum PdfWord : uint16_t { PW_DISTILL, PW_METHOD, PW_XSLFOP };
@@ -130,6 +134,42 @@ bool numberValue(RF_SYNTAX_CONTEXT* ctx, long* out)
     return true;
 }
 
+/* A value of a keyword family: a number, a quoted expression or one of the family's keywords (a
+ * name and "!"); any other keyword fails the block. */
+template <size_t N>
+bool keywordValue(RF_SYNTAX_CONTEXT* ctx, const RF_KEYWORD (&family)[N], long* out)
+{
+    SH_TOKEN* name = shtoken(ctx->tok, SHTOKEN_NAME);
+    if (!name)
+        return numberValue(ctx, out);
+    char word[72];
+    snprintf(word, sizeof word, "%.64s", name->text);
+    shtoken_release(ctx->stg, name);
+    if (SH_TOKEN* mark = shtoken(ctx->tok, SHTOKEN_OPERATOR)) {
+        if (strcmp(mark->text, "!") == 0) {
+            strcat(word, "!");
+            shtoken_release(ctx->stg, mark);
+        } else {
+            shtokenReject(ctx->tok, mark, SHTOKEN_OPERATOR);
+        }
+    }
+    const unsigned id = lookup(word, family);
+    if (id == RF_KEYWORD_NONE)
+        return rfSyntaxError(ctx, msg::kUnknownKeyword, word, ctx->section ? ctx->section : msg::kWholeSyntax);
+    *out = static_cast<long>(id);
+    return true;
+}
+
+/* The family's name of a value; null for a value without one. */
+template <size_t N>
+const char* keywordName(const RF_KEYWORD (&family)[N], long value)
+{
+    for (const RF_KEYWORD& k : family)
+        if (k.id == value)
+            return k.name;
+    return nullptr;
+}
+
 /* template=( property="text" ... ): the template is made once the group is complete. */
 bool readTemplate(RF_SYNTAX_CONTEXT* ctx, IRF_ExportDataXMLTemplate** first)
 {
@@ -213,8 +253,8 @@ bool readExportXml(RF_SYNTAX_CONTEXT* ctx, RF_DEFINITION* def)
         case XW_HEADGROUPS: head_groups = attrValue(ctx, true); break;
         case XW_INCLUDEWHITESPACE: whitespace = attrValue(ctx, true); break;
         case XW_USETEMPLATE: use = attrValue(ctx, false); break;
-        case XW_METADATATYPE: numberValue(ctx, &metadata); break;
-        case XW_SAVEMETADATA: numberValue(ctx, &save); break;
+        case XW_METADATATYPE: keywordValue(ctx, kMetadataTypes, &metadata); break;
+        case XW_SAVEMETADATA: keywordValue(ctx, kSaveMetadata, &save); break;
         default: readTemplate(ctx, &first); break;
         }
         if (ctx->error)
@@ -408,8 +448,12 @@ int describe(RF_INSTANCE* inst, const char* property, shtokenizer* tok, RF_SYNTA
             return 1;
         }
         if (_stricmp(property, "export.xml.metadatatype") == 0 || _stricmp(property, "export.xml.savemetadata") == 0) {
-            long v = !xml ? 0 : _stricmp(property + 11, "metadatatype") == 0 ? xml->GetMetadataType() : xml->GetSaveMetadata();
-            rfWriterPrintf(out, "%ld", v);
+            const bool type = _stricmp(property + 11, "metadatatype") == 0;
+            const long v = !xml ? 0 : type ? xml->GetMetadataType() : xml->GetSaveMetadata();
+            if (const char* name = type ? keywordName(kMetadataTypes, v) : keywordName(kSaveMetadata, v))
+                rfWriterAppend(out, name);
+            else
+                rfWriterPrintf(out, "%ld", v);
             return 1;
         }
         if (_stricmp(property, "export.pdf.method") == 0) {

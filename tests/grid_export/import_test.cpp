@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dlls/qwrfeng/wiring.h"
+#include "foundation/files/dialogs.h"
 #include "foundation/process.h"
 #include "grid/data/data.h"
 #include "grid/export/export.h"
@@ -261,6 +262,44 @@ TEST(ImportFile, AGridWithoutDialogsNeverAsksForAFile)
     ImportGrid g;
     EXPECT_EQ(rfOpImport(g.grid, 0, nullptr), 0);
     EXPECT_EQ(g.rows(), "");
+}
+
+/* The open-file dialog of an import without a request, answered by the file-dialog hook: its
+ * flags get the Help button when the grid has a help file; the hook's grid is the import's. */
+OPENFILENAMEA g_dialog{};
+int QWAPI cancelDialog(OPENFILENAMEA* ofn, int save)
+{
+    g_dialog = *ofn;
+    return save ? 1 : 0;
+}
+
+TEST(ImportFile, TheFileDialogOffersHelpWhenTheGridHasHelp)
+{
+    const OS_FILEDIALOG_HOOK saved = osSetFileDialogHook(cancelDialog);
+    const struct {
+        const char* rowframe;
+        DWORD flags;
+    } cases[] = {
+        {"rowframe(units=1 help.file=\"h.hlp\")",
+         OFN_FILEMUSTEXIST | OFN_EXTENSIONDIFFERENT | OFN_ENABLEHOOK | OFN_SHOWHELP},
+        {"rowframe(units=1)", OFN_FILEMUSTEXIST | OFN_EXTENSIONDIFFERENT | OFN_ENABLEHOOK},
+    };
+    for (const auto& c : cases) {
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        const std::string syntax = std::string("release 9;\n") + c.rowframe +
+                                   "\ntable(column=(type=long name=n))\n";
+        RF_INSTANCE* grid = rfCompile(syntax.c_str(), error, nullptr, 0);
+        ASSERT_TRUE(grid) << error;
+        rfSetupInstance(grid);
+        grid->view_flags2 &= ~RF_VIEW2_NO_DIALOGS;
+        g_dialog = OPENFILENAMEA{};
+        EXPECT_EQ(rfOpImport(grid, 0, nullptr), 0) << "cancelled";
+        EXPECT_EQ(g_dialog.Flags, c.flags) << c.rowframe;
+        EXPECT_EQ(g_dialog.lCustData, reinterpret_cast<LPARAM>(grid));
+        EXPECT_EQ(g_dialog.lpfnHook, reinterpret_cast<LPOFNHOOKPROC>(RF_ImportDlgProc));
+        rfFree(grid);
+    }
+    osSetFileDialogHook(saved);
 }
 
 void setClipboard(const char* text)

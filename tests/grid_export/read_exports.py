@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads the files tests/grid_export/reader_files_test.cpp left in bin/export_out_<code page> with
 programs that share no code with the writers: xlrd (without telling it a code page) for the
-workbooks, the sqlite3 shell for the SQL script, Gnumeric's ssconvert for SYLK and DIF. The first
+workbooks, the sqlite3 shell for the SQL script, SQLite itself for the database a connected grid's
+script made, Gnumeric's ssconvert for SYLK and DIF. The first
 argument is the folder, the second the ANSI code page the test ran under."""
 import csv
 import io
@@ -41,6 +42,14 @@ if code_page != "932":
         if run.returncode == 0:
             rows = sqlite3.connect(db).execute("SELECT c, d, dt, tm FROM r").fetchall()
             check("r.sql rows", rows, [("x", "2000-01-04", "2001-02-03 05:11:47", "05:11:47")])
+
+    # The script of a grid connected for the save, run through our ODBC driver: the driver's date
+    # literals (a date-time with its microseconds) became the stored values.
+    db = sqlite3.connect(os.path.join(folder, "sqlconn.db"))
+    check("sqlconn.db rows", db.execute("SELECT c, d, dt, tm FROM sqlconn ORDER BY rowid").fetchall(),
+          [("x", "2000-01-04", "2001-02-03 05:11:47.000000", "05:11:47"),
+           ("y", "1999-12-31", "1999-12-31 23:59:58.000000", "00:00:01")])
+    db.close()
 
     # SYLK and DIF: each text in one cell, its line breaks as blanks, the next column's value after it.
     long_text = ("x" * 99 + " ") * 400

@@ -1,6 +1,7 @@
 /* SaveAs files left for readers that share no code with the writers (tests/grid_export/
  * read_exports.py, run on the build machine after this test): workbooks of types 1 and 15 holding
- * texts beyond ASCII, the SQL script of a grid without a database, SYLK and DIF of texts with
+ * texts beyond ASCII, the SQL script of a grid without a database and the database that the script
+ * of a grid connected for the save makes through our ODBC driver, SYLK and DIF of texts with
  * line breaks, tabs, quotes and semicolons. They go to bin/export_out_<ANSI code page>, as the
  * program also runs under a double-byte code page. */
 #include <gtest/gtest.h>
@@ -9,10 +10,12 @@
 
 #include <string>
 
+#include "database/dbi/dbi.h"
 #include "database/saveas/hooks.h"
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
 #include "grid/export/export.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -73,6 +76,88 @@ TEST_F(ReaderFiles, SqlScriptWithoutAConnection)
                     "column=(type=time name=tm)",
                     "data(\"x\" 2000-01-04 2001-02-03 05:11:47 05:11:47)"));
     EXPECT_EQ(rfOpSaveAs(grid_, 10, Out("r.sql").c_str()), 1);
+}
+
+int g_boxes = 0;
+int QWAPI countBox(const char*, const char*, unsigned)
+{
+    ++g_boxes;
+    return IDOK;
+}
+
+// A grid whose rows come from a database, with its own settings for a SQLite database through
+// our ODBC driver and no connection: the save connects for the call, takes the driver's date
+// literals (a date-time with its microseconds, which the fixed texts leave out) and disconnects.
+// The script then runs statement by statement into a fresh database through the same driver,
+// which the reader opens with the build machine's SQLite (sqlconn.db). Settings that cannot
+// connect write the fixed texts and report the failure as a retrieve does, without a box.
+TEST_F(ReaderFiles, SqlScriptThroughTheGridsOwnConnection)
+{
+    if (GetACP() == 932)
+        GTEST_SKIP() << "the database readers run once, under 1252";
+    const char* table = "column=(type=char(10) name=c dbname=\"c\") column=(type=date name=d dbname=\"d\") "
+                        "column=(type=datetime name=dt dbname=\"dt\") column=(type=time name=tm dbname=\"tm\") "
+                        "retrieve=\"SELECT c, d, dt, tm FROM r\"";
+    const std::string syntax = std::string(
+                                   "release 9;\nrowframe(units=1 nouserprompt=yes)\ndetail(height=20)\ntable(") +
+                               table + ")\ndata(\"x\" 2000-01-04 2001-02-03 05:11:47 05:11:47 \"y\" 1999-12-31 " +
+                               "1999-12-31 23:59:58 00:00:01)\n";
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    grid_ = rfCompile(syntax.c_str(), error, nullptr, 0);
+    ASSERT_TRUE(grid_) << error;
+    rfSetupInstance(grid_);
+    char folder[MAX_PATH];
+    ASSERT_NE(GetFullPathNameA(folder_.c_str(), MAX_PATH, folder, nullptr), 0u);
+    auto settings = [&](const std::string& connect) {
+        const char* values[] = {"ODBC", "", "", "", "", "", "", nullptr};
+        const std::string parm = "ConnectString='" + connect + "'";
+        values[7] = parm.c_str();
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(rfSetDBSettingWorker(grid_, i, values[i]), 0);
+    };
+    g_boxes = 0;
+    const OS_MESSAGEBOX_HOOK saved = osSetMessageBoxHook(countBox);
+    const RF_DEFINITION* def = grid_->definition;
+    const std::string script = Out("sqlconn.sql");
+    settings(std::string("DRIVER=SQLite3;Database=") + folder + "\\source.db;Timeout=2000");
+    EXPECT_EQ(rfOpSaveAs(grid_, 10, script.c_str()), 2);
+    EXPECT_TRUE(!def->app_session && !def->own_session && !def->session_in_use && !def->cursor_session)
+        << "the connection of the call is closed";
+    const std::string text = qwt::file_bytes(script);
+    EXPECT_NE(text.find("'2001-02-03 05:11:47.000000'"), std::string::npos) << text;
+
+    settings("DRIVER=No Such Driver;Database=x");
+    const std::string fixed = Out("sqlfixed.sql");
+    EXPECT_EQ(rfOpSaveAs(grid_, 10, fixed.c_str()), 2);
+    EXPECT_NE(qwt::file_bytes(fixed).find("'2001-02-03 05:11:47',"), std::string::npos) << qwt::file_bytes(fixed);
+    EXPECT_NE(def->db_error_code, 0);
+    EXPECT_TRUE(def->db_error_text && *def->db_error_text) << "the refused connection is the grid's last error";
+    EXPECT_EQ(g_boxes, 0) << "no box for a grid that prompts nobody";
+    EXPECT_TRUE(!def->app_session && !def->own_session && !def->session_in_use);
+    osSetMessageBoxHook(saved);
+
+    const std::string database = std::string(folder) + "\\sqlconn.db";
+    DeleteFileA(database.c_str());
+    qwstg_context* stg = qwstg_begin(0);
+    DBI_SESSION* s = nullptr;
+    DBI_LogIn(stg, "ODBC", "", nullptr, nullptr,
+              ("ConnectString='DRIVER=SQLite3;Database=" + database + ";Timeout=2000'").c_str(), 0, &s);
+    ASSERT_TRUE(s && s->status == 0) << (s ? s->message : "no session");
+    DBI_Connect(s, "", "", "", "");
+    ASSERT_EQ(s->status, 0) << s->message;
+    size_t start = 0, end;
+    int run = 0;
+    while ((end = text.find(";\r\n", start)) != std::string::npos) {
+        const std::string statement = text.substr(start, end - start);
+        DBI_Step(s, statement.c_str());
+        EXPECT_EQ(s->status, 0) << statement << ": " << s->message;
+        start = end + 3;
+        ++run;
+    }
+    EXPECT_EQ(run, 3) << "the table and two rows: " << text;
+    DBI_Commit(s);
+    DBI_Disconnect(s);
+    qwstg_end(stg);
 }
 
 // Texts with a line break and a tab, with a quote and a semicolon, a long text of many lines,

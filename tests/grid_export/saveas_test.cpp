@@ -1,20 +1,21 @@
 /* SaveAs of a grid's rows: the tab-separated text with its quoting and headings, the worksheet's
  * records byte for byte, a runtime writer (CSV) reached through the dispatcher, the report file,
  * what is saved of which columns, and the refusals (no name on a grid that shows no dialogs, no
- * savable column). */
+ * savable column, a name that does not fit). */
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <objbase.h>
 
 #include <stdio.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
 #include "grid/export/export.h"
-#include "grid/export/export.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -118,6 +119,43 @@ TEST(SaveAs, RefusesWithoutANameOrASavableColumn)
     ASSERT_TRUE(blobs.grid);
     EXPECT_EQ(rfOpSaveAs(blobs.grid, 2, blobs.path.c_str()), -1);
     EXPECT_EQ(rfOpSaveAs(blobs.grid, 1, blobs.path.c_str()), -1);
+}
+
+/* A name longer than the request's field (or, for the report file, than the compound file's 256
+ * characters) is refused: the report file answers 0 as for a file it cannot make, every other type
+ * -1, and no file is made under a shortened name. */
+TEST(SaveAs, ANameThatDoesNotFitIsRefusedNotCut)
+{
+    SaveGrid g;
+    ASSERT_TRUE(g.grid);
+    const std::string folder = qwt::make_temp_folder("qwlong");
+    auto listing = [&] {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE walk = FindFirstFileA((folder + "*").c_str(), &found);
+        if (walk != INVALID_HANDLE_VALUE) {
+            do
+                if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, ".."))
+                    names.push_back(found.cFileName);
+            while (FindNextFileA(walk, &found));
+            FindClose(walk);
+        }
+        return names;
+    };
+    const struct {
+        size_t length;
+        long type, result;
+    } cases[] = {{300, 12, 0},  {300, -12, 0}, {258, 12, 0}, {300, 2, -1},
+                 {300, -2, -1}, {300, 1, -1},  {300, 3, -1}, {300, 14, -1}};
+    ASSERT_LT(folder.size(), 250u);
+    for (const auto& c : cases) {
+        const std::string name = folder + std::string(c.length - folder.size(), 'n');
+        EXPECT_EQ(rfOpSaveAs(g.grid, c.type, name.c_str()), c.result) << c.length << " type " << c.type;
+        EXPECT_EQ(listing(), std::vector<std::string>{}) << c.length << " type " << c.type;
+    }
+    EXPECT_EQ(rfOpSaveAs(g.grid, 12, (folder + "r.mtr").c_str()), 3) << "a name that fits";
+    EXPECT_EQ(listing(), std::vector<std::string>{"r.mtr"});
+    qwt::remove_temp_folder(folder);
 }
 
 TEST(SaveAs, ADateTimesFractionEndsWithoutItsTrailingZeros)

@@ -158,6 +158,49 @@ TEST(SettingBlocks, ValuesAndExpressionsSplitFromTheirTexts)
     EXPECT_EQ(Grid("").pdf(), nullptr) << "no PDF settings without a block";
 }
 
+/* metadatatype and savemetadata take a number, a quoted value or a keyword of their own family;
+ * Describe names the values, the written syntax keeps the numbers. */
+TEST(SettingBlocks, MetadataKeywords)
+{
+    const struct {
+        const char* block;
+        long type, save;
+        const char* described;
+    } cases[] = {
+        {"export.xml(metadatatype=1)", 1, 0, "XMLSchema!\nMetaDataInternal!"},
+        {"export.xml(metadatatype=XMLSchema! savemetadata=MetaDataExternal!)", 1, 1,
+         "XMLSchema!\nMetaDataExternal!"},
+        {"export.xml(metadatatype=\"2\")", 2, 0, "XMLDTD!\nMetaDataInternal!"},
+        {"export.xml(savemetadata=MetaDataExternal! metadatatype=xmlnone!)", 0, 1, "XMLNone!\nMetaDataExternal!"},
+        {"export.xml(metadatatype=7)", 7, 0, "7\nMetaDataInternal!"},
+    };
+    for (const auto& c : cases) {
+        Grid g(c.block);
+        ASSERT_NE(g.inst, nullptr) << c.block << ": " << g.error;
+        EXPECT_EQ(g.xml()->GetMetadataType(), c.type) << c.block;
+        EXPECT_EQ(g.xml()->GetSaveMetadata(), c.save) << c.block;
+        EXPECT_EQ(g.describe("export.xml.metadatatype export.xml.savemetadata"), c.described) << c.block;
+        const std::string written = g.describe("rowframe.syntax");
+        EXPECT_NE(written.find("metadatatype=" + std::to_string(c.type) +
+                               " savemetadata=" + std::to_string(c.save) + " "),
+                  std::string::npos)
+            << written;
+    }
+    const struct {
+        const char* block;
+        const char* error;
+    } refused[] = {
+        {"export.xml(metadatatype=Nothing!)", "Unknown keyword 'Nothing!' in export.xml(...)."},
+        {"export.xml(savemetadata=XMLSchema!)", "Unknown keyword 'XMLSchema!' in export.xml(...)."},
+        {"export.xml(metadatatype=XMLSchema)", "Unknown keyword 'XMLSchema' in export.xml(...)."},
+    };
+    for (const auto& r : refused) {
+        Grid g(r.block);
+        EXPECT_EQ(g.inst, nullptr) << r.block;
+        EXPECT_NE(std::string(g.error).find(r.error), std::string::npos) << r.block << ": " << g.error;
+    }
+}
+
 TEST(SettingBlocks, UseTemplateIsCheckedAgainstTheTemplates)
 {
     Grid g("export.xml(useTemplate=\"t1\" template=(name=\"t1\" xml=\"<a/>\") template=(comment=\"c\" name=\"t2\"))\n"

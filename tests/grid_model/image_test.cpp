@@ -212,7 +212,8 @@ TEST(Image, SettingsTravelAsRecords)
                                    "export.xml.usetemplate export.xml.headgroups export.xml.metadatatype "
                                    "export.xml.savemetadata import.xml.usetemplate import.xml.trace import.xml.tracefile "
                                    "export.pdf.method export.pdf.distill.custompostscript export.pdf.xslfop.print");
-    EXPECT_STREQ(d, "2\nUTF-8\nfirst\nt1\n0\tif(1 > 0, 1, 0)\n2\n1\nt2\nyes\nc:\\log\\imp.txt\n1\n1\n0\tif(1 > 0, 1, 0)");
+    EXPECT_STREQ(d, "2\nUTF-8\nfirst\nt1\n0\tif(1 > 0, 1, 0)\nXMLDTD!\nMetaDataExternal!\nt2\nyes\nc:\\log\\imp.txt\n1\n1\n"
+                    "0\tif(1 > 0, 1, 0)");
     rfPoolFree(back, d);
     rfFree(back);
 }

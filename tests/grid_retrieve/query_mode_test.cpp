@@ -2,7 +2,7 @@
 // rows and the criteria rows, criteria typed through SetText and AcceptText are kept per cell and
 // shown again, the next retrieve sends them (and the sort row's order) in its select, clearing
 // forgets them without touching the data's filtered rows, and the criteria rows in use and the
-// search for broken equality rules.
+// search for broken equality rules; an import fills the criteria rows.
 #include <string.h>
 #include "grid/authoring/authoring.h"
 #include "grid/data/item_text.h"
@@ -114,6 +114,47 @@ TEST_F(QueryMode, TheCriteriaRowsTakeTheDataRowsPlaceAndKeepWhatWasTyped)
     EXPECT_EQ(shown(1, 1), "> 1");
     EXPECT_EQ(modify("rowframe.querymode=no"), "");
     EXPECT_EQ(host->rows(), 0) << "the retrieve found no rows";
+}
+
+// An import in query mode fills the criteria rows, record n into row n, each field kept as the
+// text given; no row is added, and the next retrieve sends the criteria. More records than
+// criteria rows stop at the last row; a criterion the cell refuses is reported, and ends the
+// import once the box is not answered with Yes.
+TEST_F(QueryMode, AnImportFillsTheCriteriaRows)
+{
+    ASSERT_NE(grid(), nullptr);
+    ASSERT_EQ(modify("rowframe.querymode=yes"), "");
+    RF_IMPORT_REQUEST two = {"1\ta\r\n> 2\tb", RF_IMPORT_TEXT | RF_IMPORT_STRING, 1, 0, 1, 0, 1};
+    EXPECT_EQ(rfOpImport(host->grid, 0, &two), 2);
+    EXPECT_EQ(host->rows(), RF_CRITERIA_ROWS) << "no row is added";
+    EXPECT_EQ(column(1)[0], "1");
+    EXPECT_EQ(column(2)[0], "a");
+    EXPECT_EQ(column(1)[1], "> 2") << "a criterion is kept as the text given";
+    EXPECT_EQ(column(2)[1], "b");
+    EXPECT_EQ(column(1)[2], "<null>");
+    EXPECT_EQ(rfCriteriaRowsUsed(host->grid), 2);
+    EXPECT_TRUE(host->boxes.empty());
+    EXPECT_EQ(rfOpRetrieve(host->grid, 0, nullptr), 0);
+    EXPECT_EQ(tst.texts(DBIREQ_PREPARE),
+              std::vector<std::string>{
+                  "SELECT n, t, k FROM q where (((n =  1) and (t = 'a')) or ((n >  2) and (t = 'b')))"});
+
+    std::string many;
+    for (int i = 1; i <= RF_CRITERIA_ROWS + 2; ++i)
+        many += std::to_string(i) + "\tx\r\n";
+    RF_IMPORT_REQUEST overflow = {many.c_str(), RF_IMPORT_TEXT | RF_IMPORT_STRING, 1, 0, 1, 0, 1};
+    EXPECT_EQ(rfOpImport(host->grid, 0, &overflow), RF_CRITERIA_ROWS) << "one record per criteria row";
+    EXPECT_EQ(host->rows(), RF_CRITERIA_ROWS);
+    EXPECT_EQ(column(1)[RF_CRITERIA_ROWS - 1], std::to_string(RF_CRITERIA_ROWS));
+
+    RF_IMPORT_REQUEST refused = {"or 5\tz", RF_IMPORT_TEXT | RF_IMPORT_STRING, 1, 0, 1, 0, 1};
+    EXPECT_EQ(rfOpImport(host->grid, 0, &refused), -4);
+    ASSERT_EQ(host->boxes.size(), 2u);
+    EXPECT_NE(host->boxes[0].find("Specified criteria is invalid."), std::string::npos) << host->boxes[0];
+    EXPECT_NE(host->boxes[1].find("Item validation error on IMPORT.  Continue IMPORT?"), std::string::npos)
+        << host->boxes[1];
+    EXPECT_EQ(column(1)[0], "1") << "the refused criterion is not kept";
+    EXPECT_TRUE(inQueryMode());
 }
 
 TEST_F(QueryMode, ACriterionTheCellRefusesIsReportedAndNotKept)

@@ -6,6 +6,7 @@
 #include "grid/data/data.h"
 #include "grid/expr/eval/eval.h"
 #include "grid/export/export.h"
+#include "grid/model/hooks.h"
 #include "grid/model/model.h"
 #include "grid/web/web.h"
 #include "tests/support/grid_host.h"
@@ -400,23 +401,43 @@ TEST_F(Page, SaveAsHtml)
     char folder[MAX_PATH], file[MAX_PATH];
     GetTempPathA(sizeof folder, folder);
     GetTempFileNameA(folder, "qwh", 0, file);
-    struct Case {
-        long type;
-        const char* starts;
-    };
-    // Type 14 ignores web grid mode (title line, plain table); type 16 keeps it (no title).
-    const Case cases[] = {{14, "<title></title>\r\n<TABLE"}, {16, "<SCRIPT LANGUAGE=\"JavaScript\">"}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(rfSaveAsDispatch(grid_, file, c.type), 1) << c.type;
+    auto read = [&] {
         HANDLE h = CreateFileA(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        char text[4096] = {};
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        std::string text(65536, '\0');
         DWORD n = 0;
-        ReadFile(h, text, sizeof text - 1, &n, nullptr);
+        ReadFile(h, &text[0], static_cast<DWORD>(text.size()), &n, nullptr);
         CloseHandle(h);
-        EXPECT_EQ(std::string(text).rfind(c.starts, 0), 0u) << c.type << ": " << text;
-    }
+        text.resize(n);
+        return text;
+    };
+    // Type 14 ignores web grid mode (title line, plain table) and is the head and table alone;
+    // type 16 keeps it (no title, the page script) inside a document of its own.
+    const std::string script_end = "htmlrf.pageComplete();\r\n</SCRIPT>\r\n";
+    EXPECT_EQ(rfSaveAsDispatch(grid_, file, 14), 1);
+    std::string written = read();
+    EXPECT_EQ(written.rfind("<title></title>\r\n<TABLE", 0), 0u) << written;
+    EXPECT_EQ(written.find("<HTML>"), std::string::npos) << written;
+    EXPECT_EQ(written.find("</BODY>"), std::string::npos) << written;
+    EXPECT_EQ(rfSaveAsDispatch(grid_, file, 16), 1);
+    written = read();
+    EXPECT_EQ(written.rfind("<HTML>\n<BODY>\n<SCRIPT LANGUAGE=\"JavaScript\">", 0), 0u) << written;
+    const std::string close = script_end + "\n</BODY>\n</HTML>\n";
+    ASSERT_GT(written.size(), close.size());
+    EXPECT_EQ(written.substr(written.size() - close.size()), close) << "the body's text, then the document's end";
+    EXPECT_EQ(written.find("<HTML>", 1), std::string::npos);
     DeleteFileA(file);
+
+    // No body from the generator, or a folder that does not exist: -1 and no file.
+    RF_MODEL_HOOKS rows = rfModelHooks();
+    rows.html_page_text = [](RF_INSTANCE*, int, int, RF_SYNTAX_WRITER*, RF_SYNTAX_WRITER*) {};
+    const RF_MODEL_HOOKS saved = rfModelExchangeHooks(rows);
+    for (long type : {14L, 16L})
+        EXPECT_EQ(rfSaveAsDispatch(grid_, file, type), -1) << type;
+    rfModelExchangeHooks(saved);
+    EXPECT_EQ(GetFileAttributesA(file), INVALID_FILE_ATTRIBUTES) << "no file without a page";
+    const std::string missing = std::string(folder) + "qw_no_such_folder\\page.html";
+    EXPECT_EQ(rfSaveAsDispatch(grid_, missing.c_str(), 16), -1);
 }
 
 // Columns c (check box), r (radio buttons in two columns), l (drop-down list box), e (a list box

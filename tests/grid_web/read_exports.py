@@ -47,6 +47,45 @@ def cells(file):
     return [[c for c in row if c] for row in parser.rows if any(row)]
 
 
+class Frame(HTMLParser):
+    """What lies outside the body of a page: the html and body elements as they nest, the tags and
+    texts met outside the body, and the tags inside it."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.open, self.frames, self.outside, self.inside = [], [], [], 0
+
+    def handle_starttag(self, tag, attrs):
+        if tag in ("html", "body"):
+            self.frames.append((tag, list(self.open)))
+            self.open.append(tag)
+        elif "body" in self.open:
+            self.inside += 1
+        else:
+            self.outside.append(tag)
+
+    def handle_endtag(self, tag):
+        if tag in ("html", "body") and self.open and self.open[-1] == tag:
+            self.open.pop()
+
+    def handle_data(self, data):
+        if "body" not in self.open and data.strip():
+            self.outside.append(data.strip())
+
+
+# Type 16 is a document: one html element holding one body, which holds all of the page; type 14
+# is the table alone.
+for file, frames in (("items16.html", [("html", []), ("body", ["html"])]), ("items14.html", [])):
+    frame = Frame()
+    with open(os.path.join(folder, file), encoding="cp1252") as f:
+        frame.feed(f.read())
+    frame.close()
+    check(f"{file} html and body", frame.frames, frames)
+    if frames:
+        check(f"{file} outside the body", frame.outside, [])
+        check(f"{file} closed", frame.open, [])
+        check(f"{file} has content", frame.inside > 0, True)
+
 # Every item shows its stored text; the heading text object keeps the text objects' rule.
 stored = ["&amp; a", "&nbsp;x", "<b>&amp; x</b>", "a & b", '"q"']
 for file in ("items14.html", "items16.html"):

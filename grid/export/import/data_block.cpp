@@ -150,6 +150,9 @@ void refresh(RF_INSTANCE* g)
     if (def->filter)
         rfOpFilter(g);
     g->state_flags |= RF_STATE_AGGR_DIRTY;
+    rfDataObjectsRefresh(g);
+    if (g->groups)
+        rfRegroup(g);
     const auto& hooks = rfDataHooks();
     if (g->hwnd) {
         if (hooks.layout_pages)

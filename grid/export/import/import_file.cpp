@@ -97,6 +97,8 @@ RF_IMPORT_REQUEST* rfImportFileDialog(RF_INSTANCE* g)
     ofn.lpstrTitle = title;
     ofn.lpstrDefExt = extension;
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_EXTENSIONDIFFERENT | OFN_ENABLEHOOK;
+    if (g->help_file && *g->help_file)
+        ofn.Flags |= OFN_SHOWHELP; /* the hook shows the grid's help keyword */
     ofn.lCustData = reinterpret_cast<LPARAM>(g);
     ofn.lpfnHook = reinterpret_cast<LPOFNHOOKPROC>(RF_ImportDlgProc);
     const int chosen = osFileGetOpenFileName(&ofn);

@@ -182,14 +182,20 @@ void markNewModified(RF_INSTANCE* g, int32_t index)
     rfSetItemStatusWorker(g, index + 1, 0, RF_PRIMARY, RF_NEW_MODIFIED);
 }
 
-/* The grid after its rows changed: aggregates, positions, scroll bars and a repaint. */
-void refreshAfterImport(RF_INSTANCE* g, bool was_empty)
+/* The grid after its rows changed: aggregates, graphs, OLE objects and groups (not for criteria
+ * rows), then the positions, scroll bars and a repaint. */
+void refreshAfterImport(RF_INSTANCE* g, bool was_empty, bool query)
 {
     const auto& hooks = rfDataHooks();
-    g->state_flags |= RF_STATE_AGGR_DIRTY;
+    if (!query) {
+        g->state_flags |= RF_STATE_AGGR_DIRTY;
+        rfDataObjectsRefresh(g);
+        if (g->groups)
+            rfRegroup(g);
+    }
     if (!g->hwnd)
         return;
-    if (hooks.layout_pages)
+    if (!query && hooks.layout_pages)
         hooks.layout_pages(g, 0);
     if (hooks.update_row_positions)
         hooks.update_row_positions(g);
@@ -217,14 +223,17 @@ long rfImportRows(CRF_ImportData* imp)
     long imported = 0, last = 0;
     while (imp->CurrentRow() < imp->EndRow()) {
         imp->SetCurrentRow(imp->CurrentRow() + 1);
+        int32_t target = rows.count;
         if (query) {
-            last = RF_IMPORT_E_RANGE; /* criteria rows are typed, not imported */
-            break;
+            /* record n fills criteria row n; there are no more rows to make */
+            target = imp->CurrentRow() - 1;
+            if (target >= rows.count)
+                break;
+        } else {
+            rfRowAppendNew(g);
+            if (rows.count == target)
+                break; /* no row can be made: every column is computed */
         }
-        const int32_t target = rows.count;
-        rfRowAppendNew(g);
-        if (rows.count == target)
-            break; /* no row can be made: every column is computed */
         if ((last = imp->SkipColumns()) != 0)
             break;
         int16_t column = 0;
@@ -251,30 +260,36 @@ long rfImportRows(CRF_ImportData* imp)
             }
             RF_GOB* object = def->columns[column].object;
             int valid = 1;
-            void* value = rfTextToItemValue(g, text, target, column, object, &valid, imp->FormatCode() == RF_IMPORT_DBASE);
-            qwstg_fee(g->stg, text);
-            if (valid) {
-                if (value)
+            if (query) {
+                /* a criterion is kept as the text given (the check takes the text) */
+                valid = rfQueryAcceptText(g, text, object, target, column);
+            } else {
+                void* value = rfTextToItemValue(g, text, target, column, object, &valid,
+                                                imp->FormatCode() == RF_IMPORT_DBASE);
+                qwstg_fee(g->stg, text);
+                if (valid && value)
                     rfRowSetItem(g, target, column, value);
-                continue;
             }
+            if (valid)
+                continue;
             if (imp->AskOnError() && continueAfterInvalid(g))
                 continue; /* the field is dropped */
-            markNewModified(g, target);
+            if (!query)
+                markNewModified(g, target);
             last = RF_IMPORT_E_INVALID;
             stop = true;
             break;
         }
         if (stop)
             break;
-        markNewModified(g, target);
+        if (!query)
+            markNewModified(g, target);
         ++imported;
         if ((last = imp->NextRecord()) != 0)
             break;
     }
     imp->Close();
-    if (!query)
-        refreshAfterImport(g, was_empty);
+    refreshAfterImport(g, was_empty, query);
     if (last != 0 && last != RF_IMPORT_E_NO_RECORD)
         return last;
     if (g->presentation_style == RF_STYLE_RICHTEXT && g->hwnd)

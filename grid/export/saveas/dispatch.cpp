@@ -29,6 +29,7 @@ using namespace qw::grid::saveas;
 namespace {
 
 constexpr long kLastType = 20;
+constexpr int kReportNameChars = 256; /* the longest name of a report file, in UTF-16 characters */
 constexpr unsigned kFilterFirstString = 272;
 constexpr unsigned kFilterStrings = 4;
 constexpr size_t kFilterSize = 1024;
@@ -198,13 +199,9 @@ const char* sqlDateText(const PSH_TIME* t, int32_t kind, char* text, size_t size
 constexpr char kCorvaneKind[] = "corvane";
 constexpr int kVendorSetting = 0; /* the database kind, first of the grid's own transaction settings */
 
-// The session an SQL save takes its date literals from: the grid's connected transaction (the
-// application's, else the grid's own), for a grid whose rows come from the database.
-DBI_SESSION* sqlSession(const RF_DEFINITION* d)
+bool rowsFromDatabase(const RF_DEFINITION* d)
 {
-    if (d->source_kind != RF_SOURCE_RETRIEVE && d->source_kind != RF_SOURCE_PROCEDURE)
-        return nullptr;
-    return d->app_session ? d->app_session : d->own_session;
+    return d->source_kind == RF_SOURCE_RETRIEVE || d->source_kind == RF_SOURCE_PROCEDURE;
 }
 
 // A date, time or date-time of an SQL save as the database's own literal: the value marked as a
@@ -232,10 +229,15 @@ long saveThroughFileType(RF_SAVEAS_REQUEST* r)
         return -1;
     const int32_t n = rfSaveAsColumnCount(g);
     const int32_t rows = rfBufferRowCount(g->definition, RF_PRIMARY);
-    DBI_SESSION* session = r->type == 10 ? sqlSession(g->definition) : nullptr;
+    /* an SQL save of rows from the database takes the database's date literals, connecting the
+       grid's own transaction for the call when nothing is connected */
+    DBI_SESSION* session = nullptr;
+    int opened = 0;
+    const bool sql = r->type == 10 && rowsFromDatabase(g->definition);
+    if (sql)
+        session = rfCallSessionBegin(g, &opened);
     const char* kind = g->definition->db_settings[kVendorSetting];
-    if (r->type == 10 && g->definition->source_kind >= RF_SOURCE_RETRIEVE &&
-        g->definition->source_kind <= RF_SOURCE_PROCEDURE && kind &&
+    if (sql && kind &&
         (IsDBCS() ? _mbsicmp(reinterpret_cast<const unsigned char*>(kind),
                              reinterpret_cast<const unsigned char*>(kCorvaneKind)) == 0
                   : _stricmp(kind, kCorvaneKind) == 0))
@@ -243,6 +245,7 @@ long saveThroughFileType(RF_SAVEAS_REQUEST* r)
     osSaveContext* record = writer->ops->begin(writer, g->stg, g->stg_pool, r->type == 11 ? nullptr : r->file, rows,
                                                n, r->flags);
     if (!record) {
+        rfCallSessionEnd(g, session, opened);
         QwHeap_free(writer);
         return -1;
     }
@@ -274,16 +277,19 @@ long saveThroughFileType(RF_SAVEAS_REQUEST* r)
         result = -1;
     }
     writer->ops->end(writer, record);
+    rfCallSessionEnd(g, session, opened);
     QwHeap_free(writer);
     return result;
 }
 
-// Type 12: the grid, with its rows, in a report file.
+// Type 12: the grid, with its rows, in a report file; 0 when the file cannot be made (a name too
+// long for the compound file's 256 characters among the reasons: it is never cut).
 long saveReportFile(RF_SAVEAS_REQUEST* r)
 {
+    wchar_t name[kReportNameChars + 1] = {};
+    if (!MultiByteToWideChar(CP_ACP, 0, r->file, -1, name, kReportNameChars + 1))
+        return 0;
     QWROI_Init();
-    wchar_t name[257] = {};
-    MultiByteToWideChar(CP_ACP, 0, r->file, -1, name, 256);
     IStorage* storage = nullptr;
     long result = 0;
     if (SUCCEEDED(StgCreateDocfile(name, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &storage)) &&
@@ -297,7 +303,11 @@ long saveReportFile(RF_SAVEAS_REQUEST* r)
     return result;
 }
 
-// Types 14 and 16: the grid's page (type 14 without input form and web grid mode) in a file.
+constexpr char kPageStart[] = "<HTML>\n<BODY>\n";
+constexpr char kPageEnd[] = "\n</BODY>\n</HTML>\n";
+
+// Types 14 and 16: the grid's table (type 14: without input form and web grid mode), type 16 as a
+// whole document around it. No body from the generator makes no file.
 long saveHtmlPage(RF_SAVEAS_REQUEST* r)
 {
     RF_INSTANCE* g = r->grid;
@@ -306,20 +316,27 @@ long saveHtmlPage(RF_SAVEAS_REQUEST* r)
         return -1;
     RF_SYNTAX_WRITER head{g->stg, g->stg_pool, nullptr, 0, 0, 0};
     RF_SYNTAX_WRITER body{g->stg, g->stg_pool, nullptr, 0, 0, 0};
-    const int plain = r->type == 14 ? 1 : 0;
+    const bool document = r->type == 16;
+    const int plain = document ? 0 : 1;
     hooks.html_page_text(g, plain, plain, &head, &body);
     long result = -1;
-    HANDLE file = CreateFileA(r->file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        bool written = !head.failed && !body.failed;
-        for (const RF_SYNTAX_WRITER* part : {&head, &body}) {
-            DWORD done = 0;
-            const DWORD n = static_cast<DWORD>(part->length);
-            if (n && (!WriteFile(file, part->text, n, &done, nullptr) || done != n))
-                written = false;
-        }
-        CloseHandle(file);
-        if (written)
+    OS_FILE file{};
+    if (body.text && body.length && !body.failed && !head.failed &&
+        osFileOpenNew(g->stg, g->stg_pool, &file, r->file, 0)) {
+        bool whole = true;
+        auto put = [&](const char* text, size_t n) {
+            if (whole && n)
+                whole = osFileWrite(&file, text, static_cast<unsigned long>(n)) == static_cast<long>(n);
+        };
+        if (document)
+            put(kPageStart, sizeof kPageStart - 1);
+        put(head.text, head.length);
+        put(body.text, body.length);
+        if (document)
+            put(kPageEnd, sizeof kPageEnd - 1);
+        if (!whole)
+            osFileClose(&file, 0);
+        else if (osFileClose(&file, 1))
             result = rfBufferRowCount(g->definition, RF_PRIMARY);
     }
     qwstg_fee(g->stg, head.text);
@@ -355,6 +372,9 @@ long rfSaveAsDispatch(RF_INSTANCE* grid, const char* file, long type)
     if (!grid || !grid->definition)
         return -1;
     RF_SAVEAS_REQUEST request;
+    /* a name that does not fit is refused, never cut (the shorter name would be another file) */
+    if (file && strlen(file) >= sizeof request.file && type != 11 && type != -11)
+        return type == 12 || type == -12 ? 0 : -1;
     rfSaveAsRequestInit(&request, grid, file, type);
     if (!checkName(&request)) {
         rfSaveAsRequestFree(&request);
