@@ -36,8 +36,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
-wineserver -p >/dev/null 2>&1
-wineserver_started=1
+# A server of the prefix already running (a manual run's) is used and left running.
+. "$here/scripts/wineserver.sh"
+qw_start_wineserver
 # Xvfb has no window manager: unmanaged windows, and Wine's own fonts in the prefix.
 "$here/scripts/wine_prefix_setup"
 # A crashed program starts the automatic debugger, which waits for ever here: a test that crashed

@@ -1,5 +1,8 @@
 /* Dialog services for tools: centring, and the dialog and show-window calls that go through the
- * three-dimensional look library when a host has already loaded it. */
+ * three-dimensional look library when a host has already loaded it, and otherwise through the
+ * runtime's own look (controls/), which tells the host's enable-modeless callback before and after
+ * a modal dialog as every other modal dialog of the runtime does. */
+#include "controls/controls.h"
 #include "database/dbi/internal.h"
 #include "foundation/foundation.h"
 #include "foundation/companions.h"
@@ -36,7 +39,7 @@ long QWAPI DBI_QWC_DialogBox(HINSTANCE instance, long id, HWND owner, DLGPROC pr
     if (auto fn = reinterpret_cast<DialogBoxFn>(reinterpret_cast<void*>(look_entry("QWC_DIALOGBOX"))))
         answer = fn(instance, id, owner, procedure);
     else
-        answer = DialogBoxParamA(instance, MAKEINTRESOURCEA(id & 0xFFFF), owner, procedure, 0);
+        answer = QWC_DialogBox(instance, static_cast<WORD>(id & 0xFFFF), owner, procedure);
     if (result != nullptr)
         *result = answer;
     return 0;
@@ -49,7 +52,7 @@ long QWAPI DBI_QWC_DialogBoxParam(HINSTANCE instance, long id, HWND owner, DLGPR
     if (auto fn = reinterpret_cast<DialogBoxParamFn>(reinterpret_cast<void*>(look_entry("QWC_DIALOGBOXPARAM"))))
         answer = fn(instance, id, owner, procedure, parameter);
     else
-        answer = DialogBoxParamA(instance, MAKEINTRESOURCEA(id & 0xFFFF), owner, procedure, parameter);
+        answer = QWC_DialogBoxParam(instance, static_cast<WORD>(id & 0xFFFF), owner, procedure, parameter);
     if (result != nullptr)
         *result = answer;
     return 0;
@@ -59,5 +62,5 @@ long QWAPI DBI_QWC_ShowWindow(HWND window, long command)
 {
     if (auto fn = reinterpret_cast<ShowWindowFn>(reinterpret_cast<void*>(look_entry("QWC_SHOWWINDOW"))))
         return fn(window, command) ? 1 : 0;
-    return ShowWindow(window, command) ? 1 : 0;
+    return QWC_ShowWindow(window, command) ? 1 : 0;
 }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "dlls/qwcore/wiring.h"
 #include "windows/windowlayer.h"
 
@@ -51,6 +53,64 @@ TEST_F(Units, ConversionsAt96PixelsPerInch)
     const OT_RETURN_VAL null = call(fnPixelsToUnits, {null_of(OT_TYPE_INT), int_(1)});
     EXPECT_TRUE(is_null(null));
     EXPECT_EQ(null.node.data, 0u);
+}
+
+// At 120 and 144 pixels per inch (the CTest entries builtins_units_dpi120 and _dpi144 run this in a
+// prefix of their own with that LogPixels and set QW_EXPECT_DPI): the exact ratios worked out by
+// hand, rounded half away from zero. Kinds: 1 units from pixels across, 2 down, 3 pixels from
+// units across, 4 down.
+TEST_F(Units, ConversionsAtOtherResolutions)
+{
+    struct Case {
+        int dpi;
+        long value, kind, expected;
+    };
+    const Case cases[] = {
+        {120, 22, 1, 80},    // 22 * 3072 / 840 = 80.46
+        {120, -22, 1, -80},
+        {120, 7, 1, 26},     // 25.6
+        {120, 3, 2, 10},     // 3 * 384 / 120 = 9.6
+        {120, -3, 2, -10},
+        {120, 5, 2, 16},     // 16.0
+        {120, 100, 3, 27},   // 100 * 840 / 3072 = 27.34
+        {120, 64, 3, 18},    // 17.5: half away from zero
+        {120, -64, 3, -18},
+        {120, 16, 4, 5},     // 16 * 120 / 384 = 5.0
+        {120, 8, 4, 3},      // 2.5
+        {120, -8, 4, -3},
+        {120, 10, 4, 3},     // 3.125
+        {144, 22, 1, 67},    // 22 * 3072 / 1008 = 67.05
+        {144, 21, 1, 64},    // 64.0
+        {144, 3, 2, 8},      // 3 * 384 / 144 = 8.0
+        {144, 5, 2, 13},     // 13.33
+        {144, -5, 2, -13},
+        {144, 100, 3, 33},   // 100 * 1008 / 3072 = 32.81
+        {144, 32, 3, 11},    // 10.5
+        {144, -32, 3, -11},
+        {144, 8, 4, 3},      // 8 * 144 / 384 = 3.0
+        {144, 4, 4, 2},      // 1.5
+        {144, -4, 4, -2},
+        {144, 10, 4, 4},     // 3.75
+    };
+    const char* expected_dpi = getenv("QW_EXPECT_DPI");
+    const int dpi = screen_dpi_x();
+    if (!expected_dpi)
+        GTEST_SKIP() << "run at 120 and 144 pixels per inch by their own CTest entries";
+    ASSERT_EQ(atoi(expected_dpi), dpi) << "the prefix's LogPixels did not reach the screen";
+    int checked = 0;
+    for (const Case& c : cases) {
+        if (c.dpi != dpi)
+            continue;
+        ++checked;
+        EXPECT_EQ(FN_ConvertUnits(c.value, c.kind), c.expected) << c.value << " kind " << c.kind;
+        // The built-ins answer the same (their int results).
+        const Builtin builtin = c.kind <= 2 ? fnPixelsToUnits : fnUnitsToPixels;
+        EXPECT_EQ(static_cast<short>(
+                      call(builtin, {int_(static_cast<short>(c.value)), int_(static_cast<short>(c.kind))}).node.data),
+                  c.expected)
+            << c.value << " kind " << c.kind;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(Units, WindowLayerConvertsThroughTheWiredRow)
