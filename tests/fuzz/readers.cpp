@@ -795,6 +795,15 @@ void wait_for_lines()
 {
     while (g_listener->ConnectionCount() != 0)
         Sleep(2);
+    // A connection leaves the list first and frees its records after: wait until the heap is still.
+    for (long last = -1;;) {
+        qwstg_statistics s{};
+        qwstg_stat(nullptr, &s);
+        if (s.used_blocks == last)
+            break;
+        last = s.used_blocks;
+        Sleep(20);
+    }
 }
 
 void put_be32(std::string& out, unsigned long v)
