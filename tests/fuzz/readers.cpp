@@ -360,14 +360,20 @@ void picture_read(const unsigned char* bytes, size_t size)
 
 // ---- class-library files: the file opened, its entries listed and read, then opened to write
 
+// A file of this process in the temporary folder, with the extension given.
+std::string temp_file(const char* extension)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    return std::string(folder) + "qw_fuzz_" + std::to_string(GetCurrentProcessId()) + extension;
+}
+
 std::string g_library;
 
 Seeds library_setup()
 {
     storage_setup();
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    g_library = std::string(folder) + "qw_fuzz_" + std::to_string(GetCurrentProcessId()) + ".qwl";
+    g_library = temp_file(".qwl");
     DeleteFileA(g_library.c_str());
     if (LMI_CreateLibrary(g_storage, g_library.c_str(), "fuzz seed") != 0)
         return {};
@@ -882,9 +888,7 @@ std::string g_dbase_file;
 Seeds dbase_setup()
 {
     window_setup();
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    g_dbase_file = std::string(folder) + "qw_fuzz_" + std::to_string(GetCurrentProcessId()) + ".dbf";
+    g_dbase_file = temp_file(".dbf");
     Seeds seeds;
     if (HWND grid = grid_window((std::string(kImportGrid) + kImportData).c_str())) {
         for (long code : {8L, 9L}) {
