@@ -5,7 +5,7 @@
 #include "grid/view/rendering_engine.h"
 
 #include <new>
-#include "foundation/heap.h"
+#include "foundation/foundation.h"
 #include "grid/data/data.h"
 #include "grid/view/paint/draw_service.h"
 #include "grid/view/view.h"

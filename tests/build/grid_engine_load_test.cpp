@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "foundation/storage.h"
+#include "foundation/foundation.h"
 #include "grid/model/records.h"
 
 namespace {
