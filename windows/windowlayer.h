@@ -434,6 +434,15 @@ LRESULT CALLBACK FN_EditMaskWnd(HWND window, UINT message, WPARAM wparam, LPARAM
 LRESULT CALLBACK FN_ListViewWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_TreeViewWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_GraphWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* Grid controls and data stores with a window: the engine's window procedure is the previous one. */
+LRESULT CALLBACK FN_RowframeWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_DataStoreWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* An MDI frame's client window (procedure/mdi_client_proc.cpp). */
+LRESULT CALLBACK FN_MDIClientWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* External and VBX user objects: their class procedure is kept in the run-time data
+ * (procedure/user_object_proc.cpp). */
+LRESULT CALLBACK FN_UserExternalWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_UserVBXWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 /* The IME mode of a control (or of the drop-down whose edit child the window is) held in the
  * object field given, applied to the window when it is one of the modes 1 to 11; on
  * WM_IME_NOTIFY an opened IME closed again when the mode is 3 (closed). */

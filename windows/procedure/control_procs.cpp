@@ -20,6 +20,7 @@
 #include "controls/controls.h"
 #include "foundation/foundation.h"
 #include "objects/instances/local/local.h"
+#include "windows/grid/engine.h"
 #include "windows/records/layer_state.h"
 
 namespace qw::windows {
@@ -48,6 +49,8 @@ constexpr unsigned long kDefaultField = 24;
 // The answer of the last WM_SYSCHAR mnemonic, until the WM_SYSCOMMAND that follows it (one per
 // process).
 long g_syschar_taken = 0;
+// The grid's own messages, mapped through the grid table; the one that asks its window to cancel.
+constexpr UINT kFirstGridMessage = 1301, kLastGridMessage = 1346, kGridEscapeMessage = 1302;
 // The IME modes SetIMEModeToIMM knows; 3 closes the IME.
 constexpr long kFirstImeMode = 1, kLastImeMode = 11, kImeClosed = 3;
 // The IME notification of an open or closed IME.
@@ -108,6 +111,9 @@ long control_event(unsigned short code, UINT message)
     case FN_CLASS_DROPDOWN_LIST:
     case FN_CLASS_DROPDOWN_PICTURE_LIST: return index <= 24 ? static_cast<long>(FN_DropDownMsgEvent(index)) : kNone;
     case FN_CLASS_USER_OBJECT: return message <= WM_USER + 74 ? static_cast<long>(message - WM_USER + FN_EVT_qwm_custom01) : kNone;
+    case FN_CLASS_GRID_CONTROL:
+    case FN_CLASS_DATA_STORE:
+        return message >= kFirstGridMessage && message <= kLastGridMessage ? static_cast<long>(FN_GridMsgEvent(message)) : kNone;
     default: return kNone;
     }
 }
@@ -500,12 +506,128 @@ LRESULT realize_picture_palette(HWND window, HPALETTE palette, bool foreground)
     return static_cast<LRESULT>(changed);
 }
 
+
+// ---- grid controls and data stores: the engine's window, its procedure the previous one
+
+// The engine's window keeps its grid instance in its first extra word.
+bool has_grid_instance(HWND window) { return GetWindowLongPtrA(window, 0) != 0; }
+
+void paint_icon(CTLDATA* r, HWND window)
+{
+    PAINTSTRUCT paint;
+    if (HDC dc = BeginPaint(window, &paint)) {
+        DefWindowProcA(window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        RECT client;
+        GetClientRect(window, &client);
+        if (r->icon)
+            DrawIcon(dc, (client.right - GetSystemMetrics(SM_CXICON)) / 2,
+                     (client.bottom - GetSystemMetrics(SM_CYICON)) / 2, r->icon);
+    }
+    EndPaint(window, &paint);
+}
+
+// A maximized grid fills its parent's client area with its borders outside it.
+void maximized_size(HWND window, MINMAXINFO* info)
+{
+    RECT client;
+    if (!info || !GetClientRect(GetParent(window), &client))
+        return;
+    const bool sizing = (GetWindowLongA(window, GWL_STYLE) & WS_THICKFRAME) != 0;
+    const int across = GetSystemMetrics(sizing ? SM_CXFRAME : SM_CXBORDER);
+    const int down = GetSystemMetrics(sizing ? SM_CYFRAME : SM_CYBORDER);
+    info->ptMaxSize.x = client.right + 2 * across;
+    info->ptMaxSize.y = client.bottom + 2 * down;
+}
+
+// What a grid control does itself: its child object goes with its window, an iconic grid shows
+// its icon, a grid outside the tab order is not activated by a click, the engine sees the keys
+// first, and closing it from its system menu hides it unless its script took the command.
+// False: the common frame's.
+bool grid_control_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* answer)
+{
+    switch (message) {
+    case WM_DESTROY:
+        SendMessageA(window, WM_SETICON, ICON_BIG, 0);
+        SendMessageA(window, WM_SETICON, ICON_SMALL, 0);
+        grid::destroy_child_storage(r->session, r);
+        *answer = tail(r, window, message, wparam, lparam);
+        return true;
+    case WM_PAINT:
+        if (!IsIconic(window))
+            return false;
+        paint_icon(r, window);
+        *answer = 0;
+        return true;
+    case WM_ERASEBKGND:
+        if (!IsIconic(window))
+            return false;
+        *answer = 1;
+        return true;
+    case WM_MOUSEACTIVATE:
+        if (r->tab_order != 0)
+            return false;
+        *answer = MA_NOACTIVATE;
+        return true;
+    case WM_GETMINMAXINFO:
+        *answer = FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam);
+        maximized_size(window, reinterpret_cast<MINMAXINFO*>(lparam));
+        return true;
+    case WM_QUERYDRAGICON: *answer = reinterpret_cast<LRESULT>(r->icon); return true;
+    case WM_KEYDOWN:
+        if (!has_grid_instance(window) || FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam) != 0)
+            FN_CtlKeyDown(window, message, wparam, lparam);
+        *answer = 0;
+        return true;
+    case WM_CHAR:
+        *answer = FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam);
+        if (*answer == 0)
+            FN_CtlCommonInput(window, message, wparam, lparam);
+        return true;
+    case WM_SYSKEYDOWN:
+        *answer = SendMessageA(GetParent(window), message, wparam, lparam) == 0 ? 0 : tail(r, window, message, wparam, lparam);
+        return true;
+    case WM_SYSCHAR: *answer = FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam); return true;
+    case WM_SYSCOMMAND: {
+        if ((wparam & 0xFFF0) != SC_CLOSE)
+            return false;
+        long handled = 0;
+        *answer = FN_EvtFireMessage(window, message, wparam, lparam, FN_EVT_qwm_syscommand, &handled);
+        if (!handled) {
+            FN_CtlStoreVisible(window, kVisibleField, 0);
+            ShowWindow(window, SW_HIDE);
+            *answer = 0;
+        }
+        return true;
+    }
+    case kGridEscapeMessage:
+        if (SendMessageA(GetParent(window), WM_KEYDOWN, VK_ESCAPE, 0) == 0)
+            return false;
+        *answer = 0;
+        return true;
+    default: return false;
+    }
+}
+
+// A data store's window only passes its messages on, its child object going with it.
+LRESULT data_store_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_DESTROY)
+        grid::destroy_child_storage(r->session, r);
+    if (message == WM_NCDESTROY)
+        RemovePropA(window, MAKEINTATOM(control_property()));
+    return tail(r, window, message, wparam, lparam);
+}
+
 LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     CTLDATA* r = FN_CtlFromHwnd(window);
     if (!r || !r->previous_proc)
         return DefWindowProcA(window, message, wparam, lparam);
     const unsigned short code = code_of(r);
+    if (code == FN_CLASS_DATA_STORE)
+        return data_store_message(r, window, message, wparam, lparam);
+    if (LRESULT answer = 0; code == FN_CLASS_GRID_CONTROL && grid_control_message(r, window, message, wparam, lparam, &answer))
+        return answer;
     if (hyperlink_message(r, window, message, wparam))
         return 0;
     if (LRESULT answer = 0; code == FN_CLASS_TAB && tab_control_message(r, window, message, wparam, lparam, &answer))
@@ -708,6 +830,21 @@ WNDPROC procedure_of(unsigned short code)
     case FN_CLASS_LIST_VIEW: return FN_ListViewWnd;
     case FN_CLASS_TREE_VIEW: return FN_TreeViewWnd;
     case FN_CLASS_GRAPH: return FN_GraphWnd;
+    case FN_CLASS_GRID_CONTROL: return FN_RowframeWnd;
+    case FN_CLASS_DATA_STORE: return FN_DataStoreWnd;
+    case FN_CLASS_MDI_CLIENT: return FN_MDIClientWnd;
+    default: return nullptr;
+    }
+}
+
+// User objects of another library's class (kind 1) and VBX user objects (kind 2); a custom
+// visual user object keeps its class procedure.
+WNDPROC user_object_procedure(const CTLDATA* r)
+{
+    constexpr long kExternal = 1, kVbx = 2;
+    switch (class_word(r, 0)) {
+    case kExternal: return FN_UserExternalWnd;
+    case kVbx: return FN_UserVBXWnd;
     default: return nullptr;
     }
 }
@@ -749,6 +886,8 @@ QW_CONTROL_PROCEDURE(FN_EditMaskWnd)
 QW_CONTROL_PROCEDURE(FN_ListViewWnd)
 QW_CONTROL_PROCEDURE(FN_TreeViewWnd)
 QW_CONTROL_PROCEDURE(FN_GraphWnd)
+QW_CONTROL_PROCEDURE(FN_RowframeWnd)
+QW_CONTROL_PROCEDURE(FN_DataStoreWnd)
 #undef QW_CONTROL_PROCEDURE
 
 extern "C" {
@@ -757,7 +896,7 @@ void QWAPI FN_CtlSubclass(obthis*, CTLDATA* r)
 {
     if (!r || !r->hwnd || r->kind == FN_KIND_DRAWING)
         return;
-    WNDPROC procedure = procedure_of(code_of(r));
+    WNDPROC procedure = code_of(r) == FN_CLASS_USER_OBJECT ? user_object_procedure(r) : procedure_of(code_of(r));
     if (!procedure)
         return;
     QWC_SubClass3D(r->hwnd, 1, static_cast<int>(r->border));
@@ -766,6 +905,10 @@ void QWAPI FN_CtlSubclass(obthis*, CTLDATA* r)
     if (current == procedure)
         return;
     r->previous_proc = current;
+    // An external or VBX user object keeps its class's procedure in its run-time data.
+    if (code_of(r) == FN_CLASS_USER_OBJECT)
+        if (auto* run = static_cast<long*>(r->runtime_data))
+            run[FN_UO_CLASS_PROCEDURE] = reinterpret_cast<long>(current);
     SetWindowLongPtrA(r->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
     if (code_of(r) == FN_CLASS_DROPDOWN_LIST || code_of(r) == FN_CLASS_DROPDOWN_PICTURE_LIST)
         subclass_drop_down_children(r);
