@@ -25,12 +25,12 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        ASSERT_EQ(QWE_RegisterClasses(GetModuleHandleA(nullptr)), 1);
+        ASSERT_TRUE(windowstest::register_own_edit_mask_classes());
     }
     void TearDown() override
     {
         WindowTest::TearDown();
-        QWE_UnregisterClasses(GetModuleHandleA(nullptr));
+        windowstest::unregister_own_edit_mask_classes();
     }
 
     struct Mask {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <imm.h>
+
 #include "controls/controls.h"
 #include "dlls/qwcore/wiring.h"
 #include "objects/instances/local/local.h"
@@ -49,7 +51,7 @@ protected:
         if (!GetClassInfoA(GetModuleHandleA(nullptr), QW_LISTVIEW_CLASS, &known)) {
             ASSERT_EQ(QWC_RegisterAllClasses(GetModuleHandleA(nullptr)), 1);
         }
-        ASSERT_EQ(QWE_RegisterClasses(GetModuleHandleA(nullptr)), 1);
+        ASSERT_TRUE(windowstest::register_own_edit_mask_classes());
         // An edit mask, the test's list view, a tree view and the test's command button, in
         // that tab order (ids 1000 to 1003).
         window = window_with(0, {
@@ -64,7 +66,7 @@ protected:
     void TearDown() override
     {
         WindowTest::TearDown();
-        QWE_UnregisterClasses(GetModuleHandleA(nullptr));
+        windowstest::unregister_own_edit_mask_classes();
     }
     HWND control(int n) const { return GetDlgItem(hwnd, 1000 + n); }
 
@@ -124,6 +126,37 @@ TEST_F(ViewProcedures, MovingATreeViewWritesItsPositionInUnits)
     MoveWindow(control(2), 35, 50, 150, 80, FALSE);
     EXPECT_EQ(ob_get_int_field(s, tree->object, 4), 160);
     EXPECT_EQ(ob_get_int_field(s, tree->object, 5), 200);
+}
+
+TEST_F(ViewProcedures, TheObjectsIMEModeIsAppliedWithTheFocus)
+{
+    HWND view = control(1);
+    HIMC own = ImmGetContext(view);
+    if (!own)
+        GTEST_SKIP() << "no input context on this system";
+    ImmReleaseContext(view, own);
+    CTLDATA* r = FN_CtlFromHwnd(view);
+    ASSERT_NE(r, nullptr);
+    constexpr unsigned long kImeField = 12;
+    // The mode of the field, the mode before the focus comes, the mode after.
+    struct Case {
+        long field, before, after;
+    } const cases[] = {{9, 2, 9}, {5, 8, 5}, {0, 7, 7}, {42, 2, 2}, {-1, 6, 6}};
+    for (const Case& c : cases) {
+        SetFocus(control(0));
+        SetIMEModeToIMM(view, c.before);
+        set(r->object, kImeField, c.field);
+        SetFocus(view);
+        EXPECT_EQ(GetIMEModeFromIMM(view), c.after) << c.field;
+    }
+    // Closed (3): an IME the user opens is closed again.
+    set(r->object, kImeField, 3);
+    SetFocus(control(0));
+    SetFocus(view);
+    EXPECT_EQ(GetIMEModeFromIMM(view), 2);
+    SetIMEModeToIMM(view, 4);
+    SendMessageA(view, WM_IME_NOTIFY, IMN_SETOPENSTATUS, 0);
+    EXPECT_EQ(GetIMEModeFromIMM(view), 2);
 }
 
 }  // namespace
