@@ -113,6 +113,7 @@ struct LMI_LIBRARY {
     long load_error;                    /* a reload failed: every use answers it until one succeeds */
     uint32_t base;                      /* file offset of block 0 */
     uint32_t disk_block_count;          /* the block count in the header on disk */
+    uint32_t trailer_at;                /* appended: the block index of the TRL* trailer on disk */
     LMI_HDR_BLOCK header;               /* in memory; block count grows with allocation */
     LmiVec<LmiDirEntry> dir;            /* sorted by name */
     LmiVec<LMI_ENT_BLOCK> records;      /* the entries' records in no order (a deleted entry's

@@ -43,8 +43,28 @@ Bytes replay(Bytes image, const std::vector<FileOp>& ops, size_t steps)
     return image;
 }
 
+// A host of 1000 bytes with the library behind it and its trailer at the end, as the appender
+// writes an executable.
+std::string append_to_host(const std::string& library, const std::string& host)
+{
+    Bytes lib = libtest::file_bytes(library);
+    Bytes file(1000, 'M');
+    file.insert(file.end(), lib.begin(), lib.end());
+    Bytes trailer(512, 0);
+    memcpy(trailer.data(), "TRL*", 4);
+    libtest::set_u32(trailer, 4, 1000);
+    libtest::set_u32(trailer, 8, libtest::u32_at(lib, 24));
+    file.insert(file.end(), trailer.begin(), trailer.end());
+    libtest::put_file(host, file);
+    return host;
+}
+
 class InterruptedWrite : public libtest::LibraryTest {
 protected:
+    // Records one write session on the library (appended to a host or not) and replays every
+    // prefix of its file operations.
+    void replay_every_step(bool appended);
+
     void TearDown() override
     {
         lmi_write_observer = nullptr;
@@ -88,10 +108,11 @@ protected:
     }
 };
 
-TEST_F(InterruptedWrite, EveryStepLeavesOldOrNewContentsWhole)
+void InterruptedWrite::replay_every_step(bool appended)
 {
     const std::string keep = libtest::pattern(1300, 1), old = "old content", gone = libtest::pattern(600, 2);
     std::string p = make_library("crash.qwl", {{"keep.udo", keep}, {"old.udo", old}, {"gone.udo", gone}});
+    if (appended) p = append_to_host(p, path("crash.exe"));
     const std::vector<Expect> expected = {
         {"keep.udo", keep, keep},
         {"old.udo", old, libtest::pattern(900, 6)},
@@ -121,7 +142,7 @@ TEST_F(InterruptedWrite, EveryStepLeavesOldOrNewContentsWhole)
     ASSERT_EQ(replay(before, ops, ops.size()), libtest::file_bytes(p)) << "every write was recorded";
     ASSERT_GT(ops.size(), 6u);
 
-    std::string copy = path("replayed.qwl");
+    std::string copy = path(appended ? "replayed.exe" : "replayed.qwl");
     std::map<std::string, std::string> last;
     for (size_t step = 0; step <= ops.size(); ++step) {
         libtest::put_file(copy, replay(before, ops, step));
@@ -144,6 +165,12 @@ TEST_F(InterruptedWrite, EveryStepLeavesOldOrNewContentsWhole)
         if (HasFailure()) break;
     }
 }
+
+TEST_F(InterruptedWrite, EveryStepLeavesOldOrNewContentsWhole) { replay_every_step(false); }
+
+// The same on a library appended to an executable: its trailer ends the file at every step, so
+// the executable still finds its library whatever write it stopped after.
+TEST_F(InterruptedWrite, EveryStepLeavesAnAppendedLibraryReadable) { replay_every_step(true); }
 
 // New entries reach the file's directory in one flush, and a reader of the same file in this
 // process gets that flush when it reads the directory.
