@@ -155,6 +155,10 @@ inline const LMI_ENT_BLOCK& lmi_ent(const LMI_LIBRARY* library, uint32_t index)
  * replay a write stopped at every step; null otherwise. */
 typedef void (*LMI_WRITE_OBSERVER)(const void* data, uint64_t at, DWORD length);
 extern LMI_WRITE_OBSERVER lmi_write_observer;
+/* Asked before every write or cut of a library file (the same arguments): true makes it fail as a
+ * failing disk would, without touching the file. Tests inject write faults with it; null otherwise. */
+typedef bool (*LMI_WRITE_FAULT)(const void* data, uint64_t at, DWORD length);
+extern LMI_WRITE_FAULT lmi_write_fault;
 
 /* ---- paths ---- */
 

@@ -11,6 +11,7 @@
 #include "objects/libfiles/library.h"
 
 LMI_WRITE_OBSERVER lmi_write_observer = nullptr;
+LMI_WRITE_FAULT lmi_write_fault = nullptr;
 
 namespace {
 
@@ -22,6 +23,8 @@ bool transfer(LMI_LIBRARY* library, uint64_t offset, void* data, DWORD length, b
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(static_cast<uint64_t>(library->base) + offset);
     if (!SetFilePointerEx(library->file, at, nullptr, FILE_BEGIN)) return false;
+    if (writing && lmi_write_fault && lmi_write_fault(data, static_cast<uint64_t>(at.QuadPart), length))
+        return false;
     DWORD done = 0;
     BOOL ok = writing ? WriteFile(library->file, data, length, &done, nullptr)
                       : ReadFile(library->file, data, length, &done, nullptr);
@@ -70,6 +73,7 @@ bool set_end(LMI_LIBRARY* library, uint64_t length)
     if (!write_staged(library)) return false;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(library->base + length);
+    if (lmi_write_fault && lmi_write_fault(nullptr, static_cast<uint64_t>(at.QuadPart), 0)) return false;
     bool ok = SetFilePointerEx(library->file, at, nullptr, FILE_BEGIN) && SetEndOfFile(library->file);
     if (ok && lmi_write_observer) lmi_write_observer(nullptr, static_cast<uint64_t>(at.QuadPart), 0);
     return ok;
