@@ -30,7 +30,9 @@ constexpr int kDlgProcIndex = 4;    // DWL_DLGPROC
 constexpr int kMsgResultIndex = 0;  // DWL_MSGRESULT
 constexpr int kWizardWidth = 276, kSheetWidth = 212;  // the least page width, dialog units
 
-SheetPage* g_creating = nullptr;  // the page whose window is being created (QWPSPProc)
+// The page whose window this thread is creating (QWPSPProc): one per thread, since two threads may
+// each make a sheet at once.
+thread_local SheetPage* g_creating = nullptr;
 
 ATOM sheet_atom()
 {

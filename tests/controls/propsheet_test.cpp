@@ -58,6 +58,7 @@ struct Control {
     WORD id;
     DWORD style;
     const wchar_t* text;
+    const wchar_t* class_name = nullptr;  // a registered class by name, in place of the atom
 };
 std::vector<WORD> make_template(short cx, short cy, const wchar_t* caption, const std::vector<Control>& controls)
 {
@@ -93,8 +94,12 @@ std::vector<WORD> make_template(short cx, short cy, const wchar_t* caption, cons
         t.push_back(12);
         y = static_cast<short>(y + 14);
         t.push_back(c.id);
-        t.push_back(0xFFFF);
-        t.push_back(c.atom);
+        if (c.class_name) {
+            text(c.class_name);
+        } else {
+            t.push_back(0xFFFF);
+            t.push_back(c.atom);
+        }
         text(c.text);
         t.push_back(0);  // no creation data
     }
@@ -182,6 +187,78 @@ protected:
     HWND frame = nullptr;
     std::vector<WORD> plain = make_template(200, 100, L"Plain", {});
 };
+
+// Pages made on two threads at once are each bound to their own record: while one thread's page
+// makes its controls (before its WM_INITDIALOG), another thread makes a whole sheet.
+struct OtherThreadSheet {
+    HANDLE go, done;
+    std::vector<WORD> dialog;
+    int bound = -1;  // the number the other thread's page was given at its WM_INITDIALOG
+};
+OtherThreadSheet* g_other = nullptr;
+
+DWORD WINAPI make_other_sheet(void*)
+{
+    WaitForSingleObject(g_other->go, 10000);
+    HWND owner = CreateWindowExA(0, "STATIC", "other", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    QWPROPSHEETPAGE p{};
+    p.dwSize = 40;
+    p.dwFlags = PSP_DLGINDIRECT;
+    p.hInstance = GetModuleHandleA(nullptr);
+    p.pResource = reinterpret_cast<const DLGTEMPLATE*>(g_other->dialog.data());
+    p.pfnDlgProc = page_proc;
+    p.lParam = 8;
+    QWPROPSHEETHEADER h{};
+    h.dwSize = 40;
+    h.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS;
+    h.hwndParent = owner;
+    h.hInstance = GetModuleHandleA(nullptr);
+    h.pszCaption = "Other";
+    h.nPages = 1;
+    h.ppsp = &p;
+    HWND frame = reinterpret_cast<HWND>(QWPropertySheet(&h));
+    HWND page = frame ? reinterpret_cast<HWND>(SendMessageA(frame, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+    g_other->bound = page ? static_cast<int>(GetWindowLongA(page, GWL_USERDATA)) : -1;
+    if (frame)
+        DestroyWindow(frame);
+    DestroyWindow(owner);
+    SetEvent(g_other->done);
+    return 0;
+}
+
+LRESULT CALLBACK waits_for_other_sheet(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_CREATE && g_other) {
+        SetEvent(g_other->go);
+        WaitForSingleObject(g_other->done, 10000);
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST_F(Sheets, PagesMadeOnTwoThreadsAtOnceAreEachBoundToTheirOwn)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = waits_for_other_sheet;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QwSheetWaitsForOther";
+    RegisterClassA(&wc);
+    OtherThreadSheet other{CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                           make_template(200, 100, L"Other", {})};
+    g_other = &other;
+    HANDLE thread = CreateThread(nullptr, 0, make_other_sheet, nullptr, 0, nullptr);
+    const std::vector<WORD> waiting = make_template(200, 100, L"Waiting", {{0, 301, 0, L"", L"QwSheetWaitsForOther"}});
+    std::vector<QWPROPSHEETPAGE> pages = {page(7, waiting)};
+    ASSERT_NE(open(pages), nullptr);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+    g_other = nullptr;
+    CloseHandle(other.go);
+    CloseHandle(other.done);
+    UnregisterClassA(wc.lpszClassName, wc.hInstance);
+    EXPECT_EQ(other.bound, 8);
+    EXPECT_EQ(current(), 7) << "this thread's page got its own record";
+}
 
 TEST_F(Sheets, OtherSizesThanTheFirstFormsAreRefused)
 {
