@@ -25,15 +25,17 @@ namespace diagtest {
 
 using Strings = std::vector<std::string>;
 
-// A user object's compiled entry: its class on a root class of its own group.
-inline qwlib::Group user_object(const std::string& name, std::vector<qwlib::GlbSym> refs = {})
+// A user object's compiled entry: its class on a root class of its own group (named
+// "<name>_root" unless given).
+inline qwlib::Group user_object(const std::string& name, std::vector<qwlib::GlbSym> refs = {},
+                                const std::string& root = "")
 {
     qwlib::Group g(name);
     g.glbsyms.push_back({name, 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
     for (const auto& r : refs)
         g.glbsyms.push_back(r);
     qwlib::Typedef t;
-    t.cls(name + "_root", 0x8000);
+    t.cls(root.empty() ? name + "_root" : root, 0x8000);
     t.cls(name, 0x8001).super(0x8000);
     g.tail = qwlib::tables(qwlib::SymBlock(), t);
     return g;

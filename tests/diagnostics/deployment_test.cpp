@@ -185,13 +185,7 @@ TEST_F(Deployment, AnExecutableTakesWhatItsLibraryHoldsNotAGroupLoadedBefore)
     ASSERT_NE(ob_loader_find_group(s, first.c_str(), "n_used.udo", OB_LOCK_READ, 0), nullptr);
 
     // Version 2 of n_used, on a root class of another name, written through the library layer.
-    qwlib::Group two("n_used");
-    two.glbsyms.push_back({"n_used", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
-    qwlib::Typedef types;
-    types.cls("n_used_two", 0x8000);
-    types.cls("n_used", 0x8001).super(0x8000);
-    two.tail = qwlib::tables(qwlib::SymBlock(), types);
-    const qwlib::Bytes bytes = two.serialize();
+    const qwlib::Bytes bytes = user_object("n_used", {}, "n_used_two").serialize();
     LMI_LIBRARY* lib = LMI_OpenLibrary(storage, first.c_str(), LMI_MODE_READ_WRITE, 0);
     ASSERT_NE(lib, nullptr);
     ASSERT_EQ(LMI_OpenEntry(lib, "n_used.udo", LMI_MODE_WRITE, nullptr), LMI_OK);
