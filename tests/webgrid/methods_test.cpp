@@ -295,6 +295,13 @@ TEST_F(Methods, SavesTheRowsAsFiles)
     EXPECT_EQ(GetFileAttributesA(none.c_str()), INVALID_FILE_ATTRIBUTES);
     DeleteFileA(csv.c_str());
     DeleteFileA(text.c_str());
+    // The forms the outside readers take (webgrid_saveas_readers reads them after this test).
+    CreateDirectoryA("webgrid_saveas", nullptr);
+    run({
+        {"saveas", {"webgrid_saveas\\rows.csv", "CSV!", true}, 1},
+        {"saveas", {"webgrid_saveas\\rows.xml", "XML!", true}, 1},
+        {"saveas", {"webgrid_saveas\\rows.html", "HTMLTable!", true}, 1},
+    });
 }
 
 TEST_F(Methods, TheLastErrorIsTheGridsOwn)
