@@ -111,7 +111,7 @@ private:
     bool missing_;
 };
 // What a guarded table operation answers when the wait for the factory mutex ran out.
-constexpr HRESULT QWCOM_E_MUTEXWAIT = HRESULT_FROM_WIN32(WAIT_TIMEOUT);
+constexpr HRESULT kMutexWaitRanOut = HRESULT_FROM_WIN32(WAIT_TIMEOUT);
 void QWCOMStartup();
 void QWCOMShutdown();
 
