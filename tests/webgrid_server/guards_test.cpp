@@ -170,6 +170,12 @@ TEST_F(Guards, ARowWhoseLastUseIsDroppedIsFreeAgain)
     EXPECT_EQ(RegisterSession(999, session), S_OK);  // the freed row
     ClearThread(999);
     EXPECT_EQ(FindSession(999, &found), S_FALSE);
+    // An object of a thread that ended gives up no use of the row a new thread of the same id has.
+    auto* newer = reinterpret_cast<QWISession*>(0x2000);
+    ASSERT_EQ(RegisterSession(999, newer), S_OK);
+    EXPECT_EQ(DropSessionUse(999, session), E_FAIL);
+    EXPECT_EQ(FindSession(999, &found), S_OK);
+    EXPECT_EQ(found, newer);
     ClearThreadSessions();
 }
 

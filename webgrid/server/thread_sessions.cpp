@@ -104,14 +104,14 @@ HRESULT AddSessionUse(DWORD thread)
     return S_OK;
 }
 
-HRESULT DropSessionUse(DWORD thread)
+HRESULT DropSessionUse(DWORD thread, QWISession* session)
 {
     FactoryMutex guard;
     if (!guard.held())
         return kMutexWaitRanOut;
     RowGuard rows;
     Row* r = row_of(thread);
-    if (!r)
+    if (!r || (session && r->session != session))
         return E_FAIL;
     if (--r->uses <= 0)
         *r = Row{};
