@@ -216,6 +216,7 @@ TEST_F(Methods, DatesAndTimesByColumnNumberAndBuffer)
         {"getitemdatebycolnum", {1L, 1L}, "February 3, 2001"},
         {"getitemdatebycolnumex", {1L, 1L, "primary!", false}, "February 3, 2001"},
         {"getitemdateex", {1L, "d", "primary!", false}, "February 3, 2001"},
+        {"getitemdateex", {1L, "d", "primary!", true}, "February 3, 2001"},  // a new row keeps no original
         {"setitemtimebycolnum", {1L, 3L, "13:04:05"}, 1},
         {"getitemtime", {1L, "t"}, "13:04:05"},
         {"getitemtimebycolnumex", {1L, 3L, "primary!", false}, "13:04:05"},
