@@ -223,4 +223,37 @@ TEST_F(Server, RegistrationStopsAtAWriteThatFailsAndSaysWhy)
         EXPECT_FALSE(exists(key)) << key;
 }
 
+// The exit code of the system's regsvr32 run silently with the arguments on the module.
+DWORD regsvr32(const std::string& options, const std::string& module)
+{
+    std::string line = "regsvr32.exe /s " + options + " \"" + module + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 0xFFFFFFFF;
+    WaitForSingleObject(pi.hProcess, 30000);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+// What an installer sees: a registration whose write failed fails, and unregistering twice
+// succeeds twice.
+TEST_F(Server, RegsvrReportsAFailedWriteAndASecondRemovalSucceeds)
+{
+    const std::string refusing = std::string("CLSID\\") + kClsidText + "\\ProgID";
+    ASSERT_TRUE(deny_value_writes(refusing));
+    EXPECT_NE(regsvr32("", module_path()), 0u);
+    EXPECT_EQ(regsvr32("/u", module_path()), 0u);
+    EXPECT_EQ(regsvr32("", module_path()), 0u);
+    EXPECT_TRUE(exists("Quillenworks.HTMLRowframe\\CLSID"));
+    EXPECT_EQ(regsvr32("/u", module_path()), 0u);
+    EXPECT_EQ(regsvr32("/u", module_path()), 0u);
+    for (const std::string& key : registered_keys())
+        EXPECT_FALSE(exists(key)) << key;
+}
+
 }  // namespace
