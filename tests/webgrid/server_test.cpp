@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/qwlib/executable.h"
+
 namespace {
 
 const CLSID kClsid = {0x9EDE9371, 0xD7D7, 0x11D5, {0xA2, 0x1D, 0x00, 0xC0, 0x4F, 0x60, 0xFA, 0x75}};
@@ -223,21 +225,11 @@ TEST_F(Server, RegistrationStopsAtAWriteThatFailsAndSaysWhy)
         EXPECT_FALSE(exists(key)) << key;
 }
 
-// The exit code of the system's regsvr32 run silently with the arguments on the module.
-DWORD regsvr32(const std::string& options, const std::string& module)
+// The exit code of the system's regsvr32 run silently with the options on the module.
+unsigned long regsvr32(const std::string& options, const std::string& module)
 {
-    std::string line = "regsvr32.exe /s " + options + " \"" + module + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return 0xFFFFFFFF;
-    WaitForSingleObject(pi.hProcess, 30000);
-    DWORD code = 0xFFFFFFFF;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code;
+    const qwlib::ChildRun run = qwlib::run_executable("regsvr32.exe", "/s " + options + " \"" + module + "\"");
+    return run.finished ? run.exit_code : 0xFFFFFFFF;
 }
 
 // What an installer sees: a registration whose write failed fails, and unregistering twice
