@@ -1,5 +1,6 @@
 // The server as COM reaches it: qwrfweb.dll loaded by name, its class factory, the server lock
-// and the module count, registration under HKEY_CLASSES_ROOT and its removal.
+// and the module count, registration under HKEY_CLASSES_ROOT and its removal, called directly and
+// through the system's regsvr32, in the test prefix's own registry.
 #include <gtest/gtest.h>
 
 #include <windows.h>
