@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/callc_results.h"
 #include "foundation/callstub.h"
 #include "foundation/companions.h"
 #include "foundation/trace.h"
@@ -210,7 +211,10 @@ int QWAPI os_callc(void* entry, const void* bytes, long size, void* result, long
     if (result) {
         if (result_size > 4)
             memcpy(result, &r.st0, sizeof r.st0);
-        else if (result_size == 4)
+        else if (result_size == OS_CALLC_RESULT_INT64) {
+            const uint32_t pair[2] = {r.eax, r.edx};
+            memcpy(result, pair, sizeof pair);
+        } else if (result_size == 4)
             memcpy(result, &r.eax, 4);
         else if (result_size == 2) {
             uint16_t low = static_cast<uint16_t>(r.eax);

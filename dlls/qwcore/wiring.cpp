@@ -385,12 +385,16 @@ void install_interpreter_rows()
     rows.get_error_object = [](obthis* s, OB_ERROR_OBJECT_FIELDS* f) { return ob_get_error_object(s, f); };
     // sessions: posted calls queued as requests of the session
     rows.post_call = [](obthis* s, const RT_POSTED_CALL* call) { return ob_post_routine_call(s, call); };
-    // sessions: routines of extension classes, and what native code holds in a collection
+    // sessions: routines of extension classes, and what native code and queued posted calls hold in a
+    // collection
     rows.native_call = [](obthis* s, OB_GROUP* group, unsigned short class_id, OB_RTINST* instance,
                           unsigned short proto_index, OT_DATA_NODE* args, unsigned long count) {
         return ob_ext_native_call(s, group, class_id, instance, proto_index, args, count);
     };
-    rows.ext_mark_references = [](obthis* s) { ob_ext_mark_references(s); };
+    rows.ext_mark_references = [](obthis* s) {
+        ob_ext_mark_references(s);
+        ob_mark_posted_calls(s);
+    };
     // windows: the helper application the export built-in starts, from the running executable
     rows.run_helper_app = [](obthis* s, const char* application, char** libraries, long count) {
         HINSTANCE exe = FN_GetExeInstance(s);

@@ -75,7 +75,6 @@ int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled)
 {
     /* what the host and the crosstab gave the grid, outside its contents */
     RF_DEFINITION* def = grid->definition;
-    DBI_SESSION* app_session = def->app_session;
     std::string settings[8];
     bool has_setting[8] = {};
     for (int i = 0; i < 8; ++i)
@@ -83,8 +82,8 @@ int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled)
             settings[i] = def->db_settings[i];
             has_setting[i] = true;
         }
-    /* the callback, the library list and the title stay with rfTakeContents; the set-up below
-       resets the event settings */
+    /* the callback, the library list, the title and the transaction object stay with
+       rfTakeContents; the set-up below resets the event settings */
     const RF_HOST_EVENTS events = rfHostEvents(grid);
     const uint32_t style = grid->style_flags;
     RF_INSTANCE* templ = grid->previous_grid;
@@ -109,7 +108,6 @@ int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled)
     grid->crosstab_image = image;
     grid->retrieve_count = retrieves;
     def = grid->definition;
-    def->app_session = app_session;
     for (int i = 0; i < 8; ++i)
         def->db_settings[i] = has_setting[i] ? qwstg_strdup(grid->stg, settings[i].c_str(), grid->stg_pool)
                                              : nullptr;

@@ -8,9 +8,10 @@
 
 namespace {
 
-/* The presentation's bits of the view flags: drawing scaled to another device (a metafile), the
+/* The presentation's bits of the view flags: drawing scaled to another device (the printer), the
    print preview, and the keyboard focus; the current cell has an active area only on the screen
-   of a focused grid. */
+   of a focused grid, never while the grid draws into a metafile (RF_VIEW2_METAFILE). Bit 26 of the
+   state word is web-grid mode, a setting of the syntax that changes nothing here. */
 constexpr uint32_t kViewScaled = 0x04000000u;
 constexpr uint32_t kViewPreview = 0x00001000u;
 constexpr uint32_t kViewHasFocus = 0x01000000u;
@@ -57,8 +58,8 @@ int rfEditStyleDispatch(RF_INSTANCE* g, RECT* rect)
 {
     RF_GOB* object = rfCurrentColumnObject(g);
     RF_GOB_COLUMN* part = rfColumnPart(object);
-    if ((g->view_flags & (kViewScaled | kViewPreview)) || !(g->view_flags & kViewHasFocus) || !part ||
-        !rfHasDefinitionItems(g))
+    if ((g->view_flags & (kViewScaled | kViewPreview)) || (g->view_flags2 & RF_VIEW2_METAFILE) ||
+        !(g->view_flags & kViewHasFocus) || !part || !rfHasDefinitionItems(g))
         return 0;
     RF_EDIT_STYLE* style = styleOf(g, part);
     uint32_t flags = style ? style->flags : part->edit_flags;

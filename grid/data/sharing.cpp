@@ -62,7 +62,8 @@ void addAllLineRecords(RF_INSTANCE* owner, RF_INSTANCE* s)
         addLineRecords(owner, s, buf.rows, 0, buf.count);
 }
 
-/* Takes the line record at index out of every row of the buffer; the later ones move down. */
+/* Takes the line record at index out of every row of the buffer, with its nested children; the
+ * later ones move down. */
 void removeLineRecords(RF_INSTANCE* owner, RF_INSTANCE* s, RF_BUFFER& buf, uint16_t index)
 {
     uint16_t count = owner->definition->line_record_count;
@@ -71,6 +72,9 @@ void removeLineRecords(RF_INSTANCE* owner, RF_INSTANCE* s, RF_BUFFER& buf, uint1
         if (!h || !h->lines || index >= count)
             continue;
         if (RF_LINE_RECORD* line = h->lines[index]) {
+            /* the sharer's nested children of the row go first, as a deleted row's go */
+            if (line->nest)
+                rfNestLineFree(s, line);
             rfGroupLineFree(s, line);
             qwstg_fee(s->stg, line);
         }

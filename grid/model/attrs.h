@@ -223,6 +223,16 @@ private:
     RF_INSTANCE* bound_ = nullptr;
 };
 
+/* A nameless object other than a column has no name a statement could give, and its number in
+ * its band changes when a rebuild puts new objects in place. Describe, Modify and the dot
+ * notation's records know it by what survives a rebuild: its band (kind, group level and header
+ * index), its kind and its place among that band's nameless objects of that kind in the grid's
+ * object order, written "#<band kind>_<level>_<header index>_<kind>_<place>". namelessName writes
+ * that name (false for a named object or a column); namelessObject finds the object a name of
+ * that form denotes now, or null (also for "#<n>", a column's). */
+bool namelessName(const RF_INSTANCE* inst, const RF_GOB* g, char* out, size_t size);
+RF_GOB* namelessObject(const RF_INSTANCE* inst, const char* name);
+
 } // namespace rfmodel
 
 #endif

@@ -15,8 +15,10 @@ namespace {
 
 /* What stays with the record when its contents change: identity, window and environment, and
  * what the host set on the grid (its notification callback and event masks, the library list,
- * the message title and the no-dialogs switch). The list and the title live in the contents'
- * pool: they are kept as copies and made again in the pool of the new contents. */
+ * the message title, the no-dialogs switch and the transaction object of SetTrans). The list and
+ * the title live in the contents' pool: they are kept as copies and made again in the pool of the
+ * new contents. A connection the grid made from its own settings is not kept: it belongs to the
+ * contents and goes with them. */
 struct Kept {
     char tag[RF_INSTANCE_TAG_SIZE];
     qwstg_context* stg;
@@ -38,13 +40,14 @@ struct Kept {
     void* renderer;
     qwstg_subpool* modify_pool; /* in the record's own context */
     int32_t modify_pool_busy;
+    struct DBI_SESSION* app_session; /* the transaction object of SetTrans */
 
     explicit Kept(const RF_INSTANCE* i)
         : stg(i->stg), hwnd(i->hwnd), session(i->session), vm_object(i->vm_object), object_storage(i->object_storage),
           session_mark(i->session_mark), resize_cursor(i->resize_cursor), row_resize_cursor(i->row_resize_cursor),
           notify_func(i->notify_func), events(rfHostEvents(i)),
           screen_renderer(i->screen_renderer), renderer(i->renderer), modify_pool(i->modify_pool),
-          modify_pool_busy(i->modify_pool_busy)
+          modify_pool_busy(i->modify_pool_busy), app_session(i->definition ? i->definition->app_session : nullptr)
     {
         memcpy(tag, i->tag, sizeof tag);
         if (const auto* names = static_cast<char* const*>(i->library_list)) {
@@ -94,6 +97,8 @@ struct Kept {
         }
         if (has_title)
             i->message_title = qwstg_strdup(i->stg, title.c_str(), i->stg_pool);
+        if (i->definition)
+            i->definition->app_session = app_session;
     }
 };
 

@@ -446,6 +446,12 @@ void describeItem(RF_INSTANCE* inst, const char* item, Line& line)
     if (path[0] == '#') {
         char* end = nullptr;
         long number = strtol(path + 1, &end, 10);
+        if (*end == '_' && dot && !*rest) {
+            char target[RF_NAME_MAX + 2];
+            snprintf(target, sizeof target, "%.*s", static_cast<int>(first), path);
+            RF_GOB* g = namelessObject(inst, target);
+            return g ? objectProperty(g, path + first + 1, line) : line.put(msg::kAnswerError);
+        }
         if (end == path + 1 || *end != '.' || *rest)
             return line.put(msg::kAnswerError);
         return columnProperty(inst, static_cast<int>(number), end + 1, line);

@@ -88,6 +88,29 @@ RF_INSTANCE* gridOf(const RF_OBJECT_STORAGE* r)
 
 RF_GOB* objectNamed(RF_INSTANCE* inst, const char* name);
 
+/* A nameless object that is still the grid's own, of the kind and in the band its record says,
+ * stays the record's object when objects before it in its band came or went: the record takes its
+ * new place as its name (n: the length of the name before the path below it). False for an object
+ * of another kind or band at that address. */
+bool followNamelessObject(const RF_INSTANCE* inst, RF_OBJECT_STORAGE* r, size_t n)
+{
+    char now[RF_NAME_MAX + 2];
+    if (!rfmodel::namelessName(inst, r->object, now, sizeof now))
+        return false;
+    const char* place = strrchr(now, '_');
+    const size_t band_and_kind = static_cast<size_t>(place - now);
+    if (band_and_kind >= n || strncmp(now, r->name, band_and_kind + 1) != 0)
+        return false;
+    if (strlen(now) == n && strncmp(now, r->name, n) == 0)
+        return true;
+    const std::string renamed = std::string(now) + (r->name + n);
+    if (char* copy = heapCopy(renamed.c_str())) {
+        QwHeap_free(r->name);
+        r->name = copy;
+    }
+    return true;
+}
+
 /* The object a record names, looked up again by the name it was taken under: a retrieve that
  * rebuilds the grid (a crosstab) or any other change that puts freshly compiled contents in place
  * frees the objects a record was made over, so its pointer is only a hint and is never followed
@@ -109,7 +132,12 @@ bool refreshObject(RF_INSTANCE* inst, RF_OBJECT_STORAGE* r, obthis* s)
         if (inst->object_order[i] == r->object &&
             (name[0] == '#' || (r->object->name && _stricmp(r->object->name, name) == 0)))
             found = r->object; /* still the grid's own */
-    if (!found && name[0] == '#') {
+    const bool by_place = name[0] == '#' && strchr(name, '_');
+    if (found && by_place && !followNamelessObject(inst, r, n))
+        found = nullptr; /* another object now lies at the freed one's address */
+    if (!found && by_place) {
+        found = rfmodel::namelessObject(inst, name);
+    } else if (!found && name[0] == '#') {
         /* a nameless object: a column by its number */
         const int column = atoi(name + 1);
         for (int i = 0; i < inst->object_count && !found; i++) {
@@ -132,14 +160,15 @@ bool refreshObject(RF_INSTANCE* inst, RF_OBJECT_STORAGE* r, obthis* s)
     return true;
 }
 
-/* The name statements know an object by: its own, or "#" and its column for a nameless column. */
-void objectName(RF_GOB* g, char* out, size_t size)
+/* The name statements know an object by: its own, "#" and its column for a nameless column, or
+ * for another nameless object its place in its band (rfmodel::namelessName). */
+void objectName(const RF_INSTANCE* inst, RF_GOB* g, char* out, size_t size)
 {
     if (g->name && *g->name)
         snprintf(out, size, "%s", g->name);
     else if (g->kind == RF_KIND_COLUMN)
         snprintf(out, size, "#%d", static_cast<int>(static_cast<RF_GOB_COLUMN*>(g->part)->column));
-    else
+    else if (!rfmodel::namelessName(inst, g, out, size))
         snprintf(out, size, "#%d", static_cast<int>(g->band_number));
 }
 
@@ -688,9 +717,13 @@ QW_EXTERN_C long QWAPI rfInvokeMethod(obthis* s, long)
         /* methods are those of OLE objects, answered by their control */
         RF_OBJECT_STORAGE* r = currentRecord(s);
         RF_INSTANCE* inst = gridOf(r);
-        if (inst && r->kind == RF_OSK_OBJECT && r->object && r->object->kind == RF_KIND_OLE &&
-            rfModelHooks().ole_invoke_method)
-            return rfModelHooks().ole_invoke_method(inst, r->object, s);
+        RF_GOB* object = inst && r->kind == RF_OSK_OBJECT && refreshObject(inst, r, s) ? r->object : nullptr;
+        /* the object's script object made only for this call (a sub-object no variable holds) goes
+           first, so the grid's object does not keep it; its record goes with it */
+        if (object && object->vm_object == s->instance)
+            rfObjectVmRelease(inst, object);
+        if (object && object->kind == RF_KIND_OLE && rfModelHooks().ole_invoke_method)
+            return rfModelHooks().ole_invoke_method(inst, object, s);
         const char* name = nameArgument(s);
         return raise(s, kErrAccess, name);
     } catch (...) {
@@ -759,7 +792,7 @@ OB_RTINST* rfObjectVmInstance(RF_INSTANCE* inst, RF_GOB* object)
         return static_cast<OB_RTINST*>(*slot);
     char name[RF_NAME_MAX + 2] = "rowframe";
     if (object)
-        objectName(object, name, sizeof name);
+        objectName(inst, object, name, sizeof name);
     OB_RTINST* o = newScriptObject(inst->session, inst, object ? RF_OSK_OBJECT : RF_OSK_GRID, object, name);
     *slot = o;
     return o;

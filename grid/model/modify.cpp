@@ -270,6 +270,10 @@ private:
         item.name = path;
         if (index >= 0)
             return rfSyntaxError(&c_.ctx, msg::kModifyUnknownProperty, path);
+        if (target[0] == '#' && strchr(target, '_')) {
+            RF_GOB* g = namelessObject(inst_, target);
+            return g ? object(g, item) : rfSyntaxError(&c_.ctx, "%s", msg::kModifyTargetExpected);
+        }
         if (target[0] == '#') {
             char* end = nullptr;
             long number = strtol(target + 1, &end, 10);
@@ -793,7 +797,7 @@ private:
             }
             def->columns[number].flags |= RF_COLF_DESTROYED;
         } else {
-            RF_GOB* g = objectNamed(name);
+            RF_GOB* g = name[0] == '#' ? namelessObject(inst_, name) : objectNamed(name);
             if (!g)
                 return rfSyntaxError(&c_.ctx, msg::kModifyNoSuchName, name);
             release(g);

@@ -230,6 +230,46 @@ bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE
     return true;
 }
 
+namespace {
+
+bool nameless(const RF_GOB* g) { return g && (!g->name || !*g->name); }
+
+bool sameBand(const RF_BAND* a, const RF_BAND* b)
+{
+    return a && b && a->kind == b->kind && a->level == b->level && a->header_index == b->header_index;
+}
+
+} // namespace
+
+bool namelessName(const RF_INSTANCE* inst, const RF_GOB* g, char* out, size_t size)
+{
+    if (!nameless(g) || g->kind == RF_KIND_COLUMN || !g->band)
+        return false;
+    int place = 0;
+    for (int i = 0; i < inst->object_count && inst->object_order[i] != g; i++) {
+        const RF_GOB* o = inst->object_order[i];
+        place += nameless(o) && o->kind == g->kind && sameBand(o->band, g->band);
+    }
+    snprintf(out, size, "#%u_%u_%u_%u_%d", g->band->kind, g->band->level, g->band->header_index, g->kind, place);
+    return true;
+}
+
+RF_GOB* namelessObject(const RF_INSTANCE* inst, const char* name)
+{
+    unsigned band_kind, level, header_index, kind;
+    int place, used = 0;
+    if (!name || sscanf(name, "#%u_%u_%u_%u_%d%n", &band_kind, &level, &header_index, &kind, &place, &used) != 5 ||
+        name[used] || place < 0)
+        return nullptr;
+    for (int i = 0; i < inst->object_count; i++) {
+        RF_GOB* o = inst->object_order[i];
+        if (nameless(o) && o->kind == kind && o->kind != RF_KIND_COLUMN && o->band && o->band->kind == band_kind &&
+            o->band->level == level && o->band->header_index == header_index && place-- == 0)
+            return o;
+    }
+    return nullptr;
+}
+
 } // namespace rfmodel
 
 void rfSyncObjectsMoveable(RF_INSTANCE* inst)

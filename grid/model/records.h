@@ -853,6 +853,8 @@ static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link i
 #define RF_VIEW2_NESTED_CHILD 0x01000000u
 #define RF_VIEW2_COMPOSITE 0x02000000u
 #define RF_VIEW2_NO_DIALOGS 0x00000080u
+/* view_flags2: the grid is drawing into a metafile (set by the metafile output for its drawing). */
+#define RF_VIEW2_METAFILE 0x00040000u
 /* view_flags: print preview (print.preview) */
 #define RF_VIEW_PRINT_PREVIEW 0x00001000u
 /* view_flags3 */

@@ -10,6 +10,8 @@
 // and reference packs of the operators, and the runtime instances' field slots.
 #include "interpreter/interpreter.h"
 
+#include "foundation/callc_results.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -28,9 +30,10 @@ constexpr char kConfigDataSource[] = "sqlconfigdatasource";
 constexpr unsigned long kConfigAttributesArg = 3;  // the attribute list, ';'-separated
 
 // How each simple type travels: the bytes of the native result it comes back in (0: not a
-// result type) and the bytes of one array item or structure field (0: not packed).
+// result type; os_callc's result size, so a 64-bit integer comes from EDX:EAX and an 8-byte
+// floating-point value from ST0) and the bytes of one array item or structure field (0: not packed).
 struct TypeRow {
-    unsigned char result;
+    signed char result;
     unsigned char packed;
 };
 constexpr TypeRow kTypes[] = {
@@ -54,7 +57,7 @@ constexpr TypeRow kTypes[] = {
     {0, 0},  // basictype
     {4, 1},  // character
     {0, 0},  // objhandle
-    {8, 8},  // longlong
+    {OS_CALLC_RESULT_INT64, 8},  // longlong
 };
 static_assert(sizeof kTypes / sizeof kTypes[0] == OT_TYPE_LONGLONG + 1, "one row per simple type");
 
@@ -536,7 +539,7 @@ long run(obthis* s, OB_GROUP* g, const char* name, OT_DATA_NODE* args, unsigned 
     }
     // Read once: a session of another root may bind the shared row again meanwhile.
     void* const entry = reinterpret_cast<void*>(row->cached);
-    const unsigned result_size = row_of(proto->ret_type).result;
+    const long result_size = row_of(proto->ret_type).result;
     const OB_PROTO_ARG* formals = ob_proto_args(g, *proto);
     const unsigned long declared = ob_proto_arg_count(*proto);
 

@@ -6,6 +6,7 @@
 // module that holds this code (qwcore, or a test program), the trace-event hook, and for the
 // location the routine frames, the group and class records and the line tables.
 #include "interpreter/interpreter.h"
+#include "interpreter/values/native_routine.h"
 
 #include <windows.h>
 
@@ -155,6 +156,21 @@ void rt_error_location(obthis* s, RT_ERROR_LOCATION* location)
     location->routine = "<no rout>";
     location->kind = RT_ROUTINE_OBJECT_FUNCTION;
     location->line = 0;
+    // Generated code keeps no routine frame of its own: its record says where it runs.
+    if (s && s->machine_code && s->native_routine) {
+        const auto* native = static_cast<const RT_NATIVE_ROUTINE*>(s->native_routine);
+        location->line = native->line;
+        if (native->routine)
+            location->routine = native->routine;
+        OB_GROUP* group = native->group_id != OB_NO_GROUP ? ob_types_group(s, native->group_id) : nullptr;
+        if (!group)
+            return;
+        if (const char* name = ob_types_group_name(group))
+            location->window = name;
+        if (const char* name = ob_type_slot_name(s, group, native->class_id))
+            location->object = name;
+        return;
+    }
     const OB_ROUTINE_FRAME* frame = s ? s->top_frame : nullptr;
     if (!frame)
         return;

@@ -75,7 +75,7 @@ struct OB_CLASS_ENTRY;
     X(optional, long, native_call,                                                                                \
       (obthis * s, OB_GROUP * group, unsigned short class_id, OB_RTINST * instance, unsigned short proto_index,  \
        OT_DATA_NODE * args, unsigned long count))                                                                 \
-    /* sessions: ob_ext_mark_references, what native code holds marked in a collection; nothing without */     \
+    /* sessions: what native code and the queued posted calls hold marked in a collection; nothing without */\
     X(optional, void, ext_mark_references, (obthis * s))                                                          \
     /* window layer: FN_RunHelperApp with the executable's instance and the session's machine-code flag, */     \
     /* the session shared (the helper's session, or null); without it no helper starts */                      \

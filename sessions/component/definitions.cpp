@@ -636,24 +636,29 @@ QWRESULT QWAPI script_argument_list(SD* This, QWIVariableDefinitionList** out)
     const long r = script(This)->arguments(&list);
     return list_out<VariableList, QWIVariableDefinitionList, QWIVariableDefinition>(r, *list, out);
 }
-// Local variables are not described yet: none.
 QWRESULT QWAPI script_num_locals(SD* This, long* out)
-{
-    return out ? number_out(script(This)->proto() ? kOk : kNone, 0, out) : QWRESULT_FAIL;
-}
-QWRESULT QWAPI script_local(SD*, long, QWIVariableDefinition** out)
 {
     if (!out)
         return QWRESULT_FAIL;
-    *out = nullptr;
-    return kNone;
+    const std::vector<VariableDefinition*>* list = nullptr;
+    const long r = script(This)->locals(&list);
+    return number_out(r, r < 0 ? -1 : static_cast<long>(list->size()), out);
+}
+QWRESULT QWAPI script_local(SD* This, long index, QWIVariableDefinition** out)
+{
+    if (!out)
+        return QWRESULT_FAIL;
+    const std::vector<VariableDefinition*>* list = nullptr;
+    const long r = script(This)->locals(&list);
+    return definition_out(r < 0 ? r : (at(*list, index) ? kOk : kNone), at(*list, index), out);
 }
 QWRESULT QWAPI script_local_list(SD* This, QWIVariableDefinitionList** out)
 {
     if (!out)
         return QWRESULT_FAIL;
-    return list_out<VariableList, QWIVariableDefinitionList, QWIVariableDefinition>(
-        script(This)->proto() ? kOk : kNone, std::vector<VariableDefinition*>(), out);
+    const std::vector<VariableDefinition*>* list = nullptr;
+    const long r = script(This)->locals(&list);
+    return list_out<VariableList, QWIVariableDefinitionList, QWIVariableDefinition>(r, *list, out);
 }
 QWRESULT QWAPI script_access(SD* This, long* out) { return out ? script(This)->access(out) : QWRESULT_FAIL; }
 QWRESULT QWAPI script_thrown(SD* This, long index, CD** out)

@@ -50,6 +50,16 @@ public:
         s->posted_call = saved;
         return result == RT_FAILED ? OB_E_FAIL : 0;
     }
+    // What the arguments hold, marked for a collection while the call waits in the queue: an
+    // object argument is also held by its counted reference, the objects of an array only so.
+    void mark(obthis* s)
+    {
+        if (released_)
+            return;
+        for (size_t i = 0; i < args_.size(); ++i)
+            ob_mark_value_references(s, targets_[i] ? targets_[i].get() : &args_[i]);
+    }
+
     long __stdcall abort(obthis*) override { return 0; }
     long __stdcall cancel(obthis*) override { return 0; }
     long __stdcall is_synchronous() override { return 0; }
@@ -131,6 +141,18 @@ private:
 };
 
 }  // namespace
+
+extern "C" void QWAPI ob_mark_posted_calls(obthis* s)
+{
+    if (!s || !s->request_queue)
+        return;
+    s->request_queue->visit_local(
+        [](OB_REQUEST* request, void* session) {
+            if (auto* call = dynamic_cast<OB_POSTED_CALL_INFO*>(request))
+                call->mark(static_cast<obthis*>(session));
+        },
+        s);
+}
 
 extern "C" long QWAPI ob_post_routine_call(obthis* s, const RT_POSTED_CALL* call)
 {

@@ -556,6 +556,15 @@ void QWAPI ob_request_queue_shutdown(obthis* s)
     }
 }
 
+void OB_REQUEST_QUEUE::visit_local(void (*visit)(OB_REQUEST* request, void* context), void* context)
+{
+    EnterCriticalSection(&lock_);
+    for (shlist_node* n = local_ ? local_->first : nullptr; n; n = n->next)
+        if (n->data)
+            visit(static_cast<OB_REQUEST*>(n->data), context);
+    LeaveCriticalSection(&lock_);
+}
+
 long QWAPI ob_add_request(obthis* s, OB_REQUEST* request)
 {
     try {

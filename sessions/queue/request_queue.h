@@ -82,6 +82,9 @@ struct OB_REQUEST_QUEUE final {
     /* Marks the innermost pending call cancelled: its wait ends, and a reply that comes later
      * finds no call and is dropped. */
     void cancel_innermost_call();
+    /* Calls visit with each queued local asynchronous request, under the queue's lock (the
+     * collection marks what they hold; visit must not add requests). */
+    void visit_local(void (*visit)(OB_REQUEST* request, void* context), void* context);
 
 private:
     explicit OB_REQUEST_QUEUE(obthis* s);
@@ -131,6 +134,9 @@ long QWAPI ob_queue_cancel_pending_calls(obthis* s);
 /* Queues a posted routine call as a local asynchronous request of the session (posted_call.cpp):
  * 0 queued, else the queue's refusal (nothing is kept then). */
 long QWAPI ob_post_routine_call(obthis* s, const struct RT_POSTED_CALL* call);
+/* Marks, for a collection, the object references of the arguments of the session's queued posted
+ * calls (the interpreter's row ext_mark_references). */
+void QWAPI ob_mark_posted_calls(obthis* s);
 
 QW_EXTERN_C_END
 

@@ -308,6 +308,8 @@ struct ScriptDefinition : Definition {
     long return_type(TypeDefinition** out);
     /* The argument definitions, built once. */
     long arguments(const std::vector<VariableDefinition*>** out);
+    /* The local-variable definitions (table form over the routine's locals), built once. */
+    long locals(const std::vector<VariableDefinition*>** out);
     /* The classes the prototype says it throws (one reference held on each), built once. */
     long thrown_classes(const std::vector<ClassDefinition*>** out);
     /* The cardinality of the return value (always scalar), made once. */
@@ -328,6 +330,8 @@ private:
     std::vector<ClassDefinition*> thrown_;
     bool arguments_built_ = false;
     std::vector<VariableDefinition*> arguments_;
+    bool locals_built_ = false;
+    std::vector<VariableDefinition*> locals_;
 };
 
 /* One argument type text of FindMatchingFunction, read: the type name as it stands (lower case),

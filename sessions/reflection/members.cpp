@@ -341,6 +341,8 @@ ScriptDefinition::~ScriptDefinition()
         return;
     for (VariableDefinition* a : arguments_)
         delete a;
+    for (VariableDefinition* l : locals_)
+        delete l;
     for (ClassDefinition* c : thrown_)
         c->release();
     delete return_type_;
@@ -511,6 +513,42 @@ long ScriptDefinition::arguments(const std::vector<VariableDefinition*>** out)
             a->user_defined = g != runtime()->system_group ? 1 : 0;
             arguments_.push_back(a);
         }
+    }
+    return kOk;
+}
+
+long ScriptDefinition::locals(const std::vector<VariableDefinition*>** out)
+{
+    *out = &locals_;
+    OB_GROUP* g = nullptr;
+    const OB_PROTO* p = proto(&g);
+    if (!p)
+        return kNone;
+    if (locals_built_)
+        return kOk;
+    locals_built_ = true;
+    obthis* rt = runtime();
+    unsigned short id = declaring_class;
+    OB_GROUP* defining = g;
+    OB_CLASS_ENTRY* e = p->routine_id != OB_NO_INDEX ? ob_get_class_entry(rt, &defining, &id) : nullptr;
+    const OB_ROUTINE_REC* routine = e ? ob_fetch_routine(e, p->routine_id, nullptr) : nullptr;
+    OB_LOOKUP* table = routine ? routine->locals.lookup : nullptr;
+    if (!table)
+        return kOk;
+    // The arguments come first in the routine's locals; compiler temporaries are named from byte 1
+    // and entries of code 1 in flag bits 6-7 are no declared variables.
+    const unsigned long arguments = p->flags & OB_PROTO_ARG_COUNT_MASK;
+    for (unsigned long i = arguments; i < table->used; ++i) {
+        const OB_LOOKUP_ENTRY& entry = table->entries[i];
+        const char* name = ob_lookup_entry_name(table, entry);
+        if (((entry.flags >> 6) & 3) == 1 || !name || !*name || name[0] == '\x01')
+            continue;
+        auto* v = new VariableDefinition(record, 1);
+        v->init_table(g->id, declaring_class, kLocal, table, static_cast<unsigned short>(i));
+        v->routine = routine_index;
+        v->vtable_id = vtable_id;
+        v->user_defined = g != rt->system_group ? 1 : 0;
+        locals_.push_back(v);
     }
     return kOk;
 }

@@ -525,24 +525,30 @@ long QWAPI ScriptDef_ArgsUpperBound(obthis* s, unsigned long argc)
     return return_upper_bound(s, argc, have, have ? static_cast<long>(list->size()) : 0);
 }
 
-// Local variables are not described yet: no items.
-long QWAPI ScriptDef_GetLocalVariable(obthis* s, unsigned long)
+long QWAPI ScriptDef_GetLocalVariable(obthis* s, unsigned long argc)
 {
-    return return_definition(s, kVariableDefinitionClass, nullptr);
+    ScriptDefinition* d = native<ScriptDefinition>(s);
+    const std::vector<VariableDefinition*>* list = nullptr;
+    if (d)
+        d->locals(&list);
+    return return_definition(s, kVariableDefinitionClass, list_item(s, argc, list));
 }
 
 long QWAPI ScriptDef_GetLocalVariableList(obthis* s, unsigned long)
 {
     ScriptDefinition* d = native<ScriptDefinition>(s);
-    if (!d || !d->proto())
+    const std::vector<VariableDefinition*>* list = nullptr;
+    if (!d || d->locals(&list) != kOk)
         return set_node(s, 0, OT_FLAGS_ARRAY, kVariableDefinitionClass, true);
-    return return_list(s, kVariableDefinitionClass, "VARIABLEDEFINITION", std::vector<VariableDefinition*>());
+    return return_list(s, kVariableDefinitionClass, "VARIABLEDEFINITION", *list);
 }
 
 long QWAPI ScriptDef_LocsUpperBound(obthis* s, unsigned long argc)
 {
     ScriptDefinition* d = native<ScriptDefinition>(s);
-    return return_upper_bound(s, argc, d && d->proto(), 0);
+    const std::vector<VariableDefinition*>* list = nullptr;
+    const bool have = d && d->locals(&list) == kOk;
+    return return_upper_bound(s, argc, have, have ? static_cast<long>(list->size()) : 0);
 }
 
 // ---- VariableDefinition ----

@@ -102,9 +102,9 @@ const std::vector<Case>& cases()
         {"mle_filled", 0x8014, 16538, {{"tabstop", 34, 1, "", 12}, {"tabstop", 34, 2, "", 30}},
          [](HWND, CTLDATA* r, const Strings&) { EXPECT_EQ(stops_of(r, 1), (Longs{12, 30})); }},
         {"lv_filled", 0x8015, 16534,
-         {{"largepicturename", 49, 1, "north"}, {"largepicturename", 49, 2, "south"},
-          {"largepictureindex", 50, 1, "", 2}, {"smallpicturename", 51, 1, "large.bmp"},
-          {"statepicturename", 55, 1, "small.bmp"}, {"largepicturelist", 59, 1, "state.bmp"}},
+         {{"item", 49, 1, "north"}, {"item", 49, 2, "south"},
+          {"itempictureindex", 50, 1, "", 2}, {"largepicturename", 51, 1, "large.bmp"},
+          {"smallpicturename", 55, 1, "small.bmp"}, {"statepicturename", 59, 1, "state.bmp"}},
          [](HWND w, CTLDATA* r, const Strings&) {
              ASSERT_EQ(SendMessageA(w, LVM_GETITEMCOUNT, 0, 0), 2);
              Strings shown;

@@ -102,6 +102,19 @@ TEST_F(ComponentDefinitions, AClassThroughItsFace)
         if (text_of([&](QWIString** o) { return s->GetName(o); }) != "of_fail")
             continue;
         fail_found = true;
+        // Its two locals after its two arguments.
+        EXPECT_EQ(s->GetNumLocalVariables(&value), QWRESULT_OK);
+        EXPECT_EQ(value, 2);
+        Hold<QWIVariableDefinition> local;
+        ASSERT_EQ(s->GetLocalVariable(1, local.put()), QWRESULT_OK);
+        EXPECT_EQ(text_of([&](QWIString** o) { return local->GetName(o); }), "y");
+        Hold<QWIVariableDefinition> past;
+        EXPECT_EQ(s->GetLocalVariable(2, past.put()), kNone);
+        Hold<QWIVariableDefinitionList> locals;
+        ASSERT_EQ(s->GetLocalVariableList(locals.put()), QWRESULT_OK);
+        unsigned long local_count = 0;
+        EXPECT_EQ(locals->Count(&local_count), QWRESULT_OK);
+        EXPECT_EQ(local_count, 2u);
         EXPECT_EQ(s->GetNumThrownClasses(&value), QWRESULT_OK);
         EXPECT_EQ(value, 1);
         Hold<QWIClassDefinition> thrown;

@@ -77,7 +77,7 @@ bool write_fixture_library(const std::string& path)
         .function("of_setref", T_LONG).arg("a", T_LONG, kByRef)
         .code("SM_PUSH_LOCAL_ARGREF_RP 0\n SM_PUSH_CONST_LONG " + std::to_string(kStoredByReference) +
               "L\n SM_ASSIGN_LONG 1\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
-        .function("of_fail", T_DOUBLE).arg("a", T_DOUBLE).arg("b", T_DOUBLE)
+        .function("of_fail", T_DOUBLE).arg("a", T_DOUBLE).arg("b", T_DOUBLE).local("x", T_LONG).local("y", T_STRING)
         .code("SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_LOCAL_VAR_DOUBLE 1\n SM_DIV_DOUBLE\n SM_RETURN 1 0")
         .throws(0x8000)
         .function("of_defname", T_STRING)

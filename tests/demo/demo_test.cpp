@@ -19,6 +19,7 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -499,6 +500,55 @@ TEST(Demo, FirstRunMakesAndSeedsItsDatabaseAndALaterRunKeepsIt)
         EXPECT_EQ(demo.exit_code(), 0u);
     }
     EXPECT_EQ(single(db, "SELECT count(*) FROM orders"), "299") << "nothing seeded again";
+}
+
+// The File menu opened as a person opens it (Alt, F) shows its items: the pop-up, read from the
+// screen, is light with a band of dark text for each of its items but the first, which is the
+// highlighted one (its text light on the highlight). Seven items: Save, Print Preview, Save As CSV,
+// HTML, XML, PDF, Exit.
+TEST(Demo, ItsFileMenuShowsItsItems)
+{
+    Folder folder;
+    Demo demo(folder.path());
+    ASSERT_TRUE(demo.started());
+    HWND window = demo.main_window();
+    ASSERT_NE(window, nullptr);
+    demo.settle();
+    SetForegroundWindow(window);
+    PostMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 'f');
+    HWND popup = demo.wait_for("#32768");
+    ASSERT_NE(popup, nullptr) << "the File menu's pop-up";
+    Sleep(300);
+    RECT r{};
+    GetWindowRect(popup, &r);
+    HDC screen = GetDC(nullptr);
+    std::map<COLORREF, int> colours;
+    int bands = 0, blank_rows = 3;
+    // Inside the pop-up's frame: rows holding dark (text) pixels, counted as bands; a gap of one or
+    // two rows (between a text and its mnemonic's underline) stays in the band.
+    for (int y = r.top + 3; y < r.bottom - 3; ++y) {
+        int dark = 0;
+        for (int x = r.left + 3; x < r.right - 3; ++x) {
+            const COLORREF c = GetPixel(screen, x, y);
+            ++colours[c];
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+        }
+        if (dark && blank_rows >= 3)
+            ++bands;
+        blank_rows = dark ? 0 : blank_rows + 1;
+    }
+    ReleaseDC(nullptr, screen);
+    PostMessageA(window, WM_CANCELMODE, 0, 0);
+    const auto most = std::max_element(colours.begin(), colours.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_GE(r.right - r.left, 80);
+    EXPECT_GE(r.bottom - r.top, 7 * 14);
+    ASSERT_NE(most, colours.end());
+    const COLORREF ground = most->first;
+    EXPECT_GT(GetRValue(ground) + GetGValue(ground) + GetBValue(ground), 3 * 160) << "a light ground: " << ground;
+    EXPECT_EQ(bands, 6) << "a band of text for each item that is not highlighted";
+    PostMessageA(window, WM_COMMAND, kExit, 0);
+    EXPECT_EQ(demo.exit_code(), 0u);
 }
 
 // The grid's layout (demo/orders.grd): the header band over the first group's header, rows of

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/callc_results.h"
 #include "foundation/foundation.h"
 
 namespace {
@@ -19,6 +20,7 @@ uintptr_t stack_pointer() {
 
 extern "C" __attribute__((noinline)) double __stdcall quarter_product(int a, int b) { return a * b / 4.0; }
 extern "C" __attribute__((noinline)) int __stdcall constant_word(int, int) { return 0x12345678; }
+extern "C" __attribute__((noinline)) long long __stdcall wide_sum(int a, int b) { return 0x100000000LL * a + b; }
 
 // Four pages of arguments: the call has to lower the stack over several pages.
 struct Pages {
@@ -128,6 +130,11 @@ TEST_F(Dyn, FloatingPointAndNarrowResults) {
     uint16_t w = 0;
     EXPECT_EQ(os_callc(reinterpret_cast<void*>(constant_word), &args, 8, &w, 2), 1);
     EXPECT_EQ(w, 0x5678);
+    // A 64-bit integer: EDX the high word, EAX the low.
+    long long wide = 0;
+    EXPECT_EQ(os_callc(reinterpret_cast<void*>(wide_sum), &args, 8, &wide, OS_CALLC_RESULT_INT64), 1);
+    EXPECT_EQ(wide, 0xA00000003LL);
+
     unsigned char b[2] = {0, 0xEE};
     EXPECT_EQ(os_callc(reinterpret_cast<void*>(constant_word), &args, 8, b, 1), 1);
     EXPECT_EQ(b[0], 0x78);

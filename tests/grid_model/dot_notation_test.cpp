@@ -286,4 +286,101 @@ TEST_F(DotNotation, AKeptObjectFollowsItsNameIntoRebuiltContents)
     EXPECT_EQ(describe("other.width"), "329");
 }
 
+/* Nameless texts and lines have no name a statement could give: their records know them by
+ * their band, their kind and their place among that band's nameless objects of that kind, which
+ * a rebuild keeps ("#<band kind>_<level>_<header index>_<kind>_<place>": the header is band kind 1,
+ * a text kind 7, a line kind 4, the detail band kind 2). */
+const char kNameless[] =
+    "release 9;\r\ntable(column=(type=char(20) name=emp_name dbname=\"emp_name\"))\r\n"
+    "text(band=header text=\"Staff\" x=\"33\" y=\"4\" height=\"64\" width=\"329\")\r\n"
+    "text(band=header text=\"Other\" x=\"400\" y=\"4\" height=\"64\" width=\"100\")\r\n"
+    "line(band=detail x1=\"17\" y1=\"70\" x2=\"500\" y2=\"70\")\r\n"
+    "column(band=detail id=1 x=\"9\" y=\"4\" height=\"76\" width=\"329\" name=emp_name)\r\n";
+
+TEST_F(DotNotation, NamelessObjectsAreFoundByTheirPlaceAfterARebuild)
+{
+    obthis* s = session;
+    char error[RF_COMPILE_ERROR_SIZE];
+    auto rebuild = [&] {
+        RF_INSTANCE* compiled = rfCompile(kNameless, error, s, 0);
+        ASSERT_NE(compiled, nullptr) << error;
+        ASSERT_EQ(rfTakeContents(inst_, compiled), 1);
+    };
+    rebuild();
+    RF_GOB* texts[2] = {};
+    RF_GOB* line = nullptr;
+    for (int i = 0, t = 0; i < inst_->object_count; i++) {
+        RF_GOB* g = inst_->object_order[i];
+        if (g->kind == RF_KIND_TEXT && t < 2)
+            texts[t++] = g;
+        else if (g->kind == RF_KIND_LINE)
+            line = g;
+    }
+    ASSERT_TRUE(texts[1] && line);
+    /* the script objects as the class layer makes them, their records named as the grid names
+       the two objects */
+    qwt::TestInstance other_text{nullptr, 2}, rule_line{nullptr, 2};
+    OB_RTINST* other = &other_text;
+    OB_RTINST* rule = &rule_line;
+    ob_set_ptr_field(s, other, 1, rfNewObjectStorage(inst_, RF_OSK_OBJECT, texts[1], "#1_0_0_7_1"));
+    ob_set_ptr_field(s, rule, 1, rfNewObjectStorage(inst_, RF_OSK_OBJECT, line, "#2_0_0_4_0"));
+    texts[1]->vm_object = other;
+    line->vm_object = rule;
+    made_.push_back(other);
+    made_.push_back(rule);
+    EXPECT_EQ(get(other, "x"), "400");
+    EXPECT_EQ(get(rule, "x1"), "17");
+    EXPECT_EQ(takeError(), 0);
+
+    rebuild();
+    EXPECT_EQ(get(other, "x"), "400");
+    EXPECT_EQ(get(rule, "x1"), "17");
+    EXPECT_EQ(takeError(), 0);
+    set(other, "x", number(410));
+    EXPECT_EQ(takeError(), 0);
+    EXPECT_EQ(describe("#1_0_0_7_1.x #2_0_0_4_0.x1"), "410\n17");
+
+    /* the text before it goes: the record follows its object to its new place */
+    char* answer = rfModifyCore(inst_, "destroy #1_0_0_7_0");
+    EXPECT_EQ(answer, nullptr) << answer;
+    rfPoolFree(inst_, answer);
+    EXPECT_EQ(get(other, "x"), "410");
+    EXPECT_EQ(takeError(), 0);
+    /* then the text itself: its record fails once per use, and the grid goes on */
+    answer = rfModifyCore(inst_, "destroy #1_0_0_7_0");
+    EXPECT_EQ(answer, nullptr) << answer;
+    rfPoolFree(inst_, answer);
+    get(other, "x");
+    EXPECT_EQ(takeError(), 20539);
+    EXPECT_EQ(get(rule, "x1"), "17");
+    EXPECT_EQ(takeError(), 0);
+    EXPECT_EQ(describe("emp_name.x"), "9");
+    call(other, rfDestroyObjectStorage, {});
+    call(rule, rfDestroyObjectStorage, {});
+    made_.resize(made_.size() - 2);
+}
+
+/* A method called on a sub-object that no variable holds (dw.object.emp_name_t.Method()): the
+ * text is no OLE object, so the call fails, and the script object made for that one call is gone
+ * with it; the grid makes a new one when it is asked again. */
+TEST_F(DotNotation, AMethodThroughATemporaryObjectLeavesNoScriptObjectBehind)
+{
+    RF_GOB* label = nullptr;
+    for (int i = 0; i < inst_->object_count; i++)
+        if (inst_->object_order[i]->name && strcmp(inst_->object_order[i]->name, "emp_name_t") == 0)
+            label = inst_->object_order[i];
+    ASSERT_NE(label, nullptr);
+    /* the label's script object as the class layer makes it for the call, held by nothing */
+    qwt::TestInstance temporary{nullptr, 2};
+    ob_set_ptr_field(session, &temporary, 1, rfNewObjectStorage(inst_, RF_OSK_OBJECT, label, "emp_name_t"));
+    label->vm_object = &temporary;
+    ASSERT_EQ(ob_object_reference_count(session, &temporary), 0u);
+    call(&temporary, rfInvokeMethod, {text("doverb")});
+    EXPECT_EQ(takeError(), 20539);
+    EXPECT_EQ(temporary.destroyed, 1);
+    EXPECT_EQ(label->vm_object, nullptr);
+    call(&temporary, rfDestroyObjectStorage, {}); /* what its destruction runs */
+    EXPECT_EQ(label->vm_object, nullptr);
+}
+
 } // namespace

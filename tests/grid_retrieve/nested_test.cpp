@@ -91,8 +91,9 @@ protected:
         EXPECT_EQ(rfSaveLibrary(g, ("Z:" + library).c_str(), (std::string(name) + ".rfo").c_str()), 1);
         rfFree(g);
     }
-    /* The top grid, loaded from the library by name, with the session and retrieved. */
-    RF_INSTANCE* top(const char* name)
+    /* A top grid, loaded from the library by name, with the session; with the layout deferred
+     * (redraw off) a retrieve makes no children: the tests make them as the layout would. */
+    RF_INSTANCE* load(const char* name)
     {
         std::string path = "Z:" + library;
         const char* list[] = {path.c_str()};
@@ -104,10 +105,16 @@ protected:
         rfSetupInstance(g);
         g->view_flags2 &= ~RF_VIEW2_NO_DIALOGS;
         rfSetTransWorker(g, s);
-        /* with the layout deferred (redraw off) the retrieve makes no children: the tests make
-         * them as the layout would */
         g->view_flags |= RF_VIEW_LAYOUT_DEFERRED;
-        EXPECT_EQ(rfOpRetrieve(g, 0, nullptr), 3) << g->definition->db_error_text;
+        return g;
+    }
+    /* The same, retrieved. */
+    RF_INSTANCE* top(const char* name)
+    {
+        RF_INSTANCE* g = load(name);
+        if (g) {
+            EXPECT_EQ(rfOpRetrieve(g, 0, nullptr), 3) << g->definition->db_error_text;
+        }
         return g;
     }
     static RF_GOB* reportObject(RF_INSTANCE* g)
@@ -476,6 +483,43 @@ TEST_F(Nested, AChildsCopiedRowsAreCopiedForTheNextParentRow)
     rfNestRelease(child);
     EXPECT_EQ(childValues(g, 0), "7 8 ");
     EXPECT_EQ(childValues(g, 1), "9 8 ");
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
+/* A grid that shares another's rows lays out children of its own on them; when the sharing ends
+ * those children go with the sharer's line records: their rows leave the child grid's storage.
+ * A second sharing with its children leaves the sharer's storage as the first left it; the
+ * owner's children stay. */
+TEST_F(Nested, EndingARowSharingFreesTheChildrenOfTheSharersRows)
+{
+    save(parentSyntax("d_child"), "d_parent");
+    save(childSyntax(), "d_child");
+    RF_INSTANCE* owner = top("d_parent");
+    RF_INSTANCE* sharer = load("d_parent");
+    ASSERT_TRUE(owner && sharer);
+    auto blocks = [](qwstg_context* c) {
+        qwstg_statistics stats{};
+        qwstg_stat(c, &stats);
+        return stats.used_blocks;
+    };
+    auto share = [&] {
+        ASSERT_EQ(rfShareDataWorker(owner, sharer), 0);
+        for (RF_INSTANCE* g : {owner, sharer})
+            for (int32_t r = 0; r < 3; ++r)
+                ASSERT_EQ(rfNestCreateChild(g, reportObject(g), r, 1), 1);
+        EXPECT_EQ(childValues(sharer, 1), "20 21 22 ");
+        RF_INSTANCE* child = rfNestResolve(sharer, 1, reportObject(sharer));
+        ASSERT_NE(child, nullptr);
+        rfNestRelease(child);
+        const long with_rows = blocks(child->stg);
+        ASSERT_EQ(rfShareDataOffWorker(sharer), 0);
+        EXPECT_LT(blocks(child->stg), with_rows) << "the children's rows are freed";
+    };
+    share();
+    const long own = blocks(sharer->stg);
+    share();
+    EXPECT_EQ(blocks(sharer->stg), own);
+    EXPECT_EQ(childValues(owner, 0), "10 11 ") << "the owner's children stay";
     EXPECT_TRUE(boxes().empty()) << boxes()[0];
 }
 

@@ -8,6 +8,7 @@
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
 #include "tests/grid_update/blob_items.h"
+#include "tests/support/grid_host.h"
 #include "values/values.h"
 
 namespace {
@@ -306,6 +307,37 @@ TEST_P(OdbcUpdate, DeclaredDecimalColumnsRetrieveAsNumbersAndUpdate)
     ASSERT_EQ(rfGetItemDoubleWorker(renumbered->grid, 1, 2, &real, RF_PRIMARY, 0), 0);
     EXPECT_DOUBLE_EQ(real, 7.25);
     step("DROP TABLE IF EXISTS gu_d");
+}
+
+/* A grid given the application's transaction and then rebuilt from a result set keeps that
+ * transaction; so do the contents of its select compiled in after (as a crosstab's rebuild puts
+ * them in place), which retrieve through it (ids 2 to 4 of the table's four). */
+TEST_P(OdbcUpdate, AGridRebuiltFromAResultSetKeepsItsTransaction)
+{
+    GridHost& source = grid();
+    ASSERT_EQ(source.rows(), 4);
+    RF_RESULT_SET* made = nullptr;
+    ASSERT_EQ(rfResultSetCreate(source.grid, RF_PRIMARY, &made), 0);
+    RF_INSTANCE* old = qwt::CompileGrid(gridSyntax("", "").c_str());
+    ASSERT_NE(old, nullptr);
+    rfSetupInstance(old);
+    ASSERT_EQ(rfSetTransWorker(old, s), 0);
+
+    RF_INSTANCE* built = nullptr;
+    ASSERT_GE(rfGridFromResultSet(old, made, &built), 0);
+    ASSERT_EQ(built, old);
+    EXPECT_EQ(rfOpRowCount(built), 4) << "the result set's rows";
+    EXPECT_EQ(built->definition->app_session, s);
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* compiled = rfCompile(gridSyntax(" WHERE id > 1", "").c_str(), error, nullptr, 0);
+    ASSERT_NE(compiled, nullptr) << error;
+    ASSERT_EQ(rfTakeContents(built, compiled), 1);
+    rfSetupInstance(built);
+    EXPECT_GE(rfOpRetrieve(built, 0, nullptr), 0)
+        << (built->definition->db_error_text ? built->definition->db_error_text : "");
+    EXPECT_EQ(rfOpRowCount(built), 3);
+    rfFree(built);
+    rfResultSetRelease(made);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, OdbcUpdate, ::testing::ValuesIn(targets()),

@@ -207,4 +207,61 @@ TEST_F(InCell, TheBoxIsDrawnCheckedOnlyForTheOnValueInItsCase)
     EXPECT_EQ(darkInBox(1), 0) << "y is no on value when drawing (an off value exists)";
 }
 
+// Web-grid mode (htmlrf) is a setting of the syntax, not an output: a grid in that mode shown in a
+// window gives its check-box and drop-down cells the same active areas as without it, worked out
+// from the syntax (no header band: the detail starts at window pixel 0). The check box's area
+// starts one pixel before its label (13 + 6 into the cell at x 10); the drop-down's is its last 17
+// pixels (SM_CXVSCROLL) of the cell at x 120 of width 120, both enlarged by one. While the same
+// grid draws into a metafile no cell has an active area.
+TEST(ActiveAreas, WebGridModeKeepsThemAndAMetafileHasNone)
+{
+    ASSERT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
+    for (const char* mode : {"", " htmlrf=yes"}) {
+        SCOPED_TRACE(*mode ? "web-grid mode" : "plain");
+        const std::string syntax =
+            std::string("release 9;\nrowframe(units=1 color=16777215") + mode +
+            ")\ndetail(height=30 color=\"16777215\")\n"
+            "table(column=(type=char(10) name=c) column=(type=char(10) name=s values=\"one\t1/two\t2/\"))\n"
+            "column(band=detail id=1 name=c x=10 y=2 width=100 height=20 tabsequence=10"
+            " checkbox.text=\"Paid\" checkbox.on=\"Y\" checkbox.off=\"N\")\n"
+            "column(band=detail id=2 name=s x=120 y=2 width=120 height=20 tabsequence=20 ddlb.vscrollbar=yes)\n"
+            "data(\"Y\" \"1\")\n";
+        qwt::GridHost host;
+        qwt::GridWindow grid(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 400, 100);
+        RF_INSTANCE* g = grid.instance();
+        ASSERT_EQ((g->state_flags & RF_STATE_HTMLRF) != 0, *mode != 0);
+        ShowWindow(host.window(), SW_SHOW);
+        SetForegroundWindow(host.window());
+        SetFocus(grid.window());
+        RECT box{}, list{}, cell{};
+        rfSetFocusCell(g, 0, 0, 0, 1);
+        UpdateWindow(grid.window());
+        ASSERT_TRUE(g->view_flags & RF_VIEW_HAS_FOCUS);
+        ASSERT_TRUE(rfItemRect(g, &cell, 0, g->definition->tab_columns[0], 0));
+        EXPECT_EQ(cell.left, 10);
+        EXPECT_EQ(cell.top, 2);
+        ASSERT_EQ(rfEditStyleDispatch(g, &box), 1);
+        EXPECT_EQ(box.left, 10 + 19 - 1);
+        EXPECT_GE(box.top, 1);
+        EXPECT_LE(box.bottom, 23);
+        EXPECT_GT(box.right, box.left + 10) << "the label's text";
+        EXPECT_LE(box.right, 111);
+
+        rfSetFocusCell(g, 0, 1, 0, 1);
+        UpdateWindow(grid.window());
+        ASSERT_EQ(rfEditStyleDispatch(g, &list), 1);
+        const RECT arrow{240 - 18, 1, 241, 23};
+        EXPECT_TRUE(EqualRect(&list, &arrow)) << list.left << "," << list.top << "," << list.right << ","
+                                              << list.bottom;
+
+        g->view_flags2 |= RF_VIEW2_METAFILE; /* what the metafile save sets while it draws */
+        RECT none{};
+        EXPECT_EQ(rfEditStyleDispatch(g, &none), 0);
+        rfSetFocusCell(g, 0, 0, 0, 1);
+        EXPECT_EQ(rfEditStyleDispatch(g, &none), 0);
+        g->view_flags2 &= ~RF_VIEW2_METAFILE;
+        EXPECT_EQ(rfEditStyleDispatch(g, &none), 1);
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "interpreter/values/native_routine.h"
 #include "tests/interpreter/test_hooks.h"
 
 using namespace qwt;
@@ -112,6 +113,47 @@ TEST(RaisingErrors, NumbersTextsAndExceptionClasses)
     EXPECT_EQ(raised.records()[0].class_name, "RuntimeError");
     raised.take_number();
     s.get()->flags &= ~OB_FLAG_RAW_ERRORS;
+}
+
+TEST(RaisingErrors, MachineCodeNamesItsNativeRoutine)
+{
+    TestSession s;
+    RaisedErrors raised;
+    unsigned long st = 0;
+    const unsigned short cls =
+        ob_type_declare_class(s, s.group(), "w_main", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    RT_NATIVE_ROUTINE native = {kTestGroupId, cls, 12, "of_go"};
+    s.get()->machine_code = 1;
+    s.get()->native_routine = &native;
+    struct Case {
+        unsigned short group_id;
+        const char* text;
+    } cases[] = {
+        {kTestGroupId, "Divide by zero at line 12 in function of_go of object w_main of test."},
+        // A group the session does not hold: no names but the routine's, the line kept.
+        {77, "Divide by zero at line 12 in function of_go of object <no class> of <no group>."},
+    };
+    for (const Case& c : cases) {
+        native.group_id = c.group_id;
+        EXPECT_EQ(rt_error(s, 20501), 1);
+        ASSERT_EQ(raised.records().size(), 1u);
+        EXPECT_EQ(raised.records()[0].text, c.text);
+        raised.take_number();
+    }
+    // Without the record (or outside machine code) the frame says where, as for p-code.
+    s.get()->native_routine = nullptr;
+    EXPECT_EQ(rt_error(s, 20501), 1);
+    EXPECT_EQ(raised.records().at(0).text,
+              "Divide by zero at line 0 in function <no rout> of object <no class> of <no group>.");
+    raised.take_number();
+    s.get()->machine_code = 0;
+    s.get()->native_routine = &native;
+    EXPECT_EQ(rt_error(s, 20501), 1);
+    EXPECT_EQ(raised.records().at(0).text,
+              "Divide by zero at line 0 in function <no rout> of object <no class> of <no group>.");
+    raised.take_number();
+    s.get()->native_routine = nullptr;
 }
 
 TEST(RaisingErrors, FormattedErrorsAndOwnedRecords)

@@ -44,7 +44,8 @@ protected:
              external("nolib", {}, L, "xc_add", "qw_no_such_library.dll"),
              external("noentry", {}, L, "xc_not_there"),
              external("SQLConfigDataSource", {{L}, {L}, {S}, {S, 3}}, L, "xc_attributes"),
-             external("xc_calls", {}, L, "")});
+             external("xc_calls", {}, L, ""), external("wideresult", {}, LL, "xc_wide_result"),
+             external("twoandahalf", {}, D, "xc_two_and_a_half"), external("widelow", {{L}, {L}}, LL, "xc_add")});
     }
     void TearDown() override
     {
@@ -119,7 +120,10 @@ enum : unsigned short {
     kNoLib,
     kNoEntry,
     kConfig,
-    kCallCount
+    kCallCount,
+    kWideResult,
+    kTwoAndAHalf,
+    kWideLow,
 };
 
 TEST_F(ExternalCalls, ValuesAndResultsGoByTheDeclaredTypes)
@@ -146,6 +150,31 @@ TEST_F(ExternalCalls, ValuesAndResultsGoByTheDeclaredTypes)
     const long before = calls();
     ASSERT_EQ(run(kCallCount), RT_RAN);
     EXPECT_EQ(returned()->data, static_cast<unsigned long>(before));
+}
+
+TEST_F(ExternalCalls, EightByteResultsComeFromTheirRegisters)
+{
+    // A 64-bit integer from EDX:EAX, a double from ST0: 0x123456789 is 4886718345.
+    ASSERT_EQ(run(kWideResult), RT_RAN);
+    ASSERT_EQ(returned()->type, LL);
+    long long wide = 0;
+    std::memcpy(&wide, ot_node_ptr(returned()), sizeof wide);
+    EXPECT_EQ(wide, 4886718345LL);
+
+    ASSERT_EQ(run(kTwoAndAHalf), RT_RAN);
+    double d = 0;
+    std::memcpy(&d, ot_node_ptr(returned()), sizeof d);
+    EXPECT_EQ(d, 2.5);
+
+    // A long entry declared longlong: EAX is its sum, EDX whatever the entry left there, as a C
+    // caller would see it.
+    ASSERT_EQ(run(kWideLow, {number(40), number(2)}), RT_RAN);
+    std::memcpy(&wide, ot_node_ptr(returned()), sizeof wide);
+    EXPECT_EQ(static_cast<unsigned long>(wide & 0xFFFFFFFF), 42u);
+
+    ASSERT_EQ(run(kAdd, {number(-5), number(2)}), RT_RAN);
+    EXPECT_EQ(returned()->type, L);
+    EXPECT_EQ(static_cast<long>(returned()->data), -3);
 }
 
 TEST_F(ExternalCalls, ReferencesStructuresAndArraysAreReadBack)

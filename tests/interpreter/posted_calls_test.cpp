@@ -5,10 +5,13 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <vector>
 
+#include "objects/instances/local/local.h"
 #include "sessions/sessions.h"
 #include "tests/interpreter/test_hooks.h"
 #include "tests/support/class_protos.h"
+#include "tests/support/test_instance.h"
 
 using namespace qwt;
 
@@ -42,6 +45,21 @@ extern "C" __declspec(dllexport) long __stdcall rt_test_posted_take(obthis* s, u
     return 1;
 }
 
+// Another: reads field 1 of each object of its array argument.
+std::vector<long> g_fields;
+extern "C" __declspec(dllexport) long __stdcall rt_test_posted_objects(obthis* s, unsigned long count)
+{
+    g_fields.clear();
+    const OT_DATA_NODE* arg = count == 1 ? ot_get_next_evaled_arg_no_convert(s) : nullptr;
+    auto* array = arg && ot_node_is_array(arg) ? static_cast<OB_NARRAY*>(ot_node_ptr(arg)) : nullptr;
+    for (unsigned long i = 1; array && i <= ot_array_num_items(s, array); ++i) {
+        const OT_DATA_NODE* item = ob_array_item(s, array, i);
+        auto* object = item ? static_cast<OB_RTINST*>(ot_node_ptr(item)) : nullptr;
+        g_fields.push_back(object ? ob_get_long_field(s, object, 0) : -1);
+    }
+    return 1;
+}
+
 namespace {
 
 class PostedCalls : public ::testing::Test {
@@ -49,6 +67,7 @@ protected:
     void SetUp() override
     {
         g_taken = Taken();
+        object_class = declare_object_class();
         unsigned long st = 0;
         cls = ob_type_declare_class(s(), session.group(), "n_poster", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS,
                                     0, &st);
@@ -57,11 +76,39 @@ protected:
         GetModuleFileNameA(nullptr, exe, MAX_PATH);
         give_protos(
             s(), session.group(), cls,
-            {{"take", {{L}, {S}, {L, 1}}, L, false, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, exe, "rt_test_posted_take@8"}});
+            {{"take", {{L}, {S}, {L, 1}}, L, false, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, exe, "rt_test_posted_take@8"},
+             {"objects", {{object_class, 0, true}}, L, false, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, exe,
+              "rt_test_posted_objects@8"}});
         runtime_class = ob_get_runtime_class(s(), session.group(), cls);
         ASSERT_NE(runtime_class, nullptr);
     }
     obthis* s() { return session.get(); }
+    // A class of one long field, and its objects.
+    unsigned short declare_object_class()
+    {
+        unsigned long st = 0;
+        const unsigned short id =
+            ob_type_declare_class(s(), session.group(), "n_obj", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+        EXPECT_EQ(st, 0u);
+        OB_GROUP* group = session.group();
+        unsigned short class_id = id;
+        OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &group, &class_id);
+        if (e && e->record) {
+            e->image = reinterpret_cast<OB_IMAGE_NODE*>(image_);
+            e->record->image_items = 1;
+        }
+        give_protos(s(), session.group(), id, {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}});
+        return id;
+    }
+    OB_RTINST* object(unsigned short id, long value)
+    {
+        OB_RTINST* instance = nullptr;
+        EXPECT_EQ(ob_create_local_object(s(), session.group(), id, nullptr, &instance), 0);
+        if (instance)
+            ob_set_long_field(s(), instance, 0, value);
+        return instance;
+    }
+    long live() { return s()->group_table[kTestGroupId].live_instances; }
     // Runs every queued local request; the count run.
     int drain()
     {
@@ -76,6 +123,8 @@ protected:
         return ran;
     }
 
+    unsigned short object_class = OB_NO_CLASS;
+    OT_DATA_NODE image_[1] = {{0, OT_FLAGS_INLINE32, L}};  // outlives the session, which holds the entry
     Recorder recorder;
     TestSession session;
     unsigned short cls = OB_NO_CLASS;
@@ -116,6 +165,43 @@ TEST_F(PostedCalls, RunWhenTheQueueTakesThemWithCopiesOfTheArguments)
     EXPECT_EQ(ob_rtclass_invoke_async(s(), runtime_class, nullptr, 0xFFFF, "missing", args, 3, 0),
               OB_E_INVOKE_NO_ROUTINE);
     EXPECT_EQ(drain(), 0);
+}
+
+// The objects of an array argument live until the call has run: the request's copy of the array
+// holds them, and a collection marks what the queued request holds.
+TEST_F(PostedCalls, ObjectsOfAnArrayArgumentLiveUntilTheCallRuns)
+{
+    const unsigned short id = object_class;
+    const long before = live();
+    OB_NARRAY* array = ot_array_create_unbounded(s(), static_cast<unsigned long>(id) << 16 | kTestGroupId,
+                                                 OT_FLAGS_NULL_APART);
+    ASSERT_NE(array, nullptr);
+    for (long value : {11L, 22L}) {
+        OT_DATA_NODE* item = ob_array_index(s(), array, ot_array_num_items(s(), array) + 1, nullptr);
+        ASSERT_NE(item, nullptr);
+        item->data = word_of(object(id, value));
+        item->flags = OT_FLAGS_APART;
+        item->type = id;
+    }
+    OT_DATA_NODE arg = {reinterpret_cast<unsigned long>(array), OT_FLAGS_ARRAY, id};
+    ASSERT_EQ(ob_rtclass_invoke_async(s(), runtime_class, nullptr, 1, nullptr, &arg, 1, 0), 0);
+    ot_free_array(s(), &arg);  // the poster's array goes: the request's copy alone refers to them
+    EXPECT_EQ(live(), before + 2);
+
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(live(), before + 2) << "the queued call's array keeps its objects";
+    EXPECT_EQ(drain(), 1);
+    EXPECT_EQ(g_fields, (std::vector<long>{11, 22}));
+
+    // An empty array marks nothing and runs as well.
+    OB_NARRAY* empty = ot_array_create_unbounded(s(), static_cast<unsigned long>(id) << 16 | kTestGroupId,
+                                                 OT_FLAGS_NULL_APART);
+    OT_DATA_NODE none = {reinterpret_cast<unsigned long>(empty), OT_FLAGS_ARRAY, id};
+    ASSERT_EQ(ob_rtclass_invoke_async(s(), runtime_class, nullptr, 1, nullptr, &none, 1, 0), 0);
+    ot_free_array(s(), &none);
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(drain(), 1);
+    EXPECT_TRUE(g_fields.empty());
 }
 
 // The posted call without an object of a class's routine: queued through the runtime class's

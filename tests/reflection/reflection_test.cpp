@@ -53,7 +53,27 @@ protected:
             .code("SM_RETURN 0 0")
             .function("of_match", qwlib::T_STRING)
             .arg("as_only", qwlib::T_STRING)
+            .code("SM_RETURN 0 0")
+            // of_locals(long a, ref string b): long x, string y[3] and a compiler temporary
+            .function("of_locals", qwlib::T_LONG)
+            .arg("a", qwlib::T_LONG)
+            .arg("b", qwlib::T_STRING, 2)
+            .local("x", qwlib::T_LONG)
+            .local("y", qwlib::T_STRING)
+            .local("\x01t1", qwlib::T_LONG)
+            .code("SM_RETURN 0 0")
+            // of_bare(): no locals
+            .function("of_bare", qwlib::T_LONG)
             .code("SM_RETURN 0 0");
+        qwlib::ClassBody& body = t.slots[slot_of(t, kUser)].body;
+        for (size_t r = 0; r < body.routines.size(); ++r) {
+            qwlib::SymBlock& locals = body.routines[r].locals;
+            if (locals.entries.size() != 5 || locals.entries[3].name != "y")
+                continue;
+            locals.entries[3].flags = qwlib::kArrayEntryFlags;
+            locals.arraydefs.resize(5);
+            locals.arraydefs[3] = qwlib::array_definition(qwlib::array_item_flags(qwlib::T_STRING), {{1, 3}});
+        }
         // of_match's first argument is a long array of bounds 1 to 3
         for (qwlib::Proto& p : t.slots[slot_of(t, kUser)].body.protos)
             if (p.name == "of_match" && p.args.size() == 2)
@@ -388,6 +408,53 @@ TEST_F(Reflection, ScriptsAndArguments)
     EXPECT_FALSE(is_null(scripts));
     EXPECT_EQ(static_cast<long>(scripts.node.data), -1);
     EXPECT_TRUE(is_null(call(ClassDef_GetNumVariables, bare)));
+}
+
+TEST_F(Reflection, LocalVariablesFollowTheArguments)
+{
+    OB_RTINST* user = find_class("n_user");
+    OB_RTINST* locals = script(user, "of_locals");
+    ASSERT_NE(locals, nullptr);
+    // x and y; the arguments and the compiler's temporary are not listed.
+    EXPECT_EQ(call(ScriptDef_LocsUpperBound, locals).node.data, 2u);
+    const struct {
+        const char* name;
+        const char* type;
+        unsigned long cardinality;  // 0 scalar, 1 unbounded array, 2 bounded array
+        long upper;
+    } expected[] = {{"x", "long", 0, 0}, {"y", "string", 2, 3}};
+    for (long i = 0; i < 2; ++i) {
+        OB_RTINST* v = object(call(ScriptDef_GetLocalVariable, locals, item(i + 1)));
+        ASSERT_NE(v, nullptr) << i;
+        EXPECT_EQ(text(call(VariableDef_GetName, v)), expected[i].name);
+        EXPECT_EQ(name_of(object(call(VariableDef_GetTypeInfo, v))), expected[i].type);
+        EXPECT_EQ(call(VariableDef_GetKind, v).node.data, 4u) << "a local variable";
+        const OT_RETURN_VAL read = call(VariableDef_GetReadAccess, v);
+        EXPECT_FALSE(is_null(read)) << "not applicable: 0, not null";
+        EXPECT_EQ(read.node.data, 0u);
+        OB_RTINST* cardinality = object(call(VariableDef_GetCardinality, v));
+        ASSERT_NE(cardinality, nullptr);
+        EXPECT_EQ(call(VariableCardinalityDef_GetCardinality, cardinality).node.data, expected[i].cardinality);
+        if (expected[i].cardinality == 2) {
+            OB_RTINST* bounds = object(call(VariableCardinalityDef_GetArrayDefn, cardinality, item(1)));
+            ASSERT_NE(bounds, nullptr);
+            EXPECT_EQ(static_cast<long>(call(ArrayBounds_getLowerbound, bounds).node.data), 1);
+            EXPECT_EQ(static_cast<long>(call(ArrayBounds_getUpperbound, bounds).node.data), expected[i].upper);
+        }
+    }
+    EXPECT_EQ(object(call(ScriptDef_GetLocalVariable, locals, item(3))), nullptr) << "past the locals";
+    const OT_RETURN_VAL list = call(ScriptDef_GetLocalVariableList, locals);
+    EXPECT_FALSE(is_null(list));
+    EXPECT_TRUE(list.node.flags & OT_FLAG_ARRAY);
+
+    // A routine without locals lists none: an empty array, not null.
+    OB_RTINST* bare = script(user, "of_bare");
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(call(ScriptDef_LocsUpperBound, bare).node.data, 0u);
+    const OT_RETURN_VAL none = call(ScriptDef_GetLocalVariableList, bare);
+    EXPECT_FALSE(is_null(none));
+    EXPECT_TRUE(none.node.flags & OT_FLAG_ARRAY);
+    EXPECT_EQ(object(call(ScriptDef_GetLocalVariable, bare, item(1))), nullptr);
 }
 
 TEST(ArgumentTexts, TheirParts)

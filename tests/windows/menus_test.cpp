@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -200,6 +201,85 @@ TEST_F(Menus, TheBarHoldsThePopUpsWithCommandIdsInBuildOrderAndTheFlagsAsTypeAnd
     EXPECT_EQ(recent_record->sub_menu, recent);
     EXPECT_EQ(recent_record->position, 2);
     EXPECT_EQ(recent_record->owner, w);
+}
+
+// The pixels of a pop-up menu of `owner` while it is open: each item's row of the screen, read
+// from a timer inside the menu's loop, which then ends the menu.
+struct PopupPixels {
+    static inline HWND owner = nullptr;
+    static inline HMENU menu = nullptr;
+    static inline std::vector<std::vector<COLORREF>> rows;
+    static void CALLBACK capture(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        KillTimer(nullptr, id);
+        HDC screen = GetDC(nullptr);
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            RECT r = {};
+            std::vector<COLORREF> row;
+            if (GetMenuItemRect(owner, menu, static_cast<UINT>(i), &r))
+                for (int x = r.left; x < r.right; ++x)
+                    for (int y = r.top; y < r.bottom; ++y)
+                        row.push_back(GetPixel(screen, x, y));
+            rows.push_back(row);
+        }
+        ReleaseDC(nullptr, screen);
+        EndMenu();
+    }
+    static std::vector<std::vector<COLORREF>> of(HWND window, HMENU popup)
+    {
+        owner = window;
+        menu = popup;
+        rows.clear();
+        SetTimer(nullptr, 0, 300, capture);
+        RECT r = {};
+        GetWindowRect(window, &r);
+        TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN, r.left + 20, r.top + 40, 0, window, nullptr);
+        return rows;
+    }
+    // Colours in a row: a drawn item has its text on its background.
+    static size_t colours(const std::vector<COLORREF>& row)
+    {
+        std::vector<COLORREF> seen;
+        for (COLORREF c : row)
+            if (std::find(seen.begin(), seen.end(), c) == seen.end())
+                seen.push_back(c);
+        return seen.size();
+    }
+};
+
+// The File menu of a window the runtime made draws its items as the same menu of a plain window
+// does: every item's row (the separator's aside) shows its text on a background that is not black.
+TEST_F(Menus, APopUpOfTheRuntimesMenuDrawsItsItemsAsAPlainWindowsDoes)
+{
+    HWND w = open_with_menu(test_bar());
+    ShowWindow(w, SW_SHOW);
+    UpdateWindow(w);
+    HMENU file = GetSubMenu(GetMenu(w), 0);
+    ASSERT_NE(file, nullptr);
+    const auto runtime = PopupPixels::of(w, file);
+
+    HWND plain = CreateWindowA("STATIC", "plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 100, 300, 200, nullptr,
+                               nullptr, nullptr, nullptr);
+    HMENU plain_file = CreatePopupMenu();
+    for (const char* text : {"&Open\tCtrl+O", "-", "&Recent", "&Check", "E&xit"})
+        AppendMenuA(plain_file, text[0] == '-' ? MF_SEPARATOR : MF_STRING, 100, text[0] == '-' ? nullptr : text);
+    const auto reference = PopupPixels::of(plain, plain_file);
+    DestroyMenu(plain_file);
+    DestroyWindow(plain);
+
+    ASSERT_EQ(runtime.size(), 5u);
+    ASSERT_EQ(reference.size(), 5u);
+    for (size_t i = 0; i < runtime.size(); ++i) {
+        if (i == 1)
+            continue;  // the separator
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(reference[i].empty());
+        EXPECT_GE(PopupPixels::colours(reference[i]), 2u) << "the plain window's item is drawn";
+        ASSERT_FALSE(runtime[i].empty());
+        EXPECT_GE(PopupPixels::colours(runtime[i]), 2u) << "the runtime's item shows its text";
+        const size_t black = static_cast<size_t>(std::count(runtime[i].begin(), runtime[i].end(), RGB(0, 0, 0)));
+        EXPECT_LT(black * 2, runtime[i].size()) << "mostly black";
+    }
 }
 
 TEST_F(Menus, TheAcceleratorTableHasOneEntryPerShortcutInArrayOrder)

@@ -93,6 +93,19 @@ __declspec(dllexport) double __stdcall xc_twice(double value, short small)
     return value * 2 + small;
 }
 
+// A 64-bit result comes back in EDX:EAX, a double one in ST0.
+__declspec(dllexport) long long __stdcall xc_wide_result()
+{
+    ++g_calls;
+    return 0x123456789LL;
+}
+
+__declspec(dllexport) double __stdcall xc_two_and_a_half()
+{
+    ++g_calls;
+    return 2.5;
+}
+
 __declspec(dllexport) void* __stdcall xc_blob()
 {
     ++g_calls;
