@@ -367,9 +367,16 @@ bool NpipeConnection::WaitForClient()
             if (error == ERROR_OPERATION_ABORTED)
                 break;  // the listener stopped
         }
-        // A client that opened the pipe and left before it was served: the instance is made
-        // ready again and waits for the next one, unless the listener stops meanwhile.
-        if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) {
+        // A client that came and left before this instance waited for it: what it wrote is still
+        // in the pipe and is served like any other line, which then ends at once (a client that
+        // wrote nothing only opens and closes a line).
+        if (error == ERROR_NO_DATA) {
+            connected = true;
+            break;
+        }
+        // A line that broke before it was served: the instance is made ready again and waits for
+        // the next client, unless the listener stops meanwhile.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) {
             DisconnectNamedPipe(pipe_);
             if (WaitForSingleObject(stop_, 0) != WAIT_OBJECT_0)
                 continue;

@@ -430,6 +430,24 @@ LRESULT CALLBACK FN_VTrackBarWnd(HWND window, UINT message, WPARAM wparam, LPARA
 LRESULT CALLBACK FN_TabControlWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_OleControlWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK FN_RichTextEditWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_EditMaskWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_ListViewWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_TreeViewWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_GraphWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* Grid controls and data stores with a window: the engine's window procedure is the previous one. */
+LRESULT CALLBACK FN_RowframeWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_DataStoreWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* An MDI frame's client window (procedure/mdi_client_proc.cpp). */
+LRESULT CALLBACK FN_MDIClientWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* External and VBX user objects: their class procedure is kept in the run-time data
+ * (procedure/user_object_proc.cpp). */
+LRESULT CALLBACK FN_UserExternalWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK FN_UserVBXWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* The IME mode of a control (or of the drop-down whose edit child the window is) held in the
+ * object field given, applied to the window when it is one of the modes 1 to 11; on
+ * WM_IME_NOTIFY an opened IME closed again when the mode is 3 (closed). */
+void QWAPI FN_CtlImeApply(HWND window, unsigned long field);
+void QWAPI FN_CtlImeNotify(HWND window, unsigned long field, WPARAM notification);
 
 /* ---- events ---- */
 /* The event fired on the record's object and then on its controls, in tree order. */
@@ -562,11 +580,13 @@ long QWAPI fnDraggedObject(obthis* s, unsigned long argc);
 /* The 1-based list-box item under the position of the last message, -1 beyond the items. */
 long QWAPI FN_ListBoxItemAtCursor(obthis* s, OB_RTINST* list_box);
 
+/* The class procedure of custom visual user objects ("FNUDO390"). */
+LRESULT CALLBACK FN_UserCustomWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
 QW_EXTERN_C_END
 
-/* The window procedures of the layer's classes (not exported). */
+/* The window procedure of the layer's window classes (not exported). */
 LRESULT CALLBACK FN_WindowWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-LRESULT CALLBACK FN_UserCustomWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 namespace qw::windows {
 /* The record's active-object list with its current node kept around a walk. */

@@ -123,6 +123,13 @@ void trace_step(obthis* s, const char* what)
     build_trace(s, kBuildStepsLevel, "%ld '%s'\n", static_cast<long>(GetTickCount()), what);
 }
 
+unsigned short application_group(obthis* s)
+{
+    // A class handle: the group in the low half, 0xC000 in the high half for none.
+    const unsigned long handle = s->appl_class;
+    return (handle >> 16) == 0xC000 ? OB_NO_GROUP : static_cast<unsigned short>(handle & 0xFFFF);
+}
+
 void Duplicates::add(const char* entry, const char* library)
 {
     if (!limit)

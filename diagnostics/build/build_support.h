@@ -51,6 +51,9 @@ bool progress(OB_BUILD_REQUEST* request, long phase, const char* entry, const ch
 // "%ld 'what'\n" at the build-steps level, the tick count first.
 void trace_step(obthis* s, const char* what);
 
+// The group of the session's application class, 0xFFFF when it has none.
+unsigned short application_group(obthis* s);
+
 // The duplicates text of a build, at most `limit` bytes (0: none asked).
 struct Duplicates {
     std::string text;

@@ -14,6 +14,7 @@
 #include "diagnostics/build/build_support.h"
 #include "diagnostics/build/messages.h"
 #include "diagnostics/build/project_link.h"
+#include "objects/groups/maintenance.h"
 #include "objects/libfiles.h"
 
 namespace qw::diagnostics {
@@ -218,7 +219,9 @@ std::vector<std::pair<std::string, std::string>> written_names(obthis* s)
 // Loads the application group and links the project from it: the group, or null (25952).
 OB_GROUP* link_application(obthis* s)
 {
+    // What the build links is read from the libraries: a group loaded before, locked or not, goes.
     ob_clear_unlocked_groups(s);
+    ob_clear_loaded_groups(s, s->current_group_id, OB_NO_GROUP);
     OB_GROUP* application = s->default_appl_library && s->default_appl_entry
                                 ? ob_loader_find_group(s, s->default_appl_library, s->default_appl_entry,
                                                        OB_LOCK_NONE, 0)
@@ -237,6 +240,12 @@ OB_GROUP* link_application(obthis* s)
     }
     trace_step(s, "After doing link");
     return application;
+}
+
+// After a build the loader keeps the current group and the application's, nothing it linked.
+void clear_after_build(obthis* s)
+{
+    ob_clear_loaded_groups(s, s->current_group_id, application_group(s));
 }
 
 // Closes the executable's library (appending it to the target); a failed build leaves no target.
@@ -320,6 +329,7 @@ long QWAPI ob_create_executable(obthis* s, OB_BUILD_REQUEST* request, long reser
         if (result == 1)
             copy_binaries(s, request, binaries);
         trace_step(s, "Finished .exe generation");
+        clear_after_build(s);
         if (generation)
             qwstg_dumpLeaks(generation);
         begin_build(nullptr);
@@ -375,6 +385,7 @@ long QWAPI ob_create_launcher(obthis* s, OB_BUILD_REQUEST* request, shlist* obje
         ob_clear_unlocked_groups(s);
         if (result == 1)
             copy_binaries(s, request, binaries);
+        clear_after_build(s);
         begin_build(nullptr);
         return result;
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "diagnostics/build/build_support.h"
 #include "diagnostics/build/messages.h"
 #include "diagnostics/build/project_link.h"
+#include "objects/groups/maintenance.h"
 #include "objects/libfiles.h"
 
 namespace qw::diagnostics {
@@ -219,6 +220,7 @@ long QWAPI ob_create_consolidated_library(obthis* s, const char* target, long li
             begin_build(&request);
             s->mode = OB_MODE_BUILD;
             ob_clear_unlocked_groups(s);
+            ob_clear_loaded_groups(s, s->current_group_id, application_group(s));
             OB_GROUP* application = s->default_appl_library && s->default_appl_entry
                                         ? ob_loader_find_group(s, s->default_appl_library, s->default_appl_entry,
                                                                OB_LOCK_NONE, 0)
@@ -324,6 +326,7 @@ long QWAPI ob_create_consolidated_library(obthis* s, const char* target, long li
             begin_build(nullptr);
             s->mode = saved_mode;
             ob_clear_unlocked_groups(s);
+            ob_clear_loaded_groups(s, s->current_group_id, application_group(s));
         }
         return result;
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "grid/view/rendering_engine.h"
 
 #include <new>
+#include "foundation/foundation.h"
 #include "grid/data/data.h"
 #include "grid/view/paint/draw_service.h"
 #include "grid/view/view.h"
@@ -12,6 +13,10 @@
 namespace {
 constexpr DWORD kErrorTextMax = 500;
 }
+
+void* rf_rendering_engine::operator new(size_t size) noexcept { return QwHeap_malloc(size); }
+void* rf_rendering_engine::operator new(size_t size, const std::nothrow_t&) noexcept { return QwHeap_malloc(size); }
+void rf_rendering_engine::operator delete(void* block) noexcept { QwHeap_free(block); }
 
 rf_rendering_engine::rf_rendering_engine(RF_INSTANCE* grid, void* request)
 {

@@ -7,7 +7,10 @@
 #define QW_GRID_VIEW_RENDERING_ENGINE_H
 
 #include <windows.h>
+#include <stddef.h>
 #include <stdint.h>
+
+#include <new>
 
 struct RF_INSTANCE;
 class CRFCTRL_DrawService;
@@ -25,6 +28,11 @@ public:
     virtual ~rf_rendering_engine();
     rf_rendering_engine(const rf_rendering_engine&) = delete;
     rf_rendering_engine& operator=(const rf_rendering_engine&) = delete;
+    /* Engines live on the shared heap, as the grid records that hold them do; null when it is out
+     * of memory (the engine is then not made). */
+    static void* operator new(size_t size) noexcept;
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block) noexcept;
 
     virtual int32_t drawText(HDC dc, const char* text, int length, RECT* rect, UINT format);
     virtual int32_t updateWindow(HWND window);

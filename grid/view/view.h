@@ -156,6 +156,19 @@ int rfFontAttrToLogFont(RF_INSTANCE* instance, RF_FONT_ATTRS* font, LOGFONTA* ou
 uint32_t rfControlEditFlags(RF_INSTANCE* instance, int32_t row, int column, RF_GOB* object);
 uint32_t rfColumnEditFlags(RF_INSTANCE* instance, RF_GOB* object);
 int rfUsesQueryWindow(RF_INSTANCE* instance, RF_GOB* object);
+/* A holder of one of the runtime's reference-counted string values (values/value_objects.h), or
+ * of none. rfCreateStringObject: the holder holds a new string of the text (empty when it cannot be
+ * made); rfStringObjectText: the held text, or null; rfStringObjectAppend: the holder's string
+ * becomes its text followed by the other's (emptied when that cannot be made; an empty holder takes
+ * the other's string), and the result holder then holds the holder's string too. Every holder keeps
+ * one reference of its string; each answers the holder it was asked for (the result for append). */
+struct StringValue;
+struct RF_STRING_HOLDER {
+    StringValue* string;
+};
+RF_STRING_HOLDER* rfCreateStringObject(RF_STRING_HOLDER* holder, const char* text);
+RF_STRING_HOLDER* rfStringObjectAppend(RF_STRING_HOLDER* holder, RF_STRING_HOLDER* result, RF_STRING_HOLDER* other);
+const char* rfStringObjectText(const RF_STRING_HOLDER* holder);
 
 /* ---- The print device: everything that talks to a printer, and the capabilities of any output
  *      DC (rfDeviceCaps, used instead of GetDeviceCaps on an output DC). The base class calls
@@ -378,7 +391,7 @@ void rfViewEvalRows(RF_EVAL_HOOKS* rows);
 /* Fills this folder's rows of the object model's upward calls. */
 void rfViewModelRows(RF_MODEL_HOOKS* rows);
 
-/* ---- Drawing entries of the presentation's later parts. */
+/* ---- Drawing entries of graph, OLE and table-blob objects, the preview sheet and the labels. */
 /* 1 while the graph or OLE object (one shown the size of the display) is being drawn: the grid
  * then paints nothing else. */
 int rfObjectCoversGrid(RF_INSTANCE* grid, RF_GOB* object);

@@ -4,6 +4,7 @@
 // Relies on the session group table (group_table.cpp), whole-group reading (group_io.cpp), the
 // library list (liblist.cpp) and the foundation's storage contexts and critical sections.
 #include "objects/groups/groups.h"
+#include "objects/groups/maintenance.h"
 #include "objects/groups/group_trace.h"
 #include "objects/libfiles.h"
 
@@ -613,14 +614,20 @@ unsigned long GroupLoader::initSessionTable(obthis* s, const char* names, unsign
     return 0;
 }
 
-void GroupLoader::clearSessionTable(obthis* s, long keep_system, unsigned short keep, long only_unlocked)
+namespace {
+
+// The session table cleared but for the system type group (when asked) and up to two groups; the
+// next new id follows the highest id kept.
+void clear_table(GroupLoader& loader, obthis* s, long keep_system, unsigned short keep, unsigned short also_keep,
+                 long only_unlocked)
 {
     const unsigned short system = keep_system ? s->system_group_id : OB_NO_GROUP;
-    unsigned long new_next = system == OB_NO_GROUP ? 0 : system + 1ul;
-    if (keep != OB_NO_GROUP && new_next < keep + 1ul)
-        new_next = keep + 1ul;
-    for (unsigned long id = 0; id < next_id; ++id) {
-        if (id == system || id == keep)
+    unsigned long new_next = 0;
+    for (unsigned short kept : {system, keep, also_keep})
+        if (kept != OB_NO_GROUP && new_next < kept + 1ul)
+            new_next = kept + 1ul;
+    for (unsigned long id = 0; id < loader.next_id; ++id) {
+        if (id == system || id == keep || id == also_keep)
             continue;
         OB_GROUP_ENTRY* e = ob_group_entry(s, static_cast<unsigned short>(id));
         if (only_unlocked && e && (e->lock_state == OB_LOCK_READ || e->lock_state == OB_LOCK_WRITE)) {
@@ -630,14 +637,21 @@ void GroupLoader::clearSessionTable(obthis* s, long keep_system, unsigned short 
         }
         if (e)
             ob_free_group_entry(s, s->group_table, static_cast<unsigned short>(id));
-        Lock lock(&this->lock);
-        if (id < slot_capacity && slots[id]) {
-            if (slots[id]->library)
-                slots[id]->library->removeSlot(slots[id]);
-            slots[id]->reset();
+        Lock lock(&loader.lock);
+        if (id < loader.slot_capacity && loader.slots[id]) {
+            if (loader.slots[id]->library)
+                loader.slots[id]->library->removeSlot(loader.slots[id]);
+            loader.slots[id]->reset();
         }
     }
-    next_id = static_cast<unsigned short>(new_next);
+    loader.next_id = static_cast<unsigned short>(new_next);
+}
+
+}  // namespace
+
+void GroupLoader::clearSessionTable(obthis* s, long keep_system, unsigned short keep, long only_unlocked)
+{
+    clear_table(*this, s, keep_system, keep, OB_NO_GROUP, only_unlocked);
 }
 
 void GroupLoader::destroy()
@@ -920,6 +934,15 @@ void QWAPI ob_register_group_in_session(obthis* s, GroupSlot* slot, long lock_st
         OB_GTRACE(s, OB_TRACE_LOADER,
                   "%s Group : %s (%s)\n                 GroupPtr:0x%08x ObThis:0x%08x Group ID : %d\n", how,
                   e->entry_name ? e->entry_name : "", library, slot->group, s, slot->id);
+    } catch (...) {
+    }
+}
+
+void QWAPI ob_clear_loaded_groups(obthis* s, unsigned short keep, unsigned short also_keep)
+{
+    try {
+        if (GroupLoader* loader = s ? ob_session_loader(s) : nullptr)
+            clear_table(*loader, s, 1, keep, also_keep, 0);
     } catch (...) {
     }
 }

@@ -52,6 +52,11 @@ long QWAPI ob_copy_group_classes(obthis* s, OB_GROUP* to, OB_GROUP* from);
 void QWAPI ob_copy_class_routines(obthis* s, OB_GROUP* from_group, OB_CLASS_ENTRY* from, OB_GROUP* to_group,
                                   OB_CLASS_ENTRY* to);
 
+/* The builds' clear of the group loader's session table: every group and its entry goes but the
+ * system type group and the two given ones (0xFFFF: none), locked or not, so that what the build
+ * links next is read from its library again. */
+void QWAPI ob_clear_loaded_groups(obthis* s, unsigned short keep, unsigned short also_keep);
+
 QW_EXTERN_C_END
 
 /* Within the group layer: frees an entry's shared-symbol block with its values and lookup. */

@@ -60,8 +60,8 @@ long locate(LMI_LIBRARY* library)
         bool has_trailer = memcmp(trailer.tag, LMI_TAG_TRL, LMI_TAG_SIZE) == 0;
         if (found) {
             /* A library at offset 0 may still carry a trailer when it was appended to nothing. */
-            appended = has_trailer && trailer.base == 0 &&
-                       size == (static_cast<uint64_t>(header.block_count) + 1) * LMI_BLOCK_SIZE;
+            appended = has_trailer && trailer.base == 0 && trailer.block_count >= header.block_count &&
+                       size == (static_cast<uint64_t>(trailer.block_count) + 1) * LMI_BLOCK_SIZE;
         } else if (has_trailer && trailer.base <= size - 2 * LMI_BLOCK_SIZE) {
             base = trailer.base;
             if (!read_absolute(library->file, base, &header, LMI_BLOCK_SIZE)) return LMI_ERR_IO;
@@ -75,7 +75,10 @@ long locate(LMI_LIBRARY* library)
         header.first_node >= header.block_count || header.entry_count >= header.block_count)
         return LMI_ERR_DAMAGED;
     if (appended) {
-        if (size != base + blocks + LMI_BLOCK_SIZE || trailer.block_count != header.block_count)
+        /* A write stopped between its first block beyond the old end and the flush leaves blocks
+         * after the header's count, with the trailer behind them. */
+        if (trailer.block_count < header.block_count ||
+            size != base + static_cast<uint64_t>(trailer.block_count) * LMI_BLOCK_SIZE + LMI_BLOCK_SIZE)
             return LMI_ERR_DAMAGED;
     } else if (size < blocks) {
         return LMI_ERR_DAMAGED; /* truncated */
@@ -83,6 +86,7 @@ long locate(LMI_LIBRARY* library)
     header.comment[LMI_COMMENT_FIELD - 1] = '\0';
     library->header = header;
     library->disk_block_count = header.block_count;
+    library->trailer_at = appended ? trailer.block_count : 0;
     library->base = static_cast<uint32_t>(base);
     library->appended = appended;
     return LMI_OK;

@@ -113,6 +113,7 @@ struct LMI_LIBRARY {
     long load_error;                    /* a reload failed: every use answers it until one succeeds */
     uint32_t base;                      /* file offset of block 0 */
     uint32_t disk_block_count;          /* the block count in the header on disk */
+    uint32_t trailer_at;                /* appended: the block index of the TRL* trailer on disk */
     LMI_HDR_BLOCK header;               /* in memory; block count grows with allocation */
     LmiVec<LmiDirEntry> dir;            /* sorted by name */
     LmiVec<LMI_ENT_BLOCK> records;      /* the entries' records in no order (a deleted entry's
@@ -154,6 +155,10 @@ inline const LMI_ENT_BLOCK& lmi_ent(const LMI_LIBRARY* library, uint32_t index)
  * replay a write stopped at every step; null otherwise. */
 typedef void (*LMI_WRITE_OBSERVER)(const void* data, uint64_t at, DWORD length);
 extern LMI_WRITE_OBSERVER lmi_write_observer;
+/* Asked before every write or cut of a library file (the same arguments): true makes it fail as a
+ * failing disk would, without touching the file. Tests inject write faults with it; null otherwise. */
+typedef bool (*LMI_WRITE_FAULT)(const void* data, uint64_t at, DWORD length);
+extern LMI_WRITE_FAULT lmi_write_fault;
 
 /* ---- paths ---- */
 

@@ -4,11 +4,14 @@
  *   1. a changed directory goes to fresh NOD* blocks (the old chain stays whole meanwhile);
  *   2. the header switches to it and raises the generation;
  *   3. only then are released blocks marked FRE*, and the trailer written.
+ * An appended library keeps a trailer at its end meanwhile: one goes to the grown end before a
+ * block beyond the old end is written, and the flush moves it back behind the header's count.
  * New entries wait for the flush, which runs once per batch (see lmi_flush in library.h), and
  * adjacent block writes are staged into one call. Relies on the handle of library.h and Win32 files. */
 #include "objects/libfiles/library.h"
 
 LMI_WRITE_OBSERVER lmi_write_observer = nullptr;
+LMI_WRITE_FAULT lmi_write_fault = nullptr;
 
 namespace {
 
@@ -20,6 +23,8 @@ bool transfer(LMI_LIBRARY* library, uint64_t offset, void* data, DWORD length, b
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(static_cast<uint64_t>(library->base) + offset);
     if (!SetFilePointerEx(library->file, at, nullptr, FILE_BEGIN)) return false;
+    if (writing && lmi_write_fault && lmi_write_fault(data, static_cast<uint64_t>(at.QuadPart), length))
+        return false;
     DWORD done = 0;
     BOOL ok = writing ? WriteFile(library->file, data, length, &done, nullptr)
                       : ReadFile(library->file, data, length, &done, nullptr);
@@ -28,10 +33,27 @@ bool transfer(LMI_LIBRARY* library, uint64_t offset, void* data, DWORD length, b
     return ok && done == length;
 }
 
+/* An appended library must end with its trailer at every step: before a block at or beyond the
+ * trailer is written, a trailer goes to the grown end (the blocks between are not the header's
+ * yet, which the reader allows). */
+bool grow_trailer(LMI_LIBRARY* library, uint32_t blocks)
+{
+    if (!library->appended || blocks <= library->trailer_at) return true;
+    LMI_TRL_BLOCK trailer = {};
+    memcpy(trailer.tag, LMI_TAG_TRL, LMI_TAG_SIZE);
+    trailer.base = library->base;
+    trailer.block_count = blocks;
+    if (!transfer(library, static_cast<uint64_t>(blocks) * LMI_BLOCK_SIZE, &trailer, LMI_BLOCK_SIZE, true))
+        return false;
+    library->trailer_at = blocks;
+    return true;
+}
+
 /* Writes the staged run of adjacent blocks in one call. */
 bool write_staged(LMI_LIBRARY* library)
 {
     if (library->staged_count == 0) return true;
+    if (!grow_trailer(library, library->staged_first + library->staged_count)) return false;
     DWORD length = library->staged_count * LMI_BLOCK_SIZE;
     library->staged_count = 0;
     return transfer(library, static_cast<uint64_t>(library->staged_first) * LMI_BLOCK_SIZE, library->staged,
@@ -51,6 +73,7 @@ bool set_end(LMI_LIBRARY* library, uint64_t length)
     if (!write_staged(library)) return false;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(library->base + length);
+    if (lmi_write_fault && lmi_write_fault(nullptr, static_cast<uint64_t>(at.QuadPart), 0)) return false;
     bool ok = SetFilePointerEx(library->file, at, nullptr, FILE_BEGIN) && SetEndOfFile(library->file);
     if (ok && lmi_write_observer) lmi_write_observer(nullptr, static_cast<uint64_t>(at.QuadPart), 0);
     return ok;
@@ -223,6 +246,8 @@ long lmi_collect_chain(LMI_LIBRARY* library, const LMI_ENT_BLOCK& ent, LmiVec<ui
 
 long lmi_write_header(LMI_LIBRARY* library)
 {
+    /* The header never counts blocks beyond an appended library's trailer. */
+    if (!write_staged(library) || !grow_trailer(library, library->header.block_count)) return LMI_ERR_IO;
     bool written = lmi_write_at(library, 0, &library->header, LMI_BLOCK_SIZE);
     lmi_signal_change(library); /* a write that failed may still have changed the file */
     if (!written) return LMI_ERR_IO;
@@ -305,6 +330,7 @@ long lmi_flush(LMI_LIBRARY* library)
         end += LMI_BLOCK_SIZE;
     }
     if (!set_end(library, end)) return LMI_ERR_IO;
+    library->trailer_at = header.block_count;
     library->dirty = false;
     return LMI_OK;
 }

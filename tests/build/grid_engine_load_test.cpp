@@ -1,9 +1,11 @@
 // The grid engine as a host loads it: loading qwrfeng.dll registers the four grid window classes
-// and the property atom, unloading takes the classes away; the store switch through the exports.
+// and the property atom, unloading takes the classes away; the rich-text class's procedure bound
+// by name; the store switch through the exports, and a store's screen renderer freed with it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include "foundation/foundation.h"
 #include "grid/model/records.h"
 
 namespace {
@@ -121,6 +123,79 @@ TEST(GridEngineLoad, StoreSwitchDecidesWhetherAStoreGetsAWindow)
     EXPECT_EQ(SendMessageA(w, WM_GETDLGCODE, 0, 0), 0) << "a store leaves window messages to default processing";
     EXPECT_EQ(send(w, 0x528, 0, 0), 3);
     DestroyWindow(w);
+    FreeLibrary(module);
+}
+
+// The rich-text library and hosts bind the procedure of class QWRTC80RF by its name.
+TEST(GridEngineLoad, TheRichTextClassProcedureIsBoundByName)
+{
+    HMODULE module = LoadLibraryA("qwrfeng.dll");
+    ASSERT_NE(module, nullptr);
+    FARPROC procedure = GetProcAddress(module, "rfrte_WndProc");
+    ASSERT_NE(procedure, nullptr);
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(3353)), procedure) << "its ordinal";
+    WNDCLASSA wc{};
+    ASSERT_TRUE(GetClassInfoA(module, "QWRTC80RF", &wc));
+    EXPECT_EQ(reinterpret_cast<void*>(wc.lpfnWndProc), reinterpret_cast<void*>(procedure));
+    FreeLibrary(module);
+}
+
+// A store set up without a window draws through a screen renderer of its own, which goes with the
+// store whether DS_Destroy or rfFree ends it: the shared heap holds as many blocks as before.
+TEST(GridEngineLoad, AStoresScreenRendererGoesWithTheStore)
+{
+    HMODULE module = LoadLibraryA("qwrfeng.dll");
+    ASSERT_NE(module, nullptr);
+    HMODULE core = GetModuleHandleA("qwcore.dll");
+    ASSERT_NE(core, nullptr);
+    using Compile = RF_INSTANCE*(__stdcall*)(const char*, char*, void*, unsigned long);
+    using Create = HWND(__stdcall*)(const char*, const char*, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE,
+                                    RF_INSTANCE*);
+    using End = long(__stdcall*)(RF_INSTANCE*);
+    using Stat = long(__stdcall*)(qwstg_context*, qwstg_statistics*);
+    auto compile = Entry<Compile>(module, "rfCompile");
+    auto create = Entry<Create>(module, "rfCreateWindow");
+    auto behaviour = Entry<long(__stdcall*)(long)>(module, "rfSetDataStoreHWndBehavior");
+    auto destroy = Entry<End>(module, "DS_Destroy");
+    auto free_grid = Entry<End>(module, "rfFree");
+    auto stat = Entry<Stat>(core, "qwstg_stat");
+    ASSERT_TRUE(compile && create && behaviour && destroy && free_grid && stat);
+    auto blocks = [stat] {
+        qwstg_statistics s{};
+        stat(nullptr, &s);
+        return s.used_blocks;
+    };
+    const char syntax[] = "release 9;\ndetail(height=20)\ntable(column=(type=long name=a))\n"
+                          "column(band=detail id=1 name=a x=1 y=1 width=50 height=18)\ndata(1 2)\n";
+    const long saved_behaviour = behaviour(0);
+    auto store = [&]() -> RF_INSTANCE* {
+        char error[256] = {};
+        RF_INSTANCE* s = compile(syntax, error, nullptr, 0);
+        EXPECT_NE(s, nullptr) << error;
+        if (s) {
+            EXPECT_EQ(create("qwrf90", "", 0x400, 0, 0, 100, 100, nullptr, nullptr, nullptr, s), nullptr);
+        }
+        return s;
+    };
+    free_grid(store()); /* what the first store makes once for the process */
+    const struct {
+        const char* by;
+        bool destroy;
+    } ends[] = {{"DS_Destroy", true}, {"rfFree", false}};
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.by);
+        const long before = blocks();
+        RF_INSTANCE* s = store();
+        ASSERT_NE(s, nullptr);
+        EXPECT_NE(s->screen_renderer, nullptr);
+        EXPECT_EQ(s->renderer, s->screen_renderer);
+        if (e.destroy)
+            EXPECT_EQ(destroy(s), 1);
+        else
+            free_grid(s);
+        EXPECT_EQ(blocks(), before);
+    }
+    behaviour(saved_behaviour);
     FreeLibrary(module);
 }
 

@@ -172,6 +172,56 @@ TEST_F(Deployment, AnExecutableCarriesItsStartEntryAndTheGroupsItsApplicationRea
     EXPECT_EQ(log.entries, (Strings{"app.apl", "n_inside.udo"}));
 }
 
+// A group loaded and locked before the build is linked and written from what its library holds
+// when the build runs, and the build leaves the loader with the system type group and the
+// application's group alone.
+TEST_F(Deployment, AnExecutableTakesWhatItsLibraryHoldsNotAGroupLoadedBefore)
+{
+    qwlib::Library app;
+    app.add("app.apl", application_using("app", "n_used").serialize());
+    app.add("n_used.udo", user_object("n_used").serialize());
+    const std::string first = write(app, "app.qwl");
+    project({first});
+    ASSERT_NE(ob_loader_find_group(s, first.c_str(), "n_used.udo", OB_LOCK_READ, 0), nullptr);
+
+    // Version 2 of n_used, on a root class of another name, written through the library layer.
+    qwlib::Group two("n_used");
+    two.glbsyms.push_back({"n_used", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+    qwlib::Typedef types;
+    types.cls("n_used_two", 0x8000);
+    types.cls("n_used", 0x8001).super(0x8000);
+    two.tail = qwlib::tables(qwlib::SymBlock(), types);
+    const qwlib::Bytes bytes = two.serialize();
+    LMI_LIBRARY* lib = LMI_OpenLibrary(storage, first.c_str(), LMI_MODE_READ_WRITE, 0);
+    ASSERT_NE(lib, nullptr);
+    ASSERT_EQ(LMI_OpenEntry(lib, "n_used.udo", LMI_MODE_WRITE, nullptr), LMI_OK);
+    ASSERT_EQ(LMI_WriteEntry(lib, bytes.data(), static_cast<long>(bytes.size())), static_cast<long>(bytes.size()));
+    ASSERT_EQ(LMI_CloseEntry(lib), LMI_OK);
+    LMI_CloseLibrary(lib);
+
+    const std::string exe = folder + "app.exe";
+    OB_BUILD_REQUEST r = request(exe, first);
+    shlist* list = shlist_new(storage, nullptr);
+    OB_BUILD_LIBRARY item = {0, first.c_str(), {0, 0}};
+    shlist_insert(list, &item);
+    r.libraries = list;
+    ASSERT_EQ(ob_create_executable(s, &r, 0), 1) << (build_errors().empty() ? "" : build_errors().front());
+    shlist_delete(list);
+    const qwlib::Bytes written = entry_bytes(exe, "n_used.udo");
+    const std::string text(written.begin(), written.end());
+    EXPECT_NE(text.find("n_used_two"), std::string::npos) << "version 2";
+    EXPECT_EQ(text.find("n_used_root"), std::string::npos) << "not the copy loaded before the build";
+
+    const unsigned short application = static_cast<unsigned short>(s->appl_class & 0xFFFF);
+    Strings left;
+    for (unsigned long id = 0; id < s->group_count; ++id)
+        if (s->group_table[id].entry_name && id != s->system_group_id && id != application)
+            left.push_back(s->group_table[id].entry_name);
+    EXPECT_EQ(left, Strings{});
+    ASSERT_LT(application, s->group_count);
+    EXPECT_STREQ(s->group_table[application].entry_name, "app.apl");
+}
+
 TEST_F(Deployment, ASecuredSessionBuildsAnExecutableThatStartsSecured)
 {
     qwlib::Library app;

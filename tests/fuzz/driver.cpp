@@ -533,7 +533,7 @@ int main(int argc, char** argv)
     constexpr unsigned long kBatch = 100;
     printf("qw_fuzz: seed %lu, %lu inputs per reader, %lu ms per call\n", seed, inputs,
            static_cast<unsigned long>(g_timeout));
-    printf("%-14s %8s %8s %8s\n", "reader", "seeds", "inputs", "seconds");
+    printf("%-16s %8s %8s %8s\n", "reader", "seeds", "inputs", "seconds");
     for (const Reader* r : chosen) {
         g_reader = r;
         const DWORD start = GetTickCount();
@@ -563,7 +563,7 @@ int main(int argc, char** argv)
                     }
         }
         run(Work::kTeardown);
-        printf("%-14s %8lu %8lu %8.1f\n", r->name, static_cast<unsigned long>(g_seeds.size()), inputs,
+        printf("%-16s %8lu %8lu %8.1f\n", r->name, static_cast<unsigned long>(g_seeds.size()), inputs,
                (GetTickCount() - start) / 1000.0);
     }
     run(Work::kQuit);

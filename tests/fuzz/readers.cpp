@@ -1,7 +1,8 @@
 // The readers of outside input the fuzz driver feeds, each through the shipped DLLs' exports: the
 // grid syntax compiler, the tokenizer, regular expressions, decimals, the SQL text layer and the
 // QWSELECT descriptors, the data blob, a grid's change blob and full state, the web post-back,
-// and the remote message readers behind a loopback socket listener and a named-pipe listener.
+// a grid's imports (text, CSV and XML from a string or the clipboard, dBase files), and the
+// remote message readers behind a loopback socket listener and a named-pipe listener.
 // Seeds are valid inputs, most of them written by the system itself in the setup. The two
 // planted readers carry a fault on purpose, for the driver's own test.
 #include <winsock2.h>
@@ -15,6 +16,7 @@
 #include "foundation/blob/datablob.h"
 #include "foundation/heap.h"
 #include "foundation/pictures.h"
+#include "foundation/process.h"
 #include "foundation/storage.h"
 #include "foundation/text/regexp.h"
 #include "foundation/text/tokenizer.h"
@@ -358,14 +360,20 @@ void picture_read(const unsigned char* bytes, size_t size)
 
 // ---- class-library files: the file opened, its entries listed and read, then opened to write
 
+// A file of this process in the temporary folder, with the extension given.
+std::string temp_file(const char* extension)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    return std::string(folder) + "qw_fuzz_" + std::to_string(GetCurrentProcessId()) + extension;
+}
+
 std::string g_library;
 
 Seeds library_setup()
 {
     storage_setup();
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    g_library = std::string(folder) + "qw_fuzz_" + std::to_string(GetCurrentProcessId()) + ".qwl";
+    g_library = temp_file(".qwl");
     DeleteFileA(g_library.c_str());
     if (LMI_CreateLibrary(g_storage, g_library.c_str(), "fuzz seed") != 0)
         return {};
@@ -731,6 +739,182 @@ void postback_read(const unsigned char* bytes, size_t size)
     }
 }
 
+// ---- a grid's imports, as ImportString, ImportClipboard and ImportFile hand them to the grid
+
+constexpr char kImportGrid[] =
+    "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+    "table(column=(type=char(10) name=name) column=(type=long name=n validation=\"integer(gettext()) < 1000\")"
+    " column=(type=decimal(2) name=amount) column=(type=date name=d) column=(type=long name=twice"
+    " compute=\"n * 2\"))\n"
+    "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"60\" height=\"16\" tabsequence=10)\n"
+    "column(band=detail id=2 name=n x=\"70\" y=\"0\" width=\"60\" height=\"16\" tabsequence=20)\n";
+
+// The same columns with an import template that maps elements and attributes to them.
+const std::string kImportTemplateGrid =
+    std::string(kImportGrid) +
+    "export.xml(template=(name=\"in\" xml=\"<emps><emp __qwband=~\"detail~\" no=~\"n~\"><nm>name</nm>"
+    "<amt>amount</amt><when>d</when><t>twice</t><again>n</again></emp></emps>\"))\n"
+    "import.xml(useTemplate=\"in\")\n";
+
+constexpr char kImportData[] = "data(\"a\" 1 1.50 2001-01-01 \"it~\"s\" 2 2.25 2002-02-02 \"\" 999 0.00 2003-03-03)\n";
+
+// A box of the import (a field that failed validation, an XML error) is answered as a user would;
+// a heap check's assertion goes on to the driver's own hook.
+OS_MESSAGEBOX_HOOK g_driver_box = nullptr;
+
+int QWAPI import_box(const char* text, const char* caption, unsigned int type)
+{
+    if ((type & MB_TYPEMASK) == MB_ABORTRETRYIGNORE && g_driver_box)
+        return g_driver_box(text, caption, type);
+    return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+}
+
+std::string grid_text(HWND grid, const char* request)
+{
+    char* answer = rfDescribe(grid, request);
+    std::string text = answer ? answer : "";
+    rfStgFree(grid, answer);
+    return text;
+}
+
+// An input's first line: the format (text, csv, xml, or template for the grid with an import
+// template) and the range as the import's arguments give it (first and last row, first and last
+// column, first column of the grid); the rest is the source.
+struct ImportInput {
+    uint16_t format = RF_IMPORT_TEXT;
+    bool with_template = false;
+    RF_IMPORT_REQUEST request{nullptr, 0, 1, -1, -1, -1, -1};
+    const char* source = "";  // within the input: its text ends at the input's end
+};
+
+ImportInput import_input(const unsigned char* bytes, size_t size)
+{
+    ImportInput in;
+    const char* text = reinterpret_cast<const char*>(bytes);
+    const char* cut = static_cast<const char*>(memchr(text, '\n', size));
+    const std::string head = cut ? std::string(text, static_cast<size_t>(cut - text)) : std::string();
+    in.source = cut ? cut + 1 : text;
+    if (head.rfind("csv", 0) == 0)
+        in.format = RF_IMPORT_CSV;
+    else if (head.rfind("xml", 0) == 0)
+        in.format = RF_IMPORT_XML;
+    else if (head.rfind("template", 0) == 0)
+        in.format = RF_IMPORT_XML, in.with_template = true;
+    const char* p = strchr(head.c_str(), ' ');
+    long range[5] = {1, -1, -1, -1, -1};
+    for (int i = 0; i < 5 && p; ++i) {
+        range[i] = strtol(p, nullptr, 10);
+        p = strchr(p + 1, ' ');
+    }
+    in.request.first_row = range[0];
+    in.request.last_row = range[1];
+    in.request.first_column = static_cast<int16_t>(range[2]);
+    in.request.last_column = static_cast<int16_t>(range[3]);
+    in.request.first_target_column = static_cast<int16_t>(range[4]);
+    return in;
+}
+
+void import_into_grid(const ImportInput& in, uint16_t source)
+{
+    HWND grid = grid_window(in.with_template ? kImportTemplateGrid.c_str() : kImportGrid);
+    if (!grid)
+        return;
+    RF_IMPORT_REQUEST request = in.request;
+    request.kind = static_cast<uint16_t>(in.format | source);
+    request.source = source == RF_IMPORT_CLIPBOARD ? nullptr : in.source;
+    g_driver_box = osSetMessageBoxHook(import_box);
+    rfSendMessage(grid, 0x530, 0, reinterpret_cast<LPARAM>(&request));
+    osSetMessageBoxHook(g_driver_box);
+    DestroyWindow(grid);
+}
+
+Seeds import_setup()
+{
+    window_setup();
+    std::string rows, xml;
+    if (HWND grid = grid_window((std::string(kImportGrid) + kImportData).c_str())) {
+        rows = grid_text(grid, "data");
+        xml = grid_text(grid, "DATA.XML");
+        DestroyWindow(grid);
+    }
+    return {
+        "text 1 -1 -1 -1 -1\n" + rows,
+        "csv 1 3 1 4 1\n\"x,y\",5,\"1.25\",2004-04-04\r\n\"q\"\"uote\",,,\r\n",
+        "xml 1 -1 -1 -1 -1\n" + xml,
+        "template 1 -1 -1 -1 -1\n<all><emps><emp no=\"7\"><nm>x</nm><amt>3.5</amt><when>2001-02-03</when><t>9</t>"
+        "<again>8</again></emp></emps><emp no=\"8\"><nm>y</nm></emp></all>",
+    };
+}
+
+const char* const kImportWords[] = {"\t", ",", "\"", "\r\n", "\n", "<", ">", "</", "/>", "=\"", "<emp ",
+                                    "<![CDATA[", "&amp;", "&#", "2001-01-01", "1.5", "-1", "32767",
+                                    "2147483647", nullptr};
+
+void import_string_read(const unsigned char* bytes, size_t size)
+{
+    import_into_grid(import_input(bytes, size), RF_IMPORT_STRING);
+}
+
+// The source goes onto the clipboard as text, as another program would put it there.
+void import_clipboard_read(const unsigned char* bytes, size_t size)
+{
+    const ImportInput in = import_input(bytes, size);
+    if (!OpenClipboard(g_host))
+        return;
+    EmptyClipboard();
+    const size_t length = strlen(in.source);
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 1)) {
+        char* text = static_cast<char*>(GlobalLock(block));
+        memcpy(text, in.source, length + 1);
+        GlobalUnlock(block);
+        if (!SetClipboardData(CF_TEXT, block))
+            GlobalFree(block);
+    }
+    CloseClipboard();
+    import_into_grid(in, RF_IMPORT_CLIPBOARD);
+}
+
+void import_clipboard_teardown()
+{
+    if (OpenClipboard(g_host)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
+// dBase files: the seeds are the grid's own dBase II and III save-as files.
+std::string g_dbase_file;
+
+Seeds dbase_setup()
+{
+    window_setup();
+    g_dbase_file = temp_file(".dbf");
+    Seeds seeds;
+    if (HWND grid = grid_window((std::string(kImportGrid) + kImportData).c_str())) {
+        for (long code : {8L, 9L}) {
+            DeleteFileA(g_dbase_file.c_str());
+            if (rfSendMessage(grid, 0x519, static_cast<WPARAM>(code), reinterpret_cast<LPARAM>(g_dbase_file.c_str())) >= 0)
+                seeds.push_back(qwt::file_bytes(g_dbase_file.c_str()));
+        }
+        DestroyWindow(grid);
+    }
+    return seeds;
+}
+
+void dbase_read(const unsigned char* bytes, size_t size)
+{
+    if (FILE* f = fopen(g_dbase_file.c_str(), "wb")) {
+        fwrite(bytes, 1, size, f);
+        fclose(f);
+    }
+    ImportInput in;
+    in.format = RF_IMPORT_DBASE;
+    in.source = g_dbase_file.c_str();
+    import_into_grid(in, RF_IMPORT_FILE);
+}
+
+void dbase_teardown() { DeleteFileA(g_dbase_file.c_str()); }
+
 // ---- remote message readers: a loopback socket listener and a named-pipe listener
 
 SMI_SERVICE_MANAGER* manager()
@@ -795,6 +979,15 @@ void wait_for_lines()
 {
     while (g_listener->ConnectionCount() != 0)
         Sleep(2);
+    // A connection leaves the list first and frees its records after: wait until the heap is still.
+    for (long last = -1;;) {
+        qwstg_statistics s{};
+        qwstg_stat(nullptr, &s);
+        if (s.used_blocks == last)
+            break;
+        last = s.used_blocks;
+        Sleep(20);
+    }
 }
 
 void put_be32(std::string& out, unsigned long v)
@@ -938,6 +1131,9 @@ const std::vector<Reader> kReaders = {
     {"change-blob", false, false, changes_setup, changes_read, nullptr, nullptr},
     {"full-state", false, false, full_state_setup, full_state_read, nullptr, nullptr},
     {"postback", true, false, postback_setup, postback_read, nullptr, kPostbackWords},
+    {"import-string", true, false, import_setup, import_string_read, nullptr, kImportWords},
+    {"import-clipboard", true, false, import_setup, import_clipboard_read, import_clipboard_teardown, kImportWords},
+    {"import-dbase", false, false, dbase_setup, dbase_read, dbase_teardown, nullptr},
     {"smi-socket", false, false, socket_setup, socket_read, listener_teardown, nullptr},
     {"smi-pipe", false, false, pipe_setup, pipe_read, listener_teardown, nullptr},
     {"planted-overread", true, true, planted_setup, planted_overread, nullptr, nullptr},

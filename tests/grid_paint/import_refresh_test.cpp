@@ -87,28 +87,35 @@ TEST_F(ImportRefresh, ADataBlockWithItsRefreshFlagBuildsTheGraphAgain)
     EXPECT_EQ(Items(), (std::vector<std::string>{"[t:B] [n:5]", "[t:A] [n:10]", "[t:E] [n:3]", "[t:E] [n:3]"}));
 }
 
-// Rows of b 1 and 1, a block of 2 and 2: the block's first row starts a group of its own, whose
-// header (15) lies between the last old row and it; the second new row follows directly.
+// Rows of b 1 and 1, then 2 and 2 from a data block or an import: the first new row starts a group
+// of its own, whose header (15) lies between the last old row and it; the second follows directly.
 TEST_F(ImportRefresh, AGroupedGridShowsAHeaderAboveTheFirstRowOfANewGroup)
 {
     const char syntax[] = "release 9;\nrowframe(units=1)\ndetail(height=20)\ntable(column=(type=long name=b))\n"
                           "group(level=1 header.height=15 trailer.height=0 by=(\"b\"))\n"
                           "column(band=detail id=1 name=b x=\"0\" y=\"0\" width=\"50\" height=\"10\")\n"
                           "data(1 1)\n";
-    qwt::GridWindow window(host_, syntax, WS_CHILD | WS_VISIBLE, 200, 200);
-    RF_INSTANCE* g = window.instance();
-    ASSERT_NE(g, nullptr);
-    Paint(window);
     const RF_DATA_BLOCK_COLUMN kinds[] = {{{}, 1, 0}};
     void* first[] = {(void*)"2"};
     void* second[] = {(void*)"2"};
     void* const* rows[] = {first, second};
     RF_DATA_BLOCK block = {1, 2, rows, kinds, RF_BLOCK_REFRESH};
-    ASSERT_EQ(SendMessageA(window.window(), 0x54F, 0, reinterpret_cast<LPARAM>(&block)), 0);
-    ASSERT_EQ(g->definition->buffers[RF_PRIMARY].count, 4);
-    const int32_t y[] = {15, 35, 70, 90};
-    for (int32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(rfLayoutLine(g, i)->y, y[i]) << "row " << i;
+    RF_IMPORT_REQUEST two = {"2\r\n2", RF_IMPORT_TEXT | RF_IMPORT_STRING, 1, 0, 1, 0, 1};
+    for (bool by_block : {true, false}) {
+        SCOPED_TRACE(by_block ? "data block" : "import");
+        qwt::GridWindow window(host_, syntax, WS_CHILD | WS_VISIBLE, 200, 200);
+        RF_INSTANCE* g = window.instance();
+        ASSERT_NE(g, nullptr);
+        Paint(window);
+        if (by_block)
+            ASSERT_EQ(SendMessageA(window.window(), 0x54F, 0, reinterpret_cast<LPARAM>(&block)), 0);
+        else
+            ASSERT_EQ(rfOpImport(g, 0, &two), 2);
+        ASSERT_EQ(g->definition->buffers[RF_PRIMARY].count, 4);
+        const int32_t y[] = {15, 35, 70, 90};
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(rfLayoutLine(g, i)->y, y[i]) << "row " << i;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,57 @@ TEST_F(PrintJob, ADocumentNameIsCutTo31Characters)
     EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
     ASSERT_GE(Document().size(), 3u);
     EXPECT_EQ(Document()[2], "startDoc 0123456789012345678901234567890");
+}
+
+// The abort dialog of the thread, found while the job runs.
+BOOL CALLBACK FindAbortDialog(HWND window, LPARAM out)
+{
+    char name[16] = {}, text[8] = {};
+    GetClassNameA(window, name, sizeof name);
+    GetWindowTextA(window, text, sizeof text);
+    if (strcmp(name, "#32770") != 0 || strcmp(text, "Print: ") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+}
+
+HWND AbortDialog()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindAbortDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The abort dialog's caption names the printer and its port, which print.filename replaces; a
+// name of any length is cut to the caption's 299 characters and the pages print.
+TEST_F(PrintJob, TheAbortCaptionOfALongFileNameIsCut)
+{
+    const std::string long_name = "c:\\" + std::string(997, 'n');
+    const struct {
+        std::string file;
+        std::string caption;
+    } cases[] = {
+        {"", "Print: Fake600 on FAKE:"},
+        {long_name, ("Print: Fake600 on " + long_name).substr(0, 299)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.size());
+        ASSERT_EQ(long_name.size(), 1000u);
+        Modify(("rowframe.print.filename='" + c.file + "'").c_str());
+        std::vector<std::string> captions;
+        host_.OnNotify(2324, [&](HWND) {
+            char text[2048] = {};
+            if (HWND dialog = AbortDialog())
+                GetWindowTextA(dialog, text, sizeof text);
+            captions.push_back(text);
+        });
+        host_.Clear();
+        EXPECT_EQ(rfPrintJob(g(), 1, nullptr), 0);
+        EXPECT_EQ(Pages(), (std::vector<int>{1, 2, 3, 4, 5}));
+        ASSERT_FALSE(captions.empty());
+        EXPECT_EQ(captions[0], c.caption);
+        EXPECT_EQ(AbortDialog(), nullptr) << "the dialog is gone";
+    }
 }
 
 class PrintTenPages : public PrintJob {

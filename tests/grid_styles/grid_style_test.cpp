@@ -1,5 +1,6 @@
 // The grid presentation style: grid lines by grid.lines and output, their colour on the canvas,
-// the column-edge and heading hit test, scroll snapping, the columns under a rectangle, and the
+// the column-edge and heading hit test, scroll snapping, the columns under a rectangle, the
+// crosstab's trailer lines under repeated row headings (on the screen and printed), and the
 // finished drags (resize, collapse, move) with their notifications on a grid window.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
+#include "tests/support/print_fake.h"
 #include "tests/support/render_harness.h"
 
 namespace {
@@ -178,6 +180,100 @@ TEST_F(GridStyle, GroupHeadersAndTrailersGetTheirOwnLines)
         const LONG y = rfObjYToWindow(grid_, grid_->detail_band, k.y, 0) - 1;
         EXPECT_EQ(canvas.Pixel(30, y), k.colour) << "bottom " << k.y << canvas.SaveOnFailure("groups");
     }
+}
+
+// Row heading a suppresses repeating values (1, 1, 2); grouped by b, every row is followed by a
+// yellow trailer 8 high: rows 0-20, 28-48, 56-76 and trailers 20-28, 48-56, 76-84 of the detail
+// area.
+std::string RepeatedHeadings()
+{
+    std::string syntax = Syntax("grid.lines=0 sparse=\"1\"");
+    syntax.replace(syntax.find("data(1 2 3 4 5 6 7 8 9)"), 23,
+                   "group(level=1 trailer.height=8 trailer.color=\"65535\" by=(\"b\"))\ndata(1 2 3 1 5 6 2 8 9)");
+    return syntax;
+}
+
+// A crosstab keeps suppressing a repeated heading across the group break, so the trailer line
+// under it is painted out in the trailer's colour and starts again where the value changes; the
+// grid style starts every group anew and keeps its lines whole.
+TEST_F(GridStyle, ACrosstabsTrailerLineBreaksUnderARepeatedRowHeading)
+{
+    const COLORREF line = GetSysColor(COLOR_BTNFACE), white = RGB(255, 255, 255), yellow = RGB(255, 255, 0);
+    const struct {
+        int16_t style;
+        COLORREF under_a_after_row0, trailer_under_a_after_row0;
+    } cases[] = {
+        {RF_STYLE_CROSSTAB, white, yellow},
+        {1, line, line},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.style);
+        ASSERT_NE(Grid(RepeatedHeadings()), nullptr);
+        grid_->presentation_style = k.style;
+        rfRegroup(grid_);
+        Lay(grid_, 300, 200);
+        ASSERT_EQ(grid_->sparse_count, 1);
+        qwt::RenderCanvas canvas(300, 200, white);
+        RF_PAINT_CONTEXT c;
+        rfPaintContextInit(&c, canvas.dc());
+        rfGridPaintLines(grid_, &c);
+        rfPaintContextEnd(&c);
+        auto y = [&](int bottom) { return rfObjYToWindow(grid_, grid_->detail_band, bottom, 0) - 1; };
+        EXPECT_EQ(canvas.Pixel(30, y(20)), k.under_a_after_row0) << "row 0's line under a" << canvas.SaveOnFailure("trailers");
+        EXPECT_EQ(canvas.Pixel(30, y(28)), k.trailer_under_a_after_row0) << "its trailer's line under a";
+        EXPECT_EQ(canvas.Pixel(63, y(28)), line) << "b's piece, from the inset left of b";
+        EXPECT_EQ(canvas.Pixel(200, y(28)), line) << "under c";
+        EXPECT_EQ(canvas.Pixel(30, y(56)), line) << "the heading changes after row 1: the trailer's line is whole";
+        EXPECT_EQ(canvas.Pixel(100, y(56)), line);
+        rfFree(grid_);
+        grid_ = nullptr;
+    }
+}
+
+// Printed, a job started from the screen draws the grid lines too, and the piece painted out is
+// white paper. At 600 dpi a grid pixel is 6.25 device pixels: the detail area starts at D, below
+// the header's 125 device rows, where the header's bottom rule lies; down a column under b the
+// rules of row 0, its trailer, row 1, its trailer, row 2 and its trailer lie on their last pixel
+// rows, D + 124, 174, 299, 349, 474 and 524; under a those of row 0 and its trailer are missing.
+TEST(GridStylePrinted, TheCrosstabsTrailerLineIsPaintedOutWhite)
+{
+    qwt::PrintFake printer;
+    qwt::GridHost host;
+    const std::string syntax = RepeatedHeadings();
+    qwt::GridWindow grid(host, syntax.c_str(), WS_CHILD | WS_VISIBLE, 300, 200);
+    RF_INSTANCE* g = grid.instance();
+    g->presentation_style = RF_STYLE_CROSSTAB;
+    rfRegroup(g);
+    ASSERT_EQ(rfPrintJob(g, 0, nullptr), 0);
+    ASSERT_FALSE(printer.Pages().empty());
+    const qwt::RenderCanvas& page = *printer.Pages()[0];
+    const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+    /* the first rows of the black runs down a column of the page */
+    auto rules = [&](int x) {
+        std::vector<int> ys;
+        for (int y = 1; y < qwt::PrintFake::kPageHeight; ++y)
+            if (page.Pixel(x, y) == black && page.Pixel(x, y - 1) != black)
+                ys.push_back(y);
+        return ys;
+    };
+    const int under_a = 30 * 625 / 100, under_b = 120 * 625 / 100;
+    const std::vector<int> b = rules(under_b), a = rules(under_a);
+    auto has = [](const std::vector<int>& ys, int y) { return std::find(ys.begin(), ys.end(), y) != ys.end(); };
+    int header = -1;
+    for (int y : b)
+        if (has(b, y + 124) && has(b, y + 174) && has(b, y + 299)) {
+            header = y;
+            break;
+        }
+    ASSERT_GE(header, 0) << page.SaveOnFailure("printed-trailers");
+    EXPECT_EQ(header, 125);
+    for (int d : {299, 349, 474, 524})
+        EXPECT_TRUE(has(b, header + d) && has(a, header + d)) << "D + " << d << page.SaveOnFailure("printed-trailers");
+    EXPECT_TRUE(has(a, header)) << "the header's bottom rule runs across";
+    EXPECT_FALSE(has(a, header + 124)) << "row 0's rule under a";
+    EXPECT_FALSE(has(a, header + 174)) << "its trailer's rule under a";
+    EXPECT_EQ(page.Pixel(under_a, header + 174), white);
+    EXPECT_EQ(page.Pixel(under_b, header + 174), black);
 }
 
 // Two heading levels: "Q1" over a and b, "Q2" over c, then a heading per column. A crosstab draws

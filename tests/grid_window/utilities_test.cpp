@@ -1,6 +1,6 @@
 // The engine utilities, a table of cases each: the hash steps, the edit form of compiled date/time
 // masks, the crosstab's source names as column names, the font attributes as a LOGFONT, the copy-on-write of an attribute, the edit-style flags
-// in query mode, whole files, temporary names and dialog help.
+// in query mode, whole files, temporary names, dialog help and the string holder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
 #include "values/formats.h"
+#include "values/values.h"
 
 namespace {
 
@@ -329,6 +330,110 @@ TEST(EngineUtilities, CrosstabSourceNamesBecomeColumnNamesWhenTheCountsMatch)
     EXPECT_EQ(columnNames(inst), "a|n");
     rfFree(inst);
     rfViewExchangeHooks(rows);
+}
+
+// The references a string value holds (read back through AddRef and Release).
+ULONG References(StringValue* s)
+{
+    s->AddRef();
+    return s->Release();
+}
+
+void Empty(RF_STRING_HOLDER* holder)
+{
+    if (holder->string)
+        holder->string->Release();
+    holder->string = nullptr;
+}
+
+TEST(EngineUtilities, TheStringHolderAppendsWithBalancedReferences)
+{
+    const long blocks = qwt::HeapBlocks();
+    const struct {
+        const char* first; /* null: an empty holder */
+        const char* other;
+        const char* joined;
+    } cases[] = {{"ab", "cd", "abcd"}, {"", "x", "x"}, {nullptr, "y", "y"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.joined);
+        RF_STRING_HOLDER holder{}, other{}, result{};
+        if (c.first) {
+            ASSERT_EQ(rfCreateStringObject(&holder, c.first), &holder);
+        }
+        ASSERT_NE(rfCreateStringObject(&other, c.other)->string, nullptr);
+        EXPECT_STREQ(rfStringObjectText(&other), c.other);
+        ASSERT_EQ(rfStringObjectAppend(&holder, &result, &other), &result);
+        EXPECT_STREQ(rfStringObjectText(&holder), c.joined);
+        ASSERT_EQ(result.string, holder.string) << "the result holds the holder's string";
+        if (c.first) {
+            EXPECT_EQ(References(holder.string), 2u) << "the holder and the result";
+            EXPECT_EQ(References(other.string), 1u);
+        } else {
+            EXPECT_EQ(holder.string, other.string) << "an empty holder takes the other's string";
+            EXPECT_EQ(References(other.string), 3u);
+        }
+        /* appended again into the same result: its old reference goes */
+        StringValue* before = result.string;
+        before->AddRef();
+        rfStringObjectAppend(&holder, &result, &other);
+        EXPECT_EQ(References(before), c.first ? 1u : 2u) << "the holder and the result let it go";
+        before->Release();
+        Empty(&holder);
+        Empty(&other);
+        Empty(&result);
+    }
+    RF_STRING_HOLDER none{};
+    EXPECT_EQ(rfStringObjectText(&none), nullptr);
+    EXPECT_EQ(rfStringObjectText(nullptr), nullptr);
+    EXPECT_EQ(qwt::HeapBlocks(), blocks) << "every string was freed";
+}
+
+// Every free range of the address space reserved while it lives: the heap's next large block
+// cannot be had, as in a process that ran out of memory.
+class AddressSpaceTaken {
+public:
+    AddressSpaceTaken()
+    {
+        for (SIZE_T size = SIZE_T(1) << 30; size >= 0x10000; size /= 2)
+            while (void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS))
+                taken_.push_back(block);
+    }
+    ~AddressSpaceTaken()
+    {
+        for (void* block : taken_)
+            VirtualFree(block, 0, MEM_RELEASE);
+    }
+    AddressSpaceTaken(const AddressSpaceTaken&) = delete;
+    AddressSpaceTaken& operator=(const AddressSpaceTaken&) = delete;
+
+private:
+    std::vector<void*> taken_;
+};
+
+TEST(EngineUtilities, AStringThatCannotBeMadeLeavesTheHolderEmpty)
+{
+    const long blocks = qwt::HeapBlocks();
+    const std::string large(1 << 20, 'q'); /* a block of its own, beyond the heap's reserve */
+    RF_STRING_HOLDER other{}, holder{}, result{}, made{};
+    rfCreateStringObject(&other, large.c_str());
+    rfCreateStringObject(&holder, "ab");
+    ASSERT_TRUE(other.string && holder.string);
+    StringValue* old = holder.string;
+    old->AddRef();
+    {
+        AddressSpaceTaken taken;
+        rfCreateStringObject(&made, large.c_str());
+        rfStringObjectAppend(&holder, &result, &other);
+    }
+    EXPECT_EQ(made.string, nullptr) << "CreateString failed";
+    EXPECT_EQ(rfStringObjectText(&made), nullptr);
+    EXPECT_EQ(holder.string, nullptr) << "a failed concatenation empties the holder";
+    EXPECT_EQ(result.string, nullptr);
+    EXPECT_EQ(References(old), 1u) << "the holder released its string";
+    EXPECT_EQ(References(other.string), 1u);
+    old->Release();
+    Empty(&other);
+    EXPECT_EQ(qwt::HeapBlocks(), blocks);
 }
 
 } // namespace

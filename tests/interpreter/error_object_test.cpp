@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <string>
+
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "tests/support/box_answer.h"
@@ -130,6 +133,62 @@ TEST_F(ErrorObject, UserErrorFillsItAndTheCurrentErrorIsReadFromIt)
     // Number 0 means no current error.
     ob_set_int_field(s(), object, 1, 0);
     EXPECT_EQ(_rt_get_current_error_struct(s(), s()), nullptr);
+}
+
+// A host's assignment of an object to a global variable of a class type (the start of an
+// application stores its application object so): the variable's word becomes a referencing slot
+// of the object (a local one, as a variable's is), a second assignment takes the first object's
+// record away, and a script reads the object through the variable.
+TEST_F(ErrorObject, AGlobalTakesAnObjectAndGivesTheOldOneUp)
+{
+    OB_RTINST* first = nullptr;
+    OB_RTINST* second = nullptr;
+    ASSERT_EQ(ob_instantiate_system_object(s(), kErrorClass, &first), 0);
+    ASSERT_EQ(ob_instantiate_system_object(s(), kErrorClass, &second), 0);
+    // The test's own counted holds keep both alive whatever the variable gives up.
+    OB_RTINST* first_hold = first;
+    OB_RTINST* second_hold = second;
+    ob_insert_inst_ref_dbg(s(), first, &first_hold, "test", 1);
+    ob_insert_inst_ref_dbg(s(), second, &second_hold, "test", 2);
+    const unsigned long first_refs = first->ref_count, second_refs = second->ref_count;
+
+    ASSERT_EQ(ot_assign_global_var_obinst(s(), "error", first), 1);
+    EXPECT_EQ(ot_node_ptr(variable), first);
+    EXPECT_FALSE(ot_node_is_null(variable));
+    EXPECT_EQ(first->ref_count, first_refs + 1) << "the variable's word is one of its slots";
+
+    ASSERT_EQ(ot_assign_global_var_obinst(s(), "error", second), 1);
+    EXPECT_EQ(ot_node_ptr(variable), second);
+    EXPECT_EQ(first->ref_count, first_refs) << "the old value's record is gone";
+    EXPECT_EQ(second->ref_count, second_refs + 1);
+
+    // A script of the group reads error.number (field 1) through the variable (shared variable 0).
+    ob_set_int_field(s(), second, 1, 4321);
+    OB_GROUP* app = ob_loader_find_group(session, path.c_str(), "app.apl", OB_LOCK_NONE, 0);
+    ASSERT_NE(app, nullptr);
+    OB_GROUP* const saved = s()->current_group;
+    const unsigned short saved_id = s()->current_group_id;
+    s()->current_group = app;
+    s()->current_group_id = app->id;
+    const unsigned long name = ob_set_const(s(), app, "number", OB_MAP_STRING, 1, sizeof "number");
+    unsigned char record[8] = {};
+    const unsigned short index = 1;
+    memcpy(record, &name, 4);
+    memcpy(record + 4, &index, 2);
+    const unsigned long reference = ob_set_const(s(), app, record, OB_MAP_FIELD_NAMED_ID, 1, sizeof record);
+    const qwt::RunResult r = qwt::run(s(), "SM_PUSH_SHARED_VAR 0\n SM_PUSH_CONST_LONG " + std::to_string(reference) +
+                                               "L\n SM_DOT 0\n SM_RETURN 1 0");
+    s()->current_group = saved;
+    s()->current_group_id = saved_id;
+    EXPECT_EQ(r.code, RT_EXEC_OK);
+    EXPECT_EQ(static_cast<short>(r.as_long() & 0xFFFF), 4321);
+
+    // A null object empties the variable and gives its record up.
+    ASSERT_EQ(ot_assign_global_var_obinst(s(), "error", nullptr), 1);
+    EXPECT_TRUE(ot_node_is_null(variable));
+    EXPECT_EQ(second->ref_count, second_refs);
+    ob_clear_instance_ref(s(), &first_hold);
+    ob_clear_instance_ref(s(), &second_hold);
 }
 
 }  // namespace

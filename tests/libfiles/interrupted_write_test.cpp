@@ -4,6 +4,7 @@
 // its old or its new content, never lose one it showed before, and take further writes.
 #include "tests/libfiles/fixture.h"
 
+#include <algorithm>
 #include <map>
 
 #include "objects/libfiles/library.h"
@@ -20,6 +21,10 @@ struct FileOp {
 };
 
 std::vector<FileOp>* recording = nullptr;
+
+// The write fault: every file operation from the `fail_from`-th on (counted from 0) fails.
+size_t g_operations = 0, g_fail_from = 0;
+bool fail_from(const void*, uint64_t, DWORD) { return g_operations++ >= g_fail_from; }
 
 void record(const void* data, uint64_t at, DWORD length)
 {
@@ -43,10 +48,31 @@ Bytes replay(Bytes image, const std::vector<FileOp>& ops, size_t steps)
     return image;
 }
 
+// A host of 1000 bytes with the library behind it and its trailer at the end, as the appender
+// writes an executable.
+std::string append_to_host(const std::string& library, const std::string& host)
+{
+    Bytes lib = libtest::file_bytes(library);
+    Bytes file(1000, 'M');
+    file.insert(file.end(), lib.begin(), lib.end());
+    Bytes trailer(512, 0);
+    memcpy(trailer.data(), "TRL*", 4);
+    libtest::set_u32(trailer, 4, 1000);
+    libtest::set_u32(trailer, 8, libtest::u32_at(lib, 24));
+    file.insert(file.end(), trailer.begin(), trailer.end());
+    libtest::put_file(host, file);
+    return host;
+}
+
 class InterruptedWrite : public libtest::LibraryTest {
 protected:
+    // Records one write session on the library (appended to a host or not) and replays every
+    // prefix of its file operations.
+    void replay_every_step(bool appended);
+
     void TearDown() override
     {
+        lmi_write_fault = nullptr;
         lmi_write_observer = nullptr;
         recording = nullptr;
         LibraryTest::TearDown();
@@ -86,12 +112,39 @@ protected:
         LMI_CloseLibrary(lib);
         return seen;
     }
+
+    // The session's batch of writes on the library at `p`; the statuses of the calls that failed.
+    std::vector<long> run_batch(const std::string& p, const std::vector<Expect>& expected)
+    {
+        std::vector<long> failed;
+        auto note = [&](long rc) {
+            if (rc < 0) failed.push_back(rc);
+            return rc;
+        };
+        LMI_LIBRARY* lib = LMI_OpenLibrary(storage, p.c_str(), LMI_MODE_WRITE, 0);
+        if (!lib) return {LMI_ERR_IO};
+        auto put = [&](const Expect& e) {
+            if (note(LMI_OpenEntry(lib, e.name, LMI_MODE_WRITE, nullptr)) != LMI_OK) return;
+            const long n = LMI_WriteEntry(lib, e.after.data(), static_cast<long>(e.after.size()));
+            if (n != static_cast<long>(e.after.size())) note(n < 0 ? n : LMI_ERR_IO);
+            note(LMI_CloseEntry(lib));
+        };
+        put(expected[3]);
+        put(expected[1]);
+        put(expected[4]);
+        note(LMI_DeleteEntry(lib, "gone.udo"));
+        put(expected[5]);
+        put(expected[6]);
+        note(LMI_CloseLibrary(lib));
+        return failed;
+    }
 };
 
-TEST_F(InterruptedWrite, EveryStepLeavesOldOrNewContentsWhole)
+void InterruptedWrite::replay_every_step(bool appended)
 {
     const std::string keep = libtest::pattern(1300, 1), old = "old content", gone = libtest::pattern(600, 2);
     std::string p = make_library("crash.qwl", {{"keep.udo", keep}, {"old.udo", old}, {"gone.udo", gone}});
+    if (appended) p = append_to_host(p, path("crash.exe"));
     const std::vector<Expect> expected = {
         {"keep.udo", keep, keep},
         {"old.udo", old, libtest::pattern(900, 6)},
@@ -106,22 +159,30 @@ TEST_F(InterruptedWrite, EveryStepLeavesOldOrNewContentsWhole)
     std::vector<FileOp> ops;
     recording = &ops;
     lmi_write_observer = record;
-    LMI_LIBRARY* lib = LMI_OpenLibrary(storage, p.c_str(), LMI_MODE_WRITE, 0);
-    ASSERT_NE(lib, nullptr);
-    write_entry(lib, "first.udo", expected[3].after);
-    write_entry(lib, "old.udo", expected[1].after);
-    write_entry(lib, "second.udo", expected[4].after);
-    ASSERT_EQ(LMI_DeleteEntry(lib, "gone.udo"), LMI_OK);
-    write_entry(lib, "third.udo", expected[5].after);
-    write_entry(lib, "again.udo", expected[6].after);
-    ASSERT_EQ(LMI_CloseLibrary(lib), LMI_OK);
+    ASSERT_EQ(run_batch(p, expected), std::vector<long>{}) << "nothing failed";
     lmi_write_observer = nullptr;
     recording = nullptr;
 
     ASSERT_EQ(replay(before, ops, ops.size()), libtest::file_bytes(p)) << "every write was recorded";
     ASSERT_GT(ops.size(), 6u);
 
-    std::string copy = path("replayed.qwl");
+    // A write that fails ends its call with the I/O status, each later call fails or goes on, and
+    // the file holds what a stop at that step leaves.
+    std::string faulty = path(appended ? "faulty.exe" : "faulty.qwl");
+    for (size_t step = 0; step < ops.size(); ++step) {
+        libtest::put_file(faulty, before);
+        g_operations = 0;
+        g_fail_from = step;
+        lmi_write_fault = fail_from;
+        const std::vector<long> failures = run_batch(faulty, expected);
+        lmi_write_fault = nullptr;
+        EXPECT_FALSE(failures.empty()) << "step " << step;
+        EXPECT_NE(std::find(failures.begin(), failures.end(), LMI_ERR_IO), failures.end()) << "step " << step;
+        check_state(faulty, expected, step);
+        if (HasFailure()) return;
+    }
+
+    std::string copy = path(appended ? "replayed.exe" : "replayed.qwl");
     std::map<std::string, std::string> last;
     for (size_t step = 0; step <= ops.size(); ++step) {
         libtest::put_file(copy, replay(before, ops, step));
@@ -144,6 +205,12 @@ TEST_F(InterruptedWrite, EveryStepLeavesOldOrNewContentsWhole)
         if (HasFailure()) break;
     }
 }
+
+TEST_F(InterruptedWrite, EveryStepLeavesOldOrNewContentsWhole) { replay_every_step(false); }
+
+// The same on a library appended to an executable: its trailer ends the file at every step, so
+// the executable still finds its library whatever write it stopped after.
+TEST_F(InterruptedWrite, EveryStepLeavesAnAppendedLibraryReadable) { replay_every_step(true); }
 
 // New entries reach the file's directory in one flush, and a reader of the same file in this
 // process gets that flush when it reads the directory.

@@ -576,6 +576,33 @@ TEST_F(GridObjectData, TheObjectIsFedItsRowsAndDrawnThroughTheControlObject)
     EXPECT_EQ(sends(), 2u);
 }
 
+// Rows imported after the object was fed: its range goes to the server again at the next draw,
+// the new rows with it.
+TEST_F(GridObjectData, AnImportSendsTheObjectItsRowsAgain)
+{
+    instance->view_flags2 |= RF_VIEW2_OLE_OBJECTS;
+    rfOleReset(grid, 0);
+    void* control = Draw();
+    ASSERT_NE(control, nullptr);
+    auto last = [&](void* shown) {
+        IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(shown, IID_IQwServerProbe);
+        char text[256] = {};
+        UINT format = 0;
+        ULONG size = 0;
+        if (probe) {
+            probe->LastData(&format, text, sizeof text, &size);
+            probe->Release();
+        }
+        return std::string(text);
+    };
+    EXPECT_EQ(last(control), "\r\n1\r\n2\r\n");
+    RF_IMPORT_REQUEST two = {"3\r\n4", RF_IMPORT_TEXT | RF_IMPORT_STRING, 1, 0, 1, 0, 1};
+    ASSERT_EQ(rfOpImport(instance, 0, &two), 2);
+    void* again = Draw();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(last(again), "\r\n1\r\n2\r\n3\r\n4\r\n") << "every row, the imported ones too";
+}
+
 // The document and sheet servers get the rows in their own forms.
 class GridTransferForms : public GridObjectData {
 protected:

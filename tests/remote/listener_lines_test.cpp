@@ -1,7 +1,7 @@
 // Lines that end on a listener of the socket and named-pipe drivers: a client that connects and
 // disconnects leaves nothing behind on the server, a peer whose first frame is not ours loses its
-// line from the server's side, and a pipe client that opens and leaves at once does not stop the
-// pipe listener from taking the next one.
+// line from the server's side, a pipe client that opens and leaves at once does not stop the pipe
+// listener from taking the next one, and one that writes its request and leaves at once is served.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -275,6 +275,43 @@ TEST_P(PipeLines, AnInstanceThatCannotReadAsItsClientRefusesTheLine)
         EXPECT_TRUE(lines_end(listener_, live));
         smi_set_pipe_impersonation(previous);
     }
+}
+
+// A client that writes a request and closes its end before the listener's newest instance waits
+// for it (it came between the instance's making and its wait): the request is still served. Each
+// round starts a listener of its own, so that the client meets a first instance just made.
+TEST_P(PipeLines, AClientThatWritesAndLeavesAtOnceIsServed)
+{
+    SMI_CONNECTION* writer = nullptr;
+    manager()->CreateConnection(&writer);
+    SMI_MESSAGE* request = nullptr;
+    writer->CreateMessage(&request);
+    request->InitRequest(9, 0);
+    const unsigned long header[6] = {request->GetSize(), 1, 0, 0, 0, 0};
+    for (int round = 0; round < 10; ++round) {
+        listener_->StopListening();
+        listener_->CloseAll();
+        manager()->RemoveListener(listener_);
+        manager()->CreateListener(&listener_);
+        listener_->SetProperty("__DriverName", GetParam());
+        const std::string service = service_ + "_" + std::to_string(round);
+        listener_->SetProperty("__ApplicationName", service.c_str());
+        ASSERT_EQ(0, listener_->StartListening(0)) << listener_->GetErrorText();
+        const long served = g_requests;
+        const std::string name = "\\\\.\\PIPE\\" + service;
+        HANDLE pipe = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, pipe) << GetLastError();
+        DWORD mode = PIPE_READMODE_MESSAGE, put = 0;
+        SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
+        ASSERT_TRUE(WriteFile(pipe, header, sizeof header, &put, nullptr));
+        ASSERT_TRUE(WriteFile(pipe, request->Buffer(), request->GetSize(), &put, nullptr));
+        CloseHandle(pipe);
+        for (int i = 0; i < 500 && g_requests == served; ++i)
+            Sleep(10);
+        ASSERT_EQ(served + 1, g_requests) << "round " << round << ": the request was dropped";
+    }
+    request->Release();
+    writer->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PipeLines, testing::Values("NamedPipes"));

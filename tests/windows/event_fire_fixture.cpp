@@ -89,6 +89,10 @@ void EventFiring::SetUp()
         cls.sysdll(module, "evt_record@8");
     }
     cls.event("ue_plain", qwlib::kNoEvent).arg("a", qwlib::T_LONG).arg("b", qwlib::T_STRING).sysdll(module, "evt_record@8");
+    cls.event("ue_x", qwlib::kNoEvent)
+        .arg("a", qwlib::T_LONG)
+        .arg("b", qwlib::T_STRING, 1 << 1)  // by reference
+        .sysdll(module, "evt_record@8");
     qwlib::assign_vtables(t, &qwlib::system_typedef());
     qwlib::Group g("evtapp");
     g.glbsyms.push_back({"evtapp", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});

@@ -67,7 +67,8 @@ private:
 };
 
 // The system events the test class declares (its events are named "ev_" and the event's name);
-// it also has the event "ue_plain" (long a, string b), which is no system event.
+// it also has the events "ue_plain" (long a, string b) and "ue_x" (long a, ref string b), which
+// are no system events.
 extern const char* const kDeclaredEvents[];
 
 }  // namespace windowstest

@@ -80,6 +80,39 @@ TEST_F(Triggers, TriggerEventRunsNestedByNameWithItsParameters)
     EXPECT_EQ(recorder().calls, 4);
 }
 
+// A user event with a by-reference argument runs through TriggerEvent and PostEvent: its value
+// argument starts at 0, its reference designates a null string of its own, and what the event
+// writes there is released after the call.
+TEST_F(Triggers, AUserEventWithAReferenceArgumentRuns)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    recorder().new_text = "written by the event";
+    auto expect_arguments = [&](const char* how) {
+        ASSERT_EQ(recorder().args.size(), 2u) << how;
+        EXPECT_EQ(recorder().args[0].data, 0u) << how;
+        EXPECT_FALSE(recorder().args[0].by_reference) << how;
+        EXPECT_TRUE(recorder().args[1].by_reference) << how;
+        EXPECT_EQ(recorder().args[1].type, OT_TYPE_STRING) << how;
+        EXPECT_TRUE(recorder().args[1].flags & OT_FLAG_NULL) << how;
+    };
+    // A first run: what the session keeps after its first call is not the trigger's.
+    EXPECT_EQ(int_of(call(fnTriggerEvent, ctl->object, {text_arg("ue_x")})), 1);
+    qwstg_statistics before = {}, after = {};
+    qwstg_stat(s->storage, &before);
+    EXPECT_EQ(int_of(call(fnTriggerEvent, ctl->object, {text_arg("ue_x")})), 1);
+    EXPECT_EQ(recorder().calls, 2);
+    expect_arguments("triggered");
+    qwstg_stat(s->storage, &after);
+    EXPECT_EQ(after.used_blocks, before.used_blocks) << "triggered";
+    EXPECT_EQ(call(fnPostEvent, ctl->object, {text_arg("ue_x")}).data & 0xFFFF, 1u);
+    serve_queue();
+    EXPECT_EQ(recorder().calls, 3);
+    expect_arguments("posted");
+    qwstg_stat(s->storage, &after);
+    EXPECT_EQ(after.used_blocks, before.used_blocks) << "posted";
+}
+
 TEST_F(Triggers, TriggerEventAnswersMinusOneOrNullOrNothing)
 {
     CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");

@@ -357,6 +357,56 @@ TEST_F(MdiFrames, TheActiveSheetsMenuAndAcceleratorsServeTheFrame)
     DestroyAcceleratorTable(sheet_keys);
 }
 
+// The client destroys a sheet that no open showed and that is hidden without activating or
+// showing anything.
+TEST_F(MdiFrames, AHiddenSheetNeverOpenedClosesWithoutActivation)
+{
+    HWND frame = open_frame(kFrame);
+    HWND client = GetDlgItem(frame, 2000);
+    OB_RTINST* a = sheet_object();
+    OB_RTINST* b = sheet_object();
+    ASSERT_EQ(FN_WndOpenSheet(s, a, frame, -1, 0), 1);
+    ASSERT_EQ(FN_WndOpenSheet(s, b, frame, -1, 0), 1);
+    HWND one = window_of(a), two = window_of(b);
+    ASSERT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), two);
+    FN_WndRecord(FN_CtlFromHwnd(one))->opened = 0;
+    ShowWindow(one, SW_HIDE);
+    qwt::MessageRecorder recorder;
+    recorder.Watch(one, "one");
+    recorder.Watch(two, "two");
+    recorder.Also({WM_MDIACTIVATE, WM_SHOWWINDOW, WM_NCACTIVATE});
+    EXPECT_EQ(SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(one), 0), 0);
+    EXPECT_FALSE(IsWindow(one));
+    EXPECT_TRUE(recorder.Matches(
+        {{"one", WM_DESTROY}, qwt::Event("w_sheet", "destructor"), qwt::Event("cb_ok", "destructor")}));
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), two);
+}
+
+// Setting the frame's current menu again with another window menu moves the list of sheets into
+// that window menu.
+TEST_F(MdiFrames, TheFramesMenuSetAgainTakesTheWindowMenuAskedFor)
+{
+    HWND frame = open_frame(kFrame);
+    HWND client = GetDlgItem(frame, 2000);
+    ASSERT_EQ(FN_WndOpenSheet(s, sheet_object(), frame, -1, 0), 1);
+    HMENU bar = CreateMenu(), first = CreatePopupMenu(), second = CreatePopupMenu();
+    AppendMenuA(first, MF_STRING, 10001, "Tile");
+    AppendMenuA(second, MF_STRING, 10002, "Cascade");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(first), "Window");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(second), "Arrange");
+    SendMessageA(client, WM_MDISETMENU, reinterpret_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(first));
+    ASSERT_EQ(GetMenu(frame), bar);
+    SendMessageA(client, WM_MDIREFRESHMENU, 0, 0);
+    ASSERT_EQ(GetMenuItemCount(first), 3) << "Tile, a separator and the sheet";
+    SendMessageA(client, WM_MDISETMENU, reinterpret_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(second));
+    EXPECT_EQ(GetMenu(frame), bar);
+    EXPECT_EQ(GetMenuItemCount(second), 3);
+    EXPECT_EQ(GetMenuItemCount(first), 1);
+    EXPECT_EQ(GetMenuItemCount(bar), 2) << "the bar set for the moment is gone";
+    SetMenu(frame, nullptr);
+    DestroyMenu(bar);
+}
+
 // What a form's creation routine was called with.
 struct FormCall {
     FN_WINDOW_CREATION* block;

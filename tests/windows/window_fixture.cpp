@@ -11,6 +11,7 @@
 #include "tests/support/message_recorder.h"
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
+#include "values/editmask.h"
 #include "windows/records/layer_state.h"
 
 namespace windowstest {
@@ -254,6 +255,17 @@ OB_RTINST* WindowTest::window_object(long type, bool with_controls, bool default
                                  {0, 16518, 10, 90, 80, 24, 0, 23, 24, "Hello world", {}},
                              });
 }
+
+bool register_own_edit_mask_classes()
+{
+    if (HMODULE runtime = GetModuleHandleA("qwcore.dll")) {
+        UnregisterClassA(QWE_CLASS_NAME, runtime);
+        UnregisterClassA(QWE_SPIN_CLASS_NAME, runtime);
+    }
+    return QWE_RegisterClasses(GetModuleHandleA(nullptr)) == 1;
+}
+
+void unregister_own_edit_mask_classes() { QWE_UnregisterClasses(GetModuleHandleA(nullptr)); }
 
 struct ErrorRecordingWindowTest::Hooks {
     RT_HOOKS rt = {};

@@ -91,6 +91,13 @@ private:
     std::vector<void**> holds_;  // the slots of hold()
 };
 
+// The edit-mask classes of this program's own copy of the runtime, for windows the window layer
+// makes here: the classes a qwcore.dll that an earlier test loaded has registered (global classes
+// of the same names) are removed first. True when they are registered; the second call removes
+// them again.
+bool register_own_edit_mask_classes();
+void unregister_own_edit_mask_classes();
+
 // A window test whose runtime errors are recorded, their numbers in errors(), instead of raised.
 class ErrorRecordingWindowTest : public WindowTest {
 protected:

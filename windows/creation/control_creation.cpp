@@ -19,6 +19,7 @@
 #include "foundation/foundation.h"
 #include "objects/objects.h"
 #include "objects/instances/local/local.h"
+#include "values/editmask.h"
 
 namespace qw::windows {
 
@@ -41,6 +42,19 @@ constexpr unsigned long kTreeIndentField = 28;
 enum { kPixelsToUnitsX = 1, kUnitsToPixelsX = 3 };
 // Tab stops are characters; the controls take dialog units.
 constexpr int kDialogUnitsPerCharacter = 4;
+// An edit mask's class data: the multi-line edit's first words, then its mask settings (the
+// spin increment a double over words 9 and 10).
+enum EditMaskWord : unsigned {
+    kMaskDisplayOnly = 2,
+    kMaskKind = 4,
+    kMaskText = 5,
+    kMaskAutoskip = 6,
+    kMaskSpin = 7,
+    kMaskCodeTable = 8,
+    kMaskIncrement = 9,
+    kMaskSpinRange = 11,
+    kMaskUseCodeTable = 12,
+};
 
 unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
 const long* words_of(const CTLDATA* r) { return static_cast<const long*>(r->class_data); }
@@ -255,6 +269,53 @@ void ensure_common_control_class(const char* window_class)
 }
 
 
+// A text of the class data handed to the edit mask only within the length the class takes: a
+// longer one (or an empty mask) is passed as none, and nothing past the bound is read.
+const char* bounded_text(long word, size_t bound)
+{
+    const char* text = reinterpret_cast<const char*>(word);
+    return text && *text && strnlen(text, bound + 1) <= bound ? text : nullptr;
+}
+
+// The spin increment: the double of the class data, truncated to a whole number.
+long truncated_increment(const long* words)
+{
+    double increment = 0;
+    memcpy(&increment, &words[kMaskIncrement], sizeof increment);
+    if (!(increment > -2147483649.0 && increment < 2147483648.0))
+        return 0;  // not a number, or beyond a long
+    return static_cast<long>(increment);
+}
+
+// The creation record of an edit mask ("QWEDIT90") from its class data: the session's storage,
+// the alignment of its style, its mask and kind, the spin range while it has a spin control,
+// the spin increment, the code table and its options. The initial text is left out: the value is
+// set from the record's text once the window exists.
+void edit_mask_creation(obthis* s, const CTLDATA* r, QWE_CREATE_RECORD* out)
+{
+    memset(out, 0, sizeof *out);
+    out->storage = s->storage;
+    out->pool = s->lvalue_pool;
+    if (r->style & ES_RIGHT)
+        out->align = QWE_ALIGN_RIGHT;
+    else if (r->style & ES_CENTER)
+        out->align = QWE_ALIGN_CENTER;
+    const long* words = words_of(r);
+    if (!words)
+        return;
+    const long kind = words[kMaskKind];
+    const bool known_kind = kind >= QWE_KIND_STRING && kind <= QWE_KIND_DECIMAL;
+    out->mask = known_kind ? bounded_text(words[kMaskText], QWE_MAX_MASK) : nullptr;
+    out->kind = out->mask ? kind : 0;
+    const bool spin = words[kMaskSpin] != 0;
+    out->spin_range = spin ? bounded_text(words[kMaskSpinRange], QWE_MAX_TEXT) : nullptr;
+    out->spin_increment = truncated_increment(words);
+    out->code_table = bounded_text(words[kMaskCodeTable], QWE_MAX_CODE_TABLE);
+    out->options = (words[kMaskAutoskip] ? QWE_OPT_AUTOSKIP : 0) | (spin ? QWE_OPT_SPIN : 0) |
+                   (words[kMaskDisplayOnly] ? QWE_OPT_READONLY : 0) |
+                   (words[kMaskUseCodeTable] ? QWE_OPT_CODE_TABLE : 0);
+}
+
 }  // namespace
 
 }  // namespace qw::windows
@@ -331,6 +392,10 @@ void QWAPI FN_CtlInitContent(obthis* s, CTLDATA* r)
         if (r->style & WS_DISABLED)
             EnableWindow(r->hwnd, FALSE);
         break;
+    case FN_CLASS_EDIT_MASK:
+        // The value from the object's text, through the mask.
+        QWE_FmtSetDataString(r->hwnd, r->text);
+        break;
     case FN_CLASS_LIST_VIEW:
         if (words)
             init_list_view(r);
@@ -389,6 +454,7 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
         instance = GetModuleHandleA(nullptr);
     CLIENTCREATESTRUCT client = {nullptr, kFirstSheetId};
     FN_WINDOW_CREATION block = {s, r, nullptr, nullptr, 0, -1, nullptr, nullptr};
+    QWE_CREATE_RECORD mask_record;
     switch (code) {
     case FN_CLASS_MDI_CLIENT:
         ex_style |= WS_EX_CLIENTEDGE;
@@ -396,6 +462,12 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
         break;
     case FN_CLASS_SINGLE_LINE_EDIT:
         style &= ~WS_DISABLED;  // disabled after creation
+        break;
+    case FN_CLASS_EDIT_MASK:
+        // The class keeps copies of what it needs; its value is set after creation.
+        edit_mask_creation(s, r, &mask_record);
+        parameter = &mask_record;
+        text = nullptr;
         break;
     case FN_CLASS_WINDOW: {
         style &= ~WS_VISIBLE;

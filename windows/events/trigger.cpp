@@ -126,35 +126,18 @@ void lower_case(char* text)
                 *p = static_cast<char>(*p - 'A' + 'a');
 }
 
-// The value of a declared argument at its start: zero, an empty text, or null.
-OT_DATA_NODE initial_value(obthis* s, unsigned short type)
+// A routine that is no system event, called with its declared arguments: each by value a null
+// value of its type, each by reference a reference to a null value of its own, released with
+// whatever the routine wrote into it once the call is over.
+long run_plain_routine(obthis* s, OB_RTINST* object, unsigned short slot, RT_ROUTINE_INFO& info)
 {
-    switch (type) {
-    case OT_TYPE_INT:
-    case OT_TYPE_UINT:
-    case OT_TYPE_BOOL:
-    case OT_TYPE_CHAR:
-        return {0, static_cast<unsigned short>(OT_FLAGS_INLINE16), type};
-    case OT_TYPE_LONG:
-    case OT_TYPE_ULONG:
-        return {0, static_cast<unsigned short>(OT_FLAGS_INLINE32), type};
-    case OT_TYPE_STRING:
-        if (char* empty = copy_text(s, ""))
-            return {reinterpret_cast<unsigned long>(empty), static_cast<unsigned short>(OT_FLAGS_APART), type};
-        [[fallthrough]];
-    default:
-        return {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), type};
+    if (!rtInitializeInfoForCall(s, &info)) {
+        rtCleanupInfoAfterCall(s, &info);
+        return RT_FAILED;
     }
-}
-
-// A routine that is no system event, called with its declared arguments at their initial values.
-long run_plain_routine(obthis* s, OB_RTINST* object, unsigned short slot, const RT_ROUTINE_INFO& info)
-{
-    std::vector<OT_DATA_NODE> args;
-    for (unsigned long i = 0; i < info.arg_count; ++i)
-        args.push_back(initial_value(s, info.args ? info.args[i].type : static_cast<unsigned short>(OT_TYPE_ANY)));
-    return rtRoutineExec(s, 0, object, 0, 0, args.empty() ? nullptr : args.data(),
-                         static_cast<unsigned long>(args.size()), slot, 1, 0);
+    const long result = rtRoutineExec(s, 0, object, 0, 0, info.arg_count ? info.args : nullptr, info.arg_count, slot, 1, 0);
+    rtCleanupInfoAfterCall(s, &info);
+    return result;
 }
 
 // The event posted to a session's queue: the queue's reference is its only one.

@@ -87,6 +87,9 @@ void attach_grid(obthis* s, CTLDATA* record, HWND window, void* grid);
 // caller makes an empty grid window itself.
 enum class GridCreation { made, no_definition };
 GridCreation create_grid(obthis* s, CTLDATA* record, HWND parent, DWORD style, DWORD ex_style, HINSTANCE instance);
+// The grid object's child object that holds its object storage (field 27 of a grid control, 2
+// of a data store) destroyed and its field cleared; nothing without one.
+void destroy_child_storage(obthis* s, CTLDATA* record);
 // The swap of an engine window into a grid object: made from the grid instance, or the given
 // one; 1, or -1 when no window could be had (the old window then stays).
 long swap_in(obthis* s, CTLDATA* record, void* grid, HWND given, bool make_window);

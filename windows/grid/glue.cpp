@@ -91,17 +91,17 @@ void CALLBACK store_notify(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     FN_DSNotify(&notify);
 }
 
+}  // namespace
+
 void destroy_child_storage(obthis* s, CTLDATA* r)
 {
-    if (!has_field(r->object, storage_field(r)))
+    if (!s || !r || !r->object || !has_field(r->object, storage_field(r)))
         return;
     if (OB_RTINST* child = ob_get_inst_field(s, r->object, storage_field(r))) {
         ob_set_obinst_field(s, r->object, storage_field(r), nullptr);
         ob_destroy_obinst(s, child);
     }
 }
-
-}  // namespace
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "controls/controls.h"
 #include "foundation/foundation.h"
 #include "objects/instances/local/local.h"
+#include "windows/grid/engine.h"
 #include "windows/records/layer_state.h"
 
 namespace qw::windows {
@@ -36,12 +37,24 @@ constexpr unsigned long kVisibleField = 2, kXField = 4, kYField = 5, kWidthField
 constexpr unsigned long kCheckBoxCheckedField = 26, kCheckBoxThirdStateField = 29;
 constexpr unsigned long kRadioCheckedField = 25;
 constexpr unsigned long kStaticTextField = 24;
-// The text field FN_CtlStoreText writes (the drop-down list's text).
+// The text field FN_CtlStoreText writes (the drop-down list's and the edit mask's text).
 constexpr unsigned long kStoredTextField = 25;
+// The IME mode of edits, list views and drop-downs, and of the rich-text edit.
+constexpr unsigned long kImeField = 12, kRichTextImeField = 37;
+// The rich-text edit's command that asks for its IME mode again.
+constexpr WORD kRichTextImeCommandId = 3232, kRichTextImeCommandCode = 35;
+// The display-only word of an edit's class data.
+constexpr unsigned kSingleLineDisplayOnly = 1, kMultiLineDisplayOnly = 2, kEditMaskDisplayOnly = 2;
 constexpr unsigned long kDefaultField = 24;
 // The answer of the last WM_SYSCHAR mnemonic, until the WM_SYSCOMMAND that follows it (one per
 // process).
 long g_syschar_taken = 0;
+// The grid's own messages, mapped through the grid table; the one that asks its window to cancel.
+constexpr UINT kFirstGridMessage = 1301, kLastGridMessage = 1346, kGridEscapeMessage = 1302;
+// The IME modes SetIMEModeToIMM knows; 3 closes the IME.
+constexpr long kFirstImeMode = 1, kLastImeMode = 11, kImeClosed = 3;
+// The IME notification of an open or closed IME.
+constexpr WPARAM kImeOpenStatusChanged = 8;
 // The group box's answer to hit tests: transparent becomes client, so it gets mouse input.
 constexpr LRESULT kHitTransparent = -1, kHitClient = 1;
 
@@ -98,6 +111,9 @@ long control_event(unsigned short code, UINT message)
     case FN_CLASS_DROPDOWN_LIST:
     case FN_CLASS_DROPDOWN_PICTURE_LIST: return index <= 24 ? static_cast<long>(FN_DropDownMsgEvent(index)) : kNone;
     case FN_CLASS_USER_OBJECT: return message <= WM_USER + 74 ? static_cast<long>(message - WM_USER + FN_EVT_qwm_custom01) : kNone;
+    case FN_CLASS_GRID_CONTROL:
+    case FN_CLASS_DATA_STORE:
+        return message >= kFirstGridMessage && message <= kLastGridMessage ? static_cast<long>(FN_GridMsgEvent(message)) : kNone;
     default: return kNone;
     }
 }
@@ -137,6 +153,8 @@ void static_text_set(CTLDATA* r, const char* text)
     r->text = static_cast<char*>(ob_get_ptr_field(s, r->object, kStaticTextField));
 }
 
+unsigned long ime_field(unsigned short code);
+
 LRESULT focus(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     const unsigned short code = code_of(r);
@@ -147,8 +165,11 @@ LRESULT focus(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lpara
         else
             FN_BtnKillFocusDefault(window, reinterpret_cast<HWND>(wparam));
     }
-    if (gets)
+    if (gets) {
         FN_WndSetActiveCtl(window);
+        if (const unsigned long field = ime_field(code))
+            FN_CtlImeApply(window, field);
+    }
     if (is_button_like(code))
         notify_parent(window, gets ? kNotifySetFocus : kNotifyKillFocus);
     else if (is_scroller(code))
@@ -173,6 +194,76 @@ void store_rectangle(HWND window, unsigned long across_field, unsigned long down
 }
 
 bool edit_modified(HWND edit) { return SendMessageA(edit, EM_GETMODIFY, 0, 0) != 0; }
+
+long class_word(const CTLDATA* r, unsigned index)
+{
+    const long* words = static_cast<const long*>(r->class_data);
+    return words ? words[index] : 0;
+}
+
+// The object field that holds the control's IME mode; 0 for classes without one.
+unsigned long ime_field(unsigned short code)
+{
+    switch (code) {
+    case FN_CLASS_SINGLE_LINE_EDIT:
+    case FN_CLASS_MULTILINE_EDIT:
+    case FN_CLASS_EDIT_MASK:
+    case FN_CLASS_LIST_VIEW: return kImeField;
+    case FN_CLASS_RICH_TEXT_EDIT: return kRichTextImeField;
+    default: return 0;
+    }
+}
+
+bool ctrl_down() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+// The keys a display-only edit does not take: they would change its text.
+bool changes_text(WPARAM key) { return (key == VK_BACK || key == VK_DELETE || key == VK_INSERT) && !ctrl_down(); }
+
+// The single-line edit and the edit mask: Return with a modified text tells the parent, Tab,
+// Return and Escape belong to the window, a display-only edit takes no typing, and the edit
+// mask keeps its object's text in step with its own. False: the common frame's.
+bool single_line_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* answer)
+{
+    const bool mask = code_of(r) == FN_CLASS_EDIT_MASK;
+    const bool display_only = class_word(r, mask ? kEditMaskDisplayOnly : kSingleLineDisplayOnly) != 0;
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wparam == VK_RETURN && edit_modified(window)) {
+            SendMessageA(window, EM_SETMODIFY, FALSE, 0);
+            notify_parent(window, kNotifyEditReturn);
+        }
+        if (FN_CtlKeyDown(window, message, wparam, lparam) || (display_only && changes_text(wparam)))
+            *answer = 0;
+        else
+            *answer = tail(r, window, message, wparam, lparam);
+        return true;
+    case WM_CHAR:
+        // The keys the window took beep in a plain edit.
+        if (wparam == VK_TAB || wparam == VK_RETURN || wparam == VK_ESCAPE) {
+            *answer = 0;
+            return true;
+        }
+        if (display_only) {
+            MessageBeep(MB_OK);
+            *answer = 0;
+            return true;
+        }
+        return false;
+    case WM_SETTEXT: {
+        if (!mask)
+            return false;
+        // The text may be the object's own, which the store replaces: the control gets a copy.
+        const char* given = reinterpret_cast<const char*>(lparam);
+        const std::string text = given ? given : "";
+        FN_CtlStoreText(window, text.c_str());
+        r->text = static_cast<char*>(ob_get_ptr_field(r->session, r->object, kStoredTextField));
+        *answer = tail(r, window, message, wparam, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageA(window, EM_SETMODIFY, TRUE, 0);
+        return true;
+    }
+    default: return false;
+    }
+}
 
 // The tab control's pages sized to its display area, and its selected tab (class-data word 1,
 // from 1; one beyond the tabs selects the first) selected with the parent's veto.
@@ -415,12 +506,128 @@ LRESULT realize_picture_palette(HWND window, HPALETTE palette, bool foreground)
     return static_cast<LRESULT>(changed);
 }
 
+
+// ---- grid controls and data stores: the engine's window, its procedure the previous one
+
+// The engine's window keeps its grid instance in its first extra word.
+bool has_grid_instance(HWND window) { return GetWindowLongPtrA(window, 0) != 0; }
+
+void paint_icon(CTLDATA* r, HWND window)
+{
+    PAINTSTRUCT paint;
+    if (HDC dc = BeginPaint(window, &paint)) {
+        DefWindowProcA(window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        RECT client;
+        GetClientRect(window, &client);
+        if (r->icon)
+            DrawIcon(dc, (client.right - GetSystemMetrics(SM_CXICON)) / 2,
+                     (client.bottom - GetSystemMetrics(SM_CYICON)) / 2, r->icon);
+    }
+    EndPaint(window, &paint);
+}
+
+// A maximized grid fills its parent's client area with its borders outside it.
+void maximized_size(HWND window, MINMAXINFO* info)
+{
+    RECT client;
+    if (!info || !GetClientRect(GetParent(window), &client))
+        return;
+    const bool sizing = (GetWindowLongA(window, GWL_STYLE) & WS_THICKFRAME) != 0;
+    const int across = GetSystemMetrics(sizing ? SM_CXFRAME : SM_CXBORDER);
+    const int down = GetSystemMetrics(sizing ? SM_CYFRAME : SM_CYBORDER);
+    info->ptMaxSize.x = client.right + 2 * across;
+    info->ptMaxSize.y = client.bottom + 2 * down;
+}
+
+// What a grid control does itself: its child object goes with its window, an iconic grid shows
+// its icon, a grid outside the tab order is not activated by a click, the engine sees the keys
+// first, and closing it from its system menu hides it unless its script took the command.
+// False: the common frame's.
+bool grid_control_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* answer)
+{
+    switch (message) {
+    case WM_DESTROY:
+        SendMessageA(window, WM_SETICON, ICON_BIG, 0);
+        SendMessageA(window, WM_SETICON, ICON_SMALL, 0);
+        grid::destroy_child_storage(r->session, r);
+        *answer = tail(r, window, message, wparam, lparam);
+        return true;
+    case WM_PAINT:
+        if (!IsIconic(window))
+            return false;
+        paint_icon(r, window);
+        *answer = 0;
+        return true;
+    case WM_ERASEBKGND:
+        if (!IsIconic(window))
+            return false;
+        *answer = 1;
+        return true;
+    case WM_MOUSEACTIVATE:
+        if (r->tab_order != 0)
+            return false;
+        *answer = MA_NOACTIVATE;
+        return true;
+    case WM_GETMINMAXINFO:
+        *answer = FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam);
+        maximized_size(window, reinterpret_cast<MINMAXINFO*>(lparam));
+        return true;
+    case WM_QUERYDRAGICON: *answer = reinterpret_cast<LRESULT>(r->icon); return true;
+    case WM_KEYDOWN:
+        if (!has_grid_instance(window) || FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam) != 0)
+            FN_CtlKeyDown(window, message, wparam, lparam);
+        *answer = 0;
+        return true;
+    case WM_CHAR:
+        *answer = FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam);
+        if (*answer == 0)
+            FN_CtlCommonInput(window, message, wparam, lparam);
+        return true;
+    case WM_SYSKEYDOWN:
+        *answer = SendMessageA(GetParent(window), message, wparam, lparam) == 0 ? 0 : tail(r, window, message, wparam, lparam);
+        return true;
+    case WM_SYSCHAR: *answer = FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam); return true;
+    case WM_SYSCOMMAND: {
+        if ((wparam & 0xFFF0) != SC_CLOSE)
+            return false;
+        long handled = 0;
+        *answer = FN_EvtFireMessage(window, message, wparam, lparam, FN_EVT_qwm_syscommand, &handled);
+        if (!handled) {
+            FN_CtlStoreVisible(window, kVisibleField, 0);
+            ShowWindow(window, SW_HIDE);
+            *answer = 0;
+        }
+        return true;
+    }
+    case kGridEscapeMessage:
+        if (SendMessageA(GetParent(window), WM_KEYDOWN, VK_ESCAPE, 0) == 0)
+            return false;
+        *answer = 0;
+        return true;
+    default: return false;
+    }
+}
+
+// A data store's window only passes its messages on, its child object going with it.
+LRESULT data_store_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_DESTROY)
+        grid::destroy_child_storage(r->session, r);
+    if (message == WM_NCDESTROY)
+        RemovePropA(window, MAKEINTATOM(control_property()));
+    return tail(r, window, message, wparam, lparam);
+}
+
 LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     CTLDATA* r = FN_CtlFromHwnd(window);
     if (!r || !r->previous_proc)
         return DefWindowProcA(window, message, wparam, lparam);
     const unsigned short code = code_of(r);
+    if (code == FN_CLASS_DATA_STORE)
+        return data_store_message(r, window, message, wparam, lparam);
+    if (LRESULT answer = 0; code == FN_CLASS_GRID_CONTROL && grid_control_message(r, window, message, wparam, lparam, &answer))
+        return answer;
     if (hyperlink_message(r, window, message, wparam))
         return 0;
     if (LRESULT answer = 0; code == FN_CLASS_TAB && tab_control_message(r, window, message, wparam, lparam, &answer))
@@ -466,6 +673,10 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
         RemovePropA(window, MAKEINTATOM(control_property()));
         return answer;
     }
+    case WM_IME_NOTIFY:
+        if (const unsigned long field = ime_field(code))
+            FN_CtlImeNotify(window, field, wparam);
+        break;
     default: break;
     }
     switch (code) {
@@ -523,20 +734,27 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
             return 1;
         break;
     case FN_CLASS_SINGLE_LINE_EDIT:
-        if (message == WM_KEYDOWN) {
-            if (wparam == VK_RETURN && edit_modified(window)) {
-                SendMessageA(window, EM_SETMODIFY, FALSE, 0);
-                notify_parent(window, kNotifyEditReturn);
-            }
-            if (FN_CtlKeyDown(window, message, wparam, lparam))
-                return 0;
+    case FN_CLASS_EDIT_MASK:
+        if (LRESULT answer = 0; single_line_message(r, window, message, wparam, lparam, &answer))
+            return answer;
+        break;
+    case FN_CLASS_LIST_VIEW:
+    case FN_CLASS_TREE_VIEW:
+        // The views' own typing and clicks, after their events; a press may begin an automatic
+        // drag first.
+        if (message == WM_LBUTTONDOWN && FN_CtlCommonInput(window, message, wparam, lparam))
+            return 0;
+        if (message == WM_CHAR || message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
             return tail(r, window, message, wparam, lparam);
-        }
-        // The keys the window took beep in a plain edit.
-        if (message == WM_CHAR && (wparam == VK_TAB || wparam == VK_RETURN || wparam == VK_ESCAPE))
+        break;
+    case FN_CLASS_GRAPH:
+        // The graph paints its whole area itself.
+        if (message == WM_ERASEBKGND)
             return 0;
         break;
     case FN_CLASS_RICH_TEXT_EDIT: {
+        if (message == WM_COMMAND && LOWORD(wparam) == kRichTextImeCommandId && HIWORD(wparam) == kRichTextImeCommandCode)
+            FN_CtlImeApply(window, kRichTextImeField);
         // Return is a new line unless the window has a default button, which it presses then.
         const bool has_default = FN_HasCurrentDefault(window) != 0;
         if (message == WM_KEYDOWN) {
@@ -558,12 +776,18 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
             if ((words && words[3]) || !FN_HasCurrentDefault(window))
                 return tail(r, window, message, wparam, lparam);  // a new line
         }
+        if (message == WM_KEYDOWN && class_word(r, kMultiLineDisplayOnly) && changes_text(wparam))
+            return 0;
         if (message == WM_CHAR && wparam == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000))
             return 0;
         if (message == WM_CHAR && wparam == VK_RETURN && FN_HasCurrentDefault(window)) {
             const long* words = static_cast<const long*>(r->class_data);
             if (!(words && words[3]))
                 return 0;
+        }
+        if (message == WM_CHAR && wparam != VK_RETURN && class_word(r, kMultiLineDisplayOnly)) {
+            MessageBeep(MB_OK);
+            return 0;
         }
         break;
     default: break;
@@ -602,6 +826,25 @@ WNDPROC procedure_of(unsigned short code)
     case FN_CLASS_RICH_TEXT_EDIT: return FN_RichTextEditWnd;
     case FN_CLASS_OLE_CONTROL:
     case FN_CLASS_OLE_CUSTOM_CONTROL: return FN_OleControlWnd;
+    case FN_CLASS_EDIT_MASK: return FN_EditMaskWnd;
+    case FN_CLASS_LIST_VIEW: return FN_ListViewWnd;
+    case FN_CLASS_TREE_VIEW: return FN_TreeViewWnd;
+    case FN_CLASS_GRAPH: return FN_GraphWnd;
+    case FN_CLASS_GRID_CONTROL: return FN_RowframeWnd;
+    case FN_CLASS_DATA_STORE: return FN_DataStoreWnd;
+    case FN_CLASS_MDI_CLIENT: return FN_MDIClientWnd;
+    default: return nullptr;
+    }
+}
+
+// User objects of another library's class (kind 1) and VBX user objects (kind 2); a custom
+// visual user object keeps its class procedure.
+WNDPROC user_object_procedure(const CTLDATA* r)
+{
+    constexpr long kExternal = 1, kVbx = 2;
+    switch (class_word(r, 0)) {
+    case kExternal: return FN_UserExternalWnd;
+    case kVbx: return FN_UserVBXWnd;
     default: return nullptr;
     }
 }
@@ -639,6 +882,12 @@ QW_CONTROL_PROCEDURE(FN_VTrackBarWnd)
 QW_CONTROL_PROCEDURE(FN_TabControlWnd)
 QW_CONTROL_PROCEDURE(FN_RichTextEditWnd)
 QW_CONTROL_PROCEDURE(FN_OleControlWnd)
+QW_CONTROL_PROCEDURE(FN_EditMaskWnd)
+QW_CONTROL_PROCEDURE(FN_ListViewWnd)
+QW_CONTROL_PROCEDURE(FN_TreeViewWnd)
+QW_CONTROL_PROCEDURE(FN_GraphWnd)
+QW_CONTROL_PROCEDURE(FN_RowframeWnd)
+QW_CONTROL_PROCEDURE(FN_DataStoreWnd)
 #undef QW_CONTROL_PROCEDURE
 
 extern "C" {
@@ -647,7 +896,7 @@ void QWAPI FN_CtlSubclass(obthis*, CTLDATA* r)
 {
     if (!r || !r->hwnd || r->kind == FN_KIND_DRAWING)
         return;
-    WNDPROC procedure = procedure_of(code_of(r));
+    WNDPROC procedure = code_of(r) == FN_CLASS_USER_OBJECT ? user_object_procedure(r) : procedure_of(code_of(r));
     if (!procedure)
         return;
     QWC_SubClass3D(r->hwnd, 1, static_cast<int>(r->border));
@@ -656,6 +905,10 @@ void QWAPI FN_CtlSubclass(obthis*, CTLDATA* r)
     if (current == procedure)
         return;
     r->previous_proc = current;
+    // An external or VBX user object keeps its class's procedure in its run-time data.
+    if (code_of(r) == FN_CLASS_USER_OBJECT)
+        if (auto* run = static_cast<long*>(r->runtime_data))
+            run[FN_UO_CLASS_PROCEDURE] = reinterpret_cast<long>(current);
     SetWindowLongPtrA(r->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
     if (code_of(r) == FN_CLASS_DROPDOWN_LIST || code_of(r) == FN_CLASS_DROPDOWN_PICTURE_LIST)
         subclass_drop_down_children(r);
@@ -841,6 +1094,29 @@ void QWAPI FN_CtlStoreVisible(HWND window, unsigned long field, long visible)
     else
         r->style &= ~static_cast<DWORD>(WS_VISIBLE);
     set_object_long_field(r->object, field, visible ? 1 : 0);
+}
+
+void QWAPI FN_CtlImeApply(HWND window, unsigned long field)
+{
+    // A drop-down's edit child takes the mode of its drop-down.
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    if (!r)
+        r = FN_CtlFromHwnd(GetParent(window));
+    if (!r || !r->object)
+        return;
+    const long mode = object_long_field(r->object, field);
+    if (mode >= kFirstImeMode && mode <= kLastImeMode)
+        SetIMEModeToIMM(window, mode);
+}
+
+void QWAPI FN_CtlImeNotify(HWND window, unsigned long field, WPARAM notification)
+{
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    if (!r)
+        r = FN_CtlFromHwnd(GetParent(window));
+    // A closed IME stays closed when the user opens it.
+    if (notification == kImeOpenStatusChanged && r && r->object && object_long_field(r->object, field) == kImeClosed)
+        SetIMEModeToIMM(window, kImeClosed);
 }
 
 void QWAPI FN_CtlStoreText(HWND window, const char* text)

@@ -13,6 +13,8 @@ namespace {
 
 constexpr char kPreviousProperty[] = "QwChildPrevProc", kDropDownProperty[] = "QwChildDropDown";
 constexpr WORD kModifiedNotification = 19;
+// The drop-down's IME mode.
+constexpr unsigned long kImeField = 12;
 
 WNDPROC previous_of(HWND child) { return reinterpret_cast<WNDPROC>(GetPropA(child, kPreviousProperty)); }
 
@@ -97,6 +99,12 @@ LRESULT CALLBACK FN_DropDownEditWnd(HWND edit, UINT message, WPARAM wparam, LPAR
     if (!drop_down)
         return previous(edit, message, wparam, lparam);
     switch (message) {
+    case WM_SETFOCUS:
+        FN_CtlImeApply(edit, kImeField);
+        break;
+    case WM_IME_NOTIFY:
+        FN_CtlImeNotify(edit, kImeField, wparam);
+        break;
     case WM_KILLFOCUS:
         notify_modified(edit, drop_down);
         return previous(edit, message, wparam, lparam);

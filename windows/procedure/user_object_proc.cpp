@@ -29,9 +29,9 @@ long message_event(UINT message)
     return FN_EVT_NONE;
 }
 
-LRESULT tail(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+LRESULT tail(HWND window, UINT message, WPARAM wparam, LPARAM lparam, WNDPROC previous = DefWindowProcA)
 {
-    return FN_EvtFireOrDefault(DefWindowProcA, window, message, wparam, lparam, message_event(message));
+    return FN_EvtFireOrDefault(previous, window, message, wparam, lparam, message_event(message));
 }
 
 bool is_tab_page(const CTLDATA* r)
@@ -132,6 +132,44 @@ LRESULT user_object_procedure(HWND window, UINT message, WPARAM wparam, LPARAM l
     return tail(window, message, wparam, lparam);
 }
 
+// External and VBX user objects: a window of another library's class, whose procedure (kept in
+// the run-time data) takes what the object's fields and the common input handling leave.
+WNDPROC class_procedure(const CTLDATA* r)
+{
+    const long* run = static_cast<const long*>(r->runtime_data);
+    const auto procedure = run ? reinterpret_cast<WNDPROC>(run[FN_UO_CLASS_PROCEDURE]) : nullptr;
+    return procedure ? procedure : DefWindowProcA;
+}
+
+LRESULT foreign_object_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool vbx)
+{
+    CTLDATA* r = FN_CtlFromHwnd(window);
+    if (!r)
+        return DefWindowProcA(window, message, wparam, lparam);
+    const WNDPROC previous = class_procedure(r);
+    switch (message) {
+    case WM_MOVE: FN_CtlStorePos(window, kXField, kYField); break;
+    case WM_SIZE: FN_CtlStoreSize(window, kWidthField, kHeightField); break;
+    case WM_SHOWWINDOW: FN_CtlStoreVisible(window, kVisibleField, static_cast<long>(wparam)); break;
+    case WM_ERASEBKGND: {
+        const long* run = static_cast<const long*>(r->runtime_data);
+        if (vbx && run && run[FN_UO_VBX_OWN_BACKGROUND] == 0 && FN_WndEraseBkgndParent(window, reinterpret_cast<HDC>(wparam)))
+            return 1;
+        break;
+    }
+    case WM_NCDESTROY: {
+        const LRESULT answer = tail(window, message, wparam, lparam, previous);
+        RemovePropA(window, MAKEINTATOM(control_property()));
+        return answer;
+    }
+    default:
+        if (FN_CtlCommonInput(window, message, wparam, lparam))
+            return 0;
+        break;
+    }
+    return tail(window, message, wparam, lparam, previous);
+}
+
 // The drop-down list boxes among the children, their open lists closed.
 BOOL CALLBACK close_drop_down(HWND child, LPARAM)
 {
@@ -153,6 +191,24 @@ LRESULT CALLBACK FN_UserCustomWnd(HWND window, UINT message, WPARAM wparam, LPAR
 {
     try {
         return user_object_procedure(window, message, wparam, lparam);
+    } catch (...) {
+        return 0;
+    }
+}
+
+LRESULT CALLBACK FN_UserExternalWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    try {
+        return foreign_object_procedure(window, message, wparam, lparam, false);
+    } catch (...) {
+        return 0;
+    }
+}
+
+LRESULT CALLBACK FN_UserVBXWnd(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    try {
+        return foreign_object_procedure(window, message, wparam, lparam, true);
     } catch (...) {
         return 0;
     }

@@ -540,6 +540,26 @@ LRESULT OnNcActivate(const Window& w, WPARAM wparam, LPARAM lparam)
     return result;
 }
 
+// A change of the system's settings: the locale settings read again and every edit mask of the
+// session showing its value by them, the window redrawn with everything on it.
+LRESULT OnWinIniChange(const Window& w, WPARAM wparam, LPARAM lparam)
+{
+    qwshr_intl();
+    FN_RtBroadcast(w.s, FN_CLASS_EDIT_MASK, WM_WININICHANGE, static_cast<unsigned short>(wparam), lparam);
+    RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return 0;
+}
+
+// A switch of the input language asked for the window: the control that has the focus is asked
+// first.
+LRESULT OnInputLangChangeRequest(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    HWND focus = GetFocus();
+    if (focus && focus != w.hwnd && IsChild(w.hwnd, focus))
+        SendMessageA(focus, message, wparam, lparam);
+    return fire_or_default(w, message, wparam, lparam);
+}
+
 // Every Windows message of a window with a record.
 LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -584,6 +604,8 @@ LRESULT dispatch(const Window& w, UINT message, WPARAM wparam, LPARAM lparam)
         }
         return 0;
     case WM_SHOWWINDOW: return OnShowWindow(w, wparam, lparam);
+    case WM_WININICHANGE: return OnWinIniChange(w, wparam, lparam);
+    case WM_INPUTLANGCHANGEREQUEST: return OnInputLangChangeRequest(w, message, wparam, lparam);
     case WM_SETCURSOR: return OnSetCursor(w, wparam, lparam);
     case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(w.record->icon);
     case WM_QUERYNEWPALETTE: return OnQueryNewPalette(w, wparam, lparam);

@@ -219,14 +219,17 @@ enum FN_SYSCLASS_CODE : unsigned short {
 
 /* Run-time data words of a user object (twelve words): a custom visual one's scroll words as a
  * window record keeps them (position high and maximum low, line high and page low, across and
- * down); for a tab page whether it is one, whether its own controls were made, its tab's index
- * from 0 and whether its constructor was fired; the module of an external user object's class
- * library (freed with the record). */
+ * down); an external or VBX one's class procedure in the second word, and for a VBX one a fourth
+ * word that, while 0, lets the parent paint its background; for a tab page whether it is one,
+ * whether its own controls were made, its tab's index from 0 and whether its constructor was
+ * fired; the module of an external user object's class library (freed with the record). */
 enum {
     FN_UO_HSCROLL = 0,
     FN_UO_VSCROLL = 1,
     FN_UO_HSCROLL_SIZES = 2,
     FN_UO_VSCROLL_SIZES = 3,
+    FN_UO_CLASS_PROCEDURE = 1,
+    FN_UO_VBX_OWN_BACKGROUND = 3,
     FN_PAGE_IS_PAGE = 4,
     FN_PAGE_CONTROLS_MADE = 5,
     FN_PAGE_TAB_INDEX = 6,

@@ -4,6 +4,8 @@
  * cancellation, and the screen layout given back afterwards. One job runs at a time in the
  * process. Relies on the print device, the layout and paint pass, the page records and the
  * rows' notifications and error frame. */
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -47,6 +49,20 @@ std::string loadText(UINT id)
     char text[256] = {};
     LoadStringA(rfEngineModule(), id, text, sizeof text);
     return text;
+}
+
+/* One of the engine's texts formatted into the buffer, cut to its size less one and always
+ * terminated: the printer's texts (a print.filename of any length is the port) cannot overrun it. */
+template <size_t N>
+void formatText(char (&out)[N], UINT id, ...)
+{
+    va_list args;
+    va_start(args, id);
+    const std::string format = loadText(id);
+    if (vsnprintf(out, N, format.c_str(), args) < 0)
+        out[0] = 0;
+    out[N - 1] = 0;
+    va_end(args);
 }
 
 /* Removes and dispatches the waiting messages (the abort dialog's through IsDialogMessage); a
@@ -247,10 +263,9 @@ void progress(RF_INSTANCE* g, int32_t page, int32_t pages, int copy, bool copies
         return;
     char text[300];
     if (copies_shown)
-        wsprintfA(text, loadText(kProgressCopyText).c_str(), static_cast<long>(page), static_cast<long>(pages),
-                  static_cast<long>(copy));
+        formatText(text, kProgressCopyText, static_cast<long>(page), static_cast<long>(pages), static_cast<long>(copy));
     else
-        wsprintfA(text, loadText(kProgressText).c_str(), static_cast<long>(page), static_cast<long>(pages));
+        formatText(text, kProgressText, static_cast<long>(page), static_cast<long>(pages));
     SetDlgItemTextA(g_job.abort_dialog, kAbortStatic, text);
     (void)g;
 }
@@ -344,8 +359,8 @@ long runJob(Job& job, int show_dialog)
 
     if (show_dialog && !(g->view_flags2 & kView2NoInterface) && !job.caller_dc) {
         char caption[300];
-        wsprintfA(caption, loadText(kCaptionText).c_str(), g->printer_device ? g->printer_device : "",
-                  g->printer_port ? g->printer_port : "");
+        formatText(caption, kCaptionText, g->printer_device ? g->printer_device : "",
+                   g->printer_port ? g->printer_port : "");
         g_job.abort_dialog = CreateDialogParamA(rfEngineModule(), MAKEINTRESOURCEA(kAbortDialog), g->hwnd,
                                                 rfPrtAbortDlg, reinterpret_cast<LPARAM>(caption));
     }

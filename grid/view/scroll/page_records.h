@@ -1,5 +1,5 @@
-/* Page records as the presentation's scrolling finds them (page_records_stub.cpp until the mouse
- * and page-record code is built). Within grid/view only. */
+/* The page record of the preview or print position (scroll/rows_and_pages.cpp), which the paint
+ * frame and the band areas ask for. Within grid/view only. */
 #ifndef QW_GRID_VIEW_SCROLL_PAGE_RECORDS_H
 #define QW_GRID_VIEW_SCROLL_PAGE_RECORDS_H
 

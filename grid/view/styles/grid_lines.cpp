@@ -1,6 +1,7 @@
 /* The grid lines of the grid and crosstab styles, drawn after the rows' objects: a line under
  * every shown row (in pieces where columns suppress repeating values) and under every group header
- * and trailer band shown with it, under the summary band
+ * and trailer band shown with it (a crosstab's trailer lines painted over under a row heading that
+ * repeats in the next row), under the summary band
  * after the last row, a vertical line at every strip's right edge (with the header bands' own
  * segments, none between crosstab columns under one heading), and the frame lines of the page.
  * The colour is the button face, its shadow over a detail band of that colour, black on the
@@ -30,12 +31,23 @@ struct Painter {
     int escape;
     HRGN paint_region;
 
-    void line(int x1, int y1, int x2, int y2) const
+    void line(int x1, int y1, int x2, int y2) const { lineIn(colour, x1, y1, x2, y2); }
+    void lineIn(COLORREF in, int x1, int y1, int x2, int y2) const
     {
         RECT test{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
         if (!rfRectMeetsUpdate(g, c, &test))
             return;
-        rfDrawRule(g, c->hdc, x1, y1, x2, y2, colour, escape);
+        rfDrawRule(g, c->hdc, x1, y1, x2, y2, in, escape);
+    }
+    /* The piece of a horizontal line at y under strip i, from its left - the inset, not left of the
+     * line's left end, to its right, not right of the line's right end; nothing when that leaves
+     * no extent (a strip beyond the line's right end, on a later page strip). */
+    void piece(COLORREF in, int i, int32_t y, int32_t line_left, int32_t line_right) const
+    {
+        const int32_t x1 = std::max(line_left, left(i) - rfGridLineInset(g));
+        const int32_t x2 = std::min(line_right, left(i) + width(i));
+        if (x1 < x2)
+            lineIn(in, x1, y, x2, y);
     }
     int32_t left(int i) const { return rfObjXToWindow(g, c->pane, rfGridObjectX(g, list->entries[i].column), 1); }
     int32_t width(int i) const { return rfGridObjectWidth(g, list->entries[i].column); }
@@ -81,20 +93,47 @@ bool sameHeading(RF_INSTANCE* g, RF_REGION_LIST* list, int i, RF_BAND* band)
     return same;
 }
 
+/* The pieces of a line at y under the strips whose repeat mark (set by rfCompareForPaint for the
+ * next row) is as asked, in the colour given. */
+void piecesUnder(const Painter& p, bool repeating, COLORREF in, int32_t y, int32_t left, int32_t right)
+{
+    for (int i = 0; i < p.list->count; ++i)
+        if (p.width(i) > 0 && ((p.list->entries[i].column->flags & RF_GOBF_SUPPRESSED) != 0) == repeating)
+            p.piece(in, i, y, left, right);
+}
+
 /* The bottom line of a row when columns suppress repeating values: one piece under every strip
- * whose value in the next row does not repeat (rfCompareForPaint marks the repeating ones), each
- * from the strip's left - the inset, not left of the line's left end, to its right. */
+ * whose value in the next row does not repeat (rfCompareForPaint marks the repeating ones). */
 void rfGridRowLineSegments(const Painter& p, int32_t next_row, int32_t y, int32_t left, int32_t right)
 {
     rfCompareForPaint(p.g, next_row);
-    const int inset = rfGridLineInset(p.g);
-    for (int i = 0; i < p.list->count; ++i) {
-        RF_GOB* column = p.list->entries[i].column;
-        const int32_t w = p.width(i);
-        if (w <= 0 || (column->flags & RF_GOBF_SUPPRESSED))
-            continue;
-        p.line(std::max(left, p.left(i) - inset), y, std::min(right, p.left(i) + w), y);
-    }
+    piecesUnder(p, false, p.colour, y, left, right);
+}
+
+/* What a line over the band is painted out with: the band's colour (the grid's when the band has
+ * none or a transparent one), white on paper and in print preview. */
+COLORREF backgroundColour(RF_INSTANCE* g, RF_BAND* band)
+{
+    if (preview(g) || printing(g))
+        return RGB(255, 255, 255);
+    uint32_t stored = band && band->color ? static_cast<uint32_t>(rfAttrForRow(g, band->color)) : g->background_color;
+    if (stored & kTransparent)
+        stored = g->background_color;
+    return rfResolveColor(stored);
+}
+
+/* A crosstab's trailer line at y under suppressed repeating values, with the marks of the next row
+ * in force: painted out in the band's background under every strip whose value repeats, then
+ * drawn again in the line colour under the others, whose pieces the ones painted out may reach
+ * into (the inset runs left of a strip's left edge). */
+void rfGridTrailerSegmentsErase(const Painter& p, int32_t y, int32_t left, int32_t right, COLORREF background)
+{
+    piecesUnder(p, true, background, y, left, right);
+}
+
+void rfGridTrailerSegmentsDraw(const Painter& p, int32_t y, int32_t left, int32_t right)
+{
+    piecesUnder(p, false, p.colour, y, left, right);
 }
 
 } // namespace
@@ -116,7 +155,10 @@ void rfGridPaintLines(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
 
     /* the ends of the horizontal lines */
     const int32_t page_left = out ? g->page_origin_x : 0;
-    const int32_t page_right = g->page_origin_x + (g->page_width - g->page_margin_right - g->page_origin_x);
+    /* the printable page's right: in preview from the preview's page width; on the printer the
+     * client width, which the job sets to the printable width less the right margin (page_width
+     * is the preview's and 0 for a job started from the screen) */
+    const int32_t page_right = printing(g) && !preview(g) ? g->client_width : g->page_width - g->page_margin_right;
     int32_t right = -1;
     for (int i = 0; i < list->count; ++i) {
         if (out && p.left(i) >= page_right)
@@ -141,13 +183,18 @@ void rfGridPaintLines(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
     int32_t last_row_y = header_bottom;
     if (g->detail_band && g->detail_band->clip_region)
         SelectClipRgn(dc, g->detail_band->clip_region);
-    /* the bottom of a group band shown at layout y top (bands under 2 units get none) */
-    auto bandLine = [&](RF_BAND* band, int32_t top) -> int32_t {
+    /* the bottom of a group band shown at layout y top (bands under 2 units get none); the line's
+     * window y, or -1 without one */
+    auto bandLine = [&](RF_BAND* band, int32_t top, int32_t* drawn = nullptr) -> int32_t {
         const int32_t h = band ? rfBandDeviceHeight(g, band) : 0;
+        if (drawn)
+            *drawn = -1;
         if (band && band->height >= 2) {
             const int32_t y = rfObjYToWindow(g, g->detail_band, top + h, 1) - 1;
             p.line(left, y, right, y);
             last_row_y = std::max(last_row_y, y);
+            if (drawn)
+                *drawn = y;
         }
         return top + h;
     };
@@ -174,8 +221,9 @@ void rfGridPaintLines(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
             for (RF_GROUP* group = walk; group; group = group->next)
                 top = bandLine(group->header_band, top);
             const int32_t y = rfObjYToWindow(g, g->detail_band, line->y + line->height, 1) - 1;
-            if (g->sparse_count > 0 && r < d->last_visible_row)
-                rfGridRowLineSegments(p, r + 1, y, left, right);
+            const bool pieces = g->sparse_count > 0 && r < d->last_visible_row;
+            if (pieces)
+                rfGridRowLineSegments(p, r + 1, y, left, right); /* marks the next row's repeats */
             else
                 p.line(left, y, right, y);
             last_row_y = std::max(last_row_y, y);
@@ -185,8 +233,15 @@ void rfGridPaintLines(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
                 while (innermost && innermost->next)
                     innermost = innermost->next;
                 int32_t trailer_top = breaks->trailers_y;
+                const bool crosstab_pieces = pieces && g->presentation_style == RF_STYLE_CROSSTAB;
                 for (RF_GROUP* group = innermost; group; group = group->prev) {
-                    trailer_top = bandLine(group->trailer_band, trailer_top);
+                    int32_t trailer_y = -1;
+                    trailer_top = bandLine(group->trailer_band, trailer_top, &trailer_y);
+                    if (crosstab_pieces && trailer_y >= 0) {
+                        rfGridTrailerSegmentsErase(p, trailer_y, left, right,
+                                                   backgroundColour(g, group->trailer_band));
+                        rfGridTrailerSegmentsDraw(p, trailer_y, left, right);
+                    }
                     if (group == breaks->ends)
                         break;
                 }
@@ -195,7 +250,12 @@ void rfGridPaintLines(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
         if (g->sparse_count > 0)
             rfCompareForPaint(g, saved_row); /* the marks as the row being painted has them */
     }
-    SelectClipRgn(dc, had_clip ? saved_clip : nullptr);
+    /* the rest within the printable page in preview and on the printer (a nested child's also
+     * within its placement, which the caller clipped to), else within what the caller clipped to */
+    HRGN page_clip = out ? CreateRectRgn(g->page_origin_x, 0, page_right, 0x7FFF) : nullptr;
+    if (page_clip && nestedChild(g) && had_clip)
+        CombineRgn(page_clip, page_clip, saved_clip, RGN_AND);
+    SelectClipRgn(dc, page_clip ? page_clip : had_clip ? saved_clip : nullptr);
     if (d && g->summary_band && d->last_visible_row >= 0 && d->last_visible_row == rfPrimaryRowCount(g) - 1) {
         const int32_t h = rfBandDeviceHeight(g, g->summary_band);
         if (h > 0) {
@@ -235,13 +295,12 @@ void rfGridPaintLines(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
     if (out || nestedChild(g) || (g->header_bands && g->header_bands->next))
         p.line(left, header_top, right, header_top);
     if (g->header_bands && g->header_bands->next) {
-        const int inset = rfGridLineInset(g);
         for (RF_BAND* b = g->header_bands->next; b; b = b->next) {
             const int32_t y = header_top + rfBandOffset(g, g->header_bands, b);
             for (int i = 0; i < list->count; ++i) {
                 if (p.width(i) <= 0 || list->entries[i].column->kind == RF_KIND_COMPUTE)
                     continue;
-                p.line(std::max(left, p.left(i) - inset), y, std::min(right, p.left(i) + p.width(i)), y);
+                p.piece(p.colour, i, y, left, right);
             }
         }
     }
@@ -249,6 +308,8 @@ void rfGridPaintLines(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
     SelectObject(dc, old_pen);
     SelectClipRgn(dc, had_clip ? saved_clip : nullptr);
     DeleteObject(saved_clip);
+    if (page_clip)
+        DeleteObject(page_clip);
     g->eval_row = saved_row;
     if (!out && d && d->current_row >= d->first_visible_row && d->current_row <= d->last_visible_row &&
         g->row_indicator_mode == 1)

@@ -2,7 +2,7 @@
  * WM_CREATE (the instance tied to its window and its presentation state built: metrics, renderer,
  * masks, the data-dependent state, timers), the split-scrolling children, the dialog-editor test
  * and the rich-text window. Relies on the rows (grid/data), the object model's hooks and the
- * pending handlers of the later presentation (handlers.h). */
+ * handler table the wiring fills (handlers.h). */
 #include <stdio.h>
 #include <string.h>
 #include "foundation/foundation.h"

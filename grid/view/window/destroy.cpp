@@ -2,7 +2,7 @@
  * sharing ended, timers killed, a retrieve cancelled, child windows, cursors and GDI objects
  * destroyed, the window's extra word cleared and the instance taken out of the live set before its
  * storage ends. Each step runs only when its object exists. Relies on the rows (grid/data), the
- * object model's release and the pending handlers (handlers.h). */
+ * object model's release and the handler table (handlers.h). */
 #include <string.h>
 #include "foundation/foundation.h"
 #include "grid/data/data.h"

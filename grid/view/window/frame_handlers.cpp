@@ -2,7 +2,7 @@
  * strips, the re-layout a height change needs, the scroll bars and rows, the fit-to-page zoom, the
  * host's resize notification), move, redraw switching, the keyboard focus with its display and the
  * closing of drop-downs, and the colours of the grid's own child windows. Relies on the layout and
- * band areas, the rows' notifications and edit styles, and the pending scroll-bar row. */
+ * band areas, the rows' notifications and edit styles, and the handler table's scroll-bar row. */
 #include "grid/data/data.h"
 #include "grid/data/item_text.h"
 #include "grid/view/handlers.h"

@@ -2,9 +2,9 @@
  * whole-file reading and writing, dialog help (through the help row, which tests exchange), the
  * edit form of a compiled date/time mask, the crosstab's source names as column names (through
  * the authoring rows), the copy-on-write of an attribute value, a font attribute
- * block as a LOGFONT, and the edit-style flags of a cell in query mode. Each works on the grid's
- * records and storage and keeps no state. Relies on the foundation's files and the evaluator's
- * attribute readers. */
+ * block as a LOGFONT, the edit-style flags of a cell in query mode, and the holder of a string
+ * value. Each works on the grid's records and storage and keeps no state. Relies on the
+ * foundation's files, the evaluator's attribute readers and the runtime's string values. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +14,7 @@
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "values/formats.h"
+#include "values/values.h"
 
 namespace {
 
@@ -327,4 +328,51 @@ int rfUsesQueryWindow(RF_INSTANCE* inst, RF_GOB* object)
     if (row == 0 && queryWindows(inst))
         return 1;
     return overridesCriteria(object) ? 1 : 0;
+}
+
+RF_STRING_HOLDER* rfCreateStringObject(RF_STRING_HOLDER* holder, const char* text)
+{
+    if (!holder)
+        return nullptr;
+    StringValue* made = nullptr;
+    if (FAILED(CreateString(text, &made)))
+        made = nullptr;
+    if (holder->string)
+        holder->string->Release();
+    holder->string = made;
+    return holder;
+}
+
+const char* rfStringObjectText(const RF_STRING_HOLDER* holder)
+{
+    const char* text = nullptr;
+    if (!holder || !holder->string || FAILED(holder->string->GetText(&text)))
+        return nullptr;
+    return text;
+}
+
+RF_STRING_HOLDER* rfStringObjectAppend(RF_STRING_HOLDER* holder, RF_STRING_HOLDER* result, RF_STRING_HOLDER* other)
+{
+    if (!holder)
+        return result;
+    StringValue* tail = other ? other->string : nullptr;
+    if (holder->string && tail) {
+        StringValue* joined = nullptr;
+        if (FAILED(holder->string->Concatenate(tail, &joined)))
+            joined = nullptr;
+        holder->string->Release();
+        holder->string = joined;
+    } else if (!holder->string && tail) {
+        tail->AddRef();
+        holder->string = tail;
+    }
+    /* a held string followed by nothing is that string as it is */
+    if (result && result != holder) {
+        StringValue* previous = result->string;
+        if ((result->string = holder->string))
+            result->string->AddRef();
+        if (previous)
+            previous->Release();
+    }
+    return result;
 }

@@ -4,7 +4,7 @@
  * message is not touched again), a store's ordinary window messages left to default processing,
  * then one table of messages and their handlers. The private grid messages go to the rows'
  * dispatch table, except the presentation's own. Relies on the rows (grid/data) and its error
- * frame, and on the pending handlers (handlers.h). */
+ * frame, and on the handler table the wiring fills (handlers.h). */
 #include <string.h>
 #include "foundation/foundation.h"
 #include "grid/data/data.h"
