@@ -216,6 +216,7 @@ TEST_F(Methods, DatesAndTimesByColumnNumberAndBuffer)
         {"getitemdatebycolnum", {1L, 1L}, "February 3, 2001"},
         {"getitemdatebycolnumex", {1L, 1L, "primary!", false}, "February 3, 2001"},
         {"getitemdateex", {1L, "d", "primary!", false}, "February 3, 2001"},
+        {"getitemdateex", {1L, "d", "primary!", true}, "February 3, 2001"},  // a new row keeps no original
         {"setitemtimebycolnum", {1L, 3L, "13:04:05"}, 1},
         {"getitemtime", {1L, "t"}, "13:04:05"},
         {"getitemtimebycolnumex", {1L, 3L, "primary!", false}, "13:04:05"},
@@ -295,6 +296,13 @@ TEST_F(Methods, SavesTheRowsAsFiles)
     EXPECT_EQ(GetFileAttributesA(none.c_str()), INVALID_FILE_ATTRIBUTES);
     DeleteFileA(csv.c_str());
     DeleteFileA(text.c_str());
+    // The forms the outside readers take (webgrid_saveas_readers reads them after this test).
+    CreateDirectoryA("webgrid_saveas", nullptr);
+    run({
+        {"saveas", {"webgrid_saveas\\rows.csv", "CSV!", true}, 1},
+        {"saveas", {"webgrid_saveas\\rows.xml", "XML!", true}, 1},
+        {"saveas", {"webgrid_saveas\\rows.html", "HTMLTable!", true}, 1},
+    });
 }
 
 TEST_F(Methods, TheLastErrorIsTheGridsOwn)

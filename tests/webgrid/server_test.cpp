@@ -1,5 +1,6 @@
 // The server as COM reaches it: qwrfweb.dll loaded by name, its class factory, the server lock
-// and the module count, registration under HKEY_CLASSES_ROOT and its removal.
+// and the module count, registration under HKEY_CLASSES_ROOT and its removal, called directly and
+// through the system's regsvr32, in the test prefix's own registry.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +9,8 @@
 
 #include <string>
 #include <vector>
+
+#include "tests/support/qwlib/executable.h"
 
 namespace {
 
@@ -219,6 +222,29 @@ TEST_F(Server, RegistrationStopsAtAWriteThatFailsAndSaysWhy)
     EXPECT_FALSE(exists(std::string("AppID\\") + kAppIdText));
     // Unregistration removes what was written, the refusing key with it.
     EXPECT_EQ(unregister_server(), S_OK);
+    for (const std::string& key : registered_keys())
+        EXPECT_FALSE(exists(key)) << key;
+}
+
+// The exit code of the system's regsvr32 run silently with the options on the module.
+unsigned long regsvr32(const std::string& options, const std::string& module)
+{
+    const qwlib::ChildRun run = qwlib::run_executable("regsvr32.exe", "/s " + options + " \"" + module + "\"");
+    return run.finished ? run.exit_code : 0xFFFFFFFF;
+}
+
+// What an installer sees: a registration whose write failed fails, and unregistering twice
+// succeeds twice.
+TEST_F(Server, RegsvrReportsAFailedWriteAndASecondRemovalSucceeds)
+{
+    const std::string refusing = std::string("CLSID\\") + kClsidText + "\\ProgID";
+    ASSERT_TRUE(deny_value_writes(refusing));
+    EXPECT_NE(regsvr32("", module_path()), 0u);
+    EXPECT_EQ(regsvr32("/u", module_path()), 0u);
+    EXPECT_EQ(regsvr32("", module_path()), 0u);
+    EXPECT_TRUE(exists("Quillenworks.HTMLRowframe\\CLSID"));
+    EXPECT_EQ(regsvr32("/u", module_path()), 0u);
+    EXPECT_EQ(regsvr32("/u", module_path()), 0u);
     for (const std::string& key : registered_keys())
         EXPECT_FALSE(exists(key)) << key;
 }

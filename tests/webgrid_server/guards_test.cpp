@@ -1,5 +1,6 @@
 // The guards of the server's two mutexes while another thread holds one: a wait that runs out
-// holds nothing, and the work that needs the mutex fails instead of running unguarded.
+// holds nothing, and the work that needs the mutex fails instead of running unguarded; and the
+// thread table's rows as the uses of their threads come and go.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -145,6 +146,37 @@ TEST_F(Guards, AnObjectControlEventWaitThatRunsOutFails)
     // Without an owner no event runs; the activation itself succeeds.
     EXPECT_EQ(control->Activate(), S_OK);
     DestroyObjectControl(control);
+}
+
+// The thread table: a row counts the objects of its thread and is emptied when the last goes, so
+// that its place serves another thread; the table never looks into a session.
+TEST_F(Guards, ARowWhoseLastUseIsDroppedIsFreeAgain)
+{
+    ClearThreadSessions();
+    auto* session = reinterpret_cast<QWISession*>(0x1000);
+    for (DWORD thread = 1; thread <= kThreadRows; ++thread)
+        ASSERT_EQ(RegisterSession(thread, session), S_OK) << thread;
+    EXPECT_EQ(RegisterSession(999, session), S_FALSE);  // every row is another thread's
+    ASSERT_EQ(AddSessionUse(5), S_OK);
+    ASSERT_EQ(DropSessionUse(5), S_OK);
+    QWISession* found = nullptr;
+    EXPECT_EQ(FindSession(5, &found), S_OK);  // one object of thread 5 is left
+    EXPECT_EQ(found, session);
+    ASSERT_EQ(DropSessionUse(5), S_OK);
+    EXPECT_EQ(FindSession(5, &found), S_FALSE);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(DropSessionUse(5), E_FAIL);  // no row any more
+    EXPECT_EQ(AddSessionUse(5), E_FAIL);
+    EXPECT_EQ(RegisterSession(999, session), S_OK);  // the freed row
+    ClearThread(999);
+    EXPECT_EQ(FindSession(999, &found), S_FALSE);
+    // An object of a thread that ended gives up no use of the row a new thread of the same id has.
+    auto* newer = reinterpret_cast<QWISession*>(0x2000);
+    ASSERT_EQ(RegisterSession(999, newer), S_OK);
+    EXPECT_EQ(DropSessionUse(999, session), E_FAIL);
+    EXPECT_EQ(FindSession(999, &found), S_OK);
+    EXPECT_EQ(found, newer);
+    ClearThreadSessions();
 }
 
 }  // namespace

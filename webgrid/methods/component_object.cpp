@@ -41,7 +41,7 @@ void destroy(ComponentObject* o)
     // gives up its reference.
     // When the factory mutex could not be had, the row still counts this object and names its
     // session: the reference is kept, so that the session outlives the row's use of it.
-    if (!o->thread || DropSessionUse(o->thread) != QWCOM_E_MUTEXWAIT)
+    if (!o->thread || DropSessionUse(o->thread, o->session) != kMutexWaitRanOut)
         release(o->session);
     release(o->type_info);
     if (o->object_control)

@@ -111,7 +111,7 @@ private:
     bool missing_;
 };
 // What a guarded table operation answers when the wait for the factory mutex ran out.
-constexpr HRESULT QWCOM_E_MUTEXWAIT = HRESULT_FROM_WIN32(WAIT_TIMEOUT);
+constexpr HRESULT kMutexWaitRanOut = HRESULT_FROM_WIN32(WAIT_TIMEOUT);
 void QWCOMStartup();
 void QWCOMShutdown();
 
@@ -121,7 +121,9 @@ constexpr size_t kThreadRows = 256;
 HRESULT FindSession(DWORD thread, QWISession** out);
 HRESULT RegisterSession(DWORD thread, QWISession* session);
 HRESULT AddSessionUse(DWORD thread);
-HRESULT DropSessionUse(DWORD thread);
+// With a session given, only a row that names it loses a use: the thread of an object may have
+// ended (its row emptied at detach) and its id gone to a new thread with a row of its own.
+HRESULT DropSessionUse(DWORD thread, QWISession* session = nullptr);
 void ClearThread(DWORD thread);
 void ClearThreadSessions();
 

@@ -76,7 +76,7 @@ HRESULT RegisterSession(DWORD thread, QWISession* session)
         return E_FAIL;
     FactoryMutex guard;  // taken again without blocking inside CreateInstance
     if (!guard.held())
-        return QWCOM_E_MUTEXWAIT;
+        return kMutexWaitRanOut;
     RowGuard rows;
     Row* r = row_of(thread);
     if (!r)
@@ -95,7 +95,7 @@ HRESULT AddSessionUse(DWORD thread)
 {
     FactoryMutex guard;
     if (!guard.held())
-        return QWCOM_E_MUTEXWAIT;
+        return kMutexWaitRanOut;
     RowGuard rows;
     Row* r = row_of(thread);
     if (!r)
@@ -104,14 +104,14 @@ HRESULT AddSessionUse(DWORD thread)
     return S_OK;
 }
 
-HRESULT DropSessionUse(DWORD thread)
+HRESULT DropSessionUse(DWORD thread, QWISession* session)
 {
     FactoryMutex guard;
     if (!guard.held())
-        return QWCOM_E_MUTEXWAIT;
+        return kMutexWaitRanOut;
     RowGuard rows;
     Row* r = row_of(thread);
-    if (!r)
+    if (!r || (session && r->session != session))
         return E_FAIL;
     if (--r->uses <= 0)
         *r = Row{};
