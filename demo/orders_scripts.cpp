@@ -39,6 +39,7 @@ constexpr unsigned kSetFocus = 46;  // of control objects
 constexpr uint16_t kStaticTextText = 24;
 
 constexpr const char* kSaveFailed = "The changes could not be saved:\r\n";
+constexpr const char* kSaveAsFailed = "The orders could not be saved in that file.";
 constexpr const char* kAskSave = "Save the changes to the orders?";
 // MessageBox's icons and buttons.
 constexpr int kIconStop = 1, kIconQuestion = 3, kButtonsYesNoCancel = 5;
@@ -150,8 +151,12 @@ std::string filter_item(const std::string& condition)
 
 std::string save_as_item(int type)
 {
-    // dw_orders.SaveAs("", type, true): the save dialog asks for the file
-    return on_grid(kSaveAs, "saveas", push_text("") + push_int(type) + " SM_PUSH_CONST_BOOL 1\n", 3) + drop();
+    // if dw_orders.SaveAs("", type, true) = -1: MessageBox(title, <why>, StopSign!)
+    // (the save dialog asks for the file; its Cancel answers otherwise and is not reported)
+    return on_grid(kSaveAs, "saveas", push_text("") + push_int(type) + " SM_PUSH_CONST_BOOL 1\n", 3) +
+           push_int(-1) + jump_if("SM_EQ_INT", "saveas_failed") + " SM_JUMP saveas_done\nsaveas_failed:\n" +
+           push_text(kTitle) + push_text(kSaveAsFailed) + push_int(kIconStop) + push_int(1) +
+           call_system(kRowMessageBox, 4) + drop() + "saveas_done:\n";
 }
 
 std::string print_preview_item()

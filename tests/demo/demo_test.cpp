@@ -981,6 +981,26 @@ TEST(Demo, ShowsThePrintPreviewAndSavesAsXml)
                    "3 2026-06-07 closed Y 1 99\n");
 }
 
+// A save as a file that fails is reported and the window stays: PDF, which this runtime folder
+// cannot make (its distill method finds no PostScript printer), writes nothing.
+TEST(Demo, ASaveAsThatFailsIsReported)
+{
+    Folder folder;
+    const std::string db = folder.file("orders.db");
+    make_small_database(db);
+    Session s(folder);
+    ASSERT_NE(s.grid, nullptr);
+    PostMessageA(s.window, WM_COMMAND, kSavePdf, 0);
+    const std::string pdf = folder.file("orders.pdf");
+    ASSERT_TRUE(s.demo.answer_save_dialog(pdf));
+    const std::string report = s.answer_box(IDOK);
+    EXPECT_NE(report.find("The orders could not be saved in that file."), std::string::npos) << report;
+    EXPECT_EQ(GetFileAttributesA(pdf.c_str()), INVALID_FILE_ATTRIBUTES) << "no file written";
+    EXPECT_TRUE(s.demo.running() && IsWindow(s.window));
+    PostMessageA(s.window, WM_COMMAND, kExit, 0);
+    EXPECT_EQ(s.demo.exit_code(), 0u);
+}
+
 // The test's own ODBC connection to a server, each answer's columns as texts ("<null>" for null).
 class Odbc {
 public:
