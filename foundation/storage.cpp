@@ -14,6 +14,7 @@
 // block a heap block of its own, so that the heap's checks see every use.
 // Relies on: kernel32 heaps, the QwHeap switches, osAssert under QW_HEAP_CHECK.
 #include "foundation/storage.h"
+#include "foundation/storage_fail.h"
 
 #include <windows.h>
 
@@ -114,6 +115,9 @@ struct Context {
     qwstg_subpool* main;
     unsigned long page_size;
     bool nofast;
+    // the fail switch of tests (qwstg_fail_switch): the requests to go until one fails, 0 off
+    long fail_allocation;
+    long fail_growth;
 };
 static_assert(offsetof(Context, pub) == 0, "the public head opens the context");
 
@@ -358,9 +362,18 @@ void* make_block(qwstg_subpool* p, size_t size, const Making& m) {
 
 extern "C" {
 
+void QWAPI qwstg_fail_switch(qwstg_context* context, long allocation, long growth) {
+    if (Context* ctx = context_of(context)) {
+        ctx->fail_allocation = allocation > 0 ? allocation : 0;
+        ctx->fail_growth = growth > 0 ? growth : 0;
+    }
+}
+
 void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) {
     Context* ctx = context_of(context);
     if (!ctx || size == 0 || size > 0x7FFFFFF0u)
+        return nullptr;
+    if (ctx->fail_allocation && --ctx->fail_allocation == 0)
         return nullptr;
     qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
     const Making m = making(p, size);
@@ -447,6 +460,11 @@ void QWAPI qwstg_fee_list(qwstg_context*, void* const* blocks, unsigned long cou
 }
 
 void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_subpool* pool) {
+    if (Context* ctx = context_of(context); ctx && ctx->fail_growth) {
+        const BlockHeader* h = header_of(block);
+        if ((!block || (h && size > h->size)) && --ctx->fail_growth == 0)
+            return nullptr;
+    }
     if (!block)
         return qwstg_alc(context, size, pool);
     if (size == 0) {

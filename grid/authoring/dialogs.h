@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #include "grid/authoring/authoring.h"
+#include "grid/data/data.h"
 
 namespace qw::grid::authoring {
 
@@ -71,17 +72,8 @@ INT_PTR commonDialogMessage(HWND dialog, UINT message, WPARAM wparam, const char
     }
 }
 
-/* The wait cursor while it lives. */
-class WaitCursor {
-public:
-    WaitCursor() : previous_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR previous_;
-};
+/* The wait cursor while it lives: the engine's one. */
+using WaitCursor = RF_WAIT_CURSOR;
 
 } // namespace qw::grid::authoring
 

@@ -527,16 +527,12 @@ char* QWAPI rfSyntaxFromSQL(qwstg_context* stg, qwstg_subpool* pool, DBI_SESSION
         error[0] = 0;
     if (!stg || !session)
         return nullptr;
-    /* the wait cursor while the statement is described */
-    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    char* text = nullptr;
+    RF_WAIT_CURSOR wait; /* while the statement is described */
     try {
-        text = generate(stg, pool, session, sql, arguments, style, error);
+        return generate(stg, pool, session, sql, arguments, style, error);
     } catch (...) {
-        text = nullptr;
+        return nullptr;
     }
-    SetCursor(previous);
-    return text;
 }
 
 char* QWAPI rfGenTableName(qwstg_context* stg, qwstg_subpool* pool, long suffix, long index, long mode,

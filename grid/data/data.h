@@ -427,6 +427,21 @@ long rfShareDataWorker(RF_INSTANCE* owner, RF_INSTANCE* grid);
 /* Ends all sharing the grid takes part in: 0. */
 long rfShareDataOffWorker(RF_INSTANCE* grid);
 
+/* ---- The wait cursor of the engine's long operations (transaction.cpp): IDC_WAIT shown (the
+ *      display count raised) while it lives, the cursor before and the count put back on every
+ *      way out, an exception's too. */
+class RF_WAIT_CURSOR {
+public:
+    explicit RF_WAIT_CURSOR(LPCSTR cursor = IDC_WAIT);
+    ~RF_WAIT_CURSOR();
+    RF_WAIT_CURSOR(const RF_WAIT_CURSOR&) = delete;
+    RF_WAIT_CURSOR& operator=(const RF_WAIT_CURSOR&) = delete;
+
+private:
+    HCURSOR previous_;
+    bool shown_;
+};
+
 /* ---- The grid's transaction (transaction.cpp, update.cpp). */
 /* SetTrans with a session (null: none): 0, or -5 when a nested child cannot be bound. */
 long rfSetTransWorker(RF_INSTANCE* grid, struct DBI_SESSION* session);

@@ -1,5 +1,5 @@
 /* The grid's database access inside grid/data: the transaction record and its wrappers over the
- * database interface, the wait cursor, the SELECT text with its retrieval arguments, the select
+ * database interface, the SELECT text with its retrieval arguments, the select
  * clauses of query mode, retrieve, reselect and the SQL select get and set. Internal to
  * grid/data; the operations reach the outside through data.h. */
 #ifndef QW_GRID_DATA_DATABASE_H
@@ -61,19 +61,6 @@ enum RF_DB_MESSAGE : uint16_t {
     RF_MSG_NEST_ARGUMENTS = 39, /* "Nest arguments are incorrectly specified." */
     RF_MSG_NEST_CRITERIA = 37,  /* criteria cannot be applied */
     RF_MSG_CAPTION = 146
-};
-
-/* Shows the cursor (IDC_WAIT for the long operations) while it lives. */
-class RF_WAIT_CURSOR {
-public:
-    explicit RF_WAIT_CURSOR(LPCSTR cursor = IDC_WAIT);
-    ~RF_WAIT_CURSOR();
-    RF_WAIT_CURSOR(const RF_WAIT_CURSOR&) = delete;
-    RF_WAIT_CURSOR& operator=(const RF_WAIT_CURSOR&) = delete;
-
-private:
-    HCURSOR previous_;
-    bool shown_;
 };
 
 /* ---- Transactions (transaction.cpp). */

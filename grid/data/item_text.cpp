@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include "foundation/services.h"
 #include "grid/data/hooks.h"
 #include "grid/data/item_kinds.h"
 #include "grid/data/item_text.h"
@@ -778,4 +779,27 @@ long rfCurrentTextLength(RF_INSTANCE* g)
     long length = 0;
     long answer = rfGetCurrentTextWorker(g, nullptr, 0, &length);
     return answer == RF_OK ? length : answer;
+}
+
+void* rfCompileRegExp(qwstg_context* stg, const char* pattern)
+{
+    if (!stg || !pattern)
+        return nullptr;
+    /* the buffer starts at the pattern's length and grows by 30 bytes while the compiler asks for
+       more; no compiled form is larger than 4 bytes a character and its header, so the growth
+       ends well before the limit */
+    const long length = static_cast<long>(strnlen(pattern, 0x7FFFFF));
+    const long limit = 8 * length + 64;
+    for (long size = length ? length : 2; size <= limit; size += 30) {
+        void* buffer = qwstg_alc(stg, static_cast<unsigned long>(size), nullptr);
+        if (!buffer)
+            return nullptr;
+        const int rc = shregExprCmpl(buffer, pattern, size);
+        if (rc == SHREGEXPR_OK)
+            return buffer;
+        qwstg_fee(stg, buffer);
+        if (rc != SHREGEXPR_TOO_SMALL)
+            return nullptr;
+    }
+    return nullptr;
 }

@@ -35,6 +35,10 @@ char* rfCurrentItemEditText(RF_INSTANCE* grid);
 /* The in-place editor shows the current item's edit text again; the text is unchanged since. */
 void rfReloadEditText(RF_INSTANCE* grid);
 
+/* A pattern compiled for the grid's MATCH (shregExprMatch reads it), in the context's default pool
+ * (freed with qwstg_fee); null when it does not compile or memory ran out. */
+void* rfCompileRegExp(qwstg_context* stg, const char* pattern);
+
 /* A text as a new value of the column's type, checked against length, code table, the required
  * flag and the validation rule (row 0-based). Null with *valid 1 for a null text or a value equal
  * to the item's; null with *valid 0 when rejected. The text stays the caller's. */

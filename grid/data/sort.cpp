@@ -9,6 +9,7 @@
 #include <string.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 #include "grid/data/error_frame.h"
@@ -519,23 +520,6 @@ bool hasRows(const RF_INSTANCE* inst)
     return def && def->sort && def->sort->count && def->buffers[RF_PRIMARY].count > 0;
 }
 
-/* The wait cursor of a grid with a window, for one operation. */
-struct WaitCursor {
-    explicit WaitCursor(const RF_INSTANCE* inst)
-        : old_(inst->hwnd ? SetCursor(LoadCursorA(nullptr, IDC_WAIT)) : nullptr), on_(inst->hwnd != nullptr)
-    {
-    }
-    ~WaitCursor()
-    {
-        if (on_)
-            SetCursor(old_);
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    HCURSOR old_;
-    bool on_;
-};
-
 /* The text of one key for the dialog: the root's source text. */
 const char* keyText(const RF_SORT_KEY& key)
 {
@@ -699,7 +683,9 @@ int rfSortAll(RF_INSTANCE* inst)
     RF_DEFINITION* def = inst->definition;
     const auto& hooks = rfDataHooks();
     def->sort_count++;
-    WaitCursor wait(inst);
+    std::optional<RF_WAIT_CURSOR> wait; /* a grid with a window shows it */
+    if (inst->hwnd)
+        wait.emplace();
     bool richtext = inst->presentation_style == RF_STYLE_RICHTEXT;
     if (!richtext && inst->edit_hwnd && rfOpAcceptText(inst, 0, 0) < 0)
         return -1;

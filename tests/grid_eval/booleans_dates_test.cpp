@@ -71,6 +71,33 @@ TEST(BooleanEvaluator, ComparisonsLikeInAndBetween)
     expectBools(g, kCases, sizeof kCases / sizeof kCases[0]);
 }
 
+/* MATCH compiles its pattern into a buffer that starts at the pattern's length and grows by 30
+ * bytes while the compiler asks for more: a long pattern takes many steps and still matches; a
+ * pattern that does not compile, and an empty one, answer false without an error. */
+TEST(BooleanEvaluator, MatchPatternsShortLongAndBad)
+{
+    EvalGrid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    std::string sets, letters;
+    for (int i = 0; i < 400; ++i) {
+        sets += "[a-c]";
+        letters += "abc"[i % 3];
+    }
+    const std::string long_match = "match('" + letters + "', '^" + sets + "$')";
+    const std::string long_miss = "match('" + letters.substr(1) + "', '^" + sets + "$')";
+    const BoolCase kCases[] = {
+        {"match('abcz', '^a.*z$')", 1},
+        {"match('abc', '^a.*z$')", 0},
+        {"match('a1', '[0-9]+')", 1},
+        {"match('abc', '')", 0},
+        {long_match.c_str(), 1},
+        {long_miss.c_str(), 0},
+        {"match('abc', '[a-')", 0},
+        {"match('abc', '*a')", 0},
+    };
+    expectBools(g, kCases, sizeof kCases / sizeof kCases[0]);
+}
+
 TEST(BooleanEvaluator, NullsAndRowStates)
 {
     EvalGrid g;

@@ -257,6 +257,28 @@ TEST(ImportFile, FilesThatAreNotReadAnswerTheirCodes)
     }
 }
 
+/* The wait cursor of an import and of a SaveAs that fail on a file that cannot be read or written:
+ * afterwards the cursor set before and the cursor's display count are as they were. */
+TEST(ImportFile, FailedImportsAndSavesPutTheCursorBack)
+{
+    const HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
+    SetCursor(cross);
+    auto shown = [] {
+        const int count = ShowCursor(TRUE);
+        ShowCursor(FALSE);
+        return count - 1;
+    };
+    const int before = shown();
+    ImportGrid g("data(1 \"a\" \"b\")\n");
+    const char missing[] = "Z:\\qw_no_such_folder\\rows.txt";
+    EXPECT_EQ(g.import(RF_IMPORT_TEXT | RF_IMPORT_FILE, missing), -5);
+    EXPECT_EQ(GetCursor(), cross);
+    EXPECT_EQ(shown(), before);
+    EXPECT_LT(rfOpSaveAs(g.grid, 2, missing), 0);
+    EXPECT_EQ(GetCursor(), cross);
+    EXPECT_EQ(shown(), before);
+}
+
 TEST(ImportFile, AGridWithoutDialogsNeverAsksForAFile)
 {
     ImportGrid g;

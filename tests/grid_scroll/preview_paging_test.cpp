@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "foundation/storage_fail.h"
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
@@ -331,6 +332,29 @@ TEST_F(OnePagePreview, APageThatFitsHasNoBar)
     GetScrollRange(w(), SB_VERT, &low, &high);
     EXPECT_EQ(high, low);
     EXPECT_EQ(g()->vscroll_y, 0);
+}
+
+/* 2,400 rows, twelve to a page: 200 pages. When the grid's storage cannot grow the page table for
+ * the 51st page (the fail switch of its context), the layout keeps the 50 pages it made and says
+ * it failed; the next layout, with room, makes all 200. */
+class LongPreview : public Preview {
+protected:
+    LongPreview() : Preview(Syntax(2400)) {}
+};
+
+TEST_F(LongPreview, APageTableThatCannotGrowKeepsThePagesItHas)
+{
+    qwstg_fail_switch(g()->stg, 0, 51);
+    Modify("rowframe.print.preview=yes");
+    qwstg_fail_switch(g()->stg, 0, 0);
+    EXPECT_NE(g()->view_flags3 & RF_VIEW3_LAYOUT_FAILED, 0u);
+    EXPECT_EQ(g()->page_table_last, 49) << "pages 1 to 50";
+    SendMessageA(w(), kLastPage, 0, 0);
+    EXPECT_LE(FirstRow(), 49 * 12 + 11) << "the last page shown is one the table holds";
+
+    rfLayoutPages(g(), nullptr);
+    EXPECT_EQ(g()->view_flags3 & RF_VIEW3_LAYOUT_FAILED, 0u);
+    EXPECT_EQ(g()->page_table_last, 199);
 }
 
 }  // namespace

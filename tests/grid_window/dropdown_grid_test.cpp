@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -524,6 +525,73 @@ TEST_F(DropDownGrids, AChildWithItsOwnSettingsTakesTheParentsTextsInOrder)
     g->definition->app_session = nullptr;
     rfFree(g);
     EXPECT_FALSE(rfIsInstance(child)) << "the child goes with its parent";
+}
+
+/* A named ODBC data source, for the run that names a user data source file in ODBCINI (the
+ * program's grid_window_dsn entry): "qwtest", the SQLite driver over a fresh file, written before
+ * any connection of the process is made. */
+std::string DataSourceFile() { return TempFile("dsn", "db"); }
+
+const bool kDataSourceWritten = [] {
+    const char* ini = getenv("ODBCINI");
+    if (!ini || !*ini)
+        return false;
+    DeleteFileA(("Z:" + DataSourceFile()).c_str());
+    FILE* f = fopen(("Z:" + std::string(ini)).c_str(), "w");
+    if (!f)
+        return false;
+    fprintf(f, "[qwtest]\nDriver=SQLite3\nDatabase=%s\nTimeout=2000\n", DataSourceFile().c_str());
+    fclose(f);
+    return true;
+}();
+
+/* A parent connected to the data source by its name (the database name, no DBParm) hands a child
+ * with settings of its own "DSN=qwtest" as its DBParm: the child connects through our driver's
+ * data source form and retrieves the three rows a second connection wrote into the file. */
+TEST_F(DropDownGrids, AChildReachesTheNamedDataSourceItsParentConnectedTo)
+{
+    if (!kDataSourceWritten)
+        GTEST_SKIP() << "no ODBCINI: the grid_window_dsn run names the data source file";
+    DBI_SESSION* writer = nullptr;
+    const std::string parm = "ConnectString='DRIVER=SQLite3;Database=" + DataSourceFile() + ";Timeout=2000'";
+    DBI_LogIn(storage_, "ODBC", "", "", "", parm.c_str(), 0, &writer);
+    ASSERT_NE(writer, nullptr);
+    DBI_Connect(writer, "", "", "", "");
+    ASSERT_EQ(writer->status, 0) << writer->message;
+    for (const char* sql : {"CREATE TABLE dd_c (code varchar(10), label varchar(20))",
+                            "INSERT INTO dd_c VALUES ('d1', 'One'), ('d2', 'Two'), ('d3', 'Three')"}) {
+        DBI_Step(writer, sql);
+        ASSERT_EQ(writer->status, 0) << sql << ": " << writer->message;
+    }
+    DBI_Commit(writer);
+
+    DBI_SESSION* named = nullptr;
+    DBI_LogIn(storage_, "ODBC", "", "", "", "", 0, &named);
+    ASSERT_NE(named, nullptr);
+    DBI_Connect(named, "qwtest", "", "", "");
+    ASSERT_EQ(named->status, 0) << named->message;
+    ASSERT_TRUE(named->data_source);
+    EXPECT_STREQ(named->data_source, "qwtest");
+
+    Save(ParentSyntax("d_kids"), "d_parent");
+    const char* list[] = {library_.c_str()};
+    RF_INSTANCE* g = rfLoadLibrary(list, 1, "d_parent", nullptr);
+    ASSERT_TRUE(g);
+    rfSetupInstance(g);
+    rfSetTransWorker(g, named);
+    RF_INSTANCE* child = Child(g);
+    ASSERT_TRUE(child);
+    rfSetDBSettingWorker(child, 0, "own"); /* a child with settings of its own */
+    rfShareParentTransaction(g, nullptr);
+    char text[32] = "";
+    rfGetDBSettingWorker(child, RF_DB_SETTING_COUNT - 1, text, sizeof text);
+    EXPECT_STREQ(text, "DSN=qwtest");
+    EXPECT_EQ(rfOpRowCount(child), 3) << (child->definition->db_error_text ? child->definition->db_error_text : "");
+    EXPECT_EQ(Item(child, 1, 1), "d1") << "the data source's file, not the fixture's twelve rows";
+    rfFree(g);
+    DBI_Disconnect(named);
+    DBI_Disconnect(writer);
+    DeleteFileA(("Z:" + DataSourceFile()).c_str());
 }
 
 }  // namespace

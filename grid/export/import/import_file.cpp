@@ -125,16 +125,17 @@ long rfImportFile(RF_INSTANCE* g, RF_IMPORT_REQUEST* request)
     RF_IMPORT_REQUEST* asked = nullptr;
     if (!request && !(request = asked = rfImportFileDialog(g)))
         return 0;
-    HCURSOR previous = SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
     long result = RF_IMPORT_E_RANGE;
-    if (CRF_ImportData* importer = makeImporter(g, request, &result)) {
-        result = rfImportRows(importer);
-        delete importer;
+    {
+        RF_WAIT_CURSOR wait;
+        if (CRF_ImportData* importer = makeImporter(g, request, &result)) {
+            result = rfImportRows(importer);
+            delete importer;
+        }
     }
     if (asked) {
         qwstg_fee(g->stg, const_cast<char*>(asked->source));
         qwstg_fee(g->stg, asked);
     }
-    SetCursor(previous);
     return result;
 }

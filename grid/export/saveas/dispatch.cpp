@@ -380,9 +380,10 @@ long rfSaveAsDispatch(RF_INSTANCE* grid, const char* file, long type)
         rfSaveAsRequestFree(&request);
         return -2;
     }
-    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     long result = -1;
     const int32_t t = request.type;
+    {
+    RF_WAIT_CURSOR wait;
     if (t == 1)
         result = rfSaveAsSheetRender(&request);
     else if (fileTypePath(t))
@@ -403,7 +404,7 @@ long rfSaveAsDispatch(RF_INSTANCE* grid, const char* file, long type)
         result = -1; /* no writer of this engine takes the type */
     else
         result = rfSaveAsTextRender(&request);
-    SetCursor(previous);
+    }
     rfSaveAsRequestFree(&request);
     return result;
 }

@@ -153,9 +153,8 @@ long distill(RF_INSTANCE* g, const char* pdf)
         borrowSetting(g, &g->printer_name, kPrinterName);
 
     long result = rfOpPrint(g, 0, 0);
-    HCURSOR previous_cursor = nullptr;
     if (result >= 0) {
-        previous_cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        RF_WAIT_CURSOR wait;
         char program[MAX_PATH];
         if (rfFindGhostscript(g, program) >= 0 && pdf && *pdf) {
             char command[3 * MAX_PATH + 128];
@@ -165,8 +164,6 @@ long distill(RF_INSTANCE* g, const char* pdf)
     } else {
         result = -1;
     }
-    if (previous_cursor)
-        SetCursor(previous_cursor);
     if (result < -1)
         result = -1;
     qwstg_remove_imp(postscript);

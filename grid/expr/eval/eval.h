@@ -220,6 +220,9 @@ size_t rfBytesToChars(const char* text, size_t n);
     /* Aggregates: recomputes the all-rows and page results of a grid marked dirty; without it  \
      * the results stay as they are. */                                                          \
     X(optional, void, aggregates_recalc, (RF_INSTANCE * grid))                                     \
+    /* Item text (grid/data): MATCH's pattern compiled in the context, freed with qwstg_fee; null  \
+     * when it does not compile. Without it MATCH is false. */                                    \
+    X(required, void*, compile_regexp, (qwstg_context * stg, const char* pattern))                \
     /* Presentation (grid/view): the in-place edit control's text (new, in the grid's pool) or  \
      * null; without it there is no edit control. */                                             \
     X(optional, char*, edit_text, (RF_INSTANCE * grid))                                            \

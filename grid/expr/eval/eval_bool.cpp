@@ -278,21 +278,16 @@ int matchRegex(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
 {
     Str text(left(n), c);
     Str pattern(right(n), c);
-    if (text.null() || pattern.null())
+    const auto compile = rfEvalHooks().compile_regexp;
+    /* an empty pattern asks for nothing to match: false, as for a pattern that does not compile */
+    if (text.null() || pattern.null() || !*pattern.text() || !c->grid || !compile)
         return 0;
-    /* the compiled form needs room of its own; grow until it fits */
-    long size = static_cast<long>(pattern.length()) * 8 + 256;
-    for (int attempt = 0; attempt < 8; attempt++, size *= 2) {
-        void* buffer = malloc(static_cast<size_t>(size));
-        if (!buffer)
-            return 0;
-        int rc = shregExprCmpl(buffer, pattern.text(), size);
-        int result = rc == SHREGEXPR_OK ? shregExprMatch(text.text(), buffer) >= 1 : 0;
-        free(buffer);
-        if (rc != SHREGEXPR_TOO_SMALL)
-            return result;
-    }
-    return 0;
+    void* compiled = compile(c->grid->stg, pattern.text());
+    if (!compiled)
+        return 0;
+    const int result = shregExprMatch(text.text(), compiled) >= 1;
+    qwstg_fee(c->grid->stg, compiled);
+    return result;
 }
 
 int stringColumnEquals(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)

@@ -364,7 +364,9 @@ void drawCheckGlyph(RF_INSTANCE* g, HDC dc, uint32_t flags, int state, int s, co
             lf.lfQuality = PROOF_QUALITY;
             lf.lfPitchAndFamily = VARIABLE_PITCH;
             lstrcpyA(lf.lfFaceName, "Wingdings");
-            HFONT font = CreateFontIndirectA(&lf);
+            /* the grid's cached font, unless the column's font changes from row to row */
+            const bool dynamic = object->font && object->font->dynamic;
+            HFONT font = dynamic ? shCreateFontIndirect(&lf) : rfCachedScreenFont(g, &lf);
             HGDIOBJ old_font = SelectObject(dc, font);
             const int mode = SetBkMode(dc, TRANSPARENT);
             RECT box{x, y, x + s, y + s};
@@ -372,7 +374,8 @@ void drawCheckGlyph(RF_INSTANCE* g, HDC dc, uint32_t flags, int state, int s, co
             DrawTextA(dc, mark, 1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
             SetBkMode(dc, mode);
             SelectObject(dc, old_font);
-            DeleteObject(font);
+            if (dynamic)
+                DeleteObject(font);
         } else {
             MoveToEx(dc, x, y, nullptr);
             LineTo(dc, x + s, y + s);

@@ -169,6 +169,23 @@ RF_FONT_ENTRY* chooseFont(RF_INSTANCE* g, RF_FONT_ATTRS* block, HDC dc)
 
 using namespace qw::grid::view;
 
+HFONT rfCachedScreenFont(RF_INSTANCE* grid, const LOGFONTA* font)
+{
+    if (!grid || !font)
+        return nullptr;
+    auto* e = static_cast<RF_FONT_ENTRY*>(grid->font_cache);
+    while (e && memcmp(&e->logfont, font, sizeof *font) != 0)
+        e = e->next;
+    if (!e && (e = newEntry<RF_FONT_ENTRY>(grid, &grid->font_cache)))
+        e->logfont = *font;
+    if (!e)
+        return nullptr;
+    ++e->refs;
+    if (!e->screen_font)
+        e->screen_font = shCreateFontIndirect(&e->logfont);
+    return e->screen_font;
+}
+
 void rfPaintContextInit(RF_PAINT_CONTEXT* context, HDC dc)
 {
     memset(context, 0, sizeof *context);

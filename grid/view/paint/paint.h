@@ -189,6 +189,10 @@ struct RF_PEN_ENTRY {
  * output), made and cached when needed; with measure the font is made as the measuring font and
  * the font selected before is put back (current_font stays). The entry, or null without a block. */
 RF_FONT_ENTRY* rfGetControlFont(RF_INSTANCE* grid, RF_FONT_ATTRS* font, RF_PAINT_CONTEXT* context, int measure);
+/* The screen font of a LOGFONT from the grid's font cache: the entry equal to it in all its bytes,
+ * else one appended; its reference raised and its screen font made when it has none. The font
+ * stays the cache's (selected out after drawing, never deleted); null when none can be made. */
+HFONT rfCachedScreenFont(RF_INSTANCE* grid, const LOGFONTA* font);
 void rfSelectBrush(RF_INSTANCE* grid, RF_BRUSH* brush, RF_PAINT_CONTEXT* context);
 void rfSelectPen(RF_INSTANCE* grid, RF_PEN* pen, RF_PAINT_CONTEXT* context);
 void rfSetBackground(RF_INSTANCE* grid, RF_BACKGROUND* background, RF_PAINT_CONTEXT* context);
