@@ -84,6 +84,26 @@ DWORD CALLBACK WriteNothing(LPOLESTREAM, const void*, DWORD) { return 0; }
 
 OLESTREAMVTBL g_file_stream_table = {ReadFileStream, WriteNothing};
 
+// The class an OLE 1 file's header names for an embedded object (format id 2 after the version,
+// then the class name, a ProgID, as a length-prefixed string with its zero), or CLSID_NULL for any
+// other header. The file is left at its start.
+CLSID EmbeddedOle1ClassOf(HANDLE file)
+{
+    CLSID id = CLSID_NULL;
+    char header[8 + 4 + 256] = {};
+    DWORD read = 0;
+    const bool whole = ReadFile(file, header, sizeof header, &read, nullptr) && read >= 12;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    uint32_t format_id = 0, length = 0;
+    memcpy(&format_id, header + 4, sizeof format_id);
+    memcpy(&length, header + 8, sizeof length);
+    if (!whole || format_id != 2 || length < 2 || length > read - 12 || header[12 + length - 1] != 0)
+        return id;
+    if (FAILED(CLSIDFromProgID(WideText(header + 12).c_str(), &id)))
+        id = CLSID_NULL;
+    return id;
+}
+
 // Converts an OLE 1 file into a compound file under the same name.
 long ConvertOle1FileToOle2(const char* name)
 {
@@ -91,6 +111,13 @@ long ConvertOle1FileToOle2(const char* name)
                               nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return kConversionNoFile;
+    // OLE32 here converts whatever format id the header has: the runtime opens embedded objects
+    // of a registered class only.
+    const CLSID id = EmbeddedOle1ClassOf(file);
+    if (IsEqualCLSID(id, CLSID_NULL)) {
+        CloseHandle(file);
+        return kConversionFailed;
+    }
     IStorage* temporary = nullptr;
     if (FAILED(StgCreateDocfile(nullptr, STGM_DELETEONRELEASE | kNewMember, 0, &temporary)) || !temporary) {
         CloseHandle(file);
@@ -103,6 +130,10 @@ long ConvertOle1FileToOle2(const char* name)
         temporary->Release();
         return kConversionFailed;
     }
+    // The storage names its object's class (OLE32 here writes it only into the CompObj stream).
+    STATSTG stat{};
+    if (SUCCEEDED(temporary->Stat(&stat, STATFLAG_NONAME)) && IsEqualCLSID(stat.clsid, CLSID_NULL))
+        WriteClassStg(temporary, id);
     IStorage* target = nullptr;
     if (FAILED(StgCreateDocfile(WideText(name).c_str(), kNewMember, 0, &target)) || !target) {
         temporary->Release();

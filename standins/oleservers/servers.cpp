@@ -500,7 +500,7 @@ public:
         IStream* stream = nullptr;
         HRESULT hr = storage->OpenStream(kContents, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
         if (FAILED(hr))
-            return hr;
+            return LoadOle1Native(storage, hr);
         ULONG read = 0;
         hr = stream->Read(&colour_, sizeof colour_, &read);
         char buffer[4096];
@@ -509,6 +509,30 @@ public:
             data_.append(buffer, read);
         stream->Release();
         log("Load");
+        return S_OK;
+    }
+    // A storage converted from an OLE 1 object keeps its native data in the stream "\1Ole10Native":
+    // their size (four bytes) and the bytes; they become the object's data.
+    HRESULT LoadOle1Native(IStorage* storage, HRESULT missing)
+    {
+        IStream* stream = nullptr;
+        if (FAILED(storage->OpenStream(L"\1Ole10Native", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)))
+            return missing;
+        DWORD size = 0;
+        ULONG read = 0;
+        HRESULT hr = stream->Read(&size, sizeof size, &read);
+        bool whole = SUCCEEDED(hr) && read == sizeof size;
+        data_.assign(whole ? size : 0, '\0');
+        if (whole && size > 0) {
+            hr = stream->Read(&data_[0], size, &read);
+            whole = SUCCEEDED(hr) && read == size;
+        }
+        stream->Release();
+        if (!whole) {
+            data_.clear();
+            return STG_E_READFAULT;
+        }
+        log("LoadNative");
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Save(IStorage* storage, BOOL) override

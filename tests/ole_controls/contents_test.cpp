@@ -1,10 +1,13 @@
 // The contents of OLE controls: an object kept in a member of a storage object (saved with it and
 // moved by SaveAs), saved into a compound file and opened from it, files that are no compound
-// file, the clipboard round trip, data read and written in a clipboard format, an ActiveX
-// control's storage image and its class gone from the registry.
+// file, an OLE 1 file or blob converted, the clipboard round trip, data read and written in a
+// clipboard format, an ActiveX control's storage image and its class gone from the registry.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+
+#include <string>
+#include <vector>
 
 #include "objects/objects.h"
 #include "ole/control.h"
@@ -155,19 +158,129 @@ TEST_F(Contents, ACompoundFileKeepsTheObjectAndOtherFilesAreRefused)
     EXPECT_EQ(QWROI_ControlOpen(reader.control, &open), static_cast<int>(0xEFE2FFFFu));  // -4126
 }
 
+std::string ClassText(const CLSID& id)
+{
+    wchar_t text[40];
+    StringFromGUID2(id, text, 40);
+    return qw::ole::AnsiText(text);
+}
+
+// An OLE 1 stream as its documented layout has it: an embedded object's header (OLE version
+// 0x0501, format id, the class name as a length-prefixed string with its terminating zero, an
+// empty topic and item), the native data's size and bytes, then a header that says no
+// presentation follows.
+std::string Ole1Stream(uint32_t format_id, const std::string& class_name, const std::string& native)
+{
+    std::string bytes;
+    auto word = [&bytes](uint32_t value) { bytes.append(reinterpret_cast<const char*>(&value), 4); };
+    word(0x0501);
+    word(format_id);
+    word(static_cast<uint32_t>(class_name.size() + 1));
+    bytes.append(class_name.c_str(), class_name.size() + 1);
+    word(0);  // topic
+    word(0);  // item
+    word(static_cast<uint32_t>(native.size()));
+    bytes += native;
+    word(0x0501);
+    word(0);  // no presentation
+    return bytes;
+}
+
+TEST_F(Contents, AnOle1FileConvertsIntoAnObjectOfItsClassHoldingItsNativeData)
+{
+    const std::string name = TemporaryName("QW1");
+    auto write = [&name](const std::string& bytes) {
+        FILE* f = fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    };
+    const std::string native("native bytes of an OLE 1 object", 31);
+    write(Ole1Stream(2, QWS_PICTURE_PROGID, native));
+    Host reader;
+    QWROIOPEN open{};
+    strcpy(open.name, name.c_str());
+    open.convert = 1;
+    ASSERT_EQ(QWROI_ControlOpen(reader.control, &open), 0);
+    EXPECT_EQ(StgIsStorageFile(qw::ole::WideText(name.c_str()).c_str()), S_OK)
+        << "the file is a compound file now";
+    IPersistStorage* persist = reader.Object<IPersistStorage>(IID_IPersistStorage);
+    ASSERT_NE(persist, nullptr);
+    CLSID id{};
+    persist->GetClassID(&id);
+    persist->Release();
+    EXPECT_EQ(ClassText(id), ClassText(CLSID_QwsPicture));
+    IQwServerProbe* probe = reader.Probe();
+    ASSERT_NE(probe, nullptr);
+    char data[64] = {};
+    ULONG size = 0;
+    probe->LastData(nullptr, data, sizeof data, &size);
+    probe->Release();
+    EXPECT_EQ(std::string(data, size), native);
+    QWROI_ControlClear(reader.control);
+    DeleteFileA(name.c_str());
+
+    // the same bytes as a blob convert through a temporary file that goes again
+    auto temporaries = [] {
+        char folder[MAX_PATH];
+        GetTempPathA(sizeof folder, folder);
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((std::string(folder) + "QWO*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do
+                names.push_back(found.cFileName);
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        return names;
+    };
+    const std::vector<std::string> before = temporaries();
+    const std::string stream = Ole1Stream(2, QWS_PICTURE_PROGID, native);
+    std::vector<char> blob(4 + stream.size());
+    const int32_t length = static_cast<int32_t>(stream.size());
+    memcpy(blob.data(), &length, 4);
+    memcpy(blob.data() + 4, stream.data(), stream.size());
+    ASSERT_EQ(QWROI_ControlSetBinary(reader.control, blob.data()), 0);
+    probe = reader.Probe();
+    ASSERT_NE(probe, nullptr);
+    size = 0;
+    probe->LastData(nullptr, data, sizeof data, &size);
+    probe->Release();
+    EXPECT_EQ(std::string(data, size), native);
+    EXPECT_EQ(temporaries(), before);
+    QWROI_ControlClear(reader.control);
+
+    // bad headers: the conversion fails, the file is kept and the control stays empty
+    struct Bad {
+        const char* what;
+        std::string bytes;
+    };
+    const Bad bad[] = {
+        {"a linked object's format id", Ole1Stream(1, QWS_PICTURE_PROGID, native)},
+        {"no object at all", Ole1Stream(0, QWS_PICTURE_PROGID, native)},
+        {"an unknown format id", Ole1Stream(7, QWS_PICTURE_PROGID, native)},
+        {"a class that is not registered", Ole1Stream(2, "QwTest.NoSuchOle1Class", native)},
+        {"a stream cut inside its native data", Ole1Stream(2, QWS_PICTURE_PROGID, native).substr(0, 40)},
+    };
+    for (const Bad& b : bad) {
+        write(b.bytes);
+        EXPECT_EQ(QWROI_ControlOpen(reader.control, &open), static_cast<int>(0xF026FFF7u)) << b.what;  // -4058
+        int has = 1;
+        QWROI_ControlHasBinary(reader.control, &has);
+        EXPECT_EQ(has, 0) << b.what;
+        EXPECT_NE(StgIsStorageFile(qw::ole::WideText(name.c_str()).c_str()), S_OK) << b.what;
+        QWROI_ControlClear(reader.control);
+        ASSERT_TRUE(DeleteFileA(name.c_str())) << b.what;
+    }
+}
+
 TEST_F(Contents, HelpNeedsAnObjectWithARegisteredLibrary)
 {
     Host host;
     EXPECT_EQ(QWROI_ControlRunHelp(host.control, host.site.frame), E_FAIL);
     ASSERT_EQ(host.Insert(QWS_PICTURE_PROGID), 0);
     EXPECT_LT(QWROI_ControlRunHelp(host.control, host.site.frame), 0) << "the stand-in registers no type library";
-}
-
-std::string ClassText(const CLSID& id)
-{
-    wchar_t text[40];
-    StringFromGUID2(id, text, 40);
-    return qw::ole::AnsiText(text);
 }
 
 // The picture's class given a registered type library with the help file named (none: null) while
