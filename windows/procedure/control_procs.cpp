@@ -153,7 +153,18 @@ void static_text_set(CTLDATA* r, const char* text)
     r->text = static_cast<char*>(ob_get_ptr_field(s, r->object, kStaticTextField));
 }
 
-unsigned long ime_field(unsigned short code);
+// The object field that holds the control's IME mode; 0 for classes without one.
+unsigned long ime_field(unsigned short code)
+{
+    switch (code) {
+    case FN_CLASS_SINGLE_LINE_EDIT:
+    case FN_CLASS_MULTILINE_EDIT:
+    case FN_CLASS_EDIT_MASK:
+    case FN_CLASS_LIST_VIEW: return kImeField;
+    case FN_CLASS_RICH_TEXT_EDIT: return kRichTextImeField;
+    default: return 0;
+    }
+}
 
 LRESULT focus(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -201,19 +212,6 @@ long class_word(const CTLDATA* r, unsigned index)
     return words ? words[index] : 0;
 }
 
-// The object field that holds the control's IME mode; 0 for classes without one.
-unsigned long ime_field(unsigned short code)
-{
-    switch (code) {
-    case FN_CLASS_SINGLE_LINE_EDIT:
-    case FN_CLASS_MULTILINE_EDIT:
-    case FN_CLASS_EDIT_MASK:
-    case FN_CLASS_LIST_VIEW: return kImeField;
-    case FN_CLASS_RICH_TEXT_EDIT: return kRichTextImeField;
-    default: return 0;
-    }
-}
-
 bool ctrl_down() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 // The keys a display-only edit does not take: they would change its text.
@@ -256,7 +254,8 @@ bool single_line_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, L
         const char* given = reinterpret_cast<const char*>(lparam);
         const std::string text = given ? given : "";
         FN_CtlStoreText(window, text.c_str());
-        r->text = static_cast<char*>(ob_get_ptr_field(r->session, r->object, kStoredTextField));
+        if (r->session && r->object)
+            r->text = static_cast<char*>(ob_get_ptr_field(r->session, r->object, kStoredTextField));
         *answer = tail(r, window, message, wparam, reinterpret_cast<LPARAM>(text.c_str()));
         SendMessageA(window, EM_SETMODIFY, TRUE, 0);
         return true;
