@@ -94,14 +94,6 @@ qwlib::Library trial_library()
     return lib;
 }
 
-std::string bin_folder()
-{
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string s(path, n);
-    return s.substr(0, s.find_last_of('\\') + 1);
-}
-
 struct Found {
     DWORD process;
     HWND window;
@@ -132,16 +124,7 @@ protected:
     void SetUp() override
     {
         folder_ = qwt::make_temp_folder("qw_edit_mask_app_");
-        const std::string runtime = bin_folder() + "..\\runtime\\";
-        WIN32_FIND_DATAA found;
-        HANDLE walk = FindFirstFileA((runtime + "*").c_str(), &found);
-        ASSERT_NE(walk, INVALID_HANDLE_VALUE) << runtime;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                ASSERT_TRUE(CopyFileA((runtime + found.cFileName).c_str(), (folder_ + found.cFileName).c_str(), FALSE));
-            }
-        } while (FindNextFileA(walk, &found));
-        FindClose(walk);
+        ASSERT_EQ(qwt::copy_runtime_folder(folder_), "");
     }
     void TearDown() override
     {

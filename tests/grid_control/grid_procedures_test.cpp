@@ -29,20 +29,10 @@ class GridProcedure : public windowstest::WindowTest {
 protected:
     std::vector<std::pair<std::string, unsigned short>> more_classes(qwlib::Typedef& t) override
     {
-        char module[MAX_PATH];
-        GetModuleFileNameA(nullptr, module, MAX_PATH);
         const long id = FN_GridMsgEvent(kScrollHomeMessage);
         auto cls = t.cls("g_test", kGridClassId).super(kGridControl);
-        cls.event(qwlib::system_event_name(kGridControl, static_cast<uint16_t>(id), "ue_scrollhome"), static_cast<uint16_t>(id));
-        long count = 0;
-        FN_LookupEventDecl(id, &count, nullptr, nullptr, nullptr, -1);
-        for (long a = 0; a < count; ++a) {
-            unsigned short type = 0;
-            const char* arg = nullptr;
-            FN_LookupEventDecl(id, nullptr, &type, nullptr, &arg, a);
-            cls.arg(arg, type);
-        }
-        cls.sysdll(module, "gev_scrollhome@8");
+        windowstest::declare_event(cls, qwlib::system_event_name(kGridControl, static_cast<uint16_t>(id), "ue_scrollhome"), id,
+                                   "gev_scrollhome@8");
         return {{"g_test", kGridClassId}};
     }
     void SetUp() override

@@ -19,14 +19,6 @@ namespace {
 constexpr DWORD kRunTimeoutMs = 60000;
 constexpr DWORD kQuietMs = 500;  // no debug event for this long: the application waits for input
 
-std::string bin_folder()
-{
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string s(path, n);
-    return s.substr(0, s.find_last_of('\\') + 1);
-}
-
 std::string lower(std::string s)
 {
     CharLowerBuffA(s.data(), static_cast<DWORD>(s.size()));
@@ -126,17 +118,7 @@ protected:
     void SetUp() override
     {
         folder_ = qwt::make_temp_folder("qw_runtime_alone_");
-        const std::string runtime = bin_folder() + "..\\runtime\\";
-        WIN32_FIND_DATAA found;
-        HANDLE walk = FindFirstFileA((runtime + "*").c_str(), &found);
-        ASSERT_NE(walk, INVALID_HANDLE_VALUE) << runtime;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                ASSERT_TRUE(CopyFileA((runtime + found.cFileName).c_str(), (folder_ + found.cFileName).c_str(), FALSE))
-                    << found.cFileName;
-            }
-        } while (FindNextFileA(walk, &found));
-        FindClose(walk);
+        ASSERT_EQ(qwt::copy_runtime_folder(folder_), "");
         GetWindowsDirectoryA(system_, sizeof system_);
         lstrcatA(system_, "\\");
     }
@@ -167,7 +149,7 @@ protected:
 
 TEST_F(RuntimeAlone, TheDemoRunsFromTheFolderAlone)
 {
-    ASSERT_TRUE(CopyFileA((bin_folder() + "demo.exe").c_str(), (folder_ + "demo.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((qwt::program_folder() + "demo.exe").c_str(), (folder_ + "demo.exe").c_str(), FALSE));
     ExpectOnlyTheFolder(run_debugged(folder_ + "demo.exe", folder_), "demo.exe");
 }
 

@@ -66,6 +66,24 @@ protected:
                             {windowstest::kButtonClassId, 0, 10, 50, 80, 24, 20, 21, 22, "OK", {}}},
                            kSheetClassId);
     }
+    // A frame with two sheets opened in it, the second active.
+    struct TwoSheets {
+        HWND frame, client, one, two;
+    };
+    TwoSheets open_two_sheets()
+    {
+        TwoSheets t = {};
+        t.frame = open_frame(kFrame);
+        t.client = GetDlgItem(t.frame, 2000);
+        OB_RTINST* a = sheet_object();
+        OB_RTINST* b = sheet_object();
+        EXPECT_EQ(FN_WndOpenSheet(s, a, t.frame, -1, 0), 1);
+        EXPECT_EQ(FN_WndOpenSheet(s, b, t.frame, -1, 0), 1);
+        t.one = window_of(a);
+        t.two = window_of(b);
+        EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(t.client, WM_MDIGETACTIVE, 0, 0)), t.two);
+        return t;
+    }
     HWND status_line(HWND frame)
     {
         for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -284,14 +302,8 @@ TEST_F(MdiFrames, SheetsOpenInTheClientByArrangement)
 
 TEST_F(MdiFrames, ActivatingASheetMovesFocusAndEventsBetweenSheets)
 {
-    HWND frame = open_frame(kFrame);
-    HWND client = GetDlgItem(frame, 2000);
-    OB_RTINST* a = sheet_object();
-    OB_RTINST* b = sheet_object();
-    ASSERT_EQ(FN_WndOpenSheet(s, a, frame, -1, 0), 1);
-    ASSERT_EQ(FN_WndOpenSheet(s, b, frame, -1, 0), 1);
-    HWND one = window_of(a), two = window_of(b);
-    ASSERT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), two);
+    const auto [frame, client, one, two] = open_two_sheets();
+    ASSERT_TRUE(one && two);
     // The second sheet's button has the focus; activating the first takes the focus to its edit
     // (first in tab order), and back again to the button of the second.
     SetFocus(GetDlgItem(two, 1001));
@@ -361,14 +373,8 @@ TEST_F(MdiFrames, TheActiveSheetsMenuAndAcceleratorsServeTheFrame)
 // showing anything.
 TEST_F(MdiFrames, AHiddenSheetNeverOpenedClosesWithoutActivation)
 {
-    HWND frame = open_frame(kFrame);
-    HWND client = GetDlgItem(frame, 2000);
-    OB_RTINST* a = sheet_object();
-    OB_RTINST* b = sheet_object();
-    ASSERT_EQ(FN_WndOpenSheet(s, a, frame, -1, 0), 1);
-    ASSERT_EQ(FN_WndOpenSheet(s, b, frame, -1, 0), 1);
-    HWND one = window_of(a), two = window_of(b);
-    ASSERT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), two);
+    const auto [frame, client, one, two] = open_two_sheets();
+    ASSERT_TRUE(one && two);
     FN_WndRecord(FN_CtlFromHwnd(one))->opened = 0;
     ShowWindow(one, SW_HIDE);
     qwt::MessageRecorder recorder;

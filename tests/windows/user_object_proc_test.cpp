@@ -37,22 +37,9 @@ class UserObjectProcedure : public windowstest::WindowTest {
 protected:
     std::vector<std::pair<std::string, unsigned short>> more_classes(qwlib::Typedef& t) override
     {
-        char module[MAX_PATH];
-        GetModuleFileNameA(nullptr, module, MAX_PATH);
         auto cls = t.cls("uo_test", kUserObjectClassId).super(16491);
-        for (const char* event : {"qwm_lbuttonup", "qwm_lbuttonclk", "qwm_custom01"}) {
-            const long id = FN_SysEvtSrch(event);
-            cls.event(event + 4, static_cast<uint16_t>(id));
-            long count = 0;
-            FN_LookupEventDecl(id, &count, nullptr, nullptr, nullptr, -1);
-            for (long a = 0; a < count; ++a) {
-                unsigned short type = 0;
-                const char* arg = nullptr;
-                FN_LookupEventDecl(id, nullptr, &type, nullptr, &arg, a);
-                cls.arg(arg, type);
-            }
-            cls.sysdll(module, (std::string("uoev_") + (event + 4) + "@8").c_str());
-        }
+        for (const char* event : {"qwm_lbuttonup", "qwm_lbuttonclk", "qwm_custom01"})
+            windowstest::declare_event(cls, event + 4, FN_SysEvtSrch(event), std::string("uoev_") + (event + 4) + "@8");
         return {{"uo_test", kUserObjectClassId}};
     }
 

@@ -27,21 +27,10 @@ class ViewProcedures : public windowstest::WindowTest {
 protected:
     std::vector<std::pair<std::string, unsigned short>> more_classes(qwlib::Typedef& t) override
     {
-        char module[MAX_PATH];
-        GetModuleFileNameA(nullptr, module, MAX_PATH);
         const long id = FN_SysEvtSrch("qwm_lbuttondown");
         auto cls = t.cls("lv_test", kListViewClassId).super(kListViewSystemClass);
-        cls.event(qwlib::system_event_name(kListViewSystemClass, static_cast<uint16_t>(id), "lbuttondown"),
-                  static_cast<uint16_t>(id));
-        long count = 0;
-        FN_LookupEventDecl(id, &count, nullptr, nullptr, nullptr, -1);
-        for (long a = 0; a < count; ++a) {
-            unsigned short type = 0;
-            const char* arg = nullptr;
-            FN_LookupEventDecl(id, nullptr, &type, nullptr, &arg, a);
-            cls.arg(arg, type);
-        }
-        cls.sysdll(module, "lvev_lbuttondown@8");
+        windowstest::declare_event(cls, qwlib::system_event_name(kListViewSystemClass, static_cast<uint16_t>(id), "lbuttondown"),
+                                   id, "lvev_lbuttondown@8");
         return {{"lv_test", kListViewClassId}};
     }
     void SetUp() override

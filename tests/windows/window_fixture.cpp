@@ -102,16 +102,7 @@ void WindowTest::SetUp()
         cls.super(super);
         for (const EventRow& row : rows) {
             const long id = FN_SysEvtSrch(row.event);
-            cls.event(qwlib::system_event_name(super, static_cast<uint16_t>(id), row.event + 4), static_cast<uint16_t>(id));
-            long count = 0;
-            FN_LookupEventDecl(id, &count, nullptr, nullptr, nullptr, -1);
-            for (long a = 0; a < count; ++a) {
-                unsigned short type = 0;
-                const char* arg = nullptr;
-                FN_LookupEventDecl(id, nullptr, &type, nullptr, &arg, a);
-                cls.arg(arg, type);
-            }
-            cls.sysdll(module, row.routine);
+            declare_event(cls, qwlib::system_event_name(super, static_cast<uint16_t>(id), row.event + 4), id, row.routine);
         }
     };
     declare(t.cls("w_test", kWindowClassId), qwlib::kSysWindow, kWindowEvents);
@@ -254,6 +245,22 @@ OB_RTINST* WindowTest::window_object(long type, bool with_controls, bool default
                                  // a static text (enabled 23, text 24), not in the tab order
                                  {0, 16518, 10, 90, 80, 24, 0, 23, 24, "Hello world", {}},
                              });
+}
+
+void declare_event(qwlib::ClassBuilder& cls, const std::string& name, long event_id, const std::string& routine)
+{
+    char module[MAX_PATH];
+    GetModuleFileNameA(nullptr, module, MAX_PATH);
+    cls.event(name, static_cast<uint16_t>(event_id));
+    long count = 0;
+    FN_LookupEventDecl(event_id, &count, nullptr, nullptr, nullptr, -1);
+    for (long a = 0; a < count; ++a) {
+        unsigned short type = 0;
+        const char* arg = nullptr;
+        FN_LookupEventDecl(event_id, nullptr, &type, nullptr, &arg, a);
+        cls.arg(arg, type);
+    }
+    cls.sysdll(module, routine);
 }
 
 bool register_own_edit_mask_classes()
