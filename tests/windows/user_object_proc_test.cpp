@@ -2,7 +2,8 @@
 // the user object reaches its clicked event through the window, the object's position, size and
 // visibility fields follow its window, its scroll bars are set up again on a resize and scroll it,
 // a release fires the release event and then the click event, a custom message its custom event,
-// and a press inside it closes an open drop-down list among its controls.
+// and a press inside it closes an open drop-down list among its controls. External user objects
+// have a procedure in front of their class's.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -154,6 +155,71 @@ TEST_F(UserObjectProcedure, APressInsideClosesItsOpenDropDown)
     ASSERT_TRUE(SendMessageA(drop, CB_GETDROPPEDSTATE, 0, 0));
     SendMessageA(uo->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 150));
     EXPECT_FALSE(SendMessageA(drop, CB_GETDROPPEDSTATE, 0, 0));
+}
+
+// An external user object (a window of a class another library registers, here this program):
+// its procedure writes its position into its object, passes Tab along the window's tab order and
+// hands the rest, custom messages among them, to its class's procedure.
+std::vector<UINT> g_external_messages;
+LRESULT CALLBACK external_class_procedure(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m >= WM_USER)
+        g_external_messages.push_back(m);
+    return m == WM_USER + 5 ? 77 : DefWindowProcA(w, m, wp, lp);
+}
+constexpr char kExternalClass[] = "QwProcExternal";
+
+class ExternalUserObject : public windowstest::ErrorRecordingWindowTest {
+protected:
+    void SetUp() override
+    {
+        ErrorRecordingWindowTest::SetUp();
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = external_class_procedure;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kExternalClass;
+        RegisterClassA(&wc);
+        // Without the external class loader the class name is taken as it stands.
+        FN_LAYER_HOOKS hooks = fn_layer_hooks();
+        hooks.load_external_class = nullptr;
+        saved_hooks = fn_exchange_layer_hooks(hooks);
+        window = window_with(0, {{0, 16491, 10, 10, 60, 40, 10, 12, 0, nullptr,
+                                  {{16, 1}, {23, static_cast<long>(WS_CHILD | WS_VISIBLE | WS_TABSTOP)}}},
+                                 {0, 16549, 10, 60, 80, 24, 20, 24, 25, nullptr, {}}});
+        unsigned long count = 0;
+        OB_NARRAY* controls = ob_get_array_field(s, window, 22, &count);
+        set_text(static_cast<OB_RTINST*>(ot_node_ptr(static_cast<OT_DATA_NODE*>(ob_narray_item(s, controls, 0, false)))),
+                 20, kExternalClass);
+        ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
+        external = GetDlgItem(window_of(window), 1000);
+        g_external_messages.clear();
+    }
+    void TearDown() override
+    {
+        fn_exchange_layer_hooks(saved_hooks);
+        ErrorRecordingWindowTest::TearDown();
+        UnregisterClassA(kExternalClass, GetModuleHandleA(nullptr));
+    }
+
+    FN_LAYER_HOOKS saved_hooks = {};
+    OB_RTINST* window = nullptr;
+    HWND external = nullptr;
+};
+
+TEST_F(ExternalUserObject, ItsProcedureKeepsItsFieldsAndPassesTheRestToItsClass)
+{
+    ASSERT_NE(external, nullptr);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(external, GWLP_WNDPROC)), FN_UserExternalWnd);
+    CTLDATA* r = FN_CtlFromHwnd(external);
+    ASSERT_NE(r, nullptr);
+    MoveWindow(external, 25, 35, 60, 40, FALSE);
+    EXPECT_EQ(ob_get_int_field(s, r->object, 4), 25);
+    EXPECT_EQ(ob_get_int_field(s, r->object, 5), 35);
+    EXPECT_EQ(SendMessageA(external, WM_USER + 5, 0, 0), 77) << "the class's answer";
+    EXPECT_EQ(g_external_messages, std::vector<UINT>{WM_USER + 5});
+    SetFocus(external);
+    SendMessageA(external, WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(window_of(window), 1001));
 }
 
 }  // namespace
