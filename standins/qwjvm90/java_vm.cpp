@@ -22,7 +22,7 @@
 
 #include "grid/export/saveas/java_service.h"
 #ifdef QW_JVM_HOST_FOP
-#include "tests/support/host_program.h"
+#include "standins/host/host_program.h"
 #endif
 
 namespace {

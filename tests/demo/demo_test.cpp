@@ -10,7 +10,7 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 
-#include "tests/support/host_program.h"
+#include "standins/host/host_program.h"
 #include "tests/support/png_file.h"
 #include "tests/support/screen_pixels.h"
 
