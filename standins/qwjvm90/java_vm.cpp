@@ -8,6 +8,9 @@
 //   shown by what they stand for, and the release adds "release live=<references not deleted>";
 // - QW_JVM_STANDIN_FAIL names a method, field or class whose call answers -1 (the last error
 //   text then says "stand-in: <name> failed"); QW_JVM_STANDIN_NOVM makes QW_CreateJavaVM fail.
+// Built with QW_JVM_HOST_FOP it is the runtime folder's Java library: Driver.run then has the
+// host's FOP (/usr/bin/fop, through the host's shell) format the source file into a real PDF in
+// the stream's file, and a failure's text is what FOP said.
 #include <windows.h>
 
 #include <stdio.h>
@@ -18,6 +21,9 @@
 #include <vector>
 
 #include "grid/export/saveas/java_service.h"
+#ifdef QW_JVM_HOST_FOP
+#include "standins/host/host_program.h"
+#endif
 
 namespace {
 
@@ -332,6 +338,25 @@ private:
         const std::string d = describe(signature, args);
         return d.empty() ? d : " " + d;
     }
+#ifdef QW_JVM_HOST_FOP
+    long render()
+    {
+        if (input_.empty() || output_.empty()) {
+            error_ = "FOP: the driver has no source or no output";
+            return -1;
+        }
+        constexpr unsigned kFopTimeoutMs = 120000;
+        std::string said;
+        const int code = qwt::RunHostProgram(
+            {"/usr/bin/fop", "-q", "-fo", qwt::HostPath(input_), "-pdf", qwt::HostPath(output_)}, &said,
+            kFopTimeoutMs);
+        if (code != 0) {
+            error_ = "FOP: " + (said.empty() ? std::string("it could not be run") : said);
+            return -1;
+        }
+        return 0;
+    }
+#else
     long render()
     {
         FILE* in = fopen(input_.c_str(), "rb");
@@ -353,6 +378,7 @@ private:
         fclose(out);
         return 0;
     }
+#endif
 
     ULONG refs_ = 1;
     long next_ = 0;

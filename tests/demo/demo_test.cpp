@@ -10,7 +10,7 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 
-#include "tests/support/host_program.h"
+#include "standins/host/host_program.h"
 #include "tests/support/png_file.h"
 #include "tests/support/screen_pixels.h"
 
@@ -79,6 +79,8 @@ public:
                     SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
                     DeleteFileA(file.c_str());
                 }
+                else if (found.cFileName[0] != '.')
+                    RemoveDirectoryA((path_ + "\\" + found.cFileName).c_str());  // an empty folder of a test
             } while (FindNextFileA(h, &found));
             FindClose(h);
         }
@@ -981,21 +983,45 @@ TEST(Demo, ShowsThePrintPreviewAndSavesAsXml)
                    "3 2026-06-07 closed Y 1 99\n");
 }
 
-// A save as a file that fails is reported and the window stays: PDF, which this runtime folder
-// cannot make (its distill method finds no PostScript printer), writes nothing.
-TEST(Demo, ASaveAsThatFailsIsReported)
+// Save As PDF writes a PDF the host's reader takes (pdftotext reads the orders back, grouped by
+// customer, with the totals worked out by hand); a save as a file the system refuses (into a
+// folder even root cannot write in) is reported and the window stays.
+TEST(Demo, SavesAsPdfAndReportsASaveAsThatFails)
 {
     Folder folder;
     const std::string db = folder.file("orders.db");
     make_small_database(db);
+    const std::string locked = folder.file("locked");
+    ASSERT_TRUE(CreateDirectoryA(locked.c_str(), nullptr));
+    ASSERT_TRUE(folder.make_read_only(locked));
     Session s(folder);
     ASSERT_NE(s.grid, nullptr);
     PostMessageA(s.window, WM_COMMAND, kSavePdf, 0);
     const std::string pdf = folder.file("orders.pdf");
     ASSERT_TRUE(s.demo.answer_save_dialog(pdf));
+    // The host's FOP takes seconds, in which the window answers no message: the save has ended
+    // once it answers one again.
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutA(s.window, WM_NULL, 0, 0, SMTO_NORMAL, 2 * kTimeoutMs, &answer), 0);
+    s.demo.settle();
+    EXPECT_EQ(s.demo.find("#32770"), nullptr) << box_text(s.demo.find("#32770"));
+    std::string text;
+    ASSERT_EQ(qwt::RunHostProgram({"/usr/bin/pdftotext", "-layout", qwt::HostPath(pdf), "-"}, &text), 0) << text;
+    // Alder Joinery: 2 x 10.50 + 3 x 4.25 = 33.75; Birch Roofing: 1 x 99 = 99; all: 132.75.
+    size_t at = 0;
+    for (const char* expected : {"Alder Joinery", "33.75", "Birch Roofing", "99.00", "132.75"}) {
+        const size_t found = text.find(expected, at);
+        EXPECT_NE(found, std::string::npos) << expected << " in order, in:\n" << text;
+        if (found != std::string::npos)
+            at = found;
+    }
+
+    PostMessageA(s.window, WM_COMMAND, kSaveCsv, 0);
+    const std::string refused = locked + "\\orders.csv";
+    ASSERT_TRUE(s.demo.answer_save_dialog(refused));
     const std::string report = s.answer_box(IDOK);
     EXPECT_NE(report.find("The orders could not be saved in that file."), std::string::npos) << report;
-    EXPECT_EQ(GetFileAttributesA(pdf.c_str()), INVALID_FILE_ATTRIBUTES) << "no file written";
+    EXPECT_EQ(GetFileAttributesA(refused.c_str()), INVALID_FILE_ATTRIBUTES) << "no file written";
     EXPECT_TRUE(s.demo.running() && IsWindow(s.window));
     PostMessageA(s.window, WM_COMMAND, kExit, 0);
     EXPECT_EQ(s.demo.exit_code(), 0u);

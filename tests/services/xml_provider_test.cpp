@@ -31,7 +31,10 @@ TEST(XmlProvider, WithoutTheLibraryEveryOperationAnswersZero)
     EXPECT_EQ(same, p);
     same->Release();
     EXPECT_EQ(p->Release(), 0u);
+    // the runtime's folder ships the Java library: a folder without it stands for a runtime
+    qw::foundation::set_companion_folder("C:\\without_the_java_library");
     EXPECT_EQ(QW_CreateJavaVM(nullptr, nullptr), E_FAIL);
+    qw::foundation::set_companion_folder(nullptr);
 }
 
 class WithLibrary : public ::testing::Test {

@@ -1,8 +1,9 @@
-// Programs of the build machine run from a test under Wine, which starts a Unix program as it
-// starts its own: the outside readers of written files (pdftotext, xmllint, Python's modules) and
-// the host's file tools, given the files by their host paths.
-#ifndef QW_TESTS_SUPPORT_HOST_PROGRAM_H
-#define QW_TESTS_SUPPORT_HOST_PROGRAM_H
+// Programs of the build machine run from a Windows program under Wine, which starts a Unix program
+// as it starts its own: for the tests the outside readers of written files (pdftotext, xmllint,
+// Python's modules) and the host's file tools, for the runtime's Java library the host's FOP,
+// given the files by their host paths.
+#ifndef QW_STANDINS_HOST_HOST_PROGRAM_H
+#define QW_STANDINS_HOST_HOST_PROGRAM_H
 
 #include <string>
 #include <vector>

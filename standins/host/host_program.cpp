@@ -1,6 +1,6 @@
 // Wine's own conversion of a Windows path to the host's (kernel32's wine_get_unix_file_name), and
 // CreateProcess on the host shell's Windows name under the root drive Z:, which Wine runs natively.
-#include "tests/support/host_program.h"
+#include "standins/host/host_program.h"
 
 #include <windows.h>
 
