@@ -404,6 +404,23 @@ TEST_F(ClassLists, RegisterNewExplainsWhatItCannotRegister)
     DestroyWindow(page);
 }
 
+// Unregister of a listed control whose library cannot be loaded (gone since the list was filled):
+// the control's name and " failed to load properly." under the Unregister caption; the list stays.
+TEST_F(ClassLists, UnregisterOfAControlWhoseLibraryIsGoneSaysSo)
+{
+    HWND page = MakePage(LBS_USETABSTOPS, kInsertControlList);
+    HWND list = GetDlgItem(page, kInsertControlList);
+    const std::string entry = std::string("QW Test Gone Control\t") + kControlGone +
+                              "\tC:\\no\\such\\folder\\gone.ocx\t";
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    const BoxSeen box = AnswerBox(IDOK, [&] { UnregisterControl(page, nullptr, 0); });
+    EXPECT_EQ(box.caption, "OLE Control Unregister");
+    EXPECT_EQ(box.text, "QW Test Gone Control failed to load properly.");
+    EXPECT_EQ(Entries(list, ""), (std::vector<std::string>{entry}));
+    DestroyWindow(page);
+}
+
 // The collector grows by 20 on the 21st id and keeps the ones it had.
 TEST(ClassIdCollector, GrowsByTwenty)
 {

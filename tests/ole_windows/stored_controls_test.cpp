@@ -17,6 +17,7 @@
 #include "objects/instances/local/local.h"
 #include "ole/ole.h"
 #include "standins/oleservers/oleservers.h"
+#include "builtins/values/object.h"
 #include "builtins/windows/window_builtins.h"
 #include "tests/builtins/builtin_call.h"
 #include "tests/support/qwlib/executable.h"
@@ -326,6 +327,41 @@ TEST_F(StoredControls, ShowHideAndResizeOfAnOleControl)
     }
     QWROI_ControlExchangeTable(&g_own_rows, nullptr);
     session.rec->running = 0;
+}
+
+int g_drags = 0;
+int QWAPI CountedDrag(void*)
+{
+    ++g_drags;
+    return 0;
+}
+
+// Drag of an ActiveX control answers -9 and never reaches the control's drag (an OLE 2 object's
+// drag goes through the same row).
+TEST_F(StoredControls, DragOfAnActiveXControlAnswersMinusNineAndStartsNoDrag)
+{
+    OB_RTINST* o = Object("oapp", 2);
+    CTLDATA* r = Create(o);
+    ASSERT_EQ(TypeOf(r), QWS_CONTROL_TYPE);
+    Link(o, r);
+    ASSERT_NE(r->runtime_data, nullptr);
+    void* control = reinterpret_cast<void*>(static_cast<long*>(r->runtime_data)[FN_OLE_CONTROL_OBJECT]);
+    ASSERT_NE(control, nullptr);
+    QWROI_CONTROL_TABLE rows{};
+    QWROI_ControlExchangeTable(nullptr, &g_own_rows);
+    rows = g_own_rows;
+    rows.DoDragDrop = CountedDrag;
+    QWROI_ControlExchangeTable(&rows, nullptr);
+    g_drags = 0;
+    long answer = 0;
+    const OT_DATA_NODE mode = {1, OT_FLAGS_INLINE16, OT_TYPE_INT};
+    const OT_RETURN_VAL result = qwt::call_builtin(s, fnDrag, {mode}, o, &answer);
+    EXPECT_EQ(static_cast<short>(result.node.data), -9);
+    EXPECT_FALSE(result.node.flags & OT_FLAG_NULL);
+    EXPECT_EQ(g_drags, 0);
+    EXPECT_EQ(QWROI_ControlDoDragDrop(control), 0);
+    EXPECT_EQ(g_drags, 1) << "the row counts a drag";
+    QWROI_ControlExchangeTable(&g_own_rows, nullptr);
 }
 
 }  // namespace

@@ -171,8 +171,9 @@ TEST_F(Pictures, APictureButtonsPictureIsInsetByThree)
     EXPECT_EQ(count(canvas, {0, 0, 40, 3}, kRed), 0) << "the frame's rows";
 }
 
-// A 2 x 1 bitmap file of 8 bits with a colour table of red and green.
-Bytes two_colour_bitmap_file()
+// A 2 x 1 bitmap file of 8 bits with a colour table of two colours (red and green by default): the
+// left pixel the first, the right one the second.
+Bytes two_colour_bitmap_file(COLORREF left = RGB(255, 0, 0), COLORREF right = RGB(0, 255, 0))
 {
     Bytes b(54 + 8 + 4, 0);
     auto put32 = [&](size_t at, unsigned long v) {
@@ -189,8 +190,12 @@ Bytes two_colour_bitmap_file()
     b[26] = 1;
     b[28] = 8;
     put32(46, 2);
-    put32(54, 0x00FF0000);  // red
-    put32(58, 0x0000FF00);  // green
+    auto quad = [](COLORREF c) {  // blue, green, red, 0
+        return (static_cast<unsigned long>(GetRValue(c)) << 16) | (static_cast<unsigned long>(GetGValue(c)) << 8) |
+               GetBValue(c);
+    };
+    put32(54, quad(left));
+    put32(58, quad(right));
     b[62] = 0;
     b[63] = 1;
     return b;
@@ -237,6 +242,59 @@ TEST_F(Pictures, APictureOfFewColoursRealisesItsPaletteWhenAsked)
         ReleaseDC(r->hwnd, dc);
         DestroyWindow(window_of(window));
     }
+}
+
+bool SystemPaletteHolds(COLORREF colour)
+{
+    HDC screen = GetDC(nullptr);
+    PALETTEENTRY entries[256] = {};
+    const UINT n = GetSystemPaletteEntries(screen, 0, 256, entries);
+    ReleaseDC(nullptr, screen);
+    for (UINT i = 0; i < n; ++i)
+        if (RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue) == colour)
+            return true;
+    return false;
+}
+
+// On a display of 8 bits (run by its own test entry, which sets QW_EXPECT_PALETTE): colours the
+// system palette lacks come into it once the picture's window is active and has been asked to
+// realise its palette, and stay after another window's change realised it in the background. A
+// picture without a palette answers the question with no change.
+TEST_F(Pictures, APictureRealisesItsPaletteOnAPaletteDisplay)
+{
+    if (!getenv("QW_EXPECT_PALETTE"))
+        GTEST_SKIP() << "needs a palette display (the windows_palette_display entry)";
+    HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 8);
+    EXPECT_EQ(GetDeviceCaps(screen, SIZEPALETTE), 256);
+    ReleaseDC(nullptr, screen);
+    const COLORREF left = RGB(10, 20, 30), right = RGB(200, 100, 50);
+    ASSERT_FALSE(SystemPaletteHolds(left));
+    ASSERT_FALSE(SystemPaletteHolds(right));
+    const std::string two = write("rare.bmp", two_colour_bitmap_file(left, right));
+    CTLDATA* r = open({0, 16517, 0, 0, 40, 30, 0, 13, 15, two.c_str(), {}});
+    osImageRecord* image = FN_CtlPictureImage(r);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->palette, nullptr);
+    HWND top = window_of(window);
+    ShowWindow(top, SW_SHOW);
+    SetForegroundWindow(top);
+    SetActiveWindow(top);
+    SendMessageA(r->hwnd, WM_QUERYNEWPALETTE, 0, 0);
+    EXPECT_TRUE(SystemPaletteHolds(left));
+    EXPECT_TRUE(SystemPaletteHolds(right));
+    // another window's change realises it again in the background, its colours kept
+    SendMessageA(r->hwnd, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(GetDesktopWindow()), 0);
+    EXPECT_TRUE(SystemPaletteHolds(left));
+    EXPECT_TRUE(SystemPaletteHolds(right));
+    DestroyWindow(top);
+
+    // a picture without a palette answers the message with no change
+    const std::string red = write("red.bmp", bitmap_file(4, 4, kRed));
+    CTLDATA* plain = open({0, 16517, 0, 0, 40, 30, 0, 13, 15, red.c_str(), {}});
+    EXPECT_EQ(SendMessageA(plain->hwnd, WM_QUERYNEWPALETTE, 0, 0), 0);
+    DestroyWindow(window_of(window));
 }
 
 TEST_F(Pictures, AStockNameIsAPrivateCopyOfTheSharedBitmap)
