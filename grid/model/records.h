@@ -1106,6 +1106,7 @@ struct RF_INSTANCE {
     int32_t laid_out_for_printer;
     int32_t custom_page_width;
     int32_t custom_page_length;
+    int16_t layout_zoom_percent;   /* the zoom the line records' heights were measured at (0: none yet) */
 
     /* identity and environment */
     uint32_t session_mark;

@@ -1,8 +1,8 @@
 // Print preview on the 600-dpi fake printer, whose small page (2 by 2 2/3 inches, 192 by 256
 // screen pixels without rulers and margins) holds 12 rows of 20 pixels: entering and leaving
 // preview through Modify, the bands on the page, the vertical range over the pages, scrolling and
-// paging with the scroll bar, the page indicator of a thumb drag, and the page moves of the grid's
-// scroll messages.
+// paging with the scroll bar, the page indicator of a thumb drag, the page moves of the grid's
+// scroll messages, and the page functions on the pages shown.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -278,6 +278,31 @@ TEST_F(WidePreview, NextPageCrossesTheWidthsBeforeGoingDown)
     SendMessageA(w(), kPriorPage, 0, 0);
     EXPECT_EQ(g()->preview_page, 0);
     EXPECT_EQ(g()->preview_scroll_x, 384) << "the page before is entered at its right end";
+}
+
+// 500 pixels over pages of 192: three pages across, the one shown by the preview's position.
+TEST_F(WidePreview, PageAcrossIsTheWidthShown)
+{
+    const char* kAcross = "evaluate('pageacross()', 1) evaluate('pagecountacross()', 1)";
+    EXPECT_EQ(Describe(kAcross), "1\n1") << "on the screen";
+    Modify("rowframe.print.preview=yes");
+    EXPECT_EQ(Describe(kAcross), "1\n3");
+    for (const char* expected : {"2\n3", "3\n3", "1\n3"}) {
+        SendMessageA(w(), kNextPage, 0, 0);
+        EXPECT_EQ(Describe(kAcross), expected) << g()->preview_scroll_x;
+    }
+    SendMessageA(w(), kPriorPage, 0, 0);
+    ASSERT_EQ(g()->preview_scroll_x, 384);
+    g()->export_flags |= RF_EXPORTF_TEXT;
+    EXPECT_EQ(Describe(kAcross), "1\n1") << "during a text export";
+    g()->export_flags &= ~RF_EXPORTF_TEXT;
+    // Newspaper columns, and margins that leave no width: one page across.
+    Modify("rowframe.print.columns=2");
+    EXPECT_EQ(Describe(kAcross), "1\n1") << "newspaper columns";
+    Modify("rowframe.print.columns=1");
+    EXPECT_EQ(Describe(kAcross), "3\n3");
+    g()->page_margin_right = static_cast<int16_t>(g()->page_width);
+    EXPECT_EQ(Describe(kAcross), "1\n1") << "margins that leave no page width";
 }
 
 class TallRowPreview : public Preview {

@@ -1,7 +1,7 @@
 // The print job on the 600-dpi fake printer: the document's calls, the notifications, page ranges,
 // even and odd pages, a skipped page, copies, the abort dialog and its progress text,
 // cancellation, the refused second job, a grid destroyed while it prints, the margins and the
-// screen layout given back.
+// screen layout given back; the page across of each sheet of a wide report.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,11 +19,11 @@
 namespace {
 
 // Rows of 20 pixels are 125 device pixels at 600 dpi: 12 rows on the fake's 1600-pixel page.
-std::string Rows(int count)
+std::string Rows(int count, int width = 60)
 {
     std::string text =
         "release 9;\nrowframe(units=1)\ndetail(height=20)\ntable(column=(type=long name=a))\n"
-        "column(band=detail id=1 name=a x=0 y=0 width=60 height=18)\ndata(";
+        "column(band=detail id=1 name=a x=0 y=0 width=" + std::to_string(width) + " height=18)\ndata(";
     for (int i = 1; i <= count; ++i)
         text += std::to_string(i) + " ";
     return text + ")\n";
@@ -33,7 +33,7 @@ constexpr uint32_t kPrintEvents = 0x100 | 0x200 | 0x800; // 2323, 2324, 2325
 
 class PrintJob : public ::testing::Test {
 protected:
-    explicit PrintJob(int rows = 60) : syntax_(Rows(rows)), grid_(host_, syntax_.c_str(), WS_CHILD | WS_VISIBLE, 300, 200)
+    explicit PrintJob(int rows = 60, int width = 60) : syntax_(Rows(rows, width)), grid_(host_, syntax_.c_str(), WS_CHILD | WS_VISIBLE, 300, 200)
     {
         RF_INSTANCE* g = grid_.instance();
         g->printer_device = qwstg_strdup(g->stg, "Fake600", g->stg_pool);
@@ -333,6 +333,32 @@ TEST_F(PrintPageMarks, PageAndPageCountAreThePrintedPages)
         EXPECT_EQ(page.HasInk(RECT{500, 0, 562, 1600}), i == 1) << "page() = 2 on page " << i + 1;
         EXPECT_EQ(page.HasInk(RECT{625, 0, 687, 1600}), i == 4) << "page() = pagecount() on page " << i + 1;
     }
+}
+
+// A report 500 pixels wide, 3125 device pixels, over pages of 1200: three sheets across one page
+// of 12 rows. The mark of each sheet (20 pixels into its width, device x 125) shows only on the
+// sheet printed as that page across of three.
+class PrintAcrossMarks : public PrintJob {
+protected:
+    PrintAcrossMarks() : PrintJob(12, 500)
+    {
+        for (int sheet = 1; sheet <= 3; ++sheet) {
+            const std::string statement = "create rectangle(band=detail x='" + std::to_string((sheet - 1) * 192 + 20) +
+                                          "' y='2' height='10' width='10' brush.hatch='6' brush.color='0' "
+                                          "visible=\"0\tif(pageacross() = " + std::to_string(sheet) +
+                                          " and pagecountacross() = 3, 1, 0)\" name=across" +
+                                          std::to_string(sheet) + ")";
+            Modify(statement.c_str());
+        }
+    }
+};
+
+TEST_F(PrintAcrossMarks, PageAcrossIsTheSheetPrinted)
+{
+    EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
+    ASSERT_EQ(printer_.Pages().size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(printer_.Pages()[i]->HasInk(RECT{125, 0, 187, 1600})) << "the mark of sheet " << i + 1;
 }
 
 TEST_F(PrintJob, ARichTextGridAnswersItsPrinterDeviceContext)

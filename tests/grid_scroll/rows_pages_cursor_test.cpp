@@ -1,10 +1,13 @@
 // Rows under a point, page records by row and by print position, the pages across and the
-// report's width, and the cursor over object borders, a row border and a drag in progress.
+// report's width, the cursor over object borders, a row border and a drag in progress, and
+// ROWHEIGHT of fixed and grown rows at two zooms.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <string.h>
+
+#include <string>
 
 #include "grid/data/data.h"
 #include "grid/view/view.h"
@@ -172,6 +175,42 @@ TEST_F(RowsAndPages, CursorsOfObjectBordersRowBordersAndDrags)
     ASSERT_NE(g()->row_resize_cursor, nullptr);
     EXPECT_EQ(GetCursor(), g()->row_resize_cursor);
     g()->row_resize = 0;
+}
+
+// A detail band of 20 pixels with an 80-pixel text: a row grown to 80 when the band sizes itself.
+std::string RowHeightSyntax(bool autosize)
+{
+    return std::string("release 9;\nrowframe(units=1)\ndetail(height=20") + (autosize ? " height.autosize=yes" : "") +
+           ")\ntable(column=(type=char(20) name=a))\n"
+           "text(band=detail name=t text=\"a\" x=\"0\" y=\"0\" height=\"80\" width=\"50\")\ndata(\"a\")\n";
+}
+
+std::string Ask(HWND w, const char* request)
+{
+    char* text = rfDescribe(w, request);
+    std::string answer = text ? text : "(null)";
+    rfStgFree(w, text);
+    return answer;
+}
+
+TEST(RowHeight, TheFixedBandOrTheGrownRowInTheGridsUnits)
+{
+    const char* kRowHeights = "evaluate('rowheight()', 1) evaluate('rowheight()', 2)";
+    qwt::GridHost host;
+    {
+        qwt::GridWindow fixed(host, RowHeightSyntax(false).c_str(), WS_CHILD | WS_VISIBLE, 300, 200);
+        EXPECT_EQ(Ask(fixed.window(), kRowHeights), "20\n") << "the fixed band's; outside the buffer null";
+    }
+    qwt::GridWindow grown(host, RowHeightSyntax(true).c_str(), WS_CHILD | WS_VISIBLE, 300, 200);
+    RF_INSTANCE* g = grown.instance();
+    ASSERT_EQ(rfLayoutLine(g, 0)->height, 80);
+    EXPECT_EQ(Ask(grown.window(), kRowHeights), "80\n");
+    // At 150 percent, the line still as measured at 100: 80 * 150 / 100 = 120 pixels at the zoom
+    // in force, 120 / 1.5 = 80 in the grid's units (read as measured, 80 / 1.5 would be 53).
+    char* error = rfModify(grown.window(), "rowframe.zoom=150");
+    ASSERT_EQ(error, nullptr) << error;
+    ASSERT_EQ(rfLayoutLine(g, 0)->height, 80);
+    EXPECT_EQ(Ask(grown.window(), kRowHeights), "80\n");
 }
 
 } // namespace

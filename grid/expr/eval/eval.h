@@ -244,6 +244,14 @@ size_t rfBytesToChars(const char* text, size_t n);
      * 0 without a page table. Without them a printed or previewed grid counts one page. */        \
     X(optional, int32_t, print_page, (RF_INSTANCE * grid, int absolute))                           \
     X(optional, int32_t, print_page_count, (RF_INSTANCE * grid, int32_t row))                      \
+    /* Presentation: the horizontal page previewed or printed now (from 1), and the horizontal     \
+     * pages of the report in *count; both 1 outside print preview and the printer's layout.      \
+     * Without it a report has one page across. */                                                \
+    X(optional, int32_t, page_across, (RF_INSTANCE * grid, int32_t * count))                      \
+    /* Presentation: a row height of a line record (device units, measured at the zoom of the    \
+     * layout) in the grid's units at the zoom in force, measured for the printer while a print  \
+     * job runs. */                                                                               \
+    X(optional, int32_t, row_height_in_units, (RF_INSTANCE * grid, int32_t height))               \
     /* Crosstab builder (grid/authoring): is the column in the value group; does it carry the \
      * header text at the level. */                                                               \
     X(required, int, crosstab_in_group, (RF_INSTANCE * grid, int column, int group))               \

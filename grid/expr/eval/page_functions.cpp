@@ -138,6 +138,37 @@ double page(const RF_EVAL_CONTEXT* c, bool absolute)
     return result < 1 ? 1 : result;
 }
 
+/* The horizontal page previewed or printed now, or the pages across: one page during a text
+ * export and the HTML generation, and without the presentation. */
+double pageAcross(const RF_EVAL_CONTEXT* c, bool count)
+{
+    RF_INSTANCE* g = c->grid;
+    if (g->export_flags & (RF_EXPORTF_TEXT | RF_EXPORTF_HTML))
+        return 1;
+    const auto& across = rfEvalHooks().page_across;
+    if (!across)
+        return 1;
+    int32_t pages = 1;
+    const int32_t page = across(g, &pages);
+    return count ? pages : page;
+}
+
+/* ROWHEIGHT: a row's own height when it has one; the detail band's height when that is fixed;
+ * else the height the layout gave the row, in the grid's units. Null outside the buffer. */
+double rowHeight(const RF_EVAL_CONTEXT* c)
+{
+    const RF_LINE_RECORD* l = line(c, c->row);
+    if (!l)
+        return RF_NULL_NUMBER;
+    if (l->flags & RF_LINEF_OWN_HEIGHT)
+        return l->own_height;
+    const RF_BAND* detail = c->grid->detail_band;
+    if (!detail || !detail->height_autosize)
+        return detail ? detail->height : 0;
+    const auto& in_units = rfEvalHooks().row_height_in_units;
+    return in_units ? in_units(c->grid, l->height) : detail->height;
+}
+
 }  // namespace
 
 double pageFunction(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
@@ -149,18 +180,11 @@ double pageFunction(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
         return page(c, true);
     case 169:
         return pageCount(c);
-    case 243: /* PAGEACROSS, PAGECOUNTACROSS: one horizontal page until the print layout keeps more */
-    case 244:
-        return 1;
-    case 208: { /* ROWHEIGHT */
-        const RF_LINE_RECORD* l = line(c, c->row);
-        if (!l)
-            return RF_NULL_NUMBER;
-        if (l->flags & RF_LINEF_OWN_HEIGHT)
-            return l->own_height;
-        const RF_BAND* detail = c->grid->detail_band;
-        return detail ? detail->height : 0;
-    }
+    case 243: /* PAGEACROSS */
+    case 244: /* PAGECOUNTACROSS */
+        return pageAcross(c, n->code == 244);
+    case 208:
+        return rowHeight(c);
     default:
         return RF_NULL_NUMBER;
     }

@@ -616,6 +616,7 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
     if (preview && !grid->hwnd)
         rfFreeBandGdi(grid);
     grid->laid_out_for_printer = printing && !preview ? 1 : 0;
+    grid->layout_zoom_percent = grid->zoom_percent ? grid->zoom_percent : 100;
     return Y;
 }
 

@@ -40,6 +40,8 @@ int rfParsePageRange(RF_INSTANCE* grid, int32_t* pairs, int* count);
 long rfPrintJob(RF_INSTANCE* grid, int show_dialog, HDC caller);
 /* 1 when a job runs (it stops at its next check), -1 otherwise. */
 long rfPrintCancelRequest(RF_INSTANCE* grid);
+/* 1 while a print job of the process runs (one at a time). */
+int rfPrintJobRunning();
 
 /* ---- print preview's page */
 /* The preview geometry from the printer (letter paper without one): the device resolution, the

@@ -481,6 +481,7 @@ long runJob(Job& job, int show_dialog)
                         if (column > 0 && y >= bottom)
                             break;
                         g->snake_column = static_cast<int16_t>(columns > 1 ? column + 1 : 0);
+                        g->print_across_index = x / page_width;
                         if (columns > 1)
                             g->page_origin_x = static_cast<int16_t>(origin_x + column * column_width);
                         paintPage(g, job.dc, y, x, whole);
@@ -636,6 +637,8 @@ int rfParsePageRange(RF_INSTANCE* g, int32_t* pairs, int* count)
     }
     return 1;
 }
+
+int rfPrintJobRunning() { return g_job.running ? 1 : 0; }
 
 long rfPrintCancelRequest(RF_INSTANCE* g)
 {

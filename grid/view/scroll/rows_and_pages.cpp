@@ -253,12 +253,39 @@ int32_t rfPrintPageCount(RF_INSTANCE* g, int32_t row)
     return record ? record->pages_before_in_group + (record->page_span > 1 ? record->page_span : 1) : 1;
 }
 
-void rfHorzPageMetrics(RF_INSTANCE* g, int32_t* total_out, int32_t* page_out, int16_t* count_out)
+namespace {
+/* The grid whose pages a nested child is printed on: its parent report; else the grid itself. */
+RF_INSTANCE* pageMeasuringGrid(RF_INSTANCE* g)
 {
-    RF_INSTANCE* grid = g;
     if (auto* placement = static_cast<RF_NEST_PLACEMENT*>(g->nest_placement))
         if (rfIsNestedChild(g) && placement->parent)
-            grid = placement->parent;
+            return placement->parent;
+    return g;
+}
+} // namespace
+
+int32_t rfCurrentPageAcross(RF_INSTANCE* g, int32_t* count_out)
+{
+    RF_INSTANCE* m = pageMeasuringGrid(g);
+    const bool preview = (g->view_flags & RF_VIEW_PRINT_PREVIEW) != 0;
+    const bool printer = m->laid_out_for_printer != 0;
+    int32_t width = 0;
+    int16_t pages = 1;
+    rfHorzPageMetrics(g, nullptr, &width, &pages);
+    const int32_t count = preview || printer ? pages : 1;
+    int32_t across = 1;
+    if (preview)
+        across = count > 1 && m->preview_scroll_x != 0 && width > 0 ? m->preview_scroll_x / width + 1 : 1;
+    else if (printer)
+        across = m->print_across_index + 1;
+    if (count_out)
+        *count_out = count;
+    return across;
+}
+
+void rfHorzPageMetrics(RF_INSTANCE* g, int32_t* total_out, int32_t* page_out, int16_t* count_out)
+{
+    RF_INSTANCE* grid = pageMeasuringGrid(g);
     const int32_t total = rfUnitsToDeviceX(g, g->content_width);
     int32_t page;
     if (grid->view_flags & RF_VIEW_PRINT_PREVIEW)

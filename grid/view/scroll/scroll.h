@@ -117,6 +117,10 @@ int32_t rfCurrentPrintPage(RF_INSTANCE* grid, int absolute);
 int32_t rfPrintPageCount(RF_INSTANCE* grid, int32_t row);
 /* The report's width, the width of one page and the pages across (each output optional). */
 void rfHorzPageMetrics(RF_INSTANCE* grid, int32_t* total, int32_t* page_width, int16_t* pages);
+/* The horizontal page shown in print preview or printed now (from 1) and the pages across in
+ * *count (optional), measured on the parent report for a nested child; both 1 outside preview
+ * and the printer's layout. */
+int32_t rfCurrentPageAcross(RF_INSTANCE* grid, int32_t* count);
 /* content_width from the visible objects (not sizetodisplay, not the crosstab object). */
 void rfComputeReportWidth(RF_INSTANCE* grid);
 /* n-up detail lines: a display line's tab column to its data row and column number, and back
