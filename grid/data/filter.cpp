@@ -5,6 +5,8 @@
  * Relies on the expression compiler of the model, the boolean evaluator and the presentation's
  * rows of the data hook table. */
 #include <string.h>
+#include <algorithm>
+#include <vector>
 #include "grid/data/error_frame.h"
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
@@ -53,18 +55,38 @@ bool bringBack(RF_INSTANCE* inst)
 
 /* One pass from the last row to the first: a row whose value is not true goes to the filter
  * buffer (so the buffer holds the rows in reverse order of their positions); the kept rows close
- * up in their order. */
-void moveOut(RF_INSTANCE* inst)
+ * up in their order. The filter may call the application's script functions, which may act on this
+ * very grid: its rows are judged first and moved afterwards, by identity; when a call changed the
+ * primary rows, the rows not judged yet stay, and when the grid went, nothing more is touched
+ * (false). */
+bool moveOut(RF_INSTANCE* inst)
 {
     RF_DEFINITION* def = inst->definition;
+    HWND window = inst->hwnd;
+    void* saved = inst->error_frame;
+    RF_EVAL_CONTEXT c = rfEvalContext(inst, 0);
+    std::vector<RF_ROW*> out;
+    const int32_t count = def->buffers[RF_PRIMARY].count;
+    for (int32_t r = count - 1; r >= 0; --r) {
+        c.row = r;
+        RF_ROW* row = def->buffers[RF_PRIMARY].rows[r];
+        const bool keep = rfExprEvalBool(def->filter, &c) == 1;
+        rfGridAliveOrJump(inst, window, saved, -1);
+        if (!rfGridAlive(inst, window))
+            return false;
+        const RF_BUFFER& now = def->buffers[RF_PRIMARY];
+        if (now.count != count || now.rows[r] != row)
+            break;
+        if (!keep)
+            out.push_back(row);
+    }
+    std::sort(out.begin(), out.end());
     RF_BUFFER& primary = def->buffers[RF_PRIMARY];
     RF_BUFFER& filtered = def->buffers[RF_FILTER];
-    RF_EVAL_CONTEXT c = rfEvalContext(inst, 0);
     int32_t kept_from = primary.count; /* the kept rows gather at the end, [kept_from, count) */
     for (int32_t r = primary.count - 1; r >= 0; --r) {
-        c.row = r;
         RF_ROW* row = primary.rows[r];
-        if (rfExprEvalBool(def->filter, &c) == 1) {
+        if (!std::binary_search(out.begin(), out.end(), row)) {
             primary.rows[--kept_from] = row;
             continue;
         }
@@ -82,6 +104,7 @@ void moveOut(RF_INSTANCE* inst)
     memmove(primary.rows, primary.rows + kept_from, sizeof(RF_ROW*) * static_cast<size_t>(kept));
     memset(primary.rows + kept, 0, sizeof(RF_ROW*) * static_cast<size_t>(primary.count - kept));
     primary.count = kept;
+    return true;
 }
 
 }  // namespace
@@ -163,8 +186,8 @@ int rfApplyFilter(RF_INSTANCE* inst, int accept, int relayout)
     bool brought_back = false;
     if (def->filter_changed && filtered.count > 0)
         brought_back = bringBack(inst);
-    if (def->filter)
-        moveOut(inst);
+    if (def->filter && !moveOut(inst))
+        return -1;
     if (brought_back || def->filter)
         rfRowsMovedForBlobs(inst, 1);
     if (filtered.count == 0 && filtered.rows) {

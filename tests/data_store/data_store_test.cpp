@@ -1048,10 +1048,14 @@ struct Function {
     std::string code;
 };
 
-// A library of global functions, one entry "<name>.fun" each, written beside the test.
-std::string function_library(const std::vector<Function>& functions)
+// A library of global functions, one entry "<name>.fun" each, and the further entries given,
+// written beside the test.
+std::string function_library(const std::vector<Function>& functions,
+                             const std::vector<std::pair<std::string, qwlib::Bytes>>& entries = {})
 {
     qwlib::Library lib;
+    for (const auto& [name, bytes] : entries)
+        lib.add(name, bytes);
     for (const Function& f : functions) {
         qwlib::Group g(f.name);
         g.glbsyms.push_back({f.name, 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
@@ -1108,23 +1112,84 @@ const std::vector<Function> kFunctions = {
 constexpr unsigned short kDescribe = 96, kFilter = 97, kFilteredCount = 98, kGetItemNumber = 136,
                          kImportString = 179, kInsertRow = 181, kSetFilter = 219, kSetSort = 232, kSort = 246;
 
+// The group f_delete: its class is a store class whose RetrieveStart event keeps the store in the
+// group's shared variable is_store, and it declares the global function f_delete(double) returning
+// boolean, which deletes the first row of that store and answers its argument > 1.
+qwlib::Bytes deleting_group()
+{
+    qwlib::Group g("f_delete");
+    g.glbsyms.push_back({"f_delete", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+    g.glbsyms.push_back({"f_delete", 0xFFFF, 0x8000, 0, qwlib::kDeclFunction});
+    qwlib::Typedef t;
+    t.cls("f_delete", 0x8000)
+        .super(kDataStore)
+        .event("retrievestart", qwlib::sysevent_id("qwm_rfnretrievestart"))
+        .code("SM_PUSH_SHARED_VAR_LV 0\n SM_PUSH_THIS\n SM_ASSIGN_OBINST 0\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
+        .function("f_delete", qwlib::T_BOOL)
+        .arg("a0", qwlib::T_DOUBLE)
+        .code("SM_PUSH_SHARED_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_DOTFUNCCALL call(95 c000 deleterow) 1 0\n"
+              " SM_POP_N_TIMES 2\n SM_POP\n"
+              " SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_CONST_DOUBLE double(1)\n SM_GT_DOUBLE\n SM_RETURN 1 0");
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    qwlib::SymBlock shared;
+    qwlib::LookupEntry store;
+    store.name = "is_store";
+    store.type = kDataStore;
+    store.flags = 0x0D01;  // a null object
+    shared.entries.push_back(store);
+    g.tail = qwlib::tables(shared, t);
+    return g.serialize();
+}
+
+// The group f_count: the global function f_count(double) returning long counts its calls in the
+// group's shared variable and answers the count.
+qwlib::Bytes counting_group()
+{
+    qwlib::Group g("f_count");
+    g.glbsyms.push_back({"f_count", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
+    g.glbsyms.push_back({"f_count", 0xFFFF, 0x8001, 0, qwlib::kDeclFunction});
+    qwlib::Typedef t;
+    t.cls("f_count_root", 0x8000);
+    t.cls("f_count", 0x8001)
+        .super(0x8000)
+        .function("f_count", qwlib::T_LONG)
+        .arg("a0", qwlib::T_DOUBLE)
+        .code("SM_PUSH_SHARED_VAR_LV 0\n SM_INCR_LONG 0 0\n SM_PUSH_SHARED_VAR 0\n SM_RETURN 1 0");
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    qwlib::SymBlock shared;
+    qwlib::LookupEntry calls;
+    calls.name = "il_calls";
+    calls.type = qwlib::T_LONG;
+    calls.flags = 0x1D00;  // a long of 0
+    shared.entries.push_back(calls);
+    g.tail = qwlib::tables(shared, t);
+    return g.serialize();
+}
+
 class ScriptCalls : public DataStore {
 protected:
-    // A store over the SQLite table ds_t (ids 1 to 3) whose syntax calls the functions; retrieved.
-    OB_RTINST* retrieved(const std::string& syntax)
+    // A store (of the class named, else of the system class) over the SQLite table ds_t (ids 1 to
+    // 3) whose syntax calls the functions; given the filter, if any, and retrieved.
+    OB_RTINST* retrieved(const std::string& syntax, const char* class_name = nullptr, const char* filter = nullptr)
     {
-        if (!use_library(function_library(kFunctions)))
+        const std::string path = function_library(kFunctions, {{"f_delete.fun", deleting_group()}, {"f_count.fun", counting_group()}});
+        if (!use_library(path))
             return nullptr;
         OB_RTINST* t = connected();
-        OB_RTINST* store = make(kDataStore);
+        OB_RTINST* store = class_name ? make_scripted(path, class_name) : make(kDataStore);
         if (!t || !store)
             return nullptr;
         OT_DATA_NODE out{};
         invoke(store, kCreate, {text_arg(syntax.c_str())}, &out);
         EXPECT_EQ(static_cast<short>(out.data), 1) << syntax;
         invoke(store, kSetTransObject, {object_arg(t, kTransaction)}, &out);
+        if (filter) {
+            EXPECT_EQ(call_long(store, kSetFilter, {text_arg(filter)}), 1) << filter;
+        }
         invoke(store, kRetrieve, {}, &out);
-        EXPECT_EQ(static_cast<long>(out.data), 3);
+        if (!filter) {
+            EXPECT_EQ(static_cast<long>(out.data), 3);
+        }
         return store;
     }
     long call_long(OB_RTINST* store, unsigned short routine, std::vector<OT_DATA_NODE> args)
@@ -1221,11 +1286,43 @@ TEST_F(ScriptCalls, ArgumentsAndResultsOfEachKind)
         EXPECT_EQ(evaluate(store, c.expression, c.row), c.expected) << c.expression << " row " << c.row;
 }
 
+// Nothing is kept between rows: a filter over 100 rows calls the function 100 times.
+TEST_F(ScriptCalls, TheFunctionRunsForEveryRow)
+{
+    OB_RTINST* store = retrieved(kCallingSyntax);
+    ASSERT_NE(store, nullptr);
+    std::string rows;
+    for (int id = 4; id <= 100; ++id)
+        rows += std::to_string(id) + "\tx\r\n";
+    EXPECT_EQ(call_long(store, kImportString, {text_arg(rows.c_str())}), 97);
+    ASSERT_EQ(call_long(store, kRowCount, {}), 100);
+    EXPECT_EQ(call_long(store, kSetFilter, {text_arg("f_count(id) > 0")}), 1);
+    EXPECT_EQ(call_long(store, kFilter, {}), 1);
+    EXPECT_EQ(call_long(store, kRowCount, {}), 100);
+    EXPECT_EQ(evaluate(store, "f_count(id)", 1), "101");
+}
+
 int g_boxes = 0;
 int QWAPI count_box(const char*, const char*, unsigned int)
 {
     ++g_boxes;
     return IDOK;
+}
+
+// The function deletes a row of the very store it is evaluated for, during a filter, a sort and
+// an aggregate over the rows: the store survives, keeps no row twice and loses none.
+TEST_F(ScriptCalls, AFunctionThatDeletesRowsOfItsOwnGrid)
+{
+    // The filter of the retrieve judges the last row first: f_delete(3) deletes row 1 and keeps
+    // row 3; the rows changed, so the rows not judged yet stay.
+    OB_RTINST* store = retrieved(kCallingSyntax, "f_delete", "f_delete(id)");
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(ids(store), (std::vector<long>{2, 3}));
+    EXPECT_EQ(call_long(store, kFilteredCount, {}), 0);
+    // Filtered again, the function deletes row 1 (id 2) while row 2 is judged.
+    EXPECT_EQ(call_long(store, kFilter, {}), 1);
+    EXPECT_EQ(ids(store), (std::vector<long>{3}));
+    EXPECT_EQ(call_long(store, kFilteredCount, {}), 0);
 }
 
 TEST_F(ScriptCalls, NamesNotFoundAndFailingFunctions)
