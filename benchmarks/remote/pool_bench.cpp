@@ -13,6 +13,7 @@
 
 #include "benchmarks/support/pairs.h"
 #include "remote/remote.h"
+#include "tests/support/smi_service.h"
 
 namespace {
 
@@ -29,18 +30,9 @@ SMI_SERVICE_MANAGER* manager()
 }
 
 // The service: its answer is the request's body.
-class Echo : public SMI_SERVICE {
+class Echo : public qwt::CountedSmiService {
 public:
-    explicit Echo(SMI_CONNECTION* c) : c_(c) {}
-    long QueryInterface(const void*, void**) override { return SMI_E_NOINTERFACE; }
-    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
-    unsigned long Release() override
-    {
-        const long n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return static_cast<unsigned long>(n);
-    }
+    using CountedSmiService::CountedSmiService;
     long ProcessRequest(SMI_MESSAGE* request) override
     {
         DataIter* body = nullptr;
@@ -56,14 +48,6 @@ public:
         reply->Release();
         return 0;
     }
-    long ConnectionLost(int) override { return 0; }
-    long Notify(long) override { return c_->Disconnect(); }
-    int IdleExpired(long) override { return 1; }
-    long SetTrace(SMI_TRACE*) override { return 0; }
-
-private:
-    volatile long refs_ = 1;
-    SMI_CONNECTION* c_;
 };
 
 class EchoFactory : public SMI_SERVICE_FACTORY {

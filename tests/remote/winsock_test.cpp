@@ -13,21 +13,13 @@
 #include "remote/remote.h"
 #include "remote/smi_winsock.h"
 #include "tests/remote/process_threads.h"
+#include "tests/support/smi_service.h"
 
 namespace {
 
-class Echo : public SMI_SERVICE {
+class Echo : public qwt::CountedSmiService {
 public:
-    explicit Echo(SMI_CONNECTION* c) : c_(c) {}
-    long QueryInterface(const void*, void**) override { return SMI_E_NOINTERFACE; }
-    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
-    unsigned long Release() override
-    {
-        const long n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return static_cast<unsigned long>(n);
-    }
+    using CountedSmiService::CountedSmiService;
     long ProcessRequest(SMI_MESSAGE* request) override
     {
         DataIter* body = nullptr;
@@ -54,14 +46,7 @@ public:
         InterlockedIncrement(&lost);
         return 0;
     }
-    long Notify(long) override { return c_->Disconnect(); }
     static inline volatile long lost = 0;  // lines of this service that ended
-    int IdleExpired(long) override { return 1; }
-    long SetTrace(SMI_TRACE*) override { return 0; }
-
-private:
-    volatile long refs_ = 1;
-    SMI_CONNECTION* c_;
 };
 
 class EchoFactory : public SMI_SERVICE_FACTORY {
