@@ -89,6 +89,7 @@ void close_statement(DBI_SESSION* s, Statement& statement, bool keep_in_cache)
     statement.params = nullptr;
     statement.values.clear();
     statement.ran_for_describe = false;
+    statement.ran = false;
     statement.bound.clear();
     statement.scratch.clear();
     statement.bound_once = false;
@@ -212,6 +213,7 @@ void login(DBI_SESSION* s)
         }
     }
     c->disable_bind = parm_yes(s, "DisableBind");
+    c->defer_describe = parm_yes(s, "DeferDescribe");
     ok(s);
 }
 
@@ -326,6 +328,7 @@ void prepare(DBI_SESSION* s, State& st, const char* text, shlist* params)
 {
     close_statement(s, st.current, true);
     free_columns(s, st);
+    st.bind_failure.clear();
     if (text == nullptr) {
         fail_text(s, msg::kNoStatementText);
         return;
@@ -769,7 +772,11 @@ void dispatch(DBI_SESSION* s)
         s->answer = known && _strnicmp(name, "SQLite", 6) != 0 ? 1 : 0;
         return;
     }
-    case DBIREQ_NEW_DBPARM: st->conn->disable_bind = parm_yes(s, "DisableBind"); return;
+    case DBIREQ_NEW_DBPARM:
+        st->conn->disable_bind = parm_yes(s, "DisableBind");
+        st->conn->defer_describe = parm_yes(s, "DeferDescribe");
+        return;
+    case DBIREQ_DEFER_DESCRIBE: s->answer = st->conn->defer_describe ? 1 : 0; return;
     case DBIREQ_DB_HANDLE: s->arg_ptr = reinterpret_cast<uintptr_t>(st->conn->dbc); return;
     case DBIREQ_PREPARE_IMMEDIATE: st->immediate = s->arg_text ? s->arg_text : ""; return;
     case DBIREQ_EXECUTE_IMMEDIATE:
@@ -909,10 +916,12 @@ SQLRETURN run(DBI_SESSION* s, Statement& statement)
 {
     SQLFreeStmt(statement.stmt, SQL_CLOSE);
     statement.ran_for_describe = false;
+    statement.ran = false;
     if (!bind_params(s, statement))
         return SQL_ERROR;
     SQLRETURN rc = SQLExecute(statement.stmt);
-    if (rc != SQL_NO_DATA && !succeeded(rc))
+    statement.ran = rc == SQL_NO_DATA || succeeded(rc);
+    if (!statement.ran)
         fail_odbc(s, SQL_HANDLE_STMT, statement.stmt);
     return rc;
 }

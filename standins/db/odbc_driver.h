@@ -20,6 +20,7 @@ struct Connection {
     long users = 1;
     bool connected = false;
     bool disable_bind = false;
+    bool defer_describe = false;  // DBParm DeferDescribe: embedded cursors are described by their first FETCH
     char quote = '"';
 };
 
@@ -59,6 +60,7 @@ struct Statement {
     shlist* params = nullptr;                    // 98-byte records bound at execute
     std::vector<ParamValue> values;
     bool ran_for_describe = false;               // executed early: some drivers describe only a run statement
+    bool ran = false;                            // executed since it was prepared
     std::vector<BoundColumn> bound;              // the leading result columns bound for fetches
     std::vector<BoundScratch> scratch;           // their scratch values, one per bound column
     bool bound_once = false;                     // bindings were made for this statement's columns
@@ -77,6 +79,7 @@ struct State {
     DBI_BIND* binds = nullptr;  // the caller's select buffer of the embedded fetches (request 55)
     bool cursor_session = false; // an embedded cursor's session (request 113): its SELECTs scroll
     long bind_count = 0;
+    std::string bind_failure;   // why the last select buffer could not be bound: the fetch reports it
 };
 
 /* The texts the driver reports (SQLSTATE, a blank, the message), written once. */
@@ -90,6 +93,7 @@ inline constexpr char kNoValue[] = "HY009 No value.";
 inline constexpr char kParentNotConnected[] = "08003 The parent session is not connected.";
 inline constexpr char kDriverFailed[] = "HY001 The ODBC driver failed inside.";
 inline constexpr char kNotOpen[] = "HY010 No statement is open.";
+inline constexpr char kFetchColumns[] = "07002 The FETCH names %ld variables for %d result columns.";
 }  // namespace msg
 
 /* The outcome helpers. */

@@ -628,10 +628,72 @@ void select_info(DBI_SESSION* s, State& st)
     }
 }
 
+namespace {
+
+/* A cursor whose describe was deferred (DBParm DeferDescribe) gets its column records from the
+ * FETCH's bind records, one a variable, typed as the variables are. Its statement was only
+ * prepared (the execute comes after the describe, which did not happen): it runs now, and its
+ * result columns must be as many as the variables. */
+bool columns_from_binds(DBI_SESSION* s, State& st)
+{
+    SQLSMALLINT count = 0;
+    if (st.current.stmt == SQL_NULL_HSTMT) {
+        fail_text(s, msg::kNotOpen);
+        return false;
+    }
+    if (!st.current.ran) {
+        const SQLRETURN rc = run(s, st.current);
+        if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE)
+            return false;
+    }
+    if (!succeeded(SQLNumResultCols(st.current.stmt, &count))) {
+        fail_odbc(s, SQL_HANDLE_STMT, st.current.stmt);
+        return false;
+    }
+    if (count != st.bind_count) {
+        char text[sizeof msg::kFetchColumns + 24];
+        snprintf(text, sizeof text, msg::kFetchColumns, st.bind_count, static_cast<int>(count));
+        fail_text(s, text);
+        return false;
+    }
+    shlist* list = shlist_new(s->storage, nullptr);
+    for (long i = 0; list != nullptr && i < st.bind_count; ++i) {
+        auto* c = static_cast<DBI_COLUMN*>(qwstg_alc(s->storage, sizeof(DBI_COLUMN), nullptr));
+        if (c == nullptr)
+            break;
+        memset(c, 0, sizeof *c);
+        char name[12];
+        snprintf(name, sizeof name, "%ld", i + 1);
+        c->name = qwstg_strdup(s->storage, name, nullptr);
+        c->type = st.binds[i].type;
+        c->nulls = 20;
+        c->has_length = c->type == DBI_TYPE_STRING ? 1 : 0;
+        c->indicator_size = 4;
+        shlist_insert(list, c);
+    }
+    if (list == nullptr || list->count != st.bind_count) {
+        st.columns = list;
+        s->columns = list;
+        free_columns(s, st);
+        fail_text(s, msg::kDriverFailed);
+        return false;
+    }
+    st.columns = list;
+    s->columns = list;
+    return true;
+}
+
+}  // namespace
+
 void bind_select(DBI_SESSION* s, State& st)
 {
     st.binds = static_cast<DBI_BIND*>(s->select_buffer);
     st.bind_count = s->select_count;
+    st.bind_failure.clear();
+    if (st.columns == nullptr && st.binds != nullptr && st.bind_count > 0 && !columns_from_binds(s, st)) {
+        st.bind_failure = s->message;
+        return;
+    }
     long i = 0;
     for (shlist_node* n = st.columns ? st.columns->first : nullptr; n && st.binds && i < st.bind_count; n = n->next, ++i) {
         auto* c = static_cast<DBI_COLUMN*>(n->data);
@@ -645,7 +707,7 @@ void bind_select(DBI_SESSION* s, State& st)
 void runtime_fetch(DBI_SESSION* s, State& st, SQLSMALLINT orientation, SQLLEN offset)
 {
     if (st.binds == nullptr || st.columns == nullptr) {
-        fail_text(s, msg::kNotOpen);
+        fail_text(s, st.bind_failure.empty() ? msg::kNotOpen : st.bind_failure.c_str());
         return;
     }
     fetch(s, st, orientation, offset);

@@ -289,6 +289,52 @@ TEST_P(Odbc, ACursorFetchesToTheEnd)
     EXPECT_EQ(code(t), 0);
 }
 
+// With DeferDescribe in the DBParm the driver defers a cursor's describe to its first FETCH: the
+// cursor is bound to the FETCH's own variables, typed as they are (a number column read into a
+// string, a text into a long); a FETCH naming fewer variables than the result has columns is the
+// driver's error, not a row cut short.
+TEST_P(Odbc, ADeferredDescribeFetchesIntoTheFetchsOwnVariables)
+{
+    OB_RTINST* t = connect("DeferDescribe=1");
+    table(t);
+    immediate(t, "INSERT INTO t (k, s, d) VALUES (1, '17', 2.5)");
+    immediate(t, "INSERT INTO t (k, s, d) VALUES (2, '-4', NULL)");
+    rtdb_commit(s, t);
+    Sql c("SELECT k, s, d FROM t ORDER BY k");
+    c.name = "c1";
+    void* cursor = record(add(c));
+    rtdb_open(s, 0, nullptr, t, cursor);
+    ASSERT_EQ(code(t), 0) << err(t);
+    const unsigned long fetch = add({"FETCH c1 INTO :k, :s, :d"});
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        Out* k = out(OT_TYPE_STRING);
+        Out* v = out(OT_TYPE_LONG, lng(0));
+        Out* d = out(OT_TYPE_STRING);
+        OT_DATA_NODE outputs[3] = {k->ref, v->ref, d->ref};
+        rtdb_fetch(s, fetch, 3, outputs, t, cursor);
+        if (code(t) != 0)
+            break;
+        seen.push_back(out_text(k) + " " + std::to_string(static_cast<long>(v->value.data)) + " " + out_text(d));
+    }
+    EXPECT_EQ(code(t), 100) << err(t);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 17 2.5", "2 -4 (null)"}));
+    rtdb_close(s, t, static_cast<OB_RTINST*>(cursor));
+    EXPECT_EQ(code(t), 0) << err(t);
+
+    Sql c2("SELECT k, s FROM t ORDER BY k");
+    c2.name = "c2";
+    void* short_cursor = record(add(c2));
+    rtdb_open(s, 0, nullptr, t, short_cursor);
+    ASSERT_EQ(code(t), 0) << err(t);
+    Out* k = out(OT_TYPE_LONG, lng(0));
+    OT_DATA_NODE one[1] = {k->ref};
+    rtdb_fetch(s, add({"FETCH c2 INTO :k"}), 1, one, t, short_cursor);
+    EXPECT_EQ(code(t), -1);
+    EXPECT_NE(err(t).find("The FETCH names 1 variables for 2 result columns."), std::string::npos) << err(t);
+    rtdb_close(s, t, static_cast<OB_RTINST*>(short_cursor));
+}
+
 // A function returning a set, declared as a procedure: EXECUTE runs it once, FETCH reads its rows
 // to the end, as many as the plain SELECT counts.
 TEST_P(Odbc, ASetReturningFunctionRunsAsAProcedureAndFetchesToTheEnd)
