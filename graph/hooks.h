@@ -1,8 +1,9 @@
 /* The graph engine's calls up a floor, as hook rows filled in qwrfeng's wiring file (a front door
  * of graph/ for the wiring file).
  * - grid_graph_pdf (the export's rfGraphSaveAsPdf): a grid's graph object of that name written as
- *   a PDF file, through a copy of the grid that shows that graph alone. Optional: without it a
- *   script's SaveAs of a grid's graph as PDF answers -1 and writes nothing. */
+ *   a PDF file, through a copy of the grid that shows that graph alone; 0 when it was written, -1
+ *   when not. Optional: without it a script's SaveAs of a grid's graph as PDF answers -1 and
+ *   writes nothing. */
 #ifndef QW_GRAPH_HOOKS_H
 #define QW_GRAPH_HOOKS_H
 

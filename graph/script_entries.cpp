@@ -871,8 +871,7 @@ long QWAPI fngrSaveAs(obthis* s, unsigned long argc)
         RF_INSTANCE* grid = c.grid ? static_cast<RF_INSTANCE*>(ob_get_underlying_object(s, c.object)) : nullptr;
         if (!pdf || !grid || !name)
             return c.returnInt(-1);
-        pdf(grid, c.graph_name.c_str(), name);
-        return c.returnInt(1);
+        return c.returnInt(pdf(grid, c.graph_name.c_str(), name) >= 0 ? 1 : -1);
     }
     const long heading = headers ? static_cast<long>(code | 0xFFFF8000ul) : code;
     return c.returnInt(BGR_SaveAs(c.graph, name, code, heading) >= 0 ? 1 : -1);

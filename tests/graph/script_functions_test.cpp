@@ -355,10 +355,12 @@ TEST_F(ScriptFunctions, ImportAndSaveAsFromScripts)
     };
     const RF_DATA_HOOKS saved_data = rfDataExchangeHooks(data);
     static std::string asked;
+    static long export_answer;
+    export_answer = 0;
     GRAPH_HOOKS rows{};
     rows.grid_graph_pdf = [](RF_INSTANCE* grid, const char* graph_name, const char* file) -> long {
         asked = std::to_string(reinterpret_cast<uintptr_t>(grid)) + " " + graph_name + " " + file;
-        return 0;
+        return export_answer;
     };
     const GRAPH_HOOKS saved_rows = graph_hooks().exchange(rows);
     TestInstance grid_object;
@@ -368,6 +370,9 @@ TEST_F(ScriptFunctions, ImportAndSaveAsFromScripts)
     control(FN_CLASS_GRID_CONTROL, &grid_object)->hwnd = window;
     EXPECT_EQ(as_int(on(fngrSaveAs, {string_("chart"), string_("g.pdf"), int_(17), int_(1)}, &grid_object)), 1);
     EXPECT_EQ(asked, std::to_string(reinterpret_cast<uintptr_t>(&native_grid)) + " chart g.pdf");
+    export_answer = -1;
+    EXPECT_EQ(as_int(on(fngrSaveAs, {string_("chart"), string_("g.pdf"), int_(17), int_(1)}, &grid_object)), -1)
+        << "an export that wrote nothing";
     EXPECT_EQ(as_int(on(fngrSaveAs, {string_("other"), string_("g.pdf"), int_(17), int_(1)}, &grid_object)), -1)
         << "no graph of that name";
     graph_hooks().reset();

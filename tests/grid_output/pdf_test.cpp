@@ -636,6 +636,13 @@ TEST_F(Fop, AGraphSavedAsPdfIsTheOnlyVisibleObjectOfACopy)
 
     EXPECT_EQ(rfGraphSaveAsPdf(g, "nothing", pdf_.c_str()), 0);
     EXPECT_EQ(g_visible, "chart=0 label=0 x=0 ") << "no graph of that name: everything hidden";
+
+    // An export that writes nothing (no XSL-FO renderer) and no grid answer -1.
+    rfSaveAsExchangeHooks(RF_SAVEAS_HOOKS{});
+    DeleteFileA(pdf_.c_str());
+    EXPECT_EQ(rfGraphSaveAsPdf(g, "chart", pdf_.c_str()), -1);
+    EXPECT_EQ(GetFileAttributesA(pdf_.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(rfGraphSaveAsPdf(nullptr, "chart", pdf_.c_str()), -1);
 }
 
 // The graph engine's row that a script's SaveAs of a grid's graph as PDF takes, as qwrfeng's

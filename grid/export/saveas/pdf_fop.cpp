@@ -329,21 +329,25 @@ long rfPdfByXslFo(RF_INSTANCE* g, const char* file)
     return result;
 }
 
+/* 0 when the PDF was written, -1 when it was not (no grid, no copy, a failed export): a script's
+ * SaveAs answers what this answers, so a failure must not look like a save. */
 QW_EXTERN_C long QWAPI rfGraphSaveAsPdf(RF_INSTANCE* grid, const char* graph, const char* file)
 {
+    long result = -1;
     try {
         if (!grid || !rfIsInstance(grid) || !grid->definition)
-            return 0;
+            return -1;
         HWND hidden = rfSaveAsHiddenCopy(grid);
         RF_INSTANCE* copy = hidden ? rfFromWindow(hidden) : nullptr;
         if (copy) {
             GraphChoice choice{graph};
             rfForEachObject(copy, &choice, hideAllBut, 0);
-            rfSaveAsPdf(copy, file);
+            result = rfSaveAsPdf(copy, file) >= 0 ? 0 : -1;
         }
         if (hidden)
             DestroyWindow(hidden);
     } catch (...) {
+        result = -1;
     }
-    return 0;
+    return result;
 }
