@@ -176,6 +176,34 @@ int item_value(Tree* t, Item* it, UINT mask, int stored)
                                         : di.item.cChildren;
 }
 
+// The control tells its parent of a change it made to an item the parent keeps parts of through
+// callbacks: the accepted label of a callback text, the expanded state of an item whose child count
+// is a callback, and the selected state of an item whose image or selected image is a callback
+// (which of the two images shows). Items whose parts the control keeps itself get no notification.
+void notify_set(Tree* t, const Item* it, UINT mask, UINT bits, const char* text)
+{
+    NMTVDISPINFOA di{};
+    std::memcpy(&di.item, &it->d, sizeof(ItemDescription));
+    di.item.mask = mask;
+    di.item.stateMask = bits;
+    di.item.state = it->d.state & bits;
+    di.item.pszText = const_cast<char*>(text);
+    di.item.cchTextMax = text ? static_cast<int>(std::strlen(text)) + 1 : 0;
+    notify(t, &di.hdr, TVN_SETDISPINFOA);
+}
+
+// After the control changed the given state bits of an item (`before` its state until then).
+void notify_state(Tree* t, const Item* it, UINT before, UINT bits)
+{
+    if (!it || ((before ^ it->d.state) & bits) == 0)
+        return;
+    bool callback = bits == TVIS_SELECTED
+                        ? it->d.iImage == I_IMAGECALLBACK || it->d.iSelectedImage == I_IMAGECALLBACK
+                        : it->d.cChildren == I_CHILDRENCALLBACK;
+    if (callback)
+        notify_set(t, it, TVIF_STATE, bits, nullptr);
+}
+
 bool has_children(Tree* t, Item* it)
 {
     if (it->first_child)
@@ -679,7 +707,9 @@ void delete_one(Tree* t, Item* it)
         }
         t->selected = nullptr;
         if (target) {
+            UINT before = target->d.state;
             target->d.state |= TVIS_SELECTED;
+            notify_state(t, target, before, TVIS_SELECTED);
             t->selected = target;
             notify_tree(t, TVN_SELCHANGEDA, TVC_UNKNOWN, it, target);
         }
@@ -690,7 +720,9 @@ void delete_one(Tree* t, Item* it)
     Item* parent = it->parent;
     unlink(t, it);
     if (parent && !parent->first_child) {
+        UINT before = parent->d.state;
         parent->d.state &= ~static_cast<UINT>(TVIS_EXPANDED);
+        notify_state(t, parent, before, TVIS_EXPANDED);
         if (parent->d.cChildren != I_CHILDRENCALLBACK)
             parent->d.cChildren = 0;
     }
@@ -759,14 +791,19 @@ bool select_item(Tree* t, Item* it, UINT cause)
     Item* old = t->selected;
     if (old) {
         old->d.state &= ~static_cast<UINT>(TVIS_SELECTED);
+        notify_state(t, old, old->d.state | TVIS_SELECTED, TVIS_SELECTED);
         invalidate_item(t, old);
     }
     t->selected = it;
     if (it) {
+        UINT before = it->d.state;
         it->d.state |= TVIS_SELECTED;
+        notify_state(t, it, before, TVIS_SELECTED);
         for (Item* p = it->parent; p; p = p->parent)
             if (!expanded(p)) {
+                UINT was = p->d.state;
                 p->d.state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+                notify_state(t, p, was, TVIS_EXPANDED | TVIS_EXPANDEDONCE);
                 invalidate_all(t);
             }
         ensure_visible(t, it);
@@ -799,6 +836,7 @@ BOOL expand(Tree* t, Item* it, UINT code, bool by_user)
     bool tell = by_user || !(it->d.state & TVIS_EXPANDEDONCE) || (code & TVE_COLLAPSERESET);
     if (tell && notify_tree(t, TVN_ITEMEXPANDINGA, action, nullptr, it))
         return FALSE;
+    UINT before = it->d.state;
     if (action == TVE_COLLAPSE) {
         it->d.state &= ~static_cast<UINT>(TVIS_EXPANDED);
         if (code & TVE_COLLAPSERESET) {
@@ -809,6 +847,7 @@ BOOL expand(Tree* t, Item* it, UINT code, bool by_user)
     } else {
         it->d.state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
     }
+    notify_state(t, it, before, TVIS_EXPANDED | TVIS_EXPANDEDONCE);
     if (tell)
         notify_tree(t, TVN_ITEMEXPANDEDA, action, nullptr, it);
     invalidate_all(t);
@@ -958,6 +997,8 @@ void end_edit(Tree* t, bool cancel)
     HWND edit = t->edit;
     t->edit = nullptr;
     char* text = qw::controls::window_text(edit);
+    if (!cancel && text && t->selected && t->selected->d.pszText == kCallbackText)
+        notify_set(t, t->selected, TVIF_TEXT, 0, text);
     NMTVDISPINFOA di{};
     describe(t->selected, &di.item);
     di.item.mask = TVIF_TEXT;

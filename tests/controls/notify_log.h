@@ -23,7 +23,8 @@ namespace qw_test {
 //   LVN_INSERTITEM, LVN_DELETEITEM, LVN_DELETEALLITEMS: a = lParam;
 //   LVN_GETDISPINFOA, LVN_COLUMNCLICK: a = iSubItem; LVN_BEGINDRAG/RDRAG: a, b = ptAction;
 //   LVN_KEYDOWN: item = the key; tree views: item = the item's lParam (itemNew, else itemOld),
-//   a = the action or cause, b = the old item's lParam.
+//   a = the action or cause, b = the old item's lParam; TVN_SETDISPINFOA: a = mask, b = state,
+//   c = stateMask.
 struct Note {
     UINT code;
     int item = 0;
@@ -169,6 +170,10 @@ inline void NotifyLog::tree_note(int code, LPARAM lp, Note& n)
         auto* di = reinterpret_cast<NMTVDISPINFOA*>(lp);
         n.item = static_cast<int>(di->item.lParam);
         n.a = static_cast<int>(di->item.mask);
+        if (code == static_cast<int>(TVN_SETDISPINFOA)) {
+            n.b = static_cast<int>(di->item.state);
+            n.c = static_cast<int>(di->item.stateMask);
+        }
         if (code == static_cast<int>(TVN_GETDISPINFOA) && on_dispinfo)
             on_dispinfo(&di->hdr);
         if (code != static_cast<int>(TVN_GETDISPINFOA))

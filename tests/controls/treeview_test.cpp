@@ -263,6 +263,93 @@ TEST_F(OwnTree, LabelEditingAndDragStart)
     SendMessageA(tree, WM_LBUTTONUP, 0, MAKELPARAM(r.left + 7, r.top + 2));
 }
 
+// The parent hears of the changes the control makes to parts it keeps through callbacks, before
+// the notification of the action itself; items that keep their own parts bring no such row.
+TEST_F(OwnTree, SetDispInfoReportsChangesToCallbackParts)
+{
+    SetWindowLongA(tree, GWL_STYLE, GetWindowLongA(tree, GWL_STYLE) | TVS_EDITLABELS);
+    auto insert = [&](HTREEITEM parent, TVITEMA item, LPARAM value) {
+        TVINSERTSTRUCTA ins{};
+        ins.hParent = parent;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item = item;
+        ins.item.mask |= TVIF_PARAM;
+        ins.item.lParam = value;
+        return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+    };
+    TVITEMA callback_text{};
+    callback_text.mask = TVIF_TEXT;
+    callback_text.pszText = LPSTR_TEXTCALLBACKA;
+    TVITEMA callback_children{};
+    callback_children.mask = TVIF_TEXT | TVIF_CHILDREN;
+    callback_children.pszText = const_cast<char*>("kids");
+    callback_children.cChildren = I_CHILDRENCALLBACK;
+    TVITEMA callback_image{};
+    callback_image.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    callback_image.pszText = const_cast<char*>("pic");
+    callback_image.iImage = 0;
+    callback_image.iSelectedImage = I_IMAGECALLBACK;
+    HTREEITEM cb = insert(TVI_ROOT, callback_text, 1);
+    HTREEITEM own = add(TVI_ROOT, "own", 2);
+    HTREEITEM kids = insert(TVI_ROOT, callback_children, 3);
+    add(kids, "child", 4);
+    HTREEITEM owned_kids = add(TVI_ROOT, "owned", 5);
+    add(owned_kids, "child", 6);
+    HTREEITEM pic = insert(TVI_ROOT, callback_image, 7);
+    NotifyLog::on_dispinfo = [](NMHDR* hdr) {
+        auto* di = reinterpret_cast<NMTVDISPINFOA*>(hdr);
+        if (di->item.mask & TVIF_TEXT)
+            lstrcpynA(di->item.pszText, "asked", di->item.cchTextMax);
+        if (di->item.mask & TVIF_CHILDREN)
+            di->item.cChildren = 1;
+        if (di->item.mask & TVIF_SELECTEDIMAGE)
+            di->item.iSelectedImage = 0;
+    };
+    SetFocus(tree);
+    auto edit_to = [&](HTREEITEM item, const char* text, bool cancel) {
+        HWND edit = reinterpret_cast<HWND>(SendMessageA(tree, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item)));
+        ASSERT_NE(edit, nullptr);
+        SetWindowTextA(edit, text);
+        SendMessageA(tree, TVM_ENDEDITLABELNOW, cancel, 0);
+        qwt::MessageRecorder::Pump();
+    };
+    const std::initializer_list<UINT> rows{TVN_SETDISPINFOA, TVN_ENDLABELEDITA, TVN_ITEMEXPANDEDA, TVN_SELCHANGEDA};
+
+    NotifyLog::clear();
+    edit_to(cb, "new", false);
+    EXPECT_EQ(NotifyLog::only(rows), (std::vector<Note>{{TVN_SETDISPINFOA, 1, TVIF_TEXT},
+                                                        {TVN_ENDLABELEDITA, 1, TVIF_TEXT}}));
+    EXPECT_EQ(NotifyLog::texts, (std::vector<std::string>{"<none>", "new", "new"}));  // begin, set, end
+    NotifyLog::notes.clear();
+    edit_to(cb, "dropped", true);  // a cancelled edit changed nothing
+    EXPECT_EQ(NotifyLog::only({TVN_SETDISPINFOA}), std::vector<Note>{});
+    NotifyLog::notes.clear();
+    edit_to(own, "mine", false);
+    EXPECT_EQ(NotifyLog::only({TVN_SETDISPINFOA}), std::vector<Note>{});
+
+    // Expanding and collapsing an item whose child count the parent keeps (a collapse by message after
+    // the first expansion is not told as a collapse); an item with its own count brings none.
+    constexpr UINT kOpen = TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    NotifyLog::notes.clear();
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(kids));
+    SendMessageA(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(kids));
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(owned_kids));
+    EXPECT_EQ(NotifyLog::only(rows), (std::vector<Note>{{TVN_SETDISPINFOA, 3, TVIF_STATE, int(kOpen), int(kOpen)},
+                                                        {TVN_ITEMEXPANDEDA, 3, TVE_EXPAND},
+                                                        {TVN_SETDISPINFOA, 3, TVIF_STATE, TVIS_EXPANDEDONCE, int(kOpen)},
+                                                        {TVN_ITEMEXPANDEDA, 5, TVE_EXPAND}}));
+
+    // Selecting an item whose selected image is a callback, then another: both of its state changes.
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(own));
+    NotifyLog::notes.clear();
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(pic));
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(own));
+    EXPECT_EQ(NotifyLog::only(rows), (std::vector<Note>{{TVN_SETDISPINFOA, 7, TVIF_STATE, TVIS_SELECTED, TVIS_SELECTED},
+                                                        {TVN_SELCHANGEDA, 7, 0, 2},
+                                                        {TVN_SETDISPINFOA, 7, TVIF_STATE, 0, TVIS_SELECTED},
+                                                        {TVN_SELCHANGEDA, 2, 0, 7}}));
+}
+
 TEST_F(OwnTree, HitTestTable)
 {
     HTREEITEM p = add(TVI_ROOT, "parent", 1);
