@@ -43,9 +43,20 @@
  * Spin (options QWE_OPT_SPIN): the up and down buttons, or the arrow keys, step a number by the
  * increment within the spin range "min~tmax" (min, a tab or "~t" or "~", max; dates as date
  * texts, either end may be empty), a date by one day (by a month or a year when the caret stands
- * in that field), a time by one unit of the field at the caret (minutes elsewhere); with a code
- * table (QWE_OPT_CODE_TABLE) through its values in order: "display~tvalue/display~tvalue/...",
- * the value being what is set (the whole entry when it has no tab).
+ * in that field), a time by one unit of the field at the caret (minutes elsewhere).
+ *
+ * Code table (QWE_OPT_CODE_TABLE, or QWE_SPIN_CODE_TABLE of QWE_SetSpin): "display<tab>data/
+ * display<tab>data/..." ("~t" is a tab too, "//" a slash; an entry without a tab is its own display
+ * and data text). The spin walks the entries in order, Up to the next and Down to the one before,
+ * holding at the ends (a value outside the table starts at the first entry), and shows each
+ * entry's display text as written, outside the mask. The value read (QWE_FmtGetData, and the text
+ * QWE_FmtGetDataString answers) is the entry's data text (a date record for the date kinds; null
+ * for the data text "null!"). A value or text set from outside that is an entry's data text (or
+ * else its display text) shows that entry; any other is set through the mask as without a table.
+ * Typing over an entry leaves it (a positional mask starts from its blank text; Backspace and
+ * Delete clear it whole); on leaving the control (WM_KILLFOCUS) a typed display or data text
+ * becomes its entry, and any other typed text is refused: a beep, and the entry shown before (or
+ * nothing) comes back. A typed text reads as the data text of the entry it names until then.
  *
  * Bounds: a mask longer than QWE_MAX_MASK, a value or spin range longer than QWE_MAX_TEXT and a
  * code table longer than QWE_MAX_CODE_TABLE are refused (0 or null) and change nothing.
@@ -136,6 +147,10 @@ void* QWAPI QWE_FmtFormatData(void* target, const void* value);
 /* emc (or null: a temporary context made from record) formats value: a storage string of the
  * context's storage; null without a mask. */
 char* QWAPI QWE_FmtFormatData_NoWinHandle(EMC* emc, const void* value, const QWE_CREATE_RECORD* record);
+/* target: the text a program keeps for the control (the window layer's text field): with a code
+ * table the data text of the entry shown or typed, else the text shown; a storage string of the
+ * target's storage, freed by the caller; null for no target. */
+char* QWAPI QWE_FmtGetDataString(void* target);
 /* The storage context the target allocates its answers in. */
 qwstg_context* QWAPI QWE_GetStorage(void* target);
 

@@ -54,12 +54,14 @@ protected:
         return text;
     }
 
-    // Types keys: characters as WM_CHAR; {BS} {DEL} {HOME} {END} {LEFT} {RIGHT} {UP} {DOWN} {^V}.
+    // Types keys: characters as WM_CHAR; {BS} {DEL} {HOME} {END} {LEFT} {RIGHT} {UP} {DOWN} {^V};
+    // {KILL} is the focus leaving.
     static void type(HWND w, const std::string& keys) {
         static const struct { const char* name; UINT message; WPARAM key; } kKeys[] = {
             {"BS", WM_CHAR, VK_BACK}, {"DEL", WM_KEYDOWN, VK_DELETE}, {"HOME", WM_KEYDOWN, VK_HOME},
             {"END", WM_KEYDOWN, VK_END}, {"LEFT", WM_KEYDOWN, VK_LEFT}, {"RIGHT", WM_KEYDOWN, VK_RIGHT},
             {"UP", WM_KEYDOWN, VK_UP}, {"DOWN", WM_KEYDOWN, VK_DOWN}, {"^V", WM_CHAR, 0x16},
+            {"KILL", WM_KILLFOCUS, 0},
         };
         for (size_t i = 0; i < keys.size(); ++i) {
             if (keys[i] == '{') {
@@ -121,12 +123,36 @@ const KeyCase kKeyCases[] = {
     {"mm/dd/yyyy", 3, QWE_OPT_SPIN, "01/31/2000", nullptr, nullptr, "{END}{DOWN}", "01/31/1999", "1999-01-31 -"},
     {"mm/dd/yyyy", 3, QWE_OPT_SPIN, "01/02/2001", "01/01/2001~t12/31/2001", nullptr,
      "{HOME}{RIGHT}{RIGHT}{RIGHT}{DOWN}{DOWN}", "01/01/2001", "2001-01-01 -"},
-    // code table: through its values in order, and no further than its ends
-    {"0", 2, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, nullptr, nullptr, "ten~t10/twenty~t20/thirty~t30", "{UP}", "10", "10"},
+    // code table: its display texts in order, no further than its ends, the data value read
+    {"0", 2, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, nullptr, nullptr, "ten~t10/twenty~t20/thirty~t30", "{UP}", "ten", "10"},
     {"0", 2, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, nullptr, nullptr, "ten~t10/twenty~t20/thirty~t30",
-     "{UP}{UP}{UP}{UP}", "30", "30"},
+     "{UP}{UP}{UP}{UP}", "thirty", "30"},
     {"0", 2, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, "20", nullptr, "ten~t10/twenty~t20/thirty~t30", "{DOWN}{DOWN}",
-     "10", "10"},
+     "ten", "10"},
+    {"xxxxx", 1, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, nullptr, nullptr, "Red\tR/Green\tG/Blue\tB", "{UP}", "Red", "R"},
+    {"xxxxx", 1, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, nullptr, nullptr, "Red\tR/Green\tG/Blue\tB", "{UP}{UP}", "Green",
+     "G"},
+    {"xxxxx", 1, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, nullptr, nullptr, "Red\tR/Green\tG/Blue\tB", "{UP}{UP}{UP}{UP}",
+     "Blue", "B"},
+    {"xxxxx", 1, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, "B", nullptr, "Red\tR/Green\tG/Blue\tB", "{DOWN}", "Green", "G"},
+    // an entry without a tab is display and data; "//" is a slash
+    {"xxxxx", 1, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, nullptr, nullptr, "Red\tR/Plain/a//b\tAB", "{UP}{UP}", "Plain",
+     "Plain"},
+    {"xxxxx", 1, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, nullptr, nullptr, "Red\tR/Plain/a//b\tAB", "{UP}{UP}{UP}", "a/b",
+     "AB"},
+    // a date's data value is a date
+    {"yyyy-mm-dd", 3, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, nullptr, nullptr, "Start\t2001-01-01/End\t2001-12-31",
+     "{UP}{UP}", "End", "2001-12-31 -"},
+    // typed texts: a display or data text becomes its entry on leaving; any other is refused and
+    // the entry shown before comes back
+    {"xxxxx", 1, QWE_OPT_CODE_TABLE, nullptr, nullptr, "Red\tR/Green\tG/Blue\tB", "Green{KILL}", "Green", "G"},
+    {"xxxxx", 1, QWE_OPT_CODE_TABLE, nullptr, nullptr, "Red\tR/Green\tG/Blue\tB", "G{KILL}", "Green", "G"},
+    {"xxxxx", 1, QWE_OPT_CODE_TABLE, "R", nullptr, "Red\tR/Green\tG/Blue\tB", "Pink{KILL}", "Red", "R"},
+    {"xxxxx", 1, QWE_OPT_CODE_TABLE, nullptr, nullptr, "Red\tR/Green\tG/Blue\tB", "Pink{KILL}", "     ", "<null>"},
+    {"xxxxx", 1, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE, "R", nullptr, "Red\tR/Green\tG/Blue\tB", "{BS}", "     ", "<null>"},
+    {"0", 2, QWE_OPT_CODE_TABLE, nullptr, nullptr, "ten~t10/twenty~t20", "20{KILL}", "twenty", "20"},
+    // a refused key leaves the entry shown
+    {"#####", 1, QWE_OPT_CODE_TABLE, "G", nullptr, "Red\tR/Green\tG", "x", "Green", "G"},
 };
 
 TEST_F(EditMaskWindow, KeySequencesGiveTheTextAndValue) {
@@ -145,6 +171,54 @@ TEST_F(EditMaskWindow, KeySequencesGiveTheTextAndValue) {
         EXPECT_EQ(dated ? time_of(w) : text_of(w), c.value);
         DestroyWindow(w);
     }
+}
+
+TEST_F(EditMaskWindow, CodeTableValuesSetFromOutsideShowTheirEntries) {
+    QWE_CREATE_RECORD r = record("xxxxx", QWE_KIND_STRING, QWE_OPT_CODE_TABLE);
+    r.code_table = "Red\tR/Green\tG/Blue\tB";
+    HWND w = edit(&r);
+    ASSERT_NE(w, nullptr);
+    auto data_string = [&] {
+        char* text = QWE_FmtGetDataString(w);
+        std::string out = text ? text : "<null>";
+        qwstg_fee(QWE_GetStorage(w), text);
+        return out;
+    };
+    const struct { const char* set; const char* shown; const char* value; const char* data; } kCases[] = {
+        {"B", "Blue", "B", "B"},              // a data value
+        {"Green", "Green", "G", "G"},         // a display text
+        {"Teal", "Teal ", "Teal", "Teal "},  // neither: through the mask, as without a table
+        {"", "     ", "<null>", "     "},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.set);
+        ASSERT_EQ(QWE_FmtSetDataString(w, c.set), 1);
+        EXPECT_EQ(shown(w), c.shown);
+        EXPECT_EQ(text_of(w), c.value);
+        EXPECT_EQ(data_string(), c.data);
+    }
+    ASSERT_EQ(QWE_FmtSetData(w, "R"), 1);
+    EXPECT_EQ(shown(w), "Red");
+    // A new table keeps the value and shows it by the new table; without one the data shows.
+    ASSERT_EQ(QWE_SetSpin(w, 1, nullptr, "Rot\tR/Gruen\tG", QWE_SPIN_CODE_TABLE), 1);
+    EXPECT_EQ(shown(w), "Rot");
+    ASSERT_EQ(QWE_SetSpin(w, 1, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(shown(w), "R    ");
+    EXPECT_EQ(text_of(w), "R");
+    DestroyWindow(w);
+
+    // A number's value finds its entry; the data text "null!" is the null value.
+    QWE_CREATE_RECORD n = record("#,##0.00", QWE_KIND_NUMBER, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE);
+    n.code_table = "none\tnull!/ten\t10";
+    w = edit(&n);
+    double ten = 10;
+    ASSERT_EQ(QWE_FmtSetData(w, &ten), 1);
+    EXPECT_EQ(shown(w), "ten");
+    type(w, "{DOWN}");
+    EXPECT_EQ(shown(w), "none");
+    EXPECT_EQ(text_of(w), "<null>");
+    EXPECT_EQ(data_string(), "");
+    DestroyWindow(w);
 }
 
 TEST_F(EditMaskWindow, DateWindowAnswersItsKindAndARecordWithoutTime) {

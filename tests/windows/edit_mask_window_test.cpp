@@ -19,6 +19,7 @@ namespace {
 // The edit mask's object fields.
 constexpr unsigned long kTextField = 25, kEnabledField = 24, kDisplayOnlyField = 36;
 constexpr unsigned long kKindField = 41, kMaskField = 42, kSpinField = 44;
+constexpr unsigned long kCodeTableField = 45, kUseCodeTableField = 48;
 
 class EditMaskWindow : public windowstest::WindowTest {
 protected:
@@ -39,15 +40,19 @@ protected:
         const char* text;
         bool spin = false;
         bool display_only = false;
+        const char* code_table = nullptr;
     };
     // A window with one edit mask (tab order 10) of those settings, opened; its mask window.
     HWND open_mask(const Mask& m)
     {
         std::vector<std::pair<unsigned long, long>> fields = {{kKindField, m.kind},
                                                               {kSpinField, m.spin ? 1 : 0},
-                                                              {kDisplayOnlyField, m.display_only ? 1 : 0}};
+                                                              {kDisplayOnlyField, m.display_only ? 1 : 0},
+                                                              {kUseCodeTableField, m.code_table ? 1 : 0}};
         window = window_with(0, {{0, 16557, 10, 10, 120, 24, 10, kEnabledField, kTextField, m.text, fields}});
         set_text(control_object(0), kMaskField, m.mask.c_str());
+        if (m.code_table)
+            set_text(control_object(0), kCodeTableField, m.code_table);
         EXPECT_EQ(FN_WndOpen(s, window, nullptr), 1);
         return GetDlgItem(window_of(window), 1000);
     }
@@ -140,6 +145,27 @@ TEST_F(EditMaskWindow, TextSetOnTheControlIsKeptInTheObject)
     EXPECT_EQ(text_of(mask), "56-78");
     SendMessageA(mask, WM_SETTEXT, 0, 0);
     EXPECT_EQ(object_text(), "");
+}
+
+TEST_F(EditMaskWindow, ACodeTableShowsDisplayTextsAndTheObjectKeepsTheDataValue)
+{
+    HWND mask = open_mask({QWE_KIND_STRING, "xxxxx", "G", true, false, "Red\tR/Green\tG/Blue\tB"});
+    ASSERT_NE(mask, nullptr);
+    mask_object = control_object(0);
+    EXPECT_EQ(text_of(mask), "Green");
+    SetFocus(mask);
+    SendMessageA(mask, WM_KEYDOWN, VK_UP, 1);
+    EXPECT_EQ(text_of(mask), "Blue");
+    EXPECT_EQ(object_text(), "B");
+    SendMessageA(mask, WM_KEYDOWN, VK_DOWN, 1);
+    SendMessageA(mask, WM_KEYDOWN, VK_DOWN, 1);
+    EXPECT_EQ(text_of(mask), "Red");
+    EXPECT_EQ(object_text(), "R");
+    // Typing tells the object as well: a typed data value is its entry's.
+    SendMessageA(mask, WM_CHAR, VK_BACK, 1);
+    SendMessageA(mask, WM_CHAR, 'B', 1);
+    EXPECT_EQ(text_of(mask), "B    ");
+    EXPECT_EQ(object_text(), "B");
 }
 
 TEST_F(EditMaskWindow, ALocaleChangeReachesTheOpenMasks)

@@ -268,6 +268,8 @@ struct Fields {
 
 Fields read_fields(const EMC& emc) {
     Fields f;
+    if (emc.text.size() != emc.positions.size())  // a code-table entry's display text
+        return f;
     for (size_t i = 0; i < emc.positions.size(); ++i) {
         char c = emc.text[i];
         switch (emc.positions[i].field) {
@@ -464,6 +466,152 @@ Field field_at_caret(const EMC& emc) {
     return Field::None;
 }
 
+// ---- code table
+
+int date_mode(int kind) {
+    return kind == QWE_KIND_DATE ? SHDT_MODE_DATE : kind == QWE_KIND_TIME ? SHDT_MODE_TIME : SHDT_MODE_DATETIME;
+}
+
+bool is_null_data(const std::string& data) { return _stricmp(data.c_str(), "null!") == 0; }
+
+// Splits "display<tab>data/display<tab>data/...": "//" is a slash, "~t" a tab as well; an entry
+// without a tab stands for itself.
+std::vector<CodeEntry> parse_code_table(const std::string& table) {
+    std::vector<CodeEntry> out;
+    std::string token, display;
+    bool tabbed = false;
+    auto finish = [&] {
+        if (tabbed || !token.empty())
+            out.push_back(tabbed ? CodeEntry{display, token} : CodeEntry{token, token});
+        token.clear();
+        display.clear();
+        tabbed = false;
+    };
+    for (size_t i = 0; i < table.size(); ++i) {
+        char c = table[i];
+        if (c == '/' && i + 1 < table.size() && table[i + 1] == '/') {
+            token.push_back('/');
+            ++i;
+        } else if (c == '/') {
+            finish();
+        } else if ((c == '\t' || (c == '~' && i + 1 < table.size() && table[i + 1] == 't')) && !tabbed) {
+            display = token;
+            token.clear();
+            tabbed = true;
+            i += c == '~' ? 1 : 0;
+        } else {
+            token.push_back(c);
+        }
+    }
+    finish();
+    return out;
+}
+
+// The text as typed, for a look-up in the code table: a positional string without its trailing
+// blanks.
+std::string typed_text(const EMC& emc) {
+    std::string text = emc.text;
+    if (emc.kind == QWE_KIND_STRING && is_positional(emc)) {
+        size_t last = text.find_last_not_of(kBlank);
+        text.resize(last == std::string::npos ? 0 : last + 1);
+    }
+    return text;
+}
+
+// The entry whose display text (first or second, as asked) or data text is the text; -1.
+int find_entry(const EMC& emc, const std::string& text, bool data_first) {
+    for (int pass = 0; pass < 2; ++pass) {
+        bool data = (pass == 0) == data_first;
+        for (size_t i = 0; i < emc.codes.size(); ++i)
+            if ((data ? emc.codes[i].data : emc.codes[i].display) == text)
+                return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The entry the control stands for: the one shown, else the one whose text the user typed.
+int current_entry(const EMC& emc) {
+    if (!uses_code_table(emc))
+        return -1;
+    if (emc.entry >= 0)
+        return emc.entry;
+    return is_empty(emc) ? -1 : find_entry(emc, typed_text(emc), false);
+}
+
+// An entry's display text is shown as it is written: the mask is for what the user types.
+void show_entry(EMC& emc, int index) {
+    emc.entry = emc.kept_entry = index;
+    emc.text = emc.codes[index].display;
+    emc.caret = 0;
+    emc.typed = false;
+}
+
+// Typing over a shown entry leaves it; a positional mask starts again from its blank text.
+struct LeftEntry {
+    std::string text;
+    int entry = -1;
+};
+LeftEntry leave_entry(EMC& emc, int& start, int& end) {
+    LeftEntry left{emc.text, emc.entry};
+    if (emc.entry < 0)
+        return left;
+    emc.entry = -1;
+    if (is_positional(emc)) {
+        emc.text = blank_text(emc.positions);
+        start = end = 0;
+    }
+    return left;
+}
+void restore_entry(EMC& emc, const LeftEntry& left) {
+    emc.text = left.text;
+    emc.entry = left.entry;
+}
+
+// The value of a data text: null for "null!", a date record for the date kinds, else the text.
+void* data_value(EMC& emc, const std::string& data) {
+    if (is_null_data(data))
+        return nullptr;
+    if (is_date_kind(emc.kind)) {
+        PSH_TIME r;
+        if (shdtParse(&r, data.c_str(), date_mode(emc.kind)) != 0)
+            return nullptr;
+        if (emc.kind == QWE_KIND_DATE)
+            r.hour = PSH_TIME_NO_TIME;
+        else if (emc.kind == QWE_KIND_TIME)
+            r.year = PSH_TIME_NO_DATE;
+        return storage_copy(emc, &r, sizeof r);
+    }
+    return storage_copy(emc, data.c_str(), data.size() + 1);
+}
+
+// Whether a value (as set_value takes it) is the entry's data.
+bool data_equals(const EMC& emc, const std::string& data, const void* value) {
+    if (is_null_data(data))
+        return false;
+    switch (emc.kind) {
+    case QWE_KIND_STRING: return data == static_cast<const char*>(value);
+    case QWE_KIND_NUMBER: {
+        char* end = nullptr;
+        double d = std::strtod(data.c_str(), &end);
+        return end != data.c_str() && *end == '\0' && d == *static_cast<const double*>(value);
+    }
+    case QWE_KIND_DECIMAL: {
+        PSH_DEC d;
+        return ConvAsciiToDecimal(&d, data.c_str()) && CompareDecimal(&d, static_cast<const PSH_DEC*>(value)) == 0;
+    }
+    default: {
+        PSH_TIME r;
+        const auto* v = static_cast<const PSH_TIME*>(value);
+        if (shdtParse(&r, data.c_str(), date_mode(emc.kind)) != 0)
+            return false;
+        bool date = emc.kind == QWE_KIND_TIME || (r.year == v->year && r.month == v->month && r.day == v->day);
+        bool time = emc.kind == QWE_KIND_DATE ||
+                    (r.hour == v->hour && r.minute == v->minute && r.second == v->second && r.usec == v->usec);
+        return date && time;
+    }
+    }
+}
+
 }  // namespace
 
 bool bounded(const char* text, size_t limit) {
@@ -559,6 +707,12 @@ bool set_mask(EMC& emc, const char* mask, int kind) {
     emc.fraction_places = fraction_places;
     emc.text = blank_text(emc.positions);
     emc.caret = next_free(emc, 0);
+    int shown_entry = emc.entry;
+    emc.entry = -1;
+    if (same_kind && shown_entry >= 0 && shown_entry < static_cast<int>(emc.codes.size())) {
+        show_entry(emc, shown_entry);
+        return true;
+    }
     // A string value typed under another mask of the same kind is placed again.
     if (same_kind && !old_text.empty()) {
         std::string placed;
@@ -570,8 +724,10 @@ bool set_mask(EMC& emc, const char* mask, int kind) {
 
 bool is_positional(const EMC& emc) { return !emc.positions.empty(); }
 
+bool uses_code_table(const EMC& emc) { return (emc.options & QWE_OPT_CODE_TABLE) && !emc.codes.empty(); }
+
 bool is_full(const EMC& emc) {
-    if (!is_positional(emc))
+    if (!is_positional(emc) || emc.entry >= 0)
         return false;
     for (size_t i = 0; i < emc.positions.size(); ++i)
         if (emc.positions[i].slot != Slot::Literal && emc.text[i] == kBlank)
@@ -580,6 +736,8 @@ bool is_full(const EMC& emc) {
 }
 
 bool is_empty(const EMC& emc) {
+    if (emc.entry >= 0)
+        return is_null_data(emc.codes[emc.entry].data);
     if (!is_positional(emc))
         return emc.text.empty();
     for (size_t i = 0; i < emc.positions.size(); ++i)
@@ -588,7 +746,9 @@ bool is_empty(const EMC& emc) {
     return true;
 }
 
-bool type_char(EMC& emc, int start, int end, char ch) {
+namespace {
+
+bool type_into(EMC& emc, int start, int end, char ch) {
     start = clamp_index(emc, start);
     end = clamp_index(emc, end);
     if (end < start)
@@ -617,7 +777,25 @@ bool type_char(EMC& emc, int start, int end, char ch) {
     return true;
 }
 
+}  // namespace
+
+bool type_char(EMC& emc, int start, int end, char ch) {
+    LeftEntry left = leave_entry(emc, start, end);
+    if (!type_into(emc, start, end, ch)) {
+        restore_entry(emc, left);
+        return false;
+    }
+    emc.typed = true;
+    return true;
+}
+
 bool backspace(EMC& emc, int start, int end) {
+    if (emc.entry >= 0) {  // the shown entry goes whole
+        clear_value(emc);
+        emc.typed = true;
+        return true;
+    }
+    emc.typed = true;
     start = clamp_index(emc, start);
     end = clamp_index(emc, end);
     if (!is_positional(emc)) {
@@ -646,6 +824,12 @@ bool backspace(EMC& emc, int start, int end) {
 }
 
 bool delete_chars(EMC& emc, int start, int end) {
+    if (emc.entry >= 0) {
+        clear_value(emc);
+        emc.typed = true;
+        return true;
+    }
+    emc.typed = true;
     start = clamp_index(emc, start);
     end = clamp_index(emc, end);
     if (!is_positional(emc)) {
@@ -685,6 +869,8 @@ int paste(EMC& emc, int start, int end, const char* text) {
 void clear_value(EMC& emc) {
     emc.text = blank_text(emc.positions);
     emc.caret = next_free(emc, 0);
+    emc.entry = -1;
+    emc.typed = false;
 }
 
 bool set_text_value(EMC& emc, const char* text) {
@@ -694,6 +880,16 @@ bool set_text_value(EMC& emc, const char* text) {
         clear_value(emc);
         return true;
     }
+    // A data or display text of the code table shows its entry; any other goes through the mask.
+    if (uses_code_table(emc)) {
+        int index = find_entry(emc, text, true);
+        if (index >= 0) {
+            show_entry(emc, index);
+            return true;
+        }
+    }
+    emc.entry = -1;
+    emc.typed = false;
     if (emc.kind == 0 || (emc.kind == QWE_KIND_STRING && !is_positional(emc))) {
         emc.text = text;
         emc.caret = static_cast<int>(emc.text.size());
@@ -779,9 +975,18 @@ bool set_value(EMC& emc, const void* value) {
         clear_value(emc);
         return true;
     }
+    if (uses_code_table(emc) && emc.kind != 0) {
+        for (size_t i = 0; i < emc.codes.size(); ++i)
+            if (data_equals(emc, emc.codes[i].data, value)) {
+                show_entry(emc, static_cast<int>(i));
+                return true;
+            }
+    }
     std::string out;
     if (!format_value(emc, value, out, nullptr))
         return false;
+    emc.entry = -1;
+    emc.typed = false;
     emc.text = out;
     emc.caret = is_positional(emc) ? next_free(emc, 0) : static_cast<int>(out.size());
     return true;
@@ -790,6 +995,9 @@ bool set_value(EMC& emc, const void* value) {
 void* get_value(EMC& emc) {
     if (emc.kind == 0 || is_empty(emc))
         return nullptr;
+    int index = current_entry(emc);
+    if (index >= 0)
+        return data_value(emc, emc.codes[index].data);
     if (is_date_kind(emc.kind)) {
         PSH_TIME r;
         if (!fields_to_time(emc, r))
@@ -807,7 +1015,7 @@ void* get_value(EMC& emc) {
 }
 
 void reformat(EMC& emc) {
-    if (!is_number_kind(emc.kind))
+    if (!is_number_kind(emc.kind) || emc.entry >= 0)
         return;
     std::string number = number_text(emc, emc.text), out;
     if (number.empty()) {
@@ -821,6 +1029,17 @@ void reformat(EMC& emc) {
 int first_free(const EMC& emc) { return next_free(emc, 0); }
 
 void relocalize(EMC& emc) {
+    if (emc.entry >= 0) {  // a display text does not follow the locale
+        int shown = emc.entry;
+        qwshr_intl();
+        std::string mask = emc.mask;
+        int kind = emc.kind;
+        emc.kind = 0;
+        emc.entry = -1;
+        if (set_mask(emc, mask.c_str(), kind))
+            show_entry(emc, shown);
+        return;
+    }
     std::string number = is_number_kind(emc.kind) ? number_text(emc, emc.text) : std::string();
     PSH_TIME when;
     bool dated = is_date_kind(emc.kind) && !is_empty(emc) && fields_to_time(emc, when);
@@ -847,52 +1066,61 @@ bool set_spin(EMC& emc, int increment, const char* range, const char* code_table
         return false;
     emc.spin_increment = static_cast<int16_t>(increment) == 0 ? 1 : static_cast<int16_t>(increment);
     emc.spin_range = range ? range : "";
+    // A new table keeps the value: the entry shown goes back to being its data text.
+    std::string shown = emc.entry >= 0 ? emc.codes[emc.entry].data : std::string();
+    bool had_entry = emc.entry >= 0;
     emc.codes.clear();
+    emc.entry = emc.kept_entry = -1;
     if (options & QWE_SPIN_CODE_TABLE) {
         emc.options |= QWE_OPT_CODE_TABLE;
-        std::string table = code_table ? code_table : "";
-        size_t from = 0;
-        while (from < table.size()) {
-            size_t slash = table.find('/', from);
-            std::string entry = table.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-            size_t tab = entry.find('\t');
-            size_t tilde = entry.find("~t");
-            if (tab != std::string::npos)
-                entry = entry.substr(tab + 1);
-            else if (tilde != std::string::npos)
-                entry = entry.substr(tilde + 2);
-            if (!entry.empty())
-                emc.codes.push_back(entry);
-            if (slash == std::string::npos)
-                break;
-            from = slash + 1;
-        }
+        emc.codes = parse_code_table(code_table ? code_table : "");
     } else {
         emc.options &= ~static_cast<unsigned long>(QWE_OPT_CODE_TABLE);
     }
+    if (had_entry && !set_text_value(emc, is_null_data(shown) ? "" : shown.c_str()))
+        clear_value(emc);
     return true;
+}
+
+bool settle_entry(EMC& emc) {
+    if (!uses_code_table(emc) || !emc.typed)
+        return true;
+    emc.typed = false;
+    if (is_empty(emc)) {
+        clear_value(emc);
+        return true;
+    }
+    int index = find_entry(emc, typed_text(emc), false);
+    if (index >= 0) {
+        show_entry(emc, index);
+        return true;
+    }
+    if (emc.kept_entry >= 0 && emc.kept_entry < static_cast<int>(emc.codes.size()))
+        show_entry(emc, emc.kept_entry);
+    else
+        clear_value(emc);
+    return false;
+}
+
+std::string data_text(const EMC& emc) {
+    int index = current_entry(emc);
+    if (index < 0)
+        return emc.text;
+    return is_null_data(emc.codes[index].data) ? std::string() : emc.codes[index].data;
 }
 
 bool spin_step(EMC& emc, int direction) {
     if (emc.kind == 0)
         return false;
-    if ((emc.options & QWE_OPT_CODE_TABLE) && !emc.codes.empty()) {
-        // The current value's place in the table; an unknown value starts at the first entry.
-        void* current = get_value(emc);
-        std::string now = current && !is_date_kind(emc.kind) ? static_cast<const char*>(current) : "";
-        qwstg_fee(emc.storage, current);
-        int at = -1;
-        for (size_t i = 0; i < emc.codes.size(); ++i) {
-            std::string shown;
-            EMC probe = emc;
-            if (set_text_value(probe, emc.codes[i].c_str()) && probe.text == emc.text)
-                at = static_cast<int>(i);
-        }
+    if (uses_code_table(emc)) {
+        // Up walks to the next entry, Down to the one before; a value outside the table starts at
+        // the first entry; the ends hold.
+        int at = current_entry(emc);
         int next = at < 0 ? 0 : at + direction;
         if (next < 0 || next >= static_cast<int>(emc.codes.size()))
             return false;
-        (void)now;
-        return set_text_value(emc, emc.codes[next].c_str());
+        show_entry(emc, next);
+        return true;
     }
     std::string low, high;
     split_range(emc.spin_range, low, high);

@@ -32,6 +32,11 @@ struct Position {
 constexpr uint32_t kMagic = 0x4D455751;  // "QWEM"
 constexpr char kBlank = ' ';
 
+// An entry of the code table: the text the control shows and the value it stands for.
+struct CodeEntry {
+    std::string display, data;
+};
+
 }  // namespace qw::editmask
 
 struct EMC {
@@ -52,7 +57,10 @@ struct EMC {
     // spin
     int spin_increment = 1;
     std::string spin_range;
-    std::vector<std::string> codes;                // the values of the code table, in order
+    std::vector<qw::editmask::CodeEntry> codes;    // the code table, in order
+    int entry = -1;                                // the entry shown, -1 for none
+    int kept_entry = -1;                           // the entry shown before the user typed
+    bool typed = false;                            // the user changed the text since it was set
     COLORREF spin_colour = CLR_INVALID;
     HWND window = nullptr;
     HWND spin = nullptr;
@@ -96,6 +104,13 @@ void* get_value(EMC& emc);
 bool format_value(EMC& emc, const void* value, std::string& out, long* colour);
 // Number kinds: formats the typed text through the mask (on leaving the control).
 void reformat(EMC& emc);
+// On leaving the control with a code table in use: a typed display or data text becomes its
+// entry; any other typed text is refused (false) and the entry shown before comes back.
+bool settle_entry(EMC& emc);
+bool uses_code_table(const EMC& emc);
+// What the program reads and keeps as the control's text: with a code table, the data text of the
+// entry shown or typed; else the text shown.
+std::string data_text(const EMC& emc);
 
 // Spin: steps the value up (+1) or down (-1).
 bool spin_step(EMC& emc, int direction);

@@ -57,6 +57,13 @@ int QWAPI QWE_FmtGetDataType(void* target) {
     });
 }
 
+char* QWAPI QWE_FmtGetDataString(void* target) {
+    return guarded<char*>(nullptr, [&]() -> char* {
+        EMC* emc = context_of(target);
+        return emc ? storage_string(*emc, data_text(*emc)) : nullptr;
+    });
+}
+
 int QWAPI QWE_FmtSetDataString(void* target, const char* text) {
     return guarded(0, [&] {
         EMC* emc = context_of(target);
@@ -163,7 +170,10 @@ int QWAPI QWE_DestroySpin(HWND window) {
 int QWAPI QWE_SetSpin(HWND window, int increment, const char* range, const char* code_table, unsigned long options) {
     return guarded(0, [&] {
         EMC* emc = window_context(window);
-        return emc && set_spin(*emc, increment, range, code_table, options) ? 1 : 0;
+        if (!emc || !set_spin(*emc, increment, range, code_table, options))
+            return 0;
+        show(*emc);  // a value shown by a table shows by the new one
+        return 1;
     });
 }
 

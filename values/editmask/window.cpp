@@ -31,10 +31,13 @@ void selection(HWND window, int& start, int& end) {
 }
 
 // After a change the user made: the text is shown, marked modified, and a full mask with autoskip
-// tells the parent.
+// tells the parent. A multi-line edit (the window layer makes its masks so) tells its parent of no
+// text set with WM_SETTEXT, so the change is told here.
 void changed_by_user(HWND window, EMC& emc, bool typed) {
     show(emc);
     call_edit(window, EM_SETMODIFY, TRUE, 0);
+    if (HWND parent = GetParent(window); parent && (GetWindowLongA(window, GWL_STYLE) & ES_MULTILINE))
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), EN_CHANGE), reinterpret_cast<LPARAM>(window));
     if (typed && (emc.options & QWE_OPT_AUTOSKIP) && is_full(emc)) {
         HWND parent = GetParent(window);
         if (parent)
@@ -190,6 +193,8 @@ LRESULT OnSetText(HWND window, EMC& emc, LPARAM lparam) {
 
 LRESULT OnKillFocus(HWND window, EMC& emc, WPARAM wparam) {
     std::string before = emc.text;
+    if (!settle_entry(emc))
+        MessageBeep(MB_OK);
     reformat(emc);
     if (emc.text != before) {
         BOOL modified = static_cast<BOOL>(call_edit(window, EM_GETMODIFY, 0, 0));

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "controls/controls.h"
+#include "values/editmask.h"
 #include "windows/events/arguments.h"
 #include "windows/grid/engine.h"
 #include "windows/messages.h"
@@ -72,12 +73,20 @@ long message_field(obthis* s, unsigned long field)
 }
 
 // The control's text field: a copy in the session's l-value sub-pool of the selected item's
-// text (a drop-down list) or the window text.
+// text (a drop-down list), the edit mask's data text (a code table's data value in place of the
+// display text it shows) or the window text.
 void store_text_field(obthis* s, CTLDATA* control, bool selected_item)
 {
     HWND window = control->hwnd;
     if (!window || !control->object)
         return;
+    if ((control->class_code & 0xFFFF) == FN_CLASS_EDIT_MASK) {
+        if (char* data = QWE_FmtGetDataString(window)) {
+            set_object_text_field(s, control->object, kTextField, qwstg_strdup(s->storage, data, s->lvalue_pool));
+            qwstg_fee(QWE_GetStorage(window), data);
+            return;
+        }
+    }
     long length;
     const LRESULT selection = selected_item ? SendMessageA(window, CB_GETCURSEL, 0, 0) : 0;
     if (selected_item)
