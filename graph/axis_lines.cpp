@@ -103,7 +103,8 @@ std::vector<Label> dateLabels(Graph* g, int element, const DateTimeScale& a, con
         v.has_date = t.year != PSH_TIME_NO_DATE;
         v.has_time = t.hour != PSH_TIME_NO_TIME;
         valueShareFormat(&v, g->text_records[element]);
-        out.push_back({static_cast<long>(out.size()) + 1, static_cast<double>(dateTimeToPos(a, at.from, at.to, &t)),
+        out.push_back({static_cast<long>(out.size()) + 1,
+                       static_cast<double>(dateTimeToPos(a, at.from, at.to, &t)),
                        displayText(g, element, TextContext{}, valueDisplay(&v))});
     } while (out.size() < kMostDateLabels && nextDateTimeLabel(a, &t));
     return out;
