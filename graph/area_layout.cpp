@@ -46,7 +46,7 @@ long layoutArea(Pass& p)
     const double base_value = v.maximum < 0 ? v.maximum : v.minimum > 0 ? v.minimum : 0.0;
     AxisScale linear = v;
     linear.scale_type = kScaleLinear;
-    const long b = valueToPos(linear, plot.bottom(), plot.top, base_value);
+    const long b = p.value_dates ? plot.bottom() : valueToPos(linear, plot.bottom(), plot.top, base_value);
     const long texts_width = p.layout.box[kBoxHorzTexts].width;
     const double step = n == 1 ? texts_width - 1 : static_cast<double>(texts_width - 1) / (n - 1);
     const long category_drop = g->axes[1].settings[kAxisDrop], value_drop = g->axes[2].settings[kAxisDrop];
@@ -58,7 +58,7 @@ long layoutArea(Pass& p)
             continue;
         const long count = static_cast<long>(s.items.size());
         auto numberAt = [&](long j, double* out) {
-            return j >= 1 && j <= count && !s.items[j - 1].null && valueNumber(s.items[j - 1].y, out);
+            return j >= 1 && j <= count && !s.items[j - 1].null && p.hasValue(s.items[j - 1].y, out);
         };
         for (long j = 1; j <= count; ++j) {
             double value;
@@ -67,7 +67,7 @@ long layoutArea(Pass& p)
             const Item& item = s.items[j - 1];
             const Style style = areaStyle(s, item);
             const long x = plot.left + static_cast<long>(std::trunc((j - 1) * step + 0.5));
-            const long y = valueToPos(v, plot.bottom(), plot.top, value);
+            const long y = p.valuePos(item.y, value, plot.bottom(), plot.top);
             double previous, next;
             const bool has_previous = numberAt(j - 1, &previous), has_next = numberAt(j + 1, &next);
             if (n == 1) {
@@ -75,7 +75,7 @@ long layoutArea(Pass& p)
                         band(plot.left + 1, plot.left + static_cast<long>(std::trunc(step + 0.5)), y, y, b));
             } else if (has_previous) {
                 const long xp = plot.left + static_cast<long>(std::trunc((j - 2) * step + 0.5));
-                const long yp = valueToPos(v, plot.bottom(), plot.top, previous);
+                const long yp = p.valuePos(s.items[j - 2].y, previous, plot.bottom(), plot.top);
                 addArea(p, i, layer, style, band(xp + 1, x, yp, y, b));
             } else if (!has_next) {
                 /* an isolated point: a sliver two pixels wide */

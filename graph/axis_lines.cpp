@@ -1,7 +1,8 @@
 /* The axes of flat graphs: the axis line and the frame line opposite it, tick marks, grid lines, the
  * origin line, and the tick labels as text elements. The value axis stands left of the plot (at
  * its bottom on bar graphs) and is labelled on its divisions, from zero upward and then downward so
- * that zero is labelled once; the category axis labels the middle of each category group. */
+ * that zero is labelled once, a date-time axis from its minimum step by step in calendar units;
+ * the category axis labels the middle of each category group. */
 #include <cmath>
 
 #include "graph/elements.h"
@@ -85,6 +86,36 @@ std::vector<Label> valueLabels(Graph* g, int element, const AxisScale& a, const 
         out.push_back({index++, along, displayText(g, element, context, formatNumber(v, format))});
     }
     return out;
+}
+
+/* The labels of a date-time axis: from its minimum one step at a time up to its maximum, each at
+ * its calendar place and shown through the axis's display format. A step so small that the walk
+ * would not end in reasonable time (microseconds over years) stops after kMostDateLabels. */
+constexpr size_t kMostDateLabels = 2000;
+std::vector<Label> dateLabels(Graph* g, int element, const DateTimeScale& a, const Placement& at)
+{
+    std::vector<Label> out;
+    PSH_TIME t = a.low;
+    do {
+        Value v;
+        v.type = kTypeDateTime;
+        v.time = t;
+        v.has_date = t.year != PSH_TIME_NO_DATE;
+        v.has_time = t.hour != PSH_TIME_NO_TIME;
+        valueShareFormat(&v, g->text_records[element]);
+        out.push_back({static_cast<long>(out.size()) + 1,
+                       static_cast<double>(dateTimeToPos(a, at.from, at.to, &t)),
+                       displayText(g, element, TextContext{}, valueDisplay(&v))});
+    } while (out.size() < kMostDateLabels && nextDateTimeLabel(a, &t));
+    return out;
+}
+
+/* The labels of an axis that holds values, numbers or date-times. */
+std::vector<Label> axisValueLabels(const Pass& p, int axis, int element, const Placement& at, const char* format)
+{
+    if (p.dateAxis(axis))
+        return dateLabels(p.g, element, axis == kValueAxis ? p.dates : p.xdates, at);
+    return valueLabels(p.g, element, p.scale(axis), at, format);
 }
 
 /* The labels of the category axis: the middle of each group on bar and column graphs, evenly
@@ -258,7 +289,7 @@ void drawAxis(Pass& p, int axis, const Placement& at)
     line(p, type, at.at(at.from, at.axis_at), at.at(at.to, at.axis_at), s[kAxisPrimary]);
     line(p, type, at.at(at.from, at.opposite), at.at(at.to, at.opposite), s[kAxisSecondary]);
 
-    const AxisScale& v = axis == kValueAxis ? p.values : p.xvalues;
+    const AxisScale& v = p.scale(axis);
     if (values && v.minimum < 0 && v.maximum > 0 && v.scale_type == kScaleLinear) {
         const long zero = valueToPos(v, at.from, at.to, 0.0);
         line(p, across, at.at(zero, at.axis_at), at.at(zero, at.opposite), s[kAxisOrigin], kOriginLayer);
@@ -267,7 +298,7 @@ void drawAxis(Pass& p, int axis, const Placement& at)
     double category_step = 0;
     const int element = axis == kValueAxis ? kTextValueAxis : kTextCategoryAxis;
     const TextAttrs attrs = textAttrs(p.g, element);
-    const std::vector<Label> labels = values ? valueLabels(p.g, element, v, at, attrs.format.c_str())
+    const std::vector<Label> labels = values ? axisValueLabels(p, axis, element, at, attrs.format.c_str())
                                              : categoryLabels(p, at, &category_step);
     if (labels.empty())
         return;
@@ -499,8 +530,7 @@ void axisTextExtent(Pass& p, int axis, long* width, long* height)
     const bool values = axis == kValueAxis || p.kind == kKindScatter;
     const int element = axis == kValueAxis ? kTextValueAxis : kTextCategoryAxis;
     const TextAttrs attrs = textAttrs(p.g, element);
-    const std::vector<Label> labels = values ? valueLabels(p.g, element, axis == kValueAxis ? p.values : p.xvalues,
-                                                           at, attrs.format.c_str())
+    const std::vector<Label> labels = values ? axisValueLabels(p, axis, element, at, attrs.format.c_str())
                                              : categoryLabels(p, at, &step);
     for (const Label& l : labels) {
         long w, h;

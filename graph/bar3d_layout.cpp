@@ -42,18 +42,18 @@ long box3d(Pass& p, bool column)
             const long j = reverse ? count - k : k + 1;
             const Item& item = s.items[j - 1];
             double v;
-            if (item.null || !valueNumber(item.y, &v))
+            if (item.null || !p.hasValue(item.y, &v))
                 continue;
             std::unique_ptr<BoxElement3D> e;
             if (column) {
                 const double x = plot.left + gap_width + (j - 1) * pitch;
-                const long pos = valueToPos(p.values, plot.bottom(), plot.top, v);
+                const long pos = p.valuePos(item.y, v, plot.bottom(), plot.top);
                 e = std::make_unique<BoxElement3D>(i, j, layer, static_cast<long>(std::trunc(x + 0.5)),
                                                    std::max(base, pos), z, static_cast<long>(w),
                                                    std::labs(base - pos), static_cast<long>(rd));
             } else {
                 const double y = plot.bottom() - j * pitch;
-                const long pos = valueToPos(p.values, plot.left, plot.right(), v);
+                const long pos = p.valuePos(item.y, v, plot.left, plot.right());
                 const long wt = static_cast<long>(w);
                 e = std::make_unique<BoxElement3D>(i, j, layer, std::min(base, pos),
                                                    wt + static_cast<long>(std::trunc(y + 0.5)), z,

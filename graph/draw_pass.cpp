@@ -131,10 +131,34 @@ void Pass::begin(Graph* graph, Scene* s)
     double low, high;
     dataRange(*this, &low, &high, false);
     values = axisScale(g->axes[2], low, high);
+    value_dates = g->settings[kSetValueType] == kTypeDateTime && scaleGraphDateTimeAxis(g, 2, &dates) == 0;
     if (kind == kKindScatter) {
         dataRange(*this, &low, &high, true);
         xvalues = axisScale(g->axes[1], low, high);
+        x_dates = g->settings[kSetCategoryType] == kTypeDateTime && scaleGraphDateTimeAxis(g, 1, &xdates) == 0;
     }
+}
+
+bool Pass::hasValue(const Value& v, double* number, bool x) const
+{
+    if (valueNumber(v, number))
+        return true;
+    *number = 0;
+    return v.type == kTypeDateTime && dateAxis(x ? 1 : 2);
+}
+
+long Pass::valuePos(const Value& v, double number, long from, long to, bool x) const
+{
+    if (v.type == kTypeDateTime && dateAxis(x ? 1 : 2))
+        return dateTimeToPos(x ? xdates : dates, from, to, &v.time);
+    return valueToPos(x ? xvalues : values, from, to, number);
+}
+
+const AxisScale& Pass::scale(int axis) const
+{
+    if (axis == 2)
+        return value_dates ? static_cast<const AxisScale&>(dates) : values;
+    return x_dates ? static_cast<const AxisScale&>(xdates) : xvalues;
 }
 
 int Pass::slots() const
@@ -179,6 +203,8 @@ double Pass::depthLength(bool column) const
 
 long Pass::baseLine(long from, long to) const
 {
+    if (value_dates)
+        return from;
     if (values.minimum <= 0 && values.maximum >= 0)
         return valueToPos(values, from, to, 0.0);
     return values.maximum >= 0 ? from : to;

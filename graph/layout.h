@@ -6,6 +6,7 @@
 #define QW_GRAPH_LAYOUT_H
 
 #include "graph/axis_scale.h"
+#include "graph/datetime_scale.h"
 #include "graph/scene.h"
 
 namespace qw::graph {
@@ -87,6 +88,10 @@ struct Pass {
     Layout layout;
     AxisScale values;
     AxisScale xvalues; /* scatter graphs: the category axis scaled for the x values */
+    /* The value axis, and a scatter graph's x axis, when its data type is a date-time and its
+     * values gave it a calendar scale: its dates place the points and walk the labels. */
+    DateTimeScale dates, xdates;
+    bool value_dates = false, x_dates = false;
     long type = 6, kind = kKindColumn;
     bool three_d = false, stacked = false, objects_3d = false;
     bool projected = false; /* 3D graphs: their elements (and axes) in model coordinates */
@@ -102,8 +107,19 @@ struct Pass {
     /* The slot count: the larger of the category count and every series' point count. */
     int slots() const;
     const Box& plot() const { return layout.box[kBoxPlot]; }
-    /* The base line of the value axis between from (its minimum end) and to. */
+    /* The base line of the value axis between from (its minimum end) and to; from on a date-time
+     * axis. */
     long baseLine(long from, long to) const;
+    /* Whether a point's value (x: its x value on a scatter graph) has a place on its axis: a
+     * number, or a date-time on a date-time axis; the number in *number (0 for a date-time). */
+    bool hasValue(const Value& v, double* number, bool x = false) const;
+    /* The coordinate of the value between from (the axis minimum) and to: a date-time on a
+     * date-time axis by the calendar, anything else as the number given. */
+    long valuePos(const Value& v, double number, long from, long to, bool x = false) const;
+    /* The scale of axis 1 (the x axis of a scatter graph) or 2, numeric or date-time, and whether it
+     * is a date-time one. */
+    const AxisScale& scale(int axis) const;
+    bool dateAxis(int axis) const { return axis == 2 ? value_dates : x_dates; }
     /* The depth fraction (0.1 to 5, 1 when unset); the depth of the plot box in pixels; the depth
      * the rows of 3D columns (the axis texts' width) or bars (the plot's width) share. */
     double depthFraction() const;

@@ -128,7 +128,7 @@ long layoutArea3D(Pass& p)
     const double base_value = v.maximum < 0 ? v.maximum : v.minimum > 0 ? v.minimum : 0.0;
     AxisScale linear = v;
     linear.scale_type = kScaleLinear;
-    const long b = valueToPos(linear, plot.bottom(), plot.top, base_value);
+    const long b = p.value_dates ? plot.bottom() : valueToPos(linear, plot.bottom(), plot.top, base_value);
     const long depth = trunc(r.depth);
     long z = r.first, layer = kRowLayer;
     for (long i = static_cast<long>(g->series.size()); i >= 1; --i) {
@@ -158,7 +158,7 @@ long layoutArea3D(Pass& p)
                 continue;
             }
             const long x = plot.left + trunc((j - 1) * step + 0.5);
-            const long y = valueToPos(v, plot.bottom(), plot.top, value);
+            const long y = p.valuePos(s.items[j - 1].y, value, plot.bottom(), plot.top);
             const bool neg = value < 0;
             if (outline.empty()) {
                 outline.push_back({x, b});

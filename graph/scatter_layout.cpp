@@ -1,5 +1,6 @@
-/* Scatter graphs: every point at its (x, y) through the two value axes, with its series' symbol,
- * joined to the point before it in series order, and drop lines to both axes. */
+/* Scatter graphs: every point at its (x, y) through the two value axes (numbers, or date-times by
+ * the calendar), with its series' symbol, joined to the point before it in series order, and drop
+ * lines to both axes. */
 #include "graph/elements.h"
 #include "graph/layout.h"
 
@@ -24,11 +25,11 @@ long layoutScatter(Pass& p)
         for (long j = 1; j <= static_cast<long>(s.items.size()); ++j) {
             const Item& item = s.items[j - 1];
             double xv, yv;
-            if (item.null || !valueNumber(item.x, &xv) || !valueNumber(item.y, &yv)) {
+            if (item.null || !p.hasValue(item.x, &xv, true) || !p.hasValue(item.y, &yv)) {
                 previous_set = false;
                 continue;
             }
-            const POINT pt{valueToPos(p.xvalues, left, right, xv), valueToPos(p.values, bottom, top, yv)};
+            const POINT pt{p.valuePos(item.x, xv, left, right, true), p.valuePos(item.y, yv, bottom, top)};
             const Style& style = item.style ? *item.style : s.style;
             if (const PointSymbol symbol = pointSymbol(p.g, s, &item); symbol.code) {
                 auto m = std::make_unique<MarkerElement>(kObjItem, i, j, -1, pt.x, pt.y, size, symbol.code,

@@ -1,5 +1,6 @@
 // The line, legend and axis layouts as data: the elements each makes, with positions worked by hand
 // from the plot area and the scaled value axis.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <tuple>
@@ -553,6 +554,119 @@ TEST_F(Layouts, ScatterPointsAreJoinedInSeriesOrder)
     Pass broken = pass({0, 0, 300, 201});
     layoutScatter(broken);
     EXPECT_TRUE(elements<LineElement>().empty()) << "a null point breaks the line on both sides";
+}
+
+// Date-time axes: a graph over dates is scaled in calendar units. 1 January, 15 March and 1 July
+// 2024 span 182 days: months (M = 1 + trunc(181 / 30.5) = 6, one a step), the bounds already the
+// firsts of January and July, six divisions. 15 March lies 2 + 14/31 months into the six.
+PSH_TIME day2024(int month, int day)
+{
+    PSH_TIME t;
+    shdtBuildTime(&t, 2024, month, day, 0, 0, 0, 0);
+    t.hour = PSH_TIME_NO_TIME;
+    return t;
+}
+
+class DateAxes : public Layouts {
+protected:
+    // a category (or x) and a date value, or a date x and a number on a scatter graph
+    void addDate(const char* category, PSH_TIME value)
+    {
+        BGR_VALUE_NODE nodes[2] = {{const_cast<char*>(category), 0, 6}, {&value, 0, 12}};
+        ASSERT_GT(BGR_InsertItemObData(graph, 1, 0, nodes, 2), 0);
+    }
+    void addScatter(PSH_TIME x, double y)
+    {
+        BGR_VALUE_NODE nodes[2] = {{&x, 0, 12}, {&y, 0x0D00, 4}};
+        ASSERT_GT(BGR_InsertItemObData(graph, 1, 0, nodes, 2), 0);
+    }
+    // the display format of a text element, through the record callers hand in
+    void labelFormat(long element, const char* format)
+    {
+        unsigned char record[94] = {};
+        LOGFONTA font{};
+        font.lfHeight = 12;
+        std::strcpy(font.lfFaceName, "Arial");
+        std::memcpy(record + 26, &font, sizeof font);
+        std::memcpy(record + 86, &format, sizeof format);
+        ASSERT_EQ(BGR_SetDisplayAttributes(graph, element, record), 0);
+    }
+    std::vector<std::pair<std::string, long>> labels(long clicked, bool vertical)
+    {
+        std::vector<std::pair<std::string, long>> out;
+        for (const TextElement* t : elements<TextElement>())
+            if (t->clicked == clicked)
+                out.emplace_back(t->text, vertical ? t->box.top : t->x);
+        return out;
+    }
+};
+
+TEST_F(DateAxes, AScatterGraphOverDatesIsLabelledByMonthsAndPlacesItsPointsByTheCalendar)
+{
+    BGR_SetGraphType(graph, 13);
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    ASSERT_EQ(BGR_SetSeriesLineTypeEx(graph, 1, 0, 1), 0);
+    addScatter(day2024(1, 1), 10);
+    addScatter(day2024(3, 15), 20);
+    addScatter(day2024(7, 1), 30);
+    labelFormat(6, "mmm yyyy");
+    // x 0 to 300: the months 50 pixels apart; 15 March at trunc(2.4516 / 6 x 300 + 0.5) = 123,
+    // within a pixel of 74 / 182 of the axis (122)
+    Pass p = pass({0, 0, 300, 201});
+    ASSERT_TRUE(p.x_dates);
+    EXPECT_FALSE(p.value_dates) << "the values are numbers";
+    ASSERT_EQ(layoutScatter(p), 0);
+    std::vector<long> xs;
+    for (const LineElement* l : elements<LineElement>())
+        if (l->clicked == kObjSeries)
+            xs.push_back(l->b.x);
+    EXPECT_EQ(xs, (std::vector<long>{123, 300}));
+
+    scene.clear();
+    ASSERT_EQ(drawAxesFront(p), 0);
+    const std::vector<std::pair<std::string, long>> expected = {
+        {"Jan 2024", 0},   {"Feb 2024", 50},  {"Mar 2024", 100}, {"Apr 2024", 150},
+        {"May 2024", 200}, {"Jun 2024", 250}, {"Jul 2024", 300}};
+    EXPECT_EQ(labels(kObjCategoryAxis, false), expected);
+}
+
+TEST_F(DateAxes, AreasAndBoxesOverDatesStandOnTheAxisMinimum)
+{
+    // the same dates as values of three categories: 1 January at the bottom (200), 15 March at
+    // 200 - trunc(0.4086 x 200 + 0.5) = 118, 1 July at the top; the base line is the minimum's
+    BGR_SetGraphType(graph, 0);
+    ASSERT_EQ(BGR_CreateSeries(graph, "s", 0), 1);
+    addDate("a", day2024(1, 1));
+    addDate("b", day2024(3, 15));
+    addDate("c", day2024(7, 1));
+    labelFormat(7, "mmm");
+    // x 0, 150, 299 as for numbers (step 299 / 2)
+    Pass p = pass({0, 0, 300, 200});
+    ASSERT_TRUE(p.value_dates);
+    ASSERT_EQ(layoutArea(p), 0);
+    const auto areas = elements<AreaElement>();
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(pointsOf(areas[0]->points), (Points{{1, 200}, {1, 200}, {150, 118}, {150, 200}, {1, 200}}));
+    EXPECT_EQ(pointsOf(areas[1]->points), (Points{{151, 200}, {151, 118}, {299, 0}, {299, 200}, {151, 200}}));
+
+    // the value axis: a label a month, 200 / 6 pixels apart upward
+    scene.clear();
+    drawAxesFront(p);
+    std::vector<std::string> texts;
+    for (const auto& [text, at] : labels(kObjValueAxis, true))
+        texts.push_back(text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul"}));
+
+    // 3D columns: boxes from the bottom up to their dates
+    scene.clear();
+    BGR_SetGraphType(graph, 7);
+    Pass columns = pass({0, 0, 300, 200});
+    ASSERT_EQ(layoutColumns3D(columns), 0);
+    std::vector<std::pair<long, long>> boxes;
+    for (const BoxElement3D* b : elements<BoxElement3D>())
+        boxes.emplace_back(b->y, b->height);
+    std::sort(boxes.begin(), boxes.end());  // the order of layout follows the rotation
+    EXPECT_EQ(boxes, (std::vector<std::pair<long, long>>{{200, 0}, {200, 82}, {200, 200}}));
 }
 
 }  // namespace

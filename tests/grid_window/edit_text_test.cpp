@@ -91,6 +91,49 @@ TEST(EditText, AnEmptiedEditIsEmptyOrNullByItsOption)
     }
 }
 
+/* A sort of a shown grid whose edit holds a typed text the column's rule refuses stops before it sorts:
+ * the answer -1, the rows as they were, and the wait cursor gone again: the cursor set before and
+ * its display count as they were. */
+constexpr char kRuleSyntax[] =
+    "release 9;\ndetail(height=30)\n"
+    "table(column=(type=char(10) name=a validation=\"gettext() <> 'bad'\"))\n"
+    "column(band=detail id=1 name=a x=1 y=1 width=80 height=20 tabsequence=10)\n"
+    "data(\"a\" \"c\" \"b\")\n";
+
+TEST(EditText, ASortWhoseEditTextIsRefusedPutsTheCursorBack)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host, kRuleSyntax, WS_CHILD | WS_VISIBLE, 300, 200);
+    RF_INSTANCE* g = grid.instance();
+    ASSERT_EQ(rfOpSetSort(g, "a D"), 1);
+    rfSetFocusCell(g, 0, 0, 0, 1);
+    ASSERT_TRUE(g->edit_hwnd);
+    /* the user types over the text */
+    SendMessageA(g->edit_hwnd, EM_SETSEL, 0, -1);
+    for (char c : std::string("bad"))
+        SendMessageA(g->edit_hwnd, WM_CHAR, static_cast<WPARAM>(c), 0);
+    const HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
+    SetCursor(cross);
+    auto shown = [] {
+        const int count = ShowCursor(TRUE);
+        ShowCursor(FALSE);
+        return count - 1;
+    };
+    const int before = shown();
+    EXPECT_EQ(rfOpSort(g), -1);
+    EXPECT_EQ(GetCursor(), cross);
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(itemText(g, 1, 1) + itemText(g, 2, 1) + itemText(g, 3, 1), "acb") << "nothing sorted";
+
+    /* the refused text stays in the edit until the user mends it; then the sort runs */
+    SendMessageA(g->edit_hwnd, EM_SETSEL, 0, -1);
+    SendMessageA(g->edit_hwnd, WM_CHAR, 'd', 0);
+    EXPECT_EQ(rfOpSort(g), 1);
+    EXPECT_EQ(itemText(g, 1, 1) + itemText(g, 2, 1) + itemText(g, 3, 1), "dcb");
+    EXPECT_EQ(GetCursor(), cross);
+    EXPECT_EQ(shown(), before);
+}
+
 /* ---- the drop-down child grid */
 
 constexpr char kParentSyntax[] =
