@@ -1,0 +1,26 @@
+-- The reference of the event benchmark (benchmarks/interpreter/events_bench.cpp) in Lua 5.4: an
+-- event fired at an object as a window layer fires one for a message, the handler found in the
+-- object's table of events by the event's id and called with the message's parameters taken apart
+-- (flags, x, y); it counts its run and gives back x. Timed inside the script around the loop alone
+-- and checked; prints "event <seconds>".
+local MOUSEMOVE = 0x200
+local runs = 0
+local window = {events = {}}
+window.events[MOUSEMOVE] = function(self, flags, x, y)
+  runs = runs + 1
+  return x
+end
+
+local function fire(object, id, wparam, lparam)
+  local handler = object.events[id]
+  if not handler then return nil end
+  return handler(object, wparam, lparam & 0xFFFF, (lparam >> 16) & 0xFFFF)
+end
+
+local n = 100000
+local t0 = os.clock()
+local last
+for i = 1, n do last = fire(window, MOUSEMOVE, 1, (7 << 16) | (i & 0x3FF)) end
+local t1 = os.clock()
+assert(runs == n and last == n & 0x3FF, "event: " .. runs)
+print(string.format("event %.4f", t1 - t0))
