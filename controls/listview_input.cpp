@@ -190,7 +190,11 @@ void on_button_up(ListView* lv, POINT pt)
 void on_mouse_move(ListView* lv, WPARAM keys, POINT pt)
 {
     if (lv->marquee_active && (pt.x != lv->marquee.right || pt.y != lv->marquee.bottom)) {
+        // The selection follows the marquee as it is now, not as it was drawn at the last move
+        // (which would leave the selection one move behind the pointer when the button goes up).
         draw_marquee(lv);
+        lv->marquee.right = pt.x;
+        lv->marquee.bottom = pt.y;
         RECT area = normalised_marquee(lv);
         OffsetRect(&area, lv->scroll_x, lv->scroll_y);
         for (int i = 0; i < lv->count; ++i) {
@@ -202,8 +206,6 @@ void on_mouse_move(ListView* lv, WPARAM keys, POINT pt)
                 set_item_state(lv, i, in ? LVIS_SELECTED : 0, LVIS_SELECTED);
         }
         UpdateWindow(lv->window);
-        lv->marquee.right = pt.x;
-        lv->marquee.bottom = pt.y;
         draw_marquee(lv);
     }
     if (lv->drag_pending &&
@@ -239,19 +241,23 @@ bool within_page(const ListView* lv, int a, int b)
            std::abs(q.label.left - p.label.left) <= w && std::abs(q.label.top - p.label.top) <= h;
 }
 
+// Distances are measured from the focused item the move starts at, so that a move from the last
+// fully visible item goes one page of whole rows further.
 int page_target(ListView* lv, UINT direction)
 {
     int start = lv->focus;
     int first = next_item(lv, start, direction);
     if (first == -1)
         return -1;
+    if (start < 0 || start >= lv->count)
+        start = first;
     int at = first;
     bool visible = fully_visible(lv, first);
     for (;;) {
         int next = next_item(lv, at, direction);
         if (next == -1)
             break;
-        if (visible ? !fully_visible(lv, next) : !within_page(lv, first, next))
+        if (visible ? !fully_visible(lv, next) : !within_page(lv, start, next))
             break;
         at = next;
     }

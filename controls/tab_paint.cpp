@@ -10,6 +10,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "controls/tabctrl.h"
 #include "controls/theme/theme.h"
@@ -334,6 +337,41 @@ void draw_content(const TabControl& c, int index, HDC dc, bool selected, COLORRE
 }
 
 // Draws the tab's theme part into the fill rectangle, turned for the left, right and bottom sides.
+// Turns a bitmap through the transform pixel by pixel, each pixel's centre mapped, onto the
+// backdrop: a BitBlt under a world transform is not turned by every system's GDI (Wine's copies
+// it unturned), so the turn is not left to it. Neither bitmap may be selected into a context.
+void turn_bitmap(HDC dc, HBITMAP from, SIZE from_size, HBITMAP to, SIZE to_size, const XFORM& t, COLORREF backdrop)
+{
+    auto info = [](SIZE size) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = size.cx;
+        bi.bmiHeader.biHeight = -size.cy;  // top-down
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        return bi;
+    };
+    BITMAPINFO from_info = info(from_size), to_info = info(to_size);
+    std::vector<uint32_t> source(static_cast<size_t>(from_size.cx) * static_cast<size_t>(from_size.cy));
+    const uint32_t fill = (static_cast<uint32_t>(GetRValue(backdrop)) << 16) |
+                          (static_cast<uint32_t>(GetGValue(backdrop)) << 8) | GetBValue(backdrop);
+    std::vector<uint32_t> target(static_cast<size_t>(to_size.cx) * static_cast<size_t>(to_size.cy), fill);
+    if (source.empty() || target.empty() ||
+        !GetDIBits(dc, from, 0, static_cast<UINT>(from_size.cy), source.data(), &from_info, DIB_RGB_COLORS))
+        return;
+    for (int y = 0; y < from_size.cy; ++y)
+        for (int x = 0; x < from_size.cx; ++x) {
+            const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+            const int tx = static_cast<int>(std::floor(cx * t.eM11 + cy * t.eM21 + t.eDx));
+            const int ty = static_cast<int>(std::floor(cx * t.eM12 + cy * t.eM22 + t.eDy));
+            if (tx >= 0 && ty >= 0 && tx < to_size.cx && ty < to_size.cy)
+                target[static_cast<size_t>(ty) * static_cast<size_t>(to_size.cx) + static_cast<size_t>(tx)] =
+                    source[static_cast<size_t>(y) * static_cast<size_t>(from_size.cx) + static_cast<size_t>(x)];
+        }
+    SetDIBits(dc, to, 0, static_cast<UINT>(to_size.cy), target.data(), &to_info, DIB_RGB_COLORS);
+}
+
 void draw_themed_tab(const TabControl& c, const TabItem& t, HDC dc, Shape shape, const RECT& fill)
 {
     const TurnedShape ts = turned_shape(shape, fill);
@@ -349,21 +387,13 @@ void draw_themed_tab(const TabControl& c, const TabItem& t, HDC dc, Shape shape,
     FillRect(drawn_dc, &drawn_rect, backdrop);
     c.tab_theme->DrawBackground(drawn_dc, c.theme_part, c.theme_state, &ts.top, &ts.top, QW_THEME_NO_FILL,
                                 kDirectZoom);
-    HDC turned_dc = CreateCompatibleDC(dc);
-    HBITMAP turned = CreateCompatibleBitmap(dc, ts.turned.cx, ts.turned.cy);
-    HGDIOBJ old_turned = SelectObject(turned_dc, turned);
-    const RECT turned_rect{0, 0, ts.turned.cx, ts.turned.cy};
-    FillRect(turned_dc, &turned_rect, backdrop);
-    const int old_mode = SetGraphicsMode(turned_dc, GM_ADVANCED);
-    SetWorldTransform(turned_dc, &ts.turn);
-    BitBlt(turned_dc, 0, 0, ts.drawn.cx, ts.drawn.cy, drawn_dc, 0, 0, SRCCOPY);
-    ModifyWorldTransform(turned_dc, nullptr, MWT_IDENTITY);
-    SetGraphicsMode(turned_dc, old_mode);
-    BitBlt(dc, ts.target.x, ts.target.y, ts.turned.cx, ts.turned.cy, turned_dc, 0, 0, SRCCOPY);
-    SelectObject(turned_dc, old_turned);
-    DeleteObject(turned);
-    DeleteDC(turned_dc);
     SelectObject(drawn_dc, old_drawn);
+    HBITMAP turned = CreateCompatibleBitmap(dc, ts.turned.cx, ts.turned.cy);
+    turn_bitmap(dc, drawn, ts.drawn, turned, ts.turned, ts.turn, t.backdrop);
+    HGDIOBJ old_turned = SelectObject(drawn_dc, turned);
+    BitBlt(dc, ts.target.x, ts.target.y, ts.turned.cx, ts.turned.cy, drawn_dc, 0, 0, SRCCOPY);
+    SelectObject(drawn_dc, old_turned);
+    DeleteObject(turned);
     DeleteObject(drawn);
     DeleteDC(drawn_dc);
     DeleteObject(backdrop);

@@ -60,11 +60,13 @@ int y_of(LPARAM l) { return static_cast<short>(HIWORD(l)); }
 // Hot tracking and the themed look go with the tab theme helper.
 bool tab_theme_active(const TabControl& c) { return c.tab_theme != nullptr; }
 
-// A helper is kept only while themed drawing is in effect.
+// A helper is kept only while themed drawing is in effect, for the process and for this window
+// (whose theme may have been switched off: then its data cannot be opened and the classic drawing
+// takes over).
 template <class Part>
 void drop_unless_themed(Part*& part)
 {
-    if (part && !QWXPThemeHelp::IsThemed()) {
+    if (part && (!QWXPThemeHelp::IsThemed() || !part->GetTheme())) {
         ThemePart_Destroy(part);
         part = nullptr;
     }

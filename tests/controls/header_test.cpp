@@ -178,6 +178,55 @@ TEST_F(OwnHeader, PressesAsButtons)
     EXPECT_EQ(NotifyLog::notes, (std::vector<Note>{{NM_CLICK}, {NM_RCLICK}}));
 }
 
+// A pressed item is framed in the shadow colour and its bitmap moves by one pixel right and down;
+// released, it goes back. The bitmap is 8 by 8, left aligned: 6 from the item's left, centred on
+// the header's 20 pixels.
+TEST_F(OwnHeader, APressedItemDrawsItsBitmapShiftedByOnePixel)
+{
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    RECT all{0, 0, 8, 8};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(mem, &all, red);
+    DeleteObject(red);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    HDITEMA item{};
+    item.mask = HDI_BITMAP | HDI_FORMAT;
+    item.hbm = bitmap;
+    item.fmt = HDF_LEFT | HDF_BITMAP;
+    SendMessageA(header, HDM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    RedrawWindow(header, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    auto at = [&](int x, int y) {
+        HDC dc = GetDC(header);
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(header, dc);
+        return c;
+    };
+    const COLORREF kRed = RGB(255, 0, 0);
+    EXPECT_EQ(at(6, 6), kRed);
+    EXPECT_EQ(at(13, 13), kRed);
+    EXPECT_NE(at(14, 14), kRed);
+    EXPECT_NE(at(5, 6), kRed);
+
+    send(WM_LBUTTONDOWN, 50, MK_LBUTTON);
+    EXPECT_NE(at(6, 6), kRed);
+    EXPECT_EQ(at(7, 7), kRed);
+    EXPECT_EQ(at(14, 14), kRed);
+    EXPECT_NE(at(15, 15), kRed);
+    for (POINT edge : {POINT{0, 10}, POINT{50, 0}, POINT{99, 10}, POINT{50, 19}})
+        EXPECT_EQ(at(edge.x, edge.y), GetSysColor(COLOR_BTNSHADOW)) << edge.x << "," << edge.y;
+    EXPECT_EQ(at(1, 10), GetSysColor(COLOR_BTNFACE));
+
+    send(WM_LBUTTONUP, 50);
+    EXPECT_EQ(at(6, 6), kRed);
+    EXPECT_NE(at(14, 14), kRed);
+    DeleteObject(bitmap);
+}
+
 TEST_F(OwnHeader, HitTestTable)
 {
     set_width(2, 0);  // items [0, 100), [100, 150), [150, 150)

@@ -1,7 +1,8 @@
 // The platform's own list view (forced): items, columns and their messages; notifications and
 // callback texts; sorting; layout per view against positions computed from the system metrics
 // and the test's image sizes; scrolling; clicks, keys, incremental search and label editing;
-// the header's notifications. Timers are driven by sending WM_TIMER.
+// the header's notifications; the callback texts and a report without columns also on the global
+// copy of Wine's class. Timers are driven by sending WM_TIMER.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -28,9 +29,10 @@ constexpr UINT kFS = LVIS_FOCUSED | LVIS_SELECTED;
 
 class OwnListView : public ::testing::Test {
 protected:
+    virtual bool own_implementation() const { return true; }
     void SetUp() override
     {
-        qw::controls::force_own_implementations(true);
+        qw::controls::force_own_implementations(own_implementation());
         ASSERT_EQ(QWC_RegisterAllClasses(GetModuleHandleA(nullptr)), 1);
         NotifyLog::clear();
         parent = NotifyLog::parent();
@@ -184,6 +186,14 @@ protected:
     QWImageList small = nullptr, normal = nullptr;
 };
 
+// The tests that hold for the common controls' interface also run on the global copy of Wine's
+// class, which the registration makes on Windows 4 and later; the others assert what only the
+// platform's own implementation does.
+class ListViewOnBoth : public OwnListView, public ::testing::WithParamInterface<bool> {
+protected:
+    bool own_implementation() const override { return GetParam(); }
+};
+
 TEST_F(OwnListView, ClassDataAndMessagesOfTheDataModel)
 {
     WNDCLASSA wc{};
@@ -310,7 +320,7 @@ TEST_F(OwnListView, DeletionNotificationsAndTheFocus)
     EXPECT_EQ(count(), 0);
 }
 
-TEST_F(OwnListView, CallbackLabelsAreAskedWhenPaintedGotAndSearched)
+TEST_P(ListViewOnBoth, CallbackLabelsAreAskedWhenPaintedGotAndSearched)
 {
     make(LVS_REPORT);
     column(0, 120);
@@ -492,7 +502,7 @@ COLORREF printed_pixel(HWND lv)
     return c;
 }
 
-TEST_F(OwnListView, AReportWithoutColumnsDrawsNoItem)
+TEST_P(ListViewOnBoth, AReportWithoutColumnsDrawsNoItem)
 {
     make(LVS_REPORT | LVS_NOCOLUMNHEADER);
     SendMessageA(lv, LVM_SETBKCOLOR, 0, RGB(255, 255, 255));
@@ -604,6 +614,126 @@ TEST_F(OwnListView, EnsureVisibleScrollsByWholeRows)
     EXPECT_GT(label.bottom, client.bottom - rh);
     EXPECT_EQ(GetScrollPos(lv, SB_VERT) % rh, 0);
     EXPECT_EQ(SendMessageA(lv, LVM_ENSUREVISIBLE, 20, FALSE), 0);
+}
+
+// Item 50 of 100, below the last row shown, comes into the last whole row.
+TEST_F(OwnListView, EnsureVisibleBringsAnItemFarBelowIntoTheLastWholeRow)
+{
+    make(LVS_REPORT | LVS_NOCOLUMNHEADER, 200, 100);
+    images();
+    column(0, 100);
+    add_many(100);
+    UpdateWindow(lv);
+    RECT client;
+    GetClientRect(lv, &client);
+    int rh = row_height(), whole = client.bottom / rh;
+    EXPECT_EQ(SendMessageA(lv, LVM_ENSUREVISIBLE, 50, FALSE), 1);
+    EXPECT_EQ(SendMessageA(lv, LVM_GETTOPINDEX, 0, 0), 50 - whole + 1);
+    RECT label = item_rect(50, LVIR_LABEL);
+    EXPECT_EQ(label.top, (whole - 1) * rh);
+    EXPECT_EQ(GetScrollPos(lv, SB_VERT), (50 - whole + 1) * rh);
+}
+
+// Page Down goes to the last fully visible item, then a page of whole rows further; Page Up to the
+// first fully visible one, then a page up.
+TEST_F(OwnListView, PageKeysInTheReportViewMoveByTheRowsOfAPage)
+{
+    make(LVS_REPORT | LVS_NOCOLUMNHEADER, 200, 100);
+    images();
+    column(0, 150);
+    add_many(30);
+    SetFocus(lv);
+    UpdateWindow(lv);
+    RECT client;
+    GetClientRect(lv, &client);
+    int rh = row_height(), page = client.bottom / rh;
+    ASSERT_NE(client.bottom % rh, 0);  // no row ends on the client's bottom edge
+    auto focused = [&] {
+        return static_cast<int>(SendMessageA(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    };
+    const struct {
+        WPARAM key;
+        int focus;
+    } steps[] = {
+        {VK_DOWN, 1},
+        {VK_HOME, 0},
+        {VK_NEXT, page - 1},
+        {VK_NEXT, 2 * page - 1},
+        {VK_NEXT, 3 * page - 1},  // shown in the last whole row
+        {VK_PRIOR, 2 * page},     // the first whole row
+        {VK_PRIOR, page},
+        {VK_PRIOR, 0},
+        {VK_PRIOR, 0},
+    };
+    for (const auto& s : steps) {
+        key(s.key);
+        EXPECT_EQ(focused(), s.focus) << s.key;
+        EXPECT_EQ(selected(), std::vector<int>{s.focus}) << s.key;
+    }
+}
+
+// A press on empty space and a drag over items 2 to 4 selects exactly those; moving back leaves
+// 2 and 3; the release ends the marquee and keeps the selection.
+TEST_F(OwnListView, AMarqueeSelectsTheItemsItMeets)
+{
+    make(LVS_REPORT | LVS_NOCOLUMNHEADER, 300, 200);
+    images();
+    column(0, 80);
+    add_many(6);
+    SetFocus(lv);
+    UpdateWindow(lv);
+    POINT start = label_centre(2), end = label_centre(4), back = label_centre(3);
+    start.x = 200;  // right of the only column: no item
+    LVHITTESTINFO hit{};
+    hit.pt = start;
+    ASSERT_EQ(SendMessageA(lv, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), -1);
+    NotifyLog::clear();
+    SendMessageA(lv, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+    EXPECT_EQ(GetCapture(), lv);
+    SendMessageA(lv, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y));
+    EXPECT_EQ(selected(), (std::vector<int>{2, 3, 4}));
+    SendMessageA(lv, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(back.x, back.y));
+    EXPECT_EQ(selected(), (std::vector<int>{2, 3}));
+    SendMessageA(lv, WM_LBUTTONUP, 0, MAKELPARAM(back.x, back.y));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(selected(), (std::vector<int>{2, 3}));
+    EXPECT_TRUE(NotifyLog::only({LVN_BEGINDRAG}).empty());
+}
+
+// In the icon view the edit lies over the whole wrapped label: from the label's corner, the text's
+// extent measured with word break in the spacing less 4, widened by 4 on each side and 2 above
+// and below.
+TEST_F(OwnListView, TheIconViewsLabelEditCoversTheWrappedLabel)
+{
+    make(LVS_ICON | LVS_EDITLABELS, 300, 200);
+    images();
+    const char* label = "A label long enough to wrap onto lines";
+    add(0, label);
+    SetFocus(lv);
+    UpdateWindow(lv);
+    RECT lr = item_rect(0, LVIR_LABEL);
+    int spacing = LOWORD(SendMessageA(lv, LVM_GETITEMSPACING, FALSE, 0));
+    HDC dc = GetDC(lv);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(lv, WM_GETFONT, 0, 0)));
+    RECT text{0, 0, spacing - 4, 0};
+    int height = DrawTextA(dc, label, -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SIZE one{};
+    GetTextExtentPoint32A(dc, "X", 1, &one);
+    SelectObject(dc, old);
+    ReleaseDC(lv, dc);
+    ASSERT_GT(height, one.cy);  // wrapped
+
+    HWND edit = reinterpret_cast<HWND>(SendMessageA(lv, LVM_EDITLABELA, 0, 0));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(GetWindowLongA(edit, GWL_STYLE) & ES_MULTILINE);
+    RECT er;
+    GetWindowRect(edit, &er);
+    MapWindowPoints(nullptr, lv, reinterpret_cast<POINT*>(&er), 2);
+    EXPECT_EQ(er.left, lr.left - 4);
+    EXPECT_EQ(er.right, lr.left + (text.right - text.left) + 4);
+    EXPECT_EQ(er.top, lr.top - 2);
+    EXPECT_EQ(er.bottom, lr.top + height + 2);
+    SendMessageA(lv, WM_CANCELMODE, 0, 0);
 }
 
 TEST_F(OwnListView, ClicksAndTheSelectionRules)
@@ -816,5 +946,10 @@ TEST_F(OwnListView, TheHeaderNotificationsOfTheReportView)
     SendMessageA(header, WM_LBUTTONUP, 0, MAKELPARAM(w0 + 80, 3));
     EXPECT_EQ(SendMessageA(lv, LVM_GETCOLUMNWIDTH, 1, 0), 80);
 }
+
+INSTANTIATE_TEST_SUITE_P(OwnAndCopy, ListViewOnBoth, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Own" : "WinesCopy";
+                         });
 
 }  // namespace

@@ -376,6 +376,37 @@ TEST_F(PainterPages, ThePointerPageChoosesByListDoubleClickAndBrowse)
     EXPECT_EQ(applied, 1);
 }
 
+// The Help button of a page calls the development environment's help entry with the page's help
+// owner and topic; without a help owner it calls nothing.
+TEST_F(PainterPages, HelpGoesToTheDevelopmentEnvironmentsEntry)
+{
+    HMODULE environment = LoadLibraryA("qwsys90.dll");  // the test library: kept loaded to read it
+    ASSERT_NE(environment, nullptr);
+    using LastHelp = int(QWAPI*)(LONG_PTR*, long*);
+    auto last = reinterpret_cast<LastHelp>(reinterpret_cast<void*>(GetProcAddress(environment, "QwTest_LastHelp")));
+    ASSERT_NE(last, nullptr);
+    LONG_PTR owner_seen = 0;
+    long topic_seen = 0;
+    int before = last(&owner_seen, &topic_seen);
+
+    static int context = 0;
+    QW_POINTER_PAGE_PARAMS params{};
+    lstrcpyA(params.name, "Cross!");
+    params.help_owner = reinterpret_cast<LONG_PTR>(&context);
+    params.help_topic = 4711;
+    ASSERT_NE(open(166, QW_PointerSheetProc, &params), nullptr);
+    PSHNOTIFY help{{frame, 0, static_cast<UINT>(PSN_HELP)}, 0};
+    SendMessageA(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
+    EXPECT_EQ(last(&owner_seen, &topic_seen), before + 1);
+    EXPECT_EQ(owner_seen, reinterpret_cast<LONG_PTR>(&context));
+    EXPECT_EQ(topic_seen, 4711);
+
+    params.help_owner = 0;
+    SendMessageA(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
+    EXPECT_EQ(last(&owner_seen, &topic_seen), before + 1);
+    FreeLibrary(environment);
+}
+
 TEST_F(PainterPages, TheIconPagesFlagsAndDragAutomatically)
 {
     QW_ICON_PAGE_PARAMS params{};

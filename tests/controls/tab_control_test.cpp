@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -361,6 +362,40 @@ TEST_F(TabControl, ButtonsAndFocusNotifyTheParent)
     SetFocus(tabs);
     SetFocus(parent);
     EXPECT_EQ(notes, (std::vector<Note>{{NM_CLICK}, {NM_RDBLCLK}, {NM_SETFOCUS}, {NM_KILLFOCUS}}));
+}
+
+// The label of a tab on the left side reads upwards: its ink covers a box taller than wide.
+TEST_F(TabControl, ALeftTabsLabelIsDrawnTurned)
+{
+    DestroyWindow(tabs);
+    tabs = CreateWindowExA(0, QW_TABCONTROL_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 190, parent,
+                           reinterpret_cast<HMENU>(kId), GetModuleHandleA(nullptr),
+                           reinterpret_cast<void*>(static_cast<UINT_PTR>(QWTCS_LEFT)));
+    ASSERT_NE(tabs, nullptr);
+    QWTCITEM item{};
+    item.mask = TCIF_TEXT | QWTCIF_VISIBLE;
+    item.pszText = const_cast<char*>("Vertical label");
+    item.visible = TRUE;
+    ASSERT_EQ(insert(0, item), 0);
+    RedrawWindow(tabs, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT r{};
+    ASSERT_TRUE(send(TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r)));
+    ASSERT_GT(r.bottom - r.top, r.right - r.left);
+    HDC dc = GetDC(tabs);
+    const COLORREF paper = GetPixel(dc, r.left + 4, r.top + 4);
+    RECT ink{r.right, r.bottom, r.left, r.top};
+    for (int y = r.top + 4; y < r.bottom - 4; ++y)
+        for (int x = r.left + 4; x < r.right - 4; ++x)
+            if (GetPixel(dc, x, y) != paper) {
+                ink.left = std::min<LONG>(ink.left, x);
+                ink.top = std::min<LONG>(ink.top, y);
+                ink.right = std::max<LONG>(ink.right, x + 1);
+                ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+            }
+    ReleaseDC(tabs, dc);
+    ASSERT_GT(ink.right, ink.left) << "no ink";
+    EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left))
+        << "ink " << ink.left << "," << ink.top << " - " << ink.right << "," << ink.bottom;
 }
 
 TEST(TabControlThemes, AllowedFromNt51On)

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -348,6 +349,140 @@ TEST_F(OwnTree, SetDispInfoReportsChangesToCallbackParts)
                                                         {TVN_SELCHANGEDA, 7, 0, 2},
                                                         {TVN_SETDISPINFOA, 7, TVIF_STATE, 0, TVIS_SELECTED},
                                                         {TVN_SELCHANGEDA, 2, 0, 7}}));
+}
+
+// A three-level tree painted with lines and buttons: the glyphs' boxes, minus and plus, the dotted
+// lines in the button-shadow colour (every second pixel from the row's top or the glyph's centre)
+// and the selected label's highlight, read back from the screen.
+TEST_F(OwnTree, PaintingDrawsTheGlyphsAndLinesOfThreeLevels)
+{
+    HTREEITEM r1 = add(TVI_ROOT, "r1", 1);
+    HTREEITEM c1 = add(r1, "c1", 2);
+    add(c1, "g1", 3);
+    HTREEITEM c2 = add(r1, "c2", 4);
+    HTREEITEM r2 = add(TVI_ROOT, "r2", 5);
+    add(r2, "d", 6);
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(r1));
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(c1));
+    SetFocus(tree);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(c2));
+    RedrawWindow(tree, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT row = item_rect(r1, FALSE);
+    const int h = row.bottom - row.top;  // rows: r1, c1, g1, c2, r2
+    const int e = std::min(h + 1, 19 - 2), half = 8 * e / 33, arm = 5 * e / 33;
+    const COLORREF line = GetSysColor(COLOR_BTNSHADOW), ink = GetSysColor(COLOR_WINDOWTEXT),
+                   paper = GetSysColor(COLOR_WINDOW);
+    auto at = [&](int x, int y) {
+        HDC dc = GetDC(tree);
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(tree, dc);
+        return c;
+    };
+    // A glyph of level L spans [19 L, 19 L + 19) with its centre 9 pixels in, half a row down.
+    auto cx = [](int level) { return 19 * level + 9; };
+    auto top = [&](int r) { return r * h; };
+    auto cy = [&](int r) { return r * h + h / 2; };
+    const struct {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    } samples[] = {
+        {cx(0), cy(0), ink, "r1's minus, centre"},
+        {cx(0) - arm, cy(0), ink, "r1's minus, left end"},
+        {cx(0), cy(0) - arm, paper, "a minus has no upright"},
+        {cx(0) - half, cy(0), line, "r1's box, left side"},
+        {cx(0), cy(0) - half, line, "r1's box, top side"},
+        {cx(0), cy(4) - arm, ink, "r2's plus, upright"},
+        {cx(0), top(2), line, "r1's line past g1 (r2 follows)"},
+        {cx(0), top(2) + 1, paper, "dotted: every second pixel"},
+        {cx(1), top(2), line, "c1's line past g1 (c2 follows)"},
+        {cx(2), top(2), line, "g1's line up"},
+        {cx(2), cy(2) + 2, paper, "g1 is last: no line down"},
+        {cx(2) + 2, cy(2), line, "g1's line right"},
+        {cx(2) + 3, cy(2), paper, "dotted to the right"},
+        {cx(1), cy(3) + 2, paper, "c2 is last: no line down"},
+    };
+    for (const auto& k : samples)
+        EXPECT_EQ(at(k.x, k.y), k.colour) << k.what << " at " << k.x << "," << k.y;
+    RECT selected = item_rect(c2), other = item_rect(c1);
+    EXPECT_EQ(at(selected.right - 2, selected.top + 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(at(other.right - 2, other.top + 2), paper);
+}
+
+// The drag image: one image of the icon's width plus 3 and the label's, a row high, with a mask
+// that lets the background through everywhere but the label's ink.
+TEST_F(OwnTree, TheDragImageIsTheIconAndLabelWithAMask)
+{
+    QWImageList images = QWImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1);
+    {
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP blue = CreateCompatibleBitmap(screen, 16, 16);
+        HGDIOBJ was = SelectObject(mem, blue);
+        RECT square{0, 0, 16, 16};
+        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(mem, &square, brush);
+        DeleteObject(brush);
+        SelectObject(mem, was);
+        QWImageList_AddMasked(images, blue, RGB(255, 0, 255));
+        DeleteObject(blue);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+    }
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    HTREEITEM a = add(TVI_ROOT, "Wide", 1);
+    RECT label = item_rect(a), row = item_rect(a, FALSE);
+    auto drag = reinterpret_cast<QWImageList>(SendMessageA(tree, TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(a)));
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(QWImageList_GetImageCount(drag), 1);
+    int w = 0, h = 0;
+    QWImageList_GetIconSize(drag, &w, &h);
+    EXPECT_EQ(w, 16 + 3 + (label.right - label.left));
+    EXPECT_EQ(h, row.bottom - row.top);
+    IMAGEINFO info{};
+    ASSERT_TRUE(QWImageList_GetImageInfo(drag, 0, &info));
+    EXPECT_NE(info.hbmMask, nullptr);
+
+    // Drawn transparently on red: the red shows round the label's black ink.
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, dib);
+    RECT all{0, 0, w, h};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    QWImageList_Draw(drag, 0, dc, 0, 0, ILD_TRANSPARENT);
+    int icon = 0, gap = 0, ink = 0, other = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            COLORREF c = GetPixel(dc, x, y);
+            if (x < 16 && y < 16)
+                icon += c != RGB(255, 0, 0);
+            else if (x < 19)
+                gap += c != RGB(255, 0, 0);
+            else if (c == RGB(0, 0, 0))
+                ++ink;
+            else if (c != RGB(255, 0, 0))
+                ++other;
+        }
+    EXPECT_EQ(icon, 16 * 16);  // the icon is opaque
+    EXPECT_EQ(gap, 0);
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(other, 0);  // the label is black ink on nothing
+    EXPECT_EQ(GetPixel(dc, w - 1, 0), RGB(255, 0, 0));
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    QWImageList_Destroy(drag);
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    QWImageList_Destroy(images);
 }
 
 TEST_F(OwnTree, HitTestTable)

@@ -1,6 +1,8 @@
 // The development environment's library as the generator registry sees it, for the component
 // tests: loaded under its own name (qwsys90.dll), its QW_GetContext answers a service context
-// whose registry view is the tests' key HKEY_CURRENT_USER\Software\QwTests\DevelopmentView.
+// whose registry view is the tests' key HKEY_CURRENT_USER\Software\QwTests\DevelopmentView;
+// its help entry QW_HelpForDialogEx records the owner and topic it was called with, which
+// QwTest_LastHelp answers (the caller keeps the library loaded between the two).
 #include <windows.h>
 
 #include "sessions/services/context_services.h"
@@ -38,6 +40,28 @@ extern "C" __declspec(dllexport) QwServiceContext* QWAPI QW_GetContext()
     if (!g_context)
         g_context = make_context();
     return g_context;
+}
+
+namespace {
+struct HelpCall {
+    LONG_PTR owner;
+    long topic;
+    int calls;
+} g_help{};
+}  // namespace
+
+extern "C" __declspec(dllexport) void QWAPI QW_HelpForDialogEx(LONG_PTR owner, long topic)
+{
+    g_help.owner = owner;
+    g_help.topic = topic;
+    ++g_help.calls;
+}
+
+extern "C" __declspec(dllexport) int QWAPI QwTest_LastHelp(LONG_PTR* owner, long* topic)
+{
+    *owner = g_help.owner;
+    *topic = g_help.topic;
+    return g_help.calls;
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
