@@ -312,6 +312,19 @@ TEST(ItemText, ComputedAndFormattedTexts)
     EXPECT_EQ(g.text(3, 1001), "6");
 }
 
+/* Column names are found whatever their case, up to a tab, or by number after '#'. */
+TEST(ItemText, ColumnNumbersByName)
+{
+    Window g;
+    const struct {
+        const char* name;
+        int column;
+    } kCases[] = {{"g", 7}, {"G", 7}, {"t", 12}, {"T\tx", 12}, {"t\t", 12}, {"#12", 12},
+                  {"#13", 0}, {"#", 0}, {"nosuch", 0}, {"", 0}, {"g ", 0}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(rfColumnNumberByName(g.inst, c.name), c.column) << c.name;
+}
+
 TEST(ItemText, ComputedFieldsByNameTakeTheirNumberInTheComputedFieldTable)
 {
     Window g;
