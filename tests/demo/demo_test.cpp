@@ -947,7 +947,7 @@ TEST(Demo, DatabasesItCannotSetUpAreReportedAndMissingTablesAreMade)
 // The print preview, on and off from the menu: the page on the preview's grey ground where the
 // grid's white stood, and the grid again. Save As XML: a document the host's xmllint takes and
 // Python's own XML module reads back, the orders' values in the grid's order (the default layout
-// of a grouped grid: the first group's key once, then an element per order).
+// of a grouped grid: an element per customer with its name, an element per order inside it).
 TEST(Demo, ShowsThePrintPreviewAndSavesAsXml)
 {
     Folder folder;
@@ -986,10 +986,11 @@ TEST(Demo, ShowsThePrintPreviewAndSavesAsXml)
         "    for order in row.findall('orders_group1'):\n"
         "        print(*(order.findtext(c) for c in ('order_id', 'order_date', 'status', 'paid', 'quantity', 'price')))\n";
     EXPECT_EQ(qwt::RunHostProgram({"/usr/bin/python3", "-c", kRead, qwt::HostPath(xml)}, &out), 0) << out;
-    EXPECT_EQ(out, "orders ['orders_row']\n"
+    EXPECT_EQ(out, "orders ['orders_row', 'orders_row']\n"
                    "Alder Joinery\n"
                    "1 2026-02-03 open N 2 10.5\n"
                    "2 2026-04-05 shipped Y 3 4.25\n"
+                   "Birch Roofing\n"
                    "3 2026-06-07 closed Y 1 99\n");
 }
 
