@@ -1,6 +1,6 @@
 // The "QWEDIT90" window under Wine: key sequences typed with WM_CHAR and WM_KEYDOWN against the
-// text and value expected, paste, autoskip with its notification, spin at the ends of its range,
-// the code table, the creation record, the locale, and windows of other classes.
+// text and value expected, paste, autoskip with its notification, spin at the ends of its range
+// and held down, the code table, the creation record, the locale, and windows of other classes.
 #include "tests/editmask/editmask_fixture.h"
 #include "tests/support/message_recorder.h"
 
@@ -337,6 +337,57 @@ TEST_F(EditMaskWindow, SpinButtonClicksStepTheValue) {
     EXPECT_EQ(shown(w), "4");
     SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 22));  // lower half
     EXPECT_EQ(shown(w), "2");
+    DestroyWindow(w);
+}
+
+TEST_F(EditMaskWindow, AHeldSpinButtonRepeatsOnItsTimerUntilReleased) {
+    QWE_CREATE_RECORD r = record("xxxxx", QWE_KIND_STRING, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE);
+    r.code_table = "A\ta/B\tb/C\tc/D\td/E\te/F\tf/G\tg";
+    HWND w = edit(&r);
+    ASSERT_NE(w, nullptr);
+    HWND spin = FindWindowExA(w, nullptr, QWE_SPIN_CLASS_NAME, nullptr);
+    ASSERT_NE(spin, nullptr);
+    const LPARAM upper = MAKELPARAM(2, 1), lower = MAKELPARAM(2, 22);
+    auto tick = [&] { SendMessageA(spin, WM_TIMER, QWE_SPIN_TIMER, 0); };
+
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, upper);
+    EXPECT_EQ(shown(w), "A") << "the press steps once";
+    EXPECT_EQ(GetCapture(), spin);
+    tick();  // the delay has passed
+    tick();
+    tick();
+    EXPECT_EQ(shown(w), "D");
+    EXPECT_EQ(text_of(w), "d");
+    SendMessageA(spin, WM_LBUTTONUP, 0, upper);
+    EXPECT_NE(GetCapture(), spin);
+    tick();
+    EXPECT_EQ(shown(w), "D") << "released, it stops";
+
+    // The pointer off the held button pauses the repeat; back over it, the repeat goes on.
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, lower);
+    EXPECT_EQ(shown(w), "C");
+    SendMessageA(spin, WM_MOUSEMOVE, MK_LBUTTON, upper);
+    tick();
+    EXPECT_EQ(shown(w), "C");
+    SendMessageA(spin, WM_MOUSEMOVE, MK_LBUTTON, lower);
+    tick();
+    EXPECT_EQ(shown(w), "B");
+    // The capture taken away ends it as a release does.
+    SetCapture(parent);
+    tick();
+    EXPECT_EQ(shown(w), "B");
+    ReleaseCapture();
+    DestroyWindow(w);
+
+    // A read-only mask takes no press.
+    QWE_CREATE_RECORD ro = record("0", QWE_KIND_NUMBER, QWE_OPT_SPIN | QWE_OPT_READONLY);
+    ro.initial = "5";
+    w = edit(&ro);
+    spin = FindWindowExA(w, nullptr, QWE_SPIN_CLASS_NAME, nullptr);
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, upper);
+    EXPECT_NE(GetCapture(), spin);
+    tick();
+    EXPECT_EQ(shown(w), "5");
     DestroyWindow(w);
 }
 

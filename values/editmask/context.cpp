@@ -669,6 +669,7 @@ EMC* create_context(const QWE_CREATE_RECORD* record) {
 void destroy_context(EMC* emc) {
     if (!emc)
         return;
+    drop_spin_theme(*emc);
     if (emc->own_storage)
         qwstg_end(emc->storage);
     emc->magic = 0;

@@ -197,16 +197,7 @@ int QWAPI QWE_PaintSpin(void* target, HDC dc, const RECT* rect) {
     return guarded(0, [&] {
         if (!dc || !rect || rect->bottom <= rect->top || rect->right <= rect->left)
             return 0;
-        EMC* emc = context_of(target);
-        COLORREF colour = emc && emc->spin_colour != CLR_INVALID ? emc->spin_colour : GetSysColor(COLOR_BTNFACE);
-        HBRUSH brush = CreateSolidBrush(colour);
-        FillRect(dc, rect, brush);
-        DeleteObject(brush);
-        RECT up = *rect, down = *rect;
-        up.bottom = rect->top + (rect->bottom - rect->top) / 2;
-        down.top = up.bottom;
-        DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP);
-        DrawFrameControl(dc, &down, DFC_SCROLL, DFCS_SCROLLDOWN);
+        paint_spin(context_of(target), dc, *rect);
         return 1;
     });
 }

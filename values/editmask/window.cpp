@@ -2,9 +2,13 @@
 // the edit-mask context attached to the window (the system's procedure does what the mask does
 // not: caret, selection, painting, the edit notifications), and its spin buttons, a child window of
 // the class "QWEDIT90SPIN" at the right of the edit.
-// Relies on: the context's operations (context.h); the system EDIT class, read at registration.
+// Relies on: the context's operations (context.h); the system EDIT class, read at registration;
+// the controls' spin part wrapper (controls/theme_parts.h) for the themed buttons.
 #include <windows.h>
 
+#include <vssym32.h>
+
+#include "controls/theme_parts.h"
 #include "values/editmask/context.h"
 
 namespace qw::editmask {
@@ -245,13 +249,42 @@ LRESULT CALLBACK EditMaskProc(HWND window, UINT message, WPARAM wparam, LPARAM l
 
 // ---- the spin buttons
 
-void OnSpinPaint(HWND spin) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(spin, &ps);
+// The repeat of a held button, as the keyboard's: the delay 0 to 3 is 250 to 1000 ms, the speed
+// 0 to 31 repeats every 400 ms down to every 33 ms.
+UINT repeat_delay() {
+    int delay = 1;
+    SystemParametersInfoA(SPI_GETKEYBOARDDELAY, 0, &delay, 0);
+    return static_cast<UINT>((delay < 0 ? 0 : delay > 3 ? 3 : delay) + 1) * 250;
+}
+UINT repeat_interval() {
+    DWORD speed = 31;
+    SystemParametersInfoA(SPI_GETKEYBOARDSPEED, 0, &speed, 0);
+    return 400 - (speed > 31 ? 31 : speed) * (400 - 33) / 31;
+}
+
+// The button under a point of the spin window: 1 up, -1 down.
+int button_at(HWND spin, LPARAM lparam) {
     RECT rect;
     GetClientRect(spin, &rect);
-    QWE_PaintSpin(window_context(GetParent(spin)), dc, &rect);
-    EndPaint(spin, &ps);
+    return static_cast<short>(HIWORD(lparam)) < rect.bottom / 2 ? 1 : -1;
+}
+
+void spin_once(HWND edit, EMC& emc, int direction) {
+    int start, end;
+    selection(edit, start, end);
+    emc.caret = start;
+    if (spin_step(emc, direction))
+        changed_by_user(edit, emc, false);
+}
+
+void OnSpinPaint(HWND spin, HDC given) {
+    PAINTSTRUCT ps;
+    HDC dc = given ? given : BeginPaint(spin, &ps);
+    RECT rect;
+    GetClientRect(spin, &rect);
+    paint_spin(window_context(GetParent(spin)), dc, rect);
+    if (!given)
+        EndPaint(spin, &ps);
 }
 
 void OnSpinButtonDown(HWND spin, LPARAM lparam) {
@@ -259,21 +292,70 @@ void OnSpinButtonDown(HWND spin, LPARAM lparam) {
     EMC* emc = window_context(edit);
     if (!emc || read_only(edit))
         return;
+    SetCapture(spin);  // first: taking the capture again tells the spin it lost it
+    emc->spin_held = button_at(spin, lparam);
+    emc->spin_over = true;
+    SetTimer(spin, QWE_SPIN_TIMER, repeat_delay(), nullptr);
+    InvalidateRect(spin, nullptr, FALSE);
+    spin_once(edit, *emc, emc->spin_held);
+}
+
+void OnSpinTimer(HWND spin, WPARAM id) {
+    EMC* emc = window_context(GetParent(spin));
+    if (id != QWE_SPIN_TIMER || !emc || !emc->spin_held) {
+        KillTimer(spin, id);
+        return;
+    }
+    SetTimer(spin, QWE_SPIN_TIMER, repeat_interval(), nullptr);  // after the delay, the repeat
+    if (emc->spin_over)
+        spin_once(GetParent(spin), *emc, emc->spin_held);
+}
+
+// The pointer leaving the held button stops the repeat until it comes back.
+void OnSpinMouseMove(HWND spin, LPARAM lparam) {
+    EMC* emc = window_context(GetParent(spin));
+    if (!emc || !emc->spin_held)
+        return;
     RECT rect;
     GetClientRect(spin, &rect);
-    int direction = static_cast<short>(HIWORD(lparam)) < rect.bottom / 2 ? 1 : -1;
-    int start, end;
-    selection(edit, start, end);
-    emc->caret = start;
-    if (spin_step(*emc, direction))
-        changed_by_user(edit, *emc, false);
+    POINT at = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    bool over = PtInRect(&rect, at) && button_at(spin, lparam) == emc->spin_held;
+    if (over != emc->spin_over) {
+        emc->spin_over = over;
+        InvalidateRect(spin, nullptr, FALSE);
+    }
+}
+
+// Released, or the capture taken away: the repeat ends.
+void spin_release(HWND spin) {
+    KillTimer(spin, QWE_SPIN_TIMER);
+    EMC* emc = window_context(GetParent(spin));
+    if (!emc || !emc->spin_held)
+        return;
+    emc->spin_held = 0;
+    emc->spin_over = false;
+    if (GetCapture() == spin)
+        ReleaseCapture();
+    InvalidateRect(spin, nullptr, FALSE);
+}
+
+void OnSpinThemeChanged(HWND spin) {
+    if (EMC* emc = window_context(GetParent(spin)); emc && emc->spin_theme)
+        reopen_spin_theme(*emc);
+    InvalidateRect(spin, nullptr, FALSE);
 }
 
 LRESULT CALLBACK SpinProc(HWND spin, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_PAINT: OnSpinPaint(spin); return 0;
+    case WM_PAINT: OnSpinPaint(spin, nullptr); return 0;
+    case WM_PRINTCLIENT: OnSpinPaint(spin, reinterpret_cast<HDC>(wparam)); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: OnSpinButtonDown(spin, lparam); return 0;
+    case WM_TIMER: OnSpinTimer(spin, wparam); return 0;
+    case WM_MOUSEMOVE: OnSpinMouseMove(spin, lparam); return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED: spin_release(spin); return 0;
+    case WM_THEMECHANGED: OnSpinThemeChanged(spin); return 0;
     case WM_ERASEBKGND: return 1;
     default: return DefWindowProcA(spin, message, wparam, lparam);
     }
@@ -358,8 +440,53 @@ void destroy_spin(HWND window, EMC& emc) {
     if (emc.spin)
         DestroyWindow(emc.spin);
     emc.spin = nullptr;
+    emc.spin_held = 0;
+    drop_spin_theme(emc);
     emc.options &= ~static_cast<unsigned long>(QWE_OPT_SPIN);
     QWE_UtilSetFormatRect(window);
+}
+
+void paint_spin(EMC* emc, HDC dc, const RECT& rect) {
+    COLORREF colour = emc && emc->spin_colour != CLR_INVALID ? emc->spin_colour : GetSysColor(COLOR_BTNFACE);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+    const int held = emc && emc->spin_over ? emc->spin_held : 0;
+    // A context keeps its wrapper (which keeps the visual-styles library loaded); a bare paint
+    // makes one for the call.
+    ThemeSpin* theme = emc ? emc->spin_theme : nullptr;
+    const bool temporary = !emc;
+    if (!theme) {
+        theme = ThemeSpin_Construct(nullptr, emc ? (emc->spin ? emc->spin : emc->window) : nullptr);
+        if (emc)
+            emc->spin_theme = theme;
+    }
+    bool drawn = false;
+    if (theme && QWXPThemeHelp::IsThemed() && theme->GetTheme()) {
+        ThemeSpin_SplitRect(theme, &rect);
+        HRESULT up = ThemeSpin_DrawUp(theme, dc, held == 1 ? UPS_PRESSED : UPS_NORMAL, nullptr);
+        HRESULT down = ThemeSpin_DrawDown(theme, dc, held == -1 ? DNS_PRESSED : DNS_NORMAL, nullptr);
+        drawn = SUCCEEDED(up) && SUCCEEDED(down);
+    }
+    if (temporary)
+        ThemePart_Destroy(theme);
+    if (drawn)
+        return;
+    RECT up = rect, down = rect;
+    up.bottom = rect.top + (rect.bottom - rect.top) / 2;
+    down.top = up.bottom;
+    DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP | (held == 1 ? DFCS_PUSHED : 0));
+    DrawFrameControl(dc, &down, DFC_SCROLL, DFCS_SCROLLDOWN | (held == -1 ? DFCS_PUSHED : 0));
+}
+
+void reopen_spin_theme(EMC& emc) {
+    if (emc.spin_theme)
+        emc.spin_theme->OnMessage(WM_THEMECHANGED);
+}
+
+void drop_spin_theme(EMC& emc) {
+    ThemePart_Destroy(emc.spin_theme);
+    emc.spin_theme = nullptr;
 }
 
 void set_format_rect(HWND window, EMC& emc) {
