@@ -1,5 +1,6 @@
 // The edit mask's spin buttons in a program with a manifest: under the visual style they are the
-// style's spin parts, pixel for pixel as DrawThemeBackground draws them here, pressed while held.
+// style's spin parts, pixel for pixel as DrawThemeBackground draws them here, pressed while held;
+// and the themed edit's selection in bytes under a double-byte code page.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/theme/theme.h"
 #include "values/editmask.h"
 
 namespace {
@@ -148,6 +150,26 @@ TEST_F(ThemedEditMask, SpinButtonsAreTheStylesSpinPartsAndShowThePress) {
     EXPECT_EQ(difference(printed(spin, w, h), reference(spin, w, h, UPS_NORMAL, DNS_PRESSED), w), "");
     SendMessageA(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, h - 2));
     EXPECT_EQ(difference(printed(spin, w, h), shown, w), "");
+    DestroyWindow(edit);
+}
+
+// Under a double-byte code page (the controls_themed_cp932 entry) the themed edit counts
+// characters, and a selection in bytes takes whole characters: bytes 2 to 6 over two
+// double-byte characters and "ab" are characters 1 to 4.
+TEST(ThemedMultibyteSelection, BytesBecomeTheCharactersTheyCover) {
+    if (!IsDBCSLeadByte(0x82))
+        GTEST_SKIP() << "the ANSI code page is not code page 932 in this run";
+    HWND edit = CreateWindowExA(0, "EDIT", "\x82\xA0\x82\xA2" "ab", WS_POPUP, 0, 0, 120, 24, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    QWXPSetSel(edit, 2, 6);
+    DWORD start = 0, end = 0;
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(end, 4u);
+    QWXPGetSel(edit, &start, &end);
+    EXPECT_EQ(start, 2u);
+    EXPECT_EQ(end, 6u);
     DestroyWindow(edit);
 }
 
