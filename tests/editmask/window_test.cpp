@@ -391,6 +391,75 @@ TEST_F(EditMaskWindow, AHeldSpinButtonRepeatsOnItsTimerUntilReleased) {
     DestroyWindow(w);
 }
 
+// Double-byte characters under code page 932 (the editmask_cp932 entry): a character takes two
+// positions of a positional mask, never parted by a literal or the mask's end. In the texts,
+// A = "\x82\xA0" and I = "\x82\xA2" (two hiragana), W = "\x82\x81" (a full-width a), and
+// "\x85a" is a lead byte with a letter that are no character of the code page.
+class DoubleByteMask : public EditMaskWindow {
+protected:
+    void SetUp() override {
+        if (!IsDBCSLeadByte(0x82))
+            GTEST_SKIP() << "the ANSI code page is not code page 932 in this run";
+        EditMaskWindow::SetUp();
+    }
+};
+
+#define A "\x82\xA0"
+#define I "\x82\xA2"
+
+TEST_F(DoubleByteMask, ACharacterTakesTwoPositionsAndStaysWhole) {
+    const struct {
+        const char* mask;
+        const char* keys;  // each byte a WM_CHAR
+        const char* text;
+    } kCases[] = {
+        {"xx-xx", A I, A "-" I},          // the literal comes between, not inside
+        {"xxxx", A I, A I},
+        {"x-xx", A, " -  "},              // one position before the literal: refused
+        {"x-xx", "a" A, "a-" A},
+        {"xxx", "a" A I, "a" A},          // no room at the end: refused
+        {"###", A "1", "1  "},            // digits only
+        {"!!", "\x82\x81", "\x82\x60"},  // upper-cased: the full-width A
+        {"xx", "\x85" "ab", "b "},         // a lone lead and a letter are refused together
+        {"xx-xx", A I "{BS}", A "-  "},   // Backspace clears the character whole
+        {"xx-xx", A I "{BS}{BS}", "  -  "},
+        {"xxxx", A I "{HOME}b", "b " I},   // a letter over half a character clears the rest
+        {"xxxx", A I "{HOME}{DEL}", "  " I},
+        {"xxxx", "ab{HOME}" A, A "  "},     // a character over two letters
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.mask) + " typed " + c.keys);
+        QWE_CREATE_RECORD r = record(c.mask, QWE_KIND_STRING);
+        HWND w = edit(&r);
+        ASSERT_NE(w, nullptr);
+        type(w, c.keys);
+        EXPECT_EQ(shown(w), c.text);
+        DestroyWindow(w);
+    }
+}
+
+TEST_F(DoubleByteMask, ImeCharactersAndTextsSetFromOutsideTakeTheSamePlaces) {
+    QWE_CREATE_RECORD r = record("xx-xx", QWE_KIND_STRING);
+    HWND w = edit(&r);
+    ASSERT_NE(w, nullptr);
+    SendMessageA(w, WM_IME_CHAR, 0x82A0, 1);
+    SendMessageA(w, WM_IME_CHAR, 0x82A2, 1);
+    EXPECT_EQ(shown(w), A "-" I) << "as its pairs of WM_CHAR";
+    EXPECT_EQ(text_of(w), A "-" I);
+    SendMessageA(w, WM_IME_CHAR, 'z', 1);
+    EXPECT_EQ(shown(w), A "-" I) << "a single byte through the mask: no room";
+    ASSERT_EQ(QWE_FmtSetDataString(w, I A), 1);
+    EXPECT_EQ(shown(w), I "-" A);
+    // Refused, and the text stays: a character cut by the literal, and one past the end.
+    EXPECT_EQ(QWE_FmtSetDataString(w, "a" A), 0);
+    EXPECT_EQ(QWE_FmtSetDataString(w, A I A), 0);
+    EXPECT_EQ(shown(w), I "-" A);
+    DestroyWindow(w);
+}
+
+#undef A
+#undef I
+
 TEST_F(EditMaskWindow, WindowlessContextFormatsAsTheWindowShows) {
     const struct { const char* mask; int kind; const char* input; } kCases[] = {
         {"mm/dd/yyyy", QWE_KIND_DATE, "02/03/2001"},

@@ -70,6 +70,7 @@ struct EMC {
     bool spin_over = false;                        // the pointer is over the held button
     ThemeSpin* spin_theme = nullptr;               // the spin parts of the visual style, once drawn themed
     bool applying = false;                         // the control's own WM_SETTEXT is under way
+    char pending_lead = 0;                         // a WM_CHAR lead byte waiting for its trail
 };
 
 namespace qw::editmask {
@@ -94,6 +95,8 @@ bool is_empty(const EMC& emc);
 
 // Typing: each answers false when refused (nothing changed). start..end is the selection.
 bool type_char(EMC& emc, int start, int end, char ch);
+// A double-byte character (lead and trail byte of the ANSI code page) typed whole.
+bool type_pair(EMC& emc, int start, int end, char lead, char trail);
 bool backspace(EMC& emc, int start, int end);
 bool delete_chars(EMC& emc, int start, int end);
 // Pastes through the typing rules; answers the characters taken.

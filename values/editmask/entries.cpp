@@ -3,6 +3,7 @@
 // exception inside the module, answering 0 or null instead.
 #include <new>
 
+#include "controls/theme/theme.h"
 #include "values/editmask/context.h"
 
 using namespace qw::editmask;
@@ -208,7 +209,7 @@ int QWAPI QWE_ResetPositionalInfo(HWND window) {
         if (!emc)
             return 0;
         emc->caret = first_free(*emc);
-        SendMessageA(window, EM_SETSEL, emc->caret, emc->caret);
+        QWXPSetSel(window, emc->caret, emc->caret);
         return 1;
     });
 }

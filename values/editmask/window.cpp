@@ -8,6 +8,7 @@
 
 #include <vssym32.h>
 
+#include "controls/theme/theme.h"
 #include "controls/theme_parts.h"
 #include "values/editmask/context.h"
 
@@ -27,9 +28,10 @@ LRESULT call_edit(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return CallWindowProcA(g_edit_proc, window, message, wparam, lparam);
 }
 
+// The selection in bytes of the text (an edit of a double-byte code page may count characters).
 void selection(HWND window, int& start, int& end) {
     DWORD s = 0, e = 0;
-    call_edit(window, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    QWXPGetSelEx(g_edit_proc, window, &s, &e);
     start = static_cast<int>(s);
     end = static_cast<int>(e);
 }
@@ -95,10 +97,33 @@ LRESULT OnCreate(HWND window, CREATESTRUCTA* cs) {
     return result;
 }
 
+// A double-byte character typed whole (the pair of WM_CHARs, or one WM_IME_CHAR).
+LRESULT type_double_byte(HWND window, EMC& emc, char lead, char trail) {
+    int start, end;
+    selection(window, start, end);
+    if (!type_pair(emc, start, end, lead, trail)) {
+        MessageBeep(MB_OK);
+        return 0;
+    }
+    changed_by_user(window, emc, true);
+    return 0;
+}
+
 LRESULT OnChar(HWND window, EMC& emc, WPARAM wparam, LPARAM lparam) {
     char ch = static_cast<char>(wparam);
     if (emc.kind == 0 || read_only(window))
         return call_edit(window, WM_CHAR, wparam, lparam);
+    // A lead byte waits for its trail; the pair is one character, refused whole when the two are
+    // no character of the code page. A control key in between drops the lead.
+    if (emc.pending_lead) {
+        char lead = emc.pending_lead;
+        emc.pending_lead = 0;
+        if (static_cast<unsigned char>(ch) >= 32)
+            return type_double_byte(window, emc, lead, ch);
+    } else if (IsDBCSLeadByte(static_cast<BYTE>(ch))) {
+        emc.pending_lead = ch;
+        return 0;
+    }
     if (ch == 0x16) {  // Ctrl+V
         SendMessageA(window, WM_PASTE, 0, 0);
         return 0;
@@ -122,6 +147,18 @@ LRESULT OnChar(HWND window, EMC& emc, WPARAM wparam, LPARAM lparam) {
     }
     changed_by_user(window, emc, true);
     return 0;
+}
+
+// WM_IME_CHAR of an ANSI window: a double-byte character in the word's two bytes (lead above),
+// else a single byte.
+LRESULT OnImeChar(HWND window, EMC& emc, WPARAM wparam, LPARAM lparam) {
+    if (emc.kind == 0 || read_only(window))
+        return call_edit(window, WM_IME_CHAR, wparam, lparam);
+    const char lead = static_cast<char>((wparam >> 8) & 0xFF), low = static_cast<char>(wparam & 0xFF);
+    emc.pending_lead = 0;
+    if (IsDBCSLeadByte(static_cast<BYTE>(lead)))
+        return type_double_byte(window, emc, lead, low);
+    return OnChar(window, emc, static_cast<unsigned char>(low), lparam);
 }
 
 LRESULT OnKeyDown(HWND window, EMC& emc, WPARAM wparam, LPARAM lparam) {
@@ -231,6 +268,7 @@ LRESULT CALLBACK EditMaskProc(HWND window, UINT message, WPARAM wparam, LPARAM l
         return call_edit(window, message, wparam, lparam);
     switch (message) {
     case WM_CHAR: return OnChar(window, *emc, wparam, lparam);
+    case WM_IME_CHAR: return OnImeChar(window, *emc, wparam, lparam);
     case WM_KEYDOWN: return OnKeyDown(window, *emc, wparam, lparam);
     case WM_PASTE: return OnPaste(window, *emc);
     case WM_CUT:
@@ -379,7 +417,7 @@ void show(EMC& emc) {
     emc.applying = true;
     call_edit(emc.window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(emc.text.c_str()));
     emc.applying = false;
-    call_edit(emc.window, EM_SETSEL, emc.caret, emc.caret);
+    QWXPSetSelEx(g_edit_proc, emc.window, emc.caret, emc.caret);
 }
 
 bool register_classes(HINSTANCE module) {
