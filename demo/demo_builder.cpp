@@ -7,7 +7,8 @@
 // The application "orders": its create routine makes the Message object and the transaction
 // object tr_orders; its open event connects tr_orders (orders_scripts.cpp), makes and seeds the
 // tables on first run and opens the main window w_orders (orders_window.cpp), whose grid control
-// dw_orders shows the orders with the grid syntax of orders.grd. Closing the window ends the
+// dw_orders shows the orders with the grid syntax of orders.grd; the pictures of its toolbar's
+// buttons are bitmap entries of the library (toolbar_pictures.cpp). Closing the window ends the
 // application; the Message object's long parameter is the exit code (0, or the failure's code).
 #include <cstdio>
 #include <exception>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "demo/orders_app.h"
+#include "demo/toolbar_pictures.h"
 #include "tests/support/qwlib/executable.h"
 
 int main(int argc, char** argv)
@@ -36,6 +38,7 @@ int main(int argc, char** argv)
         const std::string entry = std::string(qw::demo::kApplication) + ".apl";
         lib.add(entry, qw::demo::orders_group(syntax.str()).serialize());
         lib.add(qwlib::kObExeEntry, qwlib::ObExe(entry).serialize());
+        qw::demo::add_toolbar_pictures(lib);
         const qwlib::Bytes launcher = qwlib::read_file(argv[1]);
         if (launcher.empty()) {
             fprintf(stderr, "qw_demo_builder: cannot read %s\n", argv[1]);

@@ -137,6 +137,7 @@ qwlib::Group orders_group(const std::string& syntax)
         {"w_orders", kWindowClass, qwlib::kDeclClass},
         {"dw_orders", kGridClass, qwlib::kDeclClass},
         {"st_status", kStatusClass, qwlib::kDeclClass},
+        {"mdi_orders", kClientClass, qwlib::kDeclClass},
         {"w_orders", kWindowVar, qwlib::kDeclVariable},
         {"tr_orders", kTransactionVar, qwlib::kDeclVariable},
         {"message", kMessageVar, qwlib::kDeclVariable},

@@ -23,6 +23,7 @@ enum : uint16_t {
     kMessageClass,
     kTransactionClass,
     kStatusClass,
+    kClientClass,
     kFirstMenu
 };
 
@@ -35,6 +36,7 @@ enum : uint16_t {
     kSymWindowClass,
     kSymGridClass,
     kSymStatusClass,
+    kSymClientClass,
     kSymWindowVariable,
     kSymTransactionVariable,
     kSymMessageVariable,
@@ -61,6 +63,12 @@ enum : uint16_t {
     kWindowControls = 22,
     kMenuText = 4,
     kMenuItems = 9,
+    kMenuToolbarVisible = 12,
+    kMenuToolbarPicture = 13,
+    kMenuToolbarText = 15,
+    kMenuToolbarBar = 16,
+    kMenuToolbarOrder = 17,
+    kMenuToolbarSpace = 18,
     kGridDefinition = 15,
 };
 

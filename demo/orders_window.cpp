@@ -1,14 +1,18 @@
-// The orders application's main window w_orders: a window with a title bar, system menu,
+// The orders application's main window w_orders: an MDI frame with a title bar, system menu,
 // minimize and maximize boxes and a sizing frame, holding the grid control dw_orders (its syntax
-// the text of orders.grd) and the menu m_orders. The window's create routine sets its title and
-// creates its menu and grid control (listed in its control array, field 22, as compiled windows
-// list theirs; the window layer makes their windows when the window opens). Its open event
-// connects the grid to tr_orders and retrieves:
+// the text of orders.grd), the status line st_status and the frame's (hidden) MDI client
+// mdi_orders, with the menu m_orders. The window's create routine sets its title and creates its
+// menu and controls (listed in its control array, field 22, as compiled windows list theirs; the
+// window layer makes their windows when the window opens). Its open event connects the grid to
+// tr_orders and retrieves:
 //
 //     dw_orders.SetTransObject(tr_orders); dw_orders.Retrieve()
 //
 // The menu is a table: each entry a class of its own, its text, its items and, for a leaf, the
-// script of its clicked event.
+// script of its clicked event; the common items show as buttons of the frame's toolbar, which the
+// window layer builds from the menu. A frame with controls of its own besides its client lays
+// them out itself, in the work space the toolbar leaves (WorkSpaceX, WorkSpaceY, WorkSpaceWidth,
+// WorkSpaceHeight), when it opens and whenever its size or its bars change.
 #include <iterator>
 #include <stdexcept>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "demo/listing.h"
 #include "demo/orders_app.h"
 #include "demo/orders_scripts.h"
+#include "demo/toolbar_pictures.h"
 #include "tests/support/qwlib/system_types.h"
 
 namespace qw::demo {
@@ -25,7 +30,11 @@ namespace {
 constexpr uint16_t kRowframeClass = 16498, kMenuClass = 16536;
 constexpr long kButtonFaceColour = 0x04000000, kWindowTextColour = 0x02000000;
 constexpr unsigned kMove = 37, kResize = 38;  // of placed objects
-constexpr uint16_t kStaticTextClass = 16518;
+// The window's work space, by their vtable rows.
+constexpr unsigned kWorkSpaceHeight = 112, kWorkSpaceWidth = 113, kWorkSpaceX = 114, kWorkSpaceY = 115;
+// The window type of an MDI frame, and a toolbar at the top.
+constexpr long kMdiFrame = 4, kToolbarTop = 1;
+constexpr uint16_t kStaticTextClass = 16518, kMdiClientClass = 16535;
 constexpr int kStatusHeight = 72;
 
 // The window's size and the grid's, in the window layer's units.
@@ -41,11 +50,20 @@ std::string status_line()
 // Close(w_orders)
 std::string close_window() { return global(kWindowRef) + call_system(kRowClose, 1) + op("SM_POP"); }
 
+// A menu item's button on the frame's toolbar: its picture (an entry of the library), its text and
+// tip, and whether a space stands before it.
+struct Button {
+    const char* picture = nullptr;
+    const char* text = nullptr;
+    bool space = false;
+};
+
 struct MenuEntry {
     const char* name;
     const char* text;                // null for the bar
     std::vector<const char*> items;  // the classes of its items
     std::string clicked;             // a leaf's script
+    Button button = {};              // none without a picture
 };
 
 // Save-as types of the script.
@@ -58,44 +76,54 @@ const std::vector<MenuEntry>& menu_entries()
     static const std::vector<MenuEntry> entries = {
         {"m_orders", nullptr, {"m_file", "m_edit", "m_view"}, ""},
         {"m_file", "&File", {"m_save", "m_preview", "m_csv", "m_html", "m_xml", "m_pdf", "m_exit"}, ""},
-        {"m_save", "&Save", {}, save_item()},
-        {"m_preview", "Print Pre&view", {}, print_preview_item()},
+        {"m_save", "&Save", {}, save_item(), {kSavePicture, "Save"}},
+        {"m_preview", "Print Pre&view", {}, print_preview_item(), {kPreviewPicture, "Preview"}},
         {"m_csv", "Save As &CSV...", {}, save_as_item(kSaveAsCsv)},
         {"m_html", "Save As &HTML...", {}, save_as_item(kSaveAsHtml)},
         {"m_xml", "Save As X&ML...", {}, save_as_item(kSaveAsXml)},
         {"m_pdf", "Save As &PDF...", {}, save_as_item(kSaveAsPdf)},
         {"m_exit", "E&xit", {}, close_window()},
         {"m_edit", "&Edit", {"m_insert", "m_delete"}, ""},
-        {"m_insert", "&Insert Row", {}, insert_row_item()},
-        {"m_delete", "&Delete Row", {}, delete_row_item()},
+        {"m_insert", "&Insert Row", {}, insert_row_item(), {kInsertRowPicture, "Insert", true}},
+        {"m_delete", "&Delete Row", {}, delete_row_item(), {kDeleteRowPicture, "Delete"}},
         {"m_view", "&View", {"m_by_customer", "m_by_date", "m_by_total", "m_open", "m_all"}, ""},
         {"m_by_customer", "Sort by &Customer", {}, sort_item("customer_name A, order_id A")},
         {"m_by_date", "Sort by &Date", {}, sort_item("customer_name A, order_date A, order_id A")},
-        {"m_by_total", "Sort by &Total", {}, sort_item("customer_name A, line_total D, order_id A")},
-        {"m_open", "&Filter Open Orders", {}, filter_item("status = 'open'")},
+        {"m_by_total", "Sort by &Total", {}, sort_item("customer_name A, line_total D, order_id A"),
+         {kSortPicture, "Sort", true}},
+        {"m_open", "&Filter Open Orders", {}, filter_item("status = 'open'"), {kFilterPicture, "Filter"}},
         {"m_all", "Show &All", {}, filter_item("")},
     };
     return entries;
 }
 
-std::string window_open()
+// this.WorkSpace<what>()
+std::string work_space(unsigned row, const char* name)
 {
-    // dw_orders.SetTransObject(tr_orders); dw_orders.Retrieve(); Timer(0.5, this) for the status
-    return grid() + global(kTransactionRef) + call_routine(kGridSetTransObject, "settransobject", 1) + op("SM_POP") +
-           grid() + call_routine(kGridRetrieve, "retrieve", 0) + op("SM_POP") + show_status("status") +
-           " SM_PUSH_CONST_DOUBLE double(0.5)\n" + op("SM_PUSH_THIS") + call_system(kRowTimer, 2) + op("SM_POP");
+    return op("SM_PUSH_THIS") + call_routine(row, name, 0);
 }
 
-// The grid over the client area above the status line:
-//     dw_orders.Resize(newwidth, newheight - h); st_status.Move(0, newheight - h);
-//     st_status.Resize(newwidth, h)
-std::string window_resize()
+// The grid over the work space above the status line:
+//     dw_orders.Move(WorkSpaceX(), WorkSpaceY()); dw_orders.Resize(WorkSpaceWidth(), WorkSpaceHeight() - h)
+//     st_status.Move(WorkSpaceX(), WorkSpaceY() + WorkSpaceHeight() - h); st_status.Resize(WorkSpaceWidth(), h)
+std::string lay_out()
 {
-    const std::string width = op("SM_PUSH_LOCAL_VAR", 1), height = op("SM_PUSH_LOCAL_VAR", 2);
-    const std::string above = height + push_int(kStatusHeight) + op("SM_SUB_INT");
-    return grid() + width + above + call_routine(kResize, "resize", 2) + op("SM_POP") + status_line() + push_int(0) +
-           above + call_routine(kMove, "move", 2) + op("SM_POP") + status_line() + width + push_int(kStatusHeight) +
+    const std::string x = work_space(kWorkSpaceX, "workspacex"), y = work_space(kWorkSpaceY, "workspacey");
+    const std::string width = work_space(kWorkSpaceWidth, "workspacewidth");
+    const std::string above = work_space(kWorkSpaceHeight, "workspaceheight") + push_int(kStatusHeight) + op("SM_SUB_INT");
+    return grid() + x + y + call_routine(kMove, "move", 2) + op("SM_POP") + grid() + width + above +
+           call_routine(kResize, "resize", 2) + op("SM_POP") + status_line() + x + y + above + op("SM_ADD_INT") +
+           call_routine(kMove, "move", 2) + op("SM_POP") + status_line() + width + push_int(kStatusHeight) +
            call_routine(kResize, "resize", 2) + op("SM_POP");
+}
+
+std::string window_open()
+{
+    // the layout beside the toolbar, now that the frame has it;
+    // dw_orders.SetTransObject(tr_orders); dw_orders.Retrieve(); Timer(0.5, this) for the status
+    return lay_out() + grid() + global(kTransactionRef) + call_routine(kGridSetTransObject, "settransobject", 1) +
+           op("SM_POP") + grid() + call_routine(kGridRetrieve, "retrieve", 0) + op("SM_POP") + show_status("status") +
+           " SM_PUSH_CONST_DOUBLE double(0.5)\n" + op("SM_PUSH_THIS") + call_system(kRowTimer, 2) + op("SM_POP");
 }
 
 struct Field {
@@ -129,6 +157,7 @@ void add_window(qwlib::Typedef& t, qwlib::Group& g, const std::string& syntax)
         .code(assign_this_text("title", kWindowTitle, kTitle) + assign_this_text("menuname", kWindowMenuName, "m_orders") +
               assign_created("menuid", kWindowMenu, "m_orders") + add_created("control", kWindowControls, 0, "dw_orders") +
               add_created("control", kWindowControls, 1, "st_status") +
+              add_created("control", kWindowControls, 2, "mdi_orders") +
               " SM_RETURN 0 0")
         .vtable(0);
     window.event("open", qwlib::sysevent_id("qwm_open")).code(window_open() + " SM_RETURN 0 0");
@@ -138,7 +167,7 @@ void add_window(qwlib::Typedef& t, qwlib::Group& g, const std::string& syntax)
         .arg("sizetype", qwlib::T_ULONG)
         .arg("newwidth", qwlib::T_INT)
         .arg("newheight", qwlib::T_INT)
-        .code(window_resize() + " SM_RETURN 0 0");
+        .code(lay_out() + " SM_RETURN 0 0");
     window.event("timer", qwlib::sysevent_id("qwm_timer")).code(show_status("status") + " SM_RETURN 0 0");
 
     t.cls("dw_orders", kGridClass)
@@ -148,10 +177,14 @@ void add_window(qwlib::Typedef& t, qwlib::Group& g, const std::string& syntax)
         .vtable(0);
 
     t.cls("st_status", kStatusClass).super(kStaticTextClass);
+    t.cls("mdi_orders", kClientClass).super(kMdiClientClass);
 
     uint16_t id = kFirstMenu;
     for (const MenuEntry& m : menu_entries()) {
         std::string create = m.text ? assign_this_text("text", kMenuText, m.text) : std::string();
+        if (m.button.picture)
+            create += assign_this_text("toolbaritemname", kMenuToolbarPicture, m.button.picture) +
+                      assign_this_text("toolbaritemtext", kMenuToolbarText, m.button.text);
         for (size_t k = 0; k < m.items.size(); ++k)
             create += add_created("item", kMenuItems, static_cast<unsigned>(k), m.items[k]);
         auto menu = t.cls(m.name, id).super(kMenuClass).event("create", qwlib::kNoEvent).code(create + " SM_RETURN 0 0").vtable(0);
@@ -168,8 +201,12 @@ void set_window_defaults(qwlib::Typedef& t)
     for (const Field& f : std::vector<Field>{{2, 1, qwlib::T_BOOL}, {4, kWindowX}, {5, kWindowY}, {6, kWindowWidth},
                                              {7, kWindowHeight}, {8, 1, qwlib::T_BOOL}, {9, 1, qwlib::T_BOOL},
                                              {13, 1, qwlib::T_BOOL}, {14, 1, qwlib::T_BOOL}, {15, 1, qwlib::T_BOOL},
-                                             {18, 1, qwlib::T_BOOL}, {23, kButtonFaceColour, qwlib::T_LONG}})
+                                             {18, 1, qwlib::T_BOOL}, {20, kMdiFrame}, {23, kButtonFaceColour, qwlib::T_LONG},
+                                             {31, 1, qwlib::T_BOOL}, {32, kToolbarTop}})
         set_default(t, "w_orders", f);
+    // The toolbar's buttons with their texts below their pictures, and their tips.
+    for (const Field& f : std::vector<Field>{{1, 1, qwlib::T_BOOL}, {2, 1, qwlib::T_BOOL}})
+        set_default(t, kApplication, f);
     // The grid control over the client area, with its vertical scroll bar.
     for (const Field& f : std::vector<Field>{{2, 1, qwlib::T_BOOL}, {4, 0}, {5, 0}, {6, kGridWidth}, {7, kGridHeight},
                                              {12, 1, qwlib::T_BOOL}, {20, 1, qwlib::T_BOOL}})
@@ -180,9 +217,17 @@ void set_window_defaults(qwlib::Typedef& t)
                                              {21, kWindowTextColour, qwlib::T_LONG},
                                              {22, kButtonFaceColour, qwlib::T_LONG}})
         set_default(t, "st_status", f);
-    for (const MenuEntry& m : menu_entries())
+    // Visible, enabled menu items; those with a button show it on bar 1 in the menu's order.
+    long order = 0;
+    for (const MenuEntry& m : menu_entries()) {
         for (const Field& f : std::vector<Field>{{2, 1, qwlib::T_BOOL}, {5, 1, qwlib::T_BOOL}})
             set_default(t, m.name, f);
+        if (m.button.picture)
+            for (const Field& f : std::vector<Field>{{kMenuToolbarVisible, 1, qwlib::T_BOOL}, {kMenuToolbarBar, 1},
+                                                     {kMenuToolbarOrder, ++order},
+                                                     {kMenuToolbarSpace, m.button.space ? 1 : 0}})
+                set_default(t, m.name, f);
+    }
 }
 
 }  // namespace qw::demo

@@ -778,6 +778,30 @@ struct Session {
     }
 };
 
+// A point of the grid's client area right of every object of its bands and below the bands of a
+// few rows, in the window's client area.
+POINT grid_spot(const Session& s)
+{
+    RECT client{};
+    GetClientRect(s.grid, &client);
+    POINT spot{client.right - 40, client.bottom - 20};
+    MapWindowPoints(s.grid, s.window, &spot, 1);
+    return spot;
+}
+// The colour the screen shows at a point of the window's client area (0xRRGGBB).
+uint32_t colour_at(HWND window, POINT at)
+{
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = qwt::ScreenPixels(window, &width, &height);
+    ClientToScreen(window, &at);
+    const int x = at.x - frame.left, y = at.y - frame.top;
+    return x >= 0 && y >= 0 && x < width && y < height ? pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF
+                                                       : 0xFF000000u;
+}
+constexpr uint32_t kWhite = 0xFFFFFF;
+
 // A save the database refuses: the person types an order number already taken into a new row,
 // beside a changed quantity. The database's message shows, nothing reaches the database, and the
 // grid keeps both edits: once the number is corrected a second save writes them.
@@ -930,23 +954,8 @@ TEST(Demo, ShowsThePrintPreviewAndSavesAsXml)
     make_small_database(db);
     Session s(folder);
     ASSERT_NE(s.grid, nullptr);
-    // A point of the grid's client area right of every object of its bands.
-    RECT client{};
-    GetClientRect(s.grid, &client);
-    POINT spot{client.right - 40, client.bottom / 2};
-    MapWindowPoints(s.grid, s.window, &spot, 1);
-    RECT frame{};
-    GetWindowRect(s.window, &frame);
-    const auto colour_at_spot = [&] {
-        int width = 0, height = 0;
-        const std::vector<uint32_t> pixels = qwt::ScreenPixels(s.window, &width, &height);
-        POINT p = spot;
-        ClientToScreen(s.window, &p);
-        const int x = p.x - frame.left, y = p.y - frame.top;
-        return x >= 0 && y >= 0 && x < width && y < height ? pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF
-                                                           : 0xFF000000u;
-    };
-    constexpr uint32_t kWhite = 0xFFFFFF;
+    const POINT spot = grid_spot(s);
+    const auto colour_at_spot = [&] { return colour_at(s.window, spot); };
     EXPECT_EQ(colour_at_spot(), kWhite) << "the grid's own colour";
     PostMessageA(s.window, WM_COMMAND, kPreview, 0);
     s.demo.settle();
@@ -1023,6 +1032,148 @@ TEST(Demo, SavesAsPdfAndReportsASaveAsThatFails)
     EXPECT_NE(report.find("The orders could not be saved in that file."), std::string::npos) << report;
     EXPECT_EQ(GetFileAttributesA(refused.c_str()), INVALID_FILE_ATTRIBUTES) << "no file written";
     EXPECT_TRUE(s.demo.running() && IsWindow(s.window));
+    PostMessageA(s.window, WM_COMMAND, kExit, 0);
+    EXPECT_EQ(s.demo.exit_code(), 0u);
+}
+
+// The toolbar's buttons, found on the screen as a person sees them: the columns of the bar's
+// upper half (where the pictures are) that differ from its face, gathered into one run per button
+// (a picture's own blank columns bridged); the middle of each run, in the bar's client area.
+std::vector<POINT> toolbar_buttons(HWND bar)
+{
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = qwt::ScreenPixels(bar, &width, &height);
+    std::vector<POINT> buttons;
+    if (pixels.empty())
+        return buttons;
+    std::map<uint32_t, int> colours;
+    for (uint32_t p : pixels)
+        ++colours[p & 0xFFFFFF];
+    const uint32_t face = std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first;
+    constexpr int kBridged = 8, kNarrowest = 10;  // a gripper's or separator's lines are narrower
+    int start = -1, last = -1;
+    const auto close_run = [&] {
+        if (start >= 0 && last - start + 1 >= kNarrowest)
+            buttons.push_back({(start + last) / 2, height / 2});
+        start = -1;
+    };
+    for (int x = 0; x < width; ++x) {
+        bool marked = false;
+        for (int y = 3; y < height / 2 && !marked; ++y)
+            marked = (pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF) != face;
+        if (!marked)
+            continue;
+        if (start >= 0 && x - last > kBridged)
+            close_run();
+        if (start < 0)
+            start = x;
+        last = x;
+    }
+    close_run();
+    return buttons;
+}
+
+// A press of the mouse's left button at a point of the window, as a person gives it.
+void press(HWND w, POINT at)
+{
+    ClientToScreen(w, &at);
+    SetCursorPos(at.x, at.y);
+    Sleep(100);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &in[0], sizeof(INPUT));
+    Sleep(100);
+    SendInput(1, &in[1], sizeof(INPUT));
+    Sleep(300);
+}
+
+// The order numbers of a CSV file the demo saved, in its order.
+Rows csv_order_ids(const std::string& path)
+{
+    const Rows rows = csv_rows(file_text(path));
+    Rows ids;
+    if (rows.empty())
+        return ids;
+    const auto column = std::find(rows[0].begin(), rows[0].end(), "order_id") - rows[0].begin();
+    for (size_t r = 1; r < rows.size(); ++r)
+        if (static_cast<size_t>(column) < rows[r].size())
+            ids.push_back({rows[r][column]});
+    return ids;
+}
+
+// The frame's toolbar above the grid holds a button for each common item: Save, Print Preview,
+// Insert Row, Delete Row, Sort (by total) and Filter (open orders), each pressed as a person
+// presses it and doing what its menu item does. On the small database, with Alder Joinery's order
+// 2 made the dearer (3 x 40 = 120 against order 1's 2 x 10.50 = 21): Delete takes Birch Roofing's
+// order 3, Insert adds order 3 for Alder Joinery (the current row's customer; price 0), Save
+// writes both; Sort puts Alder's orders by total (2, 1, 3); Filter keeps the open ones (1 and the
+// new 3, both open); Preview shows the page and hides it again.
+TEST(Demo, ItsToolbarButtonsDoWhatTheirMenuItemsDo)
+{
+    Folder folder;
+    const std::string db = folder.file("orders.db");
+    make_small_database(db);
+    execute(db, "UPDATE orders SET price = 40 WHERE order_id = 2");
+    Session s(folder);
+    ASSERT_NE(s.grid, nullptr);
+    HWND bar = child_of_class(s.window, "FNFIXEDBAR90");
+    ASSERT_NE(bar, nullptr) << "the frame's toolbar";
+    RECT client{}, bar_rect{}, grid_rect{}, status_rect{};
+    GetClientRect(s.window, &client);
+    const auto rect_in_window = [&](HWND w, RECT* r) {
+        GetWindowRect(w, r);
+        MapWindowPoints(nullptr, s.window, reinterpret_cast<POINT*>(r), 2);
+    };
+    rect_in_window(bar, &bar_rect);
+    rect_in_window(s.grid, &grid_rect);
+    rect_in_window(status_line(s.window), &status_rect);
+    EXPECT_EQ(bar_rect.top, 0) << "the bar along the top";
+    EXPECT_GE(grid_rect.top, bar_rect.bottom) << "the grid below the bar";
+    EXPECT_LE(grid_rect.top, bar_rect.bottom + 2) << "right below it (past the bar's border, the units rounded)";
+    EXPECT_EQ(grid_rect.bottom, status_rect.top) << "the status line right below the grid";
+    EXPECT_EQ(status_rect.bottom, client.bottom);
+    const std::vector<POINT> buttons = toolbar_buttons(bar);
+    ASSERT_EQ(buttons.size(), 6u) << "Save, Preview, Insert, Delete, Sort, Filter";
+    enum { kSaveButton, kPreviewButton, kInsertButton, kDeleteButton, kSortButton, kFilterButton };
+
+    click(s.grid, kQuantityX, small_row_y(3));
+    press(bar, buttons[kDeleteButton]);
+    EXPECT_EQ(status_after_timer(s.window), "2 orders, unsaved changes");
+    click(s.grid, kQuantityX, small_row_y(1));
+    press(bar, buttons[kInsertButton]);
+    EXPECT_EQ(status_after_timer(s.window), "3 orders, unsaved changes");
+    press(bar, buttons[kSaveButton]);
+    EXPECT_EQ(status_after_timer(s.window), "3 orders");
+    EXPECT_EQ(s.demo.find("#32770"), nullptr) << box_text(s.demo.find("#32770"));
+    EXPECT_EQ(query(db, "SELECT order_id, customer_id, status, quantity, price FROM orders ORDER BY order_id"),
+              (Rows{{"1", "1", "open", "2", "10.5"}, {"2", "1", "shipped", "3", "40"}, {"3", "1", "open", "1", "0"}}));
+
+    press(bar, buttons[kSortButton]);
+    PostMessageA(s.window, WM_COMMAND, kSaveCsv, 0);
+    const std::string sorted = folder.file("sorted.csv");
+    ASSERT_TRUE(s.demo.answer_save_dialog(sorted));
+    EXPECT_EQ(csv_order_ids(sorted), (Rows{{"2"}, {"1"}, {"3"}})) << "by total, the dearest first";
+    press(bar, buttons[kFilterButton]);
+    EXPECT_EQ(status_after_timer(s.window), "2 orders");
+    PostMessageA(s.window, WM_COMMAND, kSaveCsv, 0);
+    const std::string open = folder.file("open.csv");
+    ASSERT_TRUE(s.demo.answer_save_dialog(open));
+    EXPECT_EQ(csv_order_ids(open), (Rows{{"1"}, {"3"}})) << "the open orders, still by total";
+
+    const POINT spot = grid_spot(s);
+    EXPECT_EQ(colour_at(s.window, spot), kWhite) << "the grid's own colour";
+    press(bar, buttons[kPreviewButton]);
+    s.demo.settle();
+    Sleep(700);
+    EXPECT_NE(colour_at(s.window, spot), kWhite) << "the preview's ground beside the page";
+    press(bar, buttons[kPreviewButton]);
+    s.demo.settle();
+    Sleep(700);
+    EXPECT_EQ(colour_at(s.window, spot), kWhite) << "the preview off again";
     PostMessageA(s.window, WM_COMMAND, kExit, 0);
     EXPECT_EQ(s.demo.exit_code(), 0u);
 }

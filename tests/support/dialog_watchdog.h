@@ -22,6 +22,7 @@ namespace qwt {
 
 class DialogWatchdog {
 public:
+    static constexpr DWORD kPatience = 30000;
     struct ControlState {
         std::string text;
         bool visible = false;
@@ -31,11 +32,13 @@ public:
     };
 
     // Starts watching the calling thread's dialogs; button is the id pressed (WM_COMMAND).
-    DialogWatchdog(std::vector<int> controls, int button, DWORD timeout_ms = 5000);
+    // The time is generous: a dialog it gives up on blocks the test until CTest's time-out, and
+    // under a loaded whole run the shell's dialogs take seconds to come up.
+    DialogWatchdog(std::vector<int> controls, int button, DWORD timeout_ms = kPatience);
     // The same, with a step run on the watchdog's thread once the dialog is there, before the
     // controls are read and the button pressed (it can type into the dialog with SendMessage).
     DialogWatchdog(std::vector<int> controls, int button, std::function<void(HWND dialog)> act,
-                   DWORD timeout_ms = 5000);
+                   DWORD timeout_ms = kPatience);
     ~DialogWatchdog();
     DialogWatchdog(const DialogWatchdog&) = delete;
     DialogWatchdog& operator=(const DialogWatchdog&) = delete;
