@@ -35,8 +35,8 @@ protected:
         wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
         wc.lpszClassName = "QwOlderWindowsParent";
         RegisterClassA(&wc);
-        parent = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                                 nullptr, wc.hInstance, nullptr);
+        parent = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
         ASSERT_NE(parent, nullptr);
     }
     void TearDown() override
@@ -81,8 +81,8 @@ TEST_F(OlderWindows, TheListControlsAreTheOwnImplementations)
 // The icon view's label edit: 4 pixels on each side, and 4 above and below (2 on Windows 4).
 TEST_F(OlderWindows, TheIconViewsLabelEditHasAMarginOfFour)
 {
-    HWND lv = CreateWindowExA(0, QW_LISTVIEW_CLASS, "", WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_EDITLABELS, 0, 0, 300,
-                              200, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND lv = CreateWindowExA(0, QW_LISTVIEW_CLASS, "", WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_EDITLABELS, 0, 0,
+                              300, 200, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(lv, nullptr);
     LVITEMA item{};
     item.mask = LVIF_TEXT;

@@ -1522,24 +1522,31 @@ TEST_F(Palette, ADisabledEntryIsDrawnDisabledAndCannotBeChosen)
 
 // ---- through qwcore.dll, with the window layer's rows its wiring installs ----
 
-TEST(ToolbarThroughModule, AColourButtonResolvesItsColourThroughTheWindowLayer)
+// qwcore.dll loaded by its full path, and its entries by name or ordinal.
+HMODULE load_runtime()
 {
     char full[MAX_PATH];
-    ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr), 0u);
-    HMODULE module = LoadLibraryA(full);
+    return GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr) ? LoadLibraryA(full) : nullptr;
+}
+template <typename F>
+F entry(HMODULE module, LPCSTR name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+using StorageBegin = qwstg_context*(WINAPI*)(unsigned long);
+using StorageEnd = void(WINAPI*)(qwstg_context*);
+
+TEST(ToolbarThroughModule, AColourButtonResolvesItsColourThroughTheWindowLayer)
+{
+    HMODULE module = load_runtime();
     ASSERT_NE(module, nullptr);
-    auto begin = reinterpret_cast<qwstg_context*(WINAPI*)(unsigned long)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "qwstg_begin")));
-    auto end = reinterpret_cast<void(WINAPI*)(qwstg_context*)>(reinterpret_cast<void*>(GetProcAddress(module, "qwstg_end")));
-    auto init = reinterpret_cast<decltype(&FN_ToolBarInit)>(reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarInit")));
-    auto uninit =
-        reinterpret_cast<decltype(&FN_ToolBarUninit)>(reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarUninit")));
-    auto create = reinterpret_cast<decltype(&FN_ToolGroupCreate)>(
-        reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(12020))));
-    auto add = reinterpret_cast<decltype(&FN_ToolItemAddControl)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolItemAddControl")));
-    auto set_colour = reinterpret_cast<decltype(&FN_ToolItemSetColor)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolItemSetColor")));
+    auto begin = entry<StorageBegin>(module, "qwstg_begin");
+    auto end = entry<StorageEnd>(module, "qwstg_end");
+    auto init = entry<decltype(&FN_ToolBarInit)>(module, "FN_ToolBarInit");
+    auto uninit = entry<decltype(&FN_ToolBarUninit)>(module, "FN_ToolBarUninit");
+    auto create = entry<decltype(&FN_ToolGroupCreate)>(module, MAKEINTRESOURCEA(12020));
+    auto add = entry<decltype(&FN_ToolItemAddControl)>(module, "FN_ToolItemAddControl");
+    auto set_colour = entry<decltype(&FN_ToolItemSetColor)>(module, "FN_ToolItemSetColor");
     ASSERT_TRUE(begin && end && init && uninit && create && add && set_colour);
     HWND frame = CreateWindowExA(0, "STATIC", "frame", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
     HWND client = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
@@ -1585,20 +1592,14 @@ LRESULT CALLBACK names_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 
 TEST(ToolbarThroughModule, TheStockPicturesAreListedAndDrawn)
 {
-    char full[MAX_PATH];
-    ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr), 0u);
-    HMODULE module = LoadLibraryA(full);
+    HMODULE module = load_runtime();
     ASSERT_NE(module, nullptr);
-    auto begin = reinterpret_cast<qwstg_context*(WINAPI*)(unsigned long)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "qwstg_begin")));
-    auto end = reinterpret_cast<void(WINAPI*)(qwstg_context*)>(reinterpret_cast<void*>(GetProcAddress(module, "qwstg_end")));
-    auto init = reinterpret_cast<decltype(&FN_ToolBarInit)>(reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarInit")));
-    auto uninit =
-        reinterpret_cast<decltype(&FN_ToolBarUninit)>(reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarUninit")));
-    auto list = reinterpret_cast<decltype(&FN_ToolItemListStock)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolItemListStock")));
-    auto draw = reinterpret_cast<decltype(&FN_ToolItemDrawStock)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolItemDrawStock")));
+    auto begin = entry<StorageBegin>(module, "qwstg_begin");
+    auto end = entry<StorageEnd>(module, "qwstg_end");
+    auto init = entry<decltype(&FN_ToolBarInit)>(module, "FN_ToolBarInit");
+    auto uninit = entry<decltype(&FN_ToolBarUninit)>(module, "FN_ToolBarUninit");
+    auto list = entry<decltype(&FN_ToolItemListStock)>(module, "FN_ToolItemListStock");
+    auto draw = entry<decltype(&FN_ToolItemDrawStock)>(module, "FN_ToolItemDrawStock");
     ASSERT_TRUE(begin && end && init && uninit && list && draw);
 
     WNDCLASSA wc{};
@@ -1662,17 +1663,12 @@ TEST(ToolbarThroughModule, TheStockPicturesAreListedAndDrawn)
 // record is made for embedding on qwcore, ended with the set (a second painter set works the same).
 TEST(ToolbarThroughModule, TheMenuPainterGetsAPrivateSessionOnTheRuntimeModule)
 {
-    char full[MAX_PATH];
-    ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr), 0u);
-    HMODULE module = LoadLibraryA(full);
+    HMODULE module = load_runtime();
     ASSERT_NE(module, nullptr);
-    auto begin = reinterpret_cast<qwstg_context*(WINAPI*)(unsigned long)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "qwstg_begin")));
-    auto end = reinterpret_cast<void(WINAPI*)(qwstg_context*)>(reinterpret_cast<void*>(GetProcAddress(module, "qwstg_end")));
-    auto init = reinterpret_cast<decltype(&FN_ToolBarInitForMenuPainter)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarInitForMenuPainter")));
-    auto uninit =
-        reinterpret_cast<decltype(&FN_ToolBarUninit)>(reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarUninit")));
+    auto begin = entry<StorageBegin>(module, "qwstg_begin");
+    auto end = entry<StorageEnd>(module, "qwstg_end");
+    auto init = entry<decltype(&FN_ToolBarInitForMenuPainter)>(module, "FN_ToolBarInitForMenuPainter");
+    auto uninit = entry<decltype(&FN_ToolBarUninit)>(module, "FN_ToolBarUninit");
     ASSERT_TRUE(begin && end && init && uninit);
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
