@@ -91,11 +91,17 @@ HBITMAP section_of(const Frame& frame)
     return bitmap;
 }
 
-// A compatible bitmap of the frame at the size asked.
+// The frame at the size asked, in a 24-bit DIB section: the image keeps the picture's own colours
+// on every display. A bitmap compatible with a palette display would hold the colours of the
+// palette selected while it was made (the default one, whatever the picture's palette), so that
+// drawing it with the picture's palette realised could not give them back.
 HBITMAP scaled_of(const Frame& frame, HDC dc, long width, long height)
 {
     HDC screen = dc ? dc : GetDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    BITMAPINFO target = {};
+    target.bmiHeader = header_of(width, height);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &target, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC memory = CreateCompatibleDC(screen);
     if (bitmap && memory) {
         HGDIOBJ old = SelectObject(memory, bitmap);

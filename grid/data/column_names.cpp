@@ -15,13 +15,23 @@ int rfColumnNumberByName(RF_INSTANCE* inst, const char* name)
 {
     if (!name || !inst || !inst->definition)
         return RF_E_NO_GRID;
+    RF_DEFINITION* def = inst->definition;
+    /* a name of lower-case ASCII as the columns keep theirs is looked for as it is: the copy and
+     * the lowering below would leave it unchanged */
+    size_t n = 0;
+    while (n <= kNameMax && name[n] && name[n] != '\t' && static_cast<unsigned char>(name[n]) < 0x80 &&
+           !(name[n] >= 'A' && name[n] <= 'Z'))
+        ++n;
+    if (n <= kNameMax && !name[n] && name[0] != '#')
+        for (int c = 1; c < def->column_limit; ++c)
+            if (def->columns[c].name && strcmp(def->columns[c].name, name) == 0)
+                return c;
     char wanted[kNameMax + 1];
     strncpy(wanted, name, kNameMax);
     wanted[kNameMax] = 0;
     if (char* tab = strchr(wanted, '\t'))
         *tab = 0;
     _mbslwr(reinterpret_cast<unsigned char*>(wanted));
-    RF_DEFINITION* def = inst->definition;
     if (wanted[0] == '#') {
         char* end = nullptr;
         long number = strtol(wanted + 1, &end, 10);

@@ -98,6 +98,10 @@ void rfBufferDropLastRow(RF_INSTANCE* instance, int buffer);
 int32_t rfRowAlloc(RF_INSTANCE* instance, RF_ROW** rows, int32_t index);
 /* Sets an item of a primary row, keeping its first original. 1, or 0 for a bad row or column. */
 int rfRowSetItem(RF_INSTANCE* instance, int32_t index, int column, void* value);
+/* The same for a value of a fixed-size column (size bytes copied from bytes): written over the
+ * current value's block where that block is not kept as the original, else into a new block. 1,
+ * or 0 for a bad row or column; without memory the item becomes null, as rfRowSetItem's would. */
+int rfRowSetFixedItem(RF_INSTANCE* instance, int32_t index, int column, const void* bytes, size_t size);
 /* Sets an item of a row of any buffer with the original the caller gives (may be null). */
 int rfBufferSetItem(RF_INSTANCE* instance, int buffer, int32_t index, int column, void* value,
                     void* original);

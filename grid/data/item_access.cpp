@@ -147,10 +147,13 @@ char* computedText(RF_INSTANCE* g, int number, int32_t index)
 }
 
 /* Copies at most length bytes, zero-padded and not terminated when the text fills them. */
-void copyText(char* out, const char* text, long length)
+void copyText(char* out, const char* text, size_t size, long length)
 {
-    if (out && length > 0)
-        strncpy(out, text, static_cast<size_t>(length));
+    if (out && length > 0) {
+        size_t n = size < static_cast<size_t>(length) ? size : static_cast<size_t>(length);
+        memcpy(out, text, n);
+        memset(out + n, 0, static_cast<size_t>(length) - n);
+    }
 }
 
 /* The setters' frame: the owner, the nested binding, column and type checks, the primary row, the
@@ -172,15 +175,28 @@ long setItem(RF_INSTANCE* g, long row, int column, bool is_string, Make&& make)
     int type = def->columns[column].coltype;
     void* value = nullptr;
     bool fits = true;
-    auto alloc = [&](size_t n) { return qwstg_alc(inst->stg, n, inst->stg_pool); };
+    /* a value of fixed size is made here and written over the current one's block where it can */
+    alignas(8) unsigned char fixed[sizeof(PSH_DEC)];
+    size_t fixed_size = 0;
+    auto alloc = [&](size_t n) -> void* {
+        if (!is_string && n <= sizeof fixed) {
+            fixed_size = n;
+            return fixed;
+        }
+        return qwstg_alc(inst->stg, n, inst->stg_pool);
+    };
     if (!make(type, alloc, &value, &fits))
         return RF_E_TYPE;
     if (row < 1 || row > def->buffers[RF_PRIMARY].count) {
-        qwstg_fee(inst->stg, value);
+        if (value != fixed)
+            qwstg_fee(inst->stg, value);
         return RF_E_ROW;
     }
     (void)fits;
-    rfRowSetItem(inst, row - 1, column, value);
+    if (value == fixed)
+        rfRowSetFixedItem(inst, row - 1, column, fixed, fixed_size);
+    else
+        rfRowSetItem(inst, row - 1, column, value);
     inst->state_flags |= RF_STATE_AGGR_DIRTY;
     /* while the criteria rows are shown, nothing of the data rows is repainted */
     if (!aside.active) {
@@ -216,12 +232,30 @@ long setNumber(RF_INSTANCE* g, long row, int column, const void* argument, int k
         /* the argument in its own kind: 2 double, 10 decimal, 11 float, 12 long, 13 ulong */
         double d = 0;
         PSH_DEC dec{};
+        /* the decimal form only where a decimal is read or written */
+        const bool decimal = kind == RF_COLTYPE_DECIMAL || type == RF_COLTYPE_DECIMAL;
         switch (kind) {
-        case RF_COLTYPE_NUMBER: d = *static_cast<const double*>(argument); ConvDoubleToDecimal(&dec, &d); break;
+        case RF_COLTYPE_NUMBER:
+            d = *static_cast<const double*>(argument);
+            if (decimal)
+                ConvDoubleToDecimal(&dec, &d);
+            break;
         case RF_COLTYPE_DECIMAL: dec = *static_cast<const PSH_DEC*>(argument); ConvDecToDouble(&d, &dec); break;
-        case RF_COLTYPE_REAL: d = *static_cast<const float*>(argument); ConvFloatToDecimal(&dec, static_cast<const float*>(argument)); break;
-        case RF_COLTYPE_LONG: d = *static_cast<const int32_t*>(argument); ConvLongToDecimal(&dec, *static_cast<const long*>(argument)); break;
-        default: d = *static_cast<const uint32_t*>(argument); ConvUnsLongToDecimal(&dec, *static_cast<const unsigned long*>(argument)); break;
+        case RF_COLTYPE_REAL:
+            d = *static_cast<const float*>(argument);
+            if (decimal)
+                ConvFloatToDecimal(&dec, static_cast<const float*>(argument));
+            break;
+        case RF_COLTYPE_LONG:
+            d = *static_cast<const int32_t*>(argument);
+            if (decimal)
+                ConvLongToDecimal(&dec, *static_cast<const long*>(argument));
+            break;
+        default:
+            d = *static_cast<const uint32_t*>(argument);
+            if (decimal)
+                ConvUnsLongToDecimal(&dec, *static_cast<const unsigned long*>(argument));
+            break;
         }
         switch (type) {
         case RF_COLTYPE_NUMBER: *value = put(alloc(sizeof(double)), d); break;
@@ -381,10 +415,10 @@ long rfGetItemLengthWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
 long rfGetItemTextAllocWorker(RF_INSTANCE* g, long row, int column, char** text, long length, long buffer, long original,
                               long* out_length, qwstg_context* stg, qwstg_subpool* pool)
 {
-    if (length < 0 || (length && !text))
+    if (length < 0 || (length && !text) || !rfIsInstance(g))
         return RF_E_NO_GRID;
-    RF_QUERY_ASIDE aside(g); /* the data rows, not the criteria rows */
-    RF_GRID_SCOPE scope(g, false);
+    RF_QUERY_ASIDE aside(g, RF_CHECKED); /* the data rows, not the criteria rows */
+    RF_GRID_SCOPE scope(g, false, RF_CHECKED);
     if (!scope.instance)
         return RF_E_NO_GRID;
     RF_INSTANCE* inst = scope.instance;
@@ -423,7 +457,7 @@ long rfGetItemTextAllocWorker(RF_INSTANCE* g, long row, int column, char** text,
         if (*text)
             memcpy(*text, source, n + 1);
     } else if (text) {
-        copyText(*text, source, length);
+        copyText(*text, source, n, length);
         if (item.computed && length > 0)
             (*text)[length - 1] = 0;
     }

@@ -524,6 +524,32 @@ int rfRowSetItem(RF_INSTANCE* inst, int32_t index, int column, void* value)
     return 1;
 }
 
+int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* bytes, size_t size)
+{
+    RF_INSTANCE* owner = rfDataOwner(inst);
+    RF_DEFINITION* def = owner->definition;
+    RF_BUFFER& buf = def->buffers[RF_PRIMARY];
+    if (index < 0 || index >= buf.count || !validColumn(def, column))
+        return 0;
+    RF_ROW* row = buf.rows[index];
+    RF_ROW_HEADER* h = rfRowHeader(row);
+    const RF_ITEM_SLOT current = row->items[column];
+    /* the first change of a retrieved row keeps the current block as the original */
+    const bool keeps_current =
+        !(h->status & RF_ROWF_NEW) && (!h->originals || h->originals[column] == RF_NO_ORIGINAL);
+    if (current && !keeps_current && !onDisk(owner, column, def->storage_mode) &&
+        !isBlobKind(def->columns[column].coltype)) {
+        markChange(owner, h, column);
+        /* a block of the column's size, its own or within the row block */
+        memcpy(reinterpret_cast<void*>(current), bytes, size);
+        return 1;
+    }
+    void* value = qwstg_alc(owner->stg, size, owner->stg_pool);
+    if (value)
+        memcpy(value, bytes, size);
+    return rfRowSetItem(owner, index, column, value);
+}
+
 int rfBufferSetItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, void* value, void* original)
 {
     RF_INSTANCE* owner = rfDataOwner(inst);

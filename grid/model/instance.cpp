@@ -1,9 +1,9 @@
 /* The compiled grid object's life without a window: a new tagged instance in a storage context of
  * its own (with its definition), its release, and the release of texts the engine handed out. */
 #include <string.h>
+#include <atomic>
 #include <mutex>
 #include <new>
-#include <unordered_set>
 #include "grid/model/attrs.h"
 #include "grid/model/hooks.h"
 
@@ -59,24 +59,94 @@ void rfmodel::instanceDefaults(RF_INSTANCE* inst, RF_DEFINITION* def)
 }
 
 namespace {
-/* Every live instance of the process. A handle is tested against the set rather than by its tag,
- * which would read the memory of a grid already freed. */
+/* Every live instance of the process, in an open-addressed table of pointers. A handle is tested
+ * against the table rather than by its tag, which would read the memory of a grid already freed.
+ * Testing takes no lock: a reader loads the current table and probes its slots, and never reads
+ * the grid itself. Making and freeing a grid change the table under the writers' lock. A freed
+ * grid's slot becomes a tombstone that a later grid may take. A table half full of live grids is
+ * replaced by one twice its size; the old one is kept, and every later removal is marked in it
+ * too, so that a reader still probing it never finds a grid freed after the move. */
+constexpr uintptr_t kEmpty = 0;
+constexpr uintptr_t kTombstone = 1; /* no grid is at address 1 */
+
+struct Table {
+    uint32_t bits;
+    Table* older; /* the tables this one replaced, kept for readers still in them */
+    std::atomic<uintptr_t>* slots;
+    uint32_t size() const { return 1u << bits; }
+    uint32_t home(uintptr_t p) const { return (static_cast<uint32_t>(p >> 3) * 2654435761u) >> (32 - bits); }
+};
+
 struct LiveInstances {
-    std::mutex lock;
-    std::unordered_set<const RF_INSTANCE*> set;
+    std::mutex writers;
+    std::atomic<Table*> current{nullptr};
+    uint32_t live = 0;
 };
 LiveInstances& live()
 {
     static LiveInstances* instances = new LiveInstances; /* outlives every grid freed at exit */
     return *instances;
 }
+
+Table* newTable(uint32_t bits, Table* older)
+{
+    auto* t = new Table{bits, older, new std::atomic<uintptr_t>[size_t{1} << bits]};
+    for (uint32_t i = 0; i < t->size(); ++i)
+        t->slots[i].store(kEmpty, std::memory_order_relaxed);
+    return t;
+}
+
+/* The slot holding p, or -1. At most one pass over the table: tombstones can leave it without an
+ * empty slot to stop at. */
+int64_t findSlot(const Table* t, uintptr_t p)
+{
+    const uint32_t mask = t->size() - 1;
+    for (uint32_t i = t->home(p), n = 0; n <= mask; i = (i + 1) & mask, ++n) {
+        uintptr_t s = t->slots[i].load(std::memory_order_acquire);
+        if (s == p)
+            return i;
+        if (s == kEmpty)
+            return -1;
+    }
+    return -1;
+}
+
+/* Puts p into the first tombstone or empty slot of its probe (under the writers' lock, p absent). */
+void putSlot(Table* t, uintptr_t p)
+{
+    const uint32_t mask = t->size() - 1;
+    for (uint32_t i = t->home(p);; i = (i + 1) & mask) {
+        uintptr_t s = t->slots[i].load(std::memory_order_relaxed);
+        if (s == kEmpty || s == kTombstone) {
+            t->slots[i].store(p, std::memory_order_release);
+            return;
+        }
+    }
+}
 } // namespace
 
 int rfRegisterInstance(const RF_INSTANCE* instance)
 {
     try {
-        std::lock_guard<std::mutex> guard(live().lock);
-        live().set.insert(instance);
+        LiveInstances& l = live();
+        std::lock_guard<std::mutex> guard(l.writers);
+        const auto p = reinterpret_cast<uintptr_t>(instance);
+        Table* t = l.current.load(std::memory_order_relaxed);
+        if (t && findSlot(t, p) >= 0)
+            return 1;
+        if (!t || (l.live + 1) * 2 > t->size()) {
+            /* the new table is whole before readers see it */
+            Table* bigger = newTable(t ? t->bits + 1 : 6, t);
+            for (uint32_t i = 0; t && i < t->size(); ++i) {
+                uintptr_t s = t->slots[i].load(std::memory_order_relaxed);
+                if (s != kEmpty && s != kTombstone)
+                    putSlot(bigger, s);
+            }
+            l.current.store(bigger, std::memory_order_release);
+            t = bigger;
+        }
+        putSlot(t, p);
+        ++l.live;
         return 1;
     } catch (const std::bad_alloc&) {
         return 0;
@@ -85,16 +155,27 @@ int rfRegisterInstance(const RF_INSTANCE* instance)
 
 void rfUnregisterInstance(const RF_INSTANCE* instance)
 {
-    std::lock_guard<std::mutex> guard(live().lock);
-    live().set.erase(instance);
+    LiveInstances& l = live();
+    std::lock_guard<std::mutex> guard(l.writers);
+    const auto p = reinterpret_cast<uintptr_t>(instance);
+    bool found = false;
+    for (Table* t = l.current.load(std::memory_order_relaxed); t; t = t->older) {
+        int64_t i = findSlot(t, p);
+        if (i >= 0) {
+            t->slots[i].store(kTombstone, std::memory_order_release);
+            found = true;
+        }
+    }
+    if (found && l.live)
+        --l.live;
 }
 
 int rfIsInstance(const RF_INSTANCE* instance)
 {
     if (!instance)
         return 0;
-    std::lock_guard<std::mutex> guard(live().lock);
-    return live().set.count(instance) && memcmp(instance->tag, RF_INSTANCE_TAG, 3) == 0;
+    const Table* t = live().current.load(std::memory_order_acquire);
+    return t && findSlot(t, reinterpret_cast<uintptr_t>(instance)) >= 0;
 }
 
 void rfPoolFree(RF_INSTANCE* instance, void* text)

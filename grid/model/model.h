@@ -230,7 +230,8 @@ RF_INSTANCE* rfImageRead(RF_IMAGE_READER* reader, int flags);
 void rfImageReaderFree(RF_IMAGE_READER* reader);
 
 /* 1 when the pointer is a live instance: one registered at its creation and not yet freed. The
- * pointer itself is never read unless it is in the set, so a freed grid's handle is safe to test. */
+ * pointer itself is never read, so a freed grid's handle is safe to test, from any thread and
+ * while other threads make and free grids; the test takes no lock. */
 int rfIsInstance(const RF_INSTANCE* instance);
 /* Registers an instance as live (0 when memory ran out) and removes it again before it is freed. */
 int rfRegisterInstance(const RF_INSTANCE* instance);

@@ -22,6 +22,19 @@ inline const CLSID CLSID_QwsDocument = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B,
  * IPropertyNotifySink; in-place activation makes a child window of the container's. */
 inline const CLSID CLSID_QwsControl = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x05}};
 
+/* The control's events, its default source interface (IProvideClassInfo answers the class from the
+ * type library QWS_TYPE_LIBRARY, which DllRegisterServer writes beside the library): Clicked()
+ * and Changed(long value). */
+inline const IID DIID_QwsControlEvents = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x07}};
+inline const GUID LIBID_QwsServers = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x08}};
+#define QWS_EVENT_CLICKED 1
+#define QWS_EVENT_CHANGED 2
+#define QWS_TYPE_LIBRARY "qwoleservers.tlb"
+#define QWS_TYPE_LIBRARY_W L"qwoleservers.tlb"
+/* The control's toolbox bitmap: this resource id of the library (registered as "<path>,<id>"). */
+#define QWS_CONTROL_BITMAP 101
+#define QWS_CONTROL_BITMAP_TEXT "101"
+
 /* The link: an embedded object that answers IOleLink, keeping the source it is given (its
  * IsUpToDate answers S_FALSE). */
 inline const CLSID CLSID_QwsLink = {0x6D1B3A10, 0x2C4E, 0x4F51, {0x9A, 0x0B, 0x51, 0x57, 0x41, 0x4E, 0x44, 0x06}};
@@ -83,6 +96,10 @@ struct IQwServerProbe : public IUnknown {
     /* Border widths the object sets on its frame when its user interface activates (null: none);
      * logged "SetBorderSpace <HRESULT in 8 hex digits>". */
     virtual HRESULT STDMETHODCALLTYPE AskBorderSpace(const RECT* widths) = 0;
+    /* The control fires an event at the sink advised on its events' connection point (Changed
+     * with the argument, Clicked without; logged "Event <id>"): the sink's answer, or
+     * CONNECT_E_NOCONNECTION without one. */
+    virtual HRESULT STDMETHODCALLTYPE RaiseEvent(DISPID id, LONG argument) = 0;
 };
 
 #endif

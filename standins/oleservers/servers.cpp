@@ -140,11 +140,13 @@ private:
     long row_, column_;
 };
 
-/* The control's one connection point, for IPropertyNotifySink; it lives in its server. */
-class PropertyPoint final : public IConnectionPoint {
+/* A connection point of the control for one interface (IPropertyNotifySink, or the events
+ * dispinterface), with one sink; it lives in its server. */
+template <class Sink>
+class SinkPoint final : public IConnectionPoint {
 public:
-    explicit PropertyPoint(IUnknown* owner) : owner_(owner) {}
-    ~PropertyPoint()
+    SinkPoint(IUnknown* owner, const IID& iid) : owner_(owner), iid_(iid) {}
+    ~SinkPoint()
     {
         if (sink)
             sink->Release();
@@ -163,7 +165,7 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return owner_->Release(); }
     HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* out) override
     {
-        *out = IID_IPropertyNotifySink;
+        *out = iid_;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** out) override
@@ -174,7 +176,7 @@ public:
     {
         if (sink)
             return CONNECT_E_ADVISELIMIT;
-        if (!unknown || FAILED(unknown->QueryInterface(IID_IPropertyNotifySink, reinterpret_cast<void**>(&sink))))
+        if (!unknown || FAILED(unknown->QueryInterface(iid_, reinterpret_cast<void**>(&sink))))
             return CONNECT_E_CANNOTCONNECT;
         *cookie = 1;
         return S_OK;
@@ -192,11 +194,107 @@ public:
         *out = nullptr;
         return E_NOTIMPL;
     }
-    IPropertyNotifySink* sink = nullptr;
+    Sink* sink = nullptr;
 
 private:
     IUnknown* owner_;
+    IID iid_;
 };
+
+/* The type library of the control's events, kept in QWS_TYPE_LIBRARY beside this library and
+ * made there when it is missing: the events dispinterface (Clicked(), Changed(long value)) and
+ * the control's coclass, whose default source it is. */
+std::wstring typeLibraryPath()
+{
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(g_module, path, MAX_PATH);
+    std::wstring out(path, n);
+    return out.substr(0, out.find_last_of(L"\\/") + 1) + QWS_TYPE_LIBRARY_W;
+}
+
+HRESULT addEvent(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* name, const wchar_t* argument)
+{
+    ELEMDESC parameter = {};
+    parameter.tdesc.vt = VT_I4;
+    parameter.paramdesc.wParamFlags = PARAMFLAG_FIN;
+    FUNCDESC f = {};
+    f.memid = id;
+    f.funckind = FUNC_DISPATCH;
+    f.invkind = INVOKE_FUNC;
+    f.callconv = CC_STDCALL;
+    f.cParams = argument ? 1 : 0;
+    f.lprgelemdescParam = argument ? &parameter : nullptr;
+    f.elemdescFunc.tdesc.vt = VT_VOID;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name), const_cast<LPOLESTR>(argument)};
+    HRESULT hr = info->AddFuncDesc(index, &f);
+    if (SUCCEEDED(hr))
+        hr = info->SetFuncAndParamNames(index, names, argument ? 2 : 1);
+    return hr;
+}
+
+HRESULT makeTypeLibrary(const std::wstring& path)
+{
+    ICreateTypeLib2* lib = nullptr;
+    HRESULT hr = CreateTypeLib2(SYS_WIN32, path.c_str(), &lib);
+    if (FAILED(hr))
+        return hr;
+    lib->SetGuid(LIBID_QwsServers);
+    lib->SetName(const_cast<LPOLESTR>(L"QwStandinServers"));
+    lib->SetVersion(1, 0);
+    ICreateTypeInfo* events = nullptr;
+    ICreateTypeInfo* coclass = nullptr;
+    ITypeInfo* events_info = nullptr;
+    ITypeLib* std_lib = nullptr;
+    ITypeInfo* dispatch_info = nullptr;
+    HREFTYPE ref = 0;
+    hr = lib->CreateTypeInfo(const_cast<LPOLESTR>(L"QwsControlEvents"), TKIND_DISPATCH, &events);
+    if (SUCCEEDED(hr))
+        hr = events->SetGuid(DIID_QwsControlEvents);
+    if (SUCCEEDED(hr) && SUCCEEDED(LoadRegTypeLib(IID_StdOle, 2, 0, 0, &std_lib)) &&
+        SUCCEEDED(std_lib->GetTypeInfoOfGuid(IID_IDispatch, &dispatch_info)) &&
+        SUCCEEDED(events->AddRefTypeInfo(dispatch_info, &ref)))
+        events->AddImplType(0, ref);
+    if (SUCCEEDED(hr))
+        hr = addEvent(events, 0, QWS_EVENT_CLICKED, L"Clicked", nullptr);
+    if (SUCCEEDED(hr))
+        hr = addEvent(events, 1, QWS_EVENT_CHANGED, L"Changed", L"value");
+    if (SUCCEEDED(hr))
+        hr = lib->CreateTypeInfo(const_cast<LPOLESTR>(L"QwsControl"), TKIND_COCLASS, &coclass);
+    if (SUCCEEDED(hr))
+        hr = coclass->SetGuid(CLSID_QwsControl);
+    if (SUCCEEDED(hr))
+        hr = events->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&events_info));
+    if (SUCCEEDED(hr))
+        hr = coclass->AddRefTypeInfo(events_info, &ref);
+    if (SUCCEEDED(hr))
+        hr = coclass->AddImplType(0, ref);
+    if (SUCCEEDED(hr))
+        hr = coclass->SetImplTypeFlags(0, IMPLTYPEFLAG_FSOURCE | IMPLTYPEFLAG_FDEFAULT);
+    if (SUCCEEDED(hr))
+        hr = lib->SaveAllChanges();
+    for (IUnknown* u : {static_cast<IUnknown*>(events_info), static_cast<IUnknown*>(dispatch_info),
+                        static_cast<IUnknown*>(std_lib), static_cast<IUnknown*>(coclass), static_cast<IUnknown*>(events)})
+        if (u)
+            u->Release();
+    lib->Release();
+    return hr;
+}
+
+/* The control's class information, from the type library (made first when it is missing). */
+HRESULT controlClassInfo(ITypeInfo** out)
+{
+    *out = nullptr;
+    const std::wstring path = typeLibraryPath();
+    ITypeLib* lib = nullptr;
+    HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &lib);
+    if (FAILED(hr) && SUCCEEDED(makeTypeLibrary(path)))
+        hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &lib);
+    if (FAILED(hr))
+        return hr;
+    hr = lib->GetTypeInfoOfGuid(CLSID_QwsControl, out);
+    lib->Release();
+    return hr;
+}
 
 std::string rectText(const RECT& r)
 {
@@ -212,6 +310,7 @@ class Server final : public IOleObject,
                      public IOleInPlaceActiveObject,
                      public IOleControl,
                      public IConnectionPointContainer,
+                     public IProvideClassInfo,
                      public IOleLink,
                      public IRunnableObject,
                      public IPersistFile,
@@ -220,7 +319,8 @@ class Server final : public IOleObject,
 public:
     explicit Server(Kind kind)
         : kind_(kind), misc_(startingValue(kind, "MiscStatus")), refusals_(startingValue(kind, "Refusals")),
-          point_(static_cast<IOleObject*>(this))
+          point_(static_cast<IOleObject*>(this), IID_IPropertyNotifySink),
+          events_(static_cast<IOleObject*>(this), DIID_QwsControlEvents)
     {
     }
 
@@ -257,6 +357,8 @@ public:
             *out = static_cast<IOleControl*>(this);
         else if (IsEqualIID(riid, IID_IConnectionPointContainer) && kind_ == kControl)
             *out = static_cast<IConnectionPointContainer*>(this);
+        else if (IsEqualIID(riid, IID_IProvideClassInfo) && kind_ == kControl)
+            *out = static_cast<IProvideClassInfo*>(this);
         else if (IsEqualIID(riid, IID_IOleLink) && kind_ == kLink)
             *out = static_cast<IOleLink*>(this);
         else if (IsEqualIID(riid, IID_IDispatch) && (kind_ == kSheet || kind_ == kControl)) {
@@ -717,12 +819,18 @@ public:
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** out) override
     {
         *out = nullptr;
-        if (!IsEqualIID(riid, IID_IPropertyNotifySink))
+        if (IsEqualIID(riid, IID_IPropertyNotifySink))
+            *out = &point_;
+        else if (IsEqualIID(riid, DIID_QwsControlEvents))
+            *out = &events_;
+        else
             return CONNECT_E_NOCONNECTION;
-        *out = &point_;
-        point_.AddRef();
+        (*out)->AddRef();
         return S_OK;
     }
+
+    /* IProvideClassInfo (the control) */
+    HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** out) override { return controlClassInfo(out); }
 
     /* IOleLink (the link class): keeps its source as a moniker or a display name */
     HRESULT STDMETHODCALLTYPE SetUpdateOptions(DWORD options) override
@@ -877,6 +985,18 @@ public:
     HRESULT STDMETHODCALLTYPE RaiseRequestEdit(DISPID id) override
     {
         return point_.sink ? point_.sink->OnRequestEdit(id) : E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE RaiseEvent(DISPID id, LONG argument) override
+    {
+        if (!events_.sink)
+            return CONNECT_E_NOCONNECTION;
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_I4;
+        value.lVal = argument;
+        DISPPARAMS params = {id == QWS_EVENT_CHANGED ? &value : nullptr, nullptr, id == QWS_EVENT_CHANGED ? 1u : 0u, 0};
+        log("Event " + std::to_string(id));
+        return events_.sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
     }
     HRESULT STDMETHODCALLTYPE InPlaceWindow(HWND* out) override
     {
@@ -1045,7 +1165,8 @@ private:
     bool refuse_ = false;
     DWORD misc_ = 0;
     DWORD refusals_ = 0;
-    PropertyPoint point_;
+    SinkPoint<IPropertyNotifySink> point_;
+    SinkPoint<IDispatch> events_;
     bool border_request_ = false;
     RECT border_{};
     IAdviseSink* view_sink_ = nullptr;
@@ -1192,7 +1313,13 @@ HRESULT WINAPI DllRegisterServer(void)
     for (const ClassRow& c : kClasses)
         if (!qws::com::registerInprocClass(guidText(*c.clsid), c.prog_id, c.user_type, path))
             return SELFREG_E_CLASS;
-    return S_OK;
+    /* The control is listed among controls, with its toolbox bitmap and its events' library. */
+    const std::string control = "CLSID\\" + guidText(CLSID_QwsControl);
+    if (!qws::com::setClassKey(control + "\\Control", nullptr, "") ||
+        !qws::com::setClassKey(control + "\\ToolboxBitmap32", nullptr, std::string(path) + "," QWS_CONTROL_BITMAP_TEXT) ||
+        !qws::com::setClassKey(control + "\\TypeLib", nullptr, guidText(LIBID_QwsServers)))
+        return SELFREG_E_CLASS;
+    return FAILED(makeTypeLibrary(typeLibraryPath())) ? SELFREG_E_TYPELIB : S_OK;
 }
 
 HRESULT WINAPI DllUnregisterServer(void)

@@ -198,6 +198,89 @@ TEST(ItemAccess, StatusOfItemsAndRowsAndTheNextModifiedRow)
     EXPECT_EQ(rfGetItemStatus(g.w, 4, 0, 0), RF_NEW);
 }
 
+/* A fixed-size item changed again is written where it lies; the first change of a retrieved row
+ * still keeps the retrieved value as the original, through later changes and nulls, and a row put
+ * back to not modified keeps the value of that moment at its next change. */
+TEST(ItemAccess, LaterChangesOfFixedSizeItemsKeepTheFirstOriginal)
+{
+    Window g;
+    const struct {
+        short column;
+        double retrieved; /* row 2 of the data */
+    } kNumbers[] = {{2, 2}, {3, 2}, {5, 2.5}, {6, 2}, {10, 2}};
+    auto current = [&](short column) {
+        double d = -1;
+        long r = rfGetItemDouble(g.w, 2, column, &d, 0, 0);
+        return r == 0 ? d : r;
+    };
+    auto original = [&](short column) {
+        double d = -1;
+        long r = rfGetItemDouble(g.w, 2, column, &d, 0, 1);
+        return r == 0 ? d : r;
+    };
+    for (const auto& c : kNumbers) {
+        SCOPED_TRACE(c.column);
+        const double seven = 7, nine = 9, eleven = 11;
+        EXPECT_EQ(rfSetItemDouble(g.w, 2, c.column, &seven), 0);
+        EXPECT_EQ(rfSetItemDouble(g.w, 2, c.column, &nine), 0);
+        EXPECT_EQ(current(c.column), 9.0);
+        EXPECT_EQ(original(c.column), c.retrieved);
+        EXPECT_EQ(rfSetItemDouble(g.w, 2, c.column, nullptr), 0);
+        EXPECT_EQ(current(c.column), RF_E_NULL);
+        EXPECT_EQ(rfSetItemDouble(g.w, 2, c.column, &seven), 0);
+        EXPECT_EQ(current(c.column), 7.0);
+        EXPECT_EQ(original(c.column), c.retrieved);
+        EXPECT_EQ(rfGetItemStatus(g.w, 2, c.column, 0), 1);
+        EXPECT_EQ(rfGetItemStatus(g.w, 2, 0, 0), RF_DATA_MODIFIED);
+        /* not modified again: the value of now is the next original */
+        EXPECT_EQ(rfSetItemStatus(g.w, 2, 0, 0, RF_NOT_MODIFIED), 0);
+        EXPECT_EQ(rfGetItemStatus(g.w, 2, c.column, 0), 0);
+        EXPECT_EQ(rfSetItemDouble(g.w, 2, c.column, &eleven), 0);
+        EXPECT_EQ(rfSetItemDouble(g.w, 2, c.column, &nine), 0);
+        EXPECT_EQ(current(c.column), 9.0);
+        EXPECT_EQ(original(c.column), 7.0);
+        EXPECT_EQ(rfSetItemStatus(g.w, 2, 0, 0, RF_NOT_MODIFIED), 0);
+    }
+    /* the other rows' items are their own */
+    EXPECT_EQ(g.number(1, 2), 1.0);
+    EXPECT_EQ(g.number(3, 2), 3.0);
+
+    /* the date kinds: 2024-01-02 10:00:00 retrieved */
+    PSH_TIME first{}, second{};
+    shdtBuildTime(&first, 2025, 5, 6, 7, 8, 9, 0);
+    shdtBuildTime(&second, 2026, 7, 8, 9, 10, 11, 0);
+    for (short column : {4, 8, 9}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(rfSetItemDateTime(g.w, 2, column, &first), 0);
+        EXPECT_EQ(rfSetItemDateTime(g.w, 2, column, &second), 0);
+        PSH_TIME now{}, kept{};
+        EXPECT_EQ(rfGetItemDateTime(g.w, 2, column, &now, 0, 0), 0);
+        EXPECT_EQ(rfGetItemDateTime(g.w, 2, column, &kept, 0, 1), 0);
+        if (column == 9) { /* a time */
+            EXPECT_EQ(now.hour, 9);
+            EXPECT_EQ(now.minute, 10);
+            EXPECT_EQ(kept.hour, 10);
+            EXPECT_EQ(kept.minute, 0);
+        } else {
+            EXPECT_EQ(now.year + PSH_TIME_YEAR_BASE, 2026);
+            EXPECT_EQ(now.day, 8);
+            EXPECT_EQ(kept.year + PSH_TIME_YEAR_BASE, 2024);
+            EXPECT_EQ(kept.day, 2);
+        }
+    }
+
+    /* a new row keeps no original however often it changes */
+    EXPECT_EQ(rfSendMessage(g.w, 0x520, 0, 0), 4);
+    const long five = 5, six = 6;
+    EXPECT_EQ(rfSetItemLong(g.w, 4, 2, &five), 0);
+    EXPECT_EQ(rfSetItemLong(g.w, 4, 2, &six), 0);
+    EXPECT_EQ(g.number(4, 2), 6.0);
+    EXPECT_EQ(rfGetItemStatus(g.w, 4, 0, 0), RF_NEW_MODIFIED);
+    double d = 0;
+    EXPECT_EQ(rfGetItemDouble(g.w, 4, 2, &d, 0, 1), 0);
+    EXPECT_EQ(d, 6.0) << "a new row's original is its current value";
+}
+
 TEST(ItemText, ComputedAndFormattedTexts)
 {
     Window g;
@@ -227,6 +310,19 @@ TEST(ItemText, ComputedAndFormattedTexts)
     /* a computed number through the double and string getters */
     EXPECT_EQ(g.number(3, 1001), 6.0);
     EXPECT_EQ(g.text(3, 1001), "6");
+}
+
+/* Column names are found whatever their case, up to a tab, or by number after '#'. */
+TEST(ItemText, ColumnNumbersByName)
+{
+    Window g;
+    const struct {
+        const char* name;
+        int column;
+    } kCases[] = {{"g", 7}, {"G", 7}, {"t", 12}, {"T\tx", 12}, {"t\t", 12}, {"#12", 12},
+                  {"#13", 0}, {"#", 0}, {"nosuch", 0}, {"", 0}, {"g ", 0}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(rfColumnNumberByName(g.inst, c.name), c.column) << c.name;
 }
 
 TEST(ItemText, ComputedFieldsByNameTakeTheirNumberInTheComputedFieldTable)

@@ -2,7 +2,11 @@
  * the records (checked field by field), and bad syntax fails with a bounded message. */
 #include <gtest/gtest.h>
 #include <string.h>
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 #include "expr_fixture.h"
 #include "generated_texts.h"
 #include "round_trip.h"
@@ -73,6 +77,57 @@ TEST(Compile, LiveInstancesAreTheRegisteredOnes)
     EXPECT_FALSE(rfIsInstance(inst));
     EXPECT_EQ(rfFree(inst), 0) << "a second free of the handle";
     EXPECT_EQ(rfCompile("release 9;\ntable(column=(type=nosuch name=a))", error, nullptr, 0), nullptr);
+}
+
+/* The live test takes no lock: while one thread makes and frees hundreds of grids (the table of
+ * live grids grows several times and fills with freed slots), other threads testing grids made
+ * before never see one refused, and the freed handles are refused afterwards. */
+TEST(Compile, LiveTestWhileOtherThreadsMakeAndFreeGrids)
+{
+    const char syntax[] = "release 9;\ntable(column=(type=long name=a))\n";
+    char error[RF_COMPILE_ERROR_SIZE];
+    std::vector<RF_INSTANCE*> kept;
+    for (int i = 0; i < 20; ++i)
+        kept.push_back(rfCompile(syntax, error, nullptr, 0));
+    ASSERT_EQ(std::count(kept.begin(), kept.end(), nullptr), 0) << error;
+
+    std::atomic<bool> done{false};
+    std::atomic<long> refused{0}, tests{0};
+    auto tester = [&] {
+        while (!done.load()) {
+            for (RF_INSTANCE* g : kept)
+                refused += !rfIsInstance(g);
+            tests += static_cast<long>(kept.size());
+        }
+    };
+    std::thread first(tester), second(tester);
+    std::vector<RF_INSTANCE*> freed;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<RF_INSTANCE*> made;
+        char made_error[RF_COMPILE_ERROR_SIZE];
+        for (int i = 0; i < 300; ++i)
+            made.push_back(rfCompile(syntax, made_error, nullptr, 0));
+        for (RF_INSTANCE* g : made) {
+            EXPECT_TRUE(rfIsInstance(g));
+            rfFree(g);
+        }
+        freed.insert(freed.end(), made.begin(), made.end());
+    }
+    done = true;
+    first.join();
+    second.join();
+    EXPECT_GT(tests.load(), 0);
+    EXPECT_EQ(refused.load(), 0) << "live grids refused while others were made and freed";
+    for (RF_INSTANCE* g : freed) {
+        if (std::find(kept.begin(), kept.end(), g) == kept.end()) {
+            EXPECT_FALSE(rfIsInstance(g)) << "a freed grid's handle";
+        }
+    }
+    for (RF_INSTANCE* g : kept) {
+        EXPECT_TRUE(rfIsInstance(g));
+        rfFree(g);
+        EXPECT_FALSE(rfIsInstance(g));
+    }
 }
 
 TEST(Compile, TildeEscapesInTexts)

@@ -3,7 +3,8 @@
 // one whose server is gone), an insertable class, a programmable one found by its "/automation"
 // server switch, and an OLE 1 server. The scans are checked by the classes they hand on, the
 // page lists by their entries; then the bitmaps (resource records, fitting, the per-user cache),
-// the self-registration test, the registration command and the class-id collector.
+// the self-registration test, the registration command and the class-id collector. The stand-in
+// control (standins/oleservers) is listed as its own registration put it.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -18,6 +19,7 @@
 #include "ole/class_lists.h"
 #include "ole/ole.h"
 #include "standins/com/registration.h"
+#include "standins/oleservers/oleservers.h"
 #include "tests/ole/browser_tree.h"
 #include "tests/support/dialog_watchdog.h"
 
@@ -267,6 +269,35 @@ TEST_F(ClassLists, InsertControlListsOneEntryPerNameWithItsBitmap)
     EXPECT_NE(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0), 0);
     qws::com::setClassKey(std::string("CLSID\\") + kControlTwin + "\\Control", nullptr, "");
     DestroyWindow(page);
+}
+
+// The stand-in control as its own registration lists it (the ole_servers fixture registers it):
+// its name, class id and library, and its toolbox bitmap, a 16 x 15 resource of the library.
+TEST_F(ClassLists, TheStandInControlIsListedAsItRegisteredItself)
+{
+    constexpr char kStandIn[] = "{6D1B3A10-2C4E-4F51-9A0B-5157414E4405}";
+    const std::string exe = ModulePath(nullptr);
+    const std::string library = exe.substr(0, exe.find_last_of('\\') + 1) + "qwoleservers.dll";
+    qws::com::deleteKeyTree(HKEY_CURRENT_USER, BitmapCacheKey(kStandIn));
+    const std::vector<Found> found = Scan(kScanControls);
+    const auto it = std::find_if(found.begin(), found.end(), [&](const Found& f) { return f.id == kStandIn; });
+    ASSERT_NE(it, found.end());
+    EXPECT_EQ(it->name, QWS_CONTROL_TYPE);
+    EXPECT_EQ(it->server, library);
+
+    HWND page = MakePage(LBS_OWNERDRAWFIXED, kInsertControlList);
+    HWND list = GetDlgItem(page, kInsertControlList);
+    FillInsertControlList(page, nullptr, 0);
+    const std::string entry = std::string(QWS_CONTROL_TYPE) + "\t" + kStandIn + "\t" + library + "\t" + library + ",101";
+    EXPECT_EQ(Entries(list, QWS_CONTROL_TYPE "\t"), std::vector<std::string>{entry});
+    const LRESULT at = SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(QWS_CONTROL_TYPE "\t"));
+    auto bitmap = reinterpret_cast<HBITMAP>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    BITMAP info = {};
+    ASSERT_TRUE(bitmap && GetObjectA(bitmap, sizeof info, &info));
+    EXPECT_EQ(info.bmWidth, 16);
+    EXPECT_EQ(info.bmHeight, 15);
+    DestroyWindow(page);
+    qws::com::deleteKeyTree(HKEY_CURRENT_USER, BitmapCacheKey(kStandIn));
 }
 
 // A bitmap resource's record: header, 16 colours and 15 rows of 8 bytes (224 bytes); an unknown id

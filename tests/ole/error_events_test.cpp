@@ -1,20 +1,28 @@
 // The error events of OLE objects: builder-made classes below the language's OLE object declare
 // error and externalexception, whose scripts answer an action by reference (and a value): ignore
-// makes a failed read succeed with a null value, substitute gives the event's value instead, and
-// a server's exception reaches externalexception with its texts.
+// makes a failed read succeed with a null value, substitute gives the event's value instead,
+// fail (the action left as it came) raises the error the event was told of, and a server's
+// exception reaches externalexception with its texts.
 #include "tests/builtins/builtin_call.h"
 #include "tests/ide/fixture.h"
 
 #include <windows.h>
 
+#include "interpreter/values/errors.h"
 #include "ole/dispatcher.h"
 #include "ole/ole.h"
 #include "standins/automation/automation_server.h"
 
 namespace {
 
-constexpr char kIgnoring[] = "n_ignoring", kSubstituting[] = "n_substituting", kRetrying[] = "n_retrying";
+constexpr char kIgnoring[] = "n_ignoring", kSubstituting[] = "n_substituting", kRetrying[] = "n_retrying",
+               kFailing[] = "n_failing";
 OT_DATA_NODE g_retries = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+// What the failing class's event was told: its errornumber and errortext.
+OT_DATA_NODE g_told_number = {0, OT_FLAGS_INLINE16, OT_TYPE_UINT};
+OT_DATA_NODE g_told_text = {0, OT_FLAGS_APART | OT_FLAG_NULL, OT_TYPE_STRING};
+
+std::string Ref(const OT_DATA_NODE* node) { return std::to_string(reinterpret_cast<unsigned long>(node)) + "L"; }
 constexpr uint16_t kByRef = 1 << 1;
 
 class ErrorEvents : public idetest::QueryTest, public qwt::ErrorRecorder {
@@ -60,6 +68,11 @@ protected:
               "SM_PUSH_CONST_REF " + std::to_string(reinterpret_cast<unsigned long>(&g_retries)) +
                   "L\n SM_INCR_LONG 0 0\n SM_PUSH_LOCAL_ARGREF_RP 6\n SM_PUSH_CONST_INT 2\n SM_ASSIGN_INT 1\n SM_RETURN 0 0");
         group(kRetrying, retrying);
+        qwlib::Typedef failing;
+        error(failing.cls(kFailing, 0x8000).super(16512),
+              "SM_PUSH_CONST_REF " + Ref(&g_told_number) + "\n SM_PUSH_LOCAL_VAR 0\n SM_ASSIGN_UINT 0\n"
+              " SM_PUSH_CONST_REF " + Ref(&g_told_text) + "\n SM_PUSH_LOCAL_VAR 1\n SM_ASSIGN_STRING 0\n SM_RETURN 0 0");
+        group(kFailing, failing);
     }
     void TearDown() override
     {
@@ -124,6 +137,44 @@ TEST_F(ErrorEvents, RetryRepeatsTheCall)
     EXPECT_EQ(r.node.type, OT_TYPE_LONG);
     EXPECT_EQ(r.node.data, 3u) << "the third call worked";
     EXPECT_TRUE(take_errors().empty());
+}
+
+// An event that leaves the action at fail: it was told the runtime error's number (as scripts see
+// it: the message id less 20500) and text, and that error is raised as the built-in's failure, for
+// a property read and a method call alike.
+TEST_F(ErrorEvents, FailRaisesTheErrorTheEventWasToldOf)
+{
+    OB_RTINST* o = connected(kFailing, "Scripting.Dictionary");
+    ASSERT_NE(o, nullptr);
+    OB_NARRAY* none = ot_array_create_unbounded(s(), (static_cast<unsigned long>(OT_TYPE_ANY) << 16) | 0xFFFF, 0);
+    const OT_DATA_NODE args = {reinterpret_cast<unsigned long>(none), OT_FLAGS_ARRAY, OT_TYPE_ANY};
+    struct Case {
+        qwt::Builtin builtin;
+        std::vector<OT_DATA_NODE> arguments;
+        unsigned long number;
+        std::string text;  // the message; the location follows it
+    };
+    const Case cases[] = {
+        {QWROI_Get_Property, {text("NoSuchProperty")}, 36,
+         "Name not found accessing external object property NoSuchProperty at line "},
+        {QWROI_Invoke_Method, {text("NoSuchMethod"), {0, OT_FLAGS_INLINE32, OT_TYPE_ULONG}, args}, 32,
+         "Name not found calling external object function NoSuchMethod at line "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.number);
+        g_told_number.data = 0;
+        g_told_text = {0, OT_FLAGS_APART | OT_FLAG_NULL, OT_TYPE_STRING};
+        long answer = 1;
+        qwt::call_builtin(s(), k.builtin, k.arguments, o, &answer);
+        EXPECT_EQ(answer, 0) << "the error was raised";
+        EXPECT_EQ(g_told_number.data, k.number);
+        ASSERT_FALSE(g_told_text.flags & OT_FLAG_NULL);
+        const std::string told = static_cast<const char*>(ot_node_ptr(&g_told_text));
+        EXPECT_EQ(told.rfind(k.text, 0), 0u) << told;
+        EXPECT_EQ(take_errors(), std::vector<long>{static_cast<long>(k.number)});
+        EXPECT_EQ(last_error_text(), told) << "the error raised is the one the event was told of";
+        rt_free_error_struct(s(), rt_take_pending_error(s()));  // as the script's end would
+    }
 }
 
 TEST_F(ErrorEvents, ServerExceptionReachesExternalException)

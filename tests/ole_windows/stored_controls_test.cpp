@@ -20,6 +20,7 @@
 #include "builtins/values/object.h"
 #include "builtins/windows/window_builtins.h"
 #include "tests/builtins/builtin_call.h"
+#include "tests/support/ole_control_object.h"
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
 #include "tests/windows/executable_session.h"
@@ -29,6 +30,11 @@ namespace {
 
 constexpr unsigned short kOleCustomControl = 16544, kStoredClassId = 0x8001;
 constexpr char kMiscKey[] = "Software\\QwStandins\\" QWS_CONTROL_PROGID;
+
+// What the control's events did in the script: clicks counted, the last value Changed gave.
+OT_DATA_NODE g_clicks = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+OT_DATA_NODE g_changed = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+std::string Ref(const OT_DATA_NODE* node) { return std::to_string(reinterpret_cast<unsigned long>(node)) + "L"; }
 
 // The compound-file image of a new object of the class, as a container saves it.
 std::string ImageOf(REFCLSID clsid)
@@ -93,7 +99,15 @@ protected:
 
         qwlib::Typedef t;
         t.cls("oapp", 0x8000).super(qwlib::kSysApplication);
-        t.cls("ole_stored", kStoredClassId).super(kOleCustomControl);
+        // The stand-in control's events: Clicked binds by its lower-cased name, Changed(long)
+        // by "OCX_" and its name.
+        t.cls("ole_stored", kStoredClassId)
+            .super(kOleCustomControl)
+            .event("clicked", qwlib::kNoEvent)
+            .code("SM_PUSH_CONST_REF " + Ref(&g_clicks) + "\n SM_INCR_LONG 0 0\n SM_RETURN 0 0")
+            .event("ocx_changed", qwlib::kNoEvent)
+            .arg("value", qwlib::T_LONG)
+            .code("SM_PUSH_CONST_REF " + Ref(&g_changed) + "\n SM_PUSH_LOCAL_VAR 0\n SM_ASSIGN_LONG 0\n SM_RETURN 0 0");
         qwlib::assign_vtables(t, &qwlib::system_typedef());
         qwlib::Group g("oapp");
         g.glbsyms.push_back({"oapp", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
@@ -362,6 +376,27 @@ TEST_F(StoredControls, DragOfAnActiveXControlAnswersMinusNineAndStartsNoDrag)
     EXPECT_EQ(QWROI_ControlDoDragDrop(control), 0);
     EXPECT_EQ(g_drags, 1) << "the row counts a drag";
     QWROI_ControlExchangeTable(&g_own_rows, nullptr);
+}
+
+// The stand-in ActiveX control's own events reach the script object's events through the control
+// object's sink, with their arguments; an event the script has none for is not a member.
+TEST_F(StoredControls, TheControlsEventsReachTheScript)
+{
+    OB_RTINST* o = Object("oapp", 2);
+    CTLDATA* r = Create(o);
+    ASSERT_EQ(TypeOf(r), QWS_CONTROL_TYPE);
+    void* control = reinterpret_cast<void*>(static_cast<long*>(r->runtime_data)[FN_OLE_CONTROL_OBJECT]);
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
+    ASSERT_NE(probe, nullptr);
+    g_clicks.data = 0;
+    g_changed.data = 0;
+    EXPECT_EQ(probe->RaiseEvent(QWS_EVENT_CLICKED, 0), S_OK);
+    EXPECT_EQ(probe->RaiseEvent(QWS_EVENT_CLICKED, 0), S_OK);
+    EXPECT_EQ(probe->RaiseEvent(QWS_EVENT_CHANGED, 42), S_OK);
+    EXPECT_EQ(g_clicks.data, 2u);
+    EXPECT_EQ(g_changed.data, 42u);
+    EXPECT_EQ(probe->RaiseEvent(7, 0), DISP_E_MEMBERNOTFOUND) << "no such event of the control";
+    probe->Release();
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "objects/instances/local/local.h"
+#include "tests/support/bitmap_file.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/palette_display.h"
 #include "tests/windows/window_fixture.h"
 #include "windows/procedure/window_record.h"
 #include "windows/records/layer_state.h"
@@ -165,6 +167,30 @@ TEST_F(MdiFrames, PaletteMessagesReachTheDescendantsAndAFramesSheets)
     EXPECT_EQ(g_palette_notes[1].wparam, reinterpret_cast<WPARAM>(frame));
     SendMessageA(frame, WM_CLOSE, 0, 0);
     SendMessageA(w, WM_CLOSE, 0, 0);
+}
+
+// On a display of 8 bits (the windows_palette_display entry): the frame's question reaches the
+// picture on its active sheet, whose colours, missing from the system palette before, are in it
+// afterwards; the frame answers that a palette was realised.
+TEST_F(MdiFrames, AFramePassesThePaletteQuestionToItsSheetOnAPaletteDisplay)
+{
+    if (!qw_test::palette_display_expected())
+        GTEST_SKIP() << "needs a palette display (the windows_palette_display entry)";
+    const COLORREF left = RGB(40, 80, 120), right = RGB(120, 40, 80);  // not the pictures test's
+    ASSERT_FALSE(qw_test::system_palette_holds(left));
+    ASSERT_FALSE(qw_test::system_palette_holds(right));
+    const std::string file = qw_test::write_temp_file("mdi", "sheet.bmp", qw_test::two_colour_palette_bitmap(left, right));
+    HWND frame = open_frame(kFrame);
+    OB_RTINST* sheet = window_with(0, {{0, 16517, 0, 0, 40, 30, 0, 13, 15, file.c_str(), {}}}, kSheetClassId);
+    ASSERT_EQ(FN_WndOpenSheet(s, sheet, frame, -1, 0), 1);
+    ShowWindow(frame, SW_SHOW);
+    SetForegroundWindow(frame);
+    SetActiveWindow(frame);
+    EXPECT_EQ(SendMessageA(frame, WM_QUERYNEWPALETTE, 0, 0), 1);
+    EXPECT_TRUE(qw_test::system_palette_holds(left));
+    EXPECT_TRUE(qw_test::system_palette_holds(right));
+    SendMessageA(frame, WM_CLOSE, 0, 0);
+    DeleteFileA(file.c_str());
 }
 
 TEST_F(MdiFrames, FrameWithMicroHelpKeepsItsClientAboveTheStatusLine)

@@ -17,6 +17,7 @@
 #include "objects/instances/local/local.h"
 #include "tests/support/bitmap_file.h"
 #include "tests/support/dib_canvas.h"
+#include "tests/support/palette_display.h"
 #include "tests/windows/window_fixture.h"
 #include "tests/support/gif_pictures.h"
 
@@ -171,34 +172,10 @@ TEST_F(Pictures, APictureButtonsPictureIsInsetByThree)
     EXPECT_EQ(count(canvas, {0, 0, 40, 3}, kRed), 0) << "the frame's rows";
 }
 
-// A 2 x 1 bitmap file of 8 bits with a colour table of two colours (red and green by default): the
-// left pixel the first, the right one the second.
+// A 2 x 1 bitmap file of 8 bits with a colour table of two colours (red and green by default).
 Bytes two_colour_bitmap_file(COLORREF left = RGB(255, 0, 0), COLORREF right = RGB(0, 255, 0))
 {
-    Bytes b(54 + 8 + 4, 0);
-    auto put32 = [&](size_t at, unsigned long v) {
-        for (int k = 0; k < 4; ++k)
-            b[at + k] = static_cast<unsigned char>(v >> (8 * k));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, static_cast<unsigned long>(b.size()));
-    put32(10, 62);
-    put32(14, 40);
-    put32(18, 2);
-    put32(22, 1);
-    b[26] = 1;
-    b[28] = 8;
-    put32(46, 2);
-    auto quad = [](COLORREF c) {  // blue, green, red, 0
-        return (static_cast<unsigned long>(GetRValue(c)) << 16) | (static_cast<unsigned long>(GetGValue(c)) << 8) |
-               GetBValue(c);
-    };
-    put32(54, quad(left));
-    put32(58, quad(right));
-    b[62] = 0;
-    b[63] = 1;
-    return b;
+    return qw_test::two_colour_palette_bitmap(left, right);
 }
 
 TEST_F(Pictures, APictureOfFewColoursRealisesItsPaletteWhenAsked)
@@ -244,25 +221,14 @@ TEST_F(Pictures, APictureOfFewColoursRealisesItsPaletteWhenAsked)
     }
 }
 
-bool SystemPaletteHolds(COLORREF colour)
-{
-    HDC screen = GetDC(nullptr);
-    PALETTEENTRY entries[256] = {};
-    const UINT n = GetSystemPaletteEntries(screen, 0, 256, entries);
-    ReleaseDC(nullptr, screen);
-    for (UINT i = 0; i < n; ++i)
-        if (RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue) == colour)
-            return true;
-    return false;
-}
-
 // On a display of 8 bits (run by its own test entry, which sets QW_EXPECT_PALETTE): colours the
 // system palette lacks come into it once the picture's window is active and has been asked to
-// realise its palette, and stay after another window's change realised it in the background. A
-// picture without a palette answers the question with no change.
+// realise its palette, the picture drawn then shows them, and they stay after another window's
+// change realised it in the background. A picture without a palette answers the question with no
+// change.
 TEST_F(Pictures, APictureRealisesItsPaletteOnAPaletteDisplay)
 {
-    if (!getenv("QW_EXPECT_PALETTE"))
+    if (!qw_test::palette_display_expected())
         GTEST_SKIP() << "needs a palette display (the windows_palette_display entry)";
     HDC screen = GetDC(nullptr);
     ASSERT_TRUE(GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE);
@@ -270,8 +236,8 @@ TEST_F(Pictures, APictureRealisesItsPaletteOnAPaletteDisplay)
     EXPECT_EQ(GetDeviceCaps(screen, SIZEPALETTE), 256);
     ReleaseDC(nullptr, screen);
     const COLORREF left = RGB(10, 20, 30), right = RGB(200, 100, 50);
-    ASSERT_FALSE(SystemPaletteHolds(left));
-    ASSERT_FALSE(SystemPaletteHolds(right));
+    ASSERT_FALSE(qw_test::system_palette_holds(left));
+    ASSERT_FALSE(qw_test::system_palette_holds(right));
     const std::string two = write("rare.bmp", two_colour_bitmap_file(left, right));
     CTLDATA* r = open({0, 16517, 0, 0, 40, 30, 0, 13, 15, two.c_str(), {}});
     osImageRecord* image = FN_CtlPictureImage(r);
@@ -282,12 +248,18 @@ TEST_F(Pictures, APictureRealisesItsPaletteOnAPaletteDisplay)
     SetForegroundWindow(top);
     SetActiveWindow(top);
     SendMessageA(r->hwnd, WM_QUERYNEWPALETTE, 0, 0);
-    EXPECT_TRUE(SystemPaletteHolds(left));
-    EXPECT_TRUE(SystemPaletteHolds(right));
+    EXPECT_TRUE(qw_test::system_palette_holds(left));
+    EXPECT_TRUE(qw_test::system_palette_holds(right));
+    // drawn on the display (a canvas mapped to the system palette), the picture shows its own
+    // colours: its left half the first, its right half the second
+    qw_test::SystemPaletteCanvas display(40, 30);
+    osImageDraw(image, display.dc(), 0, 0);
+    EXPECT_EQ(display.at(10, 15), left);
+    EXPECT_EQ(display.at(30, 15), right);
     // another window's change realises it again in the background, its colours kept
     SendMessageA(r->hwnd, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(GetDesktopWindow()), 0);
-    EXPECT_TRUE(SystemPaletteHolds(left));
-    EXPECT_TRUE(SystemPaletteHolds(right));
+    EXPECT_TRUE(qw_test::system_palette_holds(left));
+    EXPECT_TRUE(qw_test::system_palette_holds(right));
     DestroyWindow(top);
 
     // a picture without a palette answers the message with no change
