@@ -465,8 +465,10 @@ void place_group(ToolBar* set, ToolGroup* show, ToolGroup* hide, int flags)
                     SetWindowPos(show->window, nullptr, moved.left, moved.top, 0, 0,
                                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             }
+            // A child made after the frame's client lies below it: the floating bar goes on top.
             if (show->window)
-                ShowWindow(show->window, SW_SHOWNA);
+                SetWindowPos(show->window, HWND_TOP, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         } else {
             HWND window = side_window(set, s->alignment);
             if (!window)

@@ -451,7 +451,9 @@ void QWAPI FN_ToolBarShowAll(ToolBar* set, int show)
                     window = other->window;
                     break;
                 }
-        if (window)
+        if (window && g->slot->alignment == QWTB_ALIGN_FLOAT)  // above the frame's client
+            SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        else if (window)
             ShowWindow(window, SW_SHOWNA);
         for (ToolItem* item : g->items)
             if (item->control && item->drop_shown)

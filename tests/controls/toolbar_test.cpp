@@ -7,6 +7,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -907,6 +909,99 @@ TEST_F(Toolbar, AFloatingWindowKeepsToItsExtentAndClosesByHiding)
     EXPECT_EQ(info.visible, 0);
 }
 
+// Before Windows 4 a floating bar draws its own caption: a face-coloured close box at the left
+// with an inverted bar in a white frame, the rest in the caption colour of its activation (the
+// window id) with the title centred in the caption font and the caption-text colour.
+TEST_F(Toolbar, TheOldLooksFloatingBarDrawsItsCaption)
+{
+    osNewShell = 0;
+    int g = group(0, QWTB_ALIGN_FLOAT, 0, 0, QWTB_CLASS_FRAME, nullptr, "Tools");
+    for (int i = 0; i < 4; ++i)
+        button(g, 1280 + 2 * i);
+    layout();
+    FN_ToolBarSizeFloat(set, g);
+    HWND window = FN_ToolGroupFind(set, g);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetWindow(frame, GW_CHILD), window) << "above the frame's client";
+    EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_CAPTION, static_cast<LONG>(WS_CAPTION));
+    char title[16] = "";
+    GetWindowTextA(window, title, sizeof title);
+    EXPECT_STREQ(title, "Tools");
+    RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT wr;
+    GetWindowRect(window, &wr);
+    const int f = GetSystemMetrics(SM_CXFRAME), width = wr.right - wr.left;
+    const RECT box{f, f, f + 13, f + 13}, rest{f + 13, f, width - f, f + 13};
+    const bool active = GetWindowLongPtrA(window, GWLP_ID) != 0;
+    const COLORREF band = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    const COLORREF ink = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+    ASSERT_NE(band, ink);
+    HDC dc = GetWindowDC(window);
+    EXPECT_EQ(GetPixel(dc, box.left, box.top), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetPixel(dc, box.right - 1, box.bottom - 1), GetSysColor(COLOR_BTNFACE));
+    // The bar (60 % by 30 % of the box, centred) inverted from white, in its white frame.
+    const int bw = 13 * 6 / 10, bh = 13 * 3 / 10, bx = box.left + (13 - bw) / 2, by = box.top + (13 - bh) / 2;
+    EXPECT_EQ(GetPixel(dc, bx, by), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, bx - 1, by - 1), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, rest.left, rest.top), band);
+    // (The client area starts the caption height less the border width down: on the band's last row.)
+    EXPECT_EQ(GetPixel(dc, rest.right - 1, rest.bottom - 2), band);
+    RECT seen{rest.right, rest.bottom, rest.left, rest.top};
+    for (int y = rest.top; y < rest.bottom; ++y)
+        for (int x = rest.left; x < rest.right; ++x)
+            if (GetPixel(dc, x, y) == ink) {
+                seen.left = std::min<LONG>(seen.left, x);
+                seen.right = std::max<LONG>(seen.right, x + 1);
+                seen.top = std::min<LONG>(seen.top, y);
+                seen.bottom = std::max<LONG>(seen.bottom, y + 1);
+            }
+    HGDIOBJ old = SelectObject(dc, set->caption_font);
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, "Tools", 5, &extent);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    ASSERT_GT(seen.right, seen.left) << "no title";
+    EXPECT_LE(seen.right - seen.left, extent.cx);
+    EXPECT_GE(seen.right - seen.left, extent.cx - 4);
+    EXPECT_LE(std::abs((seen.left + seen.right) - (rest.left + rest.right)), 4) << "centred";
+    osNewShell = 1;
+}
+
+// A system colour change: the set's brushes, faces and checked pattern are made again in the new
+// colours, and the bars repaint in them.
+TEST_F(Toolbar, ASystemColourChangeRemakesTheBrushesInTheNewColours)
+{
+    int g = group(0);
+    button(g, 1280);
+    layout();
+    HWND bar = FN_ToolGroupFind(set, g);
+    ASSERT_NE(bar, nullptr);
+    const int element = COLOR_BTNFACE;
+    const COLORREF before = GetSysColor(COLOR_BTNFACE), changed = RGB(40, 160, 90);
+    ASSERT_NE(before, changed);
+    ASSERT_TRUE(SetSysColors(1, &element, &changed));
+    SendMessageA(bar, WM_SYSCOLORCHANGE, 0, 0);
+    LOGBRUSH face{};
+    GetObjectA(set->face_brush, sizeof face, &face);
+    const COLORREF face_up = bitmap_pixel(set->face_up, set->m.button_width / 2, 1);
+    bool pattern_has_face = false;
+    for (int i = 0; i < 64; ++i)
+        pattern_has_face = pattern_has_face || bitmap_pixel(set->checked_bitmap, i % 8, i / 8) == changed;
+    RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT client;
+    GetClientRect(bar, &client);
+    const COLORREF painted = pixel(bar, client.right - 3, client.bottom / 2);
+    // Put the colour back at once: the display is shared with other programs' tests.
+    SetSysColors(1, &element, &before);
+    SendMessageA(bar, WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(face.lbColor, changed);
+    EXPECT_EQ(face_up, changed);
+    EXPECT_TRUE(pattern_has_face);
+    EXPECT_EQ(painted, changed);
+    GetObjectA(set->face_brush, sizeof face, &face);
+    EXPECT_EQ(face.lbColor, before);
+}
+
 // The context menu is a modal loop: the hook reads it when it opens and ends it.
 struct MenuSeen {
     std::vector<std::string> texts;
@@ -1427,24 +1522,31 @@ TEST_F(Palette, ADisabledEntryIsDrawnDisabledAndCannotBeChosen)
 
 // ---- through qwcore.dll, with the window layer's rows its wiring installs ----
 
-TEST(ToolbarThroughModule, AColourButtonResolvesItsColourThroughTheWindowLayer)
+// qwcore.dll loaded by its full path, and its entries by name or ordinal.
+HMODULE load_runtime()
 {
     char full[MAX_PATH];
-    ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr), 0u);
-    HMODULE module = LoadLibraryA(full);
+    return GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr) ? LoadLibraryA(full) : nullptr;
+}
+template <typename F>
+F entry(HMODULE module, LPCSTR name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+using StorageBegin = qwstg_context*(WINAPI*)(unsigned long);
+using StorageEnd = void(WINAPI*)(qwstg_context*);
+
+TEST(ToolbarThroughModule, AColourButtonResolvesItsColourThroughTheWindowLayer)
+{
+    HMODULE module = load_runtime();
     ASSERT_NE(module, nullptr);
-    auto begin = reinterpret_cast<qwstg_context*(WINAPI*)(unsigned long)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "qwstg_begin")));
-    auto end = reinterpret_cast<void(WINAPI*)(qwstg_context*)>(reinterpret_cast<void*>(GetProcAddress(module, "qwstg_end")));
-    auto init = reinterpret_cast<decltype(&FN_ToolBarInit)>(reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarInit")));
-    auto uninit =
-        reinterpret_cast<decltype(&FN_ToolBarUninit)>(reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarUninit")));
-    auto create = reinterpret_cast<decltype(&FN_ToolGroupCreate)>(
-        reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(12020))));
-    auto add = reinterpret_cast<decltype(&FN_ToolItemAddControl)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolItemAddControl")));
-    auto set_colour = reinterpret_cast<decltype(&FN_ToolItemSetColor)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolItemSetColor")));
+    auto begin = entry<StorageBegin>(module, "qwstg_begin");
+    auto end = entry<StorageEnd>(module, "qwstg_end");
+    auto init = entry<decltype(&FN_ToolBarInit)>(module, "FN_ToolBarInit");
+    auto uninit = entry<decltype(&FN_ToolBarUninit)>(module, "FN_ToolBarUninit");
+    auto create = entry<decltype(&FN_ToolGroupCreate)>(module, MAKEINTRESOURCEA(12020));
+    auto add = entry<decltype(&FN_ToolItemAddControl)>(module, "FN_ToolItemAddControl");
+    auto set_colour = entry<decltype(&FN_ToolItemSetColor)>(module, "FN_ToolItemSetColor");
     ASSERT_TRUE(begin && end && init && uninit && create && add && set_colour);
     HWND frame = CreateWindowExA(0, "STATIC", "frame", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
     HWND client = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
@@ -1475,21 +1577,98 @@ TEST(ToolbarThroughModule, AColourButtonResolvesItsColourThroughTheWindowLayer)
     FreeLibrary(module);
 }
 
+// The stock pictures through the real rows: the listing sends every stock name to the window (and
+// answers their count plus one); drawing a stock picture renders a raised button face with it,
+// and a name the resources do not know gives the bare face.
+LRESULT CALLBACK names_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_USER + 7) {
+        reinterpret_cast<std::vector<std::string>*>(GetWindowLongPtrA(window, GWLP_USERDATA))
+            ->push_back(reinterpret_cast<const char*>(lparam));
+        return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+TEST(ToolbarThroughModule, TheStockPicturesAreListedAndDrawn)
+{
+    HMODULE module = load_runtime();
+    ASSERT_NE(module, nullptr);
+    auto begin = entry<StorageBegin>(module, "qwstg_begin");
+    auto end = entry<StorageEnd>(module, "qwstg_end");
+    auto init = entry<decltype(&FN_ToolBarInit)>(module, "FN_ToolBarInit");
+    auto uninit = entry<decltype(&FN_ToolBarUninit)>(module, "FN_ToolBarUninit");
+    auto list = entry<decltype(&FN_ToolItemListStock)>(module, "FN_ToolItemListStock");
+    auto draw = entry<decltype(&FN_ToolItemDrawStock)>(module, "FN_ToolItemDrawStock");
+    ASSERT_TRUE(begin && end && init && uninit && list && draw);
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = names_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QwStockNames";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                                  nullptr);
+    std::vector<std::string> names;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&names));
+    // The resources' table of stock pictures: "NotFound!" first, "Custom101!" last of 462.
+    EXPECT_EQ(list(nullptr, window, WM_USER + 7), 463);
+    ASSERT_EQ(names.size(), 462u);
+    EXPECT_EQ(names.front(), "NotFound!");
+    EXPECT_EQ(names.back(), "Custom101!");
+    EXPECT_EQ(list(nullptr, nullptr, WM_USER + 7), 1);
+
+    HWND frame = CreateWindowExA(0, "STATIC", "frame", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND client = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
+    qwstg_context* context = begin(4096);
+    ToolBar* set = init(context, nullptr, client, 0);
+    ASSERT_NE(set, nullptr);
+    const int w = set->m.button_width, h = set->m.button_height;
+    auto drawn = [&](const char* name, int* not_face) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP target = CreateCompatibleBitmap(screen, w + 20, h + 20);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, target);
+        RECT all{0, 0, w + 20, h + 20};
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &all, red);
+        DeleteObject(red);
+        draw(set, dc, 10, 5, name);
+        *not_face = 0;
+        for (int y = 5 + set->m.picture_y; y < 5 + set->m.picture_y + set->m.picture_height; ++y)
+            for (int x = 10 + set->m.picture_x; x < 10 + set->m.picture_x + set->m.picture_width; ++x)
+                *not_face += GetPixel(dc, x, y) != GetSysColor(COLOR_BTNFACE);
+        const bool placed = GetPixel(dc, 9, 5) == RGB(255, 0, 0) && GetPixel(dc, 10, 5) != RGB(255, 0, 0) &&
+                            GetPixel(dc, 10 + w - 1, 5 + h - 1) != RGB(255, 0, 0) &&
+                            GetPixel(dc, 10 + w, 5 + h) == RGB(255, 0, 0);
+        SelectObject(dc, old);
+        DeleteObject(target);
+        DeleteDC(dc);
+        return placed;
+    };
+    int picture = 0, bare = 0;
+    EXPECT_TRUE(drawn(names[1].c_str(), &picture)) << names[1];
+    EXPECT_GT(picture, 0) << names[1] << " shows its picture";
+    EXPECT_TRUE(drawn("NoSuchPicture!", &bare));
+    EXPECT_EQ(bare, 0) << "the bare face";
+    uninit(set);
+    end(context);
+    DestroyWindow(frame);
+    DestroyWindow(window);
+    FreeLibrary(module);
+}
+
 // The painter's private session through the real rows: a session of its own whose window-layer
 // record is made for embedding on qwcore, ended with the set (a second painter set works the same).
 TEST(ToolbarThroughModule, TheMenuPainterGetsAPrivateSessionOnTheRuntimeModule)
 {
-    char full[MAX_PATH];
-    ASSERT_NE(GetFullPathNameA("qwcore.dll", MAX_PATH, full, nullptr), 0u);
-    HMODULE module = LoadLibraryA(full);
+    HMODULE module = load_runtime();
     ASSERT_NE(module, nullptr);
-    auto begin = reinterpret_cast<qwstg_context*(WINAPI*)(unsigned long)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "qwstg_begin")));
-    auto end = reinterpret_cast<void(WINAPI*)(qwstg_context*)>(reinterpret_cast<void*>(GetProcAddress(module, "qwstg_end")));
-    auto init = reinterpret_cast<decltype(&FN_ToolBarInitForMenuPainter)>(
-        reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarInitForMenuPainter")));
-    auto uninit =
-        reinterpret_cast<decltype(&FN_ToolBarUninit)>(reinterpret_cast<void*>(GetProcAddress(module, "FN_ToolBarUninit")));
+    auto begin = entry<StorageBegin>(module, "qwstg_begin");
+    auto end = entry<StorageEnd>(module, "qwstg_end");
+    auto init = entry<decltype(&FN_ToolBarInitForMenuPainter)>(module, "FN_ToolBarInitForMenuPainter");
+    auto uninit = entry<decltype(&FN_ToolBarUninit)>(module, "FN_ToolBarUninit");
     ASSERT_TRUE(begin && end && init && uninit);
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;

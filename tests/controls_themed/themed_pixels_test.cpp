@@ -254,8 +254,8 @@ TEST_F(ThemedPixels, ALeftTabIsTheTopTabTurned)
 TEST_F(ThemedPixels, AHeaderItemIsTheHeaderItemPart)
 {
     ASSERT_EQ(QWC_RegisterAllClasses(GetModuleHandleA(nullptr)), 1);
-    HWND header = CreateWindowExA(0, QW_HEADER_CLASS, "", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, 0, 0, 300, 24, parent,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND header = CreateWindowExA(0, QW_HEADER_CLASS, "", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, 0, 0, 300, 24,
+                                  parent, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(header, nullptr);
     HDITEMA item{};
     item.mask = HDI_WIDTH | HDI_FORMAT;

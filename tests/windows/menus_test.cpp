@@ -741,9 +741,11 @@ TEST_F(MenuBars, AFramesMenuMakesItsBarWhenItOpensAndItsButtonsClickTheItems)
     EXPECT_EQ(client.top, 26) << "the client takes the rest";
     EXPECT_EQ(client.bottom, area.bottom);
     long visible = 0, alignment = 0;
-    ASSERT_EQ(FN_ToolBarGetInfo(s, frame, 0, &visible, &alignment, nullptr), 1);
+    char* title = nullptr;
+    ASSERT_EQ(FN_ToolBarGetInfo(s, frame, 0, &visible, &alignment, &title), 1);
     EXPECT_EQ(visible, 1);
     EXPECT_EQ(alignment, 1);
+    EXPECT_STREQ(title, "FrameBar") << "the default title of the controls' string table";
     EXPECT_STREQ(static_cast<const char*>(ob_get_ptr_field(s, made["&Open"], kPictureField)), "NotFound!");
 
     // The press updates the menus (the pop-up's item fires), the hot button gives the item's menu
