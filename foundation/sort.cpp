@@ -167,33 +167,51 @@ long bin_search(const void* key, const void* table, long entry_size, long count,
 
 constexpr long kSimpleSortMinimum = 4;  // shorter arrays stay as they are
 
+// The grouping: the groups in the order of their first elements, each group's elements in their
+// order. An element joins the first group whose first element it equals; the group the element
+// before it joined is asked first, so rows that come grouped already cost one comparison each
+// (an equality that is an equivalence puts an element into one group only, whichever is asked
+// first). Elements that start new groups are compared with every group so far.
 template <class Cmp>
 void simplesort(void** a, long n, const Cmp& cmp) {
     if (!a || n < kSimpleSortMinimum)
         return;
-    // Work array for the stable split of the rest behind each group.
-    void** rest = static_cast<void**>(QwHeap_malloc(static_cast<size_t>(n) * sizeof(void*)));
-    if (!rest)
-        return;  // no memory: the array stays unchanged rather than half grouped
-    long i = 0;
-    while (i < n - 1) {
-        void* current = a[i];
-        if (cmp(current, a[i + 1]) == 0) {
-            ++i;
-            continue;
+    // Work arrays: each element's group, each group's first element and size, and the result.
+    const size_t longs = static_cast<size_t>(n) * sizeof(long);
+    long* group_of = static_cast<long*>(QwHeap_malloc(longs));
+    long* firsts = static_cast<long*>(QwHeap_malloc(longs));
+    long* sizes = static_cast<long*>(QwHeap_malloc(longs));
+    void** grouped = static_cast<void**>(QwHeap_malloc(static_cast<size_t>(n) * sizeof(void*)));
+    if (group_of && firsts && sizes && grouped) {
+        long groups = 0, last = -1;
+        for (long k = 0; k < n; ++k) {
+            long group = last >= 0 && cmp(a[firsts[last]], a[k]) == 0 ? last : -1;
+            for (long g = 0; group < 0 && g < groups; ++g)
+                if (g != last && cmp(a[firsts[g]], a[k]) == 0)
+                    group = g;
+            if (group < 0) {
+                group = groups++;
+                firsts[group] = k;
+                sizes[group] = 0;
+            }
+            ++sizes[group];
+            group_of[k] = last = group;
         }
-        // Equal elements of the rest move, in order, to just behind the current one.
-        long put = i + 1, others = 0;
-        for (long k = i + 1; k < n; ++k) {
-            if (cmp(current, a[k]) == 0)
-                a[put++] = a[k];
-            else
-                rest[others++] = a[k];
+        // Each group's place in the result, then the elements in their order.
+        for (long g = 0, at = 0; g < groups; ++g) {
+            const long size = sizes[g];
+            sizes[g] = at;
+            at += size;
         }
-        memcpy(a + put, rest, static_cast<size_t>(others) * sizeof(void*));
-        i = put;  // the next group starts behind the moved ones
+        for (long k = 0; k < n; ++k)
+            grouped[sizes[group_of[k]]++] = a[k];
+        memcpy(a, grouped, static_cast<size_t>(n) * sizeof(void*));
     }
-    QwHeap_free(rest);
+    // Without memory the array stays unchanged rather than half grouped.
+    QwHeap_free(grouped);
+    QwHeap_free(sizes);
+    QwHeap_free(firsts);
+    QwHeap_free(group_of);
 }
 
 int stricmp_text(const char* a, const char* b) {

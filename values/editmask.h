@@ -43,7 +43,13 @@
  * Spin (options QWE_OPT_SPIN): the up and down buttons, or the arrow keys, step a number by the
  * increment within the spin range "min~tmax" (min, a tab or "~t" or "~", max; dates as date
  * texts, either end may be empty), a date by one day (by a month or a year when the caret stands
- * in that field), a time by one unit of the field at the caret (minutes elsewhere).
+ * in that field), a time by one unit of the field at the caret (minutes elsewhere). A button held
+ * down captures the mouse and steps again after the keyboard delay (SPI_GETKEYBOARDDELAY: 250 ms
+ * for each step of 0 to 3, plus 250) and then at the keyboard speed (SPI_GETKEYBOARDSPEED 0 to 31:
+ * every 400 ms down to every 33 ms), through the timer QWE_SPIN_TIMER of the spin window, while the
+ * pointer stays over it, until the button is released or the capture is lost; a held button is
+ * drawn pressed. Under an active visual style the buttons are the style's spin parts, else
+ * DrawFrameControl's scroll arrows.
  *
  * Code table (QWE_OPT_CODE_TABLE, or QWE_SPIN_CODE_TABLE of QWE_SetSpin): "display<tab>data/
  * display<tab>data/..." ("~t" is a tab too, "//" a slash; an entry without a tab is its own display
@@ -95,6 +101,9 @@
 #define QWE_OPT_CODE_TABLE 8
 /* Option of QWE_SetSpin that selects the code table. */
 #define QWE_SPIN_CODE_TABLE 0x08000000
+
+/* The spin window's timer of a held button. */
+#define QWE_SPIN_TIMER 1
 
 /* Notification code of WM_COMMAND sent to the parent when a mask with autoskip is full. */
 #define QWE_EN_AUTOSKIP 0x903

@@ -36,12 +36,48 @@ struct VersionRecord {
 };
 static_assert(sizeof(VersionRecord) == kVersionRecordSize);
 
-bool counts_characters() {
-    if (g_counts_characters < 0) {
-        QWXPThemeHelp probe;
-        g_counts_characters =
-            QWXPThemeHelp::IsThemed() && QWXPThemeHelp::CommonControls6() && IsDBCS() ? 1 : 0;
+// A double-byte character of the ANSI code page; false when it has none.
+bool double_byte_character(char (&pair)[2]) {
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        if (!IsDBCSLeadByte(static_cast<BYTE>(lead)))
+            continue;
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            pair[0] = static_cast<char>(lead);
+            pair[1] = static_cast<char>(trail);
+            WCHAR wide[2];
+            if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pair, 2, wide, 2) == 1)
+                return true;
+        }
     }
+    return false;
+}
+
+// Whether an edit control of this process counts a double-byte character as one position: the
+// themed edit of the common controls 6 does, and so does every edit under Wine. The control
+// itself is asked: a hidden edit holding a double-byte character and a letter selects all and
+// tells where the selection ends. Without a window the rule of the themed edit decides.
+bool probe_counts_characters() {
+    if (!IsDBCS())
+        return false;
+    char pair[2];
+    if (!double_byte_character(pair))
+        return false;
+    const char text[4] = {pair[0], pair[1], 'a', '\0'};
+    HWND edit = CreateWindowExA(0, "EDIT", text, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (!edit) {
+        QWXPThemeHelp probe;
+        return QWXPThemeHelp::IsThemed() && QWXPThemeHelp::CommonControls6();
+    }
+    DWORD start = 0, end = 0;
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    DestroyWindow(edit);
+    return end == 2;
+}
+
+bool counts_characters() {
+    if (g_counts_characters < 0)
+        g_counts_characters = probe_counts_characters() ? 1 : 0;
     return g_counts_characters == 1;
 }
 
@@ -100,6 +136,10 @@ FARPROC entry(Entry e) { return g_entries[e]; }
 CacheState cache_state() { return {g_manifest >= 0, g_comctl6 >= 0, g_live, g_library}; }
 
 void set_edit_counts_characters(bool counts) { g_counts_characters = counts ? 1 : 0; }
+
+bool edit_counts_characters() { return probe_counts_characters(); }
+
+void reset_edit_counts_characters() { g_counts_characters = -1; }
 
 }  // namespace qw::theme
 

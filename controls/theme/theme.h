@@ -4,8 +4,8 @@
  * answers the entry's absent answer (0, nothing or E_FAIL) when the library or the entry is missing, so callers fall
  * back to classic drawing. Also the tests "themed" (library loaded, theme active, application
  * themed, program with a manifest) and "common controls 6", and the edit selection functions that
- * convert between the bytes of the runtime and the characters a themed edit control of a
- * multibyte code page counts. A static library of its own, shared by qwcore's controls and the
+ * convert between the bytes of the runtime and the characters an edit control of a multibyte code
+ * page counts (a themed one does, and under Wine every one). A static library of its own, shared by qwcore's controls and the
  * grid engine's presentation. */
 #ifndef QW_CONTROLS_THEME_THEME_H
 #define QW_CONTROLS_THEME_THEME_H
@@ -56,6 +56,11 @@ CacheState cache_state();
 
 /* Sets or clears the edit controls' character counting (for tests; normally probed once). */
 void set_edit_counts_characters(bool counts);
+/* Asks an edit control of the process, as the first selection does: whether it counts a
+ * double-byte character as one position (never in a single-byte code page). */
+bool edit_counts_characters();
+/* Forgets the decision, so that the next selection asks again (for tests). */
+void reset_edit_counts_characters();
 
 }  // namespace qw::theme
 
@@ -150,8 +155,9 @@ protected:
 
 QW_EXTERN_C_BEGIN
 /* Edit selection in bytes: EM_SETSEL, with the positions converted to characters when the
- * process's edit controls count characters (decided once); (0, -1) and a start of -1 go
- * unchanged. The Ex form sends through the given procedure. */
+ * process's edit controls count characters (decided once, by asking one: see
+ * edit_counts_characters); (0, -1) and a start of -1 go unchanged. The Ex form sends through the
+ * given procedure. */
 LRESULT QWAPI QWXPSetSel(HWND edit, int start, int end);
 LRESULT QWAPI QWXPSetSelEx(WNDPROC previous, HWND edit, int start, int end);
 /* The length in bytes of a line (-1: the caret's line). */

@@ -3,6 +3,7 @@
  * are 1-based offsets of the control's text, lines 1-based. A grid without a window or without an
  * edit control gives the routine's failure value. */
 #include <string.h>
+#include "controls/theme/theme.h"
 #include "grid/data/routines.h"
 
 namespace qw::grid::data {
@@ -27,8 +28,12 @@ Selection selectionOf(HWND edit)
     return {static_cast<long>(start), static_cast<long>(end)};
 }
 
-/* The edit selection of the presentation: from start to end (offsets). */
-void selectEditText(HWND edit, long start, long end) { SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(start), end); }
+/* The edit selection of the presentation: from start to end, byte offsets of the text, converted
+ * to the characters an edit control of a multibyte code page counts (the controls' QWXPSetSel). */
+void selectEditText(HWND edit, long start, long end) { QWXPSetSel(edit, static_cast<int>(start), static_cast<int>(end)); }
+
+/* The caret put back where the control said it was, in the control's own positions. */
+void restoreCaret(HWND edit, long at) { SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(at), at); }
 
 /* Sends message to the edit control after reading the selection; the selection's length. */
 long onSelection(RF_INSTANCE* g, UINT message)
@@ -171,7 +176,7 @@ long rw_edit_text_line(RF_INSTANCE* g, RoutineCall&)
     if (!edit)
         return 0;
     long start = selectionOf(edit).start;
-    selectEditText(edit, start, start);
+    restoreCaret(edit, start);
     SendMessageA(edit, EM_SCROLLCARET, 0, 0);
     long n = static_cast<long>(SendMessageA(edit, EM_LINELENGTH, static_cast<WPARAM>(-1), 0));
     /* EM_GETLINE reads the buffer's size from its first word */
@@ -182,7 +187,7 @@ long rw_edit_text_line(RF_INSTANCE* g, RoutineCall&)
         long copied = static_cast<long>(SendMessageA(edit, EM_GETLINE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line)));
         line[copied >= 0 && copied <= n ? copied : 0] = 0;
     }
-    selectEditText(edit, start, start);
+    restoreCaret(edit, start);
     SendMessageA(edit, EM_SCROLLCARET, 0, 0);
     return reinterpret_cast<long>(line);
 }

@@ -296,6 +296,41 @@ int32_t rfOpModifiedCount(RF_INSTANCE* inst)
 
 /* ---- DeleteRow and Reset */
 
+namespace {
+
+/* The rows from index on moved up after a deletion: in a plain layout (no groups, one row a line
+ * of the detail band's fixed height, no own heights, nested reports, filter or preview) their
+ * lines move up by the detail height; otherwise the groups are made again and the pages laid out
+ * again, which places the headers, trailers and rows where the remaining rows put them. */
+void layOutAfterDelete(RF_INSTANCE* inst, RF_INSTANCE* owner, int32_t index)
+{
+    RF_BUFFER& rows = owner->definition->buffers[RF_PRIMARY];
+    const uint16_t line = inst->definition->line_record_index;
+    auto lineOf = [&](int32_t r) -> RF_LINE_RECORD* {
+        RF_ROW_HEADER* h = rfRowHeader(rows.rows[r]);
+        return h && h->lines ? h->lines[line] : nullptr;
+    };
+    bool plain = !inst->groups && !(inst->detail_band && inst->detail_band->height_autosize) &&
+                 inst->rows_per_detail <= 1 && !inst->definition->filter &&
+                 !(inst->state_flags & RF_STATE_NESTED_OWNER) && !(inst->view_flags & RF_VIEW_PRINT_PREVIEW);
+    for (int32_t r = index; plain && r < rows.count; ++r)
+        plain = lineOf(r) && !(lineOf(r)->flags & RF_LINEF_OWN_HEIGHT);
+    const auto& hooks = rfDataHooks();
+    if (!plain) {
+        if (inst->groups)
+            rfRegroup(inst);
+        if (hooks.layout_pages)
+            hooks.layout_pages(inst, 0);
+        return;
+    }
+    const int32_t height = inst->detail_band ? inst->detail_band->height : 0;
+    const int32_t shift = rfEvalHooks().units_to_device_y ? rfEvalHooks().units_to_device_y(inst, height) : height;
+    for (int32_t r = index; r < rows.count; ++r)
+        lineOf(r)->y -= shift;
+}
+
+} // namespace
+
 int rfDeleteRowCore(RF_INSTANCE* inst, int32_t row)
 {
     RF_INSTANCE* owner = rfDataOwner(inst);
@@ -322,6 +357,9 @@ int rfDeleteRowCore(RF_INSTANCE* inst, int32_t row)
     if (rfRowDelete(owner, index, 0) < 0)
         return -1;
     rfShareRowsChanged(owner, 1);
+    inst->state_flags |= RF_STATE_AGGR_DIRTY;
+    if (!rfIsNestedChild(inst))
+        layOutAfterDelete(inst, owner, index);
     const auto& hooks = rfDataHooks();
     if (hooks.update_row_positions)
         hooks.update_row_positions(inst);

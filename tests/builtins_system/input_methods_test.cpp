@@ -76,6 +76,55 @@ TEST_F(InputMethods, SetModeStoresInTheFieldOfTheClass)
     EXPECT_EQ(as_int(call_builtin(s(), fnGetIMEModeProp, {}, &grid)), 6) << "field 37";
 }
 
+// The keyboard's direction under the process's locale: Wine gives a process one layout, English
+// under the usual locale, Hebrew (040d) under he_IL.UTF-8 and Arabic (0401) under ar_SA.UTF-8
+// (the entries builtins_system_he and builtins_system_ar). The direction already in effect answers
+// 1 at once; the other finds no layout of its languages and answers 0, the layout unchanged.
+TEST(KeyboardLanguage, BothDirectionsUnderTheProcessLayout)
+{
+    const struct {
+        UINT code_page;
+        WORD language;
+        long right_to_left, left_to_right;
+    } kLocales[] = {
+        {1252, LANG_ENGLISH, 0, 1},
+        {1255, LANG_HEBREW, 1, 0},
+        {1256, LANG_ARABIC, 1, 0},
+    };
+    for (const auto& l : kLocales) {
+        if (l.code_page != GetACP())
+            continue;
+        const HKL before = GetKeyboardLayout(0);
+        ASSERT_EQ(PRIMARYLANGID(LOWORD(reinterpret_cast<UINT_PTR>(before))), l.language);
+        EXPECT_EQ(shSetKeyboardLanguage(2, 0), l.right_to_left);
+        EXPECT_EQ(GetKeyboardLayout(0), before);
+        EXPECT_EQ(shSetKeyboardLanguage(1, 0), l.left_to_right);
+        EXPECT_EQ(GetKeyboardLayout(0), before);
+        return;
+    }
+    GTEST_SKIP() << "no case for code page " << GetACP();
+}
+
+// Closing the IME under the Korean layout (ko_KR.UTF-8: layout e0010412, the entry
+// builtins_system_ko) goes through the Korean English hot key first; the IME ends closed.
+TEST_F(InputMethods, KoreanLayoutClosesWithTheEnglishHotKey)
+{
+    if (PRIMARYLANGID(LOWORD(reinterpret_cast<UINT_PTR>(GetKeyboardLayout(0)))) != LANG_KOREAN)
+        GTEST_SKIP() << "the keyboard layout is not Korean in this run";
+    TestWindow window;
+    HIMC own = ImmGetContext(window.hwnd);
+    ASSERT_NE(own, nullptr) << "the Korean layout has an input context";
+    ImmReleaseContext(window.hwnd, own);
+    for (long mode : {2L, 3L}) {
+        ASSERT_EQ(SetIMEModeToIMM(window.hwnd, 1), 1) << "opened first";
+        EXPECT_EQ(SetIMEModeToIMM(window.hwnd, mode), 1) << mode;
+        HIMC imc = ImmGetContext(window.hwnd);
+        EXPECT_FALSE(ImmGetOpenStatus(imc)) << mode;
+        ImmReleaseContext(window.hwnd, imc);
+        EXPECT_EQ(GetIMEModeFromIMM(window.hwnd), 2) << "closed";
+    }
+}
+
 TEST_F(InputMethods, GetEnvironmentFillsTheFields)
 {
     TestInstance env(nullptr, 17);

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -946,7 +947,7 @@ TEST(Demo, DatabasesItCannotSetUpAreReportedAndMissingTablesAreMade)
 // The print preview, on and off from the menu: the page on the preview's grey ground where the
 // grid's white stood, and the grid again. Save As XML: a document the host's xmllint takes and
 // Python's own XML module reads back, the orders' values in the grid's order (the default layout
-// of a grouped grid: the first group's key once, then an element per order).
+// of a grouped grid: an element per customer with its name, an element per order inside it).
 TEST(Demo, ShowsThePrintPreviewAndSavesAsXml)
 {
     Folder folder;
@@ -985,10 +986,11 @@ TEST(Demo, ShowsThePrintPreviewAndSavesAsXml)
         "    for order in row.findall('orders_group1'):\n"
         "        print(*(order.findtext(c) for c in ('order_id', 'order_date', 'status', 'paid', 'quantity', 'price')))\n";
     EXPECT_EQ(qwt::RunHostProgram({"/usr/bin/python3", "-c", kRead, qwt::HostPath(xml)}, &out), 0) << out;
-    EXPECT_EQ(out, "orders ['orders_row']\n"
+    EXPECT_EQ(out, "orders ['orders_row', 'orders_row']\n"
                    "Alder Joinery\n"
                    "1 2026-02-03 open N 2 10.5\n"
                    "2 2026-04-05 shipped Y 3 4.25\n"
+                   "Birch Roofing\n"
                    "3 2026-06-07 closed Y 1 99\n");
 }
 
@@ -1034,6 +1036,78 @@ TEST(Demo, SavesAsPdfAndReportsASaveAsThatFails)
     EXPECT_TRUE(s.demo.running() && IsWindow(s.window));
     PostMessageA(s.window, WM_COMMAND, kExit, 0);
     EXPECT_EQ(s.demo.exit_code(), 0u);
+}
+
+// The rows area of the grid on the screen (below its header band), but for the quantity column,
+// where the cell editor of the current row stands: what a person sees of the rows.
+struct RowsArea {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    explicit RowsArea(HWND grid)
+    {
+        constexpr int kHeaderBand = 214, kEditorLeft = 360, kEditorRight = 440;
+        int w = 0, h = 0;
+        const std::vector<uint32_t> all = qwt::ScreenPixels(grid, &w, &h);
+        width = w;
+        height = h > kHeaderBand ? h - kHeaderBand : 0;
+        for (int y = kHeaderBand; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels.push_back(x >= kEditorLeft && x < kEditorRight ? 0 : all[static_cast<size_t>(y) * w + x] & 0xFFFFFF);
+    }
+    size_t differing(const RowsArea& other) const
+    {
+        if (pixels.size() != other.pixels.size())
+            return std::max(pixels.size(), other.pixels.size());
+        size_t n = 0;
+        for (size_t k = 0; k < pixels.size(); ++k)
+            n += pixels[k] != other.pixels[k];
+        return n;
+    }
+    void save(const std::string& path) const
+    {
+        if (!pixels.empty())
+            qwt::WritePng(path, pixels.data(), width, height);
+    }
+};
+
+// Delete Row on the small database: the rows below the deleted one move up on the screen, the group
+// headers with them and a group whose only order went away with it, as the grid shows the same
+// orders when it starts on a database without that order. So for the first order of a group, the
+// last of a group and the only order of a group.
+TEST(Demo, DeleteRowShowsTheRowsMovedUp)
+{
+    for (int order : {1, 2, 3}) {
+        SCOPED_TRACE("order " + std::to_string(order) + " deleted");
+        Folder deleting, without;
+        make_small_database(deleting.file("orders.db"));
+        make_small_database(without.file("orders.db"));
+        execute(without.file("orders.db"), "DELETE FROM orders WHERE order_id = " + std::to_string(order));
+        std::unique_ptr<RowsArea> shown, expected;
+        {
+            Session s(deleting);
+            ASSERT_NE(s.grid, nullptr);
+            click(s.grid, kQuantityX, small_row_y(order));
+            PostMessageA(s.window, WM_COMMAND, kDeleteRow, 0);
+            s.demo.settle();
+            ASSERT_EQ(status_after_timer(s.window), "2 orders, unsaved changes");
+            shown = std::make_unique<RowsArea>(s.grid);
+            PostMessageA(s.window, WM_CLOSE, 0, 0);
+            s.answer_box(IDNO);
+            EXPECT_EQ(s.demo.exit_code(), 0u);
+        }
+        {
+            Session s(without);
+            ASSERT_NE(s.grid, nullptr);
+            expected = std::make_unique<RowsArea>(s.grid);
+            PostMessageA(s.window, WM_COMMAND, kExit, 0);
+            EXPECT_EQ(s.demo.exit_code(), 0u);
+        }
+        EXPECT_EQ(shown->differing(*expected), 0u);
+        if (shown->differing(*expected)) {
+            shown->save("demo_deleted_" + std::to_string(order) + ".png");
+            expected->save("demo_without_" + std::to_string(order) + ".png");
+        }
+    }
 }
 
 // The toolbar's buttons, found on the screen as a person sees them: the columns of the bar's

@@ -1,6 +1,6 @@
 // The "QWEDIT90" window under Wine: key sequences typed with WM_CHAR and WM_KEYDOWN against the
-// text and value expected, paste, autoskip with its notification, spin at the ends of its range,
-// the code table, the creation record, the locale, and windows of other classes.
+// text and value expected, paste, autoskip with its notification, spin at the ends of its range
+// and held down, the code table, the creation record, the locale, and windows of other classes.
 #include "tests/editmask/editmask_fixture.h"
 #include "tests/support/message_recorder.h"
 
@@ -339,6 +339,126 @@ TEST_F(EditMaskWindow, SpinButtonClicksStepTheValue) {
     EXPECT_EQ(shown(w), "2");
     DestroyWindow(w);
 }
+
+TEST_F(EditMaskWindow, AHeldSpinButtonRepeatsOnItsTimerUntilReleased) {
+    QWE_CREATE_RECORD r = record("xxxxx", QWE_KIND_STRING, QWE_OPT_SPIN | QWE_OPT_CODE_TABLE);
+    r.code_table = "A\ta/B\tb/C\tc/D\td/E\te/F\tf/G\tg";
+    HWND w = edit(&r);
+    ASSERT_NE(w, nullptr);
+    HWND spin = FindWindowExA(w, nullptr, QWE_SPIN_CLASS_NAME, nullptr);
+    ASSERT_NE(spin, nullptr);
+    const LPARAM upper = MAKELPARAM(2, 1), lower = MAKELPARAM(2, 22);
+    auto tick = [&] { SendMessageA(spin, WM_TIMER, QWE_SPIN_TIMER, 0); };
+
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, upper);
+    EXPECT_EQ(shown(w), "A") << "the press steps once";
+    EXPECT_EQ(GetCapture(), spin);
+    tick();  // the delay has passed
+    tick();
+    tick();
+    EXPECT_EQ(shown(w), "D");
+    EXPECT_EQ(text_of(w), "d");
+    SendMessageA(spin, WM_LBUTTONUP, 0, upper);
+    EXPECT_NE(GetCapture(), spin);
+    tick();
+    EXPECT_EQ(shown(w), "D") << "released, it stops";
+
+    // The pointer off the held button pauses the repeat; back over it, the repeat goes on.
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, lower);
+    EXPECT_EQ(shown(w), "C");
+    SendMessageA(spin, WM_MOUSEMOVE, MK_LBUTTON, upper);
+    tick();
+    EXPECT_EQ(shown(w), "C");
+    SendMessageA(spin, WM_MOUSEMOVE, MK_LBUTTON, lower);
+    tick();
+    EXPECT_EQ(shown(w), "B");
+    // The capture taken away ends it as a release does.
+    SetCapture(parent);
+    tick();
+    EXPECT_EQ(shown(w), "B");
+    ReleaseCapture();
+    DestroyWindow(w);
+
+    // A read-only mask takes no press.
+    QWE_CREATE_RECORD ro = record("0", QWE_KIND_NUMBER, QWE_OPT_SPIN | QWE_OPT_READONLY);
+    ro.initial = "5";
+    w = edit(&ro);
+    spin = FindWindowExA(w, nullptr, QWE_SPIN_CLASS_NAME, nullptr);
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, upper);
+    EXPECT_NE(GetCapture(), spin);
+    tick();
+    EXPECT_EQ(shown(w), "5");
+    DestroyWindow(w);
+}
+
+// Double-byte characters under code page 932 (the editmask_cp932 entry): a character takes two
+// positions of a positional mask, never parted by a literal or the mask's end. In the texts,
+// A = "\x82\xA0" and I = "\x82\xA2" (two hiragana), W = "\x82\x81" (a full-width a), and
+// "\x85a" is a lead byte with a letter that are no character of the code page.
+class DoubleByteMask : public EditMaskWindow {
+protected:
+    void SetUp() override {
+        if (!IsDBCSLeadByte(0x82))
+            GTEST_SKIP() << "the ANSI code page is not code page 932 in this run";
+        EditMaskWindow::SetUp();
+    }
+};
+
+#define A "\x82\xA0"
+#define I "\x82\xA2"
+
+TEST_F(DoubleByteMask, ACharacterTakesTwoPositionsAndStaysWhole) {
+    const struct {
+        const char* mask;
+        const char* keys;  // each byte a WM_CHAR
+        const char* text;
+    } kCases[] = {
+        {"xx-xx", A I, A "-" I},          // the literal comes between, not inside
+        {"xxxx", A I, A I},
+        {"x-xx", A, " -  "},              // one position before the literal: refused
+        {"x-xx", "a" A, "a-" A},
+        {"xxx", "a" A I, "a" A},          // no room at the end: refused
+        {"###", A "1", "1  "},            // digits only
+        {"!!", "\x82\x81", "\x82\x60"},  // upper-cased: the full-width A
+        {"xx", "\x85" "ab", "b "},         // a lone lead and a letter are refused together
+        {"xx-xx", A I "{BS}", A "-  "},   // Backspace clears the character whole
+        {"xx-xx", A I "{BS}{BS}", "  -  "},
+        {"xxxx", A I "{HOME}b", "b " I},   // a letter over half a character clears the rest
+        {"xxxx", A I "{HOME}{DEL}", "  " I},
+        {"xxxx", "ab{HOME}" A, A "  "},     // a character over two letters
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.mask) + " typed " + c.keys);
+        QWE_CREATE_RECORD r = record(c.mask, QWE_KIND_STRING);
+        HWND w = edit(&r);
+        ASSERT_NE(w, nullptr);
+        type(w, c.keys);
+        EXPECT_EQ(shown(w), c.text);
+        DestroyWindow(w);
+    }
+}
+
+TEST_F(DoubleByteMask, ImeCharactersAndTextsSetFromOutsideTakeTheSamePlaces) {
+    QWE_CREATE_RECORD r = record("xx-xx", QWE_KIND_STRING);
+    HWND w = edit(&r);
+    ASSERT_NE(w, nullptr);
+    SendMessageA(w, WM_IME_CHAR, 0x82A0, 1);
+    SendMessageA(w, WM_IME_CHAR, 0x82A2, 1);
+    EXPECT_EQ(shown(w), A "-" I) << "as its pairs of WM_CHAR";
+    EXPECT_EQ(text_of(w), A "-" I);
+    SendMessageA(w, WM_IME_CHAR, 'z', 1);
+    EXPECT_EQ(shown(w), A "-" I) << "a single byte through the mask: no room";
+    ASSERT_EQ(QWE_FmtSetDataString(w, I A), 1);
+    EXPECT_EQ(shown(w), I "-" A);
+    // Refused, and the text stays: a character cut by the literal, and one past the end.
+    EXPECT_EQ(QWE_FmtSetDataString(w, "a" A), 0);
+    EXPECT_EQ(QWE_FmtSetDataString(w, A I A), 0);
+    EXPECT_EQ(shown(w), I "-" A);
+    DestroyWindow(w);
+}
+
+#undef A
+#undef I
 
 TEST_F(EditMaskWindow, WindowlessContextFormatsAsTheWindowShows) {
     const struct { const char* mask; int kind; const char* input; } kCases[] = {

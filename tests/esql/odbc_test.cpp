@@ -97,6 +97,16 @@ protected:
         OT_DATA_NODE vars[2] = {lng(key), value};
         rtdb_insert(s, add({"INSERT INTO t (k, s) VALUES (:k, :s)"}), 2, vars, t);
     }
+    /* The cursor of name over text, declared and opened without host variables. */
+    void* open_cursor(OB_RTINST* t, const char* text, const char* name)
+    {
+        Sql c(text);
+        c.name = name;
+        void* cursor = record(add(c));
+        rtdb_open(s, 0, nullptr, t, cursor);
+        EXPECT_EQ(code(t), 0) << err(t);
+        return cursor;
+    }
 
     std::string connect_;
     std::string file_;
@@ -300,11 +310,7 @@ TEST_P(Odbc, ADeferredDescribeFetchesIntoTheFetchsOwnVariables)
     immediate(t, "INSERT INTO t (k, s, d) VALUES (1, '17', 2.5)");
     immediate(t, "INSERT INTO t (k, s, d) VALUES (2, '-4', NULL)");
     rtdb_commit(s, t);
-    Sql c("SELECT k, s, d FROM t ORDER BY k");
-    c.name = "c1";
-    void* cursor = record(add(c));
-    rtdb_open(s, 0, nullptr, t, cursor);
-    ASSERT_EQ(code(t), 0) << err(t);
+    void* cursor = open_cursor(t, "SELECT k, s, d FROM t ORDER BY k", "c1");
     const unsigned long fetch = add({"FETCH c1 INTO :k, :s, :d"});
     std::vector<std::string> seen;
     for (int i = 0; i < 4; ++i) {
@@ -322,11 +328,7 @@ TEST_P(Odbc, ADeferredDescribeFetchesIntoTheFetchsOwnVariables)
     rtdb_close(s, t, static_cast<OB_RTINST*>(cursor));
     EXPECT_EQ(code(t), 0) << err(t);
 
-    Sql c2("SELECT k, s FROM t ORDER BY k");
-    c2.name = "c2";
-    void* short_cursor = record(add(c2));
-    rtdb_open(s, 0, nullptr, t, short_cursor);
-    ASSERT_EQ(code(t), 0) << err(t);
+    void* short_cursor = open_cursor(t, "SELECT k, s FROM t ORDER BY k", "c2");
     Out* k = out(OT_TYPE_LONG, lng(0));
     OT_DATA_NODE one[1] = {k->ref};
     rtdb_fetch(s, add({"FETCH c2 INTO :k"}), 1, one, t, short_cursor);
@@ -382,11 +384,7 @@ TEST_P(Odbc, ACursorScrollsToTheFirstPriorAndLastRow)
     table(t);
     for (long k = 1; k <= 3; ++k)
         insert(t, k, str(("row " + std::to_string(k)).c_str()));
-    Sql c("SELECT k, s FROM t ORDER BY k");
-    c.name = "c2";
-    void* cursor = record(add(c));
-    rtdb_open(s, 0, nullptr, t, cursor);
-    ASSERT_EQ(code(t), 0) << err(t);
+    void* cursor = open_cursor(t, "SELECT k, s FROM t ORDER BY k", "c2");
     const unsigned long fetch = add({"FETCH c2 INTO :k, :s"});
     const struct {
         uint16_t direction;  // 0 next, 2 first, 3 prior, 4 last
@@ -417,11 +415,7 @@ TEST_P(Odbc, PositionedStatementsChangeOnlyTheCurrentRow)
         insert(t, k, str(("row " + std::to_string(k)).c_str()));
     const bool supported = rtdb_transaction_resolve(s, t, 1)->positioned != 0;
     EXPECT_EQ(supported, GetParam().positioned);
-    Sql c("SELECT k, s FROM t ORDER BY k");
-    c.name = "c3";
-    void* cursor = record(add(c));
-    rtdb_open(s, 0, nullptr, t, cursor);
-    ASSERT_EQ(code(t), 0) << err(t);
+    void* cursor = open_cursor(t, "SELECT k, s FROM t ORDER BY k", "c3");
     const unsigned long fetch = add({"FETCH c3 INTO :k, :s"});
     auto fetch_one = [&]() {
         Out* k = out(OT_TYPE_LONG, lng(0));

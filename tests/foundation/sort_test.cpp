@@ -172,6 +172,35 @@ TEST(Sort, SimpleSortGroupsInOrderOfFirstAppearance) {
     }
 }
 
+// Equal elements keep their order within their group (elements told apart by their second
+// character, compared by their first); rows that come grouped already are compared once each with
+// the group before them, ungrouped ones with each group so far.
+int g_comparisons = 0;
+int QWAPI counted_by_first_char(void* user, void* a, void* b) {
+    ++g_comparisons;
+    return by_first_char(user, a, b);
+}
+
+TEST(Sort, SimpleSortKeepsTheOrderWithinAGroupAndAsksTheLastGroupFirst) {
+    const struct {
+        std::vector<const char*> in;
+        const char* out;
+        int comparisons;
+    } cases[] = {
+        {{"B1", "A1", "B2", "C1", "A2", "B3"}, "B1B2B3A1A2C1", 0 + 1 + 2 + 2 + 3 + 2},
+        {{"A1", "A2", "A3", "B1", "B2", "C1", "C2", "C3"}, "A1A2A3B1B2C1C2C3", 0 + 1 + 1 + 1 + 1 + 2 + 1 + 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<void*> v;
+        for (const char* e : c.in)
+            v.push_back(const_cast<char*>(e));
+        g_comparisons = 0;
+        sh_hugesimplesort_param(nullptr, v.data(), static_cast<long>(v.size()), counted_by_first_char);
+        EXPECT_EQ(join(v.data(), static_cast<long>(v.size())), c.out);
+        EXPECT_EQ(g_comparisons, c.comparisons) << c.out;
+    }
+}
+
 int QWAPI int_key(const void* key, const void* entry) {
     return *static_cast<const int*>(key) - *static_cast<const int*>(entry);
 }

@@ -14,6 +14,8 @@
 #include "grid/view/view.h"
 #include "tests/support/pcode_asm.h"
 #include "tests/support/test_instance.h"
+#include "controls/theme/theme.h"
+#include "foundation/mbcs.h"
 #include "tests/grid_data/grid_test_window.h"
 
 using namespace qw::grid::data;
@@ -108,6 +110,72 @@ TEST(EditControl, SelectionRoutinesCountFromOne)
     SetWindowTextA(g.inst->edit_hwnd, "");
     EXPECT_EQ(g.run(rw_edit_line_count), 0);
     EXPECT_EQ(g.run(rw_edit_undo), -1);
+}
+
+/* Under a double-byte code page (the grid_data_cp932 entry: code page 932) positions given in
+ * bytes select whole characters of an edit control that counts characters, as Wine's do:
+ * "\x82\xA0\x82\xA2\x82\xA4" is three double-byte characters, bytes 2 to 4 the second. */
+class MultibyteEditSelection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!IsDBCS())
+            GTEST_SKIP() << "the ANSI code page is not a double-byte one in this run";
+        qw::theme::reset_edit_counts_characters(); /* each test asks the control again */
+    }
+    void TearDown() override { qw::theme::reset_edit_counts_characters(); }
+    static std::string replaced(HWND edit)
+    {
+        SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("X"));
+        char out[32] = {};
+        GetWindowTextA(edit, out, sizeof out);
+        return out;
+    }
+};
+
+const char kThreeCharacters[] = "\x82\xA0\x82\xA2\x82\xA4";
+
+TEST_F(MultibyteEditSelection, AnEditOfThisProcessCountsCharacters)
+{
+    EXPECT_TRUE(qw::theme::edit_counts_characters());
+}
+
+TEST_F(MultibyteEditSelection, ByteOffsetsSelectWholeCharacters)
+{
+    HWND edit = CreateWindowExA(0, "EDIT", kThreeCharacters, WS_POPUP, 0, 0, 120, 24, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const struct {
+        int start, end;
+        DWORD chars; /* the control's own EM_GETSEL */
+        const char* after;
+    } kCases[] = {
+        {2, 4, MAKELONG(1, 2), "\x82\xA0" "X" "\x82\xA4"},
+        {4, 99, MAKELONG(2, 3), "\x82\xA0\x82\xA2" "X"}, /* past the end: to the end */
+        {0, -1, MAKELONG(0, 3), "X"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.start);
+        SetWindowTextA(edit, kThreeCharacters);
+        QWXPSetSel(edit, c.start, c.end);
+        EXPECT_EQ(static_cast<DWORD>(SendMessageA(edit, EM_GETSEL, 0, 0)), c.chars);
+        DWORD start = 0, end = 0;
+        QWXPGetSel(edit, &start, &end);
+        if (c.end != -1 && c.end <= 6) {
+            EXPECT_EQ(start, static_cast<DWORD>(c.start));
+            EXPECT_EQ(end, static_cast<DWORD>(c.end));
+        }
+        EXPECT_EQ(replaced(edit), c.after);
+    }
+    DestroyWindow(edit);
+}
+
+TEST_F(MultibyteEditSelection, SelectTextOfAGridsEditSelectsTheCharacter)
+{
+    Grid g;
+    SetWindowTextA(g.inst->edit_hwnd, kThreeCharacters);
+    /* start 3 (byte 2), two bytes: the second character, one position of the control */
+    EXPECT_EQ(g.run(rw_edit_select_text, {3, 2}), 1);
+    EXPECT_EQ(replaced(g.inst->edit_hwnd), "\x82\xA0" "X" "\x82\xA4");
 }
 
 TEST(EditControl, MultiLineScrollAndNoEditControl)

@@ -308,6 +308,27 @@ TEST(Operations, CountsDeleteRowAndReset)
     EXPECT_EQ(rfOpDeleteRow(inst, 0), -1);
 }
 
+/* The rows below a deleted row move up by the detail band's height (the grid has no groups):
+ * rows 0, d, 2d, 3d down, row 2 deleted, the rest at 0, d, 2d. */
+TEST(Operations, DeleteRowMovesTheRowsBelowUp)
+{
+    Host host;
+    RF_BUFFER& rows = host.inst->definition->buffers[RF_PRIMARY];
+    auto positions = [&] {
+        std::vector<int32_t> y;
+        for (int32_t r = 0; r < rows.count; ++r)
+            y.push_back(rfRowHeader(rows.rows[r])->lines[0]->y);
+        return y;
+    };
+    const std::vector<int32_t> before = positions();
+    ASSERT_EQ(before.size(), 4u);
+    const int32_t d = before[1] - before[0];
+    ASSERT_GT(d, 0);
+    EXPECT_EQ(before, (std::vector<int32_t>{0, d, 2 * d, 3 * d}));
+    EXPECT_EQ(rfOpDeleteRow(host.inst, 2), 1);
+    EXPECT_EQ(positions(), (std::vector<int32_t>{0, d, 2 * d}));
+}
+
 TEST(Operations, SetupWantsTheTagAndMakesAWindowlessGrid)
 {
     Host host;

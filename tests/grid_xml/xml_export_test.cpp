@@ -158,8 +158,9 @@ TEST(XmlExport, GroupBandsRepeatPerGroupAndDetailPerRow)
                                       "<d><e>4</e></d><d><e>5</e></d></g></r>");
 }
 
-/* The default layout of a grouped grid: the key column at the row element, the group element
- * marked as the detail, the other columns inside it; its DTD stars the root's children. */
+/* The default layout of a grouped grid: a row element per group with the key column, the group
+ * element marked as the detail inside it with the other columns; its DTD stars the root's
+ * children. */
 TEST(XmlExport, DefaultTemplateOfAGroupedGrid)
 {
     XmlGrid g(kDeptColumns, kDeptRows, kDeptObjects);
@@ -170,11 +171,30 @@ TEST(XmlExport, DefaultTemplateOfAGroupedGrid)
                                          "<!ELEMENT data_group1 (emp)>\r\n"
                                          "<!ELEMENT dept (#PCDATA)>\r\n"
                                          "<!ELEMENT emp (#PCDATA)>\r\n");
-    // The row element is header: written once with the first row's key, the group band per row.
+    // Department x's rows 1 to 3 under its key, then department y's rows 4 and 5 under its own.
     EXPECT_EQ(g.describe("DATA.XML"),
               std::string(kDecl) + "<data><data_row><dept>x</dept><data_group1><emp>1</emp></data_group1>"
                                    "<data_group1><emp>2</emp></data_group1><data_group1><emp>3</emp></data_group1>"
-                                   "<data_group1><emp>4</emp></data_group1><data_group1><emp>5</emp></data_group1>"
+                                   "</data_row><data_row><dept>y</dept><data_group1><emp>4</emp></data_group1>"
+                                   "<data_group1><emp>5</emp></data_group1></data_row></data>");
+
+    // Two levels, by dept and then city: a row element per department, a city element per city
+    // inside it, the employees inside that.
+    XmlGrid two("column=(type=char(5) name=dept) column=(type=char(5) name=city) column=(type=long name=emp)",
+                "data(\"x\" \"p\" 1 \"x\" \"p\" 2 \"x\" \"q\" 3 \"y\" \"q\" 4)",
+                "column(band=detail id=1 name=dept x=0 y=0 width=10 height=10)\n"
+                "column(band=detail id=2 name=city x=20 y=0 width=10 height=10)\n"
+                "column(band=detail id=3 name=emp x=40 y=0 width=10 height=10)\n"
+                "group(level=1 header.height=10 trailer.height=10 by=(\"dept\"))\n"
+                "group(level=2 header.height=10 trailer.height=10 by=(\"city\"))\n");
+    ASSERT_TRUE(two.grid);
+    EXPECT_EQ(two.describe("DATA.XML"),
+              std::string(kDecl) + "<data><data_row><dept>x</dept>"
+                                   "<data_group1><city>p</city><data_group2><emp>1</emp></data_group2>"
+                                   "<data_group2><emp>2</emp></data_group2></data_group1>"
+                                   "<data_group1><city>q</city><data_group2><emp>3</emp></data_group2></data_group1>"
+                                   "</data_row><data_row><dept>y</dept>"
+                                   "<data_group1><city>q</city><data_group2><emp>4</emp></data_group2></data_group1>"
                                    "</data_row></data>");
 }
 

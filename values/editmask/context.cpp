@@ -187,10 +187,87 @@ int clamp_index(const EMC& emc, int i) {
     return i < 0 ? 0 : (i > n ? n : i);
 }
 
+// ---- double-byte characters: a lead and a trail byte of the ANSI code page, two positions of a
+// positional mask that are never parted
+
+bool is_lead(char c) { return IsDBCSLeadByte(static_cast<BYTE>(c)) != 0; }
+
+// The first byte of the character that holds byte i (the text read from its start).
+int char_start(const std::string& text, int i) {
+    int at = 0;
+    while (at < i) {
+        int width = is_lead(text[at]) && at + 1 < static_cast<int>(text.size()) ? 2 : 1;
+        if (at + width > i)
+            return at;
+        at += width;
+    }
+    return at;
+}
+
+int char_width(const std::string& text, int i) {
+    return is_lead(text[i]) && i + 1 < static_cast<int>(text.size()) ? 2 : 1;
+}
+
+// A range widened to the whole characters it touches.
+void whole_characters(const std::string& text, int& start, int& end) {
+    int n = static_cast<int>(text.size());
+    if (start > 0 && start < n)
+        start = char_start(text, start);
+    if (end > 0 && end < n) {
+        int last = char_start(text, end - 1);
+        end = last + char_width(text, last);
+    }
+}
+
+// A character of the code page: the two bytes stand for one wide character.
+bool valid_pair(char lead, char trail, WCHAR& wide) {
+    const char pair[2] = {lead, trail};
+    return is_lead(lead) && MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pair, 2, &wide, 1) == 1;
+}
+
+// Whether a position takes a double-byte character (the case positions change its case).
+bool accepts_pair(const Position& p, char (&pair)[2], WCHAR wide) {
+    switch (p.slot) {
+    case Slot::Any: return true;
+    case Slot::AlphaNum: return IsCharAlphaNumericW(wide) != 0;
+    case Slot::Upper:
+    case Slot::Lower: {
+        char changed[2] = {pair[0], pair[1]};
+        if (p.slot == Slot::Upper)
+            CharUpperBuffA(changed, 2);
+        else
+            CharLowerBuffA(changed, 2);
+        WCHAR check;
+        if (valid_pair(changed[0], changed[1], check)) {
+            pair[0] = changed[0];
+            pair[1] = changed[1];
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
 void clear_range(EMC& emc, int start, int end) {
+    whole_characters(emc.text, start, end);
     for (int i = start; i < end; ++i)
         if (emc.positions[i].slot != Slot::Literal)
             emc.text[i] = kBlank;
+}
+
+// Where a double-byte character goes from position start: the next free position and the one
+// after it, both taking it; -1 when a literal or the end comes first.
+int pair_position(const EMC& emc, int start, char (&pair)[2], WCHAR wide) {
+    int n = static_cast<int>(emc.positions.size());
+    int at = next_free(emc, start);
+    if (at + 1 >= n || emc.positions[at + 1].slot == Slot::Literal)
+        return -1;
+    char first[2] = {pair[0], pair[1]}, second[2] = {pair[0], pair[1]};
+    if (!accepts_pair(emc.positions[at], first, wide) || !accepts_pair(emc.positions[at + 1], second, wide))
+        return -1;
+    pair[0] = first[0];
+    pair[1] = first[1];
+    return at;
 }
 
 // Free-form number typing: digits, one leading minus, one decimal separator, the group separator.
@@ -401,6 +478,20 @@ bool fill_positions(EMC& emc, const char* text, std::string& out) {
     for (const char* p = text; *p; ++p) {
         if (at < n && emc.positions[at].slot == Slot::Literal && emc.positions[at].literal == *p) {
             ++at;
+            continue;
+        }
+        WCHAR wide;
+        if (is_lead(*p)) {
+            char pair[2] = {p[0], p[1]};
+            if (!p[1] || !valid_pair(p[0], p[1], wide))
+                return false;
+            int place = pair_position(emc, at, pair, wide);
+            if (place < 0)
+                return false;
+            out[place] = pair[0];
+            out[place + 1] = pair[1];
+            at = place + 2;
+            ++p;
             continue;
         }
         at = next_free(emc, at);
@@ -669,6 +760,7 @@ EMC* create_context(const QWE_CREATE_RECORD* record) {
 void destroy_context(EMC* emc) {
     if (!emc)
         return;
+    drop_spin_theme(*emc);
     if (emc->own_storage)
         qwstg_end(emc->storage);
     emc->magic = 0;
@@ -772,8 +864,37 @@ bool type_into(EMC& emc, int start, int end, char ch) {
     if (at >= n || !accepts(emc.positions[at], ch))
         return false;
     clear_range(emc, start, end);
+    clear_range(emc, at, at + 1);  // typed over half of a double-byte character: it goes whole
     emc.text[at] = ch;
     emc.caret = next_free(emc, at + 1);
+    return true;
+}
+
+bool type_pair_into(EMC& emc, int start, int end, char lead, char trail) {
+    start = clamp_index(emc, start);
+    end = clamp_index(emc, end);
+    if (end < start)
+        std::swap(start, end);
+    WCHAR wide;
+    char pair[2] = {lead, trail};
+    if (!valid_pair(lead, trail, wide))
+        return false;
+    if (!is_positional(emc)) {
+        if (is_number_kind(emc.kind) || emc.text.size() - (end - start) + 2 > QWE_MAX_TEXT)
+            return false;
+        whole_characters(emc.text, start, end);
+        emc.text.replace(start, end - start, pair, 2);
+        emc.caret = start + 2;
+        return true;
+    }
+    int at = pair_position(emc, start, pair, wide);
+    if (at < 0)
+        return false;
+    clear_range(emc, start, end);
+    clear_range(emc, at, at + 2);
+    emc.text[at] = pair[0];
+    emc.text[at + 1] = pair[1];
+    emc.caret = next_free(emc, at + 2);
     return true;
 }
 
@@ -782,6 +903,16 @@ bool type_into(EMC& emc, int start, int end, char ch) {
 bool type_char(EMC& emc, int start, int end, char ch) {
     LeftEntry left = leave_entry(emc, start, end);
     if (!type_into(emc, start, end, ch)) {
+        restore_entry(emc, left);
+        return false;
+    }
+    emc.typed = true;
+    return true;
+}
+
+bool type_pair(EMC& emc, int start, int end, char lead, char trail) {
+    LeftEntry left = leave_entry(emc, start, end);
+    if (!type_pair_into(emc, start, end, lead, trail)) {
         restore_entry(emc, left);
         return false;
     }
@@ -802,8 +933,9 @@ bool backspace(EMC& emc, int start, int end) {
         if (start == end) {
             if (start == 0)
                 return false;
-            --start;
+            start = char_start(emc.text, start - 1);
         }
+        whole_characters(emc.text, start, end);
         emc.text.erase(start, end - start);
         emc.caret = start;
         return true;
@@ -818,7 +950,8 @@ bool backspace(EMC& emc, int start, int end) {
         --at;
     if (at < 0)
         return false;
-    emc.text[at] = kBlank;
+    at = char_start(emc.text, at);
+    clear_range(emc, at, at + 1);
     emc.caret = at;
     return true;
 }
@@ -838,6 +971,7 @@ bool delete_chars(EMC& emc, int start, int end) {
                 return false;
             ++end;
         }
+        whole_characters(emc.text, start, end);
         emc.text.erase(start, end - start);
         emc.caret = start;
         return true;
@@ -858,8 +992,13 @@ int paste(EMC& emc, int start, int end, const char* text) {
     for (const char* p = text; *p; ++p) {
         if (*p == '\r' || *p == '\n')
             break;
-        if (!type_char(emc, start, end, *p))
+        bool pair = is_lead(*p) && p[1];
+        if (pair ? !type_pair(emc, start, end, p[0], p[1]) : !type_char(emc, start, end, *p))
             break;
+        if (pair) {
+            ++p;
+            ++taken;
+        }
         start = end = emc.caret;
         ++taken;
     }

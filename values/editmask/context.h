@@ -39,6 +39,8 @@ struct CodeEntry {
 
 }  // namespace qw::editmask
 
+class ThemeSpin;
+
 struct EMC {
     uint32_t magic = qw::editmask::kMagic;
     qwstg_context* storage = nullptr;
@@ -64,7 +66,11 @@ struct EMC {
     COLORREF spin_colour = CLR_INVALID;
     HWND window = nullptr;
     HWND spin = nullptr;
+    int spin_held = 0;                             // the button held down: 1 up, -1 down, 0 none
+    bool spin_over = false;                        // the pointer is over the held button
+    ThemeSpin* spin_theme = nullptr;               // the spin parts of the visual style, once drawn themed
     bool applying = false;                         // the control's own WM_SETTEXT is under way
+    char pending_lead = 0;                         // a WM_CHAR lead byte waiting for its trail
 };
 
 namespace qw::editmask {
@@ -89,6 +95,8 @@ bool is_empty(const EMC& emc);
 
 // Typing: each answers false when refused (nothing changed). start..end is the selection.
 bool type_char(EMC& emc, int start, int end, char ch);
+// A double-byte character (lead and trail byte of the ANSI code page) typed whole.
+bool type_pair(EMC& emc, int start, int end, char lead, char trail);
 bool backspace(EMC& emc, int start, int end);
 bool delete_chars(EMC& emc, int start, int end);
 // Pastes through the typing rules; answers the characters taken.
@@ -128,6 +136,11 @@ void unregister_classes(HINSTANCE module);
 bool create_spin(HWND window, EMC& emc);
 void destroy_spin(HWND window, EMC& emc);
 void set_format_rect(HWND window, EMC& emc);
+// The spin buttons drawn into rect: the visual style's spin parts when one is in effect, else the
+// scroll arrows; the held button pressed. emc may be null (nothing held, no theme kept).
+void paint_spin(EMC* emc, HDC dc, const RECT& rect);
+void reopen_spin_theme(EMC& emc);
+void drop_spin_theme(EMC& emc);
 
 }  // namespace qw::editmask
 

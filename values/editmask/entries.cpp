@@ -3,6 +3,7 @@
 // exception inside the module, answering 0 or null instead.
 #include <new>
 
+#include "controls/theme/theme.h"
 #include "values/editmask/context.h"
 
 using namespace qw::editmask;
@@ -197,16 +198,7 @@ int QWAPI QWE_PaintSpin(void* target, HDC dc, const RECT* rect) {
     return guarded(0, [&] {
         if (!dc || !rect || rect->bottom <= rect->top || rect->right <= rect->left)
             return 0;
-        EMC* emc = context_of(target);
-        COLORREF colour = emc && emc->spin_colour != CLR_INVALID ? emc->spin_colour : GetSysColor(COLOR_BTNFACE);
-        HBRUSH brush = CreateSolidBrush(colour);
-        FillRect(dc, rect, brush);
-        DeleteObject(brush);
-        RECT up = *rect, down = *rect;
-        up.bottom = rect->top + (rect->bottom - rect->top) / 2;
-        down.top = up.bottom;
-        DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP);
-        DrawFrameControl(dc, &down, DFC_SCROLL, DFCS_SCROLLDOWN);
+        paint_spin(context_of(target), dc, *rect);
         return 1;
     });
 }
@@ -217,7 +209,7 @@ int QWAPI QWE_ResetPositionalInfo(HWND window) {
         if (!emc)
             return 0;
         emc->caret = first_free(*emc);
-        SendMessageA(window, EM_SETSEL, emc->caret, emc->caret);
+        QWXPSetSel(window, emc->caret, emc->caret);
         return 1;
     });
 }

@@ -2,9 +2,14 @@
 // the edit-mask context attached to the window (the system's procedure does what the mask does
 // not: caret, selection, painting, the edit notifications), and its spin buttons, a child window of
 // the class "QWEDIT90SPIN" at the right of the edit.
-// Relies on: the context's operations (context.h); the system EDIT class, read at registration.
+// Relies on: the context's operations (context.h); the system EDIT class, read at registration;
+// the controls' spin part wrapper (controls/theme_parts.h) for the themed buttons.
 #include <windows.h>
 
+#include <vssym32.h>
+
+#include "controls/theme/theme.h"
+#include "controls/theme_parts.h"
 #include "values/editmask/context.h"
 
 namespace qw::editmask {
@@ -23,9 +28,10 @@ LRESULT call_edit(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return CallWindowProcA(g_edit_proc, window, message, wparam, lparam);
 }
 
+// The selection in bytes of the text (an edit of a double-byte code page may count characters).
 void selection(HWND window, int& start, int& end) {
     DWORD s = 0, e = 0;
-    call_edit(window, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    QWXPGetSelEx(g_edit_proc, window, &s, &e);
     start = static_cast<int>(s);
     end = static_cast<int>(e);
 }
@@ -91,10 +97,33 @@ LRESULT OnCreate(HWND window, CREATESTRUCTA* cs) {
     return result;
 }
 
+// A double-byte character typed whole (the pair of WM_CHARs, or one WM_IME_CHAR).
+LRESULT type_double_byte(HWND window, EMC& emc, char lead, char trail) {
+    int start, end;
+    selection(window, start, end);
+    if (!type_pair(emc, start, end, lead, trail)) {
+        MessageBeep(MB_OK);
+        return 0;
+    }
+    changed_by_user(window, emc, true);
+    return 0;
+}
+
 LRESULT OnChar(HWND window, EMC& emc, WPARAM wparam, LPARAM lparam) {
     char ch = static_cast<char>(wparam);
     if (emc.kind == 0 || read_only(window))
         return call_edit(window, WM_CHAR, wparam, lparam);
+    // A lead byte waits for its trail; the pair is one character, refused whole when the two are
+    // no character of the code page. A control key in between drops the lead.
+    if (emc.pending_lead) {
+        char lead = emc.pending_lead;
+        emc.pending_lead = 0;
+        if (static_cast<unsigned char>(ch) >= 32)
+            return type_double_byte(window, emc, lead, ch);
+    } else if (IsDBCSLeadByte(static_cast<BYTE>(ch))) {
+        emc.pending_lead = ch;
+        return 0;
+    }
     if (ch == 0x16) {  // Ctrl+V
         SendMessageA(window, WM_PASTE, 0, 0);
         return 0;
@@ -118,6 +147,18 @@ LRESULT OnChar(HWND window, EMC& emc, WPARAM wparam, LPARAM lparam) {
     }
     changed_by_user(window, emc, true);
     return 0;
+}
+
+// WM_IME_CHAR of an ANSI window: a double-byte character in the word's two bytes (lead above),
+// else a single byte.
+LRESULT OnImeChar(HWND window, EMC& emc, WPARAM wparam, LPARAM lparam) {
+    if (emc.kind == 0 || read_only(window))
+        return call_edit(window, WM_IME_CHAR, wparam, lparam);
+    const char lead = static_cast<char>((wparam >> 8) & 0xFF), low = static_cast<char>(wparam & 0xFF);
+    emc.pending_lead = 0;
+    if (IsDBCSLeadByte(static_cast<BYTE>(lead)))
+        return type_double_byte(window, emc, lead, low);
+    return OnChar(window, emc, static_cast<unsigned char>(low), lparam);
 }
 
 LRESULT OnKeyDown(HWND window, EMC& emc, WPARAM wparam, LPARAM lparam) {
@@ -227,6 +268,7 @@ LRESULT CALLBACK EditMaskProc(HWND window, UINT message, WPARAM wparam, LPARAM l
         return call_edit(window, message, wparam, lparam);
     switch (message) {
     case WM_CHAR: return OnChar(window, *emc, wparam, lparam);
+    case WM_IME_CHAR: return OnImeChar(window, *emc, wparam, lparam);
     case WM_KEYDOWN: return OnKeyDown(window, *emc, wparam, lparam);
     case WM_PASTE: return OnPaste(window, *emc);
     case WM_CUT:
@@ -245,13 +287,42 @@ LRESULT CALLBACK EditMaskProc(HWND window, UINT message, WPARAM wparam, LPARAM l
 
 // ---- the spin buttons
 
-void OnSpinPaint(HWND spin) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(spin, &ps);
+// The repeat of a held button, as the keyboard's: the delay 0 to 3 is 250 to 1000 ms, the speed
+// 0 to 31 repeats every 400 ms down to every 33 ms.
+UINT repeat_delay() {
+    int delay = 1;
+    SystemParametersInfoA(SPI_GETKEYBOARDDELAY, 0, &delay, 0);
+    return static_cast<UINT>((delay < 0 ? 0 : delay > 3 ? 3 : delay) + 1) * 250;
+}
+UINT repeat_interval() {
+    DWORD speed = 31;
+    SystemParametersInfoA(SPI_GETKEYBOARDSPEED, 0, &speed, 0);
+    return 400 - (speed > 31 ? 31 : speed) * (400 - 33) / 31;
+}
+
+// The button under a point of the spin window: 1 up, -1 down.
+int button_at(HWND spin, LPARAM lparam) {
     RECT rect;
     GetClientRect(spin, &rect);
-    QWE_PaintSpin(window_context(GetParent(spin)), dc, &rect);
-    EndPaint(spin, &ps);
+    return static_cast<short>(HIWORD(lparam)) < rect.bottom / 2 ? 1 : -1;
+}
+
+void spin_once(HWND edit, EMC& emc, int direction) {
+    int start, end;
+    selection(edit, start, end);
+    emc.caret = start;
+    if (spin_step(emc, direction))
+        changed_by_user(edit, emc, false);
+}
+
+void OnSpinPaint(HWND spin, HDC given) {
+    PAINTSTRUCT ps;
+    HDC dc = given ? given : BeginPaint(spin, &ps);
+    RECT rect;
+    GetClientRect(spin, &rect);
+    paint_spin(window_context(GetParent(spin)), dc, rect);
+    if (!given)
+        EndPaint(spin, &ps);
 }
 
 void OnSpinButtonDown(HWND spin, LPARAM lparam) {
@@ -259,21 +330,70 @@ void OnSpinButtonDown(HWND spin, LPARAM lparam) {
     EMC* emc = window_context(edit);
     if (!emc || read_only(edit))
         return;
+    SetCapture(spin);  // first: taking the capture again tells the spin it lost it
+    emc->spin_held = button_at(spin, lparam);
+    emc->spin_over = true;
+    SetTimer(spin, QWE_SPIN_TIMER, repeat_delay(), nullptr);
+    InvalidateRect(spin, nullptr, FALSE);
+    spin_once(edit, *emc, emc->spin_held);
+}
+
+void OnSpinTimer(HWND spin, WPARAM id) {
+    EMC* emc = window_context(GetParent(spin));
+    if (id != QWE_SPIN_TIMER || !emc || !emc->spin_held) {
+        KillTimer(spin, id);
+        return;
+    }
+    SetTimer(spin, QWE_SPIN_TIMER, repeat_interval(), nullptr);  // after the delay, the repeat
+    if (emc->spin_over)
+        spin_once(GetParent(spin), *emc, emc->spin_held);
+}
+
+// The pointer leaving the held button stops the repeat until it comes back.
+void OnSpinMouseMove(HWND spin, LPARAM lparam) {
+    EMC* emc = window_context(GetParent(spin));
+    if (!emc || !emc->spin_held)
+        return;
     RECT rect;
     GetClientRect(spin, &rect);
-    int direction = static_cast<short>(HIWORD(lparam)) < rect.bottom / 2 ? 1 : -1;
-    int start, end;
-    selection(edit, start, end);
-    emc->caret = start;
-    if (spin_step(*emc, direction))
-        changed_by_user(edit, *emc, false);
+    POINT at = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    bool over = PtInRect(&rect, at) && button_at(spin, lparam) == emc->spin_held;
+    if (over != emc->spin_over) {
+        emc->spin_over = over;
+        InvalidateRect(spin, nullptr, FALSE);
+    }
+}
+
+// Released, or the capture taken away: the repeat ends.
+void spin_release(HWND spin) {
+    KillTimer(spin, QWE_SPIN_TIMER);
+    EMC* emc = window_context(GetParent(spin));
+    if (!emc || !emc->spin_held)
+        return;
+    emc->spin_held = 0;
+    emc->spin_over = false;
+    if (GetCapture() == spin)
+        ReleaseCapture();
+    InvalidateRect(spin, nullptr, FALSE);
+}
+
+void OnSpinThemeChanged(HWND spin) {
+    if (EMC* emc = window_context(GetParent(spin)); emc && emc->spin_theme)
+        reopen_spin_theme(*emc);
+    InvalidateRect(spin, nullptr, FALSE);
 }
 
 LRESULT CALLBACK SpinProc(HWND spin, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_PAINT: OnSpinPaint(spin); return 0;
+    case WM_PAINT: OnSpinPaint(spin, nullptr); return 0;
+    case WM_PRINTCLIENT: OnSpinPaint(spin, reinterpret_cast<HDC>(wparam)); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: OnSpinButtonDown(spin, lparam); return 0;
+    case WM_TIMER: OnSpinTimer(spin, wparam); return 0;
+    case WM_MOUSEMOVE: OnSpinMouseMove(spin, lparam); return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED: spin_release(spin); return 0;
+    case WM_THEMECHANGED: OnSpinThemeChanged(spin); return 0;
     case WM_ERASEBKGND: return 1;
     default: return DefWindowProcA(spin, message, wparam, lparam);
     }
@@ -297,7 +417,7 @@ void show(EMC& emc) {
     emc.applying = true;
     call_edit(emc.window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(emc.text.c_str()));
     emc.applying = false;
-    call_edit(emc.window, EM_SETSEL, emc.caret, emc.caret);
+    QWXPSetSelEx(g_edit_proc, emc.window, emc.caret, emc.caret);
 }
 
 bool register_classes(HINSTANCE module) {
@@ -358,8 +478,53 @@ void destroy_spin(HWND window, EMC& emc) {
     if (emc.spin)
         DestroyWindow(emc.spin);
     emc.spin = nullptr;
+    emc.spin_held = 0;
+    drop_spin_theme(emc);
     emc.options &= ~static_cast<unsigned long>(QWE_OPT_SPIN);
     QWE_UtilSetFormatRect(window);
+}
+
+void paint_spin(EMC* emc, HDC dc, const RECT& rect) {
+    COLORREF colour = emc && emc->spin_colour != CLR_INVALID ? emc->spin_colour : GetSysColor(COLOR_BTNFACE);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+    const int held = emc && emc->spin_over ? emc->spin_held : 0;
+    // A context keeps its wrapper (which keeps the visual-styles library loaded); a bare paint
+    // makes one for the call.
+    ThemeSpin* theme = emc ? emc->spin_theme : nullptr;
+    const bool temporary = !emc;
+    if (!theme) {
+        theme = ThemeSpin_Construct(nullptr, emc ? (emc->spin ? emc->spin : emc->window) : nullptr);
+        if (emc)
+            emc->spin_theme = theme;
+    }
+    bool drawn = false;
+    if (theme && QWXPThemeHelp::IsThemed() && theme->GetTheme()) {
+        ThemeSpin_SplitRect(theme, &rect);
+        HRESULT up = ThemeSpin_DrawUp(theme, dc, held == 1 ? UPS_PRESSED : UPS_NORMAL, nullptr);
+        HRESULT down = ThemeSpin_DrawDown(theme, dc, held == -1 ? DNS_PRESSED : DNS_NORMAL, nullptr);
+        drawn = SUCCEEDED(up) && SUCCEEDED(down);
+    }
+    if (temporary)
+        ThemePart_Destroy(theme);
+    if (drawn)
+        return;
+    RECT up = rect, down = rect;
+    up.bottom = rect.top + (rect.bottom - rect.top) / 2;
+    down.top = up.bottom;
+    DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP | (held == 1 ? DFCS_PUSHED : 0));
+    DrawFrameControl(dc, &down, DFC_SCROLL, DFCS_SCROLLDOWN | (held == -1 ? DFCS_PUSHED : 0));
+}
+
+void reopen_spin_theme(EMC& emc) {
+    if (emc.spin_theme)
+        emc.spin_theme->OnMessage(WM_THEMECHANGED);
+}
+
+void drop_spin_theme(EMC& emc) {
+    ThemePart_Destroy(emc.spin_theme);
+    emc.spin_theme = nullptr;
 }
 
 void set_format_rect(HWND window, EMC& emc) {

@@ -98,8 +98,11 @@ long CrfRenderer::MakeDefaultTemplate(const std::string& root, std::string* out)
                 column(def->columns[c].name);
         t += piece("</%s_row>", root);
     } else {
+        // The row element repeats per group of the first level (marked as a group band), holding
+        // that group's keys and its inner groups' elements: written once, unmarked, it held the
+        // first group's keys over every row of every group.
         std::vector<std::string> used;
-        t += piece("<%s_row>", root);
+        t += piece("<%s_row %s=\"%s\">", root, kBand, kGroup);
         std::string closing;
         int n = 0;
         for (RF_GROUP* g = grid_->groups; g; g = g->next) {
