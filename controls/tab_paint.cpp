@@ -673,7 +673,9 @@ TurnedShape turned_shape(int shape, const RECT& f)
         break;
     case kBottom:
         ts.drawn = {w + 4, h + 2};
-        ts.turn = XFORM{1, 0, 0, -1, 0, static_cast<FLOAT>(h + 1)};  // x' = x, y' = (h + 1) - y
+        // x' = x, y' = (h + 2) - y: the bitmap's h + 2 rows upside down (with h + 1 its first row
+        // would fall off the top and the last stay backdrop, a line under every bottom tab).
+        ts.turn = XFORM{1, 0, 0, -1, 0, static_cast<FLOAT>(h + 2)};
         ts.turned = {w + 4, h + 2};
         ts.target = {f.left - 2, f.top};
         break;

@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -476,7 +477,8 @@ TEST_F(TabLayout, ASelectedAndAnUnselectedTopTabFollowTheClassicLines)
 
 // The theme draws top tabs only; the other sides are turned from one. For the fill rectangle
 // (10, 20, 40, 100), w = 30 and h = 80: the outer edge of the drawn top tab (its first row) must
-// land on the tab's outer side, its open edge (last row) towards the display area.
+// land on the tab's outer side, its open edge (last row) towards the display area, each pixel
+// taken where the transform puts its centre, on the turned bitmap's edge pixels.
 TEST(TabThemedShapes, TopTabsAreTurnedOntoTheirSides)
 {
     struct Case {
@@ -487,8 +489,8 @@ TEST(TabThemedShapes, TopTabsAreTurnedOntoTheirSides)
     };
     const Case cases[] = {
         {0, {84, 32}, {32, 84}, {8, 18}, {0, 0}, {31, 0}},    // left: x' = y, y' = x
-        {2, {84, 32}, {32, 84}, {10, 18}, {32, 0}, {1, 0}},   // right: x' = 32 - y, y' = x
-        {3, {34, 82}, {34, 82}, {8, 20}, {0, 81}, {0, 0}},    // bottom: x' = x, y' = 81 - y
+        {2, {84, 32}, {32, 84}, {10, 18}, {31, 0}, {0, 0}},   // right: x' = 32 - y, y' = x
+        {3, {34, 82}, {34, 82}, {8, 20}, {0, 81}, {0, 0}},    // bottom: x' = x, y' = 82 - y
     };
     for (const Case& c : cases) {
         SIZE drawn{}, turned{};
@@ -496,8 +498,9 @@ TEST(TabThemedShapes, TopTabsAreTurnedOntoTheirSides)
         POINT target{};
         qw::controls::tab_turned_shape(c.shape, RECT{10, 20, 40, 100}, &drawn, &turn, &turned, &target);
         auto map = [&](int x, int y) {
-            return POINT{static_cast<LONG>(turn.eM11 * x + turn.eM21 * y + turn.eDx),
-                         static_cast<LONG>(turn.eM12 * x + turn.eM22 * y + turn.eDy)};
+            const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+            return POINT{static_cast<LONG>(std::floor(turn.eM11 * cx + turn.eM21 * cy + turn.eDx)),
+                         static_cast<LONG>(std::floor(turn.eM12 * cx + turn.eM22 * cy + turn.eDy))};
         };
         EXPECT_EQ(drawn.cx, c.drawn.cx) << c.shape;
         EXPECT_EQ(drawn.cy, c.drawn.cy) << c.shape;

@@ -124,7 +124,10 @@ protected:
     }
     HWND tab_control(DWORD flags_high, int width, int height)
     {
-        EXPECT_EQ(QWTabControl_Register(), 1);
+        if (!tabs_registered) {
+            EXPECT_EQ(QWTabControl_Register(), 1);
+            tabs_registered = true;
+        }
         return CreateWindowExA(0, QW_TABCONTROL_CLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, parent,
                                nullptr, GetModuleHandleA(nullptr),
                                reinterpret_cast<void*>(static_cast<UINT_PTR>(flags_high)));
@@ -147,6 +150,7 @@ protected:
     static void repaint(HWND w) { RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
 
     HWND parent = nullptr;
+    bool tabs_registered = false;
     std::vector<HBITMAP> bitmaps;
 };
 
@@ -208,45 +212,65 @@ TEST_F(ThemedPixels, ASelectedTopTabIsItsThemePart)
     EXPECT_EQ(differences(shown, reference, points), 0);
 }
 
-// A left tab is a top tab drawn into a bitmap and turned by x' = y, y' = x: what is shown is the
-// reference's transpose (a BitBlt under that world transform would show it unturned on Wine).
-TEST_F(ThemedPixels, ALeftTabIsTheTopTabTurned)
+// A left, right or bottom tab is a top tab drawn into a bitmap and turned (x' = y, y' = x; mirrored
+// across for the right; upside down for the bottom): what is shown is the reference so turned,
+// pixel for pixel (a BitBlt under the world transform would show it unturned on Wine).
+TEST_F(ThemedPixels, TurnedTabsAreTheTopTabTurned)
 {
-    HWND tabs = tab_control(QWTCS_LEFT, 100, 304);
-    ASSERT_NE(tabs, nullptr);
-    for (int i = 0; i < 3; ++i)
-        add_tab(tabs, 0, 0);
-    SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
-    repaint(tabs);
-    RECT r{};
-    ASSERT_TRUE(SendMessageA(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
-    const RECT fill{r.left, r.top, r.right + 2, r.bottom};  // the selected left tab joins on its right
-    SIZE drawn{}, turned{};
-    XFORM turn{};
-    POINT target{};
-    qw::controls::tab_turned_shape(0, fill, &drawn, &turn, &turned, &target);
-    ASSERT_EQ(drawn.cx, turned.cy);
-    ASSERT_EQ(drawn.cy, turned.cx);
-    const int part = tab_theme_view(tabs).part, state = tab_theme_view(tabs).state;
-    Dib reference(drawn.cx, drawn.cy, RGB(0, 0, 0));  // the backdrop colour of a tab without one: black
-    HTHEME theme = OpenThemeData(tabs, L"Tab");
-    ASSERT_NE(theme, nullptr);
-    const RECT top{0, 0, drawn.cx, drawn.cy};
-    ASSERT_EQ(DrawThemeBackground(theme, reference.dc(), part, state, &top, &top), S_OK);
-    CloseThemeData(theme);
-    Dib shown(100, 304, RGB(0, 0, 0));
-    shown.copy_from(tabs);
-    int differ = 0, checked = 0;
-    for (int y = 0; y < turned.cy; ++y)
-        for (int x = 0; x < turned.cx; ++x) {
-            const int sx = target.x + x, sy = target.y + y;
-            if (sx < 0 || sy < 0 || sx >= 100 || sy >= 304)
-                continue;
-            ++checked;
-            differ += shown.at(sx, sy) != reference.at(y, x);
-        }
-    EXPECT_GT(checked, 0);
-    EXPECT_EQ(differ, 0) << "of " << checked;
+    struct Side {
+        DWORD flags;
+        int shape;
+        SIZE size;
+        const char* name;
+    };
+    const Side sides[] = {{QWTCS_LEFT, 0, {100, 304}, "left"},
+                          {QWTCS_RIGHT, 2, {100, 304}, "right"},
+                          {QWTCS_BOTTOM, 3, {304, 100}, "bottom"}};
+    for (const Side& side : sides) {
+        HWND tabs = tab_control(side.flags, side.size.cx, side.size.cy);
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < 3; ++i)
+            add_tab(tabs, 0, 0);
+        SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
+        repaint(tabs);
+        RECT r{};
+        ASSERT_TRUE(SendMessageA(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
+        RECT fill = r;  // the selected tab reaches 2 pixels into the display area
+        if (side.shape == 0)
+            fill.right += 2;
+        else if (side.shape == 2)
+            fill.left -= 2;
+        else
+            fill.top -= 2;
+        SIZE drawn{}, turned{};
+        XFORM turn{};
+        POINT target{};
+        qw::controls::tab_turned_shape(side.shape, fill, &drawn, &turn, &turned, &target);
+        const int part = tab_theme_view(tabs).part, state = tab_theme_view(tabs).state;
+        Dib reference(drawn.cx, drawn.cy, RGB(0, 0, 0));  // the backdrop of a tab without one: black
+        HTHEME theme = OpenThemeData(tabs, L"Tab");
+        ASSERT_NE(theme, nullptr);
+        const RECT top{0, 0, drawn.cx, drawn.cy};
+        ASSERT_EQ(DrawThemeBackground(theme, reference.dc(), part, state, &top, &top), S_OK);
+        CloseThemeData(theme);
+        Dib shown(side.size.cx, side.size.cy, RGB(0, 0, 0));
+        shown.copy_from(tabs);
+        int differ = 0, checked = 0;
+        for (int y = 0; y < turned.cy; ++y)
+            for (int x = 0; x < turned.cx; ++x) {
+                const int sx = target.x + x, sy = target.y + y;
+                if (sx < 0 || sy < 0 || sx >= side.size.cx || sy >= side.size.cy)
+                    continue;
+                ++checked;
+                const COLORREF expected = side.shape == 0   ? reference.at(y, x)
+                                          : side.shape == 2 ? reference.at(y, turned.cx - 1 - x)
+                                                            : reference.at(x, turned.cy - 1 - y);
+                differ += shown.at(sx, sy) != expected;
+            }
+        EXPECT_GT(checked, 0) << side.name;
+        EXPECT_EQ(differ, 0) << side.name << ": of " << checked;
+        DestroyWindow(tabs);
+    }
 }
 
 // The header (the global copy of the system's class under common controls 6) draws its item as
