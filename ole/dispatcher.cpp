@@ -71,6 +71,26 @@ bool SameText(BSTR text, const char* expected)
     return text && _wcsicmp(text, WideText(expected).c_str()) == 0;
 }
 
+// A failure of the call itself rather than of the member: the message filter cancelled it or
+// gave up on a busy server, or the server is gone. The method may have run (a cancelled call
+// runs on in its server), so it is not sent again as a property read or write.
+constexpr HRESULT kServerUnavailable = static_cast<HRESULT>(0x800706BAul);  // RPC_S_SERVER_UNAVAILABLE
+constexpr HRESULT kRemoteCallFailed = static_cast<HRESULT>(0x800706BEul);   // RPC_S_CALL_FAILED
+bool CallFailed(HRESULT hr)
+{
+    switch (hr) {
+    case RPC_E_CALL_CANCELED:
+    case RPC_E_CALL_REJECTED:
+    case RPC_E_DISCONNECTED:
+    case RPC_E_SERVER_DIED:
+    case RPC_E_SERVER_DIED_DNE:
+    case CO_E_OBJNOTCONNECTED:
+    case kServerUnavailable:
+    case kRemoteCallFailed: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 unsigned short SystemClassOf(obthis* s, OB_RTINST* instance)
@@ -498,7 +518,7 @@ long Dispatcher::Invoke(Call* call)
             want_result = false;
             continue;
         }
-        if (FAILED(hr) && hr != DISP_E_EXCEPTION && flags == DISPATCH_METHOD) {
+        if (FAILED(hr) && hr != DISP_E_EXCEPTION && !CallFailed(hr) && flags == DISPATCH_METHOD) {
             // Retried as a property read when a result is asked, then as a property write.
             if (want_result) {
                 flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;

@@ -454,10 +454,9 @@ long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routin
         result = run_native_extension(s, r, p, count, instance);
         break;
     case OB_IMPL_SYSDLL:
-        ran = true;
+        // The routine reads its arguments in place and owns none of them: handed-over values
+        // stay the call's to free, as for an external function.
         result = run_sysdll(s, r, p, count);
-        if (result == RT_NOTHING_RAN)
-            ran = false;
         break;
     default:
         result = RT_RAN;

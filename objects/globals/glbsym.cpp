@@ -168,6 +168,7 @@ OB_GLBSYM_TABLE* QWAPI ob_init_glbsym(obthis* s, unsigned long entries, qwstg_su
 
 void QWAPI ob_del_glbsym(obthis* s, OB_GLBSYM_TABLE* table)
 {
+    ob_declarations_changed();
     if (!s || !table)
         return;
     qwstg_fee(s->storage, table->records);
@@ -197,6 +198,7 @@ unsigned short QWAPI ob_add_glbsym_class(obthis* s, OB_GROUP* group, const char*
                                          unsigned short group_id, unsigned short word_a,
                                          unsigned long class_handle)
 {
+    ob_declarations_changed();
     try {
         ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_add_glbsym_class");
         return add_symbol(s, group, name, OB_GLBSYM_CLASS, mark, level, group_id, word_a,
@@ -210,6 +212,7 @@ long QWAPI ob_add_glbsym_var(obthis* s, OB_GROUP* group, const char* name, unsig
                              unsigned long level, unsigned short group_id, unsigned short word_a,
                              unsigned short word_b)
 {
+    ob_declarations_changed();
     return add_indexed(s, "ob_add_glbsym_var", group, name, OB_GLBSYM_VARIABLE, mark, level,
                        group_id, word_a, word_b);
 }
@@ -218,6 +221,7 @@ long QWAPI ob_add_glbsym_func(obthis* s, OB_GROUP* group, const char* name, unsi
                               unsigned long level, unsigned short group_id, unsigned short word_a,
                               unsigned short word_b)
 {
+    ob_declarations_changed();
     return add_indexed(s, "ob_add_glbsym_func", group, name, OB_GLBSYM_FUNCTION, mark, level,
                        group_id, word_a, word_b);
 }

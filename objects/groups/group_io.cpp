@@ -137,6 +137,7 @@ OB_GROUP* new_group_record(const char* entry, unsigned short id)
     memset(group, 0, sizeof *group);
     group->pool = pool;
     group->id = OB_NO_GROUP;
+    ob_declarations_changed();
     return group;
 }
 

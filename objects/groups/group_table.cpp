@@ -77,6 +77,7 @@ int ob_grow_group_table(obthis* s, unsigned long id)
 
 int ob_prepare_group_entry(obthis* s, OB_GROUP_ENTRY* e, const char* name, LibraryListEntry* lib, long lock_state)
 {
+    ob_declarations_changed();
     if (name && e->entry_name != name) {
         char* copy = qwstg_strdup(s->storage, name, s->session_pool);
         if (!copy)
@@ -302,6 +303,7 @@ OB_GROUP* QWAPI ob_create_group_structure(obthis* s, const char* name)
             return nullptr;
         }
         group->name = name_offset;
+        ob_declarations_changed();
         return group;
     } catch (...) {
         return nullptr;
@@ -314,6 +316,7 @@ long QWAPI ob_del_group_structure(obthis* s, OB_GROUP* group)
         GroupLoaderMgr* mgr = nullptr;
         if (!group || ob_get_group_loader_mgr(&mgr) != 0 || !mgr)
             return 0;
+        ob_declarations_changed();
         if (s) {
             const char* name = ob_conpool_text(group->conpool, group->name);
             OB_GTRACE(s, OB_TRACE_LOADER, "Delete Group: %s (0x%08x) ObThis: 0x%08x ID: %d\n", name ? name : "",
@@ -345,6 +348,7 @@ void QWAPI ob_remove_group(obthis* s, OB_GROUP* group)
             return;
         const char* name = ob_conpool_text(group->conpool, group->name);
         OB_GTRACE(s, OB_TRACE_LOADER, "*** Removing Group : %s OBTHIS : %x\n", name ? name : "", s);
+        ob_declarations_changed();
         ob_free_group_instances(s, group);
         e = ob_group_entry(s, group->id);  // destructor scripts may have moved the table
         if (!e)
@@ -507,6 +511,7 @@ long QWAPI ob_share_typedef_group(obthis* s, obthis* other)
                               theirs->lock_state, theirs->slot->load_state, 0, id);
         s->system_group = other->system_group;
         s->system_group_id = id;
+        ob_declarations_changed();
         s->system_group_from = other;
         auto copy_modules_of = [&](unsigned short group_id) {
             const auto* from = other->module_groups
@@ -620,6 +625,7 @@ void QWAPI ob_free_group_entry(obthis* s, OB_GROUP_ENTRY* table, unsigned short 
     try {
         if (!s || !table || table != s->group_table || id >= s->group_count)
             return;
+        ob_declarations_changed();
         OB_GROUP_ENTRY* e = &table[id];
         if (e->slot && e->slot->group)
             ob_remove_group(s, e->slot->group);
@@ -699,6 +705,7 @@ void QWAPI ob_release_group_table(obthis* s)
         const bool switched = previous != s;
         if (switched)
             rt_add_task(s);
+        ob_declarations_changed();
         if (GroupLoader* loader = s->loader) {
             s->loader = nullptr;
             loader->Release();

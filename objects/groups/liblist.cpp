@@ -68,6 +68,7 @@ void move_entry(obthis* s, GroupLoader* fresh, unsigned short id, bool only_user
     OB_GROUP_ENTRY* e = ob_group_entry(s, id);
     if (!e || !e->slot || owned_by(fresh, id, e->slot))
         return;
+    ob_declarations_changed();
     GroupSlot* slot = e->slot;
     OB_GROUP* group = nullptr;
     long state = OB_LOAD_NONE;
@@ -102,6 +103,7 @@ LibraryListEntry* QWAPI ob_add_liblist_entry(obthis* s, shlist* list, const char
     try {
         if (!s || !list || !name)
             return nullptr;
+        ob_declarations_changed();
         auto* rec = static_cast<LibraryListEntry*>(
             qwstg_alc(s->storage, sizeof(LibraryListEntry), s->session_pool));
         if (!rec)
@@ -133,6 +135,7 @@ void QWAPI ob_remove_group_from_liblist_entry(obthis*, LibraryListEntry* rec, un
 {
     if (!rec || !rec->group_ids)
         return;
+    ob_declarations_changed();
     void* cell = reinterpret_cast<void*>(static_cast<size_t>(id) + 1);
     for (shlist_node* n = rec->group_ids->first; n; n = n->next)
         if (n->data == cell) {
@@ -147,6 +150,7 @@ void QWAPI ob_free_liblist_entry(obthis* s, LibraryListEntry* rec, OB_GROUP_ENTR
     try {
         if (!s || !rec)
             return;
+        ob_declarations_changed();
         // Freeing an entry takes its id out of the record: walk a copy.
         for (unsigned short id : ids_of(rec)) {
             if (id == s->system_group_id) {
@@ -172,6 +176,7 @@ void QWAPI ob_free_liblist(obthis* s, shlist* list, OB_GROUP_ENTRY* table)
     try {
         if (!s || !list)
             return;
+        ob_declarations_changed();
         while (list->first) {
             auto* rec = static_cast<LibraryListEntry*>(list->first->data);
             unlink_record(list, rec);
@@ -194,6 +199,7 @@ long QWAPI ob_set_liblist(obthis* s, const char* const* names, unsigned long cou
             return 1;
         RootLock root(s);
         ObTraceScope scope(s, OB_TRACE_LOADER, "ob_set_liblist");
+        ob_declarations_changed();
         shlist* old = s->liblist;
         s->liblist = shlist_new(s->storage, s->session_pool);
         if (!s->liblist) {
@@ -289,6 +295,7 @@ long QWAPI ob_add_liblist(obthis* s, const char* const* names, unsigned long cou
             return kListFailed;
         RootLock root(s);
         ObTraceScope scope(s, OB_TRACE_LOADER, "ob_add_liblist");
+        ob_declarations_changed();
         for (unsigned long i = 0; i < count; ++i) {
             if (!names[i])
                 return kListFailed;
@@ -388,6 +395,7 @@ void QWAPI ob_set_default_appl(obthis* s, const char* library, const char* appli
         ob_free_memory(s, s->default_appl_entry);
         s->default_appl_library = lib;
         s->default_appl_entry = appl;
+        ob_declarations_changed();
     } catch (...) {
     }
 }
@@ -396,6 +404,7 @@ void QWAPI ob_free_liblist_caches(obthis* s)
 {
     if (!s || !s->liblist)
         return;
+    ob_declarations_changed();
     for (shlist_node* n = s->liblist->first; n; n = n->next) {
         auto* rec = static_cast<LibraryListEntry*>(n->data);
         if (rec->object_names) {

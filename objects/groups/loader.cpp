@@ -416,6 +416,7 @@ unsigned long GroupLoader::loadByName(obthis* s, const char* library, const char
                 slot->group = nullptr;
                 slot->load_state = OB_LOAD_NONE;
                 slot->source = 0;
+                ob_declarations_changed();
             }
             if (slot)
                 ob_register_group_in_session(s, slot, OB_LOCK_NONE, 0);
@@ -528,6 +529,7 @@ unsigned long GroupLoader::createGroup(obthis* s, const char* library, const cha
 unsigned long GroupLoader::registerGroup(obthis* s, OB_GROUP* group, const char* library, const char* entry,
                                          long lock_state, long load_state, long source, unsigned short given)
 {
+    ob_declarations_changed();
     LoaderLibrary* lib = nullptr;
     GroupSlot* slot = nullptr;
     if (!lockEntrySlot(s, library, entry, &lib, &slot))
@@ -621,6 +623,7 @@ namespace {
 void clear_table(GroupLoader& loader, obthis* s, long keep_system, unsigned short keep, unsigned short also_keep,
                  long only_unlocked)
 {
+    ob_declarations_changed();
     const unsigned short system = keep_system ? s->system_group_id : OB_NO_GROUP;
     unsigned long new_next = 0;
     for (unsigned short kept : {system, keep, also_keep})
@@ -789,6 +792,7 @@ unsigned long GroupLoaderMgr::openTypedefGroup(obthis* s, const char* library, c
         return OB_LOADER_E_FAIL;
     Lock lock(&this->lock);
     system_group = group;
+    ob_declarations_changed();
     if (!system_library)
         system_library = qwstg_strdup(storage, library, nullptr);
     if (!system_entry)
@@ -901,6 +905,7 @@ void QWAPI ob_register_group_in_session(obthis* s, GroupSlot* slot, long lock_st
         OB_GROUP_ENTRY* e = &s->group_table[slot->id];
         if (e->slot)
             return;
+        ob_declarations_changed();
         const char* how = "Update";
         const char* library = slot->library ? slot->library->name : "";
         if (!e->library) {

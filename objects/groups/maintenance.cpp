@@ -45,6 +45,7 @@ long QWAPI ob_group_save(obthis* s, unsigned short id, const char* library, cons
             }
             if (slot->group == group)
                 slot->group = nullptr;
+            ob_declarations_changed();
             ob_loader_release_group(slot, s);
         }
         return ob_save_group_to_library(s, library, group->id, 1, comment) == 0 ? 1 : 0;
@@ -98,6 +99,7 @@ void QWAPI ob_replace_group(obthis* s, unsigned short id, OB_GROUP* group)
             return;
         if (e->slot->group)
             ob_free_group_instances(s, e->slot->group);
+        ob_declarations_changed();
         e->slot->group = group;
         e->slot->load_state = OB_LOAD_FULL;
         group->id = id;
@@ -138,6 +140,7 @@ void QWAPI ob_save_working_group(obthis* s, unsigned short id)
         if (!group || !e || !e->slot)
             return;
         ob_free_group_instances(s, group);
+        ob_declarations_changed();
         GroupSlot* slot = e->slot;
         slot->group = nullptr;
         slot->load_state = OB_LOAD_NONE;
@@ -183,6 +186,7 @@ void QWAPI ob_restore_working_group(obthis* s)
             ob_free_group_instances(s, slot->group);
             ob_del_group_structure(s, slot->group);
         }
+        ob_declarations_changed();
         slot->group = group;
         slot->load_state = OB_LOAD_FULL;
         slot->source = 1;
@@ -245,6 +249,7 @@ long QWAPI ob_rename_group(obthis* s, unsigned short id, const char* name)
             return 0;
         }
         group->name = offset;
+        ob_declarations_changed();
         const std::string entry_name = name + extension_of(e->slot ? e->slot->entry_name : e->entry_name);
         const char* library = e->library ? e->library->name : nullptr;
         // Another group of the new name loses its session entry, unless it is an ancestor of this one.

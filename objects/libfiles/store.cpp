@@ -9,6 +9,7 @@
  * New entries wait for the flush, which runs once per batch (see lmi_flush in library.h), and
  * adjacent block writes are staged into one call. Relies on the handle of library.h and Win32 files. */
 #include "objects/libfiles/library.h"
+#include "objects/session/session.h"
 
 LMI_WRITE_OBSERVER lmi_write_observer = nullptr;
 LMI_WRITE_FAULT lmi_write_fault = nullptr;
@@ -250,6 +251,7 @@ long lmi_write_header(LMI_LIBRARY* library)
     if (!write_staged(library) || !grow_trailer(library, library->header.block_count)) return LMI_ERR_IO;
     bool written = lmi_write_at(library, 0, &library->header, LMI_BLOCK_SIZE);
     lmi_signal_change(library); /* a write that failed may still have changed the file */
+    ob_declarations_changed();  /* the directory it names may list other entries */
     if (!written) return LMI_ERR_IO;
     library->disk_block_count = library->header.block_count;
     return LMI_OK;

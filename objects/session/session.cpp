@@ -289,6 +289,13 @@ void QWAPI ob_mgr_restart(obthis* s)
     empty_list(s->group_stack);
 }
 
+namespace {
+volatile LONG g_declarations = 0;
+}
+
+void ob_declarations_changed() { InterlockedIncrement(&g_declarations); }
+unsigned long ob_declarations_generation() { return static_cast<unsigned long>(g_declarations); }
+
 long QWAPI ob_get_mode(obthis* s) { return s ? s->mode : OB_MODE_DEVELOPMENT; }
 
 long QWAPI ob_set_mode(obthis* s, long mode)

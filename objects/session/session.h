@@ -36,6 +36,7 @@ struct OB_SESSION_OBJECT;
 struct OB_SERVICE_FACTORY;
 struct FN_RUNTIME_REC;
 struct LMI_LIBRARY;
+struct OB_FUNC_ANSWERS;
 
 /* Object-manager modes (ob_get_mode / ob_set_mode). */
 constexpr long OB_MODE_DEVELOPMENT = 0;
@@ -198,6 +199,7 @@ struct obthis {
     OB_CONPOOL* decl_routine_pool;  /* pool of the routine open for declaration, or null */
     OB_ROUTINE_REC* decl_routine;        /* the routine open for declaration, or null */
     OB_CONPOOL* routine_pool;       /* pool of the running routine, or null */
+    OB_FUNC_ANSWERS* func_answers;  /* the global function search's remembered answers (types layer) */
 
     /* ---- execution (the interpreter's) ---- */
     OT_STACK_ENTRY* stack_base;
@@ -423,5 +425,14 @@ void QWAPI ob_release_call_frames(obthis* s);
 void QWAPI ob_free_memory(obthis* s, void* block);
 
 QW_EXTERN_C_END
+
+/* The declarations generation of the process: raised whenever what a search of declarations by
+ * name can answer may have changed (a library list set or changed, a group record made, loaded,
+ * registered, renamed or freed, a session's group entry attached or freed, a class, routine or
+ * global declaration added, changed or removed, a library's directory written). Remembered
+ * answers (the global function search's) hold only while it stays where it was. Process-wide,
+ * because the sessions of a loader share its groups. */
+void ob_declarations_changed();
+unsigned long ob_declarations_generation();
 
 #endif

@@ -101,6 +101,7 @@ unsigned short QWAPI ob_new_event(obthis* s, unsigned long handle, const char* n
                                   const char* const* type_names, const char* const* arg_names,
                                   const unsigned short* array_flags, long)
 {
+    ob_declarations_changed();
     try {
         const auto search = ob_types_event_rows().sys_event_search;
         if (!s || !name || !*name || !search || (count && !type_names))
@@ -149,6 +150,7 @@ unsigned short QWAPI ob_new_event(obthis* s, unsigned long handle, const char* n
 
 long QWAPI ob_delete_event(obthis* s, unsigned long handle, unsigned short vtable_id)
 {
+    ob_declarations_changed();
     try {
         if (!s || vtable_id == OB_NO_INDEX)
             return 0;

@@ -73,6 +73,7 @@ QW_EXTERN_C_BEGIN
 
 void QWAPI ob_del_type_descript(obthis* s, OB_TYPEDEF* t, unsigned short index)
 {
+    ob_declarations_changed();
     try {
         if (!s || !t || index >= t->descript.slots_used || !t->descript.entries)
             return;
@@ -146,6 +147,7 @@ long QWAPI ob_type_delete(obthis* s, OB_GROUP* group, unsigned short class_id)
 
 long QWAPI ob_rename_type_slot(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name)
 {
+    ob_declarations_changed();
     try {
         OB_TYPEDEF* t = group ? group->typedefs : nullptr;
         const char* old = t && name ? ob_type_slot_name(s, group, class_id) : nullptr;

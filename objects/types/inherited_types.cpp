@@ -242,6 +242,7 @@ unsigned short QWAPI ob_declare_actual_inherited_class(obthis* s, OB_GROUP* grou
                                                        const char* type_name, unsigned short enclosing,
                                                        unsigned long* status)
 {
+    ob_declarations_changed();
     unsigned long local = 0;
     unsigned long& st = status ? *status : local;
     try {

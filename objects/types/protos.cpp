@@ -379,6 +379,7 @@ unsigned short QWAPI ob_type_proto_decl(obthis* s, OB_GROUP* group, unsigned sho
 
 long QWAPI ob_update_proto_mod_id(obthis*, unsigned short index, unsigned short module_id)
 {
+    ob_declarations_changed();
     std::lock_guard<std::mutex> hold(g_ws.lock);
     if (index >= g_ws.protos.size())
         return 0;
@@ -390,6 +391,7 @@ long QWAPI ob_update_proto_mod_id(obthis*, unsigned short index, unsigned short 
 
 long QWAPI ob_update_proto_rout_id(obthis*, unsigned short index, unsigned short routine_id)
 {
+    ob_declarations_changed();
     std::lock_guard<std::mutex> hold(g_ws.lock);
     if (index >= g_ws.protos.size())
         return 0;
@@ -401,6 +403,7 @@ long QWAPI ob_update_proto_rout_id(obthis*, unsigned short index, unsigned short
 
 long QWAPI ob_type_process_protos(obthis* s, OB_GROUP* group, unsigned short class_id)
 {
+    ob_declarations_changed();
     try {
         OB_GROUP* g = group;
         unsigned short id = class_id;
@@ -478,6 +481,7 @@ OB_LOOKUP* QWAPI ob_type_init_process(obthis* s, OB_GROUP* group, unsigned short
 long QWAPI ob_type_reprocess_protos(obthis* s, OB_GROUP* group, unsigned short class_id, const char* name,
                                     long event, const OB_PROTO_ARG* args, unsigned long count, long drop)
 {
+    ob_declarations_changed();
     try {
         OB_GROUP* g = group;
         unsigned short id = class_id;
@@ -521,6 +525,7 @@ unsigned short QWAPI ob_type_proto_add(obthis* s, OB_GROUP* group, unsigned shor
                                        unsigned short event_id, long external, const unsigned short* throws,
                                        unsigned long throws_count, unsigned long* status)
 {
+    ob_declarations_changed();
     unsigned long dummy = 0;
     unsigned long& st = status ? *status : dummy;
     try {
@@ -569,6 +574,7 @@ OB_PROTO_NAME_ROW* QWAPI ob_get_type_proto_names_for_ide(obthis* s, OB_GROUP* gr
 
 long QWAPI ob_type_proto_delete(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short proto)
 {
+    ob_declarations_changed();
     OB_GROUP* g = group;
     unsigned short id = class_id;
     OB_CLASS_ENTRY* e = s ? ob_get_class_entry(s, &g, &id) : nullptr;
@@ -589,6 +595,7 @@ long QWAPI ob_type_proto_delete(obthis* s, OB_GROUP* group, unsigned short class
 unsigned short QWAPI ob_type_proto_clone(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short vtable_id,
                                          OB_GROUP* target_group, unsigned short target_class, unsigned long* status)
 {
+    ob_declarations_changed();
     unsigned long dummy = 0;
     unsigned long& st = status ? *status : dummy;
     try {
@@ -687,6 +694,7 @@ unsigned short QWAPI ob_type_proto_clone(obthis* s, OB_GROUP* group, unsigned sh
 long QWAPI ob_declare_external_event_type(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short super,
                                           unsigned long* status)
 {
+    ob_declarations_changed();
     try {
         if (!s || !group || class_id == OB_NO_CLASS)
             return 0;

@@ -904,45 +904,81 @@ long QWAPI ob_get_proto_access_type(obthis* s, OB_GROUP* group_x, unsigned short
     }
 }
 
+QW_EXTERN_C_END
+
+namespace {
+
+// The search itself: the application object's external functions, the global functions along
+// the library list, the system functions.
+OB_FUNCCALL_INFO* search_function(obthis* s, const char* name, const unsigned short* arg_types, unsigned long count,
+                                  unsigned short* ret_type, unsigned long* status)
+{
+    std::vector<OB_ARG_DESCRIPT> args(count);
+    for (unsigned long i = 0; i < count; ++i)
+        args[i] = {arg_types[i], OB_NO_GROUP, 0, 0, nullptr};
+    const OB_ARG_DESCRIPT* a = count ? args.data() : nullptr;
+    *status = OB_PROTO_NO_ROUTINE;
+
+    unsigned short appl_class = OB_NO_CLASS;
+    if (OB_GROUP* appl = ob_get_appl_info(s, &appl_class); appl && appl_class != OB_NO_CLASS) {
+        if (OB_FUNCCALL_INFO* info = func_in_class(s, appl, appl_class, name, arg_types, a, count,
+                                                   OB_FUNC_APPLICATION, true, ret_type, status))
+            return info;
+        *status = OB_PROTO_NO_ROUTINE;
+    }
+
+    long group_id = -1;
+    unsigned short word = OB_NO_CLASS;
+    const unsigned short declaring = ob_global_func_decl_search(s, name, &group_id, &word);
+    if (s->status == 5)
+        *status = OB_PROTO_LIBLIST_FAILED;
+    else if (declaring == OB_NO_INDEX || group_id < 0 || word == OB_NO_CLASS)
+        *status = OB_PROTO_NO_ROUTINE;
+    else if (OB_GROUP* g = ob_types_group(s, static_cast<unsigned short>(group_id)))
+        // the function's own class (the declaration's first word) declares it
+        if (OB_FUNCCALL_INFO* info = func_in_class(s, g, word, name, arg_types, a, count, OB_FUNC_GLOBAL,
+                                                   false, ret_type, status))
+            return info;
+
+    if (*status != OB_PROTO_FOUND && *status != OB_PROTO_LIBLIST_FAILED && s->system_group)
+        if (OB_FUNCCALL_INFO* info =
+                func_in_class(s, s->system_group, static_cast<unsigned short>(OB_SYSTEM_FUNCTIONS_CLASS), name,
+                              arg_types, a, count, OB_FUNC_SYSTEM, false, ret_type, status))
+            return info;
+    return nullptr;
+}
+
+}  // namespace
+
+QW_EXTERN_C_BEGIN
+
 OB_FUNCCALL_INFO* QWAPI ob_func_search(obthis* s, const char* name, const unsigned short* arg_types,
                                        unsigned long count, unsigned short* ret_type, unsigned long* status)
 {
     try {
         if (!s || !name || !status || (count && !arg_types))
             return nullptr;
-        std::vector<OB_ARG_DESCRIPT> args(count);
-        for (unsigned long i = 0; i < count; ++i)
-            args[i] = {arg_types[i], OB_NO_GROUP, 0, 0, nullptr};
-        const OB_ARG_DESCRIPT* a = count ? args.data() : nullptr;
-        *status = OB_PROTO_NO_ROUTINE;
-
-        unsigned short appl_class = OB_NO_CLASS;
-        if (OB_GROUP* appl = ob_get_appl_info(s, &appl_class); appl && appl_class != OB_NO_CLASS) {
-            if (OB_FUNCCALL_INFO* info = func_in_class(s, appl, appl_class, name, arg_types, a, count,
-                                                       OB_FUNC_APPLICATION, true, ret_type, status))
-                return info;
-            *status = OB_PROTO_NO_ROUTINE;
+        OB_FUNC_ANSWER_VIEW seen;
+        if (const OB_FUNC_ANSWER_VIEW* a = ob_func_answer_find(s, name, arg_types, count, &seen)) {
+            *status = a->status;
+            if (a->status != OB_PROTO_FOUND)
+                return nullptr;
+            if (ret_type)
+                *ret_type = a->ret_type;
+            return make_info(s, name, arg_types, count, a->ret_type, a->module_id, a->where, a->library, a->group_id,
+                             a->class_id);
         }
-
-        long group_id = -1;
-        unsigned short word = OB_NO_CLASS;
-        const unsigned short declaring = ob_global_func_decl_search(s, name, &group_id, &word);
-        if (s->status == 5)
-            *status = OB_PROTO_LIBLIST_FAILED;
-        else if (declaring == OB_NO_INDEX || group_id < 0 || word == OB_NO_CLASS)
-            *status = OB_PROTO_NO_ROUTINE;
-        else if (OB_GROUP* g = ob_types_group(s, static_cast<unsigned short>(group_id)))
-            // the function's own class (the declaration's first word) declares it
-            if (OB_FUNCCALL_INFO* info = func_in_class(s, g, word, name, arg_types, a, count, OB_FUNC_GLOBAL,
-                                                       false, ret_type, status))
-                return info;
-
-        if (*status != OB_PROTO_FOUND && *status != OB_PROTO_LIBLIST_FAILED && s->system_group)
-            if (OB_FUNCCALL_INFO* info =
-                    func_in_class(s, s->system_group, static_cast<unsigned short>(OB_SYSTEM_FUNCTIONS_CLASS), name,
-                                  arg_types, a, count, OB_FUNC_SYSTEM, false, ret_type, status))
-                return info;
-        return nullptr;
+        const unsigned long generation = ob_declarations_generation();
+        OB_FUNCCALL_INFO* info = search_function(s, name, arg_types, count, ret_type, status);
+        // A library list that could not be walked may be walked next time; a record that could
+        // not be made says nothing of what was found.
+        if (info)
+            ob_func_answer_keep(s, generation, name, arg_types, count,
+                                {OB_PROTO_FOUND, info->ret_type, info->module_id, info->where, info->library,
+                                 info->group_id, info->class_id});
+        else if (*status != OB_PROTO_FOUND && *status != OB_PROTO_LIBLIST_FAILED)
+            ob_func_answer_keep(s, generation, name, arg_types, count, {*status, 0, 0, 0, nullptr, 0, 0});
+        return info;
     } catch (...) {
         return nullptr;
     }

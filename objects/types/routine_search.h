@@ -93,6 +93,27 @@ struct OB_FUNCCALL_INFO {
     unsigned short class_id;
 };
 
+/* A remembered answer of ob_func_search (function_answers.cpp): the status and, when found,
+ * what the call record holds besides the name and the argument types. */
+struct OB_FUNC_ANSWER_VIEW {
+    unsigned long status;
+    unsigned short ret_type;
+    unsigned long module_id;
+    unsigned long where;
+    const char* library;  /* the session's copy: valid until the next search */
+    unsigned short group_id;
+    unsigned short class_id;
+};
+/* The session's remembered answer for the name and argument types, or null; what a row was
+ * found under (the declarations generation, the mode, the library list, the system type group)
+ * is checked first. */
+const OB_FUNC_ANSWER_VIEW* ob_func_answer_find(obthis* s, const char* name, const unsigned short* types,
+                                              unsigned long count, OB_FUNC_ANSWER_VIEW* out);
+/* Keeps an answer found under `generation` (the one read before the search): nothing when the
+ * generation has moved since. */
+void ob_func_answer_keep(obthis* s, unsigned long generation, const char* name, const unsigned short* types,
+                         unsigned long count, const OB_FUNC_ANSWER_VIEW& answer);
+
 /* The prototype a vtable row names in its defining class, or null for an empty row (the group
  * of the defining class to *group when asked). */
 OB_PROTO* ob_vtable_row_proto(obthis* s, const OB_VTABLE_ROW& row, OB_GROUP** group = nullptr);

@@ -94,6 +94,7 @@ OB_TYPEDEF* QWAPI ob_init_typedef(obthis* s, unsigned long slot_step, unsigned l
 
 unsigned short QWAPI ob_add_type_descript(obthis* s, OB_GROUP* group, unsigned long kind, unsigned short class_id)
 {
+    ob_declarations_changed();
     try {
         OB_TYPEDEF* t = group ? group->typedefs : nullptr;
         if (!s || !t)
@@ -148,6 +149,7 @@ unsigned short QWAPI ob_type_declare_class(obthis* s, OB_GROUP* group, const cha
                                            unsigned long kind, unsigned short super, unsigned short nested,
                                            long autoinstantiate, unsigned long* status)
 {
+    ob_declarations_changed();
     unsigned long local = 0;
     unsigned long& st = status ? *status : local;
     try {

@@ -389,6 +389,25 @@ TEST_F(RoutineExec, ArgumentMatrix)
     EXPECT_EQ(g_seen.args[0].type, I);
 }
 
+// A value handed over to a system-library routine is the call's to free: the routine reads it in
+// place and owns none of its arguments.
+TEST_F(RoutineExec, ValuesHandedToASystemLibraryRoutineAreFreed)
+{
+    give_protos(s(), g(), cls, {{"text", {{S}}, L, false, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, module, kNative}});
+    auto text = [&](const char* t) {
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(ob_dup_string(s(), t)), OT_FLAGS_APART, S};
+    };
+    ASSERT_EQ(run(0, 0, {text("first")}), RT_RAN);  // binds the routine and sets up what stays
+    qwstg_statistics before = {}, after = {};
+    qwstg_stat(s()->storage, &before);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(run(0, 0, {text("handed over")}), RT_RAN);
+    ASSERT_EQ(g_seen.args.size(), 1u);
+    EXPECT_EQ(g_seen.args[0].type, S);
+    qwstg_stat(s()->storage, &after);
+    EXPECT_EQ(after.used_blocks, before.used_blocks) << "three strings left behind";
+}
+
 TEST_F(RoutineExec, SystemFunctionDefinitionIsNeverRun)
 {
     Recorder rec;
