@@ -97,6 +97,15 @@ int differences(const Dib& a, const Dib& b, const std::vector<POINT>& points, PO
     return n;
 }
 
+// The reference: the part drawn by the test itself, through the library, into the DIB.
+void draw_part(HWND window, const wchar_t* theme_class, int part, int state, const RECT& r, const Dib& dib)
+{
+    HTHEME theme = OpenThemeData(window, theme_class);
+    ASSERT_NE(theme, nullptr) << "no theme data";
+    EXPECT_EQ(DrawThemeBackground(theme, dib.dc(), part, state, &r, nullptr), S_OK);
+    CloseThemeData(theme);
+}
+
 class ThemedPixels : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,6 +156,17 @@ protected:
         const int index = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
         ASSERT_EQ(SendMessageA(tabs, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item)), index);
     }
+    // Three tabs of a w x w bitmap (none for 0), the second selected and painted: its rectangle.
+    RECT three_tabs_second_selected(HWND tabs, int w)
+    {
+        for (int i = 0; i < 3; ++i)
+            add_tab(tabs, w, w);
+        SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
+        repaint(tabs);
+        RECT r{};
+        EXPECT_TRUE(SendMessageA(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
+        return r;
+    }
     static void repaint(HWND w) { RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
 
     HWND parent = nullptr;
@@ -163,16 +183,13 @@ TEST_F(ThemedPixels, TheButtonWrapperDrawsThePushButtonPart)
     const RECT client{0, 0, 80, 26};
     ThemeButton* button = ThemeButton_Construct(nullptr, window);
     ASSERT_NE(button, nullptr);
-    HTHEME theme = OpenThemeData(window, L"Button");
-    ASSERT_NE(theme, nullptr);
     for (int state : {PBS_NORMAL, PBS_HOT, PBS_PRESSED, PBS_DISABLED, PBS_DEFAULTED}) {
         Dib drawn(80, 26, RGB(0, 128, 128)), reference(80, 26, RGB(0, 128, 128));
         ASSERT_EQ(button->Draw(drawn.dc(), state, &client), S_OK) << state;
-        ASSERT_EQ(DrawThemeBackground(theme, reference.dc(), BP_PUSHBUTTON, state, &client, nullptr), S_OK);
+        draw_part(window, L"Button", BP_PUSHBUTTON, state, client, reference);
         // Inside the rounded corners, where the parent's background does not show.
         EXPECT_EQ(differences(drawn, reference, samples(client, 3, 2)), 0) << "state " << state;
     }
-    CloseThemeData(theme);
     ThemePart_Destroy(button);
 }
 
@@ -182,12 +199,7 @@ TEST_F(ThemedPixels, ASelectedTopTabIsItsThemePart)
 {
     HWND tabs = tab_control(0, 304, 100);
     ASSERT_NE(tabs, nullptr);
-    for (int i = 0; i < 3; ++i)
-        add_tab(tabs, 20, 20);
-    SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
-    repaint(tabs);
-    RECT r{};
-    ASSERT_TRUE(SendMessageA(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
+    const RECT r = three_tabs_second_selected(tabs, 20);
     const int part = tab_theme_view(tabs).part, state = tab_theme_view(tabs).state;
     ASSERT_EQ(state, TIS_SELECTED);
     const RECT fill{r.left, r.top, r.right, r.bottom + 2};
@@ -198,10 +210,7 @@ TEST_F(ThemedPixels, ASelectedTopTabIsItsThemePart)
     HBRUSH face = CreateSolidBrush(shown.at((fill.left + fill.right) / 2, fill.top + 3));
     FillRect(reference.dc(), &fill, face);
     DeleteObject(face);
-    HTHEME theme = OpenThemeData(tabs, L"Tab");
-    ASSERT_NE(theme, nullptr);
-    ASSERT_EQ(DrawThemeBackground(theme, reference.dc(), part, state, &drawn_rect, &drawn_rect), S_OK);
-    CloseThemeData(theme);
+    draw_part(tabs, L"Tab", part, state, drawn_rect, reference);
     // The frame and the fill round the content (the bitmap in the middle is left out).
     std::vector<POINT> points;
     for (POINT p : samples(drawn_rect, 1, 2)) {
@@ -229,13 +238,8 @@ TEST_F(ThemedPixels, TurnedTabsAreTheTopTabTurned)
     for (const Side& side : sides) {
         HWND tabs = tab_control(side.flags, side.size.cx, side.size.cy);
         ASSERT_NE(tabs, nullptr);
-        for (int i = 0; i < 3; ++i)
-            add_tab(tabs, 0, 0);
-        SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
-        repaint(tabs);
-        RECT r{};
-        ASSERT_TRUE(SendMessageA(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
-        RECT fill = r;  // the selected tab reaches 2 pixels into the display area
+        RECT fill = three_tabs_second_selected(tabs,
+                                               0);  // the selected tab reaches 2 pixels into the display area
         if (side.shape == 0)
             fill.right += 2;
         else if (side.shape == 2)
@@ -248,11 +252,7 @@ TEST_F(ThemedPixels, TurnedTabsAreTheTopTabTurned)
         qw::controls::tab_turned_shape(side.shape, fill, &drawn, &turn, &turned, &target);
         const int part = tab_theme_view(tabs).part, state = tab_theme_view(tabs).state;
         Dib reference(drawn.cx, drawn.cy, RGB(0, 0, 0));  // the backdrop of a tab without one: black
-        HTHEME theme = OpenThemeData(tabs, L"Tab");
-        ASSERT_NE(theme, nullptr);
-        const RECT top{0, 0, drawn.cx, drawn.cy};
-        ASSERT_EQ(DrawThemeBackground(theme, reference.dc(), part, state, &top, &top), S_OK);
-        CloseThemeData(theme);
+        draw_part(tabs, L"Tab", part, state, RECT{0, 0, drawn.cx, drawn.cy}, reference);
         Dib shown(side.size.cx, side.size.cy, RGB(0, 0, 0));
         shown.copy_from(tabs);
         int differ = 0, checked = 0;
@@ -292,10 +292,7 @@ TEST_F(ThemedPixels, AHeaderItemIsTheHeaderItemPart)
     Dib shown(300, 24, RGB(0, 0, 0));
     shown.copy_from(header);
     Dib reference(300, 24, RGB(0, 0, 0));
-    HTHEME theme = OpenThemeData(header, L"Header");
-    ASSERT_NE(theme, nullptr);
-    ASSERT_EQ(DrawThemeBackground(theme, reference.dc(), HP_HEADERITEM, HIS_NORMAL, &r, nullptr), S_OK);
-    CloseThemeData(theme);
+    draw_part(header, L"Header", HP_HEADERITEM, HIS_NORMAL, r, reference);
     EXPECT_EQ(differences(shown, reference, samples(r, 1, 2)), 0);
     DestroyWindow(header);
     QWC_UnregisterAllClasses();
@@ -323,14 +320,9 @@ TEST_F(ThemedPixels, TheArrowsOfADisabledTabControlAreDrawnDisabled)
             }
         }
     ASSERT_GT(arrow.right, arrow.left);
-    HTHEME theme = OpenThemeData(tabs, L"Spin");
-    ASSERT_NE(theme, nullptr);
-    auto reference_of = [&](int state, Dib& dib) {
-        EXPECT_EQ(DrawThemeBackground(theme, dib.dc(), SPNP_UPHORZ, state, &arrow, nullptr), S_OK);
-    };
     Dib normal(150, 60, RGB(0, 0, 0)), disabled(150, 60, RGB(0, 0, 0));
-    reference_of(UPHZS_NORMAL, normal);
-    reference_of(UPHZS_DISABLED, disabled);
+    draw_part(tabs, L"Spin", SPNP_UPHORZ, UPHZS_NORMAL, arrow, normal);
+    draw_part(tabs, L"Spin", SPNP_UPHORZ, UPHZS_DISABLED, arrow, disabled);
     const std::vector<POINT> points = samples(arrow, 2, 1);
     ASSERT_GT(differences(normal, disabled, points), 0) << "the theme draws both states alike";
 
@@ -342,7 +334,6 @@ TEST_F(ThemedPixels, TheArrowsOfADisabledTabControlAreDrawnDisabled)
     repaint(tabs);
     shown.copy_from(tabs);
     EXPECT_EQ(differences(shown, disabled, points), 0);
-    CloseThemeData(theme);
 }
 
 // The window's theme going off while the control runs: at WM_THEMECHANGED the helpers go with
