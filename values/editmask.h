@@ -34,6 +34,15 @@
  * stops at the first refused one; when the last free position is typed and the control has
  * autoskip, the parent gets WM_COMMAND with notification QWE_EN_AUTOSKIP (0x903).
  *
+ * Double-byte characters (a lead and a trail byte of the ANSI code page, typed as two WM_CHARs or
+ * one WM_IME_CHAR) take two positions of a positional mask: the next free position and the one
+ * after it, both of which must take the character (x, ! and ^ always, a when it is a letter or
+ * digit, # and the AM/PM marker never); a literal or the mask's end right after that position
+ * refuses it, so a character is never parted. A lead byte whose trail makes no character of the
+ * code page is refused with it. Backspace, Delete, a selection and a character typed over half of
+ * one clear the whole character. Positions, caret and selection count bytes (an edit control that
+ * counts characters is read and set through QWXPGetSelEx and QWXPSetSelEx).
+ *
  * Values: a positional mask with no position filled, and an empty number text, are null.
  * QWE_FmtGetData answers a storage block: the text for string, number and decimal kinds (number
  * texts as shown, in the locale's form with its separators), a PSH_TIME for the date and time kinds

@@ -13,41 +13,25 @@
 #include <vector>
 
 #include "controls/theme/theme.h"
+#include "tests/support/dib_canvas.h"
 #include "values/editmask.h"
 
 namespace {
 
-// A 32-bit top-down DIB section with its memory device context.
-struct Canvas {
-    Canvas(int w, int h) : width(w), height(h) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    std::vector<DWORD> pixels() const {
-        GdiFlush();
-        return std::vector<DWORD>(bits, bits + width * height);
-    }
-    int width, height;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    DWORD* bits = nullptr;
-};
+using qw_test::Canvas;
+
+// The canvas's pixels, row by row.
+std::vector<COLORREF> pixels(const Canvas& c, int w, int h) {
+    GdiFlush();
+    std::vector<COLORREF> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out.push_back(c.at(x, y));
+    return out;
+}
 
 // Empty when the two pictures are equal; else how many pixels differ and the first of them.
-std::string difference(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int width) {
+std::string difference(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, int width) {
     size_t count = 0, first = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] != b[i] && count++ == 0)
@@ -85,24 +69,24 @@ protected:
 
     // The style's spin parts drawn by the test over the button face, split as the control splits
     // its buttons: the upper one ends at (height + 1) / 2, the lower one takes as much below.
-    std::vector<DWORD> reference(HWND spin, int w, int h, int up_state, int down_state) {
+    std::vector<COLORREF> reference(HWND spin, int w, int h, int up_state, int down_state) {
         Canvas c(w, h);
         RECT all{0, 0, w, h};
-        FillRect(c.dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+        FillRect(c.dc(), &all, GetSysColorBrush(COLOR_BTNFACE));
         const int middle = (h + 1) / 2;
         RECT upper{0, 0, w, middle}, lower{0, middle, w, 2 * middle < h ? 2 * middle : h};
         HTHEME theme = OpenThemeData(spin, L"Spin");
         EXPECT_NE(theme, nullptr);
-        EXPECT_EQ(DrawThemeBackground(theme, c.dc, SPNP_UP, up_state, &upper, nullptr), S_OK);
-        EXPECT_EQ(DrawThemeBackground(theme, c.dc, SPNP_DOWN, down_state, &lower, nullptr), S_OK);
+        EXPECT_EQ(DrawThemeBackground(theme, c.dc(), SPNP_UP, up_state, &upper, nullptr), S_OK);
+        EXPECT_EQ(DrawThemeBackground(theme, c.dc(), SPNP_DOWN, down_state, &lower, nullptr), S_OK);
         CloseThemeData(theme);
-        return c.pixels();
+        return pixels(c, w, h);
     }
 
-    static std::vector<DWORD> printed(HWND spin, int w, int h) {
+    static std::vector<COLORREF> printed(HWND spin, int w, int h) {
         Canvas c(w, h);
-        SendMessageA(spin, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(c.dc), PRF_CLIENT);
-        return c.pixels();
+        SendMessageA(spin, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(c.dc()), PRF_CLIENT);
+        return pixels(c, w, h);
     }
 
     HWND parent = nullptr;
@@ -125,17 +109,17 @@ TEST_F(ThemedEditMask, SpinButtonsAreTheStylesSpinPartsAndShowThePress) {
     ASSERT_GT(w, 4);
     ASSERT_GT(h, 4);
 
-    const std::vector<DWORD> shown = printed(spin, w, h);
+    const std::vector<COLORREF> shown = printed(spin, w, h);
     EXPECT_EQ(difference(shown, reference(spin, w, h, UPS_NORMAL, DNS_NORMAL), w), "");
     // Not the classic arrows: the comparison above would prove nothing if both looked alike.
     Canvas classic(w, h);
-    FillRect(classic.dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(classic.dc(), &client, GetSysColorBrush(COLOR_BTNFACE));
     RECT up = client, down = client;
     up.bottom = h / 2;
     down.top = up.bottom;
-    DrawFrameControl(classic.dc, &up, DFC_SCROLL, DFCS_SCROLLUP);
-    DrawFrameControl(classic.dc, &down, DFC_SCROLL, DFCS_SCROLLDOWN);
-    EXPECT_NE(difference(shown, classic.pixels(), w), "");
+    DrawFrameControl(classic.dc(), &up, DFC_SCROLL, DFCS_SCROLLUP);
+    DrawFrameControl(classic.dc(), &down, DFC_SCROLL, DFCS_SCROLLDOWN);
+    EXPECT_NE(difference(shown, pixels(classic, w, h), w), "");
 
     // Held down, the lower button is the pressed part; released, the normal one again.
     // The pointer is put where the press is: taking the capture tells the spin where it is.

@@ -426,6 +426,9 @@ TEST_F(DoubleByteMask, ACharacterTakesTwoPositionsAndStaysWhole) {
         {"xxxx", A I "{HOME}b", "b " I},   // a letter over half a character clears the rest
         {"xxxx", A I "{HOME}{DEL}", "  " I},
         {"xxxx", "ab{HOME}" A, A "  "},     // a character over two letters
+        // free text (a mask without positions): Backspace takes a character whole
+        {"-", "a" A "b{BS}{BS}", "a"},
+        {"-", A "\x85" "a" I, A I},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.mask) + " typed " + c.keys);

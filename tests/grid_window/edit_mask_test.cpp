@@ -192,4 +192,30 @@ TEST_F(EditMasks, CellsShowTheirValueThroughTheMask)
     g()->renderer = saved;
 }
 
+// An edit-mask column with a code table: its edit window shows the entry of the item's data value,
+// the spin walks the display texts, and the text accepted stores the entry's data value.
+TEST_F(EditMasks, ACodeTableShowsDisplayTextsAndStoresDataValues)
+{
+    qwt::GridWindow coded(host_,
+                          "release 9;\nrowframe(units=1 color=16777215)\ndetail(height=30 color=\"16777215\")\n"
+                          "table(column=(type=char(5) name=c values=\"Red\tR/Green\tG/Blue\tB/\"))\n"
+                          "column(band=detail id=1 name=c x=10 y=2 width=90 height=20 tabsequence=10"
+                          " editmask.mask=\"xxxxx\" editmask.codetable=yes editmask.spin=yes)\n"
+                          "data(\"G\")\n",
+                          WS_CHILD | WS_VISIBLE, 200, 40);
+    RF_INSTANCE* c = coded.instance();
+    rfSetFocusCell(c, 0, 0, 0, 1);
+    UpdateWindow(coded.window());
+    rfLoadEditText(c, "G");
+    HWND edit = c->edit_hwnd;
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(Shown(edit), "Green");
+    SendMessageA(edit, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(Shown(edit), "Blue");
+    EXPECT_EQ(rfAcceptText(c, nullptr), 1);
+    char out[16] = "";
+    rfGetItemTextWorker(c, 1, 1, out, sizeof out - 1, RF_PRIMARY, 0);
+    EXPECT_STREQ(out, "B");
+}
+
 } // namespace
