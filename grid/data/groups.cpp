@@ -5,9 +5,11 @@
  * The group breaks and results of a row live in the row's line record of this grid. Relies on the
  * aggregate results, the evaluators, the typed comparators and the foundation's heap sort. */
 #include <string.h>
+#include <new>
 #include <vector>
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
+#include "grid/data/text_sort_keys.h"
 #include "values/values.h"
 
 namespace qw::grid::data {
@@ -127,11 +129,141 @@ void spreadGroup(RF_INSTANCE* inst, RF_DEFINITION* source, RF_GROUP* g, int32_t 
 
 /* ---- the group sort */
 
+/* The group sort's keys, evaluated for each row once before the sort and compared as
+ * rfCompareRows compares the rows (the texts by the locale's sort keys). A key of a non-text
+ * column is compared from the rows' items as before: reading them costs less than a copy. */
+enum class KeyKind : uint8_t { kNone, kBoolean, kNumber, kText, kDate, kTime, kDateTime, kColumn, kColumnText };
+
+struct RowKey {
+    bool null = false;
+    double number = 0;
+    PSH_TIME time{};
+    TextKey text{nullptr, 0};
+};
+
+KeyKind kindOf(const RF_EVAL_CONTEXT& c, const RF_EXPR_NODE* root)
+{
+    if (!root)
+        return KeyKind::kNone;
+    switch (root->code) {
+    case RF_ROOT_BOOLEAN: return KeyKind::kBoolean;
+    case RF_ROOT_NUMBER: return KeyKind::kNumber;
+    case RF_ROOT_STRING:
+    case RF_ROOT_STRING_CONST: return KeyKind::kText;
+    case RF_ROOT_DATE: return KeyKind::kDate;
+    case RF_ROOT_TIME: return KeyKind::kTime;
+    case RF_ROOT_DATETIME: return KeyKind::kDateTime;
+    default: break;
+    }
+    if (root->code < RF_SORT_KEY_FIRST || root->code > RF_SORT_KEY_LAST)
+        return KeyKind::kNone;
+    auto* col = reinterpret_cast<const RF_EXPR_COLREF*>(reinterpret_cast<const RF_EXPR_SORTKEY*>(root)->column);
+    if (root->code != 220)
+        return KeyKind::kColumn;
+    return col && col->column >= 1 && col->column < c.source->column_limit ? KeyKind::kColumnText : KeyKind::kNone;
+}
+
+/* The key of one row; false when the locale made no sort key of its text. */
+bool makeRowKey(RF_EVAL_CONTEXT& c, KeyKind kind, const RF_EXPR_NODE* root, RF_ROW* row, KeyArena& arena, RowKey& out)
+{
+    switch (kind) {
+    case KeyKind::kBoolean:
+    case KeyKind::kNumber:
+        out.number = RF_NULL_NUMBER;
+        rfEvalRootForRow(&c, root, row, &out.number, nullptr, nullptr);
+        out.null = kind == KeyKind::kNumber && rfIsNullNumber(out.number);
+        return true;
+    case KeyKind::kText: {
+        RF_EXPR_STRING* text = nullptr;
+        rfEvalRootForRow(&c, root, row, nullptr, &text, nullptr);
+        out.null = !text;
+        bool made = !text || makeSortKey(text->text, arena, out.text);
+        rfStringRelease(c.grid, text);
+        return made;
+    }
+    case KeyKind::kDate:
+    case KeyKind::kTime:
+    case KeyKind::kDateTime:
+        out.time = rfNullDateTime();
+        rfEvalRootForRow(&c, root, row, nullptr, nullptr, &out.time);
+        out.null = kind == KeyKind::kTime ? !rfHasTime(out.time) : !rfHasDate(out.time);
+        return true;
+    case KeyKind::kColumnText: {
+        auto* col = reinterpret_cast<const RF_EXPR_COLREF*>(reinterpret_cast<const RF_EXPR_SORTKEY*>(root)->column);
+        const int mode = c.source->storage_mode;
+        RF_ITEM_SLOT slot = row ? row->items[col->column] : 0;
+        void* value = slot ? rfItemValueFetch(c.grid, col->column, mode, slot) : nullptr;
+        out.null = !value;
+        bool made = !value || makeSortKey(static_cast<const char*>(value), arena, out.text);
+        if (value)
+            rfItemValueRelease(c.grid, col->column, mode, value);
+        return made;
+    }
+    default: return true;
+    }
+}
+
+/* Two rows' keys of one kind, as rfCompareRows compares the rows; *null_seen as its both_null. */
+int compareRowKeys(KeyKind kind, const RowKey& x, const RowKey& y, int* null_seen)
+{
+    *null_seen = 0;
+    if (kind == KeyKind::kBoolean)
+        return x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
+    if (kind == KeyKind::kNone)
+        return 0;
+    if (x.null || y.null) {
+        *null_seen = 1;
+        return x.null && y.null ? 0 : x.null ? -1 : 1;
+    }
+    switch (kind) {
+    case KeyKind::kNumber: return rfCmpDouble(x.number, y.number);
+    case KeyKind::kText:
+    case KeyKind::kColumnText: return compareKeys(x.text, y.text);
+    case KeyKind::kDate: return rfCmpDate(&x.time, &y.time);
+    case KeyKind::kTime: return rfCmpTime(&x.time, &y.time);
+    default: return rfCmpDateTime(&x.time, &y.time);
+    }
+}
+
 struct GroupSortContext {
     RF_INSTANCE* grid;
     RF_EVAL_CONTEXT eval;
     int levels;
+    /* the keys made before the sort (empty: every comparison evaluates them): per row, by its
+     * position before the sort, the keys of every level one after the other */
+    std::vector<KeyKind> kinds;
+    std::vector<size_t> first_key; /* of each level among a row's keys */
+    std::vector<RowKey> made;
 };
+
+/* Makes every row's group sort keys; false (nothing made) where a text has no sort key, in a
+ * multibyte code page (whose comparison is of bytes) or without memory. */
+bool makeGroupKeys(GroupSortContext& sc, RF_BUFFER& primary, KeyArena& arena)
+{
+    if (rfIsMultibyteCP())
+        return false;
+    std::vector<const RF_EXPR_NODE*> roots;
+    int k = 0;
+    for (RF_GROUP* g = sc.grid->groups; g && k < sc.levels; g = g->next, ++k) {
+        sc.first_key.push_back(roots.size());
+        for (unsigned i = 0; g->sort && i < g->sort->count; ++i) {
+            roots.push_back(g->sort->keys[i].root);
+            sc.kinds.push_back(kindOf(sc.eval, g->sort->keys[i].root));
+        }
+    }
+    if (roots.empty())
+        return false;
+    const size_t per_row = roots.size();
+    sc.made.resize(per_row * static_cast<size_t>(primary.count));
+    for (int32_t r = 0; r < primary.count; ++r)
+        for (size_t i = 0; i < per_row; ++i)
+            if (!makeRowKey(sc.eval, sc.kinds[i], roots[i], primary.rows[r], arena,
+                            sc.made[static_cast<size_t>(r) * per_row + i])) {
+                sc.made.clear();
+                return false;
+            }
+    return true;
+}
 
 /* The group-number array the group sort keeps in a row's line record while it runs. */
 int32_t* groupNumbers(RF_INSTANCE* inst, RF_ROW* row)
@@ -158,8 +290,15 @@ int QWAPI groupSortCmp(void* user, void* a, void* b)
             for (unsigned i = 0; i < g->sort->count && !r; ++i) {
                 const RF_SORT_KEY& key = g->sort->keys[i];
                 int null_seen = 1;
-                r = rfCompareRows(&sc->eval, key.root, static_cast<RF_ROW*>(a), static_cast<RF_ROW*>(b),
-                                  &null_seen);
+                const size_t n = sc->made.empty() ? 0 : sc->first_key[static_cast<size_t>(k)] + i;
+                if (sc->made.empty() || sc->kinds[n] == KeyKind::kColumn) {
+                    r = rfCompareRows(&sc->eval, key.root, static_cast<RF_ROW*>(a), static_cast<RF_ROW*>(b),
+                                      &null_seen);
+                } else {
+                    const size_t per_row = sc->kinds.size();
+                    r = compareRowKeys(sc->kinds[n], sc->made[static_cast<size_t>(A[0]) * per_row + n],
+                                       sc->made[static_cast<size_t>(B[0]) * per_row + n], &null_seen);
+                }
                 if (r && key.descending && !null_seen)
                     r = -r;
             }
@@ -249,7 +388,7 @@ void rfGroupSort(RF_INSTANCE* inst)
 {
     if (!inst || !inst->definition || !inst->groups)
         return;
-    GroupSortContext sc{inst, rfEvalContext(inst, 0), levelCount(inst)};
+    GroupSortContext sc{inst, rfEvalContext(inst, 0), levelCount(inst), {}, {}, {}};
     RF_DEFINITION* source = sc.eval.source;
     RF_BUFFER& primary = source->buffers[RF_PRIMARY];
     qwstg_subpool* pool = qwstg_new_pool(inst->stg);
@@ -274,7 +413,15 @@ void rfGroupSort(RF_INSTANCE* inst)
         line->nest = numbers;
     }
     std::vector<RF_ROW*> before(primary.rows, primary.rows + primary.count);
-    sh_hugeheapsort_param_direct(&sc, reinterpret_cast<void**>(primary.rows), primary.count, groupSortCmp);
+    {
+        KeyArena arena;
+        try {
+            makeGroupKeys(sc, primary, arena);
+        } catch (const std::bad_alloc&) {
+            sc.made.clear(); /* the comparisons evaluate the keys */
+        }
+        sh_hugeheapsort_param_direct(&sc, reinterpret_cast<void**>(primary.rows), primary.count, groupSortCmp);
+    }
     /* the line records get back what they held, by the row's old position */
     for (int32_t i = 0; i < primary.count; ++i)
         if (RF_LINE_RECORD* line = lineOf(inst, before[static_cast<size_t>(i)]))

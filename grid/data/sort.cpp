@@ -15,6 +15,7 @@
 #include "grid/data/error_frame.h"
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
+#include "grid/data/text_sort_keys.h"
 #include "values/values.h"
 
 namespace qw::grid::data {
@@ -294,75 +295,11 @@ int QWAPI directSortCmp(void* user, void* a, void* b)
     return 0;
 }
 
-/* The locale's sort keys of a sort's text keys, made once per row before it: comparing two rows'
- * keys byte for byte orders them as the locale's comparison of their texts does (that comparison
- * is defined as the comparison of these keys), at the cost of a memcmp instead of a conversion
- * and a table walk per comparison. A multibyte code page compares bytes anyway and takes none.
- *
+/* The locale's sort keys of a sort's text keys are made once per row before it (text_sort_keys.h).
  * The sort then runs over records of the row, its text keys and a 64-bit number that orders as
  * the first key does where it can tell two rows apart (the comparison goes on to the keys
  * themselves where it cannot). Every two records compare as their rows would, so the same sort
  * leaves the rows in the same order, with the record rather than the row's items in the cache. */
-struct TextKey {
-    const unsigned char* bytes; /* null for a null item */
-    uint32_t size;
-};
-
-/* The key bytes of one sort, in blocks that never move. */
-class KeyArena {
-public:
-    unsigned char* take(size_t n)
-    {
-        if (n > left_) {
-            size_t size = n > kBlock ? n : kBlock;
-            blocks_.emplace_back(new unsigned char[size]);
-            next_ = blocks_.back().get();
-            left_ = size;
-        }
-        unsigned char* p = next_;
-        next_ += n;
-        left_ -= n;
-        return p;
-    }
-
-private:
-    static constexpr size_t kBlock = 1 << 20;
-    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
-    unsigned char* next_ = nullptr;
-    size_t left_ = 0;
-};
-
-/* The locale's sort key of a text, as lstrcmpA's comparison makes it (the thread's locale, the
- * process's ANSI code page); false when the system makes none. */
-bool makeSortKey(const char* text, KeyArena& arena, TextKey& key)
-{
-    constexpr DWORD kFlags = LCMAP_SORTKEY | LOCALE_USE_CP_ACP;
-    unsigned char small[512];
-    int n = LCMapStringA(GetThreadLocale(), kFlags, text, -1, reinterpret_cast<char*>(small), sizeof small);
-    if (n > 0) {
-        unsigned char* p = arena.take(static_cast<size_t>(n));
-        memcpy(p, small, static_cast<size_t>(n));
-        key = {p, static_cast<uint32_t>(n)};
-        return true;
-    }
-    n = LCMapStringA(GetThreadLocale(), kFlags, text, -1, nullptr, 0);
-    if (n <= 0)
-        return false;
-    unsigned char* p = arena.take(static_cast<size_t>(n));
-    if (LCMapStringA(GetThreadLocale(), kFlags, text, -1, reinterpret_cast<char*>(p), n) != n)
-        return false;
-    key = {p, static_cast<uint32_t>(n)};
-    return true;
-}
-
-int compareKeys(const TextKey& a, const TextKey& b)
-{
-    int r = memcmp(a.bytes, b.bytes, a.size < b.size ? a.size : b.size);
-    if (r)
-        return r < 0 ? -1 : 1;
-    return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
-}
-
 struct KeyedRow {
     uint64_t first; /* see firstOrder */
     RF_ROW* row;

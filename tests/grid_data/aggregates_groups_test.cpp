@@ -3,7 +3,12 @@
  * the group sort, find by group change and sparse repeats; the page functions in export modes. */
 #include <gtest/gtest.h>
 #include <math.h>
+#include <windows.h>
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
 
@@ -220,6 +225,57 @@ TEST(Groups, TwoLevelsAndTheGroupSort)
     EXPECT_EQ(rfFindGroupChangeWorker(g.inst, 2, 2), 2);
     EXPECT_EQ(rfFindGroupChangeWorker(g.inst, 2, 1), 3);
     EXPECT_EQ(rfFindGroupChangeWorker(g.inst, 5, 2), 0) << "a1 a1 is one inner instance";
+}
+
+/* A group sort by a text (a column key and a string expression) puts the instances in the order
+ * of the system's own comparison (lstrcmpA), nulls first both ways, instances with equal keys in
+ * their order before: at every position the same row as std::stable_sort with lstrcmpA. The texts
+ * mix case, accented letters of the code page, digits, punctuation and spaces, many repeated. */
+TEST(Groups, TheGroupSortOrdersTextsAsTheSystemComparesThem)
+{
+    const char* const kTexts[] = {"a", "A", "b", "B", "ab", "aB", "Ab", "a-b", "ab-", "a'b", "a b", "a,b",
+                                  "\xe9", "\xc9", "e", "E", "\xe8", "f", "\xdf", "ss", "s", "\xe4", "ae",
+                                  "1", "10", "9", "-1", "!", "~", " a", "co-op", "coop", "\xe6", "\xf1n", "nn"};
+    const struct {
+        const char* sort;
+        bool descending;
+    } kSorts[] = {{"k A", false}, {"k D", true}, {"k + '' A", false}, {"k + '' D", true}};
+    std::mt19937 random(7);
+    std::vector<int> texts; /* -1: a null k */
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back(random() % 20 == 0 ? -1 : static_cast<int>(random() % std::size(kTexts)));
+    for (const auto& s : kSorts) {
+        SCOPED_TRACE(s.sort);
+        Grid g(std::string("group(level=1 header.height=10 trailer.height=10 by=(\"k\") sort=\"") + s.sort + "\")\n");
+        ASSERT_NE(g.inst, nullptr) << g.error;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            g.add(texts[i] < 0 ? "" : kTexts[texts[i]], static_cast<double>(i));
+            if (texts[i] < 0)
+                rfRowStoreItem(g.inst, static_cast<int32_t>(i), 1, nullptr);
+        }
+        std::vector<size_t> expected(texts.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+            if (texts[a] < 0 || texts[b] < 0)
+                return texts[a] < 0 && texts[b] >= 0;
+            int r = lstrcmpA(kTexts[texts[a]], kTexts[texts[b]]);
+            return s.descending ? r > 0 : r < 0;
+        });
+        rfRegroup(g.inst);
+        ASSERT_EQ(g.primary().count, static_cast<int32_t>(texts.size()));
+        int wrong = 0;
+        for (int32_t r = 0; r < g.primary().count && wrong < 5; ++r) {
+            auto got = static_cast<size_t>(*reinterpret_cast<double*>(g.primary().rows[r]->items[2]));
+            if (got != expected[static_cast<size_t>(r)]) {
+                ++wrong;
+                ADD_FAILURE() << "position " << r << ": row " << got << " (" << (texts[got] < 0 ? "null" : kTexts[texts[got]])
+                              << "), expected row " << expected[static_cast<size_t>(r)] << " ("
+                              << (texts[expected[static_cast<size_t>(r)]] < 0 ? "null" : kTexts[texts[expected[static_cast<size_t>(r)]]])
+                              << ")";
+            }
+        }
+    }
 }
 
 TEST(Groups, SparseColumnsHideRepeats)

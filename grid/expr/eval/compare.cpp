@@ -157,3 +157,20 @@ int rfCompareRows(RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* key, RF_ROW* a, RF_ROW
         return compareColumn(c, key, a, b, both_null);
     return 0;
 }
+
+void rfEvalRootForRow(RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* key, RF_ROW* row, double* number, RF_EXPR_STRING** text,
+                      PSH_TIME* time)
+{
+    if (!c || !c->source || !key)
+        return;
+    switch (key->code) {
+    case RF_ROOT_BOOLEAN: *number = forRow(c, row, [&] { return rfExprEvalBool(key, c); }) ? 1 : 0; break;
+    case RF_ROOT_NUMBER: *number = forRow(c, row, [&] { return rfExprEvalNumber(key, c); }); break;
+    case RF_ROOT_STRING:
+    case RF_ROOT_STRING_CONST: *text = forRow(c, row, [&] { return rfExprEvalValue(key, c); }); break;
+    case RF_ROOT_DATE:
+    case RF_ROOT_TIME:
+    case RF_ROOT_DATETIME: *time = forRow(c, row, [&] { return rfExprEvalDateTime(key, c); }); break;
+    default: break;
+    }
+}

@@ -63,7 +63,8 @@ int compareStrings(unsigned code, const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     if (a.null() || b.null())
         return 0;
     Trimmed ta(a.text()), tb(b.text());
-    int r = compareLocale(ta.text(), tb.text());
+    /* texts equal byte for byte are equal to the locale too (a filter or a find of one value) */
+    int r = strcmp(ta.text(), tb.text()) == 0 ? 0 : compareLocale(ta.text(), tb.text());
     return byOperator(code - RF_CMP_STRING_OFFSET, r < 0 ? -1 : r > 0 ? 1 : 0);
 }
 
