@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "standins/com/dispatch_members.h"
 #include "standins/com/registration.h"
 
 namespace {
@@ -15,10 +16,7 @@ namespace {
 HMODULE g_module = nullptr;
 
 enum : DISPID { kTwice = 1, kShout, kEcho, kFail, kName, kFlaky };
-const struct {
-    const wchar_t* name;
-    DISPID id;
-} kMembers[] = {{L"Twice", kTwice}, {L"Shout", kShout}, {L"Echo", kEcho}, {L"Fail", kFail}, {L"Name", kName}, {L"Flaky", kFlaky}};
+const qws::com::Member kMembers[] = {{L"Twice", kTwice}, {L"Shout", kShout}, {L"Echo", kEcho}, {L"Fail", kFail}, {L"Name", kName}, {L"Flaky", kFlaky}};
 
 class Server final : public IDispatch {
 public:
@@ -54,16 +52,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
     {
-        HRESULT hr = S_OK;
-        for (UINT i = 0; i < count; ++i) {
-            ids[i] = DISPID_UNKNOWN;
-            for (const auto& m : kMembers)
-                if (_wcsicmp(names[i], m.name) == 0)
-                    ids[i] = m.id;
-            if (ids[i] == DISPID_UNKNOWN)
-                hr = DISP_E_UNKNOWNNAME;
-        }
-        return hr;
+        return qws::com::idsOfNames(kMembers, names, count, ids);
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO* info, UINT*) override

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "standins/com/dispatch_members.h"
 #include "standins/com/registration.h"
 
 namespace {
@@ -57,10 +58,7 @@ public:
     DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
 };
 
-const struct {
-    const wchar_t* name;
-    DISPID id;
-} kMembers[] = {{L"RejectFor", QWS_BUSY_REJECT_FOR},
+const qws::com::Member kMembers[] = {{L"RejectFor", QWS_BUSY_REJECT_FOR},
                 {L"Rejections", QWS_BUSY_REJECTIONS},
                 {L"Echo", QWS_BUSY_ECHO},
                 {L"Block", QWS_BUSY_BLOCK}};
@@ -101,16 +99,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
     {
-        HRESULT hr = S_OK;
-        for (UINT i = 0; i < count; ++i) {
-            ids[i] = DISPID_UNKNOWN;
-            for (const auto& m : kMembers)
-                if (_wcsicmp(names[i], m.name) == 0)
-                    ids[i] = m.id;
-            if (ids[i] == DISPID_UNKNOWN)
-                hr = DISP_E_UNKNOWNNAME;
-        }
-        return hr;
+        return qws::com::idsOfNames(kMembers, names, count, ids);
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                                      UINT*) override

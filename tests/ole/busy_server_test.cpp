@@ -7,8 +7,9 @@
 // Two answers of the filter cannot be reached through this Wine, and runtime_test.cpp asks the
 // filter for them directly: its OLE32 runs a call the server's filter rejects
 // (SERVERCALL_RETRYLATER) at once ("retry call later not implemented"), so RetryRejectedCall is
-// never asked; and once input waits unprocessed in the queue, nothing later in the call (a paint, a
-// click 3.5 s in) reaches MessagePending, so late input is never offered to be thrown away.
+// never asked (the retry test stops there); and once input waits unprocessed in the queue, nothing
+// later in the call (a paint, a click 3.5 s in) reaches MessagePending, so late input is never
+// offered to be thrown away.
 #include "tests/builtins/builtin_call.h"
 #include "tests/ide/fixture.h"
 
@@ -100,16 +101,18 @@ protected:
         const OT_DATA_NODE value = {static_cast<unsigned long>(milliseconds), OT_FLAGS_INLINE32, OT_TYPE_LONG};
         qwt::call_builtin(s(), set_timeout_, {value}, object_);
     }
-    // The method with one long argument through the built-in: its answer and the result's value.
-    long Call(const char* method, long argument, long* answer)
+    // The method with long arguments through the built-in: its answer and the result's value.
+    long Call(const char* method, std::vector<long> arguments, long* answer)
     {
         OB_NARRAY* args = ot_array_create_unbounded(s(), (static_cast<unsigned long>(OT_TYPE_ANY) << 16) | 0xFFFF, 0);
-        *ot_array_index(s(), args, 0) = {static_cast<unsigned long>(argument), OT_FLAGS_INLINE32, OT_TYPE_LONG};
+        for (size_t i = 0; i < arguments.size(); ++i)
+            *ot_array_index(s(), args, static_cast<unsigned long>(i)) = {static_cast<unsigned long>(arguments[i]),
+                                                                         OT_FLAGS_INLINE32, OT_TYPE_LONG};
         const OT_DATA_NODE name = {reinterpret_cast<unsigned long>(ob_dup_string(s(), method)), OT_FLAGS_APART,
                                    OT_TYPE_STRING};
         const OT_DATA_NODE list = {reinterpret_cast<unsigned long>(args), OT_FLAGS_ARRAY, OT_TYPE_ANY};
-        const OT_RETURN_VAL r =
-            qwt::call_builtin(s(), invoke_, {name, {1, OT_FLAGS_INLINE32, OT_TYPE_ULONG}, list}, object_, answer);
+        const OT_DATA_NODE count = {static_cast<unsigned long>(arguments.size()), OT_FLAGS_INLINE32, OT_TYPE_ULONG};
+        const OT_RETURN_VAL r = qwt::call_builtin(s(), invoke_, {name, count, list}, object_, answer);
         return static_cast<long>(r.node.data);
     }
     // Another thread's doings while the call waits: at each time (ms from now) the window is
@@ -160,13 +163,31 @@ TEST_F(BusyServer, PaintsGoOnWhileACallWaitsAndEarlyInputWaits)
         g_paints = 0;
         Meanwhile({{300, true}, {600, false}});
         long answer = 0;
-        EXPECT_EQ(Call("Block", 1500, &answer), 1500);
+        EXPECT_EQ(Call("Block", {1500}, &answer), 1500);
         EXPECT_EQ(answer, 1);
         const int painted = g_paints;
         helper_.join();
         EXPECT_EQ(painted, 1) << "the repaint, during the call";
         EXPECT_TRUE(ClickWaits());
         Drain();
+    });
+}
+
+// A call the server rejects for 300 ms is retried, at once and then every 300 ms, and answers once
+// the server takes it. Where the platform runs a rejected call at once instead (this Wine), the
+// call takes no time: the test says so and stops.
+TEST_F(BusyServer, ARejectedCallIsRetriedUntilTheServerTakesIt)
+{
+    OnItsOwnThread([&] {
+        long answer = 0;
+        Call("RejectFor", {300}, &answer);
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(Call("Echo", {5}, &answer), 5);
+        const DWORD took = GetTickCount() - start;
+        EXPECT_EQ(answer, 1);
+        if (took < 300)
+            GTEST_SKIP() << "the platform ran the rejected call at once, asking no filter";
+        EXPECT_GT(Call("Rejections", {}, &answer), 1) << "retried";
     });
 }
 
@@ -182,7 +203,7 @@ TEST_F(BusyServer, ACallThatOutlastsTheTimeOutIsCancelled)
         Meanwhile({{400, false}, {800, false}, {1200, false}, {1600, false}, {2000, false}});
         long answer = 1;
         const DWORD start = GetTickCount();
-        Call("Block", 2500, &answer);
+        Call("Block", {2500}, &answer);
         const DWORD took = GetTickCount() - start;
         EXPECT_EQ(answer, 0);
         RT_ERROR_STRUCT* raised = rt_take_pending_error(s());
@@ -193,7 +214,7 @@ TEST_F(BusyServer, ACallThatOutlastsTheTimeOutIsCancelled)
         EXPECT_LT(took, 4500u) << "the blocked method ran once";
         helper_.join();
         SetTimeOut(0);
-        EXPECT_EQ(Call("Echo", 7, &answer), 7);
+        EXPECT_EQ(Call("Echo", {7}, &answer), 7);
         EXPECT_EQ(answer, 1);
     });
 }
