@@ -53,6 +53,24 @@ enum class CellKind : unsigned char {
     EqUint, NeUint, LtUint, LeUint, GtUint, GeUint,
     AssignInt, AssignUint, IncrInt, IncrUint,
     IntToLong,
+    // The 16-bit runs, as the long ones (k: the constant, y: its type): a local and a constant
+    // with an int or uint operator; the same compared, with the conditional jump (the boolean
+    // compares are the int ones); an operator whose result is assigned at once (lvalue mode 0).
+    LocalConstAddInt, LocalConstSubInt, LocalConstMulInt, LocalConstAddUint, LocalConstSubUint, LocalConstMulUint,
+    LocalConstEqIntTrue, LocalConstEqIntFalse, LocalConstNeIntTrue, LocalConstNeIntFalse,
+    LocalConstLtIntTrue, LocalConstLtIntFalse, LocalConstLeIntTrue, LocalConstLeIntFalse,
+    LocalConstGtIntTrue, LocalConstGtIntFalse, LocalConstGeIntTrue, LocalConstGeIntFalse,
+    LocalConstEqUintTrue, LocalConstEqUintFalse, LocalConstNeUintTrue, LocalConstNeUintFalse,
+    LocalConstLtUintTrue, LocalConstLtUintFalse, LocalConstLeUintTrue, LocalConstLeUintFalse,
+    LocalConstGtUintTrue, LocalConstGtUintFalse, LocalConstGeUintTrue, LocalConstGeUintFalse,
+    AddAssignInt, SubAssignInt, MulAssignInt, AddAssignUint, SubAssignUint, MulAssignUint,
+    // "v = v op constant" on an int or uint local's own node: its lvalue, its value, the constant,
+    // the operator and the assignment (lvalue mode 0).
+    LocalSelfAddInt, LocalSelfSubInt, LocalSelfMulInt, LocalSelfAddUint, LocalSelfSubUint, LocalSelfMulUint,
+    // "v = constant" on an int or uint local's own node: its lvalue, the constant, the assignment.
+    LocalSetInt, LocalSetUint,
+    // An int local's value made a long at once (x: the local).
+    LocalIntToLong,
     End,           // the end of the code: the routine's run is over
     Leave,         // an opcode outside the table: the instruction loop reports it
     Count
