@@ -200,7 +200,17 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
         const unsigned short* n3 = follower(i + 3);
         const unsigned short* n4 = n3 ? follower(i + 4) : nullptr;
         const unsigned short* n5 = n4 ? follower(i + 5) : nullptr;
-        if (op == SM_PUSH_LOCAL_VAR_LV && n1 && n1[0] == SM_PUSH_LOCAL_VAR && n1[1] == ins[1] && n2 &&
+        const bool self_value = op == SM_PUSH_LOCAL_VAR_LV && n1 && n1[0] == SM_PUSH_LOCAL_VAR && n1[1] == ins[1];
+        if (self_value && n2 && n2[0] == SM_PUSH_LOCAL_VAR && n3 && n4 &&
+            ((n3[0] == SM_ADD_LONG && n4[0] == SM_ASSIGN_LONG && n4[1] == 0) ||
+             (n3[0] == SM_CNV_INT_TO_LONG && n3[1] == 1 && n4[0] == SM_ADD_LONG && n5 && n5[0] == SM_ASSIGN_LONG &&
+              n5[1] == 0))) {
+            const bool of_int = n3[0] == SM_CNV_INT_TO_LONG;
+            c.kind = of_int ? CellKind::LocalAddLocalInt : CellKind::LocalAddLocal;
+            c.x = ins[1];
+            c.y = n2[1];
+            used = of_int ? 6 : 5;
+        } else if (self_value && n2 &&
             is_const16(n2[0]) && n3 && operator16(n3[0]) >= 0 && n4 && n4[0] == assignment16(operator16(n3[0])) &&
             n4[1] == 0) {
             c.kind = plus(CellKind::LocalSelfAddInt, operator16(n3[0]));

@@ -510,6 +510,7 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         &&local_self_add_uint, &&local_self_sub_uint, &&local_self_mul_uint,
         &&local_set_int, &&local_set_uint,
         &&local_int_to_long,
+        &&local_add_local, &&local_add_local_int,
         &&end, &&leave,
     };
     static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
@@ -562,34 +563,22 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         if (c->x >= locals.count)                                                                  \
             QW_LEAVE_HERE();                                                                       \
     } while (0)
-#define QW_COMPARE_JUMP(R, on_true)                                                                \
+    // A local compared with a constant, the jump on the answer: what the local's push, the
+    // constant's, the compare and the jump do, read from the local's node. The compare's answer is
+    // null with the local; SM_JUMPTRUE jumps only on a true that is not null, SM_JUMPFALSE on
+    // anything else.
+#define QW_COMPARE_JUMP_AS(T, R, on_true)                                                          \
     do {                                                                                           \
         QW_LOCAL_OR_LEAVE();                                                                       \
+        const OT_DATA_NODE* n = reinterpret_cast<const OT_DATA_NODE*>(&locals.entries[c->x].data); \
+        const bool holds = !ot_node_is_null(n) && R::of(node_value<T>(n), static_cast<typename T::V>(c->k)); \
         t = top;                                                                                   \
-        push_local(locals, t, c->x, false);                                                        \
-        push_inline32(t, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);                                   \
-        numeric<Int32, R>(t);                                                                      \
-        --t;                                                                                       \
-        if (on_true ? !jumps_on_true(t) : !jumps_on_false(t)) {                                    \
-            top = t;                                                                               \
+        if (on_true ? !holds : holds)                                                              \
             QW_NEXT(c + 1);                                                                        \
-        }                                                                                          \
         QW_TAKE();                                                                                 \
     } while (0)
-#define QW_COMPARE_JUMP16(T, R, on_true)                                                           \
-    do {                                                                                           \
-        QW_LOCAL_OR_LEAVE();                                                                       \
-        t = top;                                                                                   \
-        push_local(locals, t, c->x, false);                                                        \
-        push_inline16(t, static_cast<unsigned short>(c->k), c->y);                                 \
-        numeric<T, R>(t);                                                                          \
-        --t;                                                                                       \
-        if (on_true ? !jumps_on_true(t) : !jumps_on_false(t)) {                                    \
-            top = t;                                                                               \
-            QW_NEXT(c + 1);                                                                        \
-        }                                                                                          \
-        QW_TAKE();                                                                                 \
-    } while (0)
+#define QW_COMPARE_JUMP(R, on_true) QW_COMPARE_JUMP_AS(Int32, R, on_true)
+#define QW_COMPARE_JUMP16(T, R, on_true) QW_COMPARE_JUMP_AS(T, R, on_true)
 #define QW_OPERATOR_ASSIGN_AS(T, ...)                                                              \
     do {                                                                                           \
         auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(top - 3)->node));                       \
@@ -621,26 +610,38 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         __VA_ARGS__;                                                                               \
         QW_NEXT(c + 1);                                                                            \
     } while (0)
-    // "v = v op constant" on the local's own node, with what the five instructions leave on the
-    // stack above the top: the local's lvalue, and in the entry above it the result.
+    // "v = v op constant" on the local's own node: the value wraps as the operator's, and the
+    // null bit stays (the sum is null with v, and the assignment gives v the sum's).
 #define QW_LOCAL_SELF(T, OP)                                                                       \
     do {                                                                                           \
         QW_LOCAL_OR_LEAVE();                                                                       \
-        t = top;                                                                                   \
-        push_local(locals, t, c->x, true);                                                         \
-        push_local(locals, t, c->x, false);                                                        \
-        push_inline16(t, static_cast<unsigned short>(c->k), c->y);                                 \
-        integer_binary<T, OP>(t);                                                                  \
-        assign_node<T>(reinterpret_cast<OT_DATA_NODE*>(&locals.entries[c->x].data), t - 1);        \
+        using U = typename Unsigned<T>::U;                                                         \
+        auto* n = reinterpret_cast<OT_DATA_NODE*>(&locals.entries[c->x].data);                     \
+        set_node_value<T>(n, static_cast<typename T::V>(OP::apply(                                 \
+                                 static_cast<U>(node_value<T>(n)), static_cast<U>(static_cast<typename T::V>(c->k))))); \
         QW_NEXT(c + 1);                                                                            \
     } while (0)
+    // "v = constant": the value, and the null bit cleared.
 #define QW_LOCAL_SET(T)                                                                            \
     do {                                                                                           \
         QW_LOCAL_OR_LEAVE();                                                                       \
-        t = top;                                                                                   \
-        push_local(locals, t, c->x, true);                                                         \
-        push_inline16(t, static_cast<unsigned short>(c->k), c->y);                                 \
-        assign_node<T>(reinterpret_cast<OT_DATA_NODE*>(&locals.entries[c->x].data), t - 1);        \
+        auto* n = reinterpret_cast<OT_DATA_NODE*>(&locals.entries[c->x].data);                     \
+        set_node_value<T>(n, static_cast<typename T::V>(c->k));                                    \
+        set_null_bit(n, false);                                                                    \
+        QW_NEXT(c + 1);                                                                            \
+    } while (0)
+    // "a = a + b" on long a's own node, b long or an int made a long: the sum wraps, and is null
+    // with either.
+#define QW_LOCAL_ADD_LOCAL(B)                                                                      \
+    do {                                                                                           \
+        if (c->x >= locals.count || c->y >= locals.count)                                          \
+            QW_LEAVE_HERE();                                                                       \
+        auto* a = reinterpret_cast<OT_DATA_NODE*>(&locals.entries[c->x].data);                     \
+        const auto* b = reinterpret_cast<const OT_DATA_NODE*>(&locals.entries[c->y].data);         \
+        const bool null = ot_node_is_null(a) || ot_node_is_null(b);                                \
+        set_node_value<Int32>(a, static_cast<long>(static_cast<uint32_t>(node_value<Int32>(a)) +   \
+                                                   static_cast<uint32_t>(static_cast<long>(node_value<B>(b))))); \
+        set_null_bit(a, null);                                                                     \
         QW_NEXT(c + 1);                                                                            \
     } while (0)
 
@@ -839,6 +840,8 @@ local_self_sub_uint: QW_LOCAL_SELF(UInt16, Sub);
 local_self_mul_uint: QW_LOCAL_SELF(UInt16, Mul);
 local_set_int: QW_LOCAL_SET(Int16);
 local_set_uint: QW_LOCAL_SET(UInt16);
+local_add_local: QW_LOCAL_ADD_LOCAL(Int32);
+local_add_local_int: QW_LOCAL_ADD_LOCAL(Int16);
 local_int_to_long:
     QW_LOCAL_OR_LEAVE();
     push_local(locals, top, c->x, false);
@@ -879,6 +882,8 @@ call: {
 #undef QW_LOCAL_OR_LEAVE
 #undef QW_COMPARE_JUMP
 #undef QW_COMPARE_JUMP16
+#undef QW_COMPARE_JUMP_AS
+#undef QW_LOCAL_ADD_LOCAL
 #undef QW_OPERATOR_ASSIGN
 #undef QW_OPERATOR_ASSIGN_AS
 #undef QW_LOCAL_CONST

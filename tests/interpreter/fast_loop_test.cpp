@@ -301,6 +301,28 @@ TEST(FastLoop, HotLoopsGiveWhatTheHandlersGive)
             SM_JUMPTRUE loop
             SM_PUSH_LOCAL_VAR 2
             SM_RETURN 1 0)", "l100", 0},
+        // s = s + i for i = 1 to 1000, one local added to another: 1000 * 1001 / 2.
+        {"a local added to a local", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 1000L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)", "l500500", 0},
         // Calls through the dispatch rows inside the loop: 1000 "x" appended, emptied at 100.
         {"the string loop", string_loop_listing(1000), "l0", 0},
     };
