@@ -160,9 +160,10 @@ void vformat(char* line, int indent, const char* format, va_list args) {
     line[kLineMax - 1] = '\0';
 }
 
-void write_named(sh_dbg_channel* ch, int level, const char* verb, const char* name, int indent_change) {
-    if (!valid(ch) || !may_be_on(ch, level))
-        return;
+// The line of an entry or exit whose level may be on: apart from the check below, so that a call
+// with the level off (every routine call runs a few) does not set up the line's room first.
+[[gnu::noinline]] void write_named_line(sh_dbg_channel* ch, int level, const char* verb, const char* name,
+                                        int indent_change) {
     qw::Lock lock(ch->lock);
     if (!(ch->active && enabled(ch, level)))
         return;
@@ -173,6 +174,11 @@ void write_named(sh_dbg_channel* ch, int level, const char* verb, const char* na
     write_text(ch, line);
     if (indent_change > 0 && ch->indent < kMaxIndent)
         ++ch->indent;
+}
+
+inline void write_named(sh_dbg_channel* ch, int level, const char* verb, const char* name, int indent_change) {
+    if (valid(ch) && may_be_on(ch, level))
+        write_named_line(ch, level, verb, name, indent_change);
 }
 
 // ---- debug console

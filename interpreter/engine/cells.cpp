@@ -2,7 +2,9 @@
 // a second makes a cell of each instruction, joining the short runs the loop runs most (a local
 // and a constant with an operator or a compare and a jump, an operator and its assignment, an
 // lvalue and its increment, an lvalue and a local's value, a string local with a constant appended
-// and assigned back, a string local's length) wherever no jump lands inside the run.
+// and assigned back, a string local's length, and the same runs of int and uint values with an
+// int or uint local changed by or set to a constant and an int local made a long) wherever no jump
+// lands inside the run.
 #include "interpreter/engine/cells.h"
 
 #include "interpreter/engine/handlers.h"
@@ -97,6 +99,56 @@ CellKind operator_run(unsigned op, CellKind add, CellKind sub, CellKind mul, Cel
 
 unsigned long joined(const unsigned short* ins) { return rt_operand32(ins, 1); }
 
+bool is_const16(unsigned op) { return op == SM_PUSH_CONST_INT || op == SM_PUSH_CONST_UINT || op == SM_PUSH_CONST_BOOL; }
+
+unsigned short const16_type(unsigned op)
+{
+    return op == SM_PUSH_CONST_INT ? OT_TYPE_INT : op == SM_PUSH_CONST_UINT ? OT_TYPE_UINT : OT_TYPE_BOOL;
+}
+
+// The 16-bit operators: 0 to 2 for add, subtract and multiply of int, 3 to 5 of uint; -1 for
+// another instruction.
+int operator16(unsigned op)
+{
+    switch (op) {
+    case SM_ADD_INT: return 0;
+    case SM_SUB_INT: return 1;
+    case SM_MULT_INT: return 2;
+    case SM_ADD_UINT: return 3;
+    case SM_SUB_UINT: return 4;
+    case SM_MULT_UINT: return 5;
+    default: return -1;
+    }
+}
+
+// The assignment that takes a 16-bit operator's result: the int one for int operators.
+unsigned assignment16(int op) { return op < 3 ? SM_ASSIGN_INT : SM_ASSIGN_UINT; }
+
+// The 16-bit compares: the relation (0 to 5: eq, ne, lt, le, gt, ge) plus 6 for uint; -1 for another
+// instruction.
+int compare16(unsigned op)
+{
+    switch (op) {
+    case SM_EQ_INT:
+    case SM_EQ_BOOL: return 0;
+    case SM_NE_INT:
+    case SM_NE_BOOL: return 1;
+    case SM_LT_INT: return 2;
+    case SM_LE_INT: return 3;
+    case SM_GT_INT: return 4;
+    case SM_GE_INT: return 5;
+    case SM_EQ_UINT: return 6;
+    case SM_NE_UINT: return 7;
+    case SM_LT_UINT: return 8;
+    case SM_LE_UINT: return 9;
+    case SM_GT_UINT: return 10;
+    case SM_GE_UINT: return 11;
+    default: return -1;
+    }
+}
+
+CellKind plus(CellKind first, int n) { return static_cast<CellKind>(static_cast<int>(first) + n); }
+
 }  // namespace
 
 void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
@@ -148,7 +200,50 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
         const unsigned short* n3 = follower(i + 3);
         const unsigned short* n4 = n3 ? follower(i + 4) : nullptr;
         const unsigned short* n5 = n4 ? follower(i + 5) : nullptr;
-        if (op == SM_PUSH_LOCAL_VAR && n1 && n1[0] == SM_PUSH_CONST_LONG && n2) {
+        const bool self_value = op == SM_PUSH_LOCAL_VAR_LV && n1 && n1[0] == SM_PUSH_LOCAL_VAR && n1[1] == ins[1];
+        if (self_value && n2 && n2[0] == SM_PUSH_LOCAL_VAR && n3 && n4 &&
+            ((n3[0] == SM_ADD_LONG && n4[0] == SM_ASSIGN_LONG && n4[1] == 0) ||
+             (n3[0] == SM_CNV_INT_TO_LONG && n3[1] == 1 && n4[0] == SM_ADD_LONG && n5 && n5[0] == SM_ASSIGN_LONG &&
+              n5[1] == 0))) {
+            const bool of_int = n3[0] == SM_CNV_INT_TO_LONG;
+            c.kind = of_int ? CellKind::LocalAddLocalInt : CellKind::LocalAddLocal;
+            c.x = ins[1];
+            c.y = n2[1];
+            used = of_int ? 6 : 5;
+        } else if (self_value && n2 &&
+            is_const16(n2[0]) && n3 && operator16(n3[0]) >= 0 && n4 && n4[0] == assignment16(operator16(n3[0])) &&
+            n4[1] == 0) {
+            c.kind = plus(CellKind::LocalSelfAddInt, operator16(n3[0]));
+            c.x = ins[1];
+            c.k = n2[1];
+            c.y = const16_type(n2[0]);
+            used = 5;
+        } else if (op == SM_PUSH_LOCAL_VAR_LV && n1 && is_const16(n1[0]) && n2 &&
+                   (n2[0] == SM_ASSIGN_INT || n2[0] == SM_ASSIGN_UINT) && n2[1] == 0) {
+            c.kind = n2[0] == SM_ASSIGN_INT ? CellKind::LocalSetInt : CellKind::LocalSetUint;
+            c.x = ins[1];
+            c.k = n1[1];
+            c.y = const16_type(n1[0]);
+            used = 3;
+        } else if (op == SM_PUSH_LOCAL_VAR && n1 && is_const16(n1[0]) && n2 &&
+                   (compare16(n2[0]) >= 0 || operator16(n2[0]) >= 0)) {
+            c.x = ins[1];
+            c.k = n1[1];
+            c.y = const16_type(n1[0]);
+            if (compare16(n2[0]) >= 0 && n3 && (n3[0] == SM_JUMPTRUE || n3[0] == SM_JUMPFALSE)) {
+                c.kind = plus(CellKind::LocalConstEqIntTrue, 2 * compare16(n2[0]) + (n3[0] == SM_JUMPTRUE ? 0 : 1));
+                c.jump_pc = starts[i + 3];
+                c.target_pc = n3[1];
+                used = 4;
+            } else if (operator16(n2[0]) >= 0) {
+                c.kind = plus(CellKind::LocalConstAddInt, operator16(n2[0]));
+                used = 3;
+            }
+        } else if (op == SM_PUSH_LOCAL_VAR && n1 && n1[0] == SM_CNV_INT_TO_LONG && n1[1] == 1) {
+            c.kind = CellKind::LocalIntToLong;
+            c.x = ins[1];
+            used = 2;
+        } else if (op == SM_PUSH_LOCAL_VAR && n1 && n1[0] == SM_PUSH_CONST_LONG && n2) {
             const CellKind compare = compare_run(n2[0]);
             const CellKind arith = operator_run(n2[0], CellKind::LocalConstAdd, CellKind::LocalConstSub,
                                                 CellKind::LocalConstMul, CellKind::LocalConstMod);
@@ -194,6 +289,9 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
                 c.kind = run;
                 used = 2;
             }
+        } else if (operator16(op) >= 0 && n1 && n1[0] == assignment16(operator16(op)) && n1[1] == 0) {
+            c.kind = plus(CellKind::AddAssignInt, operator16(op));
+            used = 2;
         }
         if (used == 1) {
             c.kind = single_kind(ins);
@@ -232,7 +330,8 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
             out.at[out.cells[k].pc / 2] = static_cast<long>(k);
     for (Cell& c : out.cells) {
         const bool jumps = (c.kind >= CellKind::Jump && c.kind <= CellKind::JumpFalse) ||
-                           (c.kind >= CellKind::LocalConstEqTrue && c.kind <= CellKind::LocalConstGeFalse);
+                           (c.kind >= CellKind::LocalConstEqTrue && c.kind <= CellKind::LocalConstGeFalse) ||
+                           (c.kind >= CellKind::LocalConstEqIntTrue && c.kind <= CellKind::LocalConstGeUintFalse);
         if (jumps)
             c.target = c.target_pc < stop ? out.table().starting_at(c.target_pc) : nullptr;
     }

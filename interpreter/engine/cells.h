@@ -4,10 +4,11 @@
  * indexes, joined 32-bit constants, jump targets as cells) and the p-code offsets it covers, so
  * that every handler, error and the debugger still see the program counter of the p-code.
  *
- * A cell's run is the same inline bodies in the same order as the single instructions; a cell
- * that meets a case its bodies leave to a handler changes nothing and hands the routine back to
- * the instruction loop at its own first offset. Runs are formed only where no jump lands inside
- * them. */
+ * A cell's run is the same inline bodies in the same order as the single instructions, or, for
+ * the runs that read locals and constants and write a local or jump, the same values worked out
+ * on the variables' nodes without the stack entries between; a cell that meets a case its bodies
+ * leave to a handler changes nothing and hands the routine back to the instruction loop at its own
+ * first offset. Runs are formed only where no jump lands inside them. */
 #ifndef QW_INTERPRETER_ENGINE_CELLS_H
 #define QW_INTERPRETER_ENGINE_CELLS_H
 
@@ -53,6 +54,27 @@ enum class CellKind : unsigned char {
     EqUint, NeUint, LtUint, LeUint, GtUint, GeUint,
     AssignInt, AssignUint, IncrInt, IncrUint,
     IntToLong,
+    // The 16-bit runs, as the long ones (k: the constant, y: its type): a local and a constant
+    // with an int or uint operator; the same compared, with the conditional jump (the boolean
+    // compares are the int ones); an operator whose result is assigned at once (lvalue mode 0).
+    LocalConstAddInt, LocalConstSubInt, LocalConstMulInt, LocalConstAddUint, LocalConstSubUint, LocalConstMulUint,
+    LocalConstEqIntTrue, LocalConstEqIntFalse, LocalConstNeIntTrue, LocalConstNeIntFalse,
+    LocalConstLtIntTrue, LocalConstLtIntFalse, LocalConstLeIntTrue, LocalConstLeIntFalse,
+    LocalConstGtIntTrue, LocalConstGtIntFalse, LocalConstGeIntTrue, LocalConstGeIntFalse,
+    LocalConstEqUintTrue, LocalConstEqUintFalse, LocalConstNeUintTrue, LocalConstNeUintFalse,
+    LocalConstLtUintTrue, LocalConstLtUintFalse, LocalConstLeUintTrue, LocalConstLeUintFalse,
+    LocalConstGtUintTrue, LocalConstGtUintFalse, LocalConstGeUintTrue, LocalConstGeUintFalse,
+    AddAssignInt, SubAssignInt, MulAssignInt, AddAssignUint, SubAssignUint, MulAssignUint,
+    // "v = v op constant" on an int or uint local's own node: its lvalue, its value, the constant,
+    // the operator and the assignment (lvalue mode 0).
+    LocalSelfAddInt, LocalSelfSubInt, LocalSelfMulInt, LocalSelfAddUint, LocalSelfSubUint, LocalSelfMulUint,
+    // "v = constant" on an int or uint local's own node: its lvalue, the constant, the assignment.
+    LocalSetInt, LocalSetUint,
+    // An int local's value made a long at once (x: the local).
+    LocalIntToLong,
+    // "a = a + b" on a long local's own node, b a long local or an int local made a long: a's
+    // lvalue, a's value, b's value (made a long), the sum and the assignment (x: a, y: b).
+    LocalAddLocal, LocalAddLocalInt,
     End,           // the end of the code: the routine's run is over
     Leave,         // an opcode outside the table: the instruction loop reports it
     Count

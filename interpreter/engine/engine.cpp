@@ -498,6 +498,19 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         &&eq_uint, &&ne_uint, &&lt_uint, &&le_uint, &&gt_uint, &&ge_uint,
         &&assign_int, &&assign_uint, &&incr_int, &&incr_uint,
         &&int_to_long,
+        &&local_const_add_int, &&local_const_sub_int, &&local_const_mul_int,
+        &&local_const_add_uint, &&local_const_sub_uint, &&local_const_mul_uint,
+        &&eq_int_true, &&eq_int_false, &&ne_int_true, &&ne_int_false, &&lt_int_true, &&lt_int_false,
+        &&le_int_true, &&le_int_false, &&gt_int_true, &&gt_int_false, &&ge_int_true, &&ge_int_false,
+        &&eq_uint_true, &&eq_uint_false, &&ne_uint_true, &&ne_uint_false, &&lt_uint_true, &&lt_uint_false,
+        &&le_uint_true, &&le_uint_false, &&gt_uint_true, &&gt_uint_false, &&ge_uint_true, &&ge_uint_false,
+        &&add_assign_int, &&sub_assign_int, &&mul_assign_int, &&add_assign_uint, &&sub_assign_uint,
+        &&mul_assign_uint,
+        &&local_self_add_int, &&local_self_sub_int, &&local_self_mul_int,
+        &&local_self_add_uint, &&local_self_sub_uint, &&local_self_mul_uint,
+        &&local_set_int, &&local_set_uint,
+        &&local_int_to_long,
+        &&local_add_local, &&local_add_local_int,
         &&end, &&leave,
     };
     static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
@@ -550,21 +563,23 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         if (c->x >= locals.count)                                                                  \
             QW_LEAVE_HERE();                                                                       \
     } while (0)
-#define QW_COMPARE_JUMP(R, on_true)                                                                \
+    // A local compared with a constant, the jump on the answer: what the local's push, the
+    // constant's, the compare and the jump do, read from the local's node. The compare's answer is
+    // null with the local; SM_JUMPTRUE jumps only on a true that is not null, SM_JUMPFALSE on
+    // anything else.
+#define QW_COMPARE_JUMP_AS(T, R, on_true)                                                          \
     do {                                                                                           \
         QW_LOCAL_OR_LEAVE();                                                                       \
+        const OT_DATA_NODE* n = reinterpret_cast<const OT_DATA_NODE*>(&locals.entries[c->x].data); \
+        const bool holds = !ot_node_is_null(n) && R::of(node_value<T>(n), static_cast<typename T::V>(c->k)); \
         t = top;                                                                                   \
-        push_local(locals, t, c->x, false);                                                        \
-        push_inline32(t, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);                                   \
-        numeric<Int32, R>(t);                                                                      \
-        --t;                                                                                       \
-        if (on_true ? !jumps_on_true(t) : !jumps_on_false(t)) {                                    \
-            top = t;                                                                               \
+        if (on_true ? !holds : holds)                                                              \
             QW_NEXT(c + 1);                                                                        \
-        }                                                                                          \
         QW_TAKE();                                                                                 \
     } while (0)
-#define QW_OPERATOR_ASSIGN(...)                                                                    \
+#define QW_COMPARE_JUMP(R, on_true) QW_COMPARE_JUMP_AS(Int32, R, on_true)
+#define QW_COMPARE_JUMP16(T, R, on_true) QW_COMPARE_JUMP_AS(T, R, on_true)
+#define QW_OPERATOR_ASSIGN_AS(T, ...)                                                              \
     do {                                                                                           \
         auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(top - 3)->node));                       \
         if (!n)                                                                                    \
@@ -572,9 +587,10 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         __VA_ARGS__;                                                                               \
         const OT_STACK_ENTRY* value = --top;                                                       \
         --top;                                                                                     \
-        assign_node<Int32>(n, value);                                                              \
+        assign_node<T>(n, value);                                                                  \
         QW_NEXT(c + 1);                                                                            \
     } while (0)
+#define QW_OPERATOR_ASSIGN(...) QW_OPERATOR_ASSIGN_AS(Int32, __VA_ARGS__)
 
     // A local and a long constant pushed, then the operator.
 #define QW_LOCAL_CONST(...)                                                                        \
@@ -583,6 +599,49 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         push_local(locals, top, c->x, false);                                                      \
         push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);                                 \
         __VA_ARGS__;                                                                               \
+        QW_NEXT(c + 1);                                                                            \
+    } while (0)
+    // A local and a 16-bit constant pushed, then the operator.
+#define QW_LOCAL_CONST16(...)                                                                      \
+    do {                                                                                           \
+        QW_LOCAL_OR_LEAVE();                                                                       \
+        push_local(locals, top, c->x, false);                                                      \
+        push_inline16(top, static_cast<unsigned short>(c->k), c->y);                              \
+        __VA_ARGS__;                                                                               \
+        QW_NEXT(c + 1);                                                                            \
+    } while (0)
+    // "v = v op constant" on the local's own node: the value wraps as the operator's, and the
+    // null bit stays (the sum is null with v, and the assignment gives v the sum's).
+#define QW_LOCAL_SELF(T, OP)                                                                       \
+    do {                                                                                           \
+        QW_LOCAL_OR_LEAVE();                                                                       \
+        using U = typename Unsigned<T>::U;                                                         \
+        auto* n = reinterpret_cast<OT_DATA_NODE*>(&locals.entries[c->x].data);                     \
+        set_node_value<T>(n, static_cast<typename T::V>(OP::apply(                                 \
+                                 static_cast<U>(node_value<T>(n)), static_cast<U>(static_cast<typename T::V>(c->k))))); \
+        QW_NEXT(c + 1);                                                                            \
+    } while (0)
+    // "v = constant": the value, and the null bit cleared.
+#define QW_LOCAL_SET(T)                                                                            \
+    do {                                                                                           \
+        QW_LOCAL_OR_LEAVE();                                                                       \
+        auto* n = reinterpret_cast<OT_DATA_NODE*>(&locals.entries[c->x].data);                     \
+        set_node_value<T>(n, static_cast<typename T::V>(c->k));                                    \
+        set_null_bit(n, false);                                                                    \
+        QW_NEXT(c + 1);                                                                            \
+    } while (0)
+    // "a = a + b" on long a's own node, b long or an int made a long: the sum wraps, and is null
+    // with either.
+#define QW_LOCAL_ADD_LOCAL(B)                                                                      \
+    do {                                                                                           \
+        if (c->x >= locals.count || c->y >= locals.count)                                          \
+            QW_LEAVE_HERE();                                                                       \
+        auto* a = reinterpret_cast<OT_DATA_NODE*>(&locals.entries[c->x].data);                     \
+        const auto* b = reinterpret_cast<const OT_DATA_NODE*>(&locals.entries[c->y].data);         \
+        const bool null = ot_node_is_null(a) || ot_node_is_null(b);                                \
+        set_node_value<Int32>(a, static_cast<long>(static_cast<uint32_t>(node_value<Int32>(a)) +   \
+                                                   static_cast<uint32_t>(static_cast<long>(node_value<B>(b))))); \
+        set_null_bit(a, null);                                                                     \
         QW_NEXT(c + 1);                                                                            \
     } while (0)
 
@@ -737,6 +796,57 @@ incr_uint: QW_INCR_CELL(UInt16);
 int_to_long:
     int_to_long(top, c->x);
     QW_NEXT(c + 1);
+local_const_add_int: QW_LOCAL_CONST16(integer_binary<Int16, Add>(top));
+local_const_sub_int: QW_LOCAL_CONST16(integer_binary<Int16, Sub>(top));
+local_const_mul_int: QW_LOCAL_CONST16(integer_binary<Int16, Mul>(top));
+local_const_add_uint: QW_LOCAL_CONST16(integer_binary<UInt16, Add>(top));
+local_const_sub_uint: QW_LOCAL_CONST16(integer_binary<UInt16, Sub>(top));
+local_const_mul_uint: QW_LOCAL_CONST16(integer_binary<UInt16, Mul>(top));
+eq_int_true: QW_COMPARE_JUMP16(Int16, Eq, true);
+eq_int_false: QW_COMPARE_JUMP16(Int16, Eq, false);
+ne_int_true: QW_COMPARE_JUMP16(Int16, Ne, true);
+ne_int_false: QW_COMPARE_JUMP16(Int16, Ne, false);
+lt_int_true: QW_COMPARE_JUMP16(Int16, Lt, true);
+lt_int_false: QW_COMPARE_JUMP16(Int16, Lt, false);
+le_int_true: QW_COMPARE_JUMP16(Int16, Le, true);
+le_int_false: QW_COMPARE_JUMP16(Int16, Le, false);
+gt_int_true: QW_COMPARE_JUMP16(Int16, Gt, true);
+gt_int_false: QW_COMPARE_JUMP16(Int16, Gt, false);
+ge_int_true: QW_COMPARE_JUMP16(Int16, Ge, true);
+ge_int_false: QW_COMPARE_JUMP16(Int16, Ge, false);
+eq_uint_true: QW_COMPARE_JUMP16(UInt16, Eq, true);
+eq_uint_false: QW_COMPARE_JUMP16(UInt16, Eq, false);
+ne_uint_true: QW_COMPARE_JUMP16(UInt16, Ne, true);
+ne_uint_false: QW_COMPARE_JUMP16(UInt16, Ne, false);
+lt_uint_true: QW_COMPARE_JUMP16(UInt16, Lt, true);
+lt_uint_false: QW_COMPARE_JUMP16(UInt16, Lt, false);
+le_uint_true: QW_COMPARE_JUMP16(UInt16, Le, true);
+le_uint_false: QW_COMPARE_JUMP16(UInt16, Le, false);
+gt_uint_true: QW_COMPARE_JUMP16(UInt16, Gt, true);
+gt_uint_false: QW_COMPARE_JUMP16(UInt16, Gt, false);
+ge_uint_true: QW_COMPARE_JUMP16(UInt16, Ge, true);
+ge_uint_false: QW_COMPARE_JUMP16(UInt16, Ge, false);
+add_assign_int: QW_OPERATOR_ASSIGN_AS(Int16, integer_binary<Int16, Add>(top));
+sub_assign_int: QW_OPERATOR_ASSIGN_AS(Int16, integer_binary<Int16, Sub>(top));
+mul_assign_int: QW_OPERATOR_ASSIGN_AS(Int16, integer_binary<Int16, Mul>(top));
+add_assign_uint: QW_OPERATOR_ASSIGN_AS(UInt16, integer_binary<UInt16, Add>(top));
+sub_assign_uint: QW_OPERATOR_ASSIGN_AS(UInt16, integer_binary<UInt16, Sub>(top));
+mul_assign_uint: QW_OPERATOR_ASSIGN_AS(UInt16, integer_binary<UInt16, Mul>(top));
+local_self_add_int: QW_LOCAL_SELF(Int16, Add);
+local_self_sub_int: QW_LOCAL_SELF(Int16, Sub);
+local_self_mul_int: QW_LOCAL_SELF(Int16, Mul);
+local_self_add_uint: QW_LOCAL_SELF(UInt16, Add);
+local_self_sub_uint: QW_LOCAL_SELF(UInt16, Sub);
+local_self_mul_uint: QW_LOCAL_SELF(UInt16, Mul);
+local_set_int: QW_LOCAL_SET(Int16);
+local_set_uint: QW_LOCAL_SET(UInt16);
+local_add_local: QW_LOCAL_ADD_LOCAL(Int32);
+local_add_local_int: QW_LOCAL_ADD_LOCAL(Int16);
+local_int_to_long:
+    QW_LOCAL_OR_LEAVE();
+    push_local(locals, top, c->x, false);
+    int_to_long(top, 1);
+    QW_NEXT(c + 1);
 end:
     pc = c->pc;
     QW_EXIT(CellExit::Done);
@@ -771,8 +881,15 @@ call: {
 #undef QW_TAKE
 #undef QW_LOCAL_OR_LEAVE
 #undef QW_COMPARE_JUMP
+#undef QW_COMPARE_JUMP16
+#undef QW_COMPARE_JUMP_AS
+#undef QW_LOCAL_ADD_LOCAL
 #undef QW_OPERATOR_ASSIGN
+#undef QW_OPERATOR_ASSIGN_AS
 #undef QW_LOCAL_CONST
+#undef QW_LOCAL_CONST16
+#undef QW_LOCAL_SELF
+#undef QW_LOCAL_SET
 }
 
 long Activation::debug_loop()

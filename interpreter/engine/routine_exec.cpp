@@ -13,6 +13,7 @@
 // lookup, vtable readers and routine instances, and the interpreter's hook rows for the window
 // layer, the trace-event file and the collector.
 #include "interpreter/interpreter.h"
+#include "interpreter/engine/call_road.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/engine/small_array.h"
 
@@ -68,27 +69,11 @@ Selected select_class(obthis* s, unsigned long handle, OB_RTINST* instance, long
     return c;
 }
 
-// The prototype of a vtable slot and its defining class.
-struct Routine {
-    OB_GROUP* group = nullptr;          // the defining class's
-    unsigned short class_id = OT_NO_CLASS;
-    OB_CLASS_ENTRY* entry = nullptr;
-    unsigned short proto_index = OB_NO_INDEX;
-    OB_PROTO* proto = nullptr;
-};
+using Routine = qw::engine::FoundRoutine;
 
 bool find_routine(obthis* s, Selected c, unsigned short vtable_id, Routine& r)
 {
-    OB_GROUP* g = c.group;
-    unsigned short id = c.class_id;
-    const unsigned short index = ob_type_vtable_module_srch(s, &g, &id, vtable_id);
-    if (index == OB_NO_INDEX || !g)
-        return false;
-    OB_CLASS_ENTRY* e = ob_get_class_entry(s, &g, &id);
-    if (!e || !e->record || index >= e->record->protos || !e->protos)
-        return false;
-    r = {g, id, e, index, e->proto_rows && e->proto_rows[index].proto ? e->proto_rows[index].proto : &e->protos[index]};
-    return true;
+    return qw::engine::find_routine(s, c.group, c.class_id, vtable_id, r);
 }
 
 const char* class_name_of(obthis* s, OB_GROUP* g, unsigned short id)
@@ -494,16 +479,22 @@ void raise_bad_arguments(obthis* s, const char* name)
     _rt_formatted_error(s, RT_ERR_BAD_ARGUMENTS, name ? name : "");
 }
 
+// `known`: the routine the caller found for the row already, else null.
 long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long host_call, rtData* args,
-          unsigned long count, unsigned long vtable_word, long event_flag, long match)
+          unsigned long count, unsigned long vtable_word, long event_flag, long match, const Routine* known = nullptr)
 {
     const unsigned short vtable_id = static_cast<unsigned short>(vtable_word & 0xFFFF);
     const bool event = event_flag == 1;
-    const Selected c = select_class(s, handle, kind == RT_BY_CLASS ? nullptr : instance, kind);
+    Routine r;
+    bool found = known != nullptr;
+    if (known) {
+        r = *known;
+    } else {
+        const Selected c = select_class(s, handle, kind == RT_BY_CLASS ? nullptr : instance, kind);
+        found = c.group && find_routine(s, c, vtable_id, r);
+    }
     if (kind == RT_BY_CLASS)
         instance = nullptr;
-    Routine r;
-    const bool found = c.group && find_routine(s, c, vtable_id, r);
 
     const long saved_host = s->host_call, saved_halt = s->halt;
     s->host_call = host_call;
@@ -601,6 +592,36 @@ unsigned short find_by_args(obthis* s, Selected c, const char* name, const rtDat
 }
 
 }  // namespace
+
+namespace qw::engine {
+
+bool find_routine(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short vtable_id, FoundRoutine& r)
+{
+    OB_GROUP* g = group;
+    unsigned short id = class_id;
+    const unsigned short index = ob_type_vtable_module_srch(s, &g, &id, vtable_id);
+    if (index == OB_NO_INDEX || !g)
+        return false;
+    OB_CLASS_ENTRY* e = ob_get_class_entry(s, &g, &id);
+    if (!e || !e->record || index >= e->record->protos || !e->protos)
+        return false;
+    r = {g, id, e, index, e->proto_rows && e->proto_rows[index].proto ? e->proto_rows[index].proto : &e->protos[index]};
+    return true;
+}
+
+long exec_found(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long host_call, rtData* args,
+                unsigned long count, unsigned short vtable_id, long event_flag, long match, const FoundRoutine& r)
+{
+    if (!s || (count && !args))
+        return RT_FAILED;
+    try {
+        return exec(s, class_handle, instance, kind, host_call, args, count, vtable_id, event_flag, match, &r);
+    } catch (...) {
+        return RT_FAILED;
+    }
+}
+
+}  // namespace qw::engine
 
 void rt_lower_call_depth(obthis* s)
 {

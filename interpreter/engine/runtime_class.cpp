@@ -5,6 +5,7 @@
 // above, through the post_call row, and runs when the queue takes it.
 // Relies on routine execution, the routine lookup of the types layer and the instance references.
 #include "interpreter/interpreter.h"
+#include "interpreter/engine/call_road.h"
 #include "interpreter/engine/small_array.h"
 #include "objects/types/native_tables.h"
 
@@ -44,13 +45,11 @@ long kind_of(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance)
 long invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned short vtable_id, unsigned long argc,
             OT_DATA_NODE* args, OT_DATA_NODE* out)
 {
-    OB_GROUP* g = cls->group;
-    unsigned short id = cls->class_id;
-    const unsigned short index = ob_type_vtable_module_srch(s, &g, &id, vtable_id);
-    OB_CLASS_ENTRY* e = index != OB_NO_INDEX && g ? ob_get_class_entry(s, &g, &id) : nullptr;
-    if (!e || !e->record || index >= e->record->protos || !e->protos)
+    qw::engine::FoundRoutine r;
+    if (!qw::engine::find_routine(s, cls->group, cls->class_id, vtable_id, r))
         return OB_E_INVOKE_NO_ROUTINE;
-    const OB_PROTO& p = e->protos[index];
+    OB_GROUP* g = r.group;
+    const OB_PROTO& p = r.entry->protos[r.proto_index];
     Nodes nodes;
     arguments(s, argc, args, nodes);
     // A count that cannot fit is the invocation's answer alone; the instance raises its error.
@@ -66,9 +65,9 @@ long invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned shor
         held = instance;
         ob_insert_inst_ref_dbg(s, instance, &held, kSource, __LINE__);
     }
-    const long result = rtRoutineExec(s, cls->class_handle, instance, kind_of(s, cls, instance), 0,
-                                      nodes.empty() ? nullptr : nodes.data(), argc, vtable_id,
-                                      ob_proto_is_event(p) ? 1 : 0, 1);
+    const long result = qw::engine::exec_found(s, cls->class_handle, instance, kind_of(s, cls, instance), 0,
+                                               nodes.empty() ? nullptr : nodes.data(), argc, vtable_id,
+                                               ob_proto_is_event(p) ? 1 : 0, 1, r);
     // Only the hold is dropped: an object being constructed or destroyed is its creator's or its
     // collector's to keep or free.
     if (held)

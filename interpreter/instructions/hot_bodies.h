@@ -126,9 +126,12 @@ inline long modulo_integer(obthis* s) { return modulo_integer<T>(s, s->stack_top
 
 // ---- a variable's own value node
 
+// Written only when it changes: the next push of the variable reads the flags and the type as one
+// word, which a 16-bit store of the flags just before would hold up until it was done.
 inline void set_null_bit(OT_DATA_NODE* n, bool null)
 {
-    n->flags = static_cast<unsigned short>(null ? (n->flags | OT_FLAG_NULL) : (n->flags & ~OT_FLAG_NULL));
+    if (((n->flags & OT_FLAG_NULL) != 0) != null)
+        n->flags = static_cast<unsigned short>(n->flags ^ OT_FLAG_NULL);
 }
 
 // Views of a variable's node for the types held in the data word.
@@ -149,9 +152,13 @@ inline void set_node_value(OT_DATA_NODE* n, typename T::V v)
 {
     if constexpr (std::is_same_v<T, Real>)
         memcpy(&n->data, &v, sizeof v);
-    else if constexpr (sizeof(typename T::V) == 2)
-        n->data = (n->data & 0xFFFF0000ul) | static_cast<unsigned short>(v);
-    else
+    else if constexpr (sizeof(typename T::V) == 2) {
+        // Stored as the whole data word: the compiler would store the low half alone, and the
+        // variable's next push, which reads the word whole, would wait for that store to finish.
+        unsigned long word = (n->data & 0xFFFF0000ul) | static_cast<unsigned short>(v);
+        asm("" : "+r"(word));
+        n->data = word;
+    } else
         n->data = static_cast<unsigned long>(v);
 }
 

@@ -1,11 +1,13 @@
 // The session's routine stack: a frame per call holds the routine instance (a copy of the routine
-// record with locals of its own) and the session state the caller restores when it is popped.
+// record with locals of its own, made in the frame's own block) and the session state the caller
+// restores when it is popped.
 // Also the declaration side of routines: declaring one in a class, opening it for declaration so
 // that its constants and locals go to its pools, and the access check of class members.
 // Relies on the routine lists, the symbol blocks, the group table and the interpreter's rows.
 #include "objects/types/types.h"
 #include "objects/groups/group_trace.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <string>
@@ -19,6 +21,52 @@ constexpr char kPopping[] = "Popping Group_id = %d, Class_id = %04x, Mod_id = %d
 long level_depth(const obthis* s)
 {
     return s->levels && s->level_count ? s->levels[s->level_count - 1].call_depth : 0;
+}
+
+// A call's frame, its routine instance and the instance's own locals lookup with its entries (as
+// ob_make_routine_inst makes them) in one block of the pool: a call takes one block at its push
+// and gives it back at its pop.
+struct FrameBlock {
+    OB_ROUTINE_FRAME frame;
+    OB_ROUTINE_INST inst;
+    OB_LOOKUP lookup;
+    OB_LOOKUP_ENTRY entries[1];  // as many as the record's lookup uses
+};
+
+FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record, qwstg_subpool* pool)
+{
+    const OB_LOOKUP* image = record->locals.lookup;
+    const unsigned long used = image ? image->used : 0;
+    auto* b = static_cast<FrameBlock*>(
+        qwstg_alc(s->storage, offsetof(FrameBlock, entries) + used * OB_LOOKUP_ENTRY_SIZE, pool));
+    if (!b)
+        return nullptr;
+    memset(&b->frame, 0, sizeof b->frame);
+    OB_ROUTINE_INST* inst = &b->inst;
+    static_cast<OB_ROUTINE_REC&>(*inst) = *record;
+    if (image) {
+        // The copy ob_lookup_copy makes: the record's lookup with entries of its own.
+        b->lookup = *image;
+        b->lookup.capacity = used;
+        b->lookup.allocated = static_cast<unsigned short>(used * OB_LOOKUP_ENTRY_SIZE);
+        b->lookup.entries = used ? b->entries : nullptr;
+        if (used)
+            memcpy(b->entries, image->entries, used * OB_LOOKUP_ENTRY_SIZE);
+        inst->locals.lookup = &b->lookup;
+    }
+    OB_ROUTINE_INST* previous = s->routine_inst;
+    s->routine_inst = inst;
+    ob_init_symblock_vars(s, group, &inst->locals, inst);
+    s->routine_inst = previous;
+    return b;
+}
+
+// Frees the values of the frame's locals and the frame's block.
+void free_frame(obthis* s, OB_ROUTINE_FRAME* frame)
+{
+    if (frame->routine)
+        ob_symblock_free_values(s, &frame->routine->locals);
+    qwstg_fee(s->storage, frame);
 }
 
 }  // namespace
@@ -36,21 +84,17 @@ OB_ROUTINE_INST* QWAPI ob_push_routine(obthis* s, OB_ROUTINE_REC* record, qwstg_
         OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPushing, group_id, class_id, routine_id);
         if (!s->routine_stack && !(s->routine_stack = shlist_new(s->storage, nullptr)))
             return nullptr;
-        auto* frame = static_cast<OB_ROUTINE_FRAME*>(qwstg_alc(s->storage, sizeof(OB_ROUTINE_FRAME), pool));
-        if (!frame)
-            return nullptr;
-        memset(frame, 0, sizeof *frame);
         OB_GROUP* group = group_id == OB_NO_GROUP ? nullptr : ob_types_group(s, group_id);
-        OB_ROUTINE_INST* inst = ob_make_routine_inst(s, group, record, pool);
-        if (!inst || !shlist_insert(s->routine_stack, frame)) {
-            if (inst) {
-                ob_release_routine_inst(s, inst);
-                qwstg_fee(s->storage, inst);
-            }
-            qwstg_fee(s->storage, frame);
+        FrameBlock* block = make_frame_block(s, group, record, pool);
+        if (!block)
+            return nullptr;
+        OB_ROUTINE_FRAME* frame = &block->frame;
+        OB_ROUTINE_INST* inst = &block->inst;
+        frame->routine = inst;
+        if (!shlist_insert(s->routine_stack, frame)) {
+            free_frame(s, frame);
             return nullptr;
         }
-        frame->routine = inst;
         frame->group_id = group_id;
         frame->class_id = class_id;
         frame->routine_id = routine_id;
@@ -81,12 +125,8 @@ OB_ROUTINE_INST* QWAPI ob_pop_routine(obthis* s)
         auto* frame = s->routine_stack ? static_cast<OB_ROUTINE_FRAME*>(shlist_get_last(s->routine_stack)) : nullptr;
         if (frame) {
             OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPopping, frame->group_id, frame->class_id, frame->routine_id);
-            if (frame->routine) {
-                ob_release_routine_inst(s, frame->routine);
-                qwstg_fee(s->storage, frame->routine);
-            }
             shlist_remove(s->routine_stack);
-            qwstg_fee(s->storage, frame);
+            free_frame(s, frame);
         }
         if (const auto& rows = ob_types_value_rows(); rows.watchpoints_out_of_scope)
             rows.watchpoints_out_of_scope(s->link ? s->link : s, s->call_depth);
@@ -108,12 +148,8 @@ void QWAPI ob_free_routine_frames(obthis* s)
     if (!s || !s->routine_stack)
         return;
     while (auto* frame = static_cast<OB_ROUTINE_FRAME*>(shlist_get_last(s->routine_stack))) {
-        if (frame->routine) {
-            ob_release_routine_inst(s, frame->routine);
-            qwstg_fee(s->storage, frame->routine);
-        }
         shlist_remove(s->routine_stack);
-        qwstg_fee(s->storage, frame);
+        free_frame(s, frame);
     }
     shlist_delete(s->routine_stack);
     s->routine_stack = nullptr;

@@ -301,6 +301,28 @@ TEST(FastLoop, HotLoopsGiveWhatTheHandlersGive)
             SM_JUMPTRUE loop
             SM_PUSH_LOCAL_VAR 2
             SM_RETURN 1 0)", "l100", 0},
+        // s = s + i for i = 1 to 1000, one local added to another: 1000 * 1001 / 2.
+        {"a local added to a local", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 1000L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)", "l500500", 0},
         // Calls through the dispatch rows inside the loop: 1000 "x" appended, emptied at 100.
         {"the string loop", string_loop_listing(1000), "l0", 0},
     };
@@ -371,6 +393,115 @@ TEST(FastLoop, HotLoopsOfIntsGiveWhatTheHandlersGive)
             SM_CNV_UINT_TO_LONG 1
             SM_ADD_LONG
             SM_RETURN 1 0)", "l10065236", 0},
+        // k = k + 1 for k = 1 to 201, with relations of k against constants jumping on true and on
+        // false: 4 turns below 5, 200 not at 10 (100 each), 187 from 15 on (10000 each).
+        {"int relations jumping either way", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_CONST_INT 0
+            SM_ASSIGN_INT 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 1
+            SM_ADD_INT
+            SM_ASSIGN_INT 0
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 5
+            SM_LT_INT
+            SM_JUMPFALSE ten
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_INCR_LONG 0 0
+        ten:
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 10
+            SM_EQ_INT
+            SM_JUMPTRUE fifteen
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 100L
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+        fifteen:
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 15
+            SM_GE_INT
+            SM_JUMPFALSE next
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 10000L
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+        next:
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 200
+            SM_LE_INT
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)", "l1890004", 0},
+        // k = k * 3 a hundred times from 1 wraps to 3^100 mod 65536 = 5073; k = k + k is 10146, and
+        // k * 7 = 71022 wraps to 5486, made a long.
+        {"an int product wrapping, doubled and made a long", R"(
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_CONST_INT 1
+            SM_ASSIGN_INT 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 3
+            SM_MULT_INT
+            SM_ASSIGN_INT 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 100L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_LOCAL_VAR 2
+            SM_ADD_INT
+            SM_ASSIGN_INT 0
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 7
+            SM_MULT_INT
+            SM_CNV_INT_TO_LONG 1
+            SM_RETURN 1 0)", "l5486", 0},
+        // A null int stays null through k = k + 1, and its compare with 0 is null, which
+        // SM_JUMPTRUE does not take: s counts all 100 turns (a k counting up would count none).
+        {"a null int through its own sum and a compare", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 1
+            SM_ADD_INT
+            SM_ASSIGN_INT 0
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_INT 0
+            SM_NE_INT
+            SM_JUMPTRUE next
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_INCR_LONG 0 0
+        next:
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 100L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)", "l100", 0},
     };
     constexpr OT_DATA_NODE kNullInt = {0, OT_FLAGS_INLINE16 | OT_FLAG_NULL, OT_TYPE_INT};
     constexpr OT_DATA_NODE kNullUint = {0, OT_FLAGS_INLINE16 | OT_FLAG_NULL, OT_TYPE_UINT};
