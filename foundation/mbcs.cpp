@@ -5,10 +5,13 @@
 
 #include <windows.h>
 
+#include <atomic>  // before mbctype.h, whose _M1 and _M2 macros the standard headers use as names
+
 #include <mbctype.h>
 
 #include <cstring>
 
+#include "foundation/intl_generation.h"
 #include "foundation/mbcs_internal.h"
 #include "foundation/storage.h"
 #include "foundation/sync.h"
@@ -67,6 +70,7 @@ struct Intl {
     qw::CriticalSection lock;
     QWSHR_INTL values{};
     bool read = false;
+    std::atomic<unsigned long> generation{0};
 };
 
 Intl& intl() {
@@ -254,6 +258,7 @@ void QWAPI qwshr_intl(void) {
     qw::Lock lock(s.lock);
     s.values = fresh;
     s.read = true;
+    s.generation.fetch_add(1, std::memory_order_release);
 }
 
 void QWAPI qwshr_get_intl(QWSHR_INTL* out) {
@@ -273,3 +278,5 @@ void QWAPI qwshr_get_intl(QWSHR_INTL* out) {
 }
 
 }  // extern "C"
+
+unsigned long qw::intl_generation() { return intl().generation.load(std::memory_order_acquire); }

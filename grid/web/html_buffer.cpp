@@ -149,6 +149,55 @@ void rfHtmlBufFree(RF_HTML_BUFFER* buffer)
 
 namespace {
 
+constexpr unsigned long kSmallestPark = 1024, kLargestPark = 16ul << 20;
+
+// The thread's kept page body, freed with the thread.
+struct Parked {
+    RF_HTML_BUFFER buffer{};
+    ~Parked() { rfHtmlBufFree(&buffer); }
+};
+
+Parked& parked()
+{
+    thread_local Parked p;
+    return p;
+}
+
+}  // namespace
+
+void rfHtmlBufPark(RF_HTML_BUFFER* buffer)
+{
+    if (!buffer->text)
+        return;
+    if (buffer->capacity < kSmallestPark || buffer->capacity > kLargestPark) {
+        rfHtmlBufFree(buffer);
+        return;
+    }
+    RF_HTML_BUFFER& kept = parked().buffer;
+    rfHtmlBufFree(&kept);
+    kept = RF_HTML_BUFFER{buffer->text, buffer->capacity, 0};
+}
+
+int rfHtmlBufReservePage(RF_HTML_BUFFER* buffer, unsigned long capacity)
+{
+    RF_HTML_BUFFER& kept = parked().buffer;
+    if (capacity > buffer->capacity && kept.text && kept.capacity >= capacity &&
+        kept.capacity > buffer->length) {
+        RF_HTML_BUFFER taken = kept;
+        kept = RF_HTML_BUFFER{};
+        taken.length = buffer->text ? buffer->length : 0;
+        if (taken.length)
+            memcpy(taken.text, buffer->text, taken.length);
+        taken.text[taken.length] = 0;
+        rfHtmlBufFree(buffer);
+        *buffer = taken;
+        return 1;
+    }
+    return rfHtmlBufReserve(buffer, capacity);
+}
+
+namespace {
+
 void htmlEscape(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, unsigned codePage, bool strict)
 {
     escape(buffer, text, codePage, [&](const char* p) {

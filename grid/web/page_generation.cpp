@@ -127,7 +127,7 @@ void rfHtmlPageText(RF_INSTANCE* grid, int noInputForm, int ignoreWebGridMode, q
         table.WriteDataTable(grid, &out);
     }
     rfStrAppendN(stg, pool, body, bodyCapacity, bodyLength, out.text ? out.text : "", out.text ? out.length : 0);
-    rfHtmlBufFree(&out);
+    rfHtmlBufPark(&out); /* the next page's body */
 }
 
 }  // namespace qw::grid::web

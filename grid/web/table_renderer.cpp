@@ -133,7 +133,7 @@ void CrfHTMLTableRenderer::BeginDocument()
         ++objects;
     const long rows = lastRow > firstRow ? lastRow - firstRow : 0;
     if (rows > 0 && objects > 0 && rows < 0x7FFFFFFF / 64 / (objects + 1))
-        rfHtmlBufReserve(&t->body, t->body.length + static_cast<unsigned long>(rows * (objects * 32 + 16)) + 4096);
+        rfHtmlBufReservePage(&t->body, t->body.length + static_cast<unsigned long>(rows * (objects * 32 + 16)) + 4096);
     RF_HTML_STYLE style;
     rfHtmlStyleInit(&style);
     style.backColor = instance->background_color;

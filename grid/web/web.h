@@ -11,6 +11,7 @@
 #include "foundation/services.h"
 
 #include <stddef.h>
+#include <string.h>
 
 #include <string>
 #include <unordered_map>
@@ -102,6 +103,14 @@ int rfHtmlBufAppendChar(RF_HTML_BUFFER* buffer, char c);
 int rfHtmlBufAppendFormat(RF_HTML_BUFFER* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
 /* Frees the text (null is ignored); the fields are left as they are. */
 void rfHtmlBufFree(RF_HTML_BUFFER* buffer);
+/* A page's body is its largest text, and a fresh one of that size costs the system a page of
+ * memory mapped in for every 4 KB written. A thread keeps the body of its last page (1 KB to 16 MB
+ * of room) for the next one: rfHtmlBufPark takes a buffer no longer needed (freeing the one kept
+ * before, or this one when it is out of that range; the fields are left as they are), and
+ * rfHtmlBufReservePage reserves as rfHtmlBufReserve does, from the kept buffer when it has the
+ * room (the buffer's text moved into it). */
+void rfHtmlBufPark(RF_HTML_BUFFER* buffer);
+int rfHtmlBufReservePage(RF_HTML_BUFFER* buffer, unsigned long capacity);
 
 /* The escapes of generated text. Each copies a double-byte character of the code page (a lead byte
  * followed by a valid trail byte) as a pair, unexamined. codePage 0 is the ANSI code page.
@@ -230,10 +239,17 @@ public:
 
 protected:
     void Append(const char* text);
-    /* A tag's text of known length: the tags of every cell of a page. */
+    /* A tag's text of known length: the tags of every cell of a page, copied in place while the
+     * body has room beyond it (as rfHtmlBufAppend would copy them), else appended by it. */
     template <size_t N>
     void AppendLiteral(const char (&text)[N])
     {
+        if (body.capacity - body.length > N - 1) {
+            memcpy(body.text + body.length, text, N - 1);
+            body.length += N - 1;
+            body.text[body.length] = 0;
+            return;
+        }
         rfHtmlBufAppend(&body, text, N - 1);
     }
     void AppendFormat(const char* format, long value);

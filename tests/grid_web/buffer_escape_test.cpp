@@ -69,6 +69,50 @@ TEST(HtmlBuffer, FreeOfZeroedBufferAndNullText)
     EXPECT_EQ(b.capacity, 0u);
 }
 
+// A page's body is kept for the next page of the thread: a reservation it has the room for takes
+// it over with the text written so far; one it is too small for, or a buffer too small to keep,
+// leaves the reservation to the heap.
+TEST(HtmlBuffer, APageBodyIsKeptForTheNextPage)
+{
+    auto block = [](unsigned long capacity) {
+        RF_HTML_BUFFER b{static_cast<char*>(QwHeap_malloc(capacity)), capacity, 0};
+        b.text[0] = 0;
+        return b;
+    };
+    RF_HTML_BUFFER kept = block(8000);
+    char* const kept_text = kept.text;
+    rfHtmlBufPark(&kept);  // replaces whatever an earlier page of this thread left
+
+    Buffer form;
+    rfHtmlBufAppendStr(&form.b, "<FORM>");
+    ASSERT_EQ(rfHtmlBufReservePage(&form.b, 5000), 1);
+    EXPECT_EQ(form.b.text, kept_text);
+    EXPECT_EQ(form.b.capacity, 8000u);
+    EXPECT_EQ(form.str(), "<FORM>") << "the text written before moves along";
+
+    Buffer fresh;  // nothing kept now
+    ASSERT_EQ(rfHtmlBufReservePage(&fresh.b, 5000), 1);
+    EXPECT_EQ(fresh.b.capacity, 5000u);
+
+    RF_HTML_BUFFER small = block(2000);
+    char* const small_text = small.text;
+    rfHtmlBufPark(&small);
+    Buffer larger;
+    ASSERT_EQ(rfHtmlBufReservePage(&larger.b, 5000), 1);
+    EXPECT_NE(larger.b.text, small_text) << "too small for the reservation";
+    Buffer fits;
+    ASSERT_EQ(rfHtmlBufReservePage(&fits.b, 1500), 1);
+    EXPECT_EQ(fits.b.text, small_text) << "still kept for one that fits";
+    EXPECT_EQ(fits.b.length, 0u);
+    EXPECT_STREQ(fits.b.text, "");
+
+    RF_HTML_BUFFER tiny = block(600);  // below 1 KB: freed, not kept
+    rfHtmlBufPark(&tiny);
+    Buffer after;
+    ASSERT_EQ(rfHtmlBufReservePage(&after.b, 500), 1);
+    EXPECT_EQ(after.b.capacity, 500u);
+}
+
 enum class Escape { Html, HtmlKeep, Url, Script };
 
 struct EscapeCase {

@@ -26,8 +26,7 @@ struct Separators {
 };
 
 Separators separators() {
-    QWSHR_INTL intl;
-    current_intl(&intl);
+    const QWSHR_INTL& intl = intl_in_force();
     Separators s{};
     for (std::size_t i = 0; i + 1 < sizeof s.decimal && intl.sDecimal[i]; ++i)
         s.decimal[i] = intl.sDecimal[i];

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "foundation/intl_generation.h"
+
 namespace qw::formats {
 
 namespace {
@@ -84,12 +86,25 @@ void currency_pattern(Builder& b, const char* pattern, const QWSHR_INTL& intl) {
 
 }  // namespace
 
-void current_intl(QWSHR_INTL* out) {
+const QWSHR_INTL& intl_in_force() {
     if (g_has_override.load(std::memory_order_acquire))
-        *out = g_override;
-    else
-        qwshr_get_intl(out);
+        return g_override;
+    // Every number formatted reads the separators: each thread keeps its copy of the process
+    // settings until they are read again, instead of taking their lock for every value.
+    struct Copy {
+        unsigned long generation = 0;
+        QWSHR_INTL values{};
+    };
+    thread_local Copy copy;
+    const unsigned long generation = qw::intl_generation();
+    if (generation == 0 || generation != copy.generation) {
+        qwshr_get_intl(&copy.values);
+        copy.generation = generation;
+    }
+    return copy.values;
 }
+
+void current_intl(QWSHR_INTL* out) { *out = intl_in_force(); }
 
 void set_intl_override(const QWSHR_INTL* settings) {
     if (settings) {

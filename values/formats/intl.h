@@ -11,7 +11,9 @@
 
 namespace qw::formats {
 
-// The settings in force: the fixed set when one is installed, else the process settings.
+// The settings in force: the fixed set when one is installed, else the process settings. The
+// reference stays valid on its thread until the next call.
+const QWSHR_INTL& intl_in_force();
 void current_intl(QWSHR_INTL* out);
 // Installs a fixed set (copied) for the whole process; null goes back to the process settings.
 void set_intl_override(const QWSHR_INTL* settings);

@@ -113,6 +113,16 @@ const char* maskFor(RF_INSTANCE* g, RF_GOB* o, int type)
     }
 }
 
+/* At most size - 1 bytes of text and the NUL, as lstrcpynA copies them, without its exception
+ * frame: every text item of a page or a painted screen without a format comes through here. */
+void copyCut(char* out, const char* text, int size)
+{
+    int i = 0;
+    for (; i + 1 < size && text[i]; ++i)
+        out[i] = text[i];
+    out[i] = 0;
+}
+
 /* An item by its column type into out (size bytes); the format's colour (0: none). Types without
  * a text (blobs and unknown kinds) give an empty text. */
 long formatByType(RF_INSTANCE* g, RF_GOB* o, int type, const void* value, char* out, int size)
@@ -128,7 +138,7 @@ long formatByType(RF_INSTANCE* g, RF_GOB* o, int type, const void* value, char* 
         if (!value)
             return shformatString(out, size, mask, nullptr, 1);
         if (!mask) {
-            lstrcpynA(out, static_cast<const char*>(value), size);
+            copyCut(out, static_cast<const char*>(value), size);
             return 0;
         }
         return shformatString(out, size, mask, static_cast<const char*>(value), 0);
