@@ -54,11 +54,13 @@ struct Item {
         RF_ITEM_SLOT slot = r->items[column];
         if (original && h->originals && h->originals[column] != RF_NO_ORIGINAL)
             slot = h->originals[column];
-        value = rfItemValueFetch(owner, column, mode, slot);
+        /* in memory the slot is the value itself, and nothing is given back */
+        fetched = mode == RF_STORAGE_DISK;
+        value = fetched ? rfItemValueFetch(owner, column, mode, slot) : reinterpret_cast<void*>(slot);
     }
     ~Item()
     {
-        if (owner && column)
+        if (fetched)
             rfItemValueRelease(owner, column, mode, value);
     }
     Item(const Item&) = delete;
@@ -69,6 +71,7 @@ struct Item {
     int type = 0;
     int mode = 0;
     bool computed = false;
+    bool fetched = false; /* value is a disk item's copy */
     int32_t index = 0;
     void* value = nullptr;
 };
