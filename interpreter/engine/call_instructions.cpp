@@ -12,6 +12,7 @@
 // Relies on the runtime classes' invoke operations, the routine lookup of the types layer, the
 // return slot of the call interface and the current-group stack of the groups layer.
 #include "interpreter/interpreter.h"
+#include "interpreter/engine/call_road.h"
 #include "interpreter/engine/handlers.h"
 
 #include <cfloat>
@@ -391,11 +392,7 @@ long QWAPI ot_process_eventcall(obthis* s, unsigned long routine, unsigned long 
         return 0;
     try {
         s->status = 0;
-        OB_GROUP* g = s->current_group;
-        unsigned short id = class_id;
-        if (g)
-            ob_class_indirect(s, &g, &id);
-        OB_RUNTIME_CLASS* cls = g ? ob_get_runtime_class(s, g, id) : nullptr;
+        OB_RUNTIME_CLASS* cls = qw::engine::cached_runtime_class(s, s->current_group, class_id);
         if (!cls)
             return 0;
         const long status = ob_rtclass_invoke(s, cls, s->instance, routine, argc, nullptr, nullptr);

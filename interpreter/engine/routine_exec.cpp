@@ -73,7 +73,12 @@ using Routine = qw::engine::FoundRoutine;
 
 bool find_routine(obthis* s, Selected c, unsigned short vtable_id, Routine& r)
 {
-    return qw::engine::find_routine(s, c.group, c.class_id, vtable_id, r);
+    qw::engine::CachedRoutine spare;
+    const qw::engine::CachedRoutine* row = qw::engine::cached_routine(s, c.group, c.class_id, vtable_id, spare);
+    if (!row)
+        return false;
+    r = row->routine;
+    return true;
 }
 
 const char* class_name_of(obthis* s, OB_GROUP* g, unsigned short id)
@@ -268,15 +273,6 @@ bool is_appl_class(obthis* s, OB_GROUP* g, unsigned short class_id)
     return ag == g && aid == class_id;
 }
 
-// A global function is the one routine of a class made from the system's function object; its
-// frame says so (kind 0), so that its error texts name no object.
-bool is_global_function_class(obthis* s, OB_GROUP* g, unsigned short class_id)
-{
-    constexpr unsigned short kFunctionObjectClass = 16481;
-    OB_GROUP* where = g;
-    return g && ob_get_ancestor_system_class(s, &where, class_id) == kFunctionObjectClass;
-}
-
 void timed_collection(obthis* s) { ob_run_garbage_collection(s, 0); }
 
 void trace_event_record(obthis* s, long sub_kind, unsigned long handle, unsigned long vtable_id, OB_RTINST* instance)
@@ -303,8 +299,10 @@ long run_script(obthis* s, const Routine& r, Prepared& p, unsigned long count, b
     for (size_t i = 0; i < p.work.size() && i < p.handed_over.size(); ++i)
         if (p.handed_over[i] && (p.work[i].flags & OT_FLAG_BORROWED) && !ot_node_is_byref(&p.work[i]))
             ot_copy_node_value(s, r.group ? r.group->id : OB_NO_GROUP, &p.work[i], 1, 0, 0);
+    const bool global_function =
+        r.global_function >= 0 ? r.global_function == 1 : qw::engine::global_function_class(s, r.group, r.class_id);
     if (!ob_open_routine_inst(s, r.group, r.entry, r.proto->module_id, count ? p.work.data() : nullptr, count,
-                              event ? 2 : is_global_function_class(s, r.group, r.class_id) ? 0 : 1))
+                              event ? 2 : global_function ? 0 : 1))
         return RT_NOTHING_RAN;
     ran = true;
     const char* name = ob_proto_name(r.group, *r.proto);

@@ -45,19 +45,17 @@ long kind_of(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance)
 long invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned short vtable_id, unsigned long argc,
             OT_DATA_NODE* args, OT_DATA_NODE* out)
 {
-    qw::engine::FoundRoutine r;
-    if (!qw::engine::find_routine(s, cls->group, cls->class_id, vtable_id, r))
+    qw::engine::CachedRoutine spare;
+    const qw::engine::CachedRoutine* row = qw::engine::cached_routine(s, cls->group, cls->class_id, vtable_id, spare);
+    if (!row)
         return OB_E_INVOKE_NO_ROUTINE;
-    OB_GROUP* g = r.group;
-    const OB_PROTO& p = r.entry->protos[r.proto_index];
+    // Taken from the row now: the calls the routine makes may fill the row with another.
+    const qw::engine::FoundRoutine r = row->routine;
+    const unsigned long declared = row->declared;
+    const bool varargs = row->varargs, event = row->event;
     Nodes nodes;
     arguments(s, argc, args, nodes);
     // A count that cannot fit is the invocation's answer alone; the instance raises its error.
-    unsigned long declared = ob_proto_arg_count(p);
-    const OB_PROTO_ARG* formals = ob_proto_args(g, p);
-    const bool varargs = declared && formals && ob_arg_pass_mode(formals[declared - 1]) == OB_PASS_VARLIST;
-    if (varargs)
-        --declared;
     if (nodes.size() != argc || argc < declared || (argc > declared && !varargs))
         return OB_E_INVOKE_ARG_COUNT;
     OB_RTINST* held = nullptr;
@@ -67,7 +65,7 @@ long invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned shor
     }
     const long result = qw::engine::exec_found(s, cls->class_handle, instance, kind_of(s, cls, instance), 0,
                                                nodes.empty() ? nullptr : nodes.data(), argc, vtable_id,
-                                               ob_proto_is_event(p) ? 1 : 0, 1, r);
+                                               event ? 1 : 0, 1, r);
     // Only the hold is dropped: an object being constructed or destroyed is its creator's or its
     // collector's to keep or free.
     if (held)

@@ -68,6 +68,7 @@ bool copy_proto_records(obthis* s, OB_GROUP* to, const OB_CLASS_ENTRY& from, OB_
     entry.record->local_events = from.record->local_events;
     entry.protos = protos;
     entry.proto_rows = rows;
+    ob_class_tables_changed();
     return true;
 }
 

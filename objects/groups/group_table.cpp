@@ -327,6 +327,7 @@ long QWAPI ob_del_group_structure(obthis* s, OB_GROUP* group)
             ob_del_instance_image_ptrs(s, group);
             ob_forget_current_group(s, group);
         }
+        ob_class_tables_changed();
         ob_free_group_props(s, group);
         if (group->extension)
             if (const auto row = ob_session_hooks().ext_remove_group)
@@ -357,6 +358,7 @@ void QWAPI ob_remove_group(obthis* s, OB_GROUP* group)
         e->free_chain = 0;
         e->live_instances = 0;
         ob_free_group_class_caches(s, group);
+        ob_class_tables_changed();
         if (GroupSlot* slot = e->slot) {
             ob_free_entry_shared_block(s, e);
             e->slot = nullptr;

@@ -290,6 +290,7 @@ struct obthis {
     long gc_collecting;
     FN_RUNTIME_REC* window_record;
     void* looksym_keyfunc;          /* key function of lookup symbols (ob_group_init) */
+    void* call_cache;               /* the interpreter's resolved calls, in the session sub-pool */
 };
 static_assert(offsetof(obthis, self) == OBTHIS_OFFSET_SELF, "obthis: self");
 static_assert(offsetof(obthis, link) == OBTHIS_OFFSET_LINK, "obthis: link");

@@ -80,6 +80,7 @@ void QWAPI ob_del_type_descript(obthis* s, OB_TYPEDEF* t, unsigned short index)
         OB_CLASS_ENTRY& e = t->descript.entries[index];
         if (!e.slot || !(e.slot->flags & OB_SLOT_PRESENT))
             return;
+        ob_class_tables_changed();
         // The reflection layer's definitions of the class go first: a class entry made later at
         // this address must not be handed them.
         if (const auto row = ob_session_hooks().free_class_caches; row && ob_slot_kind(*e.slot) == OB_SLOT_CLASS)

@@ -179,6 +179,7 @@ unsigned short QWAPI ob_rout_declare(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY*
             st = sym == OB_SYM_DUPLICATE ? OB_SYM_DUPLICATE : OB_SYM_POOL_REFUSED;
             return OB_NO_INDEX;
         }
+        ob_class_tables_changed();
         OB_LOOKUP_ENTRY& e = entry->modules.lookup->entries[module];
         e.data = value;
         e.flags = OB_TYPE_ENTRY_FLAGS;

@@ -135,6 +135,7 @@ unsigned long pool_text(obthis* s, OB_CONPOOL* pool, const char* text)
 
 void free_proto_arrays(obthis* s, OB_CLASS_ENTRY& e)
 {
+    ob_class_tables_changed();
     if (e.protos)
         qwstg_fee(s->storage, e.protos);
     if (e.proto_rows)

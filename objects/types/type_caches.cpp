@@ -1,11 +1,16 @@
 // What a group's class entries keep beside their stored tables and must let go of: the type
 // information the reflection layer cached per class entry (dropped when the group leaves the
-// session, before an entry at the same address can be handed its definitions), and the entry
-// address each prototype row caches for the call machinery (cleared at the end of a run).
+// session, before an entry at the same address can be handed its definitions), the entry
+// address each prototype row caches for the call machinery (cleared at the end of a run), and
+// the count of changes to the class tables that the call cache above checks its rows by.
 // Relies on the typedef tables and the session's hook rows (the reflection layer is a floor up).
 #include "objects/types/types.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<unsigned long> g_class_tables_epoch{1};
 
 // The class entry of each present class slot of the group, declared or category 3, to `visit`.
 template <class Visit>
@@ -57,3 +62,7 @@ void QWAPI ob_reset_group_proto_cache(obthis* s, OB_GROUP* group)
 }
 
 QW_EXTERN_C_END
+
+unsigned long ob_class_tables_epoch() { return g_class_tables_epoch.load(std::memory_order_acquire); }
+
+void ob_class_tables_changed() { g_class_tables_epoch.fetch_add(1, std::memory_order_acq_rel); }

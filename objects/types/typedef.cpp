@@ -36,6 +36,7 @@ bool grow(obthis* s, T*& array, unsigned long old_count, unsigned long new_count
         return false;
     memset(grown + old_count, 0, (new_count - old_count) * sizeof(T));
     array = grown;
+    ob_class_tables_changed();  // the class entries may have moved
     return true;
 }
 

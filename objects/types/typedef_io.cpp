@@ -263,6 +263,7 @@ OB_TYPEDEF* QWAPI ob_typedef_read(obthis* s, unsigned long step, OB_GROUP* group
         memset(t, 0, sizeof *t);
         t->pool = pool;
         group->typedefs = t;
+        ob_class_tables_changed();
         OB_TYPE_DESCRIPT& d = t->descript;
         unsigned short header[2];
         if (!ob_take_record(s, header, kHeaderLayout) || header[0] > OB_MAX_SLOTS || header[1] > header[0])

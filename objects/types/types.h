@@ -640,6 +640,12 @@ void QWAPI ob_bind_group_routine_tables(obthis* s, OB_GROUP* group, const char* 
  * leaving a session), the out-of-line values of the instance images (when a group structure is
  * deleted), cached routine words of the prototypes, the p-code of every class's routine list. */
 void QWAPI ob_free_group_class_caches(obthis* s, OB_GROUP* group);
+/* A count that moves whenever a class's routine tables may have changed anywhere in the process:
+ * a group made, removed from a session or freed, a class's dispatch tables built, its prototypes
+ * or its routines declared, its tables read or released. Whoever keeps what the tables answered
+ * (the interpreter's call cache) keeps the count beside it and looks again once it moved. */
+unsigned long ob_class_tables_epoch();
+void ob_class_tables_changed();
 void QWAPI ob_del_instance_image_ptrs(obthis* s, OB_GROUP* group);
 void QWAPI ob_reset_group_proto_cache(obthis* s, OB_GROUP* group);
 void QWAPI ob_clear_routlist_pcode(obthis* s, OB_GROUP* group);

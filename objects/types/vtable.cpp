@@ -106,6 +106,7 @@ bool install(obthis* s, OB_GROUP* g, OB_CLASS_ENTRY& e, const std::vector<OB_VTA
         qwstg_fee(s->storage, e.event_map);
     e.vtable = vt;
     e.event_map = em;
+    ob_class_tables_changed();
     OB_CLASS_RECORD& r = *e.record;
     r.vtable_rows = static_cast<unsigned short>(rows.size());
     r.event_map_rows = static_cast<unsigned short>(map.size());

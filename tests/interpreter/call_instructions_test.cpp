@@ -322,6 +322,49 @@ TEST_F(CallInstructions, ARoutineRunsHotWhileItsOwnCallsRunTheSameDecodedForm)
     EXPECT_EQ(raised.take_number(), 0);
 }
 
+// A call's routine is looked up once for the class and the vtable row and kept by the session;
+// when the class's routine table changes (here a derived class given its own f at run time over
+// its ancestor's) the next call reaches the new routine, and the ancestor's objects keep theirs.
+TEST(CallCache, CallsReachTheRoutineOfAChangedTable)
+{
+    TestSession session;
+    obthis* s = session.get();
+    s->gc_time_limit = 0x7FFFFFFF;
+    OB_GROUP* g = session.group();
+    unsigned long st = 9;
+    const unsigned short base = ob_type_declare_class(s, g, "n_base", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    const unsigned short derived = ob_type_declare_class(s, g, "n_derived", 2, OB_SLOT_CLASS, base, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    const std::vector<ProtoSpec> with_f = {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}, {"f", {{L}}, L}};
+    give_protos(s, g, base, with_f);
+    give_protos(s, g, derived, {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}});
+    Scripts scripts;
+    constexpr unsigned short kF = 2;
+    scripts.give(s, g, base, kF, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_ADD_LONG\n SM_RETURN 1 0");
+    OB_RTINST* base_object = nullptr;
+    OB_RTINST* derived_object = nullptr;
+    ASSERT_EQ(ob_create_local_object(s, g, base, nullptr, &base_object), 0);
+    ASSERT_EQ(ob_create_local_object(s, g, derived, nullptr, &derived_object), 0);
+    const auto f = [&](OB_RTINST* object) {
+        OT_DATA_NODE args[] = {{5, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        EXPECT_EQ(object->invokeStatic(nullptr, kF, 1, args, &out), 0);
+        return out.data;
+    };
+    RaisedErrors raised;
+    EXPECT_EQ(f(derived_object), 6u) << "the ancestor's f";
+    EXPECT_EQ(f(derived_object), 6u) << "from the cache";
+    give_protos(s, g, derived, with_f);
+    scripts.give(s, g, derived, kF, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 10L\n SM_MULT_LONG\n SM_RETURN 1 0");
+    EXPECT_EQ(f(derived_object), 50u) << "the derived class's own f";
+    EXPECT_EQ(f(base_object), 6u);
+    EXPECT_EQ(raised.take_number(), 0);
+    scripts.restore();
+    ob_destroy_obinst(s, derived_object);
+    ob_destroy_obinst(s, base_object);
+}
+
 TEST_F(CallInstructions, UnusedValuesAndEmbeddedGroups)
 {
     // SM_LVALUE_EXPR frees a string it pops; the stack keeps its shape.

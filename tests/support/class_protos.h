@@ -94,6 +94,7 @@ inline void give_protos(obthis* s, OB_GROUP* g, unsigned short class_id, const s
         e->proto_rows[i] = {&r, 0, nullptr, 0};
     }
     e->record->protos = static_cast<unsigned short>(n);
+    ob_class_tables_changed();  // as the objects layer does when it declares prototypes
 
     // The Super's rows first.
     std::vector<OB_VTABLE_ROW> rows;
