@@ -167,7 +167,9 @@ TEST_F(BusyServer, PaintsGoOnWhileACallWaitsAndEarlyInputWaits)
         EXPECT_EQ(answer, 1);
         const int painted = g_paints;
         helper_.join();
-        EXPECT_EQ(painted, 1) << "the repaint, during the call";
+        // At least the one asked for: on a shared display other programs' windows may uncover
+        // this one and ask for more.
+        EXPECT_GE(painted, 1) << "the repaint, during the call";
         EXPECT_TRUE(ClickWaits());
         Drain();
     });
