@@ -84,11 +84,13 @@ OT_RETURN_VAL* QWAPI ob_set_curr_rtinst_and_return(obthis* s, OB_RTINST* instanc
     OB_RTINST_FRAME* f = push_record(s);
     if (!f)
         return nullptr;
-    memset(f, 0, sizeof *f);
-    f->previous = s->instance;
-    f->slot.node.flags = kNullAnyFlags;
-    f->slot.node.type = OT_TYPE_ANY;
+    // Every field written, where a memset of the record first was a string store of 13 words
+    // that took longer than the rest of the call's bookkeeping here.
+    f->slot.node = {0, kNullAnyFlags, OT_TYPE_ANY};
+    memset(f->slot.buffer, 0, sizeof f->slot.buffer);
     f->slot.group_id = OB_NO_GROUP;
+    f->slot.reserved = 0;
+    f->previous = s->instance;
     f->args = s->args;
     f->arg_count = s->arg_count;
     f->args_counted = s->args_counted;
