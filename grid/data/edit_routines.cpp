@@ -21,19 +21,18 @@ struct Selection {
     long start;
     long end;
 };
+/* Selections and line lengths are byte offsets of the text, as the routines' texts are bytes: an
+ * edit control of a multibyte code page that counts characters is read and set through the
+ * controls' conversions (QWXPGetSel, QWXPSetSel, QWXPLineLength). */
 Selection selectionOf(HWND edit)
 {
     DWORD start = 0, end = 0;
-    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    QWXPGetSel(edit, &start, &end);
     return {static_cast<long>(start), static_cast<long>(end)};
 }
 
-/* The edit selection of the presentation: from start to end, byte offsets of the text, converted
- * to the characters an edit control of a multibyte code page counts (the controls' QWXPSetSel). */
+/* The edit selection of the presentation: from start to end. */
 void selectEditText(HWND edit, long start, long end) { QWXPSetSel(edit, static_cast<int>(start), static_cast<int>(end)); }
-
-/* The caret put back where the control said it was, in the control's own positions. */
-void restoreCaret(HWND edit, long at) { SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(at), at); }
 
 /* Sends message to the edit control after reading the selection; the selection's length. */
 long onSelection(RF_INSTANCE* g, UINT message)
@@ -176,9 +175,9 @@ long rw_edit_text_line(RF_INSTANCE* g, RoutineCall&)
     if (!edit)
         return 0;
     long start = selectionOf(edit).start;
-    restoreCaret(edit, start);
+    selectEditText(edit, start, start);
     SendMessageA(edit, EM_SCROLLCARET, 0, 0);
-    long n = static_cast<long>(SendMessageA(edit, EM_LINELENGTH, static_cast<WPARAM>(-1), 0));
+    long n = QWXPLineLength(edit, -1);
     /* EM_GETLINE reads the buffer's size from its first word */
     char* line = poolText(g, static_cast<size_t>(n) + 2);
     if (line) {
@@ -187,7 +186,7 @@ long rw_edit_text_line(RF_INSTANCE* g, RoutineCall&)
         long copied = static_cast<long>(SendMessageA(edit, EM_GETLINE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line)));
         line[copied >= 0 && copied <= n ? copied : 0] = 0;
     }
-    restoreCaret(edit, start);
+    selectEditText(edit, start, start);
     SendMessageA(edit, EM_SCROLLCARET, 0, 0);
     return reinterpret_cast<long>(line);
 }

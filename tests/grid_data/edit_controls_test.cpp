@@ -169,12 +169,19 @@ TEST_F(MultibyteEditSelection, ByteOffsetsSelectWholeCharacters)
     DestroyWindow(edit);
 }
 
-TEST_F(MultibyteEditSelection, SelectTextOfAGridsEditSelectsTheCharacter)
+TEST_F(MultibyteEditSelection, TheRoutinesOfAGridsEditCountBytes)
 {
     Grid g;
     SetWindowTextA(g.inst->edit_hwnd, kThreeCharacters);
-    /* start 3 (byte 2), two bytes: the second character, one position of the control */
-    EXPECT_EQ(g.run(rw_edit_select_text, {3, 2}), 1);
+    /* start 3 (byte 2), two bytes: the second character */
+    EXPECT_EQ(g.run(rw_edit_select_text, {3, 2}), 2);
+    EXPECT_EQ(g.run(rw_edit_selected_start), 3);
+    EXPECT_EQ(g.run(rw_edit_selected_length), 2);
+    EXPECT_EQ(g.text(rw_edit_selected_text), "\x82\xA2");
+    EXPECT_EQ(g.text(rw_edit_text_line), kThreeCharacters) << "the whole line, not its character count in bytes";
+    EXPECT_EQ(g.run(rw_edit_selected_start), 3) << "the text line leaves the selection collapsed to its start";
+    EXPECT_EQ(g.run(rw_edit_selected_length), 0);
+    EXPECT_EQ(g.run(rw_edit_select_text, {3, 2}), 2);
     EXPECT_EQ(replaced(g.inst->edit_hwnd), "\x82\xA0" "X" "\x82\xA4");
 }
 
