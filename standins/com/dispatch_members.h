@@ -1,6 +1,6 @@
 /* The members of a stand-in's dispatch object that has no type information: a table of names and
- * dispatch ids, looked up ignoring case as GetIDsOfNames answers for them. Header only, as
- * registration.h. */
+ * dispatch ids, looked up ignoring case as GetIDsOfNames answers for them; and the QueryInterface
+ * of an object that is IDispatch alone. Header only, as registration.h. */
 #ifndef QW_STANDINS_COM_DISPATCH_MEMBERS_H
 #define QW_STANDINS_COM_DISPATCH_MEMBERS_H
 
@@ -30,6 +30,18 @@ HRESULT idsOfNames(const Member (&members)[N], LPOLESTR* names, UINT count, DISP
             hr = DISP_E_UNKNOWNNAME;
     }
     return hr;
+}
+
+/* QueryInterface of an object that has IUnknown and IDispatch only. */
+inline HRESULT queryDispatch(IDispatch* self, REFIID riid, void** out)
+{
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+        *out = self;
+        self->AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
 }
 
 }  // namespace qws::com

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "standins/com/dispatch_members.h"
 #include "standins/com/registration.h"
 
 namespace {
@@ -89,13 +90,7 @@ public:
     ~Automation();
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
     {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return qws::com::queryDispatch(this, riid, out);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
     ULONG STDMETHODCALLTYPE Release() override
