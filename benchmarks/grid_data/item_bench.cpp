@@ -4,6 +4,9 @@
 // optional longs; SetItem of the long column at every row beside a bounds-checked store that marks
 // the row modified; GetItemString of the text column named at every row beside an unordered_map
 // lookup of the name and a copy of the text. Each side checks its sum or its texts after the runs.
+// The rows are stored item by item, each value a block of its own (the slowest form a grid's rows
+// take); the WholeRows pairs read and write the same rows stored whole, as a retrieve or an import
+// stores them.
 #include "benchmarks/support/pairs.h"
 
 #include <string.h>
@@ -46,14 +49,25 @@ const std::vector<Row>& Rows()
     return rows;
 }
 
-/* A grid holding the rows, made once: the readers' (0) and SetItem's (1), whose longs it writes. */
-RF_INSTANCE* MakeGrid()
+/* A grid holding the rows, made once: the readers' (0) and SetItem's (1), whose longs it writes;
+ * item by item, each value a block of its own (2 and 3: whole rows, as a retrieve stores them). */
+RF_INSTANCE* MakeGrid(bool whole_rows = false)
 {
     {
         qw::qwrfeng::install_wiring();
         char error[RF_COMPILE_ERROR_SIZE];
         RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=long name=x) column=(type=char(20) name=name))\n",
                                    error, nullptr, 0);
+        if (whole_rows) {
+            for (const Row& row : Rows()) {
+                RF_ROW_VALUE values[2] = {
+                    {1, row.x ? &*row.x : nullptr, sizeof(int32_t), false},
+                    {2, row.name ? row.name->c_str() : nullptr, row.name ? static_cast<uint32_t>(row.name->size()) : 0,
+                     true}};
+                rfBufferAppendRow(g, RF_PRIMARY, values, 2);
+            }
+            return g;
+        }
         int32_t r = 0;
         for (const Row& row : Rows()) {
             int32_t* x = nullptr;
@@ -71,7 +85,7 @@ RF_INSTANCE* MakeGrid()
 
 RF_INSTANCE* Grid(int which)
 {
-    static RF_INSTANCE* grids[2] = {MakeGrid(), MakeGrid()};
+    static RF_INSTANCE* grids[4] = {MakeGrid(), MakeGrid(), MakeGrid(true), MakeGrid(true)};
     return grids[which];
 }
 
@@ -85,9 +99,8 @@ double ExpectedSum()
     return sum;
 }
 
-void GetItemNumber(benchmark::State& state)
+void GetItemNumberOf(benchmark::State& state, RF_INSTANCE* g)
 {
-    RF_INSTANCE* g = Grid(0);
     double sum = 0;
     for (auto _ : state) {
         sum = 0;
@@ -100,6 +113,8 @@ void GetItemNumber(benchmark::State& state)
     if (sum != ExpectedSum())
         state.SkipWithError("the grid's longs do not add up to the rows'");
 }
+void GetItemNumber(benchmark::State& state) { GetItemNumberOf(state, Grid(0)); }
+void GetItemNumberWholeRows(benchmark::State& state) { GetItemNumberOf(state, Grid(2)); }
 
 /* Plain storage: a vector of optional longs read through a bounds check into a double. */
 std::vector<std::optional<int32_t>>& PlainLongs()
@@ -133,9 +148,8 @@ void PlainGetNumber(benchmark::State& state)
         state.SkipWithError("the plain longs do not add up to the rows'");
 }
 
-void SetItemLong(benchmark::State& state)
+void SetItemLongOf(benchmark::State& state, RF_INSTANCE* g)
 {
-    RF_INSTANCE* g = Grid(1);
     long failed = 0;
     for (auto _ : state)
         for (long r = 1; r <= kRows; ++r) {
@@ -151,6 +165,8 @@ void SetItemLong(benchmark::State& state)
     if (failed || sum != static_cast<double>(kRows) * (kRows + 1) / 2)
         state.SkipWithError("SetItem did not store every row's long");
 }
+void SetItemLong(benchmark::State& state) { SetItemLongOf(state, Grid(1)); }
+void SetItemLongWholeRows(benchmark::State& state) { SetItemLongOf(state, Grid(3)); }
 
 void PlainSetLong(benchmark::State& state)
 {
@@ -237,6 +253,15 @@ QW_BENCHMARK_PAIR(GetItemNumber, GetItemNumber, PlainGetNumber,
     ->Repetitions(3);
 QW_BENCHMARK_PAIR(SetItemLong, SetItemLong, PlainSetLong,
                   "a bounds-checked store into a vector of optional longs marking the row modified (100,000 rows)")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
+QW_BENCHMARK_PAIR(GetItemNumberWholeRows, GetItemNumberWholeRows, PlainGetNumber,
+                  "a bounds-checked read of a vector of optional longs into a double (100,000 rows stored whole)")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
+QW_BENCHMARK_PAIR(SetItemLongWholeRows, SetItemLongWholeRows, PlainSetLong,
+                  "a bounds-checked store into a vector of optional longs marking the row modified (100,000 rows "
+                  "stored whole)")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 QW_BENCHMARK_PAIR(GetItemStringByName, GetItemStringByName, PlainGetStringByName,

@@ -26,17 +26,18 @@ bool isTime(int type) { return type == RF_COLTYPE_DATETIME || type == RF_COLTYPE
 struct Item {
     Item(RF_INSTANCE* g, long row, int column, long buffer, long original)
     {
-        RF_BUFFER* buf = rfBuffer(g, static_cast<int>(buffer));
-        if (!buf) {
+        /* rfBuffer's answer, written out: this runs once per item read */
+        if (!g->definition || buffer < RF_PRIMARY || buffer >= RF_BUFFER_COUNT) {
             code = RF_E_NO_GRID;
-            return;
-        }
-        if (row < 1 || row > buf->count) {
-            code = RF_E_ROW;
             return;
         }
         owner = rfDataOwner(g);
         RF_DEFINITION* def = owner->definition;
+        RF_BUFFER* buf = &def->buffers[buffer];
+        if (row < 1 || row > buf->count) {
+            code = RF_E_ROW;
+            return;
+        }
         if (column >= kFirstComputed) {
             computed = true;
             index = row - 1;
@@ -83,6 +84,13 @@ long readItem(RF_INSTANCE* g, long row, int column, long buffer, long original, 
 {
     if (!rfIsInstance(g))
         return RF_E_NO_GRID;
+    if (!(g->state_flags & RF_STATE_QUERY_MODE) && !(g->view_flags2 & RF_VIEW2_NESTED_CHILD)) {
+        /* out of query mode and not a nested child, neither frame below has anything to do */
+        Item item(g, row, column, buffer, original);
+        if (item.code)
+            return item.code;
+        return step(g, item);
+    }
     RF_QUERY_ASIDE aside(g, RF_CHECKED); /* the data rows, not the criteria rows */
     RF_GRID_SCOPE scope(g, false, RF_CHECKED);
     if (!scope.instance)
@@ -159,17 +167,11 @@ void copyText(char* out, const char* text, size_t size, long length)
     }
 }
 
-/* The setters' frame: the owner, the nested binding, column and type checks, the primary row, the
- * store with rfRowSetItem and the display step. make builds the new value from the argument for
- * the column's type (null: the null value); it answers false for a type it refuses. */
+/* The setter's work on the grid in scope (null when it went); aside tells whether the criteria
+ * rows are shown. */
 template <class Make>
-long setItem(RF_INSTANCE* g, long row, int column, bool is_string, Make&& make)
+long storeItem(RF_INSTANCE* inst, bool aside, long row, int column, bool is_string, Make& make)
 {
-    if (!rfIsInstance(g))
-        return RF_E_NO_GRID;
-    RF_QUERY_ASIDE aside(g, RF_CHECKED); /* the data rows, not the criteria rows */
-    RF_GRID_SCOPE scope(g, true, RF_CHECKED);
-    RF_INSTANCE* inst = scope.instance;
     if (!inst || !inst->definition)
         return RF_E_NO_GRID;
     RF_DEFINITION* def = inst->definition;
@@ -202,15 +204,35 @@ long setItem(RF_INSTANCE* g, long row, int column, bool is_string, Make&& make)
         rfRowSetItem(inst, row - 1, column, value);
     inst->state_flags |= RF_STATE_AGGR_DIRTY;
     /* while the criteria rows are shown, nothing of the data rows is repainted */
-    if (!aside.active) {
+    if (!aside) {
         if (is_string && inst->presentation_style == RF_STYLE_RICHTEXT && inst->hwnd)
             SendMessageA(inst->hwnd, 0xC1E, static_cast<WPARAM>(column), static_cast<LPARAM>(row));
         else
             rfAfterSetItem(inst, row - 1, column);
     }
-    if (rfIsNestedChild(inst))
+    if (inst->view_flags2 & RF_VIEW2_NESTED_CHILD)
         rfNestSyncChild(inst);
     return RF_OK;
+}
+
+/* The setters' frame: the owner, the nested binding, column and type checks, the primary row, the
+ * store with rfRowSetItem and the display step. make builds the new value from the argument for
+ * the column's type (null: the null value); it answers false for a type it refuses. */
+template <class Make>
+long setItem(RF_INSTANCE* g, long row, int column, bool is_string, Make&& make)
+{
+    if (!rfIsInstance(g))
+        return RF_E_NO_GRID;
+    /* out of query mode, and when neither the grid nor its data owner is a nested child, neither
+     * frame has anything to do but take the owner */
+    if (!(g->state_flags & RF_STATE_QUERY_MODE)) {
+        RF_INSTANCE* owner = rfDataOwner(g);
+        if (!(owner->view_flags2 & RF_VIEW2_NESTED_CHILD))
+            return storeItem(owner, false, row, column, is_string, make);
+    }
+    RF_QUERY_ASIDE aside(g, RF_CHECKED); /* the data rows, not the criteria rows */
+    RF_GRID_SCOPE scope(g, true, RF_CHECKED);
+    return storeItem(scope.instance, aside.active, row, column, is_string, make);
 }
 
 template <class T> T* put(void* p, T v)
@@ -310,13 +332,16 @@ void rfAfterSetItem(RF_INSTANCE* g, int32_t index, int column)
     RF_DEFINITION* def = g->definition;
     if ((g->style_flags & RF_WSF_WINDOWLESS) && !def->share_owner && !def->share_list)
         return;
-    const auto& eval_rows = rfEvalHooks();
     RF_COLUMN& col = def->columns[column];
-    if (eval_rows.invalidate_object && col.object)
-        eval_rows.invalidate_object(g, col.object, index);
-    RF_GOB_COLUMN* current = rfColumnPart(rfCurrentColumnObject(g));
-    if (current && current->column == column && def->current_row == index) {
-        rfReloadEditText(g); /* the in-place editor shows the new value */
+    if (col.object) {
+        const auto& eval_rows = rfEvalHooks();
+        if (eval_rows.invalidate_object)
+            eval_rows.invalidate_object(g, col.object, index);
+    }
+    if (def->current_row == index) {
+        RF_GOB_COLUMN* current = rfColumnPart(rfCurrentColumnObject(g));
+        if (current && current->column == column)
+            rfReloadEditText(g); /* the in-place editor shows the new value */
     }
     if (def->share_owner || def->share_list)
         rfShareItemChanged(rfDataOwner(g), g, index, column);
@@ -359,9 +384,13 @@ long rfGetItemDoubleWorker(RF_INSTANCE* g, long row, int column, double* out, lo
             return RF_E_TYPE;
         if (!item.value)
             return RF_E_NULL;
-        *out = rfItemValueToNumber(item.value, item.type);
-        if (item.type == RF_COLTYPE_DECIMAL)
-            ConvDecToDouble(out, static_cast<const PSH_DEC*>(item.value));
+        switch (item.type) {
+        case RF_COLTYPE_NUMBER: *out = *static_cast<const double*>(item.value); break;
+        case RF_COLTYPE_DECIMAL: ConvDecToDouble(out, static_cast<const PSH_DEC*>(item.value)); break;
+        case RF_COLTYPE_REAL: *out = *static_cast<const float*>(item.value); break;
+        case RF_COLTYPE_LONG: *out = *static_cast<const int32_t*>(item.value); break;
+        default: *out = *static_cast<const uint32_t*>(item.value); break;
+        }
         return RF_OK;
     });
 }

@@ -7,7 +7,7 @@
 namespace qw::grid::data {
 /* The column's type code; 0 for a column outside 1 .. column count. */
 int columnType(RF_INSTANCE* inst, int column);
-bool isBlobKind(int type);
+inline bool isBlobKind(int type) { return type == RF_COLTYPE_BLOB || type == RF_COLTYPE_BLOB_UNTYPED; }
 bool isTextKind(int type);
 /* The fixed size of a value of a non-text type; 0 for texts and blobs. */
 size_t fixedSize(int type);

@@ -15,8 +15,6 @@ int columnType(RF_INSTANCE* inst, int column)
     return def->columns[column].coltype;
 }
 
-bool isBlobKind(int type) { return type == RF_COLTYPE_BLOB || type == RF_COLTYPE_BLOB_UNTYPED; }
-
 bool isTextKind(int type) { return type == RF_COLTYPE_CHAR || type == RF_COLTYPE_TIMESTAMP; }
 
 size_t fixedSize(int type)

@@ -537,11 +537,19 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
     /* the first change of a retrieved row keeps the current block as the original */
     const bool keeps_current =
         !(h->status & RF_ROWF_NEW) && (!h->originals || h->originals[column] == RF_NO_ORIGINAL);
-    if (current && !keeps_current && !onDisk(owner, column, def->storage_mode) &&
+    if (current && !keeps_current && def->storage_mode != RF_STORAGE_DISK &&
         !isBlobKind(def->columns[column].coltype)) {
         markChange(owner, h, column);
-        /* a block of the column's size, its own or within the row block */
-        memcpy(reinterpret_cast<void*>(current), bytes, size);
+        /* a block of the column's size, its own or within the row block; the fixed sizes copied
+         * without a call */
+        void* at = reinterpret_cast<void*>(current);
+        switch (size) {
+        case 4: memcpy(at, bytes, 4); break;
+        case 8: memcpy(at, bytes, 8); break;
+        case 12: memcpy(at, bytes, 12); break;
+        case 16: memcpy(at, bytes, 16); break;
+        default: memcpy(at, bytes, size); break;
+        }
         return 1;
     }
     void* value = qwstg_alc(owner->stg, size, owner->stg_pool);

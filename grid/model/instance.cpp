@@ -77,9 +77,13 @@ struct Table {
     uint32_t home(uintptr_t p) const { return (static_cast<uint32_t>(p >> 3) * 2654435761u) >> (32 - bits); }
 };
 
+/* The current table, read by every handle test: a plain global made before any code runs, so
+ * that a test reaches it without the guard of a function's static. */
+constinit std::atomic<Table*> g_current_table{nullptr};
+
 struct LiveInstances {
     std::mutex writers;
-    std::atomic<Table*> current{nullptr};
+    std::atomic<Table*>& current = g_current_table;
     uint32_t live = 0;
 };
 LiveInstances& live()
@@ -174,7 +178,7 @@ int rfIsInstance(const RF_INSTANCE* instance)
 {
     if (!instance)
         return 0;
-    const Table* t = live().current.load(std::memory_order_acquire);
+    const Table* t = g_current_table.load(std::memory_order_acquire);
     return t && findSlot(t, reinterpret_cast<uintptr_t>(instance)) >= 0;
 }
 
