@@ -84,14 +84,17 @@ long readItem(RF_INSTANCE* g, long row, int column, long buffer, long original, 
 {
     if (!rfIsInstance(g))
         return RF_E_NO_GRID;
-    if (!(g->state_flags & RF_STATE_QUERY_MODE) && !(g->view_flags2 & RF_VIEW2_NESTED_CHILD)) {
+    /* the rows are the data owner's: its data rows, not its criteria rows, also for a grid that
+     * shares them */
+    RF_INSTANCE* owner = rfDataOwner(g);
+    if (!(owner->state_flags & RF_STATE_QUERY_MODE) && !(g->view_flags2 & RF_VIEW2_NESTED_CHILD)) {
         /* out of query mode and not a nested child, neither frame below has anything to do */
         Item item(g, row, column, buffer, original);
         if (item.code)
             return item.code;
         return step(g, item);
     }
-    RF_QUERY_ASIDE aside(g, RF_CHECKED); /* the data rows, not the criteria rows */
+    RF_QUERY_ASIDE aside(owner, RF_CHECKED);
     RF_GRID_SCOPE scope(g, false, RF_CHECKED);
     if (!scope.instance)
         return RF_E_NO_GRID;
@@ -223,14 +226,13 @@ long setItem(RF_INSTANCE* g, long row, int column, bool is_string, Make&& make)
 {
     if (!rfIsInstance(g))
         return RF_E_NO_GRID;
-    /* out of query mode, and when neither the grid nor its data owner is a nested child, neither
-     * frame has anything to do but take the owner */
-    if (!(g->state_flags & RF_STATE_QUERY_MODE)) {
-        RF_INSTANCE* owner = rfDataOwner(g);
-        if (!(owner->view_flags2 & RF_VIEW2_NESTED_CHILD))
-            return storeItem(owner, false, row, column, is_string, make);
-    }
-    RF_QUERY_ASIDE aside(g, RF_CHECKED); /* the data rows, not the criteria rows */
+    /* the rows are the data owner's: its data rows, not its criteria rows, also for a grid that
+     * shares them; out of query mode and when the owner is no nested child, neither frame has
+     * anything to do but take the owner */
+    RF_INSTANCE* owner = rfDataOwner(g);
+    if (!(owner->state_flags & RF_STATE_QUERY_MODE) && !(owner->view_flags2 & RF_VIEW2_NESTED_CHILD))
+        return storeItem(owner, false, row, column, is_string, make);
+    RF_QUERY_ASIDE aside(owner, RF_CHECKED);
     RF_GRID_SCOPE scope(g, true, RF_CHECKED);
     return storeItem(scope.instance, aside.active, row, column, is_string, make);
 }

@@ -192,6 +192,51 @@ TEST(Sharing, AnOwnerInQueryModeSharesTheDataRowsBehindItsCriteria)
     EXPECT_EQ(rfRowHeader(owner.primary().rows[0])->lines[1], nullptr) << "the sharer's line record is gone";
 }
 
+/* The typed item entries of a grid in query mode read and write its data rows behind the criteria
+ * rows (the criteria stay, and the grid is in query mode again after each call), through the grid
+ * and through a grid that shares its rows; a nested child whose rows cannot be bound answers "no
+ * grid" and changes nothing. */
+TEST(Sharing, ItemEntriesInQueryModeReachTheDataRows)
+{
+    QueryGrid owner, sharer;
+    ASSERT_TRUE(owner.inst && sharer.inst);
+    ASSERT_EQ(rfShareDataWorker(owner.inst, sharer.inst), 0);
+    owner.query(true, "> 1");
+    ASSERT_TRUE(owner.inQuery());
+    double d = 0;
+    EXPECT_EQ(rfGetItemDoubleWorker(owner.inst, 3, 2, &d, RF_PRIMARY, 0), RF_OK);
+    EXPECT_EQ(d, 3.0);
+    const long seven = 7, eight = 8;
+    EXPECT_EQ(rfSetItemLongWorker(owner.inst, 2, 2, &seven), RF_OK);
+    EXPECT_TRUE(owner.inQuery());
+    EXPECT_EQ(owner.primary().count, RF_CRITERIA_ROWS);
+    EXPECT_STREQ(reinterpret_cast<const char*>(owner.primary().rows[0]->items[2]), "> 1") << "the criterion stays";
+    EXPECT_EQ(rfGetItemDoubleWorker(sharer.inst, 2, 2, &d, RF_PRIMARY, 0), RF_OK);
+    EXPECT_EQ(d, 7.0) << "the sharer reads the owner's data rows";
+    EXPECT_EQ(rfSetItemLongWorker(sharer.inst, 1, 2, &eight), RF_OK);
+    EXPECT_EQ(rfGetItemDoubleWorker(owner.inst, 1, 2, &d, RF_PRIMARY, 0), RF_OK);
+    EXPECT_EQ(d, 8.0);
+    EXPECT_EQ(rfGetItemDoubleWorker(owner.inst, 1, 2, &d, RF_PRIMARY, 1), RF_OK);
+    EXPECT_EQ(d, 1.0) << "the first original";
+    EXPECT_EQ(rfGetItemDoubleWorker(owner.inst, 4, 2, &d, RF_PRIMARY, 0), RF_E_ROW) << "three data rows";
+    owner.query(false);
+    EXPECT_EQ(rfGetItemStatusWorker(owner.inst, 2, 2, RF_PRIMARY), 1);
+    EXPECT_EQ(rfGetItemStatusWorker(owner.inst, 3, 2, RF_PRIMARY), 0);
+
+    /* a nested child without its row's data */
+    sharer.inst->view_flags2 |= RF_VIEW2_NESTED_CHILD;
+    d = -1;
+    EXPECT_EQ(rfGetItemDoubleWorker(sharer.inst, 1, 2, &d, RF_PRIMARY, 0), RF_E_NO_GRID);
+    EXPECT_EQ(d, -1.0);
+    sharer.inst->view_flags2 &= ~RF_VIEW2_NESTED_CHILD;
+    owner.inst->view_flags2 |= RF_VIEW2_NESTED_CHILD;
+    EXPECT_EQ(rfSetItemLongWorker(sharer.inst, 3, 2, &seven), RF_E_NO_GRID) << "the data owner is the nested child";
+    owner.inst->view_flags2 &= ~RF_VIEW2_NESTED_CHILD;
+    EXPECT_EQ(rfGetItemDoubleWorker(owner.inst, 3, 2, &d, RF_PRIMARY, 0), RF_OK);
+    EXPECT_EQ(d, 3.0);
+    EXPECT_EQ(rfShareDataOffWorker(sharer.inst), 0);
+}
+
 TEST(Sharing, ASharerLeavesQueryModeAndForgetsItsCriteria)
 {
     QueryGrid owner, sharer;
