@@ -528,12 +528,13 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
             unsigned long id = 0;
             if (read == 0 && kind >= DQW_DELETE_INSTANCE)
                 read = body->GetULong(&id);
-            OB_INSTANCE_HANDLE* handle = nullptr;
+            // The object is looked for without a reference: the session may run a release of it
+            // meanwhile, and a reference of this thread could then be the handle's last, letting
+            // the object go here, outside its session's thread.
             if (read != 0) {
                 connection_->SetError(read == SHMI_E_END_OF_DATA ? SMI_E_NOT_FULLY_SENT : SMI_E_MESSAGE_FORMAT,
                                       static_cast<unsigned long>(read), QW_LINE);
-            } else if (kind >= DQW_DELETE_INSTANCE &&
-                       (session_->instance_handle_by_id(static_cast<long>(id), &handle) != 0 || !handle)) {
+            } else if (kind >= DQW_DELETE_INSTANCE && !session_->has_instance_handle(static_cast<long>(id))) {
                 connection_->SetError(DQW_E_NO_INSTANCE);
             } else {
                 // The request runs in the caller's chain of calls: the server's calls back to the
@@ -541,8 +542,6 @@ long SessionService::ProcessRequest(SMI_MESSAGE* message)
                 queued = Queue(kind, message, body, id, address);
             }
             QwHeap_free(address);
-            if (handle)
-                handle->Release();
             break;
         }
         case DQW_GET_CONNECTION_INFO:

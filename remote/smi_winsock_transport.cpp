@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "remote/smi_messages.h"
 #include "remote/smi_transport.h"
@@ -29,6 +31,7 @@ constexpr long kTextBase = 7100;
 // receiver allocate whatever a stranger asks for.
 constexpr unsigned long kMaxBody = 64UL * 1024 * 1024;
 constexpr DWORD kDisconnectWait = 2000;  // ms for the peer's answer to a disconnect
+constexpr DWORD kAcceptEndWait = 10000;  // ms for the accept threads' end when the listener stops
 
 enum : int {
     kHostNotFound = 9951,
@@ -672,6 +675,7 @@ private:
     Options options_ = {};
     volatile long stopping_ = 0;
     volatile long running_ = 0;
+    std::vector<std::pair<HANDLE, DWORD>> accept_threads_;  // started by Listen, ended by StopListening
     SmiSocketPool* pool_ = nullptr;  // with ThreadPooling, made by Listen
 };
 
@@ -731,12 +735,17 @@ long WinsockListener::Listen(const SMI_ADDRESS* address)
     for (long i = 0; i < options_.listening_threads; ++i) {
         AddRef();
         InterlockedIncrement(&running_);
-        HANDLE thread = CreateThread(nullptr, 0, AcceptThread, this, 0, nullptr);
-        if (thread) {
-            CloseHandle(thread);
-        } else {
+        DWORD id = 0;
+        HANDLE thread = CreateThread(nullptr, 0, AcceptThread, this, 0, &id);
+        if (!thread) {
             InterlockedDecrement(&running_);
             Release();
+            continue;
+        }
+        try {
+            accept_threads_.push_back({thread, id});
+        } catch (...) {
+            CloseHandle(thread);  // it runs on, unwatched
         }
     }
     return 0;
@@ -784,9 +793,18 @@ long WinsockListener::StopListening()
         closesocket(socket_);
         socket_ = INVALID_SOCKET;
     }
-    // The accept threads end at their pending accept; wait for them a few seconds at most.
-    for (int i = 0; running_ && i < 300; ++i)
-        Sleep(10);
+    // The accept threads end at their pending accept; each is waited for until it has ended, so
+    // that its reference (its last release, and the trace lines of it) is gone when this returns.
+    // A few seconds at most: a thread still inside an accept is left to end by itself.
+    const DWORD until = GetTickCount() + kAcceptEndWait;
+    for (auto& [thread, id] : accept_threads_) {
+        if (id != GetCurrentThreadId()) {
+            const long left = static_cast<long>(until - GetTickCount());
+            WaitForSingleObject(thread, left > 0 ? static_cast<DWORD>(left) : 0);
+        }
+        CloseHandle(thread);
+    }
+    accept_threads_.clear();
     // The pooled lines still open read on threads of their own: a listener that stops keeps
     // serving the clients it has, with or without pooling.
     if (pool_ && !running_) {

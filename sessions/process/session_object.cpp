@@ -269,15 +269,26 @@ long __stdcall OB_SESSION_OBJECT::instance_handle_by_id(long id, OB_INSTANCE_HAN
     if (!out)
         return OB_E_FAIL;
     *out = nullptr;
+    // A handle whose count reached 0 is still listed until its releasing thread takes it out: it
+    // is not handed out again (that thread deletes it).
     EnterCriticalSection(&lock_);
     for (OB_INSTANCE_HANDLE* handle : lists_->handles)
-        if (handle->get_id() == id) {
-            handle->AddRef();
+        if (handle->get_id() == id && handle->add_ref_unless_gone()) {
             *out = handle;
             break;
         }
     LeaveCriticalSection(&lock_);
     return *out ? 0 : OB_E_NO_INSTANCE_HANDLE;
+}
+
+bool OB_SESSION_OBJECT::has_instance_handle(long id)
+{
+    EnterCriticalSection(&lock_);
+    bool found = false;
+    for (OB_INSTANCE_HANDLE* handle : lists_->handles)
+        found = found || handle->get_id() == id;
+    LeaveCriticalSection(&lock_);
+    return found;
 }
 
 long __stdcall OB_SESSION_OBJECT::instance_handle_for(OB_RTINST* instance, OB_INSTANCE_HANDLE** out)
@@ -288,18 +299,19 @@ long __stdcall OB_SESSION_OBJECT::instance_handle_for(OB_RTINST* instance, OB_IN
     EnterCriticalSection(&lock_);
     auto& handles = lists_->handles;
     for (OB_INSTANCE_HANDLE* handle : handles)
-        if (handle->get_instance() == instance) {
+        if (handle->get_instance() == instance && handle->add_ref_unless_gone()) {
             *out = handle;
             break;
         }
     if (!*out) {
+        // (A handle of the instance on its way out leaves the list by itself.)
         auto* handle = new (std::nothrow) OB_INSTANCE_HANDLE(this, instance, sh_get_next_sequence_number());
-        if (handle)
+        if (handle) {
+            handle->AddRef();
             handles.insert(handles.begin(), handle);
+        }
         *out = handle;
     }
-    if (*out)
-        (*out)->AddRef();
     LeaveCriticalSection(&lock_);
     return *out ? 0 : OB_E_FAIL;
 }

@@ -58,7 +58,8 @@ struct OB_SESSION_OBJECT : IUnknown {
     virtual long __stdcall activate();
     /* 15: the session was destroyed (ob_mgr_terminate's last step, after its record was freed) */
     virtual void __stdcall detach_session();
-    /* 16: the handle with a reference, or OB_E_NO_INSTANCE_HANDLE */
+    /* 16: the handle with a reference, or OB_E_NO_INSTANCE_HANDLE (also for one whose last
+     * reference is going on another thread) */
     virtual long __stdcall instance_handle_by_id(long id, OB_INSTANCE_HANDLE** out);
     /* 17: the one handle of the instance, made on first use; with a reference */
     virtual long __stdcall instance_handle_for(OB_RTINST* instance, OB_INSTANCE_HANDLE** out);
@@ -83,6 +84,9 @@ struct OB_SESSION_OBJECT : IUnknown {
     /* An object over a session; owns says whether it created (and ends) it. Count 0. */
     static OB_SESSION_OBJECT* create(obthis* s, bool owns, qwstg_context* storage);
     long linked_peer_count();
+    /* Whether a handle of the id is listed, taking no reference: a thread other than the
+     * session's checks an id so, since a reference it took could be the handle's last. */
+    bool has_instance_handle(long id);
     /* The session is ending: requests are refused from now on, and the call returns once the
      * adds that other threads have under way are done (its own thread's are not waited for). */
     void close_requests();
@@ -125,6 +129,9 @@ struct OB_INSTANCE_HANDLE : IUnknown {
 
     OB_INSTANCE_HANDLE(OB_SESSION_OBJECT* owner, OB_RTINST* instance, long id);
     virtual ~OB_INSTANCE_HANDLE();
+    /* A reference for a lookup that found the handle in its owner's list: none (false) once the
+     * last release has begun, since another thread is taking the handle out then. */
+    bool add_ref_unless_gone();
 
 private:
     volatile LONG refs_ = 0;

@@ -382,8 +382,8 @@ std::string read_log(const std::string& path)
     return text;
 }
 
-// Under RefCount the driver's objects write their counts: the listener's accept thread holds one,
-// the client's reader another.
+// Under RefCount the driver's objects write their counts: the listener's accept thread holds one
+// (let go before the listener's stop returns), the client's reader another.
 TEST(SmiWinsock, RefCountLinesOfTheDriversObjects)
 {
     char dir[MAX_PATH];
@@ -412,7 +412,12 @@ TEST(SmiWinsock, RefCountLinesOfTheDriversObjects)
         client->Disconnect();
         client->SetTraceOptions("");
         client->Release();
+        // The server's line may still be ending on its reader, holding the listener and so the
+        // log: the log is closed once the listener stopped, as the client's was.
+        listener->AddRef();
         stop(listener);
+        listener->SetTraceOptions("");
+        listener->Release();
     }
     const std::string server = read_log(server_log), client = read_log(client_log);
     EXPECT_NE(std::string::npos, server.find("WSD11 AddRef: RefCount for listener object = 2\r\n")) << server;

@@ -335,6 +335,50 @@ TEST(SessionObject, OneInstanceHandlePerInstance)
     object->Release();
 }
 
+// A handle whose last reference goes on one thread while another looks it up (by id, as the lines
+// of remote sessions check the objects that requests name, or by its instance) is not handed out
+// again: the releasing thread takes it out of the list and deletes it. A handle revived from 0
+// would be released twice, and the session object with it.
+TEST(SessionObject, AHandleOnItsWayOutIsNotFoundAgain)
+{
+    Runtime runtime;
+    OB_SESSION_OBJECT* object = new_object();
+    const ULONG held = object->AddRef();
+    std::atomic<long> published{0};
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    Thread looker([&] {
+        for (unsigned long turn = 0; !done; ++turn) {
+            const long id = published;
+            OB_INSTANCE_HANDLE* found = nullptr;
+            // Handles without an instance: the one of this test, or one of this thread's own.
+            const long rc = turn % 2 ? object->instance_handle_for(nullptr, &found)
+                                     : object->instance_handle_by_id(id, &found);
+            if (rc == 0 && found) {
+                if (turn % 2 == 0 && found->get_id() != id)
+                    ++wrong;
+                found->Release();
+            }
+        }
+    });
+    for (int i = 0; i < 20000; ++i) {
+        OB_INSTANCE_HANDLE* handle = nullptr;
+        ASSERT_EQ(object->instance_handle_for(nullptr, &handle), 0);
+        published = handle->get_id();
+        handle->Release();
+    }
+    done = true;
+    ASSERT_TRUE(looker.join());
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(object->instance_handle_by_id(published, nullptr), OB_E_FAIL);
+    OB_INSTANCE_HANDLE* left = nullptr;
+    EXPECT_EQ(object->instance_handle_by_id(published, &left), OB_E_NO_INSTANCE_HANDLE) << "every handle went";
+    EXPECT_EQ(object->AddRef(), held + 1) << "each handle released its session object once";
+    object->Release();
+    object->Release();
+    object->Release();
+}
+
 
 // Something that is no session object.
 struct Stranger : IUnknown {
