@@ -286,7 +286,8 @@ QW_EXTERN_C_END
 #define RF_WSF_PROPERTY_TARGET 0x80000000u        /* notifications go to a window kept as a property */
 /* Second flags word (view_flags2) bits of the data side. */
 #define RF_VIEW2_ROW_CHANGE_GUARD 0x00000010u
-#define RF_VIEW2_NEW_SHELL 0x00000020u
+#define RF_VIEW2_NEW_SHELL 0x00000020u /* Windows 4 or later: the new shell's drawing (the check
+                                          * symbol, printer colours kept) */
 /* State word bits. */
 #define RF_STATE_NESTED_OWNER 0x00001000u
 /* Retrieve flags: some row has been selected. */
