@@ -295,28 +295,40 @@ int QWAPI sh_dbg_query(sh_dbg_channel* channel, int level) {
     return channel->active && enabled(channel, level) ? 1 : 0;
 }
 
+namespace {
+
+// One formatted line to the channel, or to the debug console without one: apart from the level
+// check of _sh_dbg_out, so that a call with the level off does not set up the line's room.
+[[gnu::noinline]] void write_formatted(sh_dbg_channel* ch, int indent, const char* format, va_list args) {
+    char line[kLineMax];
+    vformat(line, indent, format, args);
+    if (ch)
+        write_text(ch, line);
+    else
+        os_console_puts(line);
+}
+
+}  // namespace
+
 void __cdecl _sh_dbg_out(int level, const char* format, ...) {
     if (!format)
         return;
     sh_dbg_channel* ch = sh_dbg_get_this();
-    char line[kLineMax];
     if (ch && may_be_on(ch, level)) {
         qw::Lock lock(ch->lock);
         if (ch->active && enabled(ch, level)) {
             va_list args;
             va_start(args, format);
-            vformat(line, ch->indent, format, args);
+            write_formatted(ch, ch->indent, format, args);
             va_end(args);
-            write_text(ch, line);
             return;
         }
     }
     if (QWDevDbgTraceActive()) {
         va_list args;
         va_start(args, format);
-        vformat(line, ch ? ch->indent : 0, format, args);
+        write_formatted(nullptr, ch ? ch->indent : 0, format, args);
         va_end(args);
-        os_console_puts(line);
     }
 }
 

@@ -46,20 +46,57 @@ DWORD AskPrevious(IMessageFilter* previous, HTASK callee, DWORD elapsed, DWORD p
     return answer;
 }
 
+// Whether a filter's code is still there: the filter and its table readable and its AddRef in a
+// loaded module (a filter of a library unloaded since, such as another copy of this layer, is
+// never called again).
+bool CodeLoaded(IMessageFilter* filter)
+{
+    if (!filter || IsBadReadPtr(filter, sizeof(void*)))
+        return false;
+    void* const* table = *reinterpret_cast<void* const* const*>(filter);
+    if (!table || IsBadReadPtr(table, 3 * sizeof(void*)))
+        return false;
+    HMODULE module = nullptr;
+    return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              static_cast<LPCSTR>(table[1]), &module) &&
+           module;
+}
+
 } // namespace
 
 MessageFilter::MessageFilter(ApplicationData* o) : owner(o)
 {
-    if (FAILED(CoRegisterMessageFilter(this, &previous)))
+    if (FAILED(CoRegisterMessageFilter(this, &previous))) {
         previous = nullptr;
+        return;
+    }
+    registered = true;
+    replaced = previous;
 }
 
-MessageFilter::~MessageFilter()
+// The thread gets back the filter it had before this one (unless its code went), so that neither
+// a host's own filter is lost nor COM keeps calling code that may be unloaded next. A filter
+// registered over this one stays where it is.
+void MessageFilter::Revoke()
 {
+    if (!registered)
+        return;
+    registered = false;
     previous = nullptr;
-    IMessageFilter* replaced = nullptr;
-    CoRegisterMessageFilter(nullptr, &replaced);  // the replaced filter is not put back
+    IMessageFilter* before = CodeLoaded(replaced) ? replaced : nullptr;
+    replaced = nullptr;
+    IMessageFilter* current = nullptr;
+    if (SUCCEEDED(CoRegisterMessageFilter(before, &current)) && current && current != this && CodeLoaded(current)) {
+        IMessageFilter* mine = nullptr;
+        if (SUCCEEDED(CoRegisterMessageFilter(current, &mine)) && mine)
+            mine->Release();
+        current->Release();
+    }
+    if (before)
+        before->Release();
 }
+
+MessageFilter::~MessageFilter() { Revoke(); }
 
 HRESULT STDMETHODCALLTYPE MessageFilter::QueryInterface(REFIID iid, void** out)
 {

@@ -441,6 +441,14 @@ void QWAPI QWROI_ProcessDetach(void)
 {
     Globals& g = G();
     const bool owned = g.mutex && WaitForSingleObject(g.mutex, kMutexWaitMs) == WAIT_OBJECT_0;
+    // The detaching thread's filter goes back to the one it replaced: COM would call it after the
+    // code is unloaded. Only the filter: OLE cannot be uninitialised under the loader lock, and
+    // another thread's filter can be revoked only on that thread (its record's end does it).
+    const DWORD me = GetCurrentThreadId();
+    for (long i = 0; owned && g.rows && i < g.row_count; ++i)
+        if (g.rows[i].record && g.rows[i].thread == me && g.rows[i].record->data &&
+            g.rows[i].record->data->filter)
+            g.rows[i].record->data->filter->Revoke();
     for (MasterRuntime& m : g.masters)
         if (m.session)
             FN_RuntimeDestroy(m.session);

@@ -19,7 +19,8 @@ class Application;
 
 /* QWOLEMessageFilter: the thread's IMessageFilter. It enforces the owner's call time-out, keeps
  * windows painted during long calls and discards input that piles up while a call hangs. It does
- * not count references: its owner deletes it. */
+ * not count references: its owner deletes it. Revoke (also run by the destructor) gives the thread
+ * back the filter it had before; it must run on the filter's own thread. */
 class MessageFilter : public IMessageFilter {
 public:
     explicit MessageFilter(class ApplicationData* owner);
@@ -30,10 +31,13 @@ public:
     DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override { return SERVERCALL_ISHANDLED; }
     DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK callee, DWORD elapsed, DWORD reject_type) override;
     DWORD STDMETHODCALLTYPE MessagePending(HTASK callee, DWORD elapsed, DWORD pending_type) override;
+    void Revoke();
 
     IMessageFilter* previous = nullptr;
     class ApplicationData* owner;
     int busy = 0;
+    IMessageFilter* replaced = nullptr; /* the thread's filter from before, held until put back */
+    bool registered = false;
 };
 
 /* QWOLEAPPLICATIONDATA, states of its construction. */

@@ -217,7 +217,8 @@ bool readU32(DataIter* it, uint32_t* v)
     return true;
 }
 
-/* A value of the column type, in the grid's storage; false on a short read. */
+/* A value of the column type, in the grid's storage; false on a short read, or when no memory
+ * was left for the value (a value read as null would be lost). */
 bool readValue(DataIter* it, RF_INSTANCE* g, int column, int type, void** out)
 {
     *out = nullptr;
@@ -234,7 +235,7 @@ bool readValue(DataIter* it, RF_INSTANCE* g, int column, int type, void** out)
         if (!ok(it->GetDouble(&d)))
             return false;
         *out = rfItemValueCopy(g, column, &d);
-        return true;
+        return *out != nullptr;
     }
     case RF_COLTYPE_DATETIME:
     case RF_COLTYPE_DATE:
@@ -243,21 +244,21 @@ bool readValue(DataIter* it, RF_INSTANCE* g, int column, int type, void** out)
         if (!ok(it->GetDateTime(&t)))
             return false;
         *out = rfItemValueCopy(g, column, &t);
-        return true;
+        return *out != nullptr;
     }
     case RF_COLTYPE_DECIMAL: {
         PSH_DEC d{};
         if (!ok(it->GetDecimal(&d)))
             return false;
         *out = rfItemValueCopy(g, column, &d);
-        return true;
+        return *out != nullptr;
     }
     case RF_COLTYPE_REAL: {
         float f;
         if (!ok(it->GetFloat(&f)))
             return false;
         *out = rfItemValueCopy(g, column, &f);
-        return true;
+        return *out != nullptr;
     }
     case RF_COLTYPE_LONG:
     case RF_COLTYPE_ULONG: {
@@ -266,7 +267,7 @@ bool readValue(DataIter* it, RF_INSTANCE* g, int column, int type, void** out)
             return false;
         uint32_t value = static_cast<uint32_t>(v);
         *out = rfItemValueCopy(g, column, &value);
-        return true;
+        return *out != nullptr;
     }
     case 9: {
         unsigned char b;
@@ -276,7 +277,7 @@ bool readValue(DataIter* it, RF_INSTANCE* g, int column, int type, void** out)
         if (v)
             *v = b ? 1 : 0;
         *out = v;
-        return true;
+        return v != nullptr;
     }
     default:
         return true;
@@ -726,7 +727,7 @@ long rfGetChangesBlobWorker(RF_INSTANCE* grid, char** bytes, const char*, long* 
     return static_cast<long>(size);
 }
 
-long rfSetChangesBlobWorker(RF_INSTANCE* grid, const void* block, long)
+long rfSetChangesBlobWorker(RF_INSTANCE* grid, const void* block, size_t size, long)
 {
     RF_GRID_SCOPE scope(grid, true);
     RF_INSTANCE* g = scope.instance;
@@ -734,9 +735,12 @@ long rfSetChangesBlobWorker(RF_INSTANCE* grid, const void* block, long)
         return RF_E_NO_GRID;
     RF_DEFINITION* def = g->definition;
     bool empty = def->buffers[0].count + def->buffers[1].count + def->buffers[2].count == 0;
-    uint32_t length;
+    uint32_t length = 0;
+    if (size < sizeof length)
+        return -1;
     memcpy(&length, block, sizeof length);
-    if (length == 0)
+    /* the length word comes with the blob: it may say more than the caller holds */
+    if (length == 0 || length > size - sizeof length)
         return -1;
     struct Release {
         DataBlob* blob = nullptr;
@@ -788,6 +792,30 @@ long rfFreeBlobWorker(RF_INSTANCE* g, void* bytes)
 
 /* ---- the window entries */
 
+namespace {
+
+/* How many of the wanted bytes at p the process can read. The window entry's caller passes no
+ * size, only the blob's own length word; a word that runs past the caller's memory is refused
+ * here rather than read into a fault. */
+size_t readableBytes(const void* p, size_t wanted)
+{
+    constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                                PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    const auto* start = static_cast<const unsigned char*>(p);
+    size_t held = 0;
+    while (held < wanted) {
+        MEMORY_BASIC_INFORMATION region{};
+        if (VirtualQuery(start + held, &region, sizeof region) != sizeof region || region.State != MEM_COMMIT ||
+            !(region.Protect & kReadable) || (region.Protect & PAGE_GUARD))
+            break;
+        const auto* end = static_cast<const unsigned char*>(region.BaseAddress) + region.RegionSize;
+        held = static_cast<size_t>(end - start);
+    }
+    return std::min(held, wanted);
+}
+
+}  // namespace
+
 long QWAPI rfGetChangesBlob(HWND window, char** bytes, const char* passed, long* row_count)
 {
     if (bytes)
@@ -806,7 +834,15 @@ long QWAPI rfSetChangesBlob(HWND window, const void* block, long mode)
     RF_INSTANCE* g = rfInstanceFromWindow(window);
     if (!g)
         return RF_E_NO_GRID;
-    return atEntryEdge(g, RF_E_NO_GRID, [&]() -> long { return rfSetChangesBlobWorker(g, block, mode); });
+    if (!block)
+        return -1;
+    uint32_t length = 0;
+    size_t held = readableBytes(block, sizeof length);
+    if (held == sizeof length) {
+        memcpy(&length, block, sizeof length);
+        held = readableBytes(block, sizeof length + static_cast<size_t>(length));
+    }
+    return atEntryEdge(g, RF_E_NO_GRID, [&]() -> long { return rfSetChangesBlobWorker(g, block, held, mode); });
 }
 
 long QWAPI rfFreeBlob(HWND window, void* bytes)

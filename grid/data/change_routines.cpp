@@ -77,7 +77,11 @@ long rw_set_changes(RF_INSTANCE* g, RoutineCall& c)
     long r = blobArgument(c.s, node, &blob, &decoded);
     if (r != 0)
         return r;
-    r = rfSetChangesBlobWorker(g, blob, mode);
+    /* a script's blob (or the one decoded from its text) carries its true length: the interpreter
+     * made the count word itself */
+    uint32_t count = 0;
+    memcpy(&count, blob, sizeof count);
+    r = rfSetChangesBlobWorker(g, blob, sizeof count + static_cast<size_t>(count), mode);
     if (decoded)
         qwstg_fee(c.s->storage, decoded);
     return r == 0 ? 1 : r == RF_E_NO_GRID ? -1 : r;

@@ -199,10 +199,12 @@ void rfStateTableFree(RF_INSTANCE* instance);
 /* ---- The change blob (change_blob.cpp): the bytes in the grid's storage (freed with rfFreeBlob)
  *      and the number of rows written; their count, -1 when no row has a status, -3 for a grid with
  *      blob columns, -8 when the blob could not be made. The reader takes a block {u32 length in
- *      machine order, bytes}: 0 applied; -1 not a change blob or damaged; -2 a state-table conflict;
- *      -3 another column layout; -5 no grid. Nothing is applied unless the whole blob reads. */
+ *      machine order, bytes} of which the caller holds size bytes (the length word included): 0
+ *      applied; -1 not a change blob, damaged, or a length word that runs past the bytes held; -2
+ *      a state-table conflict; -3 another column layout; -5 no grid. Nothing is applied unless the
+ *      whole blob reads. */
 long rfGetChangesBlobWorker(RF_INSTANCE* instance, char** bytes, const char* passed, long* row_count);
-long rfSetChangesBlobWorker(RF_INSTANCE* instance, const void* block, long mode);
+long rfSetChangesBlobWorker(RF_INSTANCE* instance, const void* block, size_t size, long mode);
 long rfFreeBlobWorker(RF_INSTANCE* instance, void* bytes);
 /* ---- Result sets (result_set.cpp): a COM-style object of typed getters over one buffer of a grid
  *      (the shared-data owner's rows), made with one reference; every call checks that the grid
@@ -284,7 +286,8 @@ QW_EXTERN_C_END
 #define RF_WSF_PROPERTY_TARGET 0x80000000u        /* notifications go to a window kept as a property */
 /* Second flags word (view_flags2) bits of the data side. */
 #define RF_VIEW2_ROW_CHANGE_GUARD 0x00000010u
-#define RF_VIEW2_NEW_SHELL 0x00000020u
+#define RF_VIEW2_NEW_SHELL 0x00000020u /* Windows 4 or later: the new shell's drawing (the check
+                                          * symbol, printer colours kept) */
 /* State word bits. */
 #define RF_STATE_NESTED_OWNER 0x00001000u
 /* Retrieve flags: some row has been selected. */

@@ -26,7 +26,7 @@ struct RF_ARG_PROMPT {
     RF_ARG_PROMPT_ENTRY* entries;
 };
 #define RF_DATA_HOOKS_TABLE(X)                                                                                    \
-    /* Recomputes the y position of every row's line record. */                                                   \
+    /* Recomputes the range of rows the window shows (first and last visible row). */                            \
     X(optional, void, update_row_positions, (RF_INSTANCE * instance))                                             \
     /* Recomputes the scroll ranges of the grid window. */                                                        \
     X(optional, void, update_scroll_bars, (RF_INSTANCE * instance))                                               \

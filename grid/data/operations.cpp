@@ -327,6 +327,8 @@ void layOutAfterDelete(RF_INSTANCE* inst, RF_INSTANCE* owner, int32_t index)
     const int32_t shift = rfEvalHooks().units_to_device_y ? rfEvalHooks().units_to_device_y(inst, height) : height;
     for (int32_t r = index; r < rows.count; ++r)
         lineOf(r)->y -= shift;
+    /* the report is one row shorter: a grid scrolled to its end moves up to fill its window */
+    inst->report_height = inst->report_height > shift ? inst->report_height - shift : 0;
 }
 
 } // namespace

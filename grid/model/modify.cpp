@@ -255,6 +255,11 @@ private:
                 return rfSyntaxError(&c_.ctx, "%s", msg::kModifyTargetExpected);
             *paren = 0;
         }
+        char lowered[sizeof left];
+        memcpy(lowered, left, sizeof left);
+        if (index < 0)
+            if (const char* setting = settingPath(lowered))
+                return settingText(setting, eq + 1);
         RawItem item;
         memset(&item, 0, sizeof item);
         item.index = index;
@@ -692,7 +697,44 @@ private:
     }
 
     /* export.pdf.method=1: the block's own reader takes "method=1" as if it stood in the block. */
+    /* The export and import setting a target path names ("export.xml.metadatatype", also after
+     * "rowframe."), in the path lowered in place; null for another path, or when an object of the
+     * grid is named "export" or "import". */
+    char* settingPath(char* left)
+    {
+        lowerName(left);
+        char* path = startsWith(left, "rowframe.") ? left + 9 : left;
+        if (!startsWith(path, "export.") && !startsWith(path, "import."))
+            return nullptr;
+        if (path == left) {
+            char target[8];
+            snprintf(target, sizeof target, "%.6s", left);
+            if (objectNamed(target))
+                return nullptr;
+        }
+        return path;
+    }
+
     bool settingBlock(const char* path, const RawItem& item)
+    {
+        RF_SYNTAX_WRITER w{c_.ctx.stg, c_.ctx.work_pool, nullptr, 0, 0, 0};
+        if (item.value.kind == RV_STRING) {
+            rfWriterAppend(&w, "\"");
+            rfSyntaxEscapeString(&w, item.value.text);
+            rfWriterAppend(&w, "\"");
+        } else if (const char* text = valueText(item.value)) {
+            rfWriterAppend(&w, text);
+        } else {
+            return rfSyntaxError(&c_.ctx, msg::kModifyUnknownProperty, path);
+        }
+        if (w.failed)
+            return rfSyntaxNoMemory(&c_.ctx);
+        return settingText(path, w.text);
+    }
+
+    /* A setting of the export and import blocks, its value read by the block's own reader as the
+     * syntax gives it (numbers, quoted expressions, the enumerations that end in "!"). */
+    bool settingText(const char* path, const char* value)
     {
         const RF_MODEL_HOOKS& h = rfModelHooks();
         const char* dot = strchr(path + 7, '.');
@@ -705,15 +747,7 @@ private:
         RF_SYNTAX_WRITER w{c_.ctx.stg, c_.ctx.work_pool, nullptr, 0, 0, 0};
         rfWriterAppend(&w, dot + 1);
         rfWriterAppend(&w, "=");
-        if (item.value.kind == RV_STRING) {
-            rfWriterAppend(&w, "\"");
-            rfSyntaxEscapeString(&w, item.value.text);
-            rfWriterAppend(&w, "\"");
-        } else if (const char* text = valueText(item.value)) {
-            rfWriterAppend(&w, text);
-        } else {
-            return rfSyntaxError(&c_.ctx, msg::kModifyUnknownProperty, path);
-        }
+        rfWriterAppend(&w, value);
         if (w.failed || !tokenizer(w.text))
             return rfSyntaxNoMemory(&c_.ctx);
         c_.ctx.section = section;

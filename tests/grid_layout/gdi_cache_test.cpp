@@ -211,14 +211,14 @@ TEST_F(CacheTest, MonochromePrinterTextIsBlackButWhite)
     printer.colours = 2;
     HDC page = rfPrintDevice()->openPrinterDC("fake", "winspool", "FILE:", nullptr);
     grid_->view_flags |= RF_VIEW_DEVICE_SCALING;
-    grid_->view_flags2 &= ~RF_VIEW2_MONO_COLOURS;
+    grid_->view_flags2 &= ~RF_VIEW2_NEW_SHELL;
     RF_PAINT_CONTEXT c;
     rfPaintContextInit(&c, page);
     rfSetTextColor(grid_, 0x0000FF, &c);
     EXPECT_EQ(GetTextColor(page), 0u);
     rfSetTextColor(grid_, 0xFFFFFF, &c);
     EXPECT_EQ(GetTextColor(page), 0xFFFFFFu);
-    grid_->view_flags2 |= RF_VIEW2_MONO_COLOURS;
+    grid_->view_flags2 |= RF_VIEW2_NEW_SHELL;
     rfSetTextColor(grid_, 0x0000FF, &c);
     EXPECT_EQ(GetTextColor(page), 0x0000FFu) << "with 0x20 the rule is off";
     rfPrintDevice()->closeDC(page);

@@ -86,6 +86,40 @@ TEST(Modify, StatementsAnsweredByDescribe)
     EXPECT_EQ(again.describe("#1.width a.y rowframe.table.sort rowframe.print.copies"), "2500\n166\na A, b D\n3");
 }
 
+/* The XML export's enumerations end in "!"; Modify takes each of them (and its number) and
+ * Describe names it. */
+TEST(Modify, XmlMetadataSettingsTakeEveryAllowedValue)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    const struct {
+        const char* statement;
+        const char* request;
+        const char* answer;
+    } cases[] = {
+        {"export.xml.metadatatype=XMLDTD!", "export.xml.metadatatype", "XMLDTD!"},
+        {"export.xml.metadatatype=XMLSchema!", "export.xml.metadatatype", "XMLSchema!"},
+        {"EXPORT.XML.METADATATYPE=xmlnone!", "export.xml.metadatatype", "XMLNone!"},
+        {"export.xml.metadatatype=2", "export.xml.metadatatype", "XMLDTD!"},
+        {"rowframe.export.xml.metadatatype = 1", "export.xml.metadatatype", "XMLSchema!"},
+        {"export.xml.savemetadata=MetaDataExternal!", "export.xml.savemetadata", "MetaDataExternal!"},
+        {"export.xml.savemetadata=MetaDataInternal!", "export.xml.savemetadata", "MetaDataInternal!"},
+        {"export.xml.savemetadata=1", "export.xml.savemetadata", "MetaDataExternal!"},
+        {"export.xml.headgroups='0'", "export.xml.headgroups", "0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(g.modify(c.statement), "") << c.statement;
+        EXPECT_EQ(g.describe(c.request), c.answer) << c.statement;
+    }
+    /* an unknown name is refused and changes nothing */
+    EXPECT_NE(g.modify("export.xml.metadatatype=XMLTable!"), "");
+    EXPECT_EQ(g.describe("export.xml.metadatatype export.xml.savemetadata"), "XMLSchema!\nMetaDataExternal!");
+    /* the written syntax keeps them */
+    Grid again(g.describe("rowframe.syntax").c_str());
+    ASSERT_NE(again.inst, nullptr) << again.error;
+    EXPECT_EQ(again.describe("export.xml.metadatatype export.xml.savemetadata"), "XMLSchema!\nMetaDataExternal!");
+}
+
 TEST(Modify, FirstErrorStopsTheBatch)
 {
     Grid g;

@@ -105,6 +105,33 @@ TEST_F(VerticalBar, RowsOverThePageShowTheBarAndTheThumbSnapsToARow)
     EXPECT_EQ(g->vscroll_y, 650) << "the row at 680 begins at 650";
 }
 
+// Scrolled to its end, the grid fills its window again after each DeleteRow: the first visible
+// row moves up by one (rows of 50 in a page of 300: the last six rows shown); scrolled elsewhere
+// it stays.
+TEST_F(VerticalBar, DeletingRowsAtTheEndMovesTheFirstVisibleRowUp)
+{
+    constexpr UINT kDeleteRow = 0x51B;
+    const std::string syntax = Syntax(50, 20);
+    qwt::GridWindow grid(host_, syntax.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL, 200, 300);
+    RF_INSTANCE* g = grid.instance();
+    SendMessageA(grid.window(), WM_VSCROLL, SB_BOTTOM, 0);
+    ASSERT_EQ(g->definition->first_visible_row, 14);
+    const struct {
+        long row;  // 1-based
+        int first_visible, vscroll_y;
+    } steps[] = {{20, 13, 650}, {1, 12, 600}, {15, 11, 550}};
+    for (const auto& k : steps) {
+        EXPECT_EQ(SendMessageA(grid.window(), kDeleteRow, 0, k.row), 1) << k.row;
+        EXPECT_EQ(g->definition->first_visible_row, k.first_visible) << "after row " << k.row;
+        EXPECT_EQ(g->definition->last_visible_row, rfPrimaryRowCount(g) - 1) << "after row " << k.row;
+        EXPECT_EQ(g->vscroll_y, k.vscroll_y) << "after row " << k.row;
+    }
+    SendMessageA(grid.window(), WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(SendMessageA(grid.window(), kDeleteRow, 0, 3), 1);
+    EXPECT_EQ(g->definition->first_visible_row, 0);
+    EXPECT_EQ(g->vscroll_y, 0);
+}
+
 TEST_F(VerticalBar, ThumbTrackingOnlyWithLiveTracking)
 {
     const std::string syntax = Syntax(50, 20);

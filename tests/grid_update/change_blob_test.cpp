@@ -56,6 +56,12 @@ std::string block(const std::string& bytes)
     return std::string(reinterpret_cast<const char*>(&n), 4) + bytes;
 }
 
+/* The reader on a block the caller holds whole. */
+long setChanges(RF_INSTANCE* grid, const std::string& held)
+{
+    return rfSetChangesBlobWorker(grid, held.data(), held.size(), 0);
+}
+
 /* The changes of a grid with the retrieved row (7, 'a') whose name became 'b'. */
 std::string changesOfOneEdit()
 {
@@ -124,7 +130,7 @@ TEST(ChangeBlob, AppliedToAnEmptyGridTheRowKeepsItsStatusAndOriginal)
 {
     std::string blob = block(changesOfOneEdit());
     GridHost receiver(kSyntax);
-    ASSERT_EQ(rfSetChangesBlobWorker(receiver.grid, blob.data(), 0), 0);
+    ASSERT_EQ(setChanges(receiver.grid, blob), 0);
     ASSERT_EQ(receiver.rows(), 1);
     EXPECT_EQ(rfRowStatus(receiver.grid, RF_PRIMARY, 0), RF_DATA_MODIFIED);
     EXPECT_EQ(receiver.text(1, 2), "b");
@@ -133,14 +139,14 @@ TEST(ChangeBlob, AppliedToAnEmptyGridTheRowKeepsItsStatusAndOriginal)
     EXPECT_STREQ(original, "a");
     EXPECT_EQ(rfItemStatus(receiver.grid, RF_PRIMARY, 0, 1), 0);
     // the stores of that exchange are not handed on yet: the next blob is refused, unchanged
-    EXPECT_EQ(rfSetChangesBlobWorker(receiver.grid, blob.data(), 0), -2);
+    EXPECT_EQ(setChanges(receiver.grid, blob), -2);
     EXPECT_EQ(receiver.rows(), 1);
     // once the receiver handed out its changes it takes the sender's blob again: the row is found
     char* bytes = nullptr;
     long rows = 0;
     ASSERT_GT(rfGetChangesBlobWorker(receiver.grid, &bytes, nullptr, &rows), 0);
     rfFreeBlobWorker(receiver.grid, bytes);
-    EXPECT_EQ(rfSetChangesBlobWorker(receiver.grid, blob.data(), 0), 0);
+    EXPECT_EQ(setChanges(receiver.grid, blob), 0);
     EXPECT_EQ(receiver.rows(), 1);
 }
 
@@ -154,13 +160,13 @@ TEST(ChangeBlob, RefusesOtherLayoutsThirdParticipantsAndTakesALowerCaseHeader)
         ASSERT_NE(at, std::string::npos);
         lower.replace(at, strlen(header), "quillenworks changeblob");
         GridHost h(kSyntax);
-        EXPECT_EQ(rfSetChangesBlobWorker(h.grid, block(lower).data(), 0), 0);
+        EXPECT_EQ(setChanges(h.grid, block(lower)), 0);
         EXPECT_EQ(h.rows(), 1);
     }
     {
         GridHost h("release 9;\ndetail(height=20)\ntable(column=(type=char(10) name=id dbname=\"t.id\" key=yes) "
                    "column=(type=number name=name dbname=\"t.name\") retrieve=\"SELECT id, name FROM t\")\n");
-        EXPECT_EQ(rfSetChangesBlobWorker(h.grid, block(bytes).data(), 0), -3);
+        EXPECT_EQ(setChanges(h.grid, block(bytes)), -3);
         EXPECT_EQ(h.rows(), 0);
     }
     {
@@ -170,7 +176,7 @@ TEST(ChangeBlob, RefusesOtherLayoutsThirdParticipantsAndTakesALowerCaseHeader)
         three[kCountAt + 3] = 3;
         three.insert(kCountAt + 16, Bytes().u32(5).u32(0).u32(0).u32(6).u32(0).u32(0).s);
         GridHost h(kSyntax);
-        EXPECT_EQ(rfSetChangesBlobWorker(h.grid, block(three).data(), 0), -2);
+        EXPECT_EQ(setChanges(h.grid, block(three)), -2);
         EXPECT_EQ(h.rows(), 0);
     }
     {
@@ -180,12 +186,12 @@ TEST(ChangeBlob, RefusesOtherLayoutsThirdParticipantsAndTakesALowerCaseHeader)
         ASSERT_NE(data, std::string::npos);
         slot[data + 5 + 4 + 2 + 12 + 3] = 1;
         GridHost h(kSyntax);
-        EXPECT_EQ(rfSetChangesBlobWorker(h.grid, block(slot).data(), 0), -1);
+        EXPECT_EQ(setChanges(h.grid, block(slot)), -1);
         EXPECT_EQ(h.rows(), 0);
     }
     GridHost h(kSyntax);
-    EXPECT_EQ(rfSetChangesBlobWorker(h.grid, block("").data(), 0), -1);
-    EXPECT_EQ(rfSetChangesBlobWorker(h.grid, block("not a change blob at all").data(), 0), -1);
+    EXPECT_EQ(setChanges(h.grid, block("")), -1);
+    EXPECT_EQ(setChanges(h.grid, block("not a change blob at all")), -1);
 }
 
 TEST(ChangeBlob, EveryTruncationIsRefusedAndChangesNothing)
@@ -194,10 +200,85 @@ TEST(ChangeBlob, EveryTruncationIsRefusedAndChangesNothing)
     GridHost h(kSyntax);
     for (size_t n = 1; n < bytes.size(); n++) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(rfSetChangesBlobWorker(h.grid, block(bytes.substr(0, n)).data(), 0), -1);
+        EXPECT_EQ(setChanges(h.grid, block(bytes.substr(0, n))), -1);
     }
     EXPECT_EQ(h.rows(), 0);
     EXPECT_FALSE(rfStateTableKept(h.grid));
+}
+
+TEST(ChangeBlob, LengthsThatSayMoreThanTheBlobHoldsAreRefused)
+{
+    const std::string bytes = changesOfOneEdit();
+    struct Case {
+        const char* what;
+        size_t at;  // where a big-endian word of the blob is replaced
+        uint32_t value;
+    } cases[] = {{"header text length", 0, 0xFFFFFF00u},
+                 {"version text length", 28, 0x7FFFFFFFu},
+                 {"row count of DATA", bytes.find("DATA") + 5, 0x10000000u}};
+    GridHost h(kSyntax);
+    retrievedRow(h.grid, 7, "kept");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = bytes;
+        damaged.replace(c.at, 4, Bytes().u32(c.value).s);
+        EXPECT_EQ(setChanges(h.grid, block(damaged)), -1);
+    }
+    // the block's own length word one byte beyond what the caller holds
+    std::string held = block(bytes);
+    const uint32_t beyond = static_cast<uint32_t>(bytes.size() + 1);
+    memcpy(held.data(), &beyond, sizeof beyond);
+    EXPECT_EQ(setChanges(h.grid, held), -1);
+    EXPECT_EQ(h.rows(), 1);
+    EXPECT_EQ(h.text(1, 2), "kept");
+    EXPECT_FALSE(rfStateTableKept(h.grid));
+}
+
+/* The window entry takes no size: the block sits at the end of the memory the process can read,
+ * so a length word that runs past it would fault. */
+TEST(ChangeBlob, TheWindowEntryRefusesALengthWordPastTheCallersMemory)
+{
+    WindowClasses classes;
+    qwt::GridHost host;
+    qwt::GridWindow grid(host, kSyntax);
+    RF_INSTANCE* g = grid.instance();
+    ASSERT_NE(g, nullptr);
+    retrievedRow(g, 7, "kept");
+    const std::string bytes = changesOfOneEdit();
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    auto* pages = static_cast<unsigned char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(VirtualAlloc(pages, page, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    const std::string held = block(bytes);
+    ASSERT_LT(held.size(), page);
+    unsigned char* at = pages + page - held.size();
+    memcpy(at, held.data(), held.size());
+    const uint32_t truth = static_cast<uint32_t>(bytes.size());
+    struct Case {
+        const char* what;
+        uint32_t length;
+        long result;
+    } cases[] = {{"one byte past the page", truth + 1, -1},
+                 {"all ones", 0xFFFFFFFFu, -1},
+                 {"short of the blob's end", truth - 10, -1},
+                 {"its true length", truth, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        memcpy(at, &c.length, sizeof c.length);
+        EXPECT_EQ(rfSetChangesBlob(grid.window(), at, 0), c.result);
+        EXPECT_EQ(rfOpRowCount(g), c.result == 0 ? 2 : 1);
+        EXPECT_EQ(rfStateTableKept(g), c.result == 0);
+    }
+    // the grid's own row stays; only the true length brought the blob's row
+    char name[16] = {};
+    EXPECT_EQ(rfGetItemTextWorker(g, 1, 2, name, sizeof name - 1, RF_PRIMARY, 0), 0);
+    EXPECT_STREQ(name, "kept");
+    EXPECT_EQ(rfGetItemTextWorker(g, 2, 2, name, sizeof name - 1, RF_PRIMARY, 0), 0);
+    EXPECT_STREQ(name, "b");
+    EXPECT_EQ(rfSetChangesBlob(grid.window(), nullptr, 0), -1);
+    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 TEST(ChangeBlob, DeletedAndNewRowsReachTheirBuffers)
@@ -216,7 +297,7 @@ TEST(ChangeBlob, DeletedAndNewRowsReachTheirBuffers)
     std::string blob = block(std::string(bytes, static_cast<size_t>(n)));
     rfFreeBlobWorker(sender.grid, bytes);
     GridHost receiver(kSyntax);
-    ASSERT_EQ(rfSetChangesBlobWorker(receiver.grid, blob.data(), 0), 0);
+    ASSERT_EQ(setChanges(receiver.grid, blob), 0);
     EXPECT_EQ(rfOpRowCount(receiver.grid), 1);
     EXPECT_EQ(rfOpDeletedCount(receiver.grid), 1);
     EXPECT_EQ(rfRowStatus(receiver.grid, RF_PRIMARY, 0), RF_NEW_MODIFIED);
@@ -240,7 +321,7 @@ TEST(ChangeBlob, RowsArrivingInTheDeleteBufferComeInReverseOrder)
     GridHost receiver(kSyntax);
     retrievedRow(receiver.grid, 1, "kept");
     ASSERT_EQ(rfOpDeleteRow(receiver.grid, 1), 1);  // a deleted row of its own stays first
-    ASSERT_EQ(rfSetChangesBlobWorker(receiver.grid, blob.data(), 0), 0);
+    ASSERT_EQ(setChanges(receiver.grid, blob), 0);
     ASSERT_EQ(rfOpDeletedCount(receiver.grid), 4);
     std::vector<double> ids;
     for (long r = 1; r <= 4; r++) {

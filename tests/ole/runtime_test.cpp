@@ -294,4 +294,73 @@ TEST(MessageFilter, LateInputIsDiscardedAndPaintingGoesOn)
     }).join();
 }
 
+// A filter of the thread from before the OLE layer's, counting its references.
+class HostFilter : public IMessageFilter {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override { return 0; }
+    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return static_cast<DWORD>(-1); }
+    DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
+    long references = 0;
+};
+
+// The thread's current filter, put straight back; only compared, never called (it may belong to
+// unloaded code).
+IMessageFilter* CurrentFilter(HostFilter& host)
+{
+    IMessageFilter* current = nullptr;
+    CoRegisterMessageFilter(nullptr, &current);
+    IMessageFilter* none = nullptr;
+    CoRegisterMessageFilter(current, &none);
+    if (current == &host)
+        host.Release();
+    return current;
+}
+
+TEST(MessageFilter, TheThreadGetsItsOwnFilterBackWhenItsOleUseEnds)
+{
+    std::thread([] {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        HostFilter host;
+        ASSERT_EQ(CoRegisterMessageFilter(&host, nullptr), S_OK);
+        ASSERT_EQ(QWROI_Init(), 0);
+        EXPECT_EQ(CurrentFilter(host), static_cast<IMessageFilter*>(CurrentApplicationData()->filter));
+        EXPECT_EQ(QWROI_Term(), 0);
+        EXPECT_EQ(CurrentFilter(host), &host);
+        EXPECT_EQ(host.references, 1) << "the layer gave back the reference it held";
+        CoRegisterMessageFilter(nullptr, nullptr);
+        CoUninitialize();
+    }).join();
+}
+
+// qwcore.dll unloaded while a thread's OLE record lives: the thread's filter must not stay the
+// unloaded library's.
+TEST(MessageFilter, UnloadingTheCoreGivesTheDetachingThreadItsFilterBack)
+{
+    std::thread([] {
+        ASSERT_EQ(GetModuleHandleA("qwcore.dll"), nullptr);
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        HostFilter host;
+        ASSERT_EQ(CoRegisterMessageFilter(&host, nullptr), S_OK);
+        HMODULE core = LoadLibraryA("qwcore.dll");
+        ASSERT_NE(core, nullptr);
+        using Init = long(WINAPI*)();
+        auto init = reinterpret_cast<Init>(GetProcAddress(core, "QWROI_Init"));
+        ASSERT_NE(init, nullptr);
+        ASSERT_EQ(init(), 0);
+        EXPECT_NE(CurrentFilter(host), &host);
+        ASSERT_TRUE(FreeLibrary(core));
+        ASSERT_EQ(GetModuleHandleA("qwcore.dll"), nullptr);
+        EXPECT_EQ(CurrentFilter(host), &host);
+        CoRegisterMessageFilter(nullptr, nullptr);
+        CoUninitialize();
+    }).join();
+}
+
 } // namespace

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "objects/instances/local/local.h"
 #include "tests/values/intl_profile.h"
@@ -20,6 +22,7 @@ namespace {
 constexpr unsigned long kTextField = 25, kEnabledField = 24, kDisplayOnlyField = 36;
 constexpr unsigned long kKindField = 41, kMaskField = 42, kSpinField = 44;
 constexpr unsigned long kCodeTableField = 45, kUseCodeTableField = 48;
+constexpr unsigned long kAutoskipField = 43, kIncrementField = 46;
 
 class EditMaskWindow : public windowstest::WindowTest {
 protected:
@@ -166,6 +169,79 @@ TEST_F(EditMaskWindow, ACodeTableShowsDisplayTextsAndTheObjectKeepsTheDataValue)
     SendMessageA(mask, WM_CHAR, 'B', 1);
     EXPECT_EQ(text_of(mask), "B    ");
     EXPECT_EQ(object_text(), "B");
+}
+
+// The commands the mask's parent is sent, recorded before the parent's own procedure runs.
+WNDPROC g_parent_proc = nullptr;
+std::vector<WORD> g_command_codes;
+LRESULT CALLBACK recording_parent(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_COMMAND)
+        g_command_codes.push_back(HIWORD(wparam));
+    return CallWindowProcA(g_parent_proc, window, message, wparam, lparam);
+}
+
+// A script's assignments of the spin settings (44 to 48), each announced with FN_FieldUpdate as
+// the interpreter's field references do, reach the open mask.
+TEST_F(EditMaskWindow, TheSpinFollowsItsFieldsOnTheOpenMask)
+{
+    HWND mask = open_mask({QWE_KIND_NUMBER, "###", "10"});
+    ASSERT_NE(mask, nullptr);
+    rec->running = 1;
+    mask_object = control_object(0);
+    SetFocus(mask);
+    auto key_up = [&] { SendMessageA(mask, WM_KEYDOWN, VK_UP, 1); };
+    auto spin_child = [&] { return FindWindowExA(mask, nullptr, QWE_SPIN_CLASS_NAME, nullptr) != nullptr; };
+    key_up();
+    EXPECT_EQ(text_of(mask), "10") << "no spin yet";
+
+    double increment = 5.0;
+    OT_DATA_NODE by_five = {reinterpret_cast<unsigned long>(&increment), OT_FLAGS_APART, OT_TYPE_DOUBLE};
+    ASSERT_EQ(ob_set_field(s, mask_object, kIncrementField, &by_five), 0);
+    set(mask_object, kSpinField, 1);
+    EXPECT_EQ(FN_FieldUpdate(s, mask_object, kSpinField, 0), 1);
+    EXPECT_TRUE(spin_child());
+    key_up();
+    EXPECT_EQ(text_of(mask), "15");
+    increment = 2.9;  // truncated
+    ASSERT_EQ(ob_set_field(s, mask_object, kIncrementField, &by_five), 0);
+    EXPECT_EQ(FN_FieldUpdate(s, mask_object, kIncrementField, 0), 1);
+    key_up();
+    EXPECT_EQ(text_of(mask), "17");
+    set(mask_object, kSpinField, 0);
+    EXPECT_EQ(FN_FieldUpdate(s, mask_object, kSpinField, 0), 1);
+    EXPECT_FALSE(spin_child());
+    key_up();
+    EXPECT_EQ(text_of(mask), "17");
+}
+
+// Autoskip: a mask typed full tells its parent only while the field is set.
+TEST_F(EditMaskWindow, AutoskipFollowsItsFieldOnTheOpenMask)
+{
+    HWND mask = open_mask({QWE_KIND_STRING, "##-##", ""});
+    ASSERT_NE(mask, nullptr);
+    rec->running = 1;
+    mask_object = control_object(0);
+    HWND parent = GetParent(mask);
+    g_parent_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recording_parent)));
+    auto typed_full = [&] {
+        g_command_codes.clear();
+        SetFocus(mask);
+        SendMessageA(mask, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+        SendMessageA(mask, EM_SETSEL, 0, 0);
+        for (char c : std::string("1234"))
+            SendMessageA(mask, WM_CHAR, c, 1);
+        return std::count(g_command_codes.begin(), g_command_codes.end(), QWE_EN_AUTOSKIP);
+    };
+    EXPECT_EQ(typed_full(), 0);
+    set(mask_object, kAutoskipField, 1);
+    EXPECT_EQ(FN_FieldUpdate(s, mask_object, kAutoskipField, 0), 1);
+    EXPECT_EQ(typed_full(), 1);
+    set(mask_object, kAutoskipField, 0);
+    EXPECT_EQ(FN_FieldUpdate(s, mask_object, kAutoskipField, 0), 1);
+    EXPECT_EQ(typed_full(), 0);
+    SetWindowLongPtrA(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_parent_proc));
 }
 
 TEST_F(EditMaskWindow, ALocaleChangeReachesTheOpenMasks)

@@ -7,6 +7,7 @@
 // field interface and the object queries of diagnostics/ide.
 #include "windows/windowlayer.h"
 #include "windows/creation/control_pictures.h"
+#include "windows/creation/edit_mask_words.h"
 #include "windows/procedure/window_record.h"
 #include "windows/grid/engine.h"
 
@@ -42,19 +43,6 @@ constexpr unsigned long kTreeIndentField = 28;
 enum { kPixelsToUnitsX = 1, kUnitsToPixelsX = 3 };
 // Tab stops are characters; the controls take dialog units.
 constexpr int kDialogUnitsPerCharacter = 4;
-// An edit mask's class data: the multi-line edit's first words, then its mask settings (the
-// spin increment a double over words 9 and 10).
-enum EditMaskWord : unsigned {
-    kMaskDisplayOnly = 2,
-    kMaskKind = 4,
-    kMaskText = 5,
-    kMaskAutoskip = 6,
-    kMaskSpin = 7,
-    kMaskCodeTable = 8,
-    kMaskIncrement = 9,
-    kMaskSpinRange = 11,
-    kMaskUseCodeTable = 12,
-};
 
 unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
 const long* words_of(const CTLDATA* r) { return static_cast<const long*>(r->class_data); }
@@ -266,25 +254,6 @@ void ensure_common_control_class(const char* window_class)
         return;
     if (auto init = reinterpret_cast<void(WINAPI*)(void)>(GetProcAddress(library, "InitCommonControls")))
         init();
-}
-
-
-// A text of the class data handed to the edit mask only within the length the class takes: a
-// longer one (or an empty mask) is passed as none, and nothing past the bound is read.
-const char* bounded_text(long word, size_t bound)
-{
-    const char* text = reinterpret_cast<const char*>(word);
-    return text && *text && strnlen(text, bound + 1) <= bound ? text : nullptr;
-}
-
-// The spin increment: the double of the class data, truncated to a whole number.
-long truncated_increment(const long* words)
-{
-    double increment = 0;
-    memcpy(&increment, &words[kMaskIncrement], sizeof increment);
-    if (!(increment > -2147483649.0 && increment < 2147483648.0))
-        return 0;  // not a number, or beyond a long
-    return static_cast<long>(increment);
 }
 
 // The creation record of an edit mask ("QWEDIT90") from its class data: the session's storage,

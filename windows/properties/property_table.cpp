@@ -205,6 +205,10 @@ constexpr PropertyRow kRows[] = {
     {FN_CLASS_EDIT_MASK, 37, 38, Op::Recreate, 0, 0, 0},
     {FN_CLASS_EDIT_MASK, 39, 39, Op::ClassWord, 0, 3, 0},
     {FN_CLASS_EDIT_MASK, 40, 40, Op::Recreate, 0, 0, 0},
+    // its own: autoskip (43) and the spin settings (44 to 48); its mask and kind (41, 42) are
+    // the object's until the control is made again
+    {FN_CLASS_EDIT_MASK, 43, 43, Op::MaskAutoskip, 0, 0, 0},
+    {FN_CLASS_EDIT_MASK, 44, 48, Op::MaskSpin, 0, 0, 0},
     // list boxes and drop-down list boxes
     {FN_CLASS_LIST_BOX, 12, 19, Op::Font, 0, 0, 0},
     {FN_CLASS_LIST_BOX, 20, 20, Op::Pointer, 0, 0, 0},

@@ -28,7 +28,7 @@ namespace qw::windows {
     X(ButtonAlignment) X(ButtonText) X(ToolbarShow) X(ToolbarMove) X(ToolbarFloat) X(ToolbarSync)  \
     X(ToolbarText) X(ToolbarTips) X(ToolbarTitle) X(DdeTimeout) X(ListColour) X(ListExStyle)     \
     X(ListSort) X(ListViewMode) X(TreeColour) X(TreeIndent) X(TreeSort)   \
-    X(TreeCheckBoxes) X(Graph) X(OleShowHide) X(OleWord) X(OleObject)
+    X(TreeCheckBoxes) X(Graph) X(OleShowHide) X(OleWord) X(OleObject) X(MaskAutoskip) X(MaskSpin)
 // clang-format on
 
 enum class PropertyOp : unsigned char {

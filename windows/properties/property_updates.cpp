@@ -20,7 +20,9 @@
 #include "interpreter/interpreter.h"
 #include "windows/grid/engine.h"
 #include "objects/instances/local/local.h"
+#include "values/editmask.h"
 #include "windows/procedure/window_record.h"
+#include "windows/creation/edit_mask_words.h"
 #include "windows/properties/property_table.h"
 #include "windows/records/layer_state.h"
 
@@ -716,6 +718,29 @@ void window_toolbar(obthis* s, CTLDATA* r, PropertyOp op)
     }
 }
 
+// An edit mask's spin settings: the class data filled again, the spin made when it was off and
+// set from the words, or taken away when it went off.
+void mask_spin(obthis* s, CTLDATA* r)
+{
+    const long* before = class_words(r);
+    const bool was_on = before && before[kMaskSpin] != 0;
+    FN_FieldRefill(s, r);
+    long* words = class_words(r);
+    if (!words)
+        return;
+    if (words[kMaskSpin]) {
+        if (!was_on)
+            QWE_CreateSpin(r->hwnd);
+        QWE_SetSpin(r->hwnd, static_cast<short>(truncated_increment(words)),
+                    bounded_text(words[kMaskSpinRange], QWE_MAX_TEXT),
+                    bounded_text(words[kMaskCodeTable], QWE_MAX_CODE_TABLE),
+                    words[kMaskUseCodeTable] ? QWE_SPIN_CODE_TABLE : 0);
+    } else if (was_on) {
+        QWE_DestroySpin(r->hwnd);
+        words[kMaskSpin] = 0;
+    }
+}
+
 void control_update(obthis* s, CTLDATA* r, unsigned long field)
 {
     const PropertyRow* row = property_row(code_of(r), field);
@@ -973,6 +998,14 @@ void control_update(obthis* s, CTLDATA* r, unsigned long field)
     case PropertyOp::ClassWord:
         if (long* words = class_words(r))
             words[row->operand] = value;
+        break;
+    case PropertyOp::MaskAutoskip:
+        if (long* words = class_words(r))
+            words[kMaskAutoskip] = value;
+        QWE_SetAutoskip(r->hwnd, value ? 1 : 0);
+        break;
+    case PropertyOp::MaskSpin:
+        mask_spin(s, r);
         break;
     case PropertyOp::PictureOwnSize:
         picture_own_size(s, r, *row, value);

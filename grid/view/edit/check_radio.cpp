@@ -23,7 +23,6 @@ constexpr uint32_t kCheckThreeD = 0x20000000u;
 constexpr uint32_t kCheckScale = 0x10000000u;
 constexpr uint32_t kRadioThreeD = 0x40000000u;
 constexpr uint32_t kRadioScale = 0x20000000u;
-constexpr uint32_t kView2SymbolCheck = 0x00000020u;
 constexpr WORD kCheckPicture = 2;
 constexpr WORD kRadioPicture = 4;
 constexpr COLORREF kPictureTransparent = RGB(128, 0, 0);
@@ -356,7 +355,7 @@ void drawCheckGlyph(RF_INSTANCE* g, HDC dc, uint32_t flags, int state, int s, co
     HGDIOBJ old_brush = SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(LTGRAY_BRUSH));
     Rectangle(dc, x, y, x + s, y + s);
     if (state == kOn) {
-        if (g->view_flags2 & kView2SymbolCheck) {
+        if (g->view_flags2 & RF_VIEW2_NEW_SHELL) {
             LOGFONTA lf{};
             lf.lfHeight = s;
             lf.lfWeight = FW_BOLD;

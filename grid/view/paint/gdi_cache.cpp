@@ -352,7 +352,7 @@ void rfSetTextColor(RF_INSTANCE* grid, uint32_t colour, RF_PAINT_CONTEXT* contex
     if (!grid || !context || colour == context->text_color)
         return;
     uint32_t shown = colour;
-    if ((grid->view_flags & RF_VIEW_DEVICE_SCALING) && !(grid->view_flags2 & RF_VIEW2_MONO_COLOURS)) {
+    if ((grid->view_flags & RF_VIEW_DEVICE_SCALING) && !(grid->view_flags2 & RF_VIEW2_NEW_SHELL)) {
         HDC dc = context->hdc;
         long colours = (1L << rfDeviceCaps(dc, BITSPIXEL)) * rfDeviceCaps(dc, PLANES);
         if (colours < 3 && rfDeviceCaps(dc, NUMCOLORS) < 3 && rfResolveColor(colour) != 0xFFFFFF)

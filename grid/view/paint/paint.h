@@ -18,7 +18,6 @@
 #define RF_VIEW_DEVICE_SCALING 0x04000000u
 #define RF_VIEW_PIXEL_SCROLL 0x80000000u
 /* view_flags2 bits of the layout (besides the compiler's in records.h). */
-#define RF_VIEW2_MONO_COLOURS 0x00000020u
 #define RF_VIEW2_ROW_TOO_TALL 0x00001000u
 #define RF_VIEW2_COMPOSITE_LAID_OUT 0x00002000u
 #define RF_VIEW2_OWN_HEIGHTS 0x00800000u
