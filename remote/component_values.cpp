@@ -524,35 +524,22 @@ long ZOR_MARSHALING::ReadArray(OT_DATA_NODE* node, const unsigned short* hint)
     // existing array value.
     OB_ARRAY_BOUND bounds[32];
     unsigned short dimensions = 0;
-    if (node == &return_value && return_holds_definition) {
-        // A field's declaration as the class's field table keeps it: a 4-byte header (the
-        // dimension count in the low 14 bits of its first word, bounded when a top bit is set)
-        // and a {lower, upper} pair of 32-bit bounds per dimension.
-        const auto* definition = static_cast<const unsigned char*>(ot_node_ptr(node));
-        unsigned short header = 0;
-        memcpy(&header, definition, sizeof header);
-        if (header & 0xC000u) {
-            dimensions = static_cast<unsigned short>(header & 0x3FFFu);
-            if (dimensions > 32)
-                return E_FAIL;
-            for (unsigned short d = 0; d < dimensions; ++d) {
-                int32_t pair[2];
-                memcpy(pair, definition + 4 + 8 * d, sizeof pair);
-                bounds[d] = {pair[0], pair[1]};
-            }
-        }
-    } else if (serving_side && !reading_structure_field) {
+    const bool field_declaration = node == &return_value && return_holds_definition;
+    if (field_declaration || (serving_side && !reading_structure_field)) {
+        // A field's declaration as the class's field table keeps it, or a served argument's.
         const void* definition = ot_node_ptr(node);
-        // The definition belongs to the caller's descriptor: the node never keeps it, so that a
-        // read that fails leaves no definition to be freed as an array.
-        ot_node_set_ptr(node, nullptr);
-        if (definition && ot_get_arraydef_style(s, definition) != 0) {  // bounded
+        // An argument's definition belongs to the caller's descriptor: the node never keeps it, so
+        // that a read that fails leaves no definition to be freed as an array.
+        if (!field_declaration)
+            ot_node_set_ptr(node, nullptr);
+        if (ot_get_arraydef_style(s, definition) != 0) {  // bounded
             dimensions = ot_get_arraydef_no_dims(s, definition);
             if (dimensions > 32)
                 return E_FAIL;
             const long* declared = ot_get_arraydef_bounds(s, definition);
             for (unsigned short d = 0; d < dimensions; ++d)
-                bounds[d] = {ot_get_arraydef_lower_bound(s, declared, d + 1u), ot_get_arraydef_upper_bound(s, declared, d + 1u)};
+                bounds[d] = {ot_get_arraydef_lower_bound(s, declared, d + 1u),
+                             ot_get_arraydef_upper_bound(s, declared, d + 1u)};
         }
     } else if (auto* shape = static_cast<OB_NARRAY*>(ot_node_ptr(node)); shape && ot_is_array_unbounded(s, shape) == 0) {
         dimensions = shape->dimensions > 32 ? 32 : shape->dimensions;

@@ -121,10 +121,7 @@ std::string variable_line(obthis* s, OB_GROUP* group, const OB_FIELD_INFO& f)
     const char* type = ot_get_class_name(s, group, f.type);
     line += std::string(type ? type : "") + " " + (f.name ? f.name : "");
     if (f.array) {
-        const auto* words = static_cast<const unsigned short*>(f.array);
-        const unsigned long dims = (words[0] & 0x4000) ? (words[0] & 0x3FFF) : 0;
-        if (char* bounds = ob_format_array_bounds(s, dims, reinterpret_cast<const OB_ARRAY_BOUND*>(words + 2),
-                                                  0)) {
+        if (char* bounds = qw::types::arraydef_bounds_text(s, f.array, ~0ul)) {
             line += bounds;
             ob_free_memory(s, bounds);
         }
@@ -158,13 +155,11 @@ std::string parameters(obthis* s, OB_GROUP* group, const OB_PROTO& p)
         const char* name = args[i].name != 0xFFFF ? ob_conpool_text(group->typedefs->conpool, args[i].name) : "";
         out += std::string(type ? type : "") + " " + (name ? name : "");
         if (args[i].flags & 1) {
-            const auto* words = pool->data + args[i].array <= pool->data + pool->size
-                                    ? reinterpret_cast<const unsigned short*>(group->typedefs->conpool->data +
-                                                                              args[i].array)
-                                    : nullptr;
-            const unsigned long dims = words && (words[0] & 0x4000) ? (words[0] & 0x3FFF) : 0;
-            if (char* bounds = ob_format_array_bounds(
-                    s, dims, words ? reinterpret_cast<const OB_ARRAY_BOUND*>(words + 2) : nullptr, 0)) {
+            // The definition lies in the typedef pool, where the argument names are.
+            const OB_CONPOOL* names = group->typedefs->conpool;
+            const bool held = names && args[i].array < names->size;
+            if (char* bounds = qw::types::arraydef_bounds_text(s, held ? names->data + args[i].array : nullptr,
+                                                               held ? names->size - args[i].array : 0)) {
                 out += bounds;
                 ob_free_memory(s, bounds);
             }

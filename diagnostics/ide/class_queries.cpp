@@ -196,7 +196,7 @@ char* QWAPI ob_get_array_bounds_string_from_field_info(obthis* s, const OB_VARIA
     try {
         if (!s || !info || !(info->valueFlags & OT_FLAG_ARRAY) || !info->data)
             return nullptr;
-        return qw::ide::bounds_of_definition(s, reinterpret_cast<const unsigned char*>(info->data), ~0ul);
+        return qw::types::arraydef_bounds_text(s, reinterpret_cast<const unsigned char*>(info->data), ~0ul);
     } catch (...) {
         return nullptr;
     }

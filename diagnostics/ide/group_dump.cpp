@@ -146,8 +146,9 @@ void Dump::items(const OB_CONPOOL* pool, const OB_CONPOOL_MAP& map, int level)
             break;
         }
         case 8: {
-            const unsigned dims = u16_at(p) & 0x3FFFu;
-            line(level, "offset: %d, size: %d, no. of dimensions: %d\n", at, static_cast<int>(4 + 8 * dims), dims);
+            const unsigned dims = qw::types::arraydef_dimensions(p);
+            line(level, "offset: %d, size: %d, no. of dimensions: %d\n", at,
+                 static_cast<int>(qw::types::arraydef_size_for(dims)), dims);
             break;
         }
         case 12: {
@@ -480,7 +481,7 @@ void Dump::group(OB_GROUP* g)
                                                : nullptr;
                 if (def)
                     line(kGroup, "offset: %d, size: %d, name: %s, %d dimension array\n", static_cast<int>(off), 12,
-                         name, u16_at(def) & 0x3FFF);
+                         name, static_cast<int>(qw::types::arraydef_dimensions(def)));
                 else
                     line(kGroup, "offset: %d, size: %d, name: %s\n", static_cast<int>(off), 12, name);
             }

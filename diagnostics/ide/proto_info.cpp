@@ -101,7 +101,7 @@ OB_PROTOARG_INFO* args_of(obthis* s, const Found& f)
         r.typeName = ot_get_class_name(s, f.group, a[i].type);
         r.isArray = a[i].flags & 1u;
         if (r.isArray && names && a[i].array <= names->size)
-            r.bounds = qw::ide::bounds_of_definition(s, names->data + a[i].array, names->size - a[i].array);
+            r.bounds = qw::types::arraydef_bounds_text(s, names->data + a[i].array, names->size - a[i].array);
     }
     return out;
 }

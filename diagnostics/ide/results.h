@@ -1,14 +1,12 @@
 // The result blocks of the information queries: zero-filled, in the session's storage, in the
 // sub-pool the session keeps for query results; the caller frees them with ob_free_memory. A
-// list whose length is known only at the end is grown as it fills and shrunk to its size. Also
-// the bounds text of a stored array definition, which several record queries hand out.
+// list whose length is known only at the end is grown as it fills and shrunk to its size.
 #ifndef QW_DIAGNOSTICS_IDE_RESULTS_H
 #define QW_DIAGNOSTICS_IDE_RESULTS_H
 
 #include "diagnostics/ide/ide.h"
 
 #include <cstring>
-#include <vector>
 
 namespace qw::ide {
 
@@ -79,22 +77,6 @@ private:
     unsigned long count_ = 0;
     unsigned long capacity_ = 0;
 };
-
-// The bounds text of an array definition: a 16-bit header (dimensions in bits 0-13, bounded when
-// 0x4000 or above), a 16-bit word, then {lower, upper} per dimension. A definition that does not
-// fit in the `available` bytes is shown unbounded.
-inline char* bounds_of_definition(obthis* s, const unsigned char* definition, unsigned long available)
-{
-    unsigned short header = 0;
-    if (definition && available >= 4)
-        memcpy(&header, definition, sizeof header);
-    const unsigned long dimensions = header & 0x3FFFu;
-    const bool fits = definition && available >= 4 && (available - 4) / 8 >= dimensions;
-    std::vector<OB_ARRAY_BOUND> bounds(dimensions ? dimensions : 1);
-    if (fits && dimensions)
-        memcpy(bounds.data(), definition + 4, dimensions * sizeof(OB_ARRAY_BOUND));
-    return ob_format_array_bounds(s, fits ? dimensions : 0, bounds.data(), !fits || header < 0x4000u);
-}
 
 }  // namespace qw::ide
 

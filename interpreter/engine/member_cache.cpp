@@ -42,18 +42,16 @@ void free_field(qwstg_context* storage, OB_MEMBER_FIELD* f)
     qwstg_fee(storage, f);
 }
 
-// A copy, in the cache's storage, of a stored array definition (its 4-byte header and a {lower,
-// upper} pair per dimension) when it declares bounds; 0 for an unbounded one, and for one of more
-// dimensions than a served value may have (the marshaller takes at most 32).
+// A copy, in the cache's storage, of a stored array definition (arraydef_layout.h) when it
+// declares bounds; 0 for an unbounded one, and for one of more dimensions than a served value may
+// have (the marshaller takes at most 32).
 unsigned long copy_bounded(qwstg_context* storage, const unsigned char* definition, unsigned long room)
 {
-    if (!definition || room < 4)
+    if (!qw::types::arraydef_whole(definition, room))
         return 0;
-    unsigned short header;
-    std::memcpy(&header, definition, sizeof header);
-    const unsigned long size = 4 + 8ul * (header & 0x3FFFu);
-    const unsigned dimensions = header & 0x3FFFu;
-    if (!(header & 0xC000u) || dimensions == 0 || dimensions > kMostDimensions || size > room)
+    const unsigned long size = qw::types::arraydef_size(definition);
+    const unsigned dimensions = qw::types::arraydef_dimensions(definition);
+    if (!qw::types::arraydef_bounded(definition) || dimensions == 0 || dimensions > kMostDimensions)
         return 0;
     void* copy = qwstg_alc(storage, size, nullptr);
     if (copy)
@@ -61,9 +59,9 @@ unsigned long copy_bounded(qwstg_context* storage, const unsigned char* definiti
     return reinterpret_cast<unsigned long>(copy);
 }
 
-// A copy, in the cache's storage, of the declared definition of a bounded array parameter (its
-// 4-byte header and a {lower, upper} pair per dimension), which the serving side reads the
-// argument's items by; 0 for an unbounded array or a definition the group does not hold whole.
+// A copy, in the cache's storage, of the declared definition of a bounded array parameter, which
+// the serving side reads the argument's items by; 0 for an unbounded array or a definition the
+// group does not hold whole.
 unsigned long bounded_definition(qwstg_context* storage, const OB_GROUP* group, const OB_PROTO_ARG& arg)
 {
     const OB_CONPOOL* pool = group && group->typedefs ? group->typedefs->conpool : nullptr;
@@ -317,7 +315,7 @@ long OB_MEMBER_CACHE::lookupField(const char* name, void* context, OB_RTINST* in
                 // value is read in), else 0; any other field's is its declared data word.
                 d[0] = (info[i].flags & OT_FLAG_ARRAY)
                            ? copy_bounded(storage, static_cast<const unsigned char*>(info[i].array),
-                                          4 + 8ul * kMostDimensions)
+                                          qw::types::arraydef_size_for(kMostDimensions))
                            : info[i].data;
                 d[1] = info[i].flags | (static_cast<unsigned long>(info[i].type) << 16);
                 d[2] = info[i].access | (static_cast<unsigned long>(info[i].read_access) << 8) |

@@ -7,15 +7,7 @@
 
 namespace {
 
-constexpr unsigned kArraydefDimsMask = 0x3FFF;
-constexpr unsigned kArraydefStyleShift = 14;
 constexpr unsigned short kDecItemFlags = OT_STYLE_FLAGS(OT_STYLE_APART) | (OT_DEC_NO_PLACES << OT_MODIFIER_SHIFT);
-
-const unsigned short* arraydef_words(const void* declaration)
-{
-    return static_cast<const unsigned short*>(declaration);
-}
-
 
 // The flags of a class-typed item: an enumeration's 16-bit value, else an object reference,
 // marked when its class is autoinstantiated.
@@ -225,37 +217,39 @@ long QWAPI ot_is_array_unbounded(obthis*, OB_NARRAY* array)
     return array && array->kind == OB_NARRAY_DYNAMIC;
 }
 
+// Array declarations in the layout of objects/types/arraydef_layout.h: the bounds area is the
+// declaration read as 32-bit words, its header word first, so dimension n's bounds are its words
+// 2n-1 and 2n.
 unsigned short QWAPI ot_get_arraydef_no_dims(obthis*, const void* declaration)
 {
-    return declaration ? static_cast<unsigned short>(arraydef_words(declaration)[0] & kArraydefDimsMask) : 0;
+    return declaration ? static_cast<unsigned short>(qw::types::arraydef_dimensions(declaration)) : 0;
 }
 
 unsigned short QWAPI ot_get_arraydef_style(obthis*, const void* declaration)
 {
-    return declaration ? static_cast<unsigned short>(arraydef_words(declaration)[0] >> kArraydefStyleShift) : 0;
+    return declaration ? static_cast<unsigned short>(qw::types::arraydef_header(declaration) >>
+                                                     qw::types::kArraydefStyleShift)
+                       : 0;
 }
 
 const long* QWAPI ot_get_arraydef_bounds(obthis*, const void* declaration)
 {
-    return declaration ? reinterpret_cast<const long*>(arraydef_words(declaration) + 2) : nullptr;
+    return static_cast<const long*>(declaration);
 }
 
 unsigned short QWAPI ot_get_arraydef_varinfo(obthis*, const void* declaration)
 {
-    return declaration ? arraydef_words(declaration)[1] : 0;
+    return declaration ? qw::types::arraydef_varinfo(declaration) : 0;
 }
 
-// The bounds area is what follows the 4-byte header of a stored definition: a {lower, upper}
-// pair per dimension, the first pair at word 0 (the layout of the library files and of the
-// definitions the types layer and the builders make).
 long QWAPI ot_get_arraydef_lower_bound(obthis*, const long* bounds, unsigned long dimension)
 {
-    return bounds && dimension ? bounds[2 * dimension - 2] : 0;
+    return bounds && dimension ? qw::types::arraydef_lower(bounds, dimension) : 0;
 }
 
 long QWAPI ot_get_arraydef_upper_bound(obthis*, const long* bounds, unsigned long dimension)
 {
-    return bounds && dimension ? bounds[2 * dimension - 1] : 0;
+    return bounds && dimension ? qw::types::arraydef_upper(bounds, dimension) : 0;
 }
 
 }  // extern "C"

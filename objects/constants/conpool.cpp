@@ -2,6 +2,7 @@
 // and the stored form with its checks on read.
 // Relies on the session's entry I/O, the group record and the foundation's storage contexts.
 #include "objects/constants/conpool.h"
+#include "objects/types/arraydef_layout.h"
 
 #include <string.h>
 
@@ -92,7 +93,7 @@ static_assert(sizeof(PoolHeader) == kHeaderLayout.size, "pool header");
 
 // ---- items of variable size ----
 
-constexpr unsigned long kArrayDefHead = 4;   // dimension word, flags word
+constexpr unsigned long kArrayDefHead = qw::types::kArraydefHeaderBytes;
 constexpr unsigned long kArrayDataHead = 32; // words, value count at 8, pair count at 14
 constexpr unsigned long kStoredValueSize = 8;
 constexpr unsigned kStorageStyleShift = 10;
@@ -109,13 +110,6 @@ unsigned long read_u32(const unsigned char* p)
     unsigned long v;
     memcpy(&v, p, 4);
     return v;
-}
-
-// The header and a bound pair per dimension (the low 14 bits; the top two only say whether the
-// array is bounded).
-unsigned long array_def_size(const unsigned char* item)
-{
-    return kArrayDefHead + 8ul * (read_u16(item) & 0x3FFFu);
 }
 
 // 0 when the sizes cannot be represented.
@@ -154,7 +148,7 @@ unsigned long measure(const MapType& t, const unsigned char* item, unsigned long
     case kArrayDef: {
         if (room < kArrayDefHead)
             return 0;
-        unsigned long size = array_def_size(item);
+        unsigned long size = qw::types::arraydef_size(item);
         return size <= room ? size : 0;
     }
     case kArrayData: {
@@ -193,7 +187,7 @@ unsigned long flip_item(const MapType& t, unsigned char* item, unsigned long roo
             return 0;
         if (!to_stored)
             shFlipShort(item);
-        unsigned long size = array_def_size(item);
+        unsigned long size = qw::types::arraydef_size(item);
         if (size > room) {
             if (!to_stored)
                 shFlipShort(item);

@@ -1,6 +1,7 @@
 // Symbol tables, lookup tables and symbol blocks, their stored form, and variable declarations.
 // Relies on constant pools (names), the session's entry I/O and the foundation's hash tables.
 #include "objects/instances/symbols.h"
+#include "objects/types/arraydef_layout.h"
 
 #include <string.h>
 
@@ -769,12 +770,10 @@ unsigned short QWAPI ob_array_declare(obthis* s, OB_SYMBLOCK* block, const char*
             st = var_status(sym);
             return OB_NO_INDEX;
         }
-        unsigned short head[2];
-        memcpy(head, bounds, sizeof head);
-        const unsigned long dims = head[0] & 0x3FFFu;
-        std::string descriptor(static_cast<const char*>(bounds), dims * 8 + 4);
-        head[1] = static_cast<unsigned short>(flags & ~OB_ARRAY_FLAG);
-        memcpy(descriptor.data() + 2, &head[1], 2);
+        // The caller's definition with the declared item flags as its varinfo.
+        std::string descriptor(static_cast<const char*>(bounds), qw::types::arraydef_size(bounds));
+        qw::types::arraydef_write_header(descriptor.data(), qw::types::arraydef_header(bounds),
+                                         static_cast<unsigned short>(flags & ~OB_ARRAY_FLAG));
         unsigned long offset = ob_add_const_data(s, block->conpool, descriptor.data(), OB_MAP_ARRAY_DEF, 1,
                                                  static_cast<unsigned long>(descriptor.size()));
         if (offset == OB_CONPOOL_REFUSED) {

@@ -10,18 +10,8 @@
 
 namespace {
 
-constexpr unsigned short kDimensionMask = 0x3FFFu;
-constexpr unsigned short kBoundedMask = 0xC000u;
 constexpr unsigned short kStyleConst = 0x1000u;
 constexpr unsigned short kStyleApart = 0x0C00u;
-constexpr unsigned long kHeaderBytes = 4;
-
-unsigned short header_word(const void* definition, int word)
-{
-    unsigned short w;
-    memcpy(&w, static_cast<const unsigned char*>(definition) + 2 * word, sizeof w);
-    return w;
-}
 
 // Walks the array-definition items of a pool: `visit(offset, item)` answers true to stop.
 template <typename Visit>
@@ -51,11 +41,6 @@ OB_CONPOOL* arraydef_pool(OB_GROUP* group) { return group && group->typedefs ? g
 }  // namespace
 
 namespace qw::types {
-
-unsigned long arraydef_size(const void* definition)
-{
-    return kHeaderBytes + 8ul * (header_word(definition, 0) & kDimensionMask);
-}
 
 const unsigned char* arraydef_at(const OB_CONPOOL* pool, unsigned long offset)
 {
@@ -89,13 +74,13 @@ OB_NARRAY* array_from_def(obthis* s, unsigned short type, unsigned short group_i
     const auto& rows = ob_types_value_rows();
     if (!rows.create_array || !definition)
         return nullptr;
-    const unsigned short dims = header_word(definition, 0) & kDimensionMask;
-    const bool bounded = (header_word(definition, 0) & kBoundedMask) != 0 && dims != 0;
+    const auto dims = static_cast<unsigned short>(arraydef_dimensions(definition));
+    const bool bounded = arraydef_bounded(definition) && dims != 0;
     std::vector<OB_ARRAY_BOUND> bounds(dims ? dims : 1, OB_ARRAY_BOUND{1, 0});
-    if (dims)
-        memcpy(bounds.data(), definition + kHeaderBytes, dims * sizeof(OB_ARRAY_BOUND));
+    for (unsigned short d = 1; d <= dims; ++d)
+        bounds[d - 1] = {arraydef_lower(definition, d), arraydef_upper(definition, d)};
     const unsigned long handle = (static_cast<unsigned long>(type) << 16) | group_id;
-    const auto item_flags = static_cast<unsigned short>(header_word(definition, 1) & ~(OB_ENTRY_DECLARED | OB_ARRAY_FLAG));
+    const auto item_flags = static_cast<unsigned short>(arraydef_varinfo(definition) & ~(OB_ENTRY_DECLARED | OB_ARRAY_FLAG));
     return rows.create_array(s, handle, item_flags, bounded ? dims : 1, bounds.data(), bounded);
 }
 

@@ -1,10 +1,8 @@
-/* Array definitions held as constants (inside the types layer): the 4-byte header (dimension
- * count in the low 14 bits of its first word, a bounded array when either top bit is set; the
- * second word the items' flags) and a {lower, upper} pair of 32-bit bounds per dimension. An
- * array field of storage style 4 (a class image's node, a variable of a symbol block) holds the
- * offset of its definition in the argument pool of its group's typedef table; the array itself is
- * made from it when the instance or the variable gets its initial value. Relies on the constant
- * pools and the interpreter's array row (types.h). */
+/* Array definitions held as constants (inside the types layer), in the layout that
+ * arraydef_layout.h states. An array field of storage style 4 (a class image's node, a variable
+ * of a symbol block) holds the offset of its definition in the argument pool of its group's
+ * typedef table; the array itself is made from it when the instance or the variable gets its
+ * initial value. Relies on the constant pools and the interpreter's array row (types.h). */
 #ifndef QW_OBJECTS_TYPES_ARRAY_DEFS_H
 #define QW_OBJECTS_TYPES_ARRAY_DEFS_H
 
@@ -15,9 +13,6 @@ namespace qw::types {
 /* The definition at `offset` of `pool`, when an array-definition item of the pool's mapping
  * records starts there and is whole; null otherwise (the offset comes from a library file). */
 const unsigned char* arraydef_at(const OB_CONPOOL* pool, unsigned long offset);
-
-/* The stored size of a definition: the header and its bounds. */
-unsigned long arraydef_size(const void* definition);
 
 /* The offset of an equal definition already in `pool`, else of a new item; OB_CONPOOL_REFUSED
  * when the pool refuses it. Images rebuilt from newer ancestors do not grow the pool. */

@@ -131,3 +131,21 @@ char* QWAPI ob_format_array_bounds(obthis* s, unsigned long dimensions, const OB
 }
 
 QW_EXTERN_C_END
+
+namespace qw::types {
+
+char* arraydef_bounds_text(obthis* s, const void* definition, unsigned long room)
+{
+    try {
+        const bool whole = arraydef_whole(definition, room) && arraydef_bounded(definition);
+        const unsigned long dimensions = whole ? arraydef_dimensions(definition) : 0;
+        std::vector<OB_ARRAY_BOUND> bounds(dimensions ? dimensions : 1, OB_ARRAY_BOUND{1, 0});
+        for (unsigned long d = 1; d <= dimensions; ++d)
+            bounds[d - 1] = {arraydef_lower(definition, d), arraydef_upper(definition, d)};
+        return ob_format_array_bounds(s, dimensions, bounds.data(), whole ? 0 : 1);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace qw::types

@@ -213,9 +213,12 @@ OB_FIELD_INFO* QWAPI ob_get_type_field_info(obthis* s, OB_GROUP* group, unsigned
                 r.access = static_cast<unsigned char>(f.flags >> 14);
                 r.read_access = static_cast<unsigned char>((f.decl >> 4) & 3);
                 r.write_access = static_cast<unsigned char>((f.decl >> 6) & 3);
-                if ((f.flags & OB_ARRAY_FLAG) && f.bounds != OB_LOOKUP_NO_BOUNDS && a.entry->fields.conpool &&
-                    f.bounds < a.entry->fields.conpool->size)
-                    r.array = a.entry->fields.conpool->data + f.bounds;
+                // Handed out only when the definition lies in the pool whole: its readers take
+                // the pairs its header counts.
+                const OB_CONPOOL* fpool = a.entry->fields.conpool;
+                if ((f.flags & OB_ARRAY_FLAG) && f.bounds != OB_LOOKUP_NO_BOUNDS && fpool && f.bounds < fpool->size &&
+                    qw::types::arraydef_whole(fpool->data + f.bounds, fpool->size - f.bounds))
+                    r.array = fpool->data + f.bounds;
                 r.field_flags = static_cast<unsigned char>(((f.decl & kDeclConstant) ? 0x01 : 0) |
                                                            ((f.decl & kDeclIndirect) ? 0x02 : 0) |
                                                            ((f.decl & kDeclConstant) ? 0 : 0x04) | 0x08 |

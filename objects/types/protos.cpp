@@ -86,18 +86,16 @@ void append_type(obthis* s, OB_GROUP* group, std::string& out, unsigned short ty
 void append_bounds(const OB_TYPEDEF* t, std::string& out, unsigned long offset)
 {
     const OB_CONPOOL* pool = t ? t->conpool : nullptr;
-    unsigned short head[2] = {0, 0};
-    if (pool && offset <= pool->size && pool->size - offset >= 4)
-        memcpy(head, pool->data + offset, sizeof head);
-    const unsigned dims = head[0] & 0x3FFFu;
-    if (!(head[0] & 0xC000u) || !dims || pool->size - offset < 4u + dims * 8u) {
+    const unsigned char* definition = pool && offset < pool->size ? pool->data + offset : nullptr;
+    if (!qw::types::arraydef_whole(definition, pool ? pool->size - offset : 0) ||
+        !qw::types::arraydef_bounded(definition) || !qw::types::arraydef_dimensions(definition)) {
         out += "[]";
         return;
     }
+    const unsigned dims = qw::types::arraydef_dimensions(definition);
     out += '[';
     for (unsigned d = 0; d < dims; ++d) {
-        long b[2];
-        memcpy(b, pool->data + offset + 4 + d * 8, sizeof b);
+        const long b[2] = {qw::types::arraydef_lower(definition, d + 1), qw::types::arraydef_upper(definition, d + 1)};
         char text[32];
         if (b[0] != 1)
             snprintf(text, sizeof text, "%ldTO%ld", b[0], b[1]);
@@ -261,17 +259,13 @@ public:
     }
 
 private:
-    // The array descriptor: two words, then a pair of 32-bit bounds per dimension.
+    // The array descriptor (arraydef_layout.h).
     bool descriptor(unsigned long& offset) const
     {
         const OB_CONPOOL* pool = from_->typedefs->conpool;
-        unsigned short head = 0;
-        if (!pool || offset > pool->size || pool->size - offset < 4)
+        if (!pool || offset >= pool->size || !qw::types::arraydef_whole(pool->data + offset, pool->size - offset))
             return false;
-        memcpy(&head, pool->data + offset, sizeof head);
-        const unsigned long length = 4u + (head & 0x3FFFu) * 8u;
-        if (pool->size - offset < length)
-            return false;
+        const unsigned long length = qw::types::arraydef_size(pool->data + offset);
         const std::vector<unsigned char> bytes(pool->data + offset, pool->data + offset + length);
         offset = ob_add_const_data(s_, to_->typedefs->conpool, bytes.data(), 0, 1, length);
         return offset != OB_NO_INDEX;

@@ -183,22 +183,19 @@ bool dimensions_match(const OB_GROUP* g, const OB_PROTO_ARG& formal, const Actua
         return false;
     const OB_CONPOOL* pool = g && g->typedefs ? g->typedefs->conpool : nullptr;
     const unsigned long at = formal.array & OB_CONST_OFFSET_MASK;
-    if (!pool || at + 4 > pool->size)
+    if (!pool || at >= pool->size || !qw::types::arraydef_whole(pool->data + at, pool->size - at))
         return false;
-    unsigned short word;
-    std::memcpy(&word, pool->data + at, sizeof word);
-    const bool bounded = (word & 0xC000) != 0;
+    const unsigned char* definition = pool->data + at;
+    const bool bounded = qw::types::arraydef_bounded(definition);
     if (!bounded || !a.dims)
         return !bounded && !a.dims;
-    const unsigned long dims = word & 0x3FFFu;
-    if (dims != a.dims || !a.bounds || (pool->size - at - 4) / 8 < dims)
+    const unsigned long dims = qw::types::arraydef_dimensions(definition);
+    if (dims != a.dims || !a.bounds)
         return false;
-    for (unsigned long i = 0; i < 2 * dims; ++i) {
-        long declared;
-        std::memcpy(&declared, pool->data + at + 4 + 4 * i, sizeof declared);
-        if (declared != a.bounds[i])
+    for (unsigned long d = 1; d <= dims; ++d)
+        if (qw::types::arraydef_lower(definition, d) != a.bounds[2 * d - 2] ||
+            qw::types::arraydef_upper(definition, d) != a.bounds[2 * d - 1])
             return false;
-    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "objects/session/session.h"
 #include "objects/instances/symbols.h"
 #include "objects/types/type_records.h"
+#include "objects/types/arraydef_layout.h"
 
 struct OT_DATA_NODE;
 #include "objects/types/routine_search.h"
@@ -659,5 +660,13 @@ long QWAPI ob_store_group_main_source(obthis* s, OB_GROUP* group, const char* te
 OB_RUNTIME_CLASS* QWAPI ob_get_runtime_class(obthis* s, OB_GROUP* group, unsigned short class_id);
 
 QW_EXTERN_C_END
+
+namespace qw::types {
+
+/* The bounds text (ob_format_array_bounds) of an array definition with `room` bytes left behind
+ * its start in its pool: "[]" for an unbounded one and for one not held there whole. */
+char* arraydef_bounds_text(obthis* s, const void* definition, unsigned long room);
+
+}  // namespace qw::types
 
 #endif

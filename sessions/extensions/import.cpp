@@ -271,12 +271,12 @@ private:
 
     static std::vector<unsigned char> array_definition(const Argument& a)
     {
-        const size_t dims = a.bounds.size() / 2;
-        std::vector<unsigned char> d(4 + 4 * a.bounds.size());
-        const unsigned short head[2] = {static_cast<unsigned short>(dims ? 0x4000 | dims : 0), 0};
-        std::memcpy(d.data(), head, sizeof head);
-        if (dims)
-            std::memcpy(d.data() + 4, a.bounds.data(), 4 * a.bounds.size());
+        const auto dims = static_cast<uint32_t>(a.bounds.size() / 2);
+        std::vector<unsigned char> d(qw::types::arraydef_size_for(dims));
+        qw::types::arraydef_write_header(
+            d.data(), static_cast<unsigned short>(dims ? qw::types::kArraydefBounded | dims : 0), 0);
+        for (uint32_t n = 1; n <= dims; ++n)
+            qw::types::arraydef_write_pair(d.data(), n, a.bounds[2 * n - 2], a.bounds[2 * n - 1]);
         return d;
     }
 

@@ -61,15 +61,6 @@ bool same_name(const std::string& a, const std::string& b)
 // Access of a table entry by its qualifier (rows) and stored code (columns).
 constexpr long kQualifiedAccess[4][4] = {{1, 0, 2, 3}, {0, 0, 0, 0}, {2, 0, 2, 3}, {3, 3, 3, 3}};
 
-// The array descriptor: u16 dimension word (top two bits the bounds kind, low 14 the count),
-// u16 the items' flags, then a (lower, upper) pair of 32-bit numbers per dimension.
-unsigned short descriptor_word(const unsigned char* d)
-{
-    unsigned short w;
-    std::memcpy(&w, d, sizeof w);
-    return w;
-}
-
 // A type handle resolved to the class that defines it (simple types as they are).
 unsigned short resolve_type(obthis* rt, unsigned short type, unsigned short* group)
 {
@@ -97,11 +88,9 @@ VariableCardinality::VariableCardinality(OB_TYPEINFO_SESSION* r, long c, const u
     if (c == 1) {
         dimensions = 1;
     } else if (c == 2 && descriptor) {
-        dimensions = descriptor_word(descriptor) & 0x3FFF;
-        for (long i = 0; i < dimensions; ++i) {
-            long pair[2];
-            std::memcpy(pair, descriptor + 4 + 8 * i, sizeof pair);
-            auto* b = new ArrayBounds(r, pair[0], pair[1]);
+        dimensions = static_cast<long>(qw::types::arraydef_dimensions(descriptor));
+        for (long d = 1; d <= dimensions; ++d) {
+            auto* b = new ArrayBounds(r, qw::types::arraydef_lower(descriptor, d), qw::types::arraydef_upper(descriptor, d));
             b->cache_owned = 1;
             bounds_.push_back(b);
         }
@@ -302,18 +291,20 @@ long VariableDefinition::cardinality(VariableCardinality** out)
         if (const OB_LOOKUP_ENTRY* e = table_entry()) {
             if (e->flags & OB_ARRAY_FLAG) {
                 const OB_CONPOOL* pool = lookup->conpool;
-                if (e->bounds != OB_LOOKUP_NO_BOUNDS && pool && e->bounds + 4 <= pool->size)
+                if (e->bounds != OB_LOOKUP_NO_BOUNDS && pool && e->bounds < pool->size &&
+                    qw::types::arraydef_whole(pool->data + e->bounds, pool->size - e->bounds))
                     descriptor = pool->data + e->bounds;
-                c = descriptor && (descriptor_word(descriptor) >> 14) != 0 ? 2 : 1;
+                c = descriptor && qw::types::arraydef_bounded(descriptor) ? 2 : 1;
             }
         } else if (const OB_PROTO_ARG* a = argument()) {
             if (a->flags & 1) {
                 OB_GROUP* g = resolve_group(runtime(), group);
                 const OB_CONPOOL* pool = g && g->typedefs ? g->typedefs->conpool : nullptr;
                 // An argument passed with mode 2 has no descriptor of its own.
-                if (((a->flags >> 1) & 3) != 2 && pool && a->array + 4 <= pool->size)
+                if (((a->flags >> 1) & 3) != 2 && pool && a->array < pool->size &&
+                    qw::types::arraydef_whole(pool->data + a->array, pool->size - a->array))
                     descriptor = pool->data + a->array;
-                c = descriptor && (descriptor_word(descriptor) >> 14) != 0 ? 2 : 1;
+                c = descriptor && qw::types::arraydef_bounded(descriptor) ? 2 : 1;
             }
         } else {
             return kNone;

@@ -131,12 +131,15 @@ TEST_F(CompileDriver, TheProxyFormListsVariablesAndFunctionsAndConnects)
     g.glbsyms.push_back({"n_remote", 0xFFFF, 0, 0x8001, qwlib::kDeclClass});
     qwlib::Typedef t;
     t.cls("n_remote_root", 0x8000);
-    t.cls("n_remote", 0x8001)
+    auto& remote = t.cls("n_remote", 0x8001)
         .super(0x8000)
         .field("il_count", qwlib::T_LONG)
+        .array_field("il_box", qwlib::T_LONG, qwlib::array_definition(0x1C00, {{1, 3}, {0, 4}}))
         .function("of_get", qwlib::T_LONG)
         .arg("a", qwlib::T_INT)
-        .code("SM_RETURN 0 0")
+        .arg("span", qwlib::T_INT, 0x1);
+    remote.slot().body.protos.back().arg_arrays = {{}, qwlib::array_definition(0x0400, {{-2, 1}})};
+    remote.code("SM_RETURN 0 0")
         .function("of_list", 0)
         .arg("b", qwlib::T_LONG, 0x2)
         .arg("c", qwlib::T_STRING, 0x6)
@@ -161,9 +164,10 @@ TEST_F(CompileDriver, TheProxyFormListsVariablesAndFunctionsAndConnects)
     EXPECT_EQ(std::string(written.begin(), written.end() - 1),
               "\r\nglobal type n_proxy from NonVisualObject\r\n"
               "   private string ProxyName = \"n_remote\"\r\n"
-              "public:\r\n// public instance variables\r\n   long il_count\r\n// events\r\nend type\r\n\r\n"
+              "public:\r\n// public instance variables\r\n   long il_count\r\n   long il_box[1 TO 3, 0 TO 4]\r\n"
+              "// events\r\nend type\r\n\r\n"
               "forward prototypes\r\npublic:\r\n   function long SetConnect (connection theConnection)\r\n\r\n"
-              "   // public scripts from n_remote\r\n   function long of_get (integer a)\r\n"
+              "   // public scripts from n_remote\r\n   function long of_get (integer a, integer span[-2 TO 1])\r\n"
               "   subroutine of_list (Ref long b, ReadOnly string c, ...)\r\nend prototypes\r\n\r\n"
               "public function long SetConnect (connection theConnection)\r\n"
               "   return theConnection.CreateInstanceFromProxy(this)\r\nend function\r\n");

@@ -19,7 +19,8 @@ constexpr unsigned short kControlObject = 16488, kParameterType = 16453;
 constexpr unsigned short kApp = 0x8001, kChildWindow = 0x8002, kDamaged = 0x8003;
 
 // Group "app": class app (a nonvisual object: its own fields from 1) with a bounded long array
-// "scores[0 TO 9]", an int array "grid[2,3]" and an int "count"; w_child, a window of its own;
+// "scores[0 TO 9]", an int array "grid[2,3]", an int "count", a long array "box[1 TO 3, 0 TO 4]"
+// and an int array "span[-2 TO 1]"; w_child, a window of its own;
 // damaged, whose array field names a definition its group does not hold.
 qwlib::Group app_group()
 {
@@ -28,7 +29,9 @@ qwlib::Group app_group()
         .super(qwlib::kSysNonVisual)
         .array_field("scores", qwlib::T_LONG, qwlib::array_definition(0x1C00, {{0, 9}}))
         .array_field("grid", qwlib::T_INT, qwlib::array_definition(0x0400, {{1, 2}, {1, 3}}))
-        .field("count", qwlib::T_INT);
+        .field("count", qwlib::T_INT)
+        .array_field("box", qwlib::T_LONG, qwlib::array_definition(0x1C00, {{1, 3}, {0, 4}}))
+        .array_field("span", qwlib::T_INT, qwlib::array_definition(0x0400, {{-2, 1}}));
     t.cls("w_child", kChildWindow).super(qwlib::kSysWindow);
     t.cls("damaged", kDamaged).super(qwlib::kSysNonVisual).array_field("lost", qwlib::T_INT, qwlib::array_definition(0x0400));
     qwlib::assign_vtables(t, &qwlib::system_typedef());
@@ -175,6 +178,23 @@ TEST_F(ArrayFields, LibraryClassArrays)
     EXPECT_EQ(grid->dimensions, 2);
     EXPECT_EQ(grid->bounds[1].upper, 3);
     EXPECT_FALSE(ot_node_is_array(ob_get_field_data(s(), app, 3))) << "count is no array";
+    // box[1 TO 3, 0 TO 4]: 3 x 5 items; span[-2 TO 1]: 4 items.
+    const struct {
+        unsigned long field, items;
+        std::vector<OB_ARRAY_BOUND> bounds;
+    } shapes[] = {{4, 15, {{1, 3}, {0, 4}}}, {5, 4, {{-2, 1}}}};
+    for (const auto& c : shapes) {
+        SCOPED_TRACE("field " + std::to_string(c.field));
+        OB_NARRAY* a = ob_get_array_field(s(), app, c.field, &count);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->kind, OB_NARRAY_STATIC);
+        EXPECT_EQ(count, c.items);
+        ASSERT_EQ(a->dimensions, c.bounds.size());
+        for (size_t d = 0; d < c.bounds.size(); ++d) {
+            EXPECT_EQ(a->bounds[d].lower, c.bounds[d].lower) << "dimension " << d + 1;
+            EXPECT_EQ(a->bounds[d].upper, c.bounds[d].upper) << "dimension " << d + 1;
+        }
+    }
 
     // Two instances never share an array.
     OB_RTINST* second = object(kApp);
@@ -187,8 +207,8 @@ TEST_F(ArrayFields, LibraryClassArrays)
     expect_dynamic(s(), child, 22, kControlObject);
 }
 
-// The declarations the loaded group keeps for its array fields read through the accessors native
-// code uses (the stored layout: header, then the pairs).
+// The declarations the loaded group keeps for its array fields, as the builder wrote them into
+// the library, read through the accessors native code uses.
 TEST_F(ArrayFields, StoredDeclarationsReadThroughTheAccessors)
 {
     unsigned long count = 0, status = 0;
@@ -197,7 +217,7 @@ TEST_F(ArrayFields, StoredDeclarationsReadThroughTheAccessors)
     const struct {
         const char* name;
         std::vector<std::pair<long, long>> bounds;
-    } cases[] = {{"scores", {{0, 9}}}, {"grid", {{1, 2}, {1, 3}}}};
+    } cases[] = {{"scores", {{0, 9}}}, {"grid", {{1, 2}, {1, 3}}}, {"box", {{1, 3}, {0, 4}}}, {"span", {{-2, 1}}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const OB_FIELD_INFO* f = nullptr;

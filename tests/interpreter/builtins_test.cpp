@@ -89,36 +89,58 @@ TEST(Builtins, GarbageCollectionTimeLimit)
     EXPECT_NE(s.get()->gc_last_time, 0u);
 }
 
-TEST(Builtins, ArrayDeclarationWords)
+// The bounds area of a declaration is the declaration read as 32-bit words: word 0 the header
+// (dimensions and style, the items' flags), dimension n at words 2n-1 (lower) and 2n (upper).
+TEST(Builtins, ArrayDeclarationBoundsArea)
 {
     TestSession s;
-    // Definitions as the library files store them (the builder writes them so): a 4-byte header
-    // (dimensions and style, the items' flags) and then a {lower, upper} pair per dimension.
+    const long area[] = {0x00094002, 11, 22, 33, 44};
+    EXPECT_EQ(ot_get_arraydef_lower_bound(s, area, 1), 11) << "word 1";
+    EXPECT_EQ(ot_get_arraydef_upper_bound(s, area, 1), 22) << "word 2";
+    EXPECT_EQ(ot_get_arraydef_lower_bound(s, area, 2), 33) << "word 3";
+    EXPECT_EQ(ot_get_arraydef_upper_bound(s, area, 2), 44) << "word 4";
+    EXPECT_EQ(ot_get_arraydef_bounds(s, area), area);
+    EXPECT_EQ(ot_get_arraydef_no_dims(s, area), 2);
+    EXPECT_EQ(ot_get_arraydef_style(s, area), 1);
+    EXPECT_EQ(ot_get_arraydef_varinfo(s, area), 9);
+    EXPECT_EQ(ot_get_arraydef_bounds(s, nullptr), nullptr);
+    EXPECT_EQ(ot_get_arraydef_lower_bound(s, nullptr, 1), 0);
+    EXPECT_EQ(ot_get_arraydef_upper_bound(s, area, 0), 0) << "dimensions count from 1";
+}
+
+// Definitions as the library files store them, written by the library builder: its bytes (by
+// hand) and what the accessors read of them.
+TEST(Builtins, ArrayDeclarationsOfTheBuilder)
+{
+    TestSession s;
     struct Case {
         std::vector<std::pair<int32_t, int32_t>> bounds;
+        qwlib::Bytes stored;
         unsigned short dims, style;
     };
     const Case cases[] = {
-        {{{1, 10}}, 1, 1},
-        {{{1, 10}, {-3, 3}}, 2, 1},
-        {{{0, 4}, {2, 5}, {-1, 1}}, 3, 1},
-        {{}, 1, 0},  // unbounded: one placeholder pair, no style bit
+        {{{1, 3}, {0, 4}},
+         {0x02, 0x40, 0x09, 0x00, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0},
+         2, 1},
+        {{{-2, 1}}, {0x01, 0x40, 0x09, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0}, 1, 1},
+        {{{0, 4}, {2, 5}, {-1, 1}},
+         {0x03, 0x40, 0x09, 0x00, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0},
+         3, 1},
+        {{}, {0x01, 0x00, 0x09, 0x00, 1, 0, 0, 0, 0, 0, 0, 0}, 1, 0},  // unbounded: a placeholder pair
     };
     for (const Case& c : cases) {
         const qwlib::Bytes declaration = qwlib::array_definition(9, c.bounds);
         SCOPED_TRACE(c.dims);
+        EXPECT_EQ(declaration, c.stored);
         EXPECT_EQ(ot_get_arraydef_no_dims(s, declaration.data()), c.dims);
         EXPECT_EQ(ot_get_arraydef_style(s, declaration.data()), c.style);
         EXPECT_EQ(ot_get_arraydef_varinfo(s, declaration.data()), 9);
         const long* bounds = ot_get_arraydef_bounds(s, declaration.data());
-        EXPECT_EQ(reinterpret_cast<const unsigned char*>(bounds), declaration.data() + 4);
         for (unsigned long d = 1; d <= c.bounds.size(); ++d) {
             EXPECT_EQ(ot_get_arraydef_lower_bound(s, bounds, d), c.bounds[d - 1].first) << "dimension " << d;
             EXPECT_EQ(ot_get_arraydef_upper_bound(s, bounds, d), c.bounds[d - 1].second) << "dimension " << d;
         }
     }
-    EXPECT_EQ(ot_get_arraydef_bounds(s, nullptr), nullptr);
-    EXPECT_EQ(ot_get_arraydef_lower_bound(s, nullptr, 1), 0);
 }
 
 TEST(Builtins, ArrayAccessors)

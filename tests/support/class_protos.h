@@ -47,11 +47,12 @@ inline unsigned long pool_text(obthis* s, OB_CONPOOL* pool, const std::string& t
 // {lower, upper} per dimension.
 inline unsigned long array_descriptor(obthis* s, OB_GROUP* g, const std::vector<long>& bounds)
 {
-    std::vector<unsigned char> bytes(4 + 4 * bounds.size());
-    const unsigned short word = bounds.empty() ? 0 : static_cast<unsigned short>(0x4000 | (bounds.size() / 2));
-    std::memcpy(bytes.data(), &word, 2);
-    if (!bounds.empty())
-        std::memcpy(bytes.data() + 4, bounds.data(), 4 * bounds.size());
+    const auto dims = static_cast<uint32_t>(bounds.size() / 2);
+    std::vector<unsigned char> bytes(qw::types::arraydef_size_for(dims));
+    qw::types::arraydef_write_header(bytes.data(),
+                                     static_cast<unsigned short>(dims ? qw::types::kArraydefBounded | dims : 0), 0);
+    for (uint32_t n = 1; n <= dims; ++n)
+        qw::types::arraydef_write_pair(bytes.data(), n, bounds[2 * n - 2], bounds[2 * n - 1]);
     return ob_add_const_data(s, g->typedefs->conpool, bytes.data(), OB_MAP_ARRAY_DEF, 1,
                              static_cast<unsigned long>(bytes.size()));
 }

@@ -3,6 +3,7 @@
 #include "tests/support/qwlib/types_model.h"
 
 #include "tests/support/qwlib/assembler.h"
+#include "objects/types/arraydef_layout.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,18 +44,16 @@ uint16_t array_item_flags(uint16_t type, bool enumeration)
 
 Bytes array_definition(uint16_t item_flags, const std::vector<std::pair<int32_t, int32_t>>& bounds)
 {
-    Out out;
-    out.u16(bounds.empty() ? 1 : static_cast<uint32_t>(bounds.size() | 0x4000));
-    out.u16(item_flags);
-    if (bounds.empty()) {
-        out.u32(1);
-        out.u32(0);
-    }
-    for (auto [lower, upper] : bounds) {
-        out.u32(static_cast<uint32_t>(lower));
-        out.u32(static_cast<uint32_t>(upper));
-    }
-    return out.bytes;
+    using namespace qw::types;
+    // No bounds: one dimension of the unbounded style, whose pair {1, 0} no reader takes.
+    const auto dims = static_cast<uint32_t>(bounds.empty() ? 1 : bounds.size());
+    Bytes out(arraydef_size_for(dims));
+    arraydef_write_header(out.data(), static_cast<uint16_t>(bounds.empty() ? 1 : dims | kArraydefBounded), item_flags);
+    if (bounds.empty())
+        arraydef_write_pair(out.data(), 1, 1, 0);
+    for (uint32_t n = 1; n <= dims && !bounds.empty(); ++n)
+        arraydef_write_pair(out.data(), n, bounds[n - 1].first, bounds[n - 1].second);
+    return out;
 }
 
 const Bytes& SymBlock::arraydef(size_t entry) const

@@ -61,8 +61,9 @@ constexpr uint16_t kMapInt16 = 1;     // the pool mapping type of 16-bit integer
 // The flags the items of an array of `type` start with: by simple type code, 0x0402 for an
 // enumeration (`enumeration`), 0x0C01 (a null object) for any other class.
 uint16_t array_item_flags(uint16_t type, bool enumeration = false);
-// An array definition: u16 dimension count (bit 14 set when bounded), u16 the items' flags, then
-// a signed 32-bit {lower, upper} per dimension. No bounds: a dynamic array of one dimension.
+// An array definition in the runtime's layout (objects/types/arraydef_layout.h), bounded (style
+// 0x4000) with a {lower, upper} pair per dimension, the items' flags as its varinfo. No bounds: a
+// dynamic array of one dimension.
 Bytes array_definition(uint16_t item_flags, const std::vector<std::pair<int32_t, int32_t>>& bounds = {});
 Bytes serialize_lookup_entry(const LookupEntry& e, uint32_t name_offset);
 
