@@ -301,8 +301,10 @@ RF_EXPR_NODE* rfExprParse(RF_EXPR_CONTEXT* ctx, unsigned wanted, int constant_fo
     const char* source = ctx->text ? ctx->text : "";
     if (wanted == RF_EXPR_LIST)
         return parseList(ctx, source, message);
-    if (!*source)
-        return nullptr; /* an empty text: no root and no message, with or without the constant form */
+    /* an empty text: no root and no message; a string constant given empty is a root all the
+     * same (an axis label written '' shows nothing, not the default of an absent label) */
+    if (!*source && !(constant_form && wanted == RF_ROOT_STRING_CONST))
+        return nullptr;
     Parser p;
     start(p, ctx);
     const char* expr_text = source;

@@ -192,6 +192,16 @@ TEST_F(GraphBuild, TheEngineCodesOfTheGridsSettings)
     EXPECT_EQ(engine_.dispattr[1].text_color, RGB(255, 0, 0));
 }
 
+// An axis label given empty in the syntax reaches the engine empty (the axis shows no label, not
+// the engine's default); an axis without one is left to the engine.
+TEST_F(GraphBuild, AnEmptyAxisLabelIsHandedOnEmpty)
+{
+    Make("graphtype='1' category=\"c\" values=\"x\" category.label='' values.label=\"Amount\"");
+    ASSERT_NE(Build(), nullptr);
+    EXPECT_EQ(engine_.starting("SetAxisLabel"),
+              (std::vector<std::string>{"SetAxisLabel 0x1000 1 ", "SetAxisLabel 0x1000 2 Amount"}));
+}
+
 TEST_F(GraphBuild, AVisibleRowsRangeTakesThoseRowsAndIsBuiltAgainAtEveryDraw)
 {
     Make("graphtype='1' category=\"c\" values=\"x\" range=-1");
