@@ -345,8 +345,13 @@ long SMI_CONNECTION::Connect()
         Unlock();
         transport->SetMessageSink(sink_);
         ClearError();
+        // The line may end before the transport's Connect returns (its reader starts inside and
+        // may read the end at once): the loss lets the connection's reference go, so Connect
+        // runs on a reference of its own.
+        transport->AddRef();
         transport->Connect(&address);
         rc = GetErrorCode();
+        transport->Release();
     }
     if (rc < 0) {
         Lock();
