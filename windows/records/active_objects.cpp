@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/sync.h"
+#include "foundation/foundation.h"
 
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
