@@ -172,6 +172,34 @@ TEST_F(ActiveObjects, DestroyedAndForeignWindowsGiveNoRecord)
     RemovePropA(desktop, "CTLDATA");
 }
 
+// The layer keeps its own index of the records it attached beside the windows' property: a
+// record released from the active objects, or freed, is no live window's record any more, and a
+// property set by other code is still found.
+TEST_F(ActiveObjects, ARecordReleasedOrFreedIsNoWindowsRecord)
+{
+    TestWindow window;
+    CTLDATA* control = add(FN_CLASS_COMMAND_BUTTON, window.hwnd);
+    ASSERT_EQ(FN_CtlFromHwnd(window.hwnd), control);
+    qw::windows::remove_active_object(session.s, control);
+    EXPECT_EQ(FN_CtlFromHwnd(window.hwnd), nullptr);
+    EXPECT_EQ(FN_RtFromHwnd(window.hwnd), nullptr);
+
+    CTLDATA* again = add(FN_CLASS_COMMAND_BUTTON, window.hwnd);
+    ASSERT_EQ(FN_CtlFromHwnd(window.hwnd), again);
+    // Freed without its release (its window's property left behind): the index forgets it, and
+    // the lookup asks the window, whose property this test then takes away.
+    FN_CtlFree(session.s, again);
+    RemovePropA(window.hwnd, "CTLDATA");
+    EXPECT_EQ(FN_CtlFromHwnd(window.hwnd), nullptr);
+    qw::windows::remove_active_object(session.s, again);
+
+    TestWindow other;
+    CTLDATA* planted = record(FN_CLASS_COMMAND_BUTTON, other.hwnd);
+    ASSERT_TRUE(SetPropA(other.hwnd, "CTLDATA", planted));
+    EXPECT_EQ(FN_CtlFromHwnd(other.hwnd), planted);
+    RemovePropA(other.hwnd, "CTLDATA");
+}
+
 TEST_F(ActiveObjects, DrawingObjectsShareTheirParentsWindowAndTheFirstRecordAnswers)
 {
     TestWindow parent;

@@ -10,6 +10,7 @@
 #include "windows/creation/edit_mask_words.h"
 #include "windows/procedure/window_record.h"
 #include "windows/grid/engine.h"
+#include "windows/records/layer_state.h"
 
 #include <string.h>
 
@@ -580,6 +581,8 @@ void QWAPI FN_CtlFree(obthis* s, CTLDATA* r)
 {
     if (!s || !r)
         return;
+    // The record is no window's any more: its memory goes after this.
+    qw::windows::forget_control_record(r);
     FN_CtlResFree(s, r);
     FN_CtlFreeKindData(s, r);
     r->theme_helper = nullptr;

@@ -45,17 +45,6 @@ bool has_field(OB_RTINST* object, unsigned long index)
     return object && object->getFieldCount(&count) >= 0 && index < count;
 }
 
-void set_control_property(HWND window, CTLDATA* r)
-{
-    if (control_property())
-        SetPropA(window, MAKEINTATOM(control_property()), r);
-}
-void remove_control_property(HWND window)
-{
-    if (control_property())
-        RemovePropA(window, MAKEINTATOM(control_property()));
-}
-
 }  // namespace
 
 // The grid's object storage in a fresh child object, the event mask, and for a data store its
@@ -255,7 +244,7 @@ long swap_in(obthis* s, CTLDATA* r, void* grid, HWND given, bool make_window)
     if (old) {
         SendMessageA(old, WM_SETICON, ICON_BIG, 0);
         SendMessageA(old, WM_SETICON, ICON_SMALL, 0);
-        remove_control_property(old);
+        detach_control_record(old);
         FN_CtlUnsubclass(s, r);
         DestroyWindow(old);
     } else if (is_store(r)) {
@@ -272,7 +261,7 @@ long swap_in(obthis* s, CTLDATA* r, void* grid, HWND given, bool make_window)
     copy.previous_proc = nullptr;
     *r = copy;
     if (window) {
-        set_control_property(window, r);
+        attach_control_record(window, r);
         if (!is_store(r))
             ob_set_long_field(s, r->object, 0, reinterpret_cast<long>(window));
     }

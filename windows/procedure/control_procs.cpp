@@ -613,7 +613,7 @@ LRESULT data_store_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam,
     if (message == WM_DESTROY)
         grid::destroy_child_storage(r->session, r);
     if (message == WM_NCDESTROY)
-        RemovePropA(window, MAKEINTATOM(control_property()));
+        detach_control_record(window);
     return tail(r, window, message, wparam, lparam);
 }
 
@@ -669,7 +669,7 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
         return focus(r, window, message, wparam, lparam);
     case WM_NCDESTROY: {
         const LRESULT answer = FN_CallPrevProc(r->previous_proc, window, message, wparam, lparam);
-        RemovePropA(window, MAKEINTATOM(control_property()));
+        detach_control_record(window);
         return answer;
     }
     case WM_IME_NOTIFY:

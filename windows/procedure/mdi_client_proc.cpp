@@ -97,7 +97,7 @@ LRESULT mdi_client_procedure(HWND client, UINT message, WPARAM wparam, LPARAM lp
     case WM_MDISETMENU: return OnMdiSetMenu(r, client, wparam, lparam);
     case WM_NCDESTROY: {
         const LRESULT answer = previous(r, client, message, wparam, lparam);
-        RemovePropA(client, MAKEINTATOM(control_property()));
+        detach_control_record(client);
         return answer;
     }
     default:

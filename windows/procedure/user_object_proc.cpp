@@ -122,7 +122,7 @@ LRESULT user_object_procedure(HWND window, UINT message, WPARAM wparam, LPARAM l
         return tail(window, message, wparam, lparam);
     case WM_NCDESTROY: {
         const LRESULT answer = tail(window, message, wparam, lparam);
-        RemovePropA(window, MAKEINTATOM(control_property()));
+        detach_control_record(window);
         return answer;
     }
     default: break;
@@ -159,7 +159,7 @@ LRESULT foreign_object_procedure(HWND window, UINT message, WPARAM wparam, LPARA
     }
     case WM_NCDESTROY: {
         const LRESULT answer = tail(window, message, wparam, lparam, previous);
-        RemovePropA(window, MAKEINTATOM(control_property()));
+        detach_control_record(window);
         return answer;
     }
     default:

@@ -150,8 +150,7 @@ void take_over(obthis* s, CTLDATA* r, CTLDATA& copy, HWND old_window, LONG id, b
     *r = copy;
     if (visible)
         r->style |= WS_VISIBLE;
-    if (control_property())
-        SetPropA(r->hwnd, MAKEINTATOM(control_property()), r);
+    attach_control_record(r->hwnd, r);
     if (r->object)
         set_object_long_field(r->object, 0, reinterpret_cast<long>(r->hwnd));
     replace_references(r, old_window, r->hwnd);
@@ -161,8 +160,7 @@ void take_over(obthis* s, CTLDATA* r, CTLDATA& copy, HWND old_window, LONG id, b
 
 void detach_old(obthis* s, CTLDATA* r)
 {
-    if (control_property())
-        RemovePropA(r->hwnd, MAKEINTATOM(control_property()));
+    detach_control_record(r->hwnd);
     FN_CtlUnsubclass(s, r);
 }
 
@@ -221,8 +219,7 @@ long QWAPI FN_CtlRebuildInPlace(obthis* s, CTLDATA* r)
     SetWindowTextA(copy.hwnd, typed.data());
     const bool visible = (copy.style & WS_VISIBLE) != 0;
     *r = copy;
-    if (control_property())
-        SetPropA(r->hwnd, MAKEINTATOM(control_property()), r);
+    attach_control_record(r->hwnd, r);
     if (r->object)
         set_object_long_field(r->object, 0, reinterpret_cast<long>(r->hwnd));
     replace_references(r, old_window, r->hwnd);

@@ -2,12 +2,17 @@
 // objects and data stores) and the lookups from a window handle or an object to a record and its
 // session. Lookups read the list's nodes directly and leave its current position alone, so a
 // walker that removes entries while events run inside its walk keeps its place.
+// The window -> record index beside the "CTLDATA" property is process-wide (sessions on several
+// threads open windows), under its own lock.
 // Relies on the window-layer record, the object fields and references of objects/instances.
 #include "windows/windowlayer.h"
 
 #include "diagnostics/ide/ide.h"
 
+#include <unordered_map>
 #include <vector>
+
+#include "foundation/foundation.h"
 
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
@@ -33,7 +38,60 @@ CTLDATA* find_record(FN_RUNTIME_REC* rec, Visit&& matches)
 
 bool is_data_store(const CTLDATA* record) { return (record->class_code & 0xFFFF) == FN_CLASS_DATA_STORE; }
 
+struct RecordIndex {
+    qw::CriticalSection lock;
+    std::unordered_map<HWND, CTLDATA*> by_window;
+};
+
+RecordIndex& record_index()
+{
+    static RecordIndex index;
+    return index;
+}
+
+// The record the layer attached to the window, or null when it attached none (the property may
+// still have been set by other code: the caller asks the window then).
+CTLDATA* indexed_record(HWND window)
+{
+    RecordIndex& index = record_index();
+    qw::Lock lock(index.lock);
+    const auto found = index.by_window.find(window);
+    return found == index.by_window.end() ? nullptr : found->second;
+}
+
 }  // namespace
+
+void attach_control_record(HWND window, CTLDATA* record)
+{
+    if (!window || !control_property())
+        return;
+    SetPropA(window, MAKEINTATOM(control_property()), record);
+    RecordIndex& index = record_index();
+    qw::Lock lock(index.lock);
+    index.by_window[window] = record;
+}
+
+void detach_control_record(HWND window)
+{
+    if (!window)
+        return;
+    {
+        RecordIndex& index = record_index();
+        qw::Lock lock(index.lock);
+        index.by_window.erase(window);
+    }
+    if (control_property())
+        RemovePropA(window, MAKEINTATOM(control_property()));
+}
+
+void forget_control_record(const CTLDATA* record)
+{
+    if (!record)
+        return;
+    RecordIndex& index = record_index();
+    qw::Lock lock(index.lock);
+    std::erase_if(index.by_window, [&](const auto& entry) { return entry.second == record; });
+}
 
 void remove_active_object(obthis* s, CTLDATA* record)
 {
@@ -56,6 +114,7 @@ void remove_active_object(obthis* s, CTLDATA* record)
     if (record->hwnd && record->kind != FN_KIND_DRAWING && control_property() &&
         GetPropA(record->hwnd, MAKEINTATOM(control_property())) == record)
         RemovePropA(record->hwnd, MAKEINTATOM(control_property()));
+    forget_control_record(record);
 }
 
 }  // namespace qw::windows
@@ -86,8 +145,8 @@ CTLDATA* QWAPI FN_ActObjAdd(obthis* s, CTLDATA* record, HWND owner)
     record->kind = kind == FN_KIND_WINDOWLESS ? static_cast<long>(FN_KIND_NONE) : kind;
     record->session = s;
     record->owner_window = owner;
-    if (record->kind != FN_KIND_DRAWING && record->hwnd && control_property())
-        SetPropA(record->hwnd, MAKEINTATOM(control_property()), record);
+    if (record->kind != FN_KIND_DRAWING && record->hwnd)
+        attach_control_record(record->hwnd, record);
     if (!shlist_insert(rec->active_objects, record))
         return nullptr;
     return record;
@@ -137,8 +196,12 @@ CTLDATA* QWAPI FN_CtlFromHwnd(HWND window)
 {
     // A handle of another process would give a pointer of its address space.
     DWORD process = 0;
-    if (!window || !control_property() || !IsWindow(window) || !GetWindowThreadProcessId(window, &process) ||
-        process != GetCurrentProcessId())
+    if (!window || !control_property() || !IsWindow(window))
+        return nullptr;
+    // A record the layer attached to a live window of its own: the window is this process's.
+    if (CTLDATA* record = indexed_record(window); record && record->hwnd == window)
+        return record;
+    if (!GetWindowThreadProcessId(window, &process) || process != GetCurrentProcessId())
         return nullptr;
     return static_cast<CTLDATA*>(GetPropA(window, MAKEINTATOM(control_property())));
 }

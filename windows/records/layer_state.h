@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+struct CTLDATA;
 struct OB_RTINST;
 struct obthis;
 
@@ -13,6 +14,14 @@ namespace qw::windows {
 HINSTANCE runtime_module();
 /* The "CTLDATA" atom; 0 while no FN_Init is in force. */
 ATOM control_property();
+/* A control record kept as its window's "CTLDATA" property. The layer attaches and detaches
+ * records only through these, which keep the process's index of window -> record beside the
+ * property: FN_CtlFromHwnd reads the index, where asking the window manager for a property is a
+ * call into the window server on every event's road. A record that goes (its release from the
+ * active objects, its free) is forgotten under every window. */
+void attach_control_record(HWND window, CTLDATA* record);
+void detach_control_record(HWND window);
+void forget_control_record(const CTLDATA* record);
 /* An object field read as a long (0 for a null value, a missing field or no object), and written
  * in place as a long value; through the instance's own field operations. */
 long object_long_field(OB_RTINST* object, unsigned long field);
