@@ -268,6 +268,9 @@ SessionRequest::~SessionRequest()
 
 long __stdcall SessionRequest::execute(obthis* s)
 {
+    // The answers made here carry this request's errors, not those the line's reader sets for
+    // the requests it reads meanwhile.
+    SMI_ERROR_SCOPE errors(service_->connection());
     try {
         switch (kind_) {
         case DQW_CREATE_SESSION: service_->RunConnect(s, message_); break;
@@ -285,6 +288,7 @@ long __stdcall SessionRequest::execute(obthis* s)
 
 long __stdcall SessionRequest::abort(obthis*)
 {
+    SMI_ERROR_SCOPE errors(service_->connection());
     if (message_ && kind_ != DQW_INVOKE_ASYNC) {
         service_->connection()->SetError(SMI_E_ABNORMAL_TERMINATION);
         service_->AnswerError(message_);
@@ -471,6 +475,9 @@ void SessionService::AnswerError(SMI_MESSAGE* request)
 long SessionService::ProcessRequest(SMI_MESSAGE* message)
 {
     AddRef();
+    // What this request is answered with, and whether it is, are its own errors: the session
+    // runs the requests queued before it meanwhile and sets errors of theirs on the connection.
+    SMI_ERROR_SCOPE errors(connection_);
     DataIter* body = nullptr;
     unsigned char kind = 255, version = 255;
     long rc = message->GetBodyIterator(&body);

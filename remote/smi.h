@@ -495,9 +495,12 @@ public:
     unsigned long LastActivity() const { return last_activity_; }
 
 private:
+    friend class SMI_ERROR_SCOPE;
     void Touch();
     void ClearError();
     void TraceLine(long id, ...);
+    /* The record the calling thread reads: its error scope's on this connection, else the shared one. */
+    SMI_ERROR_INFO& ErrorOfThread();
 
     volatile long refs_;
     long id_;
@@ -522,6 +525,28 @@ private:
     size_t held_capacity_ = 0;
     volatile unsigned long last_activity_ = 0;
     CRITICAL_SECTION lock_;
+};
+
+/* The errors one thread sets on a connection while it handles a request there, kept apart from
+ * the other threads' for as long as the scope lives on that thread: the request is answered with
+ * its own error, whatever other threads set meanwhile (a line's reader takes the next requests
+ * while the session runs those it queued). The connection's shared record is set as before;
+ * within the scope the thread reads its own. Scopes of one thread nest. */
+class SMI_ERROR_SCOPE {
+public:
+    explicit SMI_ERROR_SCOPE(SMI_CONNECTION* connection);
+    ~SMI_ERROR_SCOPE();
+    SMI_ERROR_SCOPE(const SMI_ERROR_SCOPE&) = delete;
+    SMI_ERROR_SCOPE& operator=(const SMI_ERROR_SCOPE&) = delete;
+    /* The innermost scope of the calling thread on the connection, or null. */
+    static SMI_ERROR_SCOPE* Find(const SMI_CONNECTION* connection);
+
+private:
+    friend class SMI_CONNECTION;
+    SMI_CONNECTION* connection_;
+    SMI_ERROR_SCOPE* outer_;
+    bool active_ = false;
+    SMI_ERROR_INFO error_;
 };
 
 /* The server end: turns every line its transport accepts into a connection. */

@@ -4,6 +4,7 @@
 // services when the line is lost. Its lock is never held while it waits for a reply.
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <new>
 
@@ -140,9 +141,9 @@ long SMI_CONNECTION::SetPropertiesFromString(const char* name, const char* text)
 }
 long SMI_CONNECTION::SetTraceOptions(const char* text) { return trace_->SetOptions(text); }
 const char* SMI_CONNECTION::GetTraceOptions() { return trace_->Options(); }
-const char* SMI_CONNECTION::GetErrorText() { return error_->text; }
-long SMI_CONNECTION::GetErrorCode() { return error_->code; }
-long SMI_CONNECTION::GetErrorNumber() { return error_->number; }
+const char* SMI_CONNECTION::GetErrorText() { return ErrorOfThread().text; }
+long SMI_CONNECTION::GetErrorCode() { return ErrorOfThread().code; }
+long SMI_CONNECTION::GetErrorNumber() { return ErrorOfThread().number; }
 long SMI_CONNECTION::GetId() { return id_; }
 void SMI_CONNECTION::Lock() { EnterCriticalSection(&lock_); }
 void SMI_CONNECTION::Unlock() { LeaveCriticalSection(&lock_); }
@@ -162,6 +163,12 @@ void SMI_CONNECTION::Error(int kind, ...)
     va_list arguments;
     va_start(arguments, kind);
     Lock();
+    if (SMI_ERROR_SCOPE* scope = SMI_ERROR_SCOPE::Find(this)) {
+        va_list copy;
+        va_copy(copy, arguments);
+        smi_report_error(scope->error_, transport_ ? transport_ : closing_, nullptr, kind, copy);
+        va_end(copy);
+    }
     smi_report_error(*error_, transport_ ? transport_ : closing_, nullptr, kind, arguments);
     if (kind <= SMI_ERR_CODES)
         trace_->Message(SMI_TRACE_ERRORS, kMsgError, address_of(this), text_or_empty(error_->text), kind);
@@ -180,6 +187,12 @@ void SMI_CONNECTION::SetError(long code, ...)
 void SMI_CONNECTION::SetErrorV(long code, va_list arguments)
 {
     Lock();
+    if (SMI_ERROR_SCOPE* scope = SMI_ERROR_SCOPE::Find(this)) {
+        va_list copy;
+        va_copy(copy, arguments);
+        scope->error_.SetV(code, copy);
+        va_end(copy);
+    }
     error_->SetV(code, arguments);
     if (code < 0)
         trace_->Message(SMI_TRACE_ERRORS, kMsgError, address_of(this), text_or_empty(error_->text), code);
@@ -332,8 +345,13 @@ long SMI_CONNECTION::Connect()
         Unlock();
         transport->SetMessageSink(sink_);
         ClearError();
+        // The line may end before the transport's Connect returns (its reader starts inside and
+        // may read the end at once): the loss lets the connection's reference go, so Connect
+        // runs on a reference of its own.
+        transport->AddRef();
         transport->Connect(&address);
         rc = GetErrorCode();
+        transport->Release();
     }
     if (rc < 0) {
         Lock();
@@ -452,6 +470,8 @@ long SMI_CONNECTION::SetTrace(SMI_TRACE* trace)
 long SMI_CONNECTION::CopyErrorFrom(const RT_ERROR_STRUCT* error)
 {
     Lock();
+    if (SMI_ERROR_SCOPE* scope = SMI_ERROR_SCOPE::Find(this))
+        scope->error_.CopyFrom(error);
     error_->CopyFrom(error);
     Unlock();
     return 0;
@@ -459,8 +479,56 @@ long SMI_CONNECTION::CopyErrorFrom(const RT_ERROR_STRUCT* error)
 
 long SMI_CONNECTION::GetErrorInto(RT_ERROR_STRUCT* error)
 {
-    error_->CopyTo(error);
+    ErrorOfThread().CopyTo(error);
     return 0;
+}
+
+SMI_ERROR_INFO& SMI_CONNECTION::ErrorOfThread()
+{
+    SMI_ERROR_SCOPE* scope = SMI_ERROR_SCOPE::Find(this);
+    return scope ? scope->error_ : *error_;
+}
+
+namespace {
+
+// The slot of each thread's innermost error scope (a plain TLS index: the threads of the lines
+// are made by CreateThread).
+DWORD scope_slot()
+{
+    static const DWORD slot = TlsAlloc();
+    return slot;
+}
+
+}  // namespace
+
+SMI_ERROR_SCOPE::SMI_ERROR_SCOPE(SMI_CONNECTION* connection) : connection_(connection), outer_(nullptr)
+{
+    const DWORD slot = scope_slot();
+    if (slot == TLS_OUT_OF_INDEXES || !connection)
+        return;
+    outer_ = static_cast<SMI_ERROR_SCOPE*>(TlsGetValue(slot));
+    active_ = TlsSetValue(slot, this) != 0;
+}
+
+SMI_ERROR_SCOPE::~SMI_ERROR_SCOPE()
+{
+    if (active_)
+        TlsSetValue(scope_slot(), outer_);
+}
+
+SMI_ERROR_SCOPE* SMI_ERROR_SCOPE::Find(const SMI_CONNECTION* connection)
+{
+    const DWORD slot = scope_slot();
+    if (slot == TLS_OUT_OF_INDEXES)
+        return nullptr;
+    // (TlsGetValue clears the thread's last error, which a caller may still be about to read.)
+    const DWORD last_error = GetLastError();
+    auto* scope = static_cast<SMI_ERROR_SCOPE*>(TlsGetValue(slot));
+    SetLastError(last_error);
+    for (; scope; scope = scope->outer_)
+        if (scope->connection_ == connection)
+            return scope;
+    return nullptr;
 }
 
 long SMI_CONNECTION::Hold(SMI_SERVICE* object)
@@ -534,6 +602,9 @@ long SMI_CONNECTION::ProcessMessage(SMI_MESSAGE* message)
 {
     if (!message)
         return SMI_E_FAIL;
+    // The reading thread's errors for this message are its own: an error reply below carries
+    // them, not what a session running earlier requests of the line set meanwhile.
+    SMI_ERROR_SCOPE errors(this);
     int reply = 0, bit1 = 0, more = 0;
     unsigned char service_id = 0;
     unsigned long sequence = 0;

@@ -54,6 +54,17 @@ bool find_routine(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned 
 long exec_found(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long host_call, rtData* args,
                 unsigned long count, unsigned short vtable_id, long event_flag, long match, const FoundRoutine& r);
 
+/* True when a call of the script routine found needs nothing of exec's preparation: the session
+ * runs p-code, the routine has a script, and the arguments fit the parameters as given (one plain
+ * value of the parameter's own type for each by-value parameter, arrays for arrays, no more). */
+bool runs_as_given(const obthis* s, const FoundRoutine& r, const rtData* args, unsigned long count);
+
+/* What rtRoutineExec does for such a call (not an event's, argument matching asked for): the
+ * routine run with the values, handed over to it, in a frame of its own; the values freed when
+ * it did not run. `args` is the call's own working copy, which the routine's frame may change. */
+long exec_as_given(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
+                   unsigned short vtable_id, const FoundRoutine& r);
+
 }  // namespace qw::engine
 
 #endif

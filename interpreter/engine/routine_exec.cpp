@@ -137,6 +137,19 @@ struct Prepared {
     qw::engine::SmallArray<bool> free_after, handed_over;
 };
 
+// What the dispatch reads of a call's arguments: the working values, their types (null on the
+// road of arguments that fit as given, which only script routines take) and which of them were
+// handed over to the call (null: every one).
+struct CallArgs {
+    OT_DATA_NODE* work;
+    unsigned short* types;
+    const bool* handed_over;
+    size_t size;
+    bool handed(size_t i) const { return !handed_over || handed_over[i]; }
+};
+
+CallArgs view_of(Prepared& p) { return {p.work.data(), p.types.data(), p.handed_over.data(), p.work.size()}; }
+
 // Arguments passed unchecked: plain values are handed over, the rest stays the caller's.
 void prepare_as_given(rtData* args, unsigned long count, Prepared& p)
 {
@@ -294,14 +307,14 @@ void cut_value_stack(obthis* s)
 // Kinds 0 and 1: the script routine in a routine frame of its own. A value handed over that
 // still designates a variable's or a constant's data becomes the routine's own copy first: the
 // parameter is the routine's to change and its frame frees it.
-long run_script(obthis* s, const Routine& r, Prepared& p, unsigned long count, bool event, bool& ran)
+long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long count, bool event, bool& ran)
 {
-    for (size_t i = 0; i < p.work.size() && i < p.handed_over.size(); ++i)
-        if (p.handed_over[i] && (p.work[i].flags & OT_FLAG_BORROWED) && !ot_node_is_byref(&p.work[i]))
+    for (size_t i = 0; i < p.size; ++i)
+        if (p.handed(i) && (p.work[i].flags & OT_FLAG_BORROWED) && !ot_node_is_byref(&p.work[i]))
             ot_copy_node_value(s, r.group ? r.group->id : OB_NO_GROUP, &p.work[i], 1, 0, 0);
     const bool global_function =
         r.global_function >= 0 ? r.global_function == 1 : qw::engine::global_function_class(s, r.group, r.class_id);
-    if (!ob_open_routine_inst(s, r.group, r.entry, r.proto->module_id, count ? p.work.data() : nullptr, count,
+    if (!ob_open_routine_inst(s, r.group, r.entry, r.proto->module_id, count ? p.work : nullptr, count,
                               event ? 2 : global_function ? 0 : 1))
         return RT_NOTHING_RAN;
     ran = true;
@@ -341,12 +354,12 @@ long run_script(obthis* s, const Routine& r, Prepared& p, unsigned long count, b
 }
 
 // Kind 5: a function of a system library, bound once by alias (else name) and cached.
-long run_sysdll(obthis* s, const Routine& r, Prepared& p, unsigned long count)
+long run_sysdll(obthis* s, const Routine& r, const CallArgs& p, unsigned long count)
 {
     const char* name = ob_proto_name(r.group, *r.proto);
     trace_routine(s, "Executing system dll function", name, r.group, r.class_id);
     // Installed also when there are none, so that no earlier call's list is read.
-    ot_install_call_args(s, p.work.data(), p.types.data(), count);
+    ot_install_call_args(s, p.work, p.types, count);
     OB_PROTO_ROW* row = r.entry->proto_rows ? &r.entry->proto_rows[r.proto_index] : nullptr;
     auto entry = reinterpret_cast<NativeEntry>(row ? row->cached : 0);
     if (!entry) {
@@ -369,20 +382,20 @@ long run_sysdll(obthis* s, const Routine& r, Prepared& p, unsigned long count)
 
 // Kind 2: an external function a script declared. The call's own values are released by the
 // caller of the dispatch, as for a routine that did not run.
-long run_external(obthis* s, const Routine& r, Prepared& p, unsigned long count)
+long run_external(obthis* s, const Routine& r, const CallArgs& p, unsigned long count)
 {
     const char* name = ob_proto_name(r.group, *r.proto);
     trace_routine(s, "Executing external function", name, r.group, r.class_id);
     OB_PROTO_ROW own = {r.proto, 0, nullptr, 0};
     OB_PROTO_ROW* row = r.entry->proto_rows ? &r.entry->proto_rows[r.proto_index] : &own;
     RtForeignCallScope foreign;
-    return ot_run_dllfunccall(s, r.group, r.class_id, name, count ? p.work.data() : nullptr, count, row)
+    return ot_run_dllfunccall(s, r.group, r.class_id, name, count ? p.work : nullptr, count, row)
                ? RT_RAN
                : RT_FAILED;
 }
 
 // Kind 4: a database procedure of the transaction object, by its external name when it has one.
-long run_remote(obthis* s, const Routine& r, Prepared& p, unsigned long count, OB_RTINST* transaction)
+long run_remote(obthis* s, const Routine& r, const CallArgs& p, unsigned long count, OB_RTINST* transaction)
 {
     const char* name = ob_proto_name(r.group, *r.proto);
     trace_routine(s, "Executing rpc function", name, r.group, r.class_id);
@@ -390,7 +403,7 @@ long run_remote(obthis* s, const Routine& r, Prepared& p, unsigned long count, O
     const char* external = r.proto->alias != 0xFFFF ? ob_conpool_text(pool, r.proto->alias) : nullptr;
     OB_PROTO_ROW own = {r.proto, 0, nullptr, 0};
     OB_PROTO_ROW* row = r.entry->proto_rows ? &r.entry->proto_rows[r.proto_index] : &own;
-    return ot_run_rpcfunccall(s, transaction, r.group, r.class_id, name, count ? p.work.data() : nullptr, count,
+    return ot_run_rpcfunccall(s, transaction, r.group, r.class_id, name, count ? p.work : nullptr, count,
                               row, external)
                ? RT_RAN
                : RT_FAILED;
@@ -398,17 +411,17 @@ long run_remote(obthis* s, const Routine& r, Prepared& p, unsigned long count, O
 
 // Kind 6: a routine of an extension class, run by the extension's native code through the
 // sessions layer. Without that row the routine cannot run.
-long run_native_extension(obthis* s, const Routine& r, Prepared& p, unsigned long count, OB_RTINST* instance)
+long run_native_extension(obthis* s, const Routine& r, const CallArgs& p, unsigned long count, OB_RTINST* instance)
 {
     const auto row = rt_hooks().native_call;
     if (!row)
         return RT_FAILED;
     trace_routine(s, "Executing native extension routine", ob_proto_name(r.group, *r.proto), r.group, r.class_id);
-    return row(s, r.group, r.class_id, instance, r.proto_index, count ? p.work.data() : nullptr, count) ? RT_RAN
+    return row(s, r.group, r.class_id, instance, r.proto_index, count ? p.work : nullptr, count) ? RT_RAN
                                                                                                       : RT_FAILED;
 }
 
-long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, Prepared& p,
+long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, const CallArgs& p,
               unsigned long count, bool event, unsigned short vtable_id, bool& ran)
 {
     const unsigned kind = ob_proto_kind(*r.proto);
@@ -529,7 +542,7 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
             set_null_event_return(s, r.proto->ret_type);
         result = RT_NOTHING_RAN;
     } else {
-        result = dispatch(s, handle, instance, r, p, count, event, vtable_id, ran);
+        result = dispatch(s, handle, instance, r, view_of(p), count, event, vtable_id, ran);
     }
 
     s->host_call = saved_host;
@@ -605,6 +618,34 @@ bool find_routine(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned 
         return false;
     r = {g, id, e, index, e->proto_rows && e->proto_rows[index].proto ? e->proto_rows[index].proto : &e->protos[index]};
     return true;
+}
+
+bool runs_as_given(const obthis* s, const FoundRoutine& r, const rtData* args, unsigned long count)
+{
+    return s->machine_code != 1 && ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 &&
+           r.proto->routine_id != OB_NO_INDEX && fit_as_given(r, args, count);
+}
+
+long exec_as_given(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
+                   unsigned short vtable_id, const FoundRoutine& r)
+{
+    try {
+        const long saved_host = s->host_call, saved_halt = s->halt;
+        s->host_call = 0;
+        s->halt = 0;
+        bool ran = false;
+        const long result =
+            dispatch(s, class_handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, false, vtable_id, ran);
+        s->host_call = saved_host;
+        if (!s->halt)
+            s->halt = saved_halt;
+        // Values handed over that no routine took.
+        for (unsigned long i = 0; !ran && i < count; ++i)
+            free_value(s, args[i]);
+        return result;
+    } catch (...) {
+        return RT_FAILED;
+    }
 }
 
 long exec_found(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long host_call, rtData* args,

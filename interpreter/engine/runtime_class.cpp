@@ -17,6 +17,7 @@ constexpr char kSource[] = "obrtcls";
 constexpr int kTraceRoutines = 30;
 
 using Nodes = qw::engine::SmallArray<OT_DATA_NODE>;
+constexpr unsigned long kFewArguments = 8;
 
 // The arguments: the caller's array, else the top `argc` value-stack entries, in order; none
 // when the stack holds fewer.
@@ -42,30 +43,17 @@ long kind_of(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance)
                : RT_BY_CLASS_AND_INSTANCE;
 }
 
-long invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned short vtable_id, unsigned long argc,
-            OT_DATA_NODE* args, OT_DATA_NODE* out)
+// The run of a call with the instance held around it, and the invocation result of its answer;
+// `out`, when given, borrows the value returned.
+template <class Run>
+long held_run(obthis* s, OB_RTINST* instance, OT_DATA_NODE* out, Run run)
 {
-    qw::engine::CachedRoutine spare;
-    const qw::engine::CachedRoutine* row = qw::engine::cached_routine(s, cls->group, cls->class_id, vtable_id, spare);
-    if (!row)
-        return OB_E_INVOKE_NO_ROUTINE;
-    // Taken from the row now: the calls the routine makes may fill the row with another.
-    const qw::engine::FoundRoutine r = row->routine;
-    const unsigned long declared = row->declared;
-    const bool varargs = row->varargs, event = row->event;
-    Nodes nodes;
-    arguments(s, argc, args, nodes);
-    // A count that cannot fit is the invocation's answer alone; the instance raises its error.
-    if (nodes.size() != argc || argc < declared || (argc > declared && !varargs))
-        return OB_E_INVOKE_ARG_COUNT;
     OB_RTINST* held = nullptr;
     if (instance) {
         held = instance;
         ob_insert_inst_ref_dbg(s, instance, &held, kSource, __LINE__);
     }
-    const long result = qw::engine::exec_found(s, cls->class_handle, instance, kind_of(s, cls, instance), 0,
-                                               nodes.empty() ? nullptr : nodes.data(), argc, vtable_id,
-                                               event ? 1 : 0, 1, r);
+    const long result = run();
     // Only the hold is dropped: an object being constructed or destroyed is its creator's or its
     // collector's to keep or free.
     if (held)
@@ -87,6 +75,47 @@ long invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned shor
     default:
         return s->halt ? OB_E_INVOKE_HALTED : OB_E_FAIL;
     }
+}
+
+// A call whose arguments routine execution checks and converts.
+[[gnu::noinline]] long invoke_checked(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned short vtable_id,
+                                      unsigned long argc, OT_DATA_NODE* args, OT_DATA_NODE* out,
+                                      const qw::engine::CachedRoutine& row)
+{
+    Nodes nodes;
+    arguments(s, argc, args, nodes);
+    // A count that cannot fit is the invocation's answer alone; the instance raises its error.
+    if (nodes.size() != argc || argc < row.declared || (argc > row.declared && !row.varargs))
+        return OB_E_INVOKE_ARG_COUNT;
+    return held_run(s, instance, out, [&] {
+        return qw::engine::exec_found(s, cls->class_handle, instance, kind_of(s, cls, instance), 0,
+                                      nodes.empty() ? nullptr : nodes.data(), argc, vtable_id, row.event ? 1 : 0, 1,
+                                      row.routine);
+    });
+}
+
+long invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned short vtable_id, unsigned long argc,
+            OT_DATA_NODE* args, OT_DATA_NODE* out)
+{
+    qw::engine::CachedRoutine spare;
+    const qw::engine::CachedRoutine* found = qw::engine::cached_routine(s, cls->group, cls->class_id, vtable_id, spare);
+    if (!found)
+        return OB_E_INVOKE_NO_ROUTINE;
+    // Taken from the row now: the calls the routine makes may fill the row with another.
+    const qw::engine::CachedRoutine row = *found;
+    // The usual call: a function's few arguments, each already what its parameter takes. Their
+    // working copy lives here and goes straight to the routine's frame.
+    if (!row.event && argc == row.declared && argc <= kFewArguments && (args || ot_stack_depth(s) >= argc)) {
+        OT_DATA_NODE few[kFewArguments];
+        for (unsigned long i = 0; i < argc; ++i)
+            few[i] = args ? args[i] : ot_stack_top(s, argc - i)->node;
+        if (qw::engine::runs_as_given(s, row.routine, few, argc))
+            return held_run(s, instance, out, [&] {
+                return qw::engine::exec_as_given(s, cls->class_handle, instance, argc ? few : nullptr, argc, vtable_id,
+                                                 row.routine);
+            });
+    }
+    return invoke_checked(s, cls, instance, vtable_id, argc, args, out, row);
 }
 
 // The native invoke of a machine-code session: the slot of the class's native routine table

@@ -38,7 +38,8 @@ RunResult run_nested(obthis* s, const std::string& listing)
 }
 
 // Vtable ids of the class's prototypes, in declaration order.
-enum : unsigned short { kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller, kEcho, kNested };
+enum : unsigned short { kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller, kEcho, kNested, kFails, kDepth, kWide, kHot };
+constexpr unsigned kWideArgs = 30;  // more locals than a call's few arguments
 
 class CallInstructions : public ::testing::Test {
 protected:
@@ -59,7 +60,11 @@ protected:
                      {"half", {{L}}, D},
                      {"caller", {}, L},
                      {"echo", {{D}}, D},
-                     {"nested", {{L}, {L}, {L}}, L}});
+                     {"nested", {{L}, {L}, {L}}, L},
+                     {"fails", {{L}}, L},
+                     {"depth", {{L}}, L},
+                     {"wide", std::vector<ArgSpec>(kWideArgs, ArgSpec{L}), L},
+                     {"hot", {{L}, {L}, {L}}, L}});
         scripts.give(s(), g(), cls, kTwice, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 0\n SM_ADD_LONG\n SM_RETURN 1 0");
         scripts.give(s(), g(), cls, kBig, "SM_PUSH_CONST_DOUBLE double(1.7976931348623157e308)\n SM_RETURN 1 0");
         // single(1) returns the largest single, single(0) returns 3.5.
@@ -320,6 +325,186 @@ TEST_F(CallInstructions, ARoutineRunsHotWhileItsOwnCallsRunTheSameDecodedForm)
         EXPECT_EQ(out.data, expected) << n;
     }
     EXPECT_EQ(raised.take_number(), 0);
+}
+
+// hot(n, s, i): s = the sum of what the call gives for i = 1 to n, the call made from the loop,
+// which runs hot: `call` pushes the call's arguments (i is local 2), calls and pops them.
+std::string hot_calls(unsigned short cls, unsigned short routine, const std::string& pushes, unsigned argc)
+{
+    return R"(
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_CONST_LONG 0L
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR_LV 2
+        SM_PUSH_CONST_LONG 1L
+        SM_ASSIGN_LONG 0
+    loop:
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_LOCAL_VAR 1
+)" + pushes + " SM_EVENTCALL " + std::to_string(routine) + " " + std::to_string(argc) + " " + std::to_string(cls) +
+           " 0 0\n SM_POP_N_TIMES " + std::to_string(argc) + R"(
+        SM_ADD_LONG
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR_LV 2
+        SM_INCR_LONG 0 0
+        SM_PUSH_LOCAL_VAR 2
+        SM_PUSH_LOCAL_VAR 0
+        SM_LE_LONG
+        SM_JUMPTRUE loop
+        SM_PUSH_LOCAL_VAR 1
+        SM_RETURN 1 0)";
+}
+
+// The object's own routines called from a hot loop, as an application calls them: arguments
+// already of the parameters' types, an int converted for a long parameter, a null value, a routine
+// that recurses deeper than the loop turns, one with more parameters than a call's few. Each
+// sum is the hand-computed one, and the routine stack, the call depth, the current-instance stack
+// and the session's storage are as they were once the calls are done.
+TEST_F(CallInstructions, CallsFromAHotLoopRunAsTheyDoAlone)
+{
+    // depth(n) = n > 0 ? depth(n - 1) + 1 : 0, on the object itself.
+    scripts.give(s(), g(), cls, kDepth, R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_GT_LONG
+        SM_JUMPTRUE deeper
+        SM_PUSH_CONST_LONG 0L
+        SM_RETURN 1 0
+    deeper:
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 1L
+        SM_SUB_LONG
+        SM_EVENTCALL )" + std::to_string(kDepth) + " 1 " + std::to_string(cls) + R"( 0 0
+        SM_POP_N_TIMES 1
+        SM_PUSH_CONST_LONG 1L
+        SM_ADD_LONG
+        SM_RETURN 1 0)");
+    // wide(a0 ... a29) = a0 + a29.
+    scripts.give(s(), g(), cls, kWide,
+                 "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR " + std::to_string(kWideArgs - 1) + "\n SM_ADD_LONG\n SM_RETURN 1 0");
+    std::string wide_pushes = "SM_PUSH_LOCAL_VAR 2\n";
+    for (unsigned i = 1; i < kWideArgs; ++i)
+        wide_pushes += "SM_PUSH_CONST_LONG 1L\n";
+    struct Case {
+        const char* what;
+        unsigned short routine;
+        std::string pushes;
+        unsigned argc;
+        unsigned long n, sum;
+    };
+    const Case cases[] = {
+        {"twice(i)", kTwice, "SM_PUSH_LOCAL_VAR 2\n", 1, 100, 10100},
+        {"twice(int 3), converted", kTwice, "SM_PUSH_CONST_INT 3\n", 1, 100, 600},
+        {"depth(i), 150 deep at the end", kDepth, "SM_PUSH_LOCAL_VAR 2\n", 1, 150, 11325},
+        {"wide(i, 1, ...)", kWide, wide_pushes, kWideArgs, 100, 5150},
+    };
+    RaisedErrors raised;
+    qwstg_statistics before{}, after{};
+    const long depth = s()->call_depth;
+    const OB_ROUTINE_FRAME* frame = s()->top_frame;
+    const unsigned long instances = ob_rtinst_stack_depth(s());
+    for (const Case& c : cases)
+        for (int twice = 0; twice < 2; ++twice) {
+            scripts.give(s(), g(), cls, kHot, hot_calls(cls, c.routine, c.pushes, c.argc));
+            OT_DATA_NODE args[] = {{c.n, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+            OT_DATA_NODE out = {};
+            if (twice)
+                qwstg_stat(s()->storage, &before);
+            ASSERT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0) << c.what;
+            EXPECT_EQ(out.data, c.sum) << c.what;
+            EXPECT_EQ(s()->call_depth, depth) << c.what;
+            EXPECT_EQ(s()->top_frame, frame) << c.what;
+            EXPECT_EQ(ob_rtinst_stack_depth(s()), instances) << c.what;
+            if (twice) {
+                qwstg_stat(s()->storage, &after);
+                EXPECT_EQ(after.used_blocks, before.used_blocks) << c.what;
+                EXPECT_EQ(after.bytes_in_use, before.bytes_in_use) << c.what;
+            }
+        }
+    EXPECT_EQ(raised.take_number(), 0);
+}
+
+// An error inside a routine called from a hot loop is reported at the callee's line, in the
+// callee, and the callee goes on; a callee that fails ends the call with the error of a failed call
+// raised in the caller, at the caller's line, which ends the caller too: the frames and the call
+// depth are the host's again.
+TEST_F(CallInstructions, AnErrorInACalleeIsTheCalleesAndAFailedCallEndsTheCaller)
+{
+    // fails(a): a mod 0 at line 40 (raised; the routine goes on and returns 5), and for a = 3 an
+    // instruction the engine refuses at line 41, which ends the routine.
+    scripts.give(s(), g(), cls, kFails, R"(
+        .line 40
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_MOD_LONG
+        SM_LVALUE_EXPR
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 3L
+        SM_EQ_LONG
+        SM_JUMPFALSE fine
+        .line 41
+        SM_SYSFUNCCALL 0 0
+    fine:
+        .line 42
+        SM_PUSH_CONST_LONG 5L
+        SM_RETURN 1 0)");
+    scripts.give(s(), g(), cls, kHot, ".line 7\n" + hot_calls(cls, kFails, "SM_PUSH_LOCAL_VAR 2\n", 1));
+    RaisedErrors raised;
+    const long depth = s()->call_depth;
+    const OB_ROUTINE_FRAME* frame = s()->top_frame;
+    const unsigned long instances = ob_rtinst_stack_depth(s());
+    OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+    OT_DATA_NODE out = {};
+    EXPECT_LT(object->invokeStatic(nullptr, kHot, 3, args, &out), 0);
+    EXPECT_EQ(s()->call_depth, depth);
+    EXPECT_EQ(s()->top_frame, frame);
+    EXPECT_EQ(ob_rtinst_stack_depth(s()), instances);
+    const std::vector<RaisedError>& e = raised.records();
+    std::string all;
+    for (const RaisedError& r : e)
+        all += std::to_string(r.number) + " at " + std::to_string(r.line) + ": " + r.text + "\n";
+    // fails(1), fails(2), fails(3) each raise at line 40, fails(3) at 41, then the caller.
+    ASSERT_EQ(e.size(), 5u) << all;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(e[i].number, shown(20501)) << all;
+        EXPECT_EQ(e[i].line, 40) << all;
+        EXPECT_NE(e[i].text.find("function fails"), std::string::npos) << all;
+    }
+    EXPECT_EQ(e[3].number, shown(RT_ERR_NOOP)) << all;
+    EXPECT_EQ(e[3].line, 41) << all;
+    EXPECT_EQ(e[4].number, shown(20521)) << all;
+    EXPECT_EQ(e[4].line, 7) << all;
+    EXPECT_NE(e[4].text.find("function hot"), std::string::npos) << all;
+}
+
+// Routine tracing switched on between two runs of a loop that calls from its hot form is honoured
+// from the next call, and off again, no later call is traced.
+TEST_F(CallInstructions, TracingSwitchedBetweenHotLoopsCountsFromTheNextCall)
+{
+    session.trace({0});
+    scripts.give(s(), g(), cls, kHot, hot_calls(cls, kTwice, "SM_PUSH_LOCAL_VAR 2\n", 1));
+    const auto traced_calls = [&] {
+        const std::string text = session.trace_text();
+        size_t count = 0;
+        for (size_t at = text.find("Executing function TWICE"); at != std::string::npos;
+             at = text.find("Executing function TWICE", at + 1))
+            ++count;
+        return count;
+    };
+    const auto loop = [&] {
+        OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        EXPECT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0);
+        return out.data;
+    };
+    EXPECT_EQ(loop(), 10100u);
+    EXPECT_EQ(traced_calls(), 0u);
+    sh_dbg_set(s()->trace, 30);
+    EXPECT_EQ(loop(), 10100u);
+    EXPECT_EQ(traced_calls(), 100u);
+    sh_dbg_del(s()->trace, 30);
+    EXPECT_EQ(loop(), 10100u);
+    EXPECT_EQ(traced_calls(), 100u);
 }
 
 // A call's routine is looked up once for the class and the vtable row and kept by the session;

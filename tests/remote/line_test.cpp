@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "remote/remote.h"
+#include "remote/smi_transport.h"
 #include "tests/remote/process_threads.h"
 
 namespace {
@@ -160,6 +161,28 @@ Answer call(SMI_CONNECTION* c, long n, const std::vector<unsigned char>* payload
 
 SMI_CONNECTION_TRANSPORT* QWAPI null_factory(SMI_CONNECTION*) { return nullptr; }
 
+// A transport whose line ends inside its Connect, as a reader that it starts there may find at
+// once, and that notes whether it was deleted before its Connect returned.
+long g_lost_transports_gone = 0;
+bool g_gone_inside_connect = false;
+class LostAtConnect final : public SmiConnectionTransportBase {
+public:
+    ~LostAtConnect() override { ++g_lost_transports_gone; }
+    int GetMessageText(int, char*, size_t) override { return 0; }
+    long Connect(const SMI_ADDRESS*) override
+    {
+        const long gone = g_lost_transports_gone;
+        sink_->LineLost();
+        g_gone_inside_connect = g_lost_transports_gone != gone;
+        return 0;
+    }
+    long SetConnection(SMI_CONNECTION*) override { return 0; }
+    long Send(SMI_MESSAGE*) override { return 0; }
+    long Disconnect() override { return 0; }
+    long WaitForDisconnect() override { return 0; }
+};
+SMI_CONNECTION_TRANSPORT* QWAPI lost_factory(SMI_CONNECTION*) { return new LostAtConnect; }
+
 }  // namespace
 
 TEST(SmiDrivers, LookupByNameAndItsFailures)
@@ -195,6 +218,20 @@ TEST(SmiDrivers, LookupByNameAndItsFailures)
     EXPECT_EQ(SMI_S_DRIVER_REPLACED, manager()->RegisterDriver("qwnull", null_factory, nullptr));
     SMI_CONNECTION* connection = new_connection("QwNull");
     EXPECT_EQ(SMI_E_FAIL, connection->Connect());
+    connection->Release();
+}
+
+// A line that ends while its transport connects: the transport lives until its Connect returned,
+// and goes with the line after that.
+TEST(SmiConnection, ALineLostWhileItConnectsKeepsItsTransportUntilConnectReturns)
+{
+    manager()->RegisterDriver("QwLostAtConnect", lost_factory, nullptr);
+    const long gone = g_lost_transports_gone;
+    g_gone_inside_connect = true;
+    SMI_CONNECTION* connection = new_connection("QwLostAtConnect");
+    connection->Connect();
+    EXPECT_FALSE(g_gone_inside_connect);
+    EXPECT_EQ(gone + 1, g_lost_transports_gone) << "the lost line's transport went";
     connection->Release();
 }
 

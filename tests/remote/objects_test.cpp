@@ -1080,6 +1080,80 @@ TEST_F(SessionProtocol, OneSessionPerLineAndRequestsForItsObjects)
     EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
 
+// Requests that the line's reader refuses (a kind the service does not take) and requests that
+// fail in the session (an invoke cut short after the object's id, read there) come in turn, sent
+// before any answer: each is answered, and with its own error, although the reader takes the
+// next requests while the session reads the ones it queued.
+TEST_F(SessionProtocol, EachErrorAnswerIsItsOwnRequests)
+{
+    ASSERT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
+    const unsigned long id = made("n_server");
+    ASSERT_NE(id, 0u);
+    constexpr const char* kCutShort = "A message was not fully transmitted.";
+    constexpr const char* kRefused = "E01 An internal error";
+    std::vector<std::pair<unsigned long, const char*>> sent;
+    for (int i = 0; i < 100; ++i) {
+        SMI_MESSAGE* cut = request(DQW_INVOKE);
+        cut->AddString(kAddress);
+        cut->AddULong(id);
+        for (auto [m, expected] : {std::pair{cut, kCutShort}, {request(10), kRefused}}) {
+            unsigned long sequence = 0;
+            m->GetSequenceNumber(&sequence);
+            EXPECT_EQ(line_->Send(m, 1), 0);
+            m->Release();
+            sent.push_back({sequence, expected});
+        }
+    }
+    // An answer that never comes ends its wait after a minute (the waits end, the test fails).
+    SMI_REPLY_QUEUE* replies = nullptr;
+    ASSERT_EQ(line_->GetReplyQueue(&replies), 0);
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    struct Rescue {
+        static DWORD WINAPI run(void* self)
+        {
+            auto* r = static_cast<Rescue*>(self);
+            if (WaitForSingleObject(r->done, 60000) == WAIT_TIMEOUT)
+                r->replies->CancelAll();
+            return 0;
+        }
+        HANDLE done;
+        SMI_REPLY_QUEUE* replies;
+    } rescue = {done, replies};
+    HANDLE watchdog = CreateThread(nullptr, 0, Rescue::run, &rescue, 0, nullptr);
+    int missing = 0, wrong = 0;
+    std::string first_wrong;
+    // The line's waits are nested: the last request sent is waited for first.
+    for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+        SMI_MESSAGE* reply = nullptr;
+        if (line_->WaitForReply(it->first, &reply) != 0 || !reply) {
+            ++missing;
+            continue;
+        }
+        DataIter* in = nullptr;
+        reply->GetBodyIterator(&in);
+        unsigned char kind = 0, version = 0;
+        dqw_read_header(in, &kind, &version);
+        char* t = nullptr;
+        if (kind == DQW_ANSWER_ERROR)
+            in->GetString(nullptr, nullptr, &t);
+        const std::string text = t ? t : "";
+        QwHeap_free(t);
+        in->Release();
+        reply->Release();
+        if (kind != DQW_ANSWER_ERROR || text.find(it->second) == std::string::npos) {
+            if (!wrong++)
+                first_wrong = std::string(it->second) + " answered with '" + text + "'";
+        }
+    }
+    SetEvent(done);
+    WaitForSingleObject(watchdog, INFINITE);
+    CloseHandle(watchdog);
+    CloseHandle(done);
+    EXPECT_EQ(missing, 0) << "requests never answered";
+    EXPECT_EQ(wrong, 0) << first_wrong;
+    EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
+}
+
 // A peer that writes its own requests reaches no field that the class keeps in.
 TEST_F(SessionProtocol, AFieldThatIsNotPublicIsNoProperty)
 {
