@@ -2,7 +2,7 @@
 // then every 300 ms until the automation call time-out runs out, and then cancelled; while an
 // outgoing call waits, paint messages are dispatched, input that piles up after 3 s is thrown
 // away, and a top-level call that outlasts the time-out is cancelled. A filter registered before
-// this one, while it stays readable, answers for pending messages instead.
+// this one, while it and its code stay there, answers for pending messages instead.
 #include "ole/runtime.h"
 
 #include "ole/messages.h"
@@ -120,7 +120,7 @@ DWORD STDMETHODCALLTYPE MessageFilter::RetryRejectedCall(HTASK, DWORD elapsed, D
 
 DWORD STDMETHODCALLTYPE MessageFilter::MessagePending(HTASK callee, DWORD elapsed, DWORD pending_type)
 {
-    if (previous && !IsBadReadPtr(previous, 4))
+    if (previous && CodeLoaded(previous))
         return AskPrevious(previous, callee, elapsed, pending_type);
     if (static_cast<long>(elapsed) > owner->call_timeout && pending_type == PENDINGTYPE_TOPLEVEL) {
         busy = 0;  // the layer's debug output of kFilterCancelled goes nowhere

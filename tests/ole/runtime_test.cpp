@@ -363,4 +363,32 @@ TEST(MessageFilter, UnloadingTheCoreGivesTheDetachingThreadItsFilterBack)
     }).join();
 }
 
+// The layer's own filter registered over the filter of a qwcore.dll that is unloaded since: the
+// pending messages are no longer handed to the unloaded filter, and the end of the record does not
+// put it back.
+TEST(MessageFilter, AFilterOfAnUnloadedLibraryIsNeitherAskedNorPutBack)
+{
+    std::thread([] {
+        ASSERT_EQ(GetModuleHandleA("qwcore.dll"), nullptr);
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        HMODULE core = LoadLibraryA("qwcore.dll");
+        ASSERT_NE(core, nullptr);
+        using Init = long(WINAPI*)();
+        auto init = reinterpret_cast<Init>(GetProcAddress(core, "QWROI_Init"));
+        ASSERT_NE(init, nullptr);
+        ASSERT_EQ(init(), 0);
+        ASSERT_EQ(QWROI_Init(), 0);
+        MessageFilter* mine = CurrentApplicationData()->filter;
+        ASSERT_NE(mine->previous, nullptr) << "the library's filter was there before";
+        ASSERT_TRUE(FreeLibrary(core));
+        ASSERT_EQ(GetModuleHandleA("qwcore.dll"), nullptr);
+        EXPECT_EQ(mine->MessagePending(nullptr, 10, PENDINGTYPE_TOPLEVEL),
+                  static_cast<DWORD>(PENDINGMSG_WAITNOPROCESS));
+        EXPECT_EQ(QWROI_Term(), 0);
+        HostFilter none;
+        EXPECT_EQ(CurrentFilter(none), nullptr);
+        CoUninitialize();
+    }).join();
+}
+
 } // namespace
