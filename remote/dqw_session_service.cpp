@@ -824,6 +824,7 @@ void SessionService::RunCreateInstance(obthis* s, SMI_MESSAGE* message, DataIter
     }
     OB_RTINST* instance = nullptr;
     RT_ERROR_STRUCT* error = nullptr;
+    OB_INSTANCE_HANDLE* made = nullptr;
     {
         ServerCall depth(s);
         unsigned short group = 0;
@@ -832,9 +833,12 @@ void SessionService::RunCreateInstance(obthis* s, SMI_MESSAGE* message, DataIter
         if (handle && (type & OT_CLASS_SPACE_MASK) && (type & OT_CLASS_SPACE_MASK) != OT_NO_CLASS)
             instance = qw::remote::create_instance(s, handle);
         error = rt_take_pending_error(s);
+        // The handle holds the object before the depth comes back to 0: the collection that may
+        // run then takes every object that nothing holds.
+        if (instance && !error && (session_->instance_handle_for(instance, &made) != 0 || !made))
+            made = nullptr;
     }
-    OB_INSTANCE_HANDLE* made = nullptr;
-    if (instance && !error && session_->instance_handle_for(instance, &made) == 0 && made) {
+    if (made) {
         // The handle's reference is the client's proxy's until it releases or destroys it.
         Answer(message, DQW_ANSWER_OBJECT, static_cast<unsigned long>(made->get_id()));
     } else {

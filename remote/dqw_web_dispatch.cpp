@@ -506,6 +506,10 @@ long dqw_web_execute(obthis* s, SMI_CONNECTION* connection, SMI_MESSAGE* request
             const auto type = static_cast<unsigned short>(handle >> 16);
             if (handle && (type & OT_CLASS_SPACE_MASK) && (type & OT_CLASS_SPACE_MASK) != OT_NO_CLASS)
                 instance = qw::remote::create_instance(s, handle);
+            // A counted reference keeps the object while its routine runs, taken before the depth
+            // comes back to 0: the collection that may run then takes every object nothing holds.
+            if (instance)
+                ob_insert_inst_ref_dbg(s, instance, reinterpret_cast<unsigned long*>(&instance), "dqwweb", __LINE__);
             if (RT_ERROR_STRUCT* error = rt_take_pending_error(s))
                 rt_free_error_struct(s, error);
         }
@@ -513,8 +517,6 @@ long dqw_web_execute(obthis* s, SMI_CONNECTION* connection, SMI_MESSAGE* request
             send_error(x, "Could not create remote Quillenworks object '%s'", x.class_name);
             status = SMI_E_FAIL;
         } else {
-            // A counted reference keeps the object while its routine runs.
-            ob_insert_inst_ref_dbg(s, instance, reinterpret_cast<unsigned long*>(&instance), "dqwweb", __LINE__);
             OB_RTINST* held = instance;
             const bool ok = dispatch(x, held, user, cgi);
             ob_clear_instance_ref_no_del(s, &instance);

@@ -30,6 +30,9 @@ constexpr uint16_t kStructureClass = 0x4062;
 
 std::string g_module;
 std::atomic<int> g_made{0}, g_destroyed{0};
+// Sessions made while set collect garbage whenever their call depth comes back to 0, as a loaded
+// machine's slow calls make them do (the collection is timed).
+bool g_collect_at_every_return = false;
 
 obthis* make_runtime(HINSTANCE, const char*, char** libraries, long count, qwstg_context* storage, long, obthis*,
                      long* status)
@@ -43,6 +46,8 @@ obthis* make_runtime(HINSTANCE, const char*, char** libraries, long count, qwstg
             ob_set_default_appl(s, libraries[0], "app");
         s->mode = OB_MODE_RUNTIME;
         ob_open_typedef_group(s, g_module.c_str(), "_typedef.grp", 0);
+        if (g_collect_at_every_return)
+            s->gc_time_limit = 0;
     }
     return s;
 }
@@ -217,6 +222,7 @@ protected:
         };
         g_made = 0;
         g_destroyed = 0;
+        g_collect_at_every_return = false;
         saved_ = ob_exchange_window_hooks(rows);
         s()->mode = OB_MODE_RUNTIME;
         s()->gc_time_limit = 0x7FFFFFFF;
@@ -1080,6 +1086,29 @@ TEST_F(SessionProtocol, OneSessionPerLineAndRequestsForItsObjects)
     EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
 
+// An object made for a client is held from the moment it is made: the collection that runs when
+// the session's call depth comes back to 0 leaves it alone, and the client's calls reach it.
+TEST_F(SessionProtocol, ObjectsMadeForAClientOutliveTheCollectionAfterTheirCreation)
+{
+    g_collect_at_every_return = true;
+    ASSERT_EQ(answer(create_session()), DQW_ANSWER_SESSION);
+    g_collect_at_every_return = false;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const unsigned long id = made("n_server");
+        ASSERT_NE(id, 0u);
+        DataIter* rest = nullptr;
+        ASSERT_EQ(answer(invoke(DQW_INVOKE, id), nullptr, &rest), DQW_ANSWER_VALUE);
+        unsigned char tag = 0;
+        unsigned long sum = 0;
+        EXPECT_EQ(rest->GetType(&tag), 0);
+        EXPECT_EQ(rest->GetULong(&sum), 0);
+        EXPECT_EQ(sum, 42u);
+        rest->Release();
+    }
+    EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
+}
+
 // Requests that the line's reader refuses (a kind the service does not take) and requests that
 // fail in the session (an invoke cut short after the object's id, read there) come in turn, sent
 // before any answer: each is answered, and with its own error, although the reader takes the
@@ -1589,6 +1618,16 @@ TEST_F(WebRequests, TheTraceOfTheValuesMasksPasswords)
     for (const char* secret : {"hunter2", "secret1"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     DeleteFileA(path.c_str());
+}
+
+// The object a web request makes is held from the moment it is made (see
+// ObjectsMadeForAClientOutliveTheCollectionAfterTheirCreation).
+TEST_F(WebRequests, TheRequestsObjectOutlivesTheCollectionAfterItsCreation)
+{
+    g_collect_at_every_return = true;
+    EXPECT_EQ(page("of_pair", {{"as_a", "1"}, {"as_b", "2"}}), "page:1,2");
+    g_collect_at_every_return = false;
+    EXPECT_EQ(page("of_pair", {{"as_a", "3"}, {"as_b", "4"}}), "page:3,4");
 }
 
 TEST_F(WebRequests, ABlobRoutineIsCalledAgainWhileItHandsOutParts)
