@@ -1,6 +1,8 @@
 // The interpreter's own built-ins and the array-declaration accessors, and the run life cycle.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <utility>
 #include <vector>
 
@@ -106,6 +108,29 @@ TEST(Builtins, ArrayDeclarationBoundsArea)
     EXPECT_EQ(ot_get_arraydef_bounds(s, nullptr), nullptr);
     EXPECT_EQ(ot_get_arraydef_lower_bound(s, nullptr, 1), 0);
     EXPECT_EQ(ot_get_arraydef_upper_bound(s, area, 0), 0) << "dimensions count from 1";
+}
+
+// Native code reaches the accessors through qwcore.dll's exports: the builder's 1 TO 3, 0 TO 4.
+TEST(Builtins, ArrayDeclarationAccessorsOfTheShippedRuntime)
+{
+    TestSession s;
+    HMODULE core = LoadLibraryA("qwcore.dll");
+    ASSERT_NE(core, nullptr);
+    using Bounds = const long*(QWAPI*)(obthis*, const void*);
+    using Bound = long(QWAPI*)(obthis*, const long*, unsigned long);
+    auto bounds = reinterpret_cast<Bounds>(reinterpret_cast<void*>(GetProcAddress(core, "ot_get_arraydef_bounds")));
+    auto lower = reinterpret_cast<Bound>(reinterpret_cast<void*>(GetProcAddress(core, "ot_get_arraydef_lower_bound")));
+    auto upper = reinterpret_cast<Bound>(reinterpret_cast<void*>(GetProcAddress(core, "ot_get_arraydef_upper_bound")));
+    ASSERT_TRUE(bounds && lower && upper);
+    const qwlib::Bytes declaration = qwlib::array_definition(0x1C00, {{1, 3}, {0, 4}});
+    const long* area = bounds(s, declaration.data());
+    EXPECT_EQ(lower(s, area, 1), 1);
+    EXPECT_EQ(upper(s, area, 1), 3);
+    EXPECT_EQ(lower(s, area, 2), 0);
+    EXPECT_EQ(upper(s, area, 2), 4);
+    const long words[] = {0x1C004002, 11, 22, 33, 44};
+    EXPECT_EQ(lower(s, words, 1), 11);
+    EXPECT_EQ(upper(s, words, 2), 44);
 }
 
 // Definitions as the library files store them, written by the library builder: its bytes (by
