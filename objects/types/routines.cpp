@@ -140,6 +140,7 @@ void QWAPI ob_reuse_routine(obthis* s, OB_ROUTLIST* list, unsigned short routine
     if (r.header->state == 1)
         free_parts(s, r, with_code != 0);
     init_record(s, r, proto, pool, with_code != 0);
+    ob_class_tables_changed();  // what calls and events found for the routine is looked up again
 }
 
 void QWAPI ob_del_routine(obthis* s, OB_ROUTINE_REC* r)
@@ -150,6 +151,7 @@ void QWAPI ob_del_routine(obthis* s, OB_ROUTINE_REC* r)
     if (r->header->state == 1) {
         r->header->state = 0;
         free_parts(s, *r, true);
+        ob_class_tables_changed();  // an event of the routine has no script from here on
     }
     if (r->source_length) {
         qwstg_fee(s->storage, r->source);

@@ -21,6 +21,8 @@
 #include "tests/support/qwlib/vtable.h"
 #include "tests/windows/executable_session.h"
 #include "windows/events/events.h"
+#include "windows/messages.h"
+#include "windows/records/layer_state.h"
 
 namespace {
 
@@ -329,6 +331,33 @@ TEST_F(CallRoad, ARoutineReenteredFromAnEventItFiresRunsItsSharedDecodedFormRigh
     ASSERT_EQ(call(window, 0, w.down, 2, &value), RT_RAN);
     EXPECT_EQ(value, 15150);
     EXPECT_EQ(s->call_depth, 0);
+    ob_clear_instance_ref(s, &held);
+}
+
+// The window layer keeps what it found for a class's system event; an event whose routine is
+// deleted after it ran is not fired again, and leaves the Message object's words as they were.
+TEST_F(CallRoad, AnEventWhoseRoutineWasDeletedIsNotFiredAgain)
+{
+    OB_RTINST* window = window_object();
+    ASSERT_NE(window, nullptr);
+    const long custom = FN_SysEvtSrch("qwm_custom75");
+    ASSERT_EQ(FN_EvtFire(s, window, 0, 0, custom), FN_EVT_RAN);
+    ASSERT_EQ(FN_EvtFire(s, window, 0, 0, custom), FN_EVT_RAN);
+    unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS;
+    ASSERT_TRUE(ob_get_rtinst_class_id(s, window, &group_id, &class_id));
+    OB_GROUP* g = ob_get_group(s, group_id);
+    OB_CLASS_ENTRY* entry = g ? ob_get_class_entry(s, &g, &class_id) : nullptr;
+    ASSERT_TRUE(entry && entry->vtable);
+    const unsigned short slot = ob_get_event_id_from_token(s, (static_cast<unsigned long>(class_id) << 16) | group_id,
+                                                           static_cast<unsigned short>(custom));
+    ASSERT_NE(slot, OB_NO_INDEX);
+    OB_ROUTINE_REC* routine = ob_fetch_routine(entry, entry->vtable[slot].routine, nullptr);
+    ASSERT_NE(routine, nullptr);
+    ob_del_routine(s, routine);
+    FN_SetMessageParms(s, 11, 22);
+    EXPECT_EQ(FN_EvtFire(s, window, 33, 44, custom), FN_EVT_NO_SCRIPT);
+    EXPECT_EQ(qw::windows::object_long_field(session.rec->message_object, FN_MSG_FIELD_WORD), 11);
+    EXPECT_EQ(qw::windows::object_long_field(session.rec->message_object, FN_MSG_FIELD_LONG), 22);
     ob_clear_instance_ref(s, &held);
 }
 

@@ -40,6 +40,19 @@ unsigned long class_handle_of(obthis* s, OB_RTINST* object)
     return (static_cast<unsigned long>(class_id) << 16) | group_id;
 }
 
+// What event_slot found for a class (its handle) and a system event in a session, kept while the
+// count of class-table changes stands where it stood (a group made, removed or freed, a routine
+// declared or deleted moves it). Per thread: a session runs its events on its own thread.
+struct SlotRow {
+    const obthis* s;
+    unsigned long epoch;
+    unsigned long handle;
+    long event_id;
+    unsigned short slot;
+};
+constexpr unsigned kSlotRows = 64;  // a power of two
+thread_local SlotRow t_slot_rows[kSlotRows];
+
 // The slot of the class's event for a system event (from its event map), or OB_NO_INDEX; also
 // OB_NO_INDEX when nothing implements it (the system classes declare their events without
 // scripts): such an event is not fired, and leaves the Message object as it was.
@@ -48,9 +61,19 @@ unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id)
     if (event_id < 0 || event_id >= FN_SYSEVT_COUNT)
         return OB_NO_INDEX;
     const unsigned long handle = class_handle_of(s, object);
-    const unsigned short slot =
-        handle ? ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(event_id)) : OB_NO_INDEX;
-    return slot != OB_NO_INDEX && ob_is_routine_implemented(s, handle, slot) ? slot : OB_NO_INDEX;
+    if (!handle)
+        return OB_NO_INDEX;
+    const unsigned long epoch = ob_class_tables_epoch();
+    SlotRow& row = t_slot_rows[(handle ^ (handle >> 13) ^ (static_cast<unsigned long>(event_id) * 0x9E37u)) &
+                               (kSlotRows - 1)];
+    if (row.s == s && row.handle == handle && row.event_id == event_id && row.epoch == epoch)
+        return row.slot;
+    unsigned short slot = ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(event_id));
+    if (slot != OB_NO_INDEX && !ob_is_routine_implemented(s, handle, slot))
+        slot = OB_NO_INDEX;
+    // The lookups may have loaded a group: the row holds from the count as it is now.
+    row = {s, ob_class_tables_epoch(), handle, event_id, slot};
+    return slot;
 }
 
 bool not_firing(obthis* s)
