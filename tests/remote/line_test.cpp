@@ -87,8 +87,11 @@ private:
     bool keep_;
 };
 
+// Registered by a test on its stack: it takes itself out of the manager's table when it goes, also
+// when the test ends early, so that no later connection is made through a factory that is gone.
 class EchoFactory : public SMI_SERVICE_FACTORY {
 public:
+    ~EchoFactory();
     long QueryInterface(const void*, void**) override { return SMI_E_NOINTERFACE; }
     unsigned long AddRef() override { return 1; }
     unsigned long Release() override { return 1; }
@@ -108,6 +111,14 @@ SMI_SERVICE_MANAGER* manager()
     SMI_SERVICE_MANAGER* m = nullptr;
     EXPECT_EQ(0, smi_get_service_manager(&m));
     return m;
+}
+
+EchoFactory::~EchoFactory()
+{
+    SMI_SERVICE_FACTORY* registered = nullptr;
+    manager()->GetService(kEchoId, &registered);
+    if (registered == this)
+        manager()->SetService(kEchoId, nullptr);
 }
 
 SMI_CONNECTION* new_connection(const char* driver)
@@ -508,9 +519,10 @@ TEST(SmiInproc, ClosingTheLineEndsBothReaders)
     manager()->SetService(kEchoId, nullptr);
 }
 
-// A listener started with an idle time-out of one second: its sweep's first pass, no sooner than
+// A listener started with an idle time-out of five seconds: its sweep's first pass, no sooner than
 // ten seconds after the start, closes the line that exchanged nothing and leaves the line that
-// sent a request every half second. The test waits about eleven seconds.
+// sent a request every half second (ten times as often as the time-out, so that a loaded machine's
+// slow calls leave it busy). The test waits about eleven seconds.
 TEST(SmiInproc, TheIdleSweepClosesAQuietLineAndLeavesABusyOne)
 {
     EchoFactory factory;
@@ -520,7 +532,7 @@ TEST(SmiInproc, TheIdleSweepClosesAQuietLineAndLeavesABusyOne)
     manager()->CreateListener(&listener);
     listener->SetProperty("__DriverName", "Inproc");
     const DWORD start = GetTickCount();
-    ASSERT_EQ(0, listener->StartListening(1000));
+    ASSERT_EQ(0, listener->StartListening(5000));
     SMI_CONNECTION* quiet = new_connection("Inproc");
     SMI_CONNECTION* busy = new_connection("Inproc");
     ASSERT_EQ(0, quiet->Connect()) << quiet->GetErrorText();

@@ -987,6 +987,24 @@ protected:
         m->AddString(class_name);
         return m;
     }
+    // What of_add(20, 22) on the object answers, read as a long (0 when no value came).
+    unsigned long added(unsigned long id)
+    {
+        DataIter* rest = nullptr;
+        if (answer(invoke(DQW_INVOKE, id), nullptr, &rest) != DQW_ANSWER_VALUE || !rest) {
+            ADD_FAILURE() << "no value answered";
+            if (rest)
+                rest->Release();
+            return 0;
+        }
+        unsigned char tag = 0;
+        unsigned long sum = 0;
+        EXPECT_EQ(rest->GetType(&tag), 0);
+        EXPECT_EQ(tag, OT_TYPE_LONG);
+        EXPECT_EQ(rest->GetULong(&sum), 0);
+        rest->Release();
+        return sum;
+    }
     // An object of the class made in the line's session: its id (0 when none was made).
     unsigned long made(const char* class_name)
     {
@@ -1097,14 +1115,7 @@ TEST_F(SessionProtocol, ObjectsMadeForAClientOutliveTheCollectionAfterTheirCreat
         SCOPED_TRACE(i);
         const unsigned long id = made("n_server");
         ASSERT_NE(id, 0u);
-        DataIter* rest = nullptr;
-        ASSERT_EQ(answer(invoke(DQW_INVOKE, id), nullptr, &rest), DQW_ANSWER_VALUE);
-        unsigned char tag = 0;
-        unsigned long sum = 0;
-        EXPECT_EQ(rest->GetType(&tag), 0);
-        EXPECT_EQ(rest->GetULong(&sum), 0);
-        EXPECT_EQ(sum, 42u);
-        rest->Release();
+        EXPECT_EQ(added(id), 42u);
     }
     EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
@@ -1775,14 +1786,7 @@ TEST_P(AdmittedLines, CreateAndCallTheirObjects)
     EXPECT_NE(text.find("ivide by zero"), std::string::npos) << text;
     const unsigned long id = made("n_server");
     ASSERT_NE(id, 0u);
-    DataIter* rest = nullptr;
-    ASSERT_EQ(answer(invoke(DQW_INVOKE, id), nullptr, &rest), DQW_ANSWER_VALUE);
-    unsigned char tag = 0;
-    unsigned long sum = 0;
-    rest->GetType(&tag);
-    rest->GetULong(&sum);
-    rest->Release();
-    EXPECT_EQ(sum, 42u);
+    EXPECT_EQ(added(id), 42u);
     EXPECT_EQ(answer(bye()), DQW_ANSWER_DONE);
 }
 
@@ -1828,12 +1832,32 @@ private:
     SMI_CONNECTION* connection_;
 };
 
+// Registered for the session service by a test on its stack: it puts the service it replaced back
+// when it goes, also when the test ends early.
 class SilentFactory final : public SMI_SERVICE_FACTORY {
 public:
+    SilentFactory()
+    {
+        smi_get_service_manager(&manager_);
+        manager_->GetService(DQW_SESSION_SERVICE_ID, &saved_);
+        if (saved_)
+            saved_->AddRef();
+        manager_->SetService(DQW_SESSION_SERVICE_ID, this);
+    }
+    ~SilentFactory()
+    {
+        manager_->SetService(DQW_SESSION_SERVICE_ID, saved_);
+        if (saved_)
+            saved_->Release();
+    }
     long QueryInterface(const void*, void**) override { return SMI_E_NOINTERFACE; }
     unsigned long AddRef() override { return 1; }
     unsigned long Release() override { return 1; }
     SMI_SERVICE* CreateInstance(SMI_CONNECTION* connection) override { return new SilentService(connection); }
+
+private:
+    SMI_SERVICE_MANAGER* manager_ = nullptr;
+    SMI_SERVICE_FACTORY* saved_ = nullptr;
 };
 
 // A proxy's call waits for its reply on a thread of its own; when the line's session closes
@@ -1842,12 +1866,7 @@ TEST_F(RemoteObjects, ClosingTheRemoteSessionEndsTheWaitsForReplies)
 {
     SMI_SERVICE_MANAGER* manager = nullptr;
     smi_get_service_manager(&manager);
-    SMI_SERVICE_FACTORY* saved = nullptr;
-    manager->GetService(DQW_SESSION_SERVICE_ID, &saved);
-    if (saved)
-        saved->AddRef();
     SilentFactory silent;
-    manager->SetService(DQW_SESSION_SERVICE_ID, &silent);
     SMI_LISTENER* listener = nullptr;
     ASSERT_EQ(manager->CreateListener(&listener), 0);
     listener->SetProperty("__DriverName", "Inproc");
@@ -1888,9 +1907,6 @@ TEST_F(RemoteObjects, ClosingTheRemoteSessionEndsTheWaitsForReplies)
     listener->StopListening();
     listener->CloseAll();
     manager->RemoveListener(listener);
-    manager->SetService(DQW_SESSION_SERVICE_ID, saved);
-    if (saved)
-        saved->Release();
 }
 
 }  // namespace
