@@ -2,6 +2,7 @@
 // time, the signature text, processing the workspace into a class entry (prototype arrays, the
 // links from routines and module names to prototypes), and re-processing.
 // Relies on the typedef tables, class resolution, the routine lists and the vtable build.
+#include "objects/types/array_defs.h"
 #include "objects/types/types.h"
 #include "objects/types/class_chain.h"
 
@@ -265,10 +266,11 @@ private:
         const OB_CONPOOL* pool = from_->typedefs->conpool;
         if (!pool || offset >= pool->size || !qw::types::arraydef_whole(pool->data + offset, pool->size - offset))
             return false;
+        // Copied out first: the target's pool may be the source's and move as it grows.
         const unsigned long length = qw::types::arraydef_size(pool->data + offset);
         const std::vector<unsigned char> bytes(pool->data + offset, pool->data + offset + length);
-        offset = ob_add_const_data(s_, to_->typedefs->conpool, bytes.data(), 0, 1, length);
-        return offset != OB_NO_INDEX;
+        offset = qw::types::arraydef_add(s_, to_->typedefs->conpool, bytes.data());
+        return offset != OB_CONPOOL_REFUSED;
     }
 
     obthis* s_;

@@ -3,6 +3,7 @@
 // the prototype a slot answers (Local or first declaration) and deleting a prototype.
 #include "tests/groups/fixture.h"
 
+#include "objects/types/array_defs.h"
 #include "objects/types/types.h"
 
 #include <string>
@@ -289,7 +290,7 @@ TEST_F(Protos, AClonedPrototypeOwesNothingToTheGroupItCameFrom)
     const long b[2] = {0, 9};
     unsigned char d[12] = {0x01, 0x80, 0, 0};
     memcpy(d + 4, b, sizeof b);
-    const unsigned long bounds = ob_add_const_data(s(), from, d, 0, 1, sizeof d);
+    const unsigned long bounds = ob_add_const_data(s(), from, d, OB_MAP_ARRAY_DEF, 1, sizeof d);
     const OB_PROTO_ARG put[] = {{text("as_text"), OB_NO_INDEX, kString, 0},
                                 {text("ai_list"), bounds, kInt, 1},
                                 {text("anv_src"), OB_NO_INDEX, src, 2}};
@@ -331,6 +332,7 @@ TEST_F(Protos, AClonedPrototypeOwesNothingToTheGroupItCameFrom)
     EXPECT_EQ(args[2].type, 0x8001) << "n_src by this group's slot";
     ASSERT_LE(args[1].array + sizeof d, t->conpool->size);
     EXPECT_EQ(memcmp(t->conpool->data + args[1].array, d, sizeof d), 0) << "the bounds 0 to 9";
+    EXPECT_NE(qw::types::arraydef_at(t->conpool, args[1].array), nullptr) << "an array-definition item of the pool";
 }
 
 }  // namespace
