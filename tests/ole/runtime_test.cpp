@@ -339,21 +339,33 @@ TEST(MessageFilter, TheThreadGetsItsOwnFilterBackWhenItsOleUseEnds)
     }).join();
 }
 
+// qwcore.dll loaded afresh, with its OLE record made for the calling thread; null when it was
+// loaded already (its unload could not be watched) or the record could not be made.
+HMODULE LoadCoreWithRecord()
+{
+    if (GetModuleHandleA("qwcore.dll"))
+        return nullptr;
+    HMODULE core = LoadLibraryA("qwcore.dll");
+    using Init = long(WINAPI*)();
+    auto init = core ? reinterpret_cast<Init>(GetProcAddress(core, "QWROI_Init")) : nullptr;
+    if (!init || init() != 0) {
+        if (core)
+            FreeLibrary(core);
+        return nullptr;
+    }
+    return core;
+}
+
 // qwcore.dll unloaded while a thread's OLE record lives: the thread's filter must not stay the
 // unloaded library's.
 TEST(MessageFilter, UnloadingTheCoreGivesTheDetachingThreadItsFilterBack)
 {
     std::thread([] {
-        ASSERT_EQ(GetModuleHandleA("qwcore.dll"), nullptr);
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
         HostFilter host;
         ASSERT_EQ(CoRegisterMessageFilter(&host, nullptr), S_OK);
-        HMODULE core = LoadLibraryA("qwcore.dll");
+        HMODULE core = LoadCoreWithRecord();
         ASSERT_NE(core, nullptr);
-        using Init = long(WINAPI*)();
-        auto init = reinterpret_cast<Init>(GetProcAddress(core, "QWROI_Init"));
-        ASSERT_NE(init, nullptr);
-        ASSERT_EQ(init(), 0);
         EXPECT_NE(CurrentFilter(host), &host);
         ASSERT_TRUE(FreeLibrary(core));
         ASSERT_EQ(GetModuleHandleA("qwcore.dll"), nullptr);
@@ -369,14 +381,9 @@ TEST(MessageFilter, UnloadingTheCoreGivesTheDetachingThreadItsFilterBack)
 TEST(MessageFilter, AFilterOfAnUnloadedLibraryIsNeitherAskedNorPutBack)
 {
     std::thread([] {
-        ASSERT_EQ(GetModuleHandleA("qwcore.dll"), nullptr);
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
-        HMODULE core = LoadLibraryA("qwcore.dll");
+        HMODULE core = LoadCoreWithRecord();
         ASSERT_NE(core, nullptr);
-        using Init = long(WINAPI*)();
-        auto init = reinterpret_cast<Init>(GetProcAddress(core, "QWROI_Init"));
-        ASSERT_NE(init, nullptr);
-        ASSERT_EQ(init(), 0);
         ASSERT_EQ(QWROI_Init(), 0);
         MessageFilter* mine = CurrentApplicationData()->filter;
         ASSERT_NE(mine->previous, nullptr) << "the library's filter was there before";
