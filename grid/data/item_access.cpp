@@ -449,19 +449,12 @@ long rfGetItemLengthWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
     });
 }
 
-long rfGetItemTextAllocWorker(RF_INSTANCE* g, long row, int column, char** text, long length, long buffer, long original,
-                              long* out_length, qwstg_context* stg, qwstg_subpool* pool)
+namespace {
+
+/* The text of an item for rfGetItemTextAllocWorker. */
+long itemText(RF_INSTANCE* inst, const Item& item, int column, char** text, long length, long* out_length,
+              qwstg_context* stg, qwstg_subpool* pool)
 {
-    if (length < 0 || (length && !text) || !rfIsInstance(g))
-        return RF_E_NO_GRID;
-    RF_QUERY_ASIDE aside(g, RF_CHECKED); /* the data rows, not the criteria rows */
-    RF_GRID_SCOPE scope(g, false, RF_CHECKED);
-    if (!scope.instance)
-        return RF_E_NO_GRID;
-    RF_INSTANCE* inst = scope.instance;
-    Item item(inst, row, column, buffer, original);
-    if (item.code)
-        return item.code;
     char* made = nullptr;
     const char* source = nullptr;
     if (item.computed) {
@@ -500,6 +493,18 @@ long rfGetItemTextAllocWorker(RF_INSTANCE* g, long row, int column, char** text,
     }
     qwstg_fee(inst->stg, made);
     return RF_OK;
+}
+
+} // namespace
+
+long rfGetItemTextAllocWorker(RF_INSTANCE* g, long row, int column, char** text, long length, long buffer, long original,
+                              long* out_length, qwstg_context* stg, qwstg_subpool* pool)
+{
+    if (length < 0 || (length && !text))
+        return RF_E_NO_GRID;
+    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item) -> long {
+        return itemText(inst, item, column, text, length, out_length, stg, pool);
+    });
 }
 
 long rfGetItemTextWorker(RF_INSTANCE* g, long row, int column, char* out, long length, long buffer, long original)
