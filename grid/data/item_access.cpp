@@ -24,7 +24,7 @@ bool isTime(int type) { return type == RF_COLTYPE_DATETIME || type == RF_COLTYPE
 /* The item a getter reads: the buffer's row and the value (kept original or current), released
  * when it ends. code is 0, or the answer when the item cannot be read. */
 struct Item {
-    Item(RF_INSTANCE* g, long row, int column, long buffer, long original)
+    __attribute__((always_inline)) Item(RF_INSTANCE* g, long row, int column, long buffer, long original)
     {
         /* rfBuffer's answer, written out: this runs once per item read */
         if (!g->definition || buffer < RF_PRIMARY || buffer >= RF_BUFFER_COUNT) {
@@ -80,7 +80,8 @@ struct Item {
 /* The getters' frame: the grid in scope (a nested child bound) and the item; the step's answer,
  * or the code of an item that cannot be read. */
 template <class Step>
-long readItem(RF_INSTANCE* g, long row, int column, long buffer, long original, Step&& step)
+__attribute__((always_inline)) inline long readItem(RF_INSTANCE* g, long row, int column, long buffer, long original,
+                                                    Step&& step)
 {
     if (!rfIsInstance(g))
         return RF_E_NO_GRID;
@@ -249,9 +250,10 @@ int32_t toLong(double d) { return static_cast<int32_t>(static_cast<int64_t>(d));
 uint32_t toULong(double d) { return static_cast<uint32_t>(static_cast<int64_t>(d)); }
 
 /* The numeric setters: the argument as a double and as a decimal, written in the column's form. */
-long setNumber(RF_INSTANCE* g, long row, int column, const void* argument, int kind)
+__attribute__((always_inline)) inline long setNumber(RF_INSTANCE* g, long row, int column, const void* argument,
+                                                     int kind)
 {
-    return setItem(g, row, column, false, [&](int type, auto alloc, void** value, bool*) {
+    return setItem(g, row, column, false, [&](int type, auto alloc, void** value, bool*) __attribute__((always_inline)) {
         if (!isNumeric(type))
             return false;
         if (!argument)
@@ -379,7 +381,8 @@ long rfGetItemDateTimeWorker(RF_INSTANCE* g, long row, int column, PSH_TIME* out
 
 long rfGetItemDoubleWorker(RF_INSTANCE* g, long row, int column, double* out, long buffer, long original)
 {
-    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item) -> long {
+    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item)
+                                                          __attribute__((always_inline)) -> long {
         if (item.computed)
             return computedDouble(inst, column, item.index, out);
         if (!isNumeric(item.type))
@@ -446,19 +449,12 @@ long rfGetItemLengthWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
     });
 }
 
-long rfGetItemTextAllocWorker(RF_INSTANCE* g, long row, int column, char** text, long length, long buffer, long original,
-                              long* out_length, qwstg_context* stg, qwstg_subpool* pool)
+namespace {
+
+/* The text of an item for rfGetItemTextAllocWorker. */
+long itemText(RF_INSTANCE* inst, const Item& item, int column, char** text, long length, long* out_length,
+              qwstg_context* stg, qwstg_subpool* pool)
 {
-    if (length < 0 || (length && !text) || !rfIsInstance(g))
-        return RF_E_NO_GRID;
-    RF_QUERY_ASIDE aside(g, RF_CHECKED); /* the data rows, not the criteria rows */
-    RF_GRID_SCOPE scope(g, false, RF_CHECKED);
-    if (!scope.instance)
-        return RF_E_NO_GRID;
-    RF_INSTANCE* inst = scope.instance;
-    Item item(inst, row, column, buffer, original);
-    if (item.code)
-        return item.code;
     char* made = nullptr;
     const char* source = nullptr;
     if (item.computed) {
@@ -497,6 +493,18 @@ long rfGetItemTextAllocWorker(RF_INSTANCE* g, long row, int column, char** text,
     }
     qwstg_fee(inst->stg, made);
     return RF_OK;
+}
+
+} // namespace
+
+long rfGetItemTextAllocWorker(RF_INSTANCE* g, long row, int column, char** text, long length, long buffer, long original,
+                              long* out_length, qwstg_context* stg, qwstg_subpool* pool)
+{
+    if (length < 0 || (length && !text))
+        return RF_E_NO_GRID;
+    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item) -> long {
+        return itemText(inst, item, column, text, length, out_length, stg, pool);
+    });
 }
 
 long rfGetItemTextWorker(RF_INSTANCE* g, long row, int column, char* out, long length, long buffer, long original)

@@ -17,26 +17,6 @@ int columnType(RF_INSTANCE* inst, int column)
 
 bool isTextKind(int type) { return type == RF_COLTYPE_CHAR || type == RF_COLTYPE_TIMESTAMP; }
 
-size_t fixedSize(int type)
-{
-    switch (type) {
-    case RF_COLTYPE_NUMBER:
-        return 8;
-    case RF_COLTYPE_DATETIME:
-    case RF_COLTYPE_DATE:
-    case RF_COLTYPE_TIME:
-        return sizeof(PSH_TIME);
-    case RF_COLTYPE_DECIMAL:
-        return sizeof(PSH_DEC);
-    case RF_COLTYPE_REAL:
-    case RF_COLTYPE_LONG:
-    case RF_COLTYPE_ULONG:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 bool onDisk(RF_INSTANCE* inst, int column, int mode)
 {
     return mode == RF_STORAGE_DISK && column > 0 && !isBlobKind(columnType(inst, column));

@@ -190,6 +190,55 @@ RF_ROW* takeRunBlock(RF_INSTANCE* inst, RF_ROW_RUN& run, size_t size)
     return run.next < run.count && run.size == size ? static_cast<RF_ROW*>(run.blocks[run.next++]) : nullptr;
 }
 
+/* The places of the fixed-size values in the rows (RF_DEFINITION.spots), made for the columns
+ * when they were not yet. */
+void makeSpots(RF_DEFINITION* def)
+{
+    if (def->spots_columns == def->columns)
+        return;
+    unsigned words = 0;
+    for (int c = 0; c <= RF_SPOT_COLUMNS; ++c) {
+        def->spots[c] = RF_NO_SPOT;
+        size_t bytes = c >= 1 && c < def->column_limit ? fixedSize(def->columns[c].coltype) : 0;
+        if (bytes) {
+            def->spots[c] = static_cast<uint8_t>(words);
+            words += static_cast<unsigned>(bytes / 4);
+        }
+    }
+    def->spot_words = static_cast<uint8_t>(words);
+    def->spots_columns = def->columns;
+}
+
+/* The word offset of the column's place after the header of every row, or -1 where the rows have
+ * none (disk storage, no fixed-size type, beyond the first columns, a row made without them). */
+inline int spotWords(const RF_DEFINITION* def, int column)
+{
+    if (column > RF_SPOT_COLUMNS || def->spots_missing || def->storage_mode == RF_STORAGE_DISK ||
+        def->spots_columns != def->columns || !def->columns)
+        return -1;
+    const uint8_t w = def->spots[column];
+    return w == RF_NO_SPOT ? -1 : w;
+}
+
+/* The place of the column's value in the row, or null. */
+inline char* spotOf(const RF_DEFINITION* def, RF_ROW_HEADER* h, int column)
+{
+    const int w = spotWords(def, column);
+    return w < 0 ? nullptr : reinterpret_cast<char*>(h + 1) + 4 * w;
+}
+
+/* Copies a value of one of the fixed sizes (4, 8, 12 or 16 bytes) without a call. */
+inline void copyFixed(void* to, const void* from, size_t size)
+{
+    switch (size) {
+    case 4: memcpy(to, from, 4); break;
+    case 8: memcpy(to, from, 8); break;
+    case 12: memcpy(to, from, 12); break;
+    case 16: memcpy(to, from, 16); break;
+    default: memcpy(to, from, size); break;
+    }
+}
+
 /* A zeroed row with a line-record array of the definition's count and the next row id, in one
  * block with the grid's own line record and `extra` bytes for values, which *values points at;
  * other grids' line records are made by data sharing. With reuse the block of the next row of
@@ -199,7 +248,12 @@ RF_ROW* newRow(RF_INSTANCE* inst, size_t extra = 0, char** values = nullptr, boo
     RF_DEFINITION* def = inst->definition;
     uint16_t lines = def->line_record_count ? def->line_record_count : 1;
     size_t head = rowBytes(def);
-    size_t parts = sizeof(RF_LINE_RECORD*) * lines + lineRecordBytes(inst);
+    /* the places of the fixed-size values come first after the header, near the item slots */
+    makeSpots(def);
+    const size_t spots = def->storage_mode != RF_STORAGE_DISK ? 4u * def->spot_words : 0;
+    if (!spots && def->spot_words)
+        def->spots_missing = 1;
+    size_t parts = spots + sizeof(RF_LINE_RECORD*) * lines + lineRecordBytes(inst);
     size_t value_at = extra ? aligned(head + parts) : head + parts;
     size_t bytes = value_at + extra;
     RF_ROW* row = nullptr;
@@ -215,7 +269,7 @@ RF_ROW* newRow(RF_INSTANCE* inst, size_t extra = 0, char** values = nullptr, boo
     auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items + def->column_limit);
     row->items[0] = reinterpret_cast<RF_ITEM_SLOT>(h);
     h->inner_bytes = static_cast<uint16_t>(bytes - head);
-    h->lines = reinterpret_cast<RF_LINE_RECORD**>(h + 1);
+    h->lines = reinterpret_cast<RF_LINE_RECORD**>(reinterpret_cast<char*>(h + 1) + spots);
     h->lines[0] = reinterpret_cast<RF_LINE_RECORD*>(h->lines + lines);
     initLineRecord(inst, h->lines[0]);
     h->row_id = ++def->row_id_counter;
@@ -397,8 +451,11 @@ int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, 
     if (index == buf.count && !appendRow(inst, buf, buffer))
         return 0;
     RF_ROW* row = buf.rows[index];
+    RF_ROW_HEADER* h = rfRowHeader(row);
+    /* the block is stored as it is: the rows of query mode's criteria hold texts in columns of
+     * any type, so its size says nothing of its kind */
     rfItemValueStore(inst, def->storage_mode, buf.rows, index, column, value);
-    ++rfRowHeader(row)->change_count;
+    ++h->change_count;
     rfStateTableCountStore(inst, rfRowHeader(row));
     return 1;
 }
@@ -409,11 +466,16 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
     RF_DEFINITION* def = inst->definition;
     if (buffer < RF_PRIMARY || buffer >= RF_BUFFER_COUNT || count <= 0)
         return 0;
+    makeSpots(def);
+    /* a fixed-size value goes into its place after the header */
+    auto spotted = [def](const RF_ROW_VALUE& v) {
+        return v.data && !v.text && spotWords(def, v.column) >= 0 && v.size == fixedSize(def->columns[v.column].coltype);
+    };
     size_t extra = 0;
     for (int i = 0; i < count; ++i) {
         if (!validColumn(def, values[i].column))
             return 0;
-        if (values[i].data)
+        if (values[i].data && !spotted(values[i]))
             extra += aligned(values[i].size + (values[i].text ? 1 : 0));
     }
     RF_BUFFER& buf = def->buffers[buffer];
@@ -427,6 +489,12 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
     for (int i = 0; i < count; ++i) {
         const RF_ROW_VALUE& v = values[i];
         char* value = nullptr;
+        if (spotted(v)) {
+            value = spotOf(def, h, v.column);
+            copyFixed(value, v.data, v.size);
+            row->items[v.column] = reinterpret_cast<RF_ITEM_SLOT>(value); /* in memory */
+            continue;
+        }
         if (v.data) {
             size_t bytes = v.size + (v.text ? 1 : 0);
             if (inner) {
@@ -534,22 +602,44 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
     RF_ROW* row = buf.rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
     const RF_ITEM_SLOT current = row->items[column];
-    /* the first change of a retrieved row keeps the current block as the original */
+    /* the first change of a retrieved row keeps the current value as the original */
     const bool keeps_current =
         !(h->status & RF_ROWF_NEW) && (!h->originals || h->originals[column] == RF_NO_ORIGINAL);
+    /* the value goes into its place in the row (RF_DEFINITION.spots) unless a kept original lies
+     * there: the current value is kept as the original or freed, as rfRowSetItem does, and a first
+     * original that lies in the place moves into a block of its own */
+    char* spot = size == fixedSize(def->columns[column].coltype) ? spotOf(def, h, column) : nullptr;
+    if (spot && current == reinterpret_cast<RF_ITEM_SLOT>(spot) && keeps_current) {
+        if (void* kept = qwstg_alc(owner->stg, size, owner->stg_pool)) {
+            copyFixed(kept, spot, size);
+            markChange(owner, h, column);
+            if (h->originals)
+                h->originals[column] = reinterpret_cast<RF_ITEM_SLOT>(kept);
+            else
+                qwstg_fee(owner->stg, kept); /* no memory for the originals: none is kept */
+            copyFixed(spot, bytes, size);
+            return 1;
+        }
+        spot = nullptr; /* without memory the value goes where it went before */
+    }
+    if (spot) {
+        const auto at = reinterpret_cast<RF_ITEM_SLOT>(spot);
+        if (current != at && !(h->originals && h->originals[column] == at)) {
+            markChange(owner, h, column);
+            if (!(h->status & RF_ROWF_NEW) && h->originals && h->originals[column] == RF_NO_ORIGINAL)
+                h->originals[column] = current; /* the first original, in its stored form */
+            else
+                rfItemValueFreeStored(owner, h, column, def->storage_mode, current);
+            copyFixed(spot, bytes, size);
+            row->items[column] = at;
+            return 1;
+        }
+    }
     if (current && !keeps_current && def->storage_mode != RF_STORAGE_DISK &&
         !isBlobKind(def->columns[column].coltype)) {
         markChange(owner, h, column);
-        /* a block of the column's size, its own or within the row block; the fixed sizes copied
-         * without a call */
-        void* at = reinterpret_cast<void*>(current);
-        switch (size) {
-        case 4: memcpy(at, bytes, 4); break;
-        case 8: memcpy(at, bytes, 8); break;
-        case 12: memcpy(at, bytes, 12); break;
-        case 16: memcpy(at, bytes, 16); break;
-        default: memcpy(at, bytes, size); break;
-        }
+        /* a block of the column's size, its own or within the row block */
+        copyFixed(reinterpret_cast<void*>(current), bytes, size);
         return 1;
     }
     void* value = qwstg_alc(owner->stg, size, owner->stg_pool);

@@ -750,6 +750,9 @@ struct RF_BUFFER {
 };
 
 /* ---- RF_DEFINITION. */
+/* The columns whose fixed-size values have a place in the row block (see RF_DEFINITION.spots). */
+constexpr int RF_SPOT_COLUMNS = 16;
+constexpr uint8_t RF_NO_SPOT = 0xFF;
 struct RF_DEFINITION {
     void* transaction;            /* first word: the transaction link (message 0x546) */
     /* rows (runtime, grid/data): the primary, delete and filter buffers */
@@ -836,6 +839,14 @@ struct RF_DEFINITION {
     RF_BUFFER reuse;
     int32_t reuse_next;
     struct RF_ROW_RUN* row_run; /* blocks for new rows while a fetch stores rows (grid/data) */
+    /* rows (runtime, grid/data): a row made in memory storage has a place for the value of each
+     * column of a fixed-size type among columns 1 to RF_SPOT_COLUMNS, right after its header;
+     * spots[column] is the place's offset in 4-byte words (RF_NO_SPOT: none), made for the
+     * columns array spots_columns; spots_missing once a row was made without the places */
+    RF_COLUMN* spots_columns;
+    uint8_t spots[RF_SPOT_COLUMNS + 1];
+    uint8_t spot_words; /* the places' bytes / 4 */
+    uint8_t spots_missing;
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 

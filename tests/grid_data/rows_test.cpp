@@ -432,6 +432,129 @@ TEST(WholeRowChild, UnderTheHeapSwitches)
     wholeRowsLiveAndGoWithTheirBlock();
 }
 
+/* The kept original of an item as its bytes: "<none>" when none is kept, "<null>" for a null one. */
+std::string originalOf(Grid& g, int32_t r, int c)
+{
+    const RF_ROW_HEADER* h = rfRowHeader(g.buf(RF_PRIMARY).rows[r]);
+    if (!h->originals || h->originals[c] == RF_NO_ORIGINAL)
+        return "<none>";
+    void* v = rfItemValueFetch(g.inst, c, g.def()->storage_mode, h->originals[c]);
+    std::string s = v ? std::string(static_cast<const char*>(v), rfItemValueSize(g.inst, c, v)) : "<null>";
+    rfItemValueRelease(g.inst, c, g.def()->storage_mode, v);
+    return s;
+}
+
+/* A fixed-size value set where no original is kept lies in the row's own block, for a row made
+ * whole and one made item by item and every fixed-size type: the first original stays as it was
+ * stored, the later changes are written over the value, a row put back to not modified keeps the
+ * value of that moment at its next change, a copy into another grid outlives the row, the disk
+ * storage and back, the delete buffer and the end. Run under the heap's switches too. */
+void fixedValuesLieInTheirRow()
+{
+    g_boxes.clear();
+    OS_MESSAGEBOX_HOOK old = osSetMessageBoxHook(recordBox);
+    {
+        Grid g;
+        ASSERT_NE(g.inst, nullptr) << g.error;
+        const int32_t b = -12;
+        const double c = 1.5;
+        const RF_ROW_VALUE whole[] = {{1, "k1", 2, true}, {2, &b, 4, false}, {3, &c, 8, false}};
+        ASSERT_EQ(rfBufferAppendRow(g.inst, RF_PRIMARY, whole, 3), 1);
+        g.append("k2", 5);
+        /* the fixed-size columns and their sizes; what each row was made with */
+        const struct {
+            int column;
+            size_t size;
+        } kKinds[] = {{2, 4}, {3, 8}, {4, 16}, {5, 12}, {6, 4}, {7, 4}, {9, 12}, {10, 12}};
+        auto made = [&](int32_t r, int column) {
+            if (column == 2)
+                return r == 0 ? std::string("\xF4\xFF\xFF\xFF", 4) : std::string("\x05\0\0\0", 4);
+            if (column == 3 && r == 0)
+                return std::string(reinterpret_cast<const char*>(&c), 8);
+            return std::string("<null>");
+        };
+        /* size bytes of value n for the row and column */
+        auto bytes = [](int32_t r, int column, int n, size_t size) {
+            return std::string(size, static_cast<char>(0x10 * n + 2 * column + r));
+        };
+        auto set = [&](int32_t r, int column, int n, size_t size) {
+            const std::string v = bytes(r, column, n, size);
+            return rfRowSetFixedItem(g.inst, r, column, v.data(), size);
+        };
+        for (int32_t r = 0; r < 2; ++r)
+            for (const auto& k : kKinds) {
+                SCOPED_TRACE(testing::Message() << "row " << r << " column " << k.column);
+                ASSERT_EQ(set(r, k.column, 1, k.size), 1);
+                ASSERT_EQ(set(r, k.column, 2, k.size), 1);
+                EXPECT_EQ(bytesOf(g, r, k.column), bytes(r, k.column, 2, k.size));
+                EXPECT_EQ(originalOf(g, r, k.column), made(r, k.column));
+                EXPECT_EQ(rfItemStatus(g.inst, RF_PRIMARY, r, k.column), 1);
+                EXPECT_TRUE(rfRowHolds(rfRowHeader(g.buf(RF_PRIMARY).rows[r]), g.buf(RF_PRIMARY).rows[r]->items[k.column]));
+            }
+        EXPECT_EQ(rfRowStatus(g.inst, RF_PRIMARY, 0), RF_DATA_MODIFIED);
+        EXPECT_EQ(g.textAt(RF_PRIMARY, 1, 1), "k2");
+
+        /* not modified again: the value of now is the next original */
+        ASSERT_EQ(rfSetItemStatusWorker(g.inst, 2, 0, RF_PRIMARY, RF_NOT_MODIFIED), RF_OK);
+        EXPECT_EQ(originalOf(g, 1, 3), "<none>");
+        ASSERT_EQ(set(1, 3, 3, 8), 1);
+        ASSERT_EQ(set(1, 3, 4, 8), 1);
+        EXPECT_EQ(bytesOf(g, 1, 3), bytes(1, 3, 4, 8));
+        EXPECT_EQ(originalOf(g, 1, 3), bytes(1, 3, 2, 8));
+
+        /* a copy in another grid is its own */
+        {
+            Grid other;
+            ASSERT_NE(other.inst, nullptr) << other.error;
+            ASSERT_EQ(rfRowsMoveWorker(g.inst, 1, 2, RF_PRIMARY, other.inst, 1, RF_PRIMARY, 2), RF_OK);
+            ASSERT_EQ(set(0, 2, 5, 4), 1);
+            EXPECT_EQ(bytesOf(other, 0, 2), bytes(0, 2, 2, 4)) << "the copy keeps the value it was made with";
+            EXPECT_EQ(bytesOf(other, 1, 3), bytes(1, 3, 4, 8));
+            ASSERT_EQ(set(0, 2, 6, 4), 1);
+            rfDiscardAllRows(g.inst, 0);
+            EXPECT_EQ(bytesOf(other, 0, 10), bytes(0, 10, 2, 12)) << "the copy outlives the rows it was made from";
+            ASSERT_EQ(rfRowSetFixedItem(other.inst, 0, 10, bytes(0, 10, 7, 12).data(), 12), 1);
+            EXPECT_EQ(bytesOf(other, 0, 10), bytes(0, 10, 7, 12));
+        }
+
+        /* the disk storage and back */
+        ASSERT_EQ(rfBufferAppendRow(g.inst, RF_PRIMARY, whole, 3), 1);
+        ASSERT_EQ(set(0, 2, 1, 4), 1);
+        ASSERT_EQ(set(0, 6, 1, 4), 1);
+        ASSERT_EQ(rfDiskStorageSetMode(g.inst, RF_STORAGE_DISK), 1);
+        EXPECT_EQ(bytesOf(g, 0, 2), bytes(0, 2, 1, 4));
+        EXPECT_EQ(originalOf(g, 0, 2), made(0, 2));
+        ASSERT_EQ(set(0, 6, 2, 4), 1);
+        ASSERT_EQ(rfDiskStorageSetMode(g.inst, RF_STORAGE_MEMORY), 1);
+        EXPECT_EQ(bytesOf(g, 0, 6), bytes(0, 6, 2, 4));
+        EXPECT_EQ(originalOf(g, 0, 6), "<null>");
+        ASSERT_EQ(set(0, 2, 3, 4), 1);
+        EXPECT_EQ(bytesOf(g, 0, 2), bytes(0, 2, 3, 4));
+        EXPECT_EQ(originalOf(g, 0, 2), made(0, 2));
+        EXPECT_EQ(bytesOf(g, 0, 3), made(0, 3));
+
+        /* the delete buffer, and the end */
+        EXPECT_EQ(rfRowDelete(g.inst, 0, 0), 0);
+        EXPECT_EQ(g.buf(RF_DELETE).count, 1);
+    }
+    osSetMessageBoxHook(old);
+    EXPECT_EQ(g_boxes, "");
+}
+
+TEST(RowStore, FixedSizeValuesLieInTheirRow)
+{
+    fixedValuesLieInTheirRow();
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "FixedValuesChild.*"), 0u);
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "FixedValuesChild.*"), 0u);
+}
+
+TEST(FixedValuesChild, UnderTheHeapSwitches)
+{
+    if (!qw_test::switch_set("QW_HEAP_CHECK") && !qw_test::switch_set("QW_HEAP_FILL"))
+        GTEST_SKIP();
+    fixedValuesLieInTheirRow();
+}
+
 } // namespace
 
 namespace {

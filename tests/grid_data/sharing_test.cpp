@@ -213,6 +213,9 @@ TEST(Sharing, ItemEntriesInQueryModeReachTheDataRows)
     EXPECT_STREQ(reinterpret_cast<const char*>(owner.primary().rows[0]->items[2]), "> 1") << "the criterion stays";
     EXPECT_EQ(rfGetItemDoubleWorker(sharer.inst, 2, 2, &d, RF_PRIMARY, 0), RF_OK);
     EXPECT_EQ(d, 7.0) << "the sharer reads the owner's data rows";
+    char key[8] = {};
+    EXPECT_EQ(rfGetItemTextWorker(sharer.inst, 2, 1, key, sizeof key - 1, RF_PRIMARY, 0), RF_OK);
+    EXPECT_STREQ(key, "b");
     EXPECT_EQ(rfSetItemLongWorker(sharer.inst, 1, 2, &eight), RF_OK);
     EXPECT_EQ(rfGetItemDoubleWorker(owner.inst, 1, 2, &d, RF_PRIMARY, 0), RF_OK);
     EXPECT_EQ(d, 8.0);
