@@ -6,6 +6,7 @@
 #include "objects/groups/group_records.h"
 
 #include <mbstring.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -39,6 +40,10 @@ void free_session_record(obthis* s)
         g_hooks.request_queue_shutdown(s);
     if (s->root_lock)
         DeleteCriticalSection(s->root_lock);
+    while (auto** spare = static_cast<void**>(s->spare_frames)) {
+        s->spare_frames = spare[0];
+        free(spare);
+    }
     // The lvalue sub-pool also serves as the string pool, the temporary one as the result
     // pool: each is freed once.
     qwstg_subpool* pools[] = {s->statement_pool, s->lvalue_pool, s->temp_pool, s->session_pool};

@@ -291,6 +291,8 @@ struct obthis {
     FN_RUNTIME_REC* window_record;
     void* looksym_keyfunc;          /* key function of lookup symbols (ob_group_init) */
     void* call_cache;               /* the interpreter's resolved calls, in the session sub-pool */
+    void* spare_frames;             /* spare routine-frame blocks of the heap (objects/types/frames.cpp):
+                                       a chain, each block's first word the next; freed with the record */
 };
 static_assert(offsetof(obthis, self) == OBTHIS_OFFSET_SELF, "obthis: self");
 static_assert(offsetof(obthis, link) == OBTHIS_OFFSET_LINK, "obthis: link");

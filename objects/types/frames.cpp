@@ -8,6 +8,8 @@
 #include "objects/groups/group_trace.h"
 
 #include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -33,15 +35,52 @@ struct FrameBlock {
     OB_LOOKUP_ENTRY entries[1];  // as many as the record's lookup uses
 };
 
+// The blocks of frames with few locals are the session's spare blocks, of the heap and not of
+// its storage: a call then takes no block of the session's storage (whose counts stand as they
+// were without the call) and, once the session has made a call as deep before, none of the heap.
+// A frame made so says so in its reserved word, and its pop gives the block back. The spares are
+// a chain (each block's first word the next, its second the length of the chain from it), freed
+// with the session record.
+constexpr unsigned short kSpareBlock = 0x5346;
+constexpr unsigned long kSpareLocals = 24;
+constexpr size_t kSpareBytes = offsetof(FrameBlock, entries) + kSpareLocals * OB_LOOKUP_ENTRY_SIZE;
+constexpr uintptr_t kSpareKept = 64;
+
+void* take_spare(obthis* s)
+{
+    if (auto** spare = static_cast<void**>(s->spare_frames)) {
+        s->spare_frames = spare[0];
+        return spare;
+    }
+    return malloc(kSpareBytes);
+}
+
+void give_back_spare(obthis* s, void* block)
+{
+    auto** chain = static_cast<void**>(s->spare_frames);
+    const uintptr_t length = chain ? reinterpret_cast<uintptr_t>(chain[1]) : 0;
+    if (length >= kSpareKept) {
+        free(block);
+        return;
+    }
+    auto** b = static_cast<void**>(block);
+    b[0] = chain;
+    b[1] = reinterpret_cast<void*>(length + 1);
+    s->spare_frames = b;
+}
+
 FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record, qwstg_subpool* pool)
 {
     const OB_LOOKUP* image = record->locals.lookup;
     const unsigned long used = image ? image->used : 0;
+    const bool spare = used <= kSpareLocals;
     auto* b = static_cast<FrameBlock*>(
-        qwstg_alc(s->storage, offsetof(FrameBlock, entries) + used * OB_LOOKUP_ENTRY_SIZE, pool));
+        spare ? take_spare(s) : qwstg_alc(s->storage, offsetof(FrameBlock, entries) + used * OB_LOOKUP_ENTRY_SIZE, pool));
     if (!b)
         return nullptr;
     memset(&b->frame, 0, sizeof b->frame);
+    if (spare)
+        b->frame.reserved = kSpareBlock;
     OB_ROUTINE_INST* inst = &b->inst;
     static_cast<OB_ROUTINE_REC&>(*inst) = *record;
     if (image) {
@@ -66,7 +105,10 @@ void free_frame(obthis* s, OB_ROUTINE_FRAME* frame)
 {
     if (frame->routine)
         ob_symblock_free_values(s, &frame->routine->locals);
-    qwstg_fee(s->storage, frame);
+    if (frame->reserved == kSpareBlock)
+        give_back_spare(s, frame);
+    else
+        qwstg_fee(s->storage, frame);
 }
 
 }  // namespace
