@@ -96,6 +96,11 @@ class ListenerLines : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
+        // The service instances of an earlier test's lines may still be ending on their readers:
+        // each test counts from none (waiting five seconds at most), so that one of them going
+        // meanwhile is not taken for a line of its own.
+        for (int i = 0; i < 500 && g_live != 0; ++i)
+            Sleep(10);
         // Only the counting service: the remote-object session service that other tests of this
         // program leave registered would serve these lines too.
         manager()->GetService(0, &saved_);
