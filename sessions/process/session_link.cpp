@@ -84,17 +84,7 @@ HRESULT __stdcall OB_SESSION_LINK::QueryInterface(REFIID id, void** out) { retur
 
 ULONG __stdcall OB_SESSION_LINK::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
 
-bool OB_SESSION_LINK::add_ref_unless_gone()
-{
-    LONG n = refs_;
-    while (n > 0) {
-        const LONG seen = InterlockedCompareExchange(&refs_, n + 1, n);
-        if (seen == n)
-            return true;
-        n = seen;
-    }
-    return false;
-}
+bool OB_SESSION_LINK::add_ref_unless_gone() { return ob_add_ref_unless_gone(refs_); }
 
 ULONG __stdcall OB_SESSION_LINK::Release()
 {
