@@ -78,6 +78,21 @@ int rfRowStoreItem(RF_INSTANCE* instance, int32_t index, int column, void* value
  * appends a row (the delete and filter arrays grow by 10 slots). 1, or 0 for a bad buffer, an index
  * beyond the count, a bad column or no memory (the value is then not stored). */
 int rfBufferStoreItem(RF_INSTANCE* instance, int buffer, int32_t index, int column, void* value);
+/* The stored size of a value of a column type that has one fixed size; 0 for texts and blobs. */
+inline unsigned rfFixedItemSize(int type)
+{
+    switch (type) {
+    case RF_COLTYPE_NUMBER: return 8;
+    case RF_COLTYPE_DATETIME:
+    case RF_COLTYPE_DATE:
+    case RF_COLTYPE_TIME: return sizeof(PSH_TIME);
+    case RF_COLTYPE_DECIMAL: return sizeof(PSH_DEC);
+    case RF_COLTYPE_REAL:
+    case RF_COLTYPE_LONG:
+    case RF_COLTYPE_ULONG: return 4;
+    default: return 0;
+    }
+}
 /* A value of a row made whole: size bytes at data (null for a null item); a text gets its
  * terminator added. */
 struct RF_ROW_VALUE {

@@ -85,7 +85,7 @@ uint32_t rfDiskValueWrite(RF_INSTANCE* inst, const void* value, int column)
             return 0;
         return at;
     }
-    size_t size = fixedSize(type);
+    size_t size = rfFixedItemSize(type);
     return size ? rfDiskWrite(disk, static_cast<uint32_t>(size), value) : 0;
 }
 

@@ -9,21 +9,6 @@ namespace qw::grid::data {
 int columnType(RF_INSTANCE* inst, int column);
 inline bool isBlobKind(int type) { return type == RF_COLTYPE_BLOB || type == RF_COLTYPE_BLOB_UNTYPED; }
 bool isTextKind(int type);
-/* The fixed size of a value of a non-text type; 0 for texts and blobs. */
-inline size_t fixedSize(int type)
-{
-    switch (type) {
-    case RF_COLTYPE_NUMBER: return 8;
-    case RF_COLTYPE_DATETIME:
-    case RF_COLTYPE_DATE:
-    case RF_COLTYPE_TIME: return sizeof(PSH_TIME);
-    case RF_COLTYPE_DECIMAL: return sizeof(PSH_DEC);
-    case RF_COLTYPE_REAL:
-    case RF_COLTYPE_LONG:
-    case RF_COLTYPE_ULONG: return 4;
-    default: return 0;
-    }
-}
 /* A slot held as a file offset: disk mode, a real column, not a blob. */
 bool onDisk(RF_INSTANCE* inst, int column, int mode);
 } // namespace qw::grid::data

@@ -34,7 +34,7 @@ size_t rfItemValueSize(RF_INSTANCE* inst, int column, const void* value)
         return 0;
     if (isTextKind(type))
         return strlen(static_cast<const char*>(value)) + 1;
-    return fixedSize(type);
+    return rfFixedItemSize(type);
 }
 
 void* rfItemValueCopy(RF_INSTANCE* inst, int column, const void* value)
@@ -73,7 +73,7 @@ void* rfItemValueFetch(RF_INSTANCE* inst, int column, int mode, RF_ITEM_SLOT slo
         text[length] = 0;
         return text;
     }
-    size_t size = fixedSize(type);
+    size_t size = rfFixedItemSize(type);
     void* value = size ? qwstg_alc(inst->stg, size, inst->stg_pool) : nullptr;
     if (value && !rfDiskRead(disk, offset, static_cast<uint32_t>(size), value)) {
         qwstg_fee(inst->stg, value);

@@ -203,7 +203,7 @@ struct FetchedColumns {
             if (column == 0)
                 break;
             results.push_back(static_cast<const DBI_COLUMN*>(n->data));
-            fixed.push_back(fixedSize(def->columns[column].coltype));
+            fixed.push_back(rfFixedItemSize(def->columns[column].coltype));
             values.push_back(RF_ROW_VALUE{column, nullptr, 0, false});
         }
     }

@@ -199,7 +199,7 @@ void makeSpots(RF_DEFINITION* def)
     unsigned words = 0;
     for (int c = 0; c <= RF_SPOT_COLUMNS; ++c) {
         def->spots[c] = RF_NO_SPOT;
-        size_t bytes = c >= 1 && c < def->column_limit ? fixedSize(def->columns[c].coltype) : 0;
+        size_t bytes = c >= 1 && c < def->column_limit ? rfFixedItemSize(def->columns[c].coltype) : 0;
         if (bytes) {
             def->spots[c] = static_cast<uint8_t>(words);
             words += static_cast<unsigned>(bytes / 4);
@@ -469,7 +469,7 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
     makeSpots(def);
     /* a fixed-size value goes into its place after the header */
     auto spotted = [def](const RF_ROW_VALUE& v) {
-        return v.data && !v.text && spotWords(def, v.column) >= 0 && v.size == fixedSize(def->columns[v.column].coltype);
+        return v.data && !v.text && spotWords(def, v.column) >= 0 && v.size == rfFixedItemSize(def->columns[v.column].coltype);
     };
     size_t extra = 0;
     for (int i = 0; i < count; ++i) {
@@ -608,7 +608,7 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
     /* the value goes into its place in the row (RF_DEFINITION.spots) unless a kept original lies
      * there: the current value is kept as the original or freed, as rfRowSetItem does, and a first
      * original that lies in the place moves into a block of its own */
-    char* spot = size == fixedSize(def->columns[column].coltype) ? spotOf(def, h, column) : nullptr;
+    char* spot = size == rfFixedItemSize(def->columns[column].coltype) ? spotOf(def, h, column) : nullptr;
     if (spot && current == reinterpret_cast<RF_ITEM_SLOT>(spot) && keeps_current) {
         if (void* kept = qwstg_alc(owner->stg, size, owner->stg_pool)) {
             copyFixed(kept, spot, size);

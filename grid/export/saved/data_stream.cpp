@@ -91,22 +91,6 @@ enum : uint8_t { kArgString = 1, kArgNumber = 2, kArgDateTime = 3, kArgDate = 4,
 
 bool isBlob(int type) { return type == RF_COLTYPE_BLOB || type == RF_COLTYPE_BLOB_UNTYPED; }
 
-/* The stored size of the types that have one fixed size; 0 for the others. */
-uint32_t fixedSize(int type)
-{
-    switch (type) {
-    case RF_COLTYPE_NUMBER: return 8;
-    case RF_COLTYPE_DATETIME:
-    case RF_COLTYPE_DATE:
-    case RF_COLTYPE_TIME: return sizeof(PSH_TIME);
-    case RF_COLTYPE_DECIMAL: return sizeof(PSH_DEC);
-    case RF_COLTYPE_REAL:
-    case RF_COLTYPE_LONG:
-    case RF_COLTYPE_ULONG: return 4;
-    default: return 0;
-    }
-}
-
 /* The descriptor's length field: the declared character length n of char(n) (the column record
  * keeps n + 1), otherwise the value size the record keeps. */
 uint32_t declaredLength(const RF_COLUMN& column)
@@ -142,7 +126,7 @@ bool putValue(Transfer& x, int type, const void* value)
         return x.Put32(n + 4) && x.Put(value, n + 4);
     }
     default: {
-        uint32_t size = fixedSize(type);
+        uint32_t size = rfFixedItemSize(type);
         if (!size)
             return x.Put32(kNull);
         return x.Put32(size) && x.Put(value, size);
@@ -182,7 +166,7 @@ bool checkValue(int type, unsigned char* bytes, uint32_t length, bool swap)
     }
     default: break;
     }
-    uint32_t size = fixedSize(type);
+    uint32_t size = rfFixedItemSize(type);
     if (!size || length != size)
         return false;
     if (swap) {
@@ -213,7 +197,7 @@ bool getValue(Transfer& x, RF_INSTANCE* grid, int type, bool swap, uint32_t leng
     if (length > x.Left())
         return false;
     /* the writer stores every other type as null */
-    if (!isBlob(type) && type != RF_COLTYPE_CHAR && type != RF_COLTYPE_TIMESTAMP && !fixedSize(type))
+    if (!isBlob(type) && type != RF_COLTYPE_CHAR && type != RF_COLTYPE_TIMESTAMP && !rfFixedItemSize(type))
         return false;
     auto* bytes = static_cast<unsigned char*>(qwstg_alc(grid->stg, length ? length : 1, grid->stg_pool));
     if (!bytes)
@@ -663,7 +647,7 @@ long rfOriginalsStreamWrite(IStream* stream, RF_INSTANCE* grid, RF_ROW** rows, i
             int type = c ? def->columns[c].coltype : 0;
             RF_ITEM_SLOT slot = h->originals ? h->originals[c] : RF_NO_ORIGINAL;
             if (c == 0 || slot == RF_NO_ORIGINAL || isBlob(type) ||
-                (!fixedSize(type) && type != RF_COLTYPE_CHAR && type != RF_COLTYPE_TIMESTAMP)) {
+                (!rfFixedItemSize(type) && type != RF_COLTYPE_CHAR && type != RF_COLTYPE_TIMESTAMP)) {
                 ok = x.Put32(kNull);
                 continue;
             }
