@@ -6,10 +6,14 @@
 // The reference is the same work in C++ (a handler found in the object's table by the event id
 // and called with the parameters taken apart); scripts/bench also runs the same firing in Lua
 // 5.4 (benchmarks/interpreter/events.lua) and prints the ratio against it.
+// A second pair triggers the same event by its name from a script's call of the built-in
+// TriggerEvent with the two parameters, as a script triggers an event of another object: the
+// reference finds the handler by the lower-case name in the object's table of names.
 #include "benchmarks/support/pairs.h"
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "interpreter/interpreter.h"
@@ -19,6 +23,7 @@
 #include "tests/support/qwlib/system_types.h"
 #include "tests/windows/executable_session.h"
 #include "windows/events/events.h"
+#include "windows/windowlayer.h"
 
 namespace {
 
@@ -86,6 +91,49 @@ void EventFired(benchmark::State& state)
     session.stop();
 }
 
+// TriggerEvent(window, "MouseMove", flags, MAKELPARAM(x, 7)) as the interpreter calls the
+// built-in: the window the call's object, the arguments its evaluated list.
+void EventTriggered(benchmark::State& state)
+{
+    const long n = static_cast<long>(state.range(0));
+    const long mousemove = FN_SysEvtSrch("qwm_mousemove");
+    qw::qwcore::install_wiring();
+    windowstest::ExecutableSession session;
+    if (!session.start(window_library(mousemove), "evbench"))
+        return fail(state, "the executable does not start");
+    session.s->gc_time_limit = 0x7FFFFFFF;
+    obthis* s = session.s;
+    unsigned short group_id = 0;
+    OB_RTINST* window = ob_create_obinst(s, ob_global_reference(s, "w_bench", &group_id));
+    if (!window)
+        return fail(state, "no window object");
+    ob_insert_instance_ref(s, window, &window);
+    std::string name = qwlib::system_event_name(qwlib::kSysWindow, static_cast<uint16_t>(mousemove), "mousemove");
+    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
+        name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    for (auto _ : state) {
+        g_runs.data = 0;
+        for (long i = 1; i <= n; ++i) {
+            OT_DATA_NODE args[] = {{reinterpret_cast<unsigned long>(name.c_str()), OT_FLAGS_APART, OT_TYPE_STRING},
+                                   {MK_LBUTTON, OT_FLAGS_INLINE32, OT_TYPE_LONG},
+                                   {static_cast<unsigned long>(MAKELPARAM(i & 0x3FF, 7)), OT_FLAGS_INLINE32, OT_TYPE_LONG}};
+            ob_set_curr_rtinst_and_return(s, window);
+            ot_set_arglist(s, args, nullptr);
+            const long called = fnTriggerEvent(s, 3);
+            ob_unset_curr_rtinst_and_return(s);
+            unsigned short group = 0;
+            OT_RETURN_VAL* answer = ot_take_return_val(s, &group);
+            if (called != 1 || !answer || static_cast<short>(answer->node.data & 0xFFFF) != 1)
+                return fail(state, "the event was not triggered");
+        }
+        if (g_runs.data != static_cast<unsigned long>(n))
+            return fail(state, "wrong count of runs");
+    }
+    ob_destroy_obinst(s, window);
+    session.destroy_windows();
+    session.stop();
+}
+
 struct Handlers {
     long (*on[1024])(void* object, unsigned long flags, int x, int y);
 };
@@ -118,9 +166,50 @@ void EventFiredInCpp(benchmark::State& state)
     }
 }
 
+struct NamedHandler {
+    const char* name;
+    long (*on)(void* object, unsigned long flags, int x, int y);
+};
+
+void EventTriggeredInCpp(benchmark::State& state)
+{
+    const long n = static_cast<long>(state.range(0));
+    static const NamedHandler table[] = {{"activate", nullptr}, {"clicked", nullptr}, {"close", nullptr},
+                                         {"key", nullptr},      {"mousedown", nullptr}, {"mousemove", mousemove_in_cpp},
+                                         {"mouseup", nullptr},  {"open", nullptr}};
+    const NamedHandler* volatile object = table;
+    const char* volatile given = "MouseMove";
+    for (auto _ : state) {
+        runs_in_cpp = 0;
+        long sum = 0;
+        for (long i = 1; i <= n; ++i) {
+            char lower[40];
+            size_t k = 0;
+            for (const char* p = given; *p && k + 1 < sizeof lower; ++p)
+                lower[k++] = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p - 'A' + 'a') : *p;
+            lower[k] = 0;
+            const LPARAM l = MAKELPARAM(i & 0x3FF, 7);
+            for (size_t h = 0; h < std::size(table); ++h)
+                if (strcmp(object[h].name, lower) == 0 && object[h].on) {
+                    sum += object[h].on(const_cast<NamedHandler*>(object), MK_LBUTTON, static_cast<short>(LOWORD(l)),
+                                        static_cast<short>(HIWORD(l)));
+                    break;
+                }
+        }
+        benchmark::DoNotOptimize(sum);
+        if (runs_in_cpp != n)
+            return fail(state, "wrong count of runs");
+    }
+}
+
 }  // namespace
 
 QW_BENCHMARK_PAIR(pcodeEventCall, EventFired, EventFiredInCpp,
                   "a handler found in the object's table by the event id and called in C++")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+QW_BENCHMARK_PAIR(pcodeTriggerEvent, EventTriggered, EventTriggeredInCpp,
+                  "a handler found in the object's table by the lower-case event name and called in C++")
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);

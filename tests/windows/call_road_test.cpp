@@ -2,8 +2,9 @@
 // builder-made executables with the window layer: a routine whose group leaves the library list
 // between two calls (the routine looked up for the class's vtable row and its decoded form kept
 // with its block), a routine that re-enters itself through an event the window layer fires from
-// inside it while the outer run is in its decoded loop, and tracing switched on in the middle of
-// a run. The routines' loops turn 100 times, so every run of them runs hot.
+// inside it while the outer run is in its decoded loop, tracing switched on in the middle of a
+// run, and a triggered event whose class was replaced or whose routine was deleted between two
+// triggers (what the window layer kept of the event's name, slot and arguments). The routines' loops turn 100 times, so every run of them runs hot.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -173,6 +174,42 @@ std::string calc_library(const std::string& file, long start, uint16_t* row)
     return lib.write_file(path) ? path : "";
 }
 
+// The count the triggered events of trigger_library add to.
+OT_DATA_NODE g_triggered = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+
+// A library file of its own holding the non-visual class n_trig, whose user event
+// ue_count(a, b) adds `step` to g_triggered; with `before`, an event ue_other that adds 1000 is
+// declared ahead of it (ue_count then has another slot).
+std::string trigger_library(const std::string& file, int step, bool before)
+{
+    constexpr uint16_t kTrig = 0x8000;
+    std::string add;
+    for (int k = 0; k < step; ++k)
+        add += "SM_PUSH_CONST_REF " + std::to_string(reinterpret_cast<unsigned long>(&g_triggered)) +
+               "L\n SM_INCR_LONG 0 0\n";
+    std::string thousand;
+    for (int k = 0; k < 1000; ++k)
+        thousand += "SM_PUSH_CONST_REF " + std::to_string(reinterpret_cast<unsigned long>(&g_triggered)) +
+                    "L\n SM_INCR_LONG 0 0\n";
+    qwlib::Typedef t;
+    auto cls = t.cls("n_trig", kTrig).super(qwlib::kSysNonVisual);
+    if (before)
+        cls.event("ue_other", qwlib::kNoEvent).code(thousand + "SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0");
+    cls.event("ue_count", qwlib::kNoEvent)
+        .arg("a", qwlib::T_LONG)
+        .arg("b", qwlib::T_STRING)
+        .code(add + "SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0");
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+    qwlib::Group g("n_trig");
+    g.glbsyms.push_back({"n_trig", 0xFFFF, 0, kTrig, qwlib::kDeclClass});
+    g.tail = qwlib::tables(qwlib::SymBlock(), t);
+    qwlib::Library lib;
+    lib.add("n_trig.udo", g.serialize());
+    char path[MAX_PATH];
+    GetFullPathNameA((file + "_" + std::to_string(GetCurrentProcessId()) + ".qwd").c_str(), MAX_PATH, path, nullptr);
+    return lib.write_file(path) ? path : "";
+}
+
 // Message boxes are answered at once; their texts are kept for the test to show.
 std::string& box_texts()
 {
@@ -264,6 +301,19 @@ protected:
         if (result == RT_RAN && returned && value)
             *value = static_cast<long>(returned->data);
         return result;
+    }
+
+    // TriggerEvent(object, name) as a script calls the built-in: its answer (1 ran, -1 not).
+    long trigger(OB_RTINST* object, const char* name)
+    {
+        OT_DATA_NODE args[] = {{reinterpret_cast<unsigned long>(name), OT_FLAGS_APART, OT_TYPE_STRING}};
+        ob_set_curr_rtinst_and_return(s, object);
+        ot_set_arglist(s, args, nullptr);
+        EXPECT_EQ(fnTriggerEvent(s, 1), 1);
+        ob_unset_curr_rtinst_and_return(s);
+        unsigned short group = 0;
+        OT_RETURN_VAL* answer = ot_take_return_val(s, &group);
+        return answer && !ot_node_is_null(&answer->node) ? static_cast<short>(answer->node.data & 0xFFFF) : 9999;
     }
 
     BoxTexts boxes;
@@ -359,6 +409,44 @@ TEST_F(CallRoad, AnEventWhoseRoutineWasDeletedIsNotFiredAgain)
     EXPECT_EQ(qw::windows::object_long_field(session.rec->message_object, FN_MSG_FIELD_WORD), 11);
     EXPECT_EQ(qw::windows::object_long_field(session.rec->message_object, FN_MSG_FIELD_LONG), 22);
     ob_clear_instance_ref(s, &held);
+}
+
+TEST_F(CallRoad, ATriggeredEventRunsTheRoutineItsClassHasNowOrNone)
+{
+    libraries = {trigger_library("qwtrig_first", 1, false), trigger_library("qwtrig_second", 3, true)};
+    ASSERT_TRUE(use(libraries[0]));
+    OB_RTINST* first = create("n_trig");
+    ASSERT_NE(first, nullptr);
+    g_triggered.data = 0;
+    EXPECT_EQ(trigger(first, "UE_Count"), 1);
+    EXPECT_EQ(trigger(first, "ue_count"), 1);
+    EXPECT_EQ(g_triggered.data, 2u);
+
+    // The first library leaves the list and the second one's n_trig takes its place: ue_count
+    // adds 3 there, and lies one slot further on behind ue_other.
+    ASSERT_TRUE(use(libraries[1]));
+    OB_RTINST* second = create("n_trig");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(trigger(second, "UE_Count"), 1);
+    EXPECT_EQ(trigger(second, "ue_count"), 1);
+    EXPECT_EQ(g_triggered.data, 8u) << "2 + 3 + 3";
+
+    // Its routine deleted, the event runs nothing and the trigger answers -1; ue_other still runs.
+    unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS, slot = OB_NO_INDEX;
+    ASSERT_TRUE(ob_get_rtinst_class_id(s, second, &group_id, &class_id));
+    ob_get_event_token_id(s, (static_cast<unsigned long>(class_id) << 16) | group_id, "ue_count", &slot);
+    ASSERT_NE(slot, OB_NO_INDEX);
+    OB_GROUP* g = ob_get_group(s, group_id);
+    OB_CLASS_ENTRY* entry = g ? ob_get_class_entry(s, &g, &class_id) : nullptr;
+    ASSERT_TRUE(entry && entry->vtable);
+    OB_ROUTINE_REC* routine = ob_fetch_routine(entry, entry->vtable[slot].routine, nullptr);
+    ASSERT_NE(routine, nullptr);
+    ob_del_routine(s, routine);
+    EXPECT_EQ(trigger(second, "ue_count"), -1);
+    EXPECT_EQ(g_triggered.data, 8u);
+    EXPECT_EQ(trigger(second, "ue_other"), 1);
+    EXPECT_EQ(g_triggered.data, 1008u);
+    ASSERT_TRUE(use(""));
 }
 
 TEST_F(CallRoad, TracingSwitchedOnInTheMiddleOfARunShowsFromTheNextCall)

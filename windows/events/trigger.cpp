@@ -126,6 +126,81 @@ void lower_case(char* text)
                 *p = static_cast<char>(*p - 'A' + 'a');
 }
 
+// What a trigger needs of the routine in a class's slot, kept per thread (a session runs its
+// events on its own thread) while the count of class-table changes stands where it stood (a group
+// made, removed or freed, a routine declared, replaced or deleted moves it): whether there is a
+// routine, the system event of its name, and its declared arguments (up to kKeptArguments) with
+// the group they belong to.
+constexpr unsigned kKeptArguments = 8;
+struct RoutineRow {
+    const obthis* s;
+    unsigned long epoch;
+    unsigned long handle;
+    unsigned short slot;
+    bool known;
+    bool kept;  // the arguments are kept here (no more than kKeptArguments)
+    unsigned short event_id;
+    unsigned short group_id;
+    unsigned long arg_count;
+    rtData args[kKeptArguments];
+};
+constexpr unsigned kRoutineRows = 32;  // a power of two
+thread_local RoutineRow t_routine_rows[kRoutineRows];
+
+// The event name a trigger resolved to a slot of a class, kept as the routine rows are. Names
+// longer than a row holds are looked up every time.
+constexpr size_t kKeptName = 48;
+struct NameRow {
+    const obthis* s;
+    unsigned long epoch;
+    unsigned long handle;
+    unsigned short slot;
+    char name[kKeptName];
+};
+constexpr unsigned kNameRows = 32;  // a power of two
+thread_local NameRow t_name_rows[kNameRows];
+
+unsigned long text_hash(const char* text)
+{
+    unsigned long h = 2166136261u;
+    for (; *text; ++text)
+        h = (h ^ static_cast<unsigned char>(*text)) * 16777619u;
+    return h;
+}
+
+// The routine row of the class's slot, looked up again when it no longer holds.
+const RoutineRow& routine_row(obthis* s, OB_RTINST* object, unsigned short slot)
+{
+    const unsigned long handle = class_handle_of(s, object);
+    const unsigned long epoch = ob_class_tables_epoch();
+    RoutineRow& row = t_routine_rows[(handle ^ (handle >> 13) ^ (slot * 0x9E37u)) & (kRoutineRows - 1)];
+    if (handle && row.s == s && row.handle == handle && row.slot == slot && row.epoch == epoch)
+        return row;
+    RT_ROUTINE_INFO info = {};
+    row.s = nullptr;
+    row.known = rtRoutineInfo(s, 0, object, RT_BY_INSTANCE, 0, slot, &info) != 0;
+    row.event_id = OB_NO_INDEX;
+    row.kept = false;
+    row.arg_count = 0;
+    row.group_id = info.group_id;
+    if (row.known) {
+        unsigned short named_slot = OB_NO_INDEX;
+        if (info.name)
+            row.event_id = ob_get_event_token_id(s, handle, info.name, &named_slot);
+        row.arg_count = info.arg_count;
+        row.kept = info.arg_count <= kKeptArguments;
+        for (unsigned long i = 0; row.kept && i < info.arg_count; ++i)
+            row.args[i] = info.args[i];
+        rt_free_call_info_values(s, &info);
+    }
+    // The lookups may have loaded a group: the row holds from the count as it is now.
+    row.s = s;
+    row.epoch = ob_class_tables_epoch();
+    row.handle = handle;
+    row.slot = slot;
+    return row;
+}
+
 // A routine that is no system event, called with its declared arguments: each by value a null
 // value of its type, each by reference a reference to a null value of its own, released with
 // whatever the routine wrote into it once the call is over.
@@ -138,6 +213,27 @@ long run_plain_routine(obthis* s, OB_RTINST* object, unsigned short slot, RT_ROU
     const long result = rtRoutineExec(s, 0, object, 0, 0, info.arg_count ? info.args : nullptr, info.arg_count, slot, 1, 0);
     rtCleanupInfoAfterCall(s, &info);
     return result;
+}
+
+// The same with the arguments of the routine row: their descriptions copied onto the stack.
+long run_plain_routine(obthis* s, OB_RTINST* object, unsigned short slot, const RoutineRow& row)
+{
+    if (!row.kept) {
+        RT_ROUTINE_INFO info = {};
+        if (!rtRoutineInfo(s, 0, object, RT_BY_INSTANCE, 0, slot, &info))
+            return RT_NOTHING_RAN;
+        const long result = run_plain_routine(s, object, slot, info);
+        rt_free_call_info_values(s, &info);
+        return result;
+    }
+    rtData args[kKeptArguments];
+    RT_ROUTINE_INFO info = {};
+    info.group_id = row.group_id;
+    info.arg_count = row.arg_count;
+    info.args = args;
+    for (unsigned long i = 0; i < row.arg_count; ++i)
+        args[i] = row.args[i];
+    return run_plain_routine(s, object, slot, info);
 }
 
 // The event posted to a session's queue: the queue's reference is its only one.
@@ -380,10 +476,25 @@ long QWAPI FN_TrigResolve(obthis* s, FN_TRIGGER_REC* record)
         s = record->session;
     unsigned short slot = OB_NO_INDEX;
     if (record->object && record->event_name) {
-        char* name = copy_text(s, record->event_name);
-        if (name) {
+        const unsigned long handle = class_handle_of(s, record->object);
+        const size_t length = strlen(record->event_name);
+        if (handle && length < kKeptName) {
+            char name[kKeptName];
+            memcpy(name, record->event_name, length + 1);
             lower_case(name);
-            ob_get_event_token_id(s, class_handle_of(s, record->object), name, &slot);
+            const unsigned long epoch = ob_class_tables_epoch();
+            NameRow& row = t_name_rows[(handle ^ (handle >> 13) ^ text_hash(name)) & (kNameRows - 1)];
+            if (row.s == s && row.handle == handle && row.epoch == epoch && strcmp(row.name, name) == 0) {
+                slot = row.slot;
+            } else {
+                row.s = nullptr;
+                ob_get_event_token_id(s, handle, name, &slot);
+                row = {s, ob_class_tables_epoch(), handle, slot, {}};
+                memcpy(row.name, name, length + 1);
+            }
+        } else if (char* name = copy_text(s, record->event_name)) {
+            lower_case(name);
+            ob_get_event_token_id(s, handle, name, &slot);
             qwstg_fee(s->storage, name);
         }
     } else if (record->object) {
@@ -422,24 +533,20 @@ long QWAPI FN_TrigRun(FN_TRIGGER_REC* record)
     if (rec && control)
         rec->event_window = (control->class_code & 0xFFFF) == FN_CLASS_WINDOW ? control->hwnd : control->owner_window;
     // The routine in the slot, and the system event of its name when it is one.
-    RT_ROUTINE_INFO info = {};
-    const bool known = rtRoutineInfo(s, 0, object, RT_BY_INSTANCE, 0, record->slot, &info) != 0;
+    const RoutineRow& row = routine_row(s, object, record->slot);
+    const bool known = row.known;
+    const unsigned short event_id = row.event_id;
     long result = RT_NOTHING_RAN;
     if (known && (record->flags & kFlagParameters)) {
         FN_SetMessageParms(s, record->word_parameter, static_cast<LPARAM>(record->long_parameter));
-        unsigned short slot = OB_NO_INDEX;
-        const unsigned short event_id =
-            info.name ? ob_get_event_token_id(s, class_handle_of(s, object), info.name, &slot) : OB_NO_INDEX;
         if (event_id != OB_NO_INDEX)
             result = FN_EvtRun(s, object, record->word_parameter, static_cast<LPARAM>(record->long_parameter),
                                event_id, record->slot);
         else
-            result = run_plain_routine(s, object, record->slot, info);
+            result = run_plain_routine(s, object, record->slot, row);
     } else if (known) {
-        result = run_plain_routine(s, object, record->slot, info);
+        result = run_plain_routine(s, object, record->slot, row);
     }
-    if (known)
-        rt_free_call_info_values(s, &info);
     if (rec && control)
         rec->event_window = saved;
     FN_TrigFree(record);
