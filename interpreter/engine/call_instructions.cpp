@@ -347,7 +347,95 @@ long QWAPI classcall(obthis* s, const unsigned short* ins, OT_STACK_ENTRY* resul
     return take_result(s, result, R);
 }
 
+constexpr unsigned long kFewArguments = 8;  // the invoke's few arguments, taken as given
+
+// The end of a plain call switched inside the engine, from its routine execution result: the
+// invoke's answer for it, the error the instruction raises for a failed one, the value returned
+// taken into the result entry. The handler's answer.
+long finish_invoke(obthis* s, long ran, OT_STACK_ENTRY* result)
+{
+    try {
+        long status = 0;
+        if (ran == RT_BAD_ARGUMENTS)
+            status = OB_E_INVOKE_ARG_COUNT;
+        else if (ran != RT_RAN && ran != RT_NOTHING_RAN)
+            status = s->halt ? OB_E_INVOKE_HALTED : OB_E_FAIL;
+        if (status < 0) {
+            raise_status(s, ob_invoke_error_for(17, status));
+            return failed(s);
+        }
+        return plain_result(s, result, true);
+    } catch (...) {
+        return failed(s);
+    }
+}
+
 }  // namespace
+
+namespace qw::engine {
+
+SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call, OB_CLASS_ENTRY*& entry,
+                             OT_STACK_ENTRY* result, long& last)
+{
+    try {
+        // The class, the instance and where the arguments lie, as the instruction's handler finds
+        // them; a class call's class entry lies above its arguments.
+        const unsigned opcode = *ins;
+        const unsigned long argc = rt_operand(ins, 2);
+        const unsigned long depth = ot_stack_depth(s);
+        OB_RUNTIME_CLASS* cls = nullptr;
+        OB_RTINST* instance = nullptr;
+        unsigned long above = 0;
+        if (opcode == SM_EVENTCALL) {
+            cls = cached_runtime_class(s, s->current_group, rt_operand(ins, 3));
+            instance = s->instance;
+        } else if (opcode == SM_CLASS_CALL && !(rt_operand(ins, 3) & kPosted) && depth > 0) {
+            const OT_STACK_ENTRY* top = s->stack_top - 1;
+            auto* class_entry = static_cast<OB_CLASS_ENTRY*>(ot_node_ptr(&top->node));
+            OB_GROUP* g = class_entry ? ob_get_group(s, top->group_id) : nullptr;
+            cls = g ? ob_get_runtime_class(s, g, ob_class_entry_id(class_entry)) : nullptr;
+            above = 1;
+        }
+        if (!cls || s->machine_code == 1 || depth < argc + above || argc > kFewArguments)
+            return SwitchStep::Declined;
+        const unsigned short vtable_id = static_cast<unsigned short>(rt_operand(ins, 1));
+        CachedRoutine spare;
+        const CachedRoutine* row = cached_routine(s, cls->group, cls->class_id, vtable_id, spare);
+        if (!row || row->event || argc != row->declared)
+            return SwitchStep::Declined;
+        const FoundRoutine r = row->routine;
+        OT_DATA_NODE few[kFewArguments];
+        const OT_STACK_ENTRY* first = s->stack_top - above - argc;
+        for (unsigned long i = 0; i < argc; ++i)
+            few[i] = first[i].node;
+        if (!runs_as_given(s, r, few, argc))
+            return SwitchStep::Declined;
+        // Taken: what the handler did before the invoke.
+        s->stack_top -= above;
+        s->status = 0;
+        long ran = RT_RAN;
+        if (open_script_call(s, cls->class_handle, instance, argc ? few : nullptr, argc, vtable_id, r, call, ran)) {
+            entry = r.entry;
+            return SwitchStep::Entered;
+        }
+        last = finish_invoke(s, ran, result);
+        return SwitchStep::Done;
+    } catch (...) {
+        return SwitchStep::Declined;
+    }
+}
+
+long leave_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result, OT_STACK_ENTRY* result)
+{
+    long ran = RT_FAILED;
+    try {
+        ran = close_script_call(s, call, exec_result);
+    } catch (...) {
+    }
+    return finish_invoke(s, ran, result);
+}
+
+}  // namespace qw::engine
 
 extern "C" {
 

@@ -65,6 +65,50 @@ bool runs_as_given(const obthis* s, const FoundRoutine& r, const rtData* args, u
 long exec_as_given(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
                    unsigned short vtable_id, const FoundRoutine& r);
 
+/* What the layers of a script-to-script call switched inside the engine keep while the called
+ * routine runs in the caller's activation: what exec_as_given, the dispatch and the script run
+ * saved and restore, and the hold on the instance (whose slot is `held`: the record must not
+ * move while the call lasts). */
+struct SwitchedCall {
+    OB_RTINST* held;
+    OB_RTINST* instance;
+    unsigned long class_handle;
+    OB_GROUP* saved_group;
+    long saved_host;
+    long saved_halt;
+    unsigned short saved_group_id;
+    unsigned short vtable_id;
+};
+
+/* How a call instruction went on the switched road. */
+enum class SwitchStep {
+    Declined,  // nothing done: the instruction's handler makes the call
+    Entered,   // the routine's frame is open and s->pcode its block: run it, then leave_script_call
+    Done,      // the call ended without running the routine (`last` holds the handler's answer)
+};
+
+/* SM_EVENTCALL, or SM_CLASS_CALL of the plain rule not posted, when the call takes the road of
+ * exec_as_given (a script routine, not an event, its few arguments as the parameters take them)
+ * in a session running p-code: everything the instruction's handler does up to the routine's
+ * run, `entry` the routine's class entry. The caller has checked that no trace or debugger wants
+ * to see the call, and written the session's pc (past the instruction) and stack top. */
+SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call, OB_CLASS_ENTRY*& entry,
+                             OT_STACK_ENTRY* result, long& last);
+
+/* The rest of the instruction once the routine's run answered `exec_result` (rt_execute_pcode's
+ * answer): the layers closed in order, the caller's error for a failed routine, the returned
+ * value taken into the result entry. The handler's answer. */
+long leave_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result, OT_STACK_ENTRY* result);
+
+/* The script run's part of the two above: the hold, exec_as_given's saved flags, the dispatch's
+ * depth and current instance, the routine instance opened and the current group set. False when
+ * no routine instance opened: the call is then over and `result` its routine execution result. */
+bool open_script_call(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
+                      unsigned short vtable_id, const FoundRoutine& r, SwitchedCall& call, long& result);
+
+/* Closes what open_script_call opened, in the order the layers do: the routine execution result. */
+long close_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result);
+
 }  // namespace qw::engine
 
 #endif

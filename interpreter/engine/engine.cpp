@@ -15,6 +15,7 @@
 // the exception dispatch of the try stacks, and the debugger's per-instruction check and
 // instruction trace.
 #include "interpreter/interpreter.h"
+#include "interpreter/engine/call_road.h"
 #include "interpreter/engine/cells.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/hot_bodies.h"
@@ -25,12 +26,15 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
 constexpr int kTraceRoutines = 30;
 constexpr int kTraceInstructions = 31;
 constexpr int kTraceInstructionsFull = 34;
+constexpr int kTraceCalls = 32;
+constexpr int kTraceEvents = 33;
 
 // The engine activation of task slot 0: the outer one it replaced, and the foreign calls open in
 // this one.
@@ -142,18 +146,73 @@ constexpr unsigned long kSize[] = {
 #undef CMP
 static_assert(kSize[SM_PUSH_LOCAL_VAR] == kSize[SM_PUSH_LOCAL_VAR_LV], "the two local pushes step alike");
 
+// True when nothing wants to see a call as its own activation sees it: no debugger, no trace
+// of routines, calls or instructions. Asked at every call, so that a trace switched on reaches
+// the next one.
+bool calls_unwatched(const obthis* s)
+{
+    if (s->breakpoints || s->watchpoints || s->step_mode || s->debugger_started || s->remote_debugging ||
+        s->mode == OB_MODE_SAVE_NATIVE || instruction_tracing_wanted(s))
+        return false;
+    if (s->trace && (sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceCalls) ||
+                     sh_dbg_query(s->trace, kTraceEvents)))
+        return false;
+    return !QWDevDbgTraceActive();
+}
+
+bool switches(unsigned opcode) { return opcode == SM_EVENTCALL || opcode == SM_CLASS_CALL; }
+
 class Activation {
 public:
     Activation(obthis* s, OB_PCODE_BLK* block) : s_(s), block_(block) {}
+    ~Activation()
+    {
+        while (used_)
+            frame(--used_).~Frame();
+    }
 
     unsigned long run(OB_CLASS_ENTRY* class_entry);
 
 private:
+    // What a routine's run saves at its entry and gives back at its end.
+    struct Entry {
+        unsigned long depth;
+        unsigned long pc;
+        unsigned long class_handle;
+        OB_PCODE_BLK* block;
+    };
+    // A routine called by a routine of this activation and run in it (a script-to-script call
+    // switched here instead of through the call's layers and an activation of its own): the
+    // call's layers, the called routine's entry, and the caller's state of this activation.
+    struct Frame {
+        qw::engine::SwitchedCall call;
+        Entry entry;
+        OB_PCODE_BLK* block;
+        OT_STACK_ENTRY result;
+        unsigned long dispatches;
+        bool dispatch_declined;
+        qw::engine::CellTable cells;
+        std::unique_ptr<qw::engine::Cells> own_cells;
+        unsigned long back_jumps;
+        unsigned long leaves;
+        bool no_cells;
+    };
+    static constexpr unsigned kFrames = 16;
+    enum class Switch { Declined, Entered, Done };
+
+    bool begin(OB_CLASS_ENTRY* class_entry, Entry& e, unsigned long& result, long& last);
+    unsigned long end(const Entry& e, unsigned long result, long last);
+    Frame& frame(unsigned i) { return reinterpret_cast<Frame*>(frames_)[i]; }
+    Switch switch_in(const unsigned short* ins, long& last);
+    long leave_switched(unsigned long exec_result);
+    long return_to_caller(long last);
+    long resume(long last);
+
     // How the decoded loop hands the routine back: to the instruction loop at pc and top, to its
     // end (pc and top still to be written), or with the session's pc and top already written.
     enum class CellExit { Instructions, Done, Written };
 
-    long fast_loop();
+    long fast_loop(bool resumed = false);
     CellExit cell_loop(const qw::engine::Cell* c, unsigned long& pc, OT_STACK_ENTRY*& top, qw::instructions::LocalsView& locals,
                        bool& native_save, long& last);
     bool decode();
@@ -177,6 +236,12 @@ private:
     unsigned long back_jumps_ = 0;
     unsigned long leaves_ = 0;
     bool no_cells_ = false;
+    // The routines switched in, innermost last; their records do not move while they run (a
+    // call's hold on its instance is a slot inside one). Set when a loop hands the activation a
+    // routine just switched in.
+    alignas(Frame) unsigned char frames_[kFrames * sizeof(Frame)];
+    unsigned used_ = 0;
+    bool switched_ = false;
 };
 
 constexpr unsigned long kHotJumps = 64;
@@ -224,7 +289,7 @@ bool Activation::after_instruction(long& last)
 // handlers (mode 3, reference packs, a zero divisor), are called through the dispatch rows, and
 // only after such a call are the return flag, a pending exception and the halt flag looked at. A
 // halt set from another thread is seen at the next call or backward jump.
-long Activation::fast_loop()
+long Activation::fast_loop(bool resumed)
 {
     using namespace qw::instructions;
     obthis* const s = s_;
@@ -241,6 +306,14 @@ long Activation::fast_loop()
     bool native_save = s->mode == OB_MODE_SAVE_NATIVE;
     if (s->return_flag)
         return last;
+    // A caller whose call returned goes on in its cells where it was in them.
+    if (resumed && cells_.cells && !native_save && !no_cells_)
+        if (const qw::engine::Cell* c = cells_.starting_at(pc))
+            switch (cell_loop(c, pc, top, locals, native_save, last)) {
+            case CellExit::Instructions: break;
+            case CellExit::Done: goto done;
+            case CellExit::Written: return last;
+            }
     for (;;) {
         if (pc >= end)
             break;
@@ -391,7 +464,15 @@ long Activation::fast_loop()
         call:
             s->pc = pc + rt_dispatch_rows[opcode].advance;
             s->stack_top = top;
+            if (switches(opcode) && used_ < kFrames && calls_unwatched(s)) {
+                const Switch taken = switch_in(ins, last);
+                if (taken == Switch::Entered)
+                    return last;
+                if (taken == Switch::Done)
+                    goto called;
+            }
             last = rt_dispatch_rows[opcode].handler(s, ins, s, result, 0);
+        called:
             if (s->pending_exception || s->halt) {
                 const bool go_on = after_instruction(last);
                 pc = s->pc;
@@ -857,7 +938,15 @@ call: {
     const unsigned opcode = *c->ins;
     s->pc = c->next;
     s->stack_top = top;
+    if (switches(opcode) && used_ < kFrames && calls_unwatched(s)) {
+        const Switch taken = switch_in(c->ins, last);
+        if (taken == Switch::Entered)
+            QW_EXIT(CellExit::Written);
+        if (taken == Switch::Done)
+            goto cell_called;
+    }
     last = rt_dispatch_rows[opcode].handler(s, c->ins, s, result, 0);
+cell_called:
     if (s->pending_exception || s->halt) {
         if (!after_instruction(last))
             QW_EXIT(CellExit::Written);
@@ -952,60 +1041,162 @@ void Activation::repair_stack(long last, unsigned long entry_depth)
     }
 }
 
-unsigned long Activation::run(OB_CLASS_ENTRY* class_entry)
+// Steps 1 and 2 of a routine's run: what nested runs share saved, the class handle formed, the
+// stack grown once for the routine's whole depth. False when the routine does not run (a halt on
+// entry, or no room), `result` and `last` then its answers.
+bool Activation::begin(OB_CLASS_ENTRY* class_entry, Entry& e, unsigned long& result, long& last)
 {
-    // 1. Entry: save what nested activations share, form the class handle.
-    const unsigned long entry_depth = ot_stack_depth(s_);
-    const unsigned long saved_pc = s_->pc;
-    const unsigned long saved_class = s_->class_handle;
-    OB_PCODE_BLK* const saved_block = s_->pcode;
+    e = {ot_stack_depth(s_), s_->pc, s_->class_handle, s_->pcode};
     s_->debug_line = RT_NO_LINE;
     s_->trace_line = RT_NO_LINE;
     s_->line_index = 0;
     const unsigned short class_id =
         class_entry ? ob_class_entry_id(class_entry) : OT_NO_CLASS;
     s_->class_handle = rt_current_group_id(s_) | (static_cast<unsigned long>(class_id) << 16);
-
-    unsigned long result = RT_EXEC_OK;
-    long last = 1;
+    result = RT_EXEC_OK;
+    last = 1;
     if (!s_->halt_in_progress && s_->halt) {
         result = RT_EXEC_HALTED_ON_ENTRY;
-    } else {
-        s_->pc = 0;
-        s_->jump_target = RT_NO_JUMP;
-        s_->return_flag = 0;
-        s_->pcode = block_;
-        // 2. Growth, once for the routine's whole depth.
-        if (!grow_stack(s_, block_->stack_depth)) {
-            last = 0;
-        } else {
-            // 3. The loop, with this activation in task slot 0 for rt_external_halt.
-            // The record lives in this frame, the one that catches the halt (see unwinds_to).
-            RtActivation record = {innermost(), 0};
-            rt_set_current_task_info(RT_TASK_INFO_JMPBUF, &record);
-            const bool debug = instruction_tracing_wanted(s_) || s_->breakpoints || s_->watchpoints;
+        return false;
+    }
+    s_->pc = 0;
+    s_->jump_target = RT_NO_JUMP;
+    s_->return_flag = 0;
+    s_->pcode = block_;
+    if (!grow_stack(s_, block_->stack_depth)) {
+        last = 0;
+        return false;
+    }
+    return true;
+}
+
+// Steps 6 and 7: the result, what the entry saved given back, the stack repaired.
+unsigned long Activation::end(const Entry& e, unsigned long result, long last)
+{
+    if (!last)
+        result = RT_EXEC_FAILED;
+    s_->return_flag = 0;
+    s_->pc = e.pc;
+    s_->class_handle = e.class_handle;
+    s_->pcode = e.block;
+    repair_stack(last, e.depth);
+    return result;
+}
+
+// A call instruction taken on the switched road: the call's layers entered, the caller's state
+// kept in a frame, the called routine's run begun in this activation. Entered: the loop hands
+// the routine back to run(), which runs the called routine from its first instruction.
+Activation::Switch Activation::switch_in(const unsigned short* ins, long& last)
+{
+    // Not zeroed: every field is written before it is read.
+    Frame& f = *new (&frame(used_)) Frame;
+    OB_CLASS_ENTRY* entry = nullptr;
+    const qw::engine::SwitchStep step = qw::engine::enter_script_call(s_, ins, f.call, entry, &result_, last);
+    if (step != qw::engine::SwitchStep::Entered) {
+        f.~Frame();
+        return step == qw::engine::SwitchStep::Done ? Switch::Done : Switch::Declined;
+    }
+    ++used_;
+    f.block = block_;
+    f.result = result_;
+    f.dispatches = dispatches_;
+    f.dispatch_declined = dispatch_declined_;
+    f.cells = cells_;
+    f.own_cells = std::move(own_cells_);
+    f.back_jumps = back_jumps_;
+    f.leaves = leaves_;
+    f.no_cells = no_cells_;
+    // The called routine's own activation state, as a fresh activation has it.
+    block_ = s_->pcode;
+    result_ = {};
+    dispatches_ = 0;
+    dispatch_declined_ = false;
+    cells_ = {};
+    back_jumps_ = 0;
+    leaves_ = 0;
+    no_cells_ = false;
+    unsigned long result = RT_EXEC_FAILED;
+    long ran = 0;
+    if (block_ && begin(entry, f.entry, result, ran)) {
+        switched_ = true;
+        return Switch::Entered;
+    }
+    if (block_)
+        result = end(f.entry, result, ran);
+    last = leave_switched(result);
+    return Switch::Done;
+}
+
+// The innermost switched routine's run answered `exec_result`: the caller's state back, the
+// call's layers left. The call instruction's answer.
+long Activation::leave_switched(unsigned long exec_result)
+{
+    Frame& f = frame(used_ - 1);
+    block_ = f.block;
+    result_ = f.result;
+    dispatches_ = f.dispatches;
+    dispatch_declined_ = f.dispatch_declined;
+    cells_ = f.cells;
+    own_cells_ = std::move(f.own_cells);
+    back_jumps_ = f.back_jumps;
+    leaves_ = f.leaves;
+    no_cells_ = f.no_cells;
+    const long answer = qw::engine::leave_script_call(s_, f.call, exec_result, &result_);
+    f.~Frame();
+    --used_;
+    return answer;
+}
+
+// The innermost switched routine ended with `last`: its run's end, then the return into the caller.
+long Activation::return_to_caller(long last) { return leave_switched(end(frame(used_ - 1).entry, RT_EXEC_OK, last)); }
+
+// The caller after its call instruction's answer, as its loop goes on after a handler.
+long Activation::resume(long last)
+{
+    if (s_->pending_exception || s_->halt)
+        if (!after_instruction(last))
+            return last;
+    if (!last || s_->return_flag)
+        return last;
+    return fast_loop(true);
+}
+
+unsigned long Activation::run(OB_CLASS_ENTRY* class_entry)
+{
+    Entry base;
+    unsigned long result = RT_EXEC_OK;
+    long last = 1;
+    if (begin(class_entry, base, result, last)) {
+        // 3. The loop, with this activation in task slot 0 for rt_external_halt.
+        // The record lives in this frame, the one that catches the halt (see unwinds_to).
+        RtActivation record = {innermost(), 0};
+        rt_set_current_task_info(RT_TASK_INFO_JMPBUF, &record);
+        const bool debug = instruction_tracing_wanted(s_) || s_->breakpoints || s_->watchpoints;
+        bool resuming = false;
+        for (;;) {
             try {
-                last = debug ? debug_loop() : fast_loop();
+                last = debug ? debug_loop() : resuming ? resume(last) : fast_loop();
             } catch (const RtHaltUnwind&) {
                 last = 0;
             } catch (...) {
                 // A handler failed with an exception of its own: the routine fails, nothing escapes.
                 last = 0;
             }
-            // The outer activation is innermost again, so a halt after this call still finds it.
-            rt_set_current_task_info(RT_TASK_INFO_JMPBUF, record.outer);
+            resuming = false;
+            if (switched_) {
+                // A routine switched in: its first instruction next.
+                switched_ = false;
+                continue;
+            }
+            if (!used_)
+                break;
+            last = return_to_caller(last);
+            resuming = true;
         }
+        // The outer activation is innermost again, so a halt after this call still finds it.
+        rt_set_current_task_info(RT_TASK_INFO_JMPBUF, record.outer);
     }
-    // 6. Result and restoration.
-    if (!last)
-        result = RT_EXEC_FAILED;
-    s_->return_flag = 0;
-    s_->pc = saved_pc;
-    s_->class_handle = saved_class;
-    s_->pcode = saved_block;
-    // 7. Stack repair.
-    repair_stack(last, entry_depth);
-    return result;
+    return end(base, result, last);
 }
 
 }  // namespace

@@ -507,6 +507,140 @@ TEST_F(CallInstructions, TracingSwitchedBetweenHotLoopsCountsFromTheNextCall)
     EXPECT_EQ(traced_calls(), 100u);
 }
 
+// What the session showed when an error was raised inside a called routine: the routine and
+// line of the error, the call depth, the current-instance stack and the innermost routine frame
+// (the routine's ids, and the caller's position it keeps for the debugger's walk).
+struct SeenAtError {
+    std::string text;
+    unsigned short line;
+    long depth;
+    unsigned long instances;
+    unsigned short routine_id, class_id;
+    unsigned long caller_pc, caller_class;
+    const void* caller_block;
+    bool operator==(const SeenAtError&) const = default;
+};
+constexpr unsigned short kNone = 0xFFFF;
+std::vector<SeenAtError> g_seen;
+bool g_trace_at_error = false;
+
+OB_RTINST* see_error(obthis* s, RT_ERROR_STRUCT* record, const char*)
+{
+    const OB_ROUTINE_FRAME* f = s->top_frame;
+    g_seen.push_back({record->text, record->line, s->call_depth, ob_rtinst_stack_depth(s), f ? f->routine_id : kNone,
+                      f ? f->class_id : kNone, f ? f->pc : 0, f ? f->class_handle : 0, f ? f->pcode : nullptr});
+    if (g_trace_at_error)
+        sh_dbg_set(s->trace, 30);
+    return nullptr;
+}
+
+RT_HOOKS seeing_hooks()
+{
+    RT_HOOKS h = rt_hooks();
+    h.create_error_exception = see_error;
+    return h;
+}
+
+// A recursion 40 deep, deeper than a run keeps calls of its own, shows the debugger the same call
+// depth, current-instance stack and routine frames at an error in its innermost call whether the
+// calls run on their own road (routine tracing on) or inside the caller's run; the values and the
+// session are the host's again after each.
+TEST_F(CallInstructions, ADeepRecursionShowsTheSameStackOnEitherRoad)
+{
+    // deep(n) = n > 0 ? deep(n - 1) + 1 : (n mod n, an error at line 60, then 0).
+    scripts.give(s(), g(), cls, kDepth, R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_GT_LONG
+        SM_JUMPTRUE deeper
+        .line 60
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_MOD_LONG
+        SM_LVALUE_EXPR
+        SM_PUSH_CONST_LONG 0L
+        SM_RETURN 1 0
+    deeper:
+        .line 61
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 1L
+        SM_SUB_LONG
+        SM_EVENTCALL )" + std::to_string(kDepth) + " 1 " + std::to_string(cls) + R"( 0 0
+        SM_POP_N_TIMES 1
+        SM_PUSH_CONST_LONG 1L
+        SM_ADD_LONG
+        SM_RETURN 1 0)");
+    session.trace({0});
+    HookScope hooks(seeing_hooks());
+    g_seen.clear();
+    g_trace_at_error = false;
+    const long depth = s()->call_depth;
+    const OB_ROUTINE_FRAME* frame = s()->top_frame;
+    const unsigned long instances = ob_rtinst_stack_depth(s());
+    for (const bool traced : {true, false}) {
+        if (traced)
+            sh_dbg_set(s()->trace, 30);
+        else
+            sh_dbg_del(s()->trace, 30);
+        OT_DATA_NODE args[] = {{40, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        ASSERT_EQ(object->invokeStatic(nullptr, kDepth, 1, args, &out), 0) << traced;
+        EXPECT_EQ(out.data, 40u) << traced;
+        EXPECT_EQ(s()->call_depth, depth) << traced;
+        EXPECT_EQ(s()->top_frame, frame) << traced;
+        EXPECT_EQ(ob_rtinst_stack_depth(s()), instances) << traced;
+    }
+    ASSERT_EQ(g_seen.size(), 2u);
+    const SeenAtError& seen = g_seen[1];
+    EXPECT_EQ(seen.line, 60);
+    EXPECT_NE(seen.text.find("function depth"), std::string::npos) << seen.text;
+    // The host's call and the 40 below it, each two levels deep: the routine execution's and its
+    // routine frame's.
+    EXPECT_EQ(seen.depth, depth + 2 * 41);
+    EXPECT_EQ(seen.class_id, cls);
+    EXPECT_TRUE(g_seen[0] == g_seen[1]) << g_seen[0].depth << " " << g_seen[1].depth << " " << g_seen[0].caller_pc
+                                        << " " << g_seen[1].caller_pc;
+}
+
+// Routine tracing switched on in the middle of a hot loop's run (by the error hook, at the error
+// of the 50th call) is honoured from the 51st call on.
+TEST_F(CallInstructions, TracingSwitchedOnMidRunCountsFromTheNextCall)
+{
+    // maybe(a) = 2a, with an error at a = 50.
+    scripts.give(s(), g(), cls, kFails, R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 50L
+        SM_NE_LONG
+        SM_JUMPTRUE fine
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_MOD_LONG
+        SM_LVALUE_EXPR
+    fine:
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_ADD_LONG
+        SM_RETURN 1 0)");
+    scripts.give(s(), g(), cls, kHot, hot_calls(cls, kFails, "SM_PUSH_LOCAL_VAR 2\n", 1));
+    session.trace({0});
+    HookScope hooks(seeing_hooks());
+    g_seen.clear();
+    g_trace_at_error = true;
+    OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+    OT_DATA_NODE out = {};
+    EXPECT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0);
+    g_trace_at_error = false;
+    sh_dbg_del(s()->trace, 30);
+    EXPECT_EQ(out.data, 10100u);
+    EXPECT_EQ(g_seen.size(), 1u);
+    const std::string text = session.trace_text();
+    size_t count = 0;
+    for (size_t at = text.find("Executing function FAILS"); at != std::string::npos;
+         at = text.find("Executing function FAILS", at + 1))
+        ++count;
+    EXPECT_EQ(count, 50u);
+}
+
 // A call's routine is looked up once for the class and the vtable row and kept by the session;
 // when the class's routine table changes (here a derived class given its own f at run time over
 // its ancestor's) the next call reaches the new routine, and the ancestor's objects keep theirs.
