@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include "grid/data/error_frame.h"
 #include "grid/data/data.h"
@@ -296,20 +297,47 @@ int QWAPI directSortCmp(void* user, void* a, void* b)
 }
 
 /* The locale's sort keys of a sort's text keys are made once per row before it (text_sort_keys.h).
- * The sort then runs over records of the row, its text keys and a 64-bit number that orders as
- * the first key does where it can tell two rows apart (the comparison goes on to the keys
- * themselves where it cannot). Every two records compare as their rows would, so the same sort
- * leaves the rows in the same order, with the record rather than the row's items in the cache. */
+ * The sort then runs over records of the row, its text keys and 64-bit numbers of its first two
+ * keys that order as the keys do where they can tell two rows apart (the comparison goes on to the
+ * keys themselves where they cannot). Every two records compare as their rows would, so the same
+ * sort leaves the rows in the same order, with the record rather than the row's items in the cache. */
 struct KeyedRow {
-    uint64_t first; /* see firstOrder */
+    uint64_t first; /* see keyOrder: of the first key */
     RF_ROW* row;
     TextKey* texts; /* the sort keys of the text keys, in their order among the keys */
 };
+/* The record of a sort that carries the second key's number too (where the first key's number
+ * can settle the first key); the others stay 16 bytes, four to a cache line. */
+struct KeyedRow2 : KeyedRow {
+    uint64_t second;
+};
 
-/* The number of the first key of a row: 0 for a null item, else 1 + a number that never orders
- * two items against their comparison in the key's direction; two rows with different numbers
- * compare as their numbers do, two with equal ones are compared key by key. */
-uint64_t firstOrder(const DirectKey& key, const RF_ROW* row, const TextKey* text)
+/* A datetime's day and time as one number that orders as rfCmpDateTime does (a value without a
+ * time counts as midnight); false for a time field outside the clock or a day too far off. */
+constexpr int kStampTimeBits = 37; /* microseconds of a day: below 2^37 */
+constexpr long kStampDayBias = 1L << 25;
+bool stampOrder(const PSH_TIME& t, uint64_t& order)
+{
+    long day = sh_cal_day_number(t.year + PSH_TIME_YEAR_BASE, t.month + 1, t.day) + kStampDayBias;
+    if (day < 1 || day >= 2 * kStampDayBias)
+        return false;
+    uint64_t time = 0;
+    if (rfHasTime(t)) {
+        if (t.hour > 23 || t.minute > 59 || t.second > 59 || t.usec < 0 || t.usec > 999999)
+            return false;
+        time = (t.hour * 3600u + t.minute * 60u + t.second) * 1000000ull + static_cast<uint32_t>(t.usec);
+    }
+    order = static_cast<uint64_t>(day) << kStampTimeBits | time;
+    return true;
+}
+
+/* The number of one key of a row: 0 for a null item, else 1 + a number that never orders two
+ * items against their comparison in the key's direction; two rows with different numbers compare
+ * as their numbers do, two with equal ones are compared by the key itself unless the key's number
+ * is exact (exactOrder). The text is the key's own sort key for a text key. A datetime key takes
+ * its day and time while *stamp holds, which turns false at a value that has no such number (the
+ * key's numbers are then made again from the days alone). */
+uint64_t keyOrder(const DirectKey& key, const RF_ROW* row, const TextKey* text, bool* stamp)
 {
     const void* v = reinterpret_cast<const void*>(row->items[key.column]);
     if (!v)
@@ -320,13 +348,18 @@ uint64_t firstOrder(const DirectKey& key, const RF_ROW* row, const TextKey* text
         for (uint32_t i = 0; i < 8; ++i)
             order = order << 8 | (i < text->size ? text->bytes[i] : 0);
         break;
-    case 221: /* the day; the time decides among equal days */
+    case 221: /* the day and the time, or the day where the time decides among equal days */
     case 222: {
         auto* t = static_cast<const PSH_TIME*>(v);
-        if (rfHasDate(*t))
-            order = static_cast<uint64_t>(
-                sh_cal_day_number(t->year + PSH_TIME_YEAR_BASE, t->month + 1, t->day) + 0x80000000LL);
-        break; /* a value without a date comes before every date, in either direction */
+        if (!rfHasDate(*t))
+            break; /* a value without a date: before every date, after them when descending, as it compares */
+        if (key.code == 221 && *stamp && stampOrder(*t, order))
+            break;
+        if (key.code == 221)
+            *stamp = false;
+        order = static_cast<uint64_t>(
+            sh_cal_day_number(t->year + PSH_TIME_YEAR_BASE, t->month + 1, t->day) + 0x80000000LL);
+        break;
     }
     case 225: order = static_cast<uint32_t>(*static_cast<const int32_t*>(v)) ^ 0x80000000u; break;
     case 227: order = *static_cast<const uint32_t*>(v); break;
@@ -337,16 +370,41 @@ uint64_t firstOrder(const DirectKey& key, const RF_ROW* row, const TextKey* text
     return order == UINT64_MAX ? order : order + 1;
 }
 
-bool hasFirstOrder(uint16_t code) { return code == 220 || code == 221 || code == 222 || code == 225 || code == 227; }
+bool hasKeyOrder(uint16_t code) { return code == 220 || code == 221 || code == 222 || code == 225 || code == 227; }
 
+/* Whether equal numbers of a key mean the key compares equal: a long, an unsigned long, a date
+ * compared as a date (every date, also one outside the calendar, compares as its day number does;
+ * a null item has 0, a value without a date a number no date has, and two of either compare
+ * equal), and a datetime whose numbers all hold its day and time. */
+bool exactOrder(uint16_t code, bool stamp)
+{
+    return code == 222 || code == 225 || code == 227 || (code == 221 && stamp);
+}
+
+/* What the numbers of a sort's records settle: the keys the comparison of two records with equal
+ * numbers goes on from, and the text keys among those passed over. */
+struct KeyedPlan {
+    const DirectKeys* direct;
+    bool second;      /* the records' second numbers count */
+    size_t from;      /* the first key compared by itself when the numbers are equal */
+    size_t from_text; /* its text key's index */
+};
+
+template <class Record>
 int QWAPI keyedSortCmp(void* user, void* a, void* b)
 {
-    auto* ka = static_cast<KeyedRow*>(a);
-    auto* kb = static_cast<KeyedRow*>(b);
+    auto* plan = static_cast<const KeyedPlan*>(user);
+    auto* ka = static_cast<Record*>(a);
+    auto* kb = static_cast<Record*>(b);
     if (ka->first != kb->first)
         return ka->first < kb->first ? -1 : 1;
-    int text = 0;
-    for (const DirectKey& key : static_cast<DirectKeys*>(user)->keys) {
+    if constexpr (std::is_same_v<Record, KeyedRow2>)
+        if (plan->second && ka->second != kb->second)
+            return ka->second < kb->second ? -1 : 1;
+    const std::vector<DirectKey>& keys = plan->direct->keys;
+    size_t text = plan->from_text;
+    for (size_t k = plan->from; k < keys.size(); ++k) {
+        const DirectKey& key = keys[k];
         if (key.code != 220) {
             if (int r = directKeyCmp(key, ka->row, kb->row))
                 return r;
@@ -366,6 +424,25 @@ int QWAPI keyedSortCmp(void* user, void* a, void* b)
     return 0;
 }
 
+/* The plan of a sort's records once their numbers are made: the second number counts when the
+ * first is exact; each exact number passes its key over. */
+KeyedPlan keyedPlan(const DirectKeys& direct, const bool stamp[2], bool carried)
+{
+    const std::vector<DirectKey>& keys = direct.keys;
+    KeyedPlan plan{&direct, false, 0, 0};
+    if (!exactOrder(keys[0].code, stamp[0]))
+        return plan;
+    plan.from = 1;
+    if (carried && keys.size() > 1 && hasKeyOrder(keys[1].code)) {
+        plan.second = true;
+        if (exactOrder(keys[1].code, stamp[1]))
+            plan.from = 2;
+    }
+    for (size_t k = 0; k < plan.from; ++k)
+        plan.from_text += keys[k].code == 220;
+    return plan;
+}
+
 /* Whether the rows go through keyed records: text keys need them, and a first key that has a
  * number is compared without reading the rows. */
 bool keyedSort(const DirectKeys& direct)
@@ -375,23 +452,34 @@ bool keyedSort(const DirectKeys& direct)
     for (const DirectKey& key : direct.keys)
         if (key.code == 220)
             return !rfIsMultibyteCP();
-    return hasFirstOrder(direct.keys[0].code);
+    return hasKeyOrder(direct.keys[0].code);
+}
+
+/* Whether a sort's records carry the second key's number: where the first key's could be exact. */
+bool carriesSecond(const DirectKeys& direct)
+{
+    return direct.keys.size() > 1 && hasKeyOrder(direct.keys[1].code) &&
+           (exactOrder(direct.keys[0].code, false) || direct.keys[0].code == 221);
 }
 
 /* Sorts the rows through their keyed records; false (nothing moved) when the memory for the keys
  * or a key itself could not be had. */
+template <class Record>
 bool sortKeyed(RF_ROW** rows, int32_t count, DirectKeys& direct)
 {
+    constexpr bool second = std::is_same_v<Record, KeyedRow2>;
     size_t texts = 0;
     for (const DirectKey& key : direct.keys)
         texts += key.code == 220;
+    const size_t second_text = direct.keys[0].code == 220 ? 1 : 0; /* the second key's text key */
+    bool stamp[2] = {true, true};
     try {
         std::vector<TextKey> keys(static_cast<size_t>(count) * texts);
-        std::vector<KeyedRow> keyed(static_cast<size_t>(count));
+        std::vector<Record> keyed(static_cast<size_t>(count));
         std::vector<void*> order(static_cast<size_t>(count));
         KeyArena arena;
         for (int32_t i = 0; i < count; ++i) {
-            KeyedRow& k = keyed[static_cast<size_t>(i)];
+            Record& k = keyed[static_cast<size_t>(i)];
             k.row = rows[i];
             k.texts = keys.data() + static_cast<size_t>(i) * texts;
             size_t t = 0;
@@ -404,12 +492,23 @@ bool sortKeyed(RF_ROW** rows, int32_t count, DirectKeys& direct)
                     return false;
                 ++t;
             }
-            k.first = firstOrder(direct.keys[0], rows[i], k.texts);
+            k.first = keyOrder(direct.keys[0], rows[i], k.texts, &stamp[0]);
+            if constexpr (second)
+                k.second = keyOrder(direct.keys[1], rows[i], k.texts + second_text, &stamp[1]);
             order[static_cast<size_t>(i)] = &k;
         }
-        sh_hugeheapsort_param_direct(&direct, order.data(), count, keyedSortCmp);
+        /* a datetime key that met a value without a day-and-time number: all its numbers by days */
+        for (Record& k : keyed) {
+            if (!stamp[0] && direct.keys[0].code == 221)
+                k.first = keyOrder(direct.keys[0], k.row, k.texts, &stamp[0]);
+            if constexpr (second)
+                if (!stamp[1] && direct.keys[1].code == 221)
+                    k.second = keyOrder(direct.keys[1], k.row, k.texts + second_text, &stamp[1]);
+        }
+        const KeyedPlan plan = keyedPlan(direct, stamp, second);
+        sh_hugeheapsort_param_direct(const_cast<KeyedPlan*>(&plan), order.data(), count, keyedSortCmp<Record>);
         for (int32_t i = 0; i < count; ++i)
-            rows[i] = static_cast<KeyedRow*>(order[static_cast<size_t>(i)])->row;
+            rows[i] = static_cast<Record*>(order[static_cast<size_t>(i)])->row;
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -443,7 +542,9 @@ void sortPrimary(RF_INSTANCE* inst)
     /* the runtime's own comparators go to the direct heap sort, whatever the count */
     DirectKeys direct;
     if (sc.eval.source == def && directKeys(def->sort, def, direct)) {
-        if (!keyedSort(direct) || !sortKeyed(primary.rows, primary.count, direct))
+        bool keyed = keyedSort(direct) && (carriesSecond(direct) ? sortKeyed<KeyedRow2> : sortKeyed<KeyedRow>)(
+                                              primary.rows, primary.count, direct);
+        if (!keyed)
             sh_hugeheapsort_param_direct(&direct, reinterpret_cast<void**>(primary.rows), primary.count,
                                          directSortCmp);
     } else

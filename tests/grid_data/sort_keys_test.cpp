@@ -270,6 +270,9 @@ const struct {
     {"d D, t A", {{3, true}, {1, false}}},
     {"s A", {{4, false}}},
     {"s D, x A", {{4, true}, {2, false}}},
+    {"x D, d A", {{2, true}, {3, false}}},
+    {"d A, x D, t A", {{3, false}, {2, true}, {1, false}}},
+    {"x A, t D, d D", {{2, false}, {1, true}, {3, true}}},
 };
 
 TEST(SortKeys, RandomRowsInTheOrderOfTheSystemsComparison)
@@ -284,6 +287,59 @@ TEST(SortKeys, AwkwardTextsAndDates)
     const std::vector<Row> rows = awkwardRows();
     for (const auto& s : kSorts)
         expectOrder(rows, s.sort, s.keys);
+}
+
+/* A datetime whose time lies outside the clock (more microseconds than a second has, or fewer
+ * than none) compares as its fields do, seconds before microseconds, whatever the other values. */
+TEST(SortKeys, TimesOutsideTheClockCompareByTheirFields)
+{
+    struct Stamp {
+        int x, day, hour, minute, second;
+        long usec;
+    };
+    const Stamp kStamps[] = {{1, 1, 10, 0, 0, 2000000}, {2, 1, 10, 0, 1, 0}, {3, 1, 10, 0, 1, 0},
+                             {4, 0, -1, 0, 0, 0},       {5, -1, 0, 0, 0, 0}, {6, 1, 9, 59, 59, -5}};
+    std::vector<Row> rows;
+    for (const Stamp& s : kStamps) {
+        Row r;
+        r.x = s.x;
+        r.s_null = s.day < 0;
+        r.sy = s.day ? 2024 : 2023;
+        r.sm = s.day ? 1 : 12;
+        r.sd = s.day ? 1 : 31;
+        r.s_time = s.hour >= 0;
+        rows.push_back(r);
+    }
+    Grid g(rows);
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    const RF_BUFFER& primary = g.inst->definition->buffers[RF_PRIMARY];
+    for (int32_t at = 0; at < primary.count; ++at) {
+        const Stamp& s = kStamps[at];
+        auto* t = static_cast<PSH_TIME*>(rfItemValueFetch(g.inst, 4, 0, primary.rows[at]->items[4]));
+        if (t && s.hour >= 0) {
+            t->hour = static_cast<uint8_t>(s.hour);
+            t->minute = static_cast<uint8_t>(s.minute);
+            t->second = static_cast<uint8_t>(s.second);
+            t->usec = static_cast<int32_t>(s.usec);
+        }
+        rfItemValueRelease(g.inst, 4, 0, t);
+    }
+    const struct {
+        const char* sort;
+        std::vector<int> xs;
+    } kCases[] = {
+        {"s A, x D", {5, 4, 6, 1, 3, 2}},
+        {"s D, x A", {5, 2, 3, 1, 6, 4}},
+        {"x D, s A", {6, 5, 4, 3, 2, 1}},
+    };
+    for (const auto& c : kCases) {
+        ASSERT_EQ(rfOpSetSort(g.inst, c.sort), 1) << c.sort;
+        ASSERT_EQ(rfOpSort(g.inst), 1) << c.sort;
+        std::vector<int> xs;
+        for (int32_t at = 0; at < primary.count; ++at)
+            xs.push_back(std::stoi(gridKeyText(g.inst, primary.rows[at], 2)));
+        EXPECT_EQ(xs, c.xs) << c.sort;
+    }
 }
 
 /* Dates the calendar lacks compare by their day numbers, as they always have: the 31st of April
