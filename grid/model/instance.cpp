@@ -1,5 +1,6 @@
 /* The compiled grid object's life without a window: a new tagged instance in a storage context of
  * its own (with its definition), its release, and the release of texts the engine handed out. */
+#include <stddef.h>
 #include <string.h>
 #include <atomic>
 #include <mutex>
@@ -58,32 +59,23 @@ void rfmodel::instanceDefaults(RF_INSTANCE* inst, RF_DEFINITION* def)
     def->line_record_count = 1;
 }
 
-namespace {
 /* Every live instance of the process, in an open-addressed table of pointers. A handle is tested
  * against the table rather than by its tag, which would read the memory of a grid already freed.
  * Testing takes no lock: a reader loads the current table and probes its slots, and never reads
  * the grid itself. Making and freeing a grid change the table under the writers' lock. A freed
  * grid's slot becomes a tombstone that a later grid may take. A table half full of live grids is
  * replaced by one twice its size; the old one is kept, and every later removal is marked in it
- * too, so that a reader still probing it never finds a grid freed after the move. */
+ * too, so that a reader still probing it never finds a grid freed after the move. The current
+ * table is a plain global made before any code runs, so that a test reaches it without the guard
+ * of a function's static. */
+constinit std::atomic<RF_LIVE_TABLE*> rfLiveTable{nullptr};
+
+namespace {
 constexpr uintptr_t kEmpty = 0;
 constexpr uintptr_t kTombstone = 1; /* no grid is at address 1 */
 
-struct Table {
-    uint32_t bits;
-    Table* older; /* the tables this one replaced, kept for readers still in them */
-    std::atomic<uintptr_t>* slots;
-    uint32_t size() const { return 1u << bits; }
-    uint32_t home(uintptr_t p) const { return (static_cast<uint32_t>(p >> 3) * 2654435761u) >> (32 - bits); }
-};
-
-/* The current table, read by every handle test: a plain global made before any code runs, so
- * that a test reaches it without the guard of a function's static. */
-constinit std::atomic<Table*> g_current_table{nullptr};
-
 struct LiveInstances {
     std::mutex writers;
-    std::atomic<Table*>& current = g_current_table;
     uint32_t live = 0;
 };
 LiveInstances& live()
@@ -92,20 +84,28 @@ LiveInstances& live()
     return *instances;
 }
 
-Table* newTable(uint32_t bits, Table* older)
+uint32_t slotCount(const RF_LIVE_TABLE* t) { return t->mask + 1; }
+
+/* A table of 2^bits empty slots, in one block with its slots. */
+RF_LIVE_TABLE* newTable(uint32_t bits, RF_LIVE_TABLE* older)
 {
-    auto* t = new Table{bits, older, new std::atomic<uintptr_t>[size_t{1} << bits]};
-    for (uint32_t i = 0; i < t->size(); ++i)
-        t->slots[i].store(kEmpty, std::memory_order_relaxed);
+    const size_t slots = size_t{1} << bits;
+    void* block = ::operator new(offsetof(RF_LIVE_TABLE, slots) + sizeof(std::atomic<uintptr_t>) * slots);
+    auto* t = static_cast<RF_LIVE_TABLE*>(block);
+    t->shift = 32 - bits;
+    t->mask = static_cast<uint32_t>(slots - 1);
+    t->older = older;
+    for (size_t i = 0; i < slots; ++i)
+        new (&t->slots[i]) std::atomic<uintptr_t>(kEmpty);
     return t;
 }
 
 /* The slot holding p, or -1. At most one pass over the table: tombstones can leave it without an
  * empty slot to stop at. */
-int64_t findSlot(const Table* t, uintptr_t p)
+int64_t findSlot(const RF_LIVE_TABLE* t, uintptr_t p)
 {
-    const uint32_t mask = t->size() - 1;
-    for (uint32_t i = t->home(p), n = 0; n <= mask; i = (i + 1) & mask, ++n) {
+    const uint32_t mask = t->mask;
+    for (uint32_t i = rfLiveHome(t, p), n = 0; n <= mask; i = (i + 1) & mask, ++n) {
         uintptr_t s = t->slots[i].load(std::memory_order_acquire);
         if (s == p)
             return i;
@@ -116,10 +116,10 @@ int64_t findSlot(const Table* t, uintptr_t p)
 }
 
 /* Puts p into the first tombstone or empty slot of its probe (under the writers' lock, p absent). */
-void putSlot(Table* t, uintptr_t p)
+void putSlot(RF_LIVE_TABLE* t, uintptr_t p)
 {
-    const uint32_t mask = t->size() - 1;
-    for (uint32_t i = t->home(p);; i = (i + 1) & mask) {
+    const uint32_t mask = t->mask;
+    for (uint32_t i = rfLiveHome(t, p);; i = (i + 1) & mask) {
         uintptr_t s = t->slots[i].load(std::memory_order_relaxed);
         if (s == kEmpty || s == kTombstone) {
             t->slots[i].store(p, std::memory_order_release);
@@ -135,18 +135,18 @@ int rfRegisterInstance(const RF_INSTANCE* instance)
         LiveInstances& l = live();
         std::lock_guard<std::mutex> guard(l.writers);
         const auto p = reinterpret_cast<uintptr_t>(instance);
-        Table* t = l.current.load(std::memory_order_relaxed);
+        RF_LIVE_TABLE* t = rfLiveTable.load(std::memory_order_relaxed);
         if (t && findSlot(t, p) >= 0)
             return 1;
-        if (!t || (l.live + 1) * 2 > t->size()) {
+        if (!t || (l.live + 1) * 2 > slotCount(t)) {
             /* the new table is whole before readers see it */
-            Table* bigger = newTable(t ? t->bits + 1 : 6, t);
-            for (uint32_t i = 0; t && i < t->size(); ++i) {
+            RF_LIVE_TABLE* bigger = newTable(t ? 32 - t->shift + 1 : 6, t);
+            for (uint32_t i = 0; t && i < slotCount(t); ++i) {
                 uintptr_t s = t->slots[i].load(std::memory_order_relaxed);
                 if (s != kEmpty && s != kTombstone)
                     putSlot(bigger, s);
             }
-            l.current.store(bigger, std::memory_order_release);
+            rfLiveTable.store(bigger, std::memory_order_release);
             t = bigger;
         }
         putSlot(t, p);
@@ -163,7 +163,7 @@ void rfUnregisterInstance(const RF_INSTANCE* instance)
     std::lock_guard<std::mutex> guard(l.writers);
     const auto p = reinterpret_cast<uintptr_t>(instance);
     bool found = false;
-    for (Table* t = l.current.load(std::memory_order_relaxed); t; t = t->older) {
+    for (RF_LIVE_TABLE* t = rfLiveTable.load(std::memory_order_relaxed); t; t = t->older) {
         int64_t i = findSlot(t, p);
         if (i >= 0) {
             t->slots[i].store(kTombstone, std::memory_order_release);
@@ -174,13 +174,7 @@ void rfUnregisterInstance(const RF_INSTANCE* instance)
         --l.live;
 }
 
-int rfIsInstance(const RF_INSTANCE* instance)
-{
-    if (!instance)
-        return 0;
-    const Table* t = g_current_table.load(std::memory_order_acquire);
-    return t && findSlot(t, reinterpret_cast<uintptr_t>(instance)) >= 0;
-}
+int rfLiveProbe(const RF_LIVE_TABLE* t, uintptr_t p) { return findSlot(t, p) >= 0; }
 
 void rfPoolFree(RF_INSTANCE* instance, void* text)
 {

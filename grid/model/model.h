@@ -6,6 +6,8 @@
 #ifndef QW_GRID_MODEL_MODEL_H
 #define QW_GRID_MODEL_MODEL_H
 
+#include <stdint.h>
+#include <atomic>
 #include "foundation/qwapi.h"
 #include "grid/model/records.h"
 
@@ -229,10 +231,37 @@ RF_INSTANCE* rfImageRead(RF_IMAGE_READER* reader, int flags);
 /* Frees what the reader holds. */
 void rfImageReaderFree(RF_IMAGE_READER* reader);
 
+/* Every live instance of the process, in an open-addressed table of pointers (instance.cpp keeps
+ * it; the handle test below reads it). */
+struct RF_LIVE_TABLE {
+    uint32_t shift; /* 32 - log2 of the slot count */
+    uint32_t mask;  /* the slot count - 1 */
+    RF_LIVE_TABLE* older; /* the tables this one replaced, kept for readers still in them */
+    std::atomic<uintptr_t> slots[1]; /* mask + 1 of them: a grid's address, 0 empty, 1 a freed grid's */
+};
+/* The current table; null before the first grid. */
+extern std::atomic<RF_LIVE_TABLE*> rfLiveTable;
+/* The slot a grid's address is looked for first. */
+inline uint32_t rfLiveHome(const RF_LIVE_TABLE* table, uintptr_t p)
+{
+    return (static_cast<uint32_t>(p >> 3) * 2654435761u) >> table->shift;
+}
+/* The rest of the probe after the first slot missed: 1 when p is in the table. */
+int rfLiveProbe(const RF_LIVE_TABLE* table, uintptr_t p);
 /* 1 when the pointer is a live instance: one registered at its creation and not yet freed. The
  * pointer itself is never read, so a freed grid's handle is safe to test, from any thread and
- * while other threads make and free grids; the test takes no lock. */
-int rfIsInstance(const RF_INSTANCE* instance);
+ * while other threads make and free grids; the test takes no lock. Written here, as every entry
+ * and item access tests its grid: a live grid is nearly always in the first slot it is looked for
+ * in. */
+inline int rfIsInstance(const RF_INSTANCE* instance)
+{
+    const auto p = reinterpret_cast<uintptr_t>(instance);
+    const RF_LIVE_TABLE* t = rfLiveTable.load(std::memory_order_acquire);
+    if (!p || !t)
+        return 0;
+    const uintptr_t first = t->slots[rfLiveHome(t, p)].load(std::memory_order_acquire);
+    return first == p ? 1 : first ? rfLiveProbe(t, p) : 0;
+}
 /* Registers an instance as live (0 when memory ran out) and removes it again before it is freed. */
 int rfRegisterInstance(const RF_INSTANCE* instance);
 void rfUnregisterInstance(const RF_INSTANCE* instance);
