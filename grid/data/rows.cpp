@@ -440,6 +440,9 @@ int rfRowStoreItem(RF_INSTANCE* inst, int32_t index, int column, void* value)
 
 int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, void* value)
 {
+    /* the rows of query mode's criteria are stored while the grid is in query mode or switching */
+    const bool criteria = (inst->state_flags | rfDataOwner(inst)->state_flags) &
+                          (RF_STATE_QUERY_MODE | RF_STATE_QUERY_ROWS);
     inst = rfDataOwner(inst);
     RF_DEFINITION* def = inst->definition;
     if (buffer < RF_PRIMARY || buffer >= RF_BUFFER_COUNT)
@@ -452,9 +455,19 @@ int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, 
         return 0;
     RF_ROW* row = buf.rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
-    /* the block is stored as it is: the rows of query mode's criteria hold texts in columns of
-     * any type, so its size says nothing of its kind */
-    rfItemValueStore(inst, def->storage_mode, buf.rows, index, column, value);
+    /* a fixed-size value of a data row moves into its place after the header, as a whole row's
+     * would lie, and its block is freed; the rows of query mode's criteria hold texts in columns
+     * of any type, so there the block is stored as it is */
+    char* spot = value && !criteria ? spotOf(def, h, column) : nullptr;
+    const size_t size = spot ? rfFixedItemSize(def->columns[column].coltype) : 0;
+    const bool kept_there = spot && h->originals && h->originals[column] == reinterpret_cast<RF_ITEM_SLOT>(spot);
+    if (spot && !kept_there && !rfRowHolds(h, value) && qwstg_sz(inst->stg, value) >= size) {
+        copyFixed(spot, value, size);
+        qwstg_fee(inst->stg, value);
+        row->items[column] = reinterpret_cast<RF_ITEM_SLOT>(spot); /* in memory */
+    } else {
+        rfItemValueStore(inst, def->storage_mode, buf.rows, index, column, value);
+    }
     ++h->change_count;
     rfStateTableCountStore(inst, rfRowHeader(row));
     return 1;

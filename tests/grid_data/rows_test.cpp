@@ -555,6 +555,77 @@ TEST(FixedValuesChild, UnderTheHeapSwitches)
     fixedValuesLieInTheirRow();
 }
 
+/* Items stored one by one, as the data section, a crosstab or a saved grid's rows are: out of
+ * query mode a fixed-size value moves into its place in the row block (its own block freed) and
+ * a text stays in its block; the criteria rows of query mode hold texts in columns of any type,
+ * which stay texts; a block shorter than the column's value stays as it is; a store into a row
+ * whose kept original lies in the place leaves the original alone. */
+void itemsStoredOneByOne()
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    auto block = [&](const std::string& bytes) {
+        void* p = qwstg_alc(g.inst->stg, bytes.size(), g.inst->stg_pool);
+        memcpy(p, bytes.data(), bytes.size());
+        return p;
+    };
+    auto holds = [&](int32_t r, int c) {
+        return rfRowHolds(rfRowHeader(g.buf(RF_PRIMARY).rows[r]), g.buf(RF_PRIMARY).rows[r]->items[c]);
+    };
+    /* every column of row 0: its size (0 a text) */
+    const struct {
+        int column;
+        size_t size;
+    } kColumnsOfRow[] = {{1, 0}, {2, 4}, {3, 8}, {4, 16}, {5, 12}, {6, 4}, {7, 4}, {8, 0}, {9, 12}, {10, 12}};
+    auto bytes = [](int column, size_t size, char n) { return std::string(size, static_cast<char>(n + column)); };
+    for (const auto& c : kColumnsOfRow) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column);
+        const std::string v = c.size ? bytes(c.column, c.size, 0x20) : std::string("t") + char('0' + c.column) + '\0';
+        ASSERT_EQ(rfRowStoreItem(g.inst, 0, c.column, block(v)), 1);
+        EXPECT_EQ(bytesOf(g, 0, c.column), v);
+        EXPECT_EQ(holds(0, c.column), c.size != 0);
+    }
+    ASSERT_EQ(rfRowStoreItem(g.inst, 0, 3, block(bytes(3, 8, 0x40))), 1);
+    EXPECT_EQ(bytesOf(g, 0, 3), bytes(3, 8, 0x40)) << "stored again over the value in its place";
+    EXPECT_TRUE(holds(0, 3));
+
+    for (uint32_t flag : {RF_STATE_QUERY_MODE, RF_STATE_QUERY_ROWS}) {
+        SCOPED_TRACE(testing::Message() << "state " << flag);
+        const int32_t r = g.buf(RF_PRIMARY).count;
+        g.inst->state_flags |= flag;
+        ASSERT_EQ(rfRowStoreItem(g.inst, r, 2, g.text("> 5")), 1);
+        ASSERT_EQ(rfRowStoreItem(g.inst, r, 4, g.text("<> 12.5")), 1);
+        g.inst->state_flags &= ~flag;
+        EXPECT_EQ(g.textAt(RF_PRIMARY, r, 2), "> 5");
+        EXPECT_EQ(g.textAt(RF_PRIMARY, r, 4), "<> 12.5");
+        EXPECT_FALSE(holds(r, 2));
+    }
+    ASSERT_EQ(rfRowStoreItem(g.inst, 1, 3, g.text("7")), 1);
+    EXPECT_EQ(g.textAt(RF_PRIMARY, 1, 3), "7") << "two bytes are no number";
+    EXPECT_FALSE(holds(1, 3));
+
+    /* the first change keeps the value in the place as the original */
+    ASSERT_EQ(rfRowSetItem(g.inst, 0, 2, block(bytes(2, 4, 0x50))), 1);
+    ASSERT_EQ(originalOf(g, 0, 2), bytes(2, 4, 0x20));
+    ASSERT_EQ(rfRowStoreItem(g.inst, 0, 2, block(bytes(2, 4, 0x60))), 1);
+    EXPECT_EQ(bytesOf(g, 0, 2), bytes(2, 4, 0x60));
+    EXPECT_EQ(originalOf(g, 0, 2), bytes(2, 4, 0x20));
+}
+
+TEST(RowStore, FixedSizeItemsStoredOneByOneLieInTheirRowOutsideQueryMode)
+{
+    itemsStoredOneByOne();
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "StoredOneByOneChild.*"), 0u);
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "StoredOneByOneChild.*"), 0u);
+}
+
+TEST(StoredOneByOneChild, UnderTheHeapSwitches)
+{
+    if (!qw_test::switch_set("QW_HEAP_CHECK") && !qw_test::switch_set("QW_HEAP_FILL"))
+        GTEST_SKIP();
+    itemsStoredOneByOne();
+}
+
 } // namespace
 
 namespace {
