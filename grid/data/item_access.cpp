@@ -21,9 +21,19 @@ bool isNumeric(int type)
 }
 bool isTime(int type) { return type == RF_COLTYPE_DATETIME || type == RF_COLTYPE_DATE || type == RF_COLTYPE_TIME; }
 
-/* The item a getter reads: the buffer's row and the value (kept original or current), released
- * when it ends. code is 0, or the answer when the item cannot be read. */
-struct Item {
+/* What a getter's step reads of an item: its column's type and its value (null for a null), or
+ * the row index of a computed field; code is 0, or the answer when the item cannot be read. */
+struct ItemValue {
+    long code = 0;
+    int type = 0;
+    bool computed = false;
+    int32_t index = 0;
+    void* value = nullptr;
+};
+
+/* The item of any grid and storage: the buffer's row and the value (kept original or current),
+ * a disk item's copy released when it ends. */
+struct Item : ItemValue {
     __attribute__((always_inline)) Item(RF_INSTANCE* g, long row, int column, long buffer, long original)
     {
         /* rfBuffer's answer, written out: this runs once per item read */
@@ -66,28 +76,30 @@ struct Item {
     }
     Item(const Item&) = delete;
     Item& operator=(const Item&) = delete;
-    long code = 0;
     RF_INSTANCE* owner = nullptr;
     int column = 0;
-    int type = 0;
     int mode = 0;
-    bool computed = false;
     bool fetched = false; /* value is a disk item's copy */
-    int32_t index = 0;
-    void* value = nullptr;
 };
 
+/* How many rows ahead of the one read a getter asks for the memory of that row's slot and of the
+ * line after it (where the places of its fixed-size values lie): a script reading a column reads
+ * row after row, and the rows of a large buffer left the cache a whole pass ago, so a read that
+ * waits for each row in turn spends most of its time waiting. The ask reads nothing and never
+ * faults; a row read out of turn costs two wasted asks. */
+constexpr int32_t kItemsAhead = 32;
+constexpr int kCacheLine = 64;
+
+/* The instruction is written out: the compiler's prefetch built-in yields nothing for the base
+ * 32-bit processor this code is built for (see rfRowPrefetch). */
+inline void prefetch(const void* at) { asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at))); }
+
 /* The getters' frame: the grid in scope (a nested child bound) and the item; the step's answer,
- * or the code of an item that cannot be read. */
+ * or the code of an item that cannot be read. owner is the grid's data owner. */
 template <class Step>
-__attribute__((always_inline)) inline long readItem(RF_INSTANCE* g, long row, int column, long buffer, long original,
-                                                    Step&& step)
+__attribute__((noinline)) long readItemFramed(RF_INSTANCE* g, RF_INSTANCE* owner, long row, int column, long buffer,
+                                              long original, Step& step)
 {
-    if (!rfIsInstance(g))
-        return RF_E_NO_GRID;
-    /* the rows are the data owner's: its data rows, not its criteria rows, also for a grid that
-     * shares them */
-    RF_INSTANCE* owner = rfDataOwner(g);
     if (!(owner->state_flags & RF_STATE_QUERY_MODE) && !(g->view_flags2 & RF_VIEW2_NESTED_CHILD)) {
         /* out of query mode and not a nested child, neither frame below has anything to do */
         Item item(g, row, column, buffer, original);
@@ -103,6 +115,50 @@ __attribute__((always_inline)) inline long readItem(RF_INSTANCE* g, long row, in
     if (item.code)
         return item.code;
     return step(scope.instance, item);
+}
+
+/* A getter: the grid tested, then the item read through readItemFramed, or straight from its slot
+ * out of query mode, outside a nested child and in memory storage, as nearly every read is. */
+template <class Step>
+__attribute__((always_inline)) inline long readItem(RF_INSTANCE* g, long row, int column, long buffer, long original,
+                                                    Step&& step)
+{
+    if (!rfIsInstance(g))
+        return RF_E_NO_GRID;
+    /* the rows are the data owner's: its data rows, not its criteria rows, also for a grid that
+     * shares them */
+    RF_DEFINITION* const own = g->definition;
+    RF_INSTANCE* const owner = own && own->share_owner ? own->share_owner : g;
+    if (!own || (owner->state_flags & RF_STATE_QUERY_MODE) || (g->view_flags2 & RF_VIEW2_NESTED_CHILD) ||
+        column >= kFirstComputed)
+        return readItemFramed(g, owner, row, column, buffer, original, step);
+    RF_DEFINITION* const def = owner->definition;
+    if (def->storage_mode == RF_STORAGE_DISK)
+        return readItemFramed(g, owner, row, column, buffer, original, step);
+    if (static_cast<unsigned long>(buffer) >= RF_BUFFER_COUNT)
+        return RF_E_NO_GRID;
+    const RF_BUFFER& buf = def->buffers[buffer];
+    if (row < 1 || row > buf.count)
+        return RF_E_ROW;
+    if (column < 1 || column >= def->column_limit)
+        return RF_E_COLUMN;
+    RF_ROW* const* const at = buf.rows + (row - 1);
+    if (row - 1 + kItemsAhead < buf.count) {
+        const char* ahead = reinterpret_cast<const char*>(&at[kItemsAhead]->items[column]); /* not read */
+        prefetch(ahead);
+        prefetch(ahead + kCacheLine);
+    }
+    const RF_ROW* r = *at;
+    RF_ITEM_SLOT slot = r->items[column];
+    if (original) {
+        const RF_ROW_HEADER* h = rfRowHeader(r);
+        if (h->originals && h->originals[column] != RF_NO_ORIGINAL)
+            slot = h->originals[column];
+    }
+    ItemValue item;
+    item.type = def->columns[column].coltype;
+    item.value = reinterpret_cast<void*>(slot);
+    return step(g, item);
 }
 
 RF_GOB* computedField(RF_INSTANCE* g, int number)
@@ -355,7 +411,7 @@ void rfAfterSetItem(RF_INSTANCE* g, int32_t index, int column)
 
 long rfGetItemDateTimeWorker(RF_INSTANCE* g, long row, int column, PSH_TIME* out, long buffer, long original)
 {
-    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item) -> long {
+    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const ItemValue& item) -> long {
         if (item.computed) {
             const RF_EXPR_NODE* e = computedExpression(inst, column);
             if (!e)
@@ -381,7 +437,7 @@ long rfGetItemDateTimeWorker(RF_INSTANCE* g, long row, int column, PSH_TIME* out
 
 long rfGetItemDoubleWorker(RF_INSTANCE* g, long row, int column, double* out, long buffer, long original)
 {
-    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item)
+    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const ItemValue& item)
                                                           __attribute__((always_inline)) -> long {
         if (item.computed)
             return computedDouble(inst, column, item.index, out);
@@ -402,7 +458,7 @@ long rfGetItemDoubleWorker(RF_INSTANCE* g, long row, int column, double* out, lo
 
 long rfGetItemDecimalWorker(RF_INSTANCE* g, long row, int column, PSH_DEC* out, long buffer, long original)
 {
-    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item) -> long {
+    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const ItemValue& item) -> long {
         if (item.computed) {
             double d = 0;
             long r = computedDouble(inst, column, item.index, &d);
@@ -427,7 +483,7 @@ long rfGetItemDecimalWorker(RF_INSTANCE* g, long row, int column, PSH_DEC* out, 
 
 long rfGetItemLengthWorker(RF_INSTANCE* g, long row, int column, long buffer, long original)
 {
-    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item) -> long {
+    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const ItemValue& item) -> long {
         if (item.computed) {
             const RF_EXPR_NODE* e = computedExpression(inst, column);
             return e ? rfExprWidth(inst->expr_context, e) : RF_E_COLUMN;
@@ -452,7 +508,7 @@ long rfGetItemLengthWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
 namespace {
 
 /* The text of an item for rfGetItemTextAllocWorker. */
-long itemText(RF_INSTANCE* inst, const Item& item, int column, char** text, long length, long* out_length,
+long itemText(RF_INSTANCE* inst, const ItemValue& item, int column, char** text, long length, long* out_length,
               qwstg_context* stg, qwstg_subpool* pool)
 {
     char* made = nullptr;
@@ -502,7 +558,7 @@ long rfGetItemTextAllocWorker(RF_INSTANCE* g, long row, int column, char** text,
 {
     if (length < 0 || (length && !text))
         return RF_E_NO_GRID;
-    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const Item& item) -> long {
+    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const ItemValue& item) -> long {
         return itemText(inst, item, column, text, length, out_length, stg, pool);
     });
 }
