@@ -137,6 +137,9 @@ void rfRowHeaderFree(RF_INSTANCE* instance, RF_ROW** rows, int32_t index);
 int32_t rfBufferMoveRow(RF_INSTANCE* instance, int from, int32_t index, int to);
 /* Frees a row's kept originals (the row then keeps none). */
 void rfRowOriginalsFree(RF_INSTANCE* instance, RF_ROW_HEADER* header);
+/* To be called by whatever drops a kept original of a row other than with rfRowOriginalsFree:
+ * the row's marks of kept originals forget the column's (0: every column). */
+void rfRowKeptMarksClear(RF_INSTANCE* instance, RF_ROW_HEADER* header, int column);
 /* Frees rows[index] with its header parts and items; the slot becomes null. */
 void rfRowFree(RF_INSTANCE* instance, RF_ROW** rows, int32_t index);
 /* Frees all rows of the three buffers; the next row made gets id 1. */

@@ -5,6 +5,7 @@
 #include <string.h>
 #include "grid/data/item_kinds.h"
 #include "grid/data/item_text.h"
+#include "grid/data/row_places.h"
 #include "values/formats.h"
 #include "values/values.h"
 
@@ -383,6 +384,40 @@ __attribute__((always_inline)) inline long setNumber(RF_INSTANCE* g, long row, i
     });
 }
 
+/* Whether the display step after a change of the item has anything to do: rfAfterSetItem's
+ * tests, made here so that a grid nothing shows skips the call. */
+inline bool displayWaits(const RF_INSTANCE* g, int32_t index, int column)
+{
+    const RF_DEFINITION* def = g->definition;
+    if (def->share_owner || def->share_list)
+        return true;
+    return !(g->style_flags & RF_WSF_WINDOWLESS) && (def->columns[column].object || def->current_row == index);
+}
+
+/* The direct road of SetItem of a long or ulong into a long or ulong column, which stores the
+ * argument's 32 bits as they are: out of query mode, outside a nested child, for a row in range
+ * whose value is written in place (overwriteWord). True when it stored the value; false
+ * leaves every answer and error to setNumber. */
+__attribute__((always_inline)) inline bool setWord(RF_INSTANCE* g, long row, int column, const void* argument)
+{
+    if (!argument || !rfIsInstance(g))
+        return false;
+    RF_INSTANCE* owner = rfDataOwner(g);
+    RF_DEFINITION* def = owner->definition;
+    if (!def || (owner->state_flags & RF_STATE_QUERY_MODE) || (owner->view_flags2 & RF_VIEW2_NESTED_CHILD) ||
+        column < 1 || column >= def->column_limit || row < 1 || row > def->buffers[RF_PRIMARY].count)
+        return false;
+    const int type = def->columns[column].coltype;
+    if (type != RF_COLTYPE_LONG && type != RF_COLTYPE_ULONG)
+        return false;
+    if (!overwriteWord(owner, row - 1, column, *static_cast<const uint32_t*>(argument)))
+        return false;
+    owner->state_flags |= RF_STATE_AGGR_DIRTY;
+    if (displayWaits(owner, row - 1, column))
+        rfAfterSetItem(owner, row - 1, column);
+    return true;
+}
+
 } // namespace
 
 /* ---- the display step after a setter */
@@ -636,10 +671,14 @@ long rfSetItemRealWorker(RF_INSTANCE* g, long row, int column, const float* valu
 }
 long rfSetItemLongWorker(RF_INSTANCE* g, long row, int column, const long* value)
 {
+    if (setWord(g, row, column, value))
+        return RF_OK;
     return setNumber(g, row, column, value, RF_COLTYPE_LONG);
 }
 long rfSetItemULongWorker(RF_INSTANCE* g, long row, int column, const unsigned long* value)
 {
+    if (setWord(g, row, column, value))
+        return RF_OK;
     return setNumber(g, row, column, value, RF_COLTYPE_ULONG);
 }
 
@@ -702,6 +741,7 @@ long rfSetItemStatusWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
                 rfItemValueFreeStored(inst, h, c, mode, h->originals[c]);
         qwstg_fee(inst->stg, h->originals);
         h->originals = nullptr;
+        rfRowKeptMarksClear(inst, h, 0);
     };
     if (column == 0) {
         switch (status) {
@@ -722,6 +762,7 @@ long rfSetItemStatusWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
         if (h->originals && h->originals[column] != RF_NO_ORIGINAL) {
             rfItemValueFreeStored(inst, h, column, mode, h->originals[column]);
             h->originals[column] = RF_NO_ORIGINAL;
+            rfRowKeptMarksClear(inst, h, column);
             if (key)
                 h->status &= static_cast<uint16_t>(~RF_ROWF_KEY_CHANGED);
             bool any = false;

@@ -5,6 +5,7 @@
 #include <string.h>
 #include "grid/data/database.h"
 #include "grid/data/item_kinds.h"
+#include "grid/data/row_places.h"
 #include "grid/model/hooks.h"
 
 using namespace qw::grid::data;
@@ -191,12 +192,13 @@ RF_ROW* takeRunBlock(RF_INSTANCE* inst, RF_ROW_RUN& run, size_t size)
 }
 
 /* The places of the fixed-size values in the rows (RF_DEFINITION.spots), made for the columns
- * when they were not yet. */
+ * when they were not yet. The first word of the places is the row's kept-original marks (see
+ * keptMarks). */
 void makeSpots(RF_DEFINITION* def)
 {
     if (def->spots_columns == def->columns)
         return;
-    unsigned words = 0;
+    unsigned words = 1;
     for (int c = 0; c <= RF_SPOT_COLUMNS; ++c) {
         def->spots[c] = RF_NO_SPOT;
         size_t bytes = c >= 1 && c < def->column_limit ? rfFixedItemSize(def->columns[c].coltype) : 0;
@@ -205,26 +207,8 @@ void makeSpots(RF_DEFINITION* def)
             words += static_cast<unsigned>(bytes / 4);
         }
     }
-    def->spot_words = static_cast<uint8_t>(words);
+    def->spot_words = static_cast<uint8_t>(words > 1 ? words : 0);
     def->spots_columns = def->columns;
-}
-
-/* The word offset of the column's place after the header of every row, or -1 where the rows have
- * none (disk storage, no fixed-size type, beyond the first columns, a row made without them). */
-inline int spotWords(const RF_DEFINITION* def, int column)
-{
-    if (column > RF_SPOT_COLUMNS || def->spots_missing || def->storage_mode == RF_STORAGE_DISK ||
-        def->spots_columns != def->columns || !def->columns)
-        return -1;
-    const uint8_t w = def->spots[column];
-    return w == RF_NO_SPOT ? -1 : w;
-}
-
-/* The place of the column's value in the row, or null. */
-inline char* spotOf(const RF_DEFINITION* def, RF_ROW_HEADER* h, int column)
-{
-    const int w = spotWords(def, column);
-    return w < 0 ? nullptr : reinterpret_cast<char*>(h + 1) + 4 * w;
 }
 
 /* Copies a value of one of the fixed sizes (4, 8, 12 or 16 bytes) without a call. */
@@ -735,11 +719,20 @@ void rfRowHeaderFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
         rfRowOriginalsFree(inst, h);
 }
 
+void rfRowKeptMarksClear(RF_INSTANCE* owner, RF_ROW_HEADER* h, int column)
+{
+    if (column > RF_SPOT_COLUMNS)
+        return; /* no mark */
+    if (uint32_t* marks = keptMarks(rfDataOwner(owner)->definition, h))
+        *marks &= column ? ~(1u << column) : 0u;
+}
+
 void rfRowOriginalsFree(RF_INSTANCE* inst, RF_ROW_HEADER* h)
 {
     if (!h->originals)
         return;
     RF_DEFINITION* def = inst->definition;
+    rfRowKeptMarksClear(inst, h, 0);
     for (int c = 1; c < def->column_limit; ++c)
         if (h->originals[c] != RF_NO_ORIGINAL)
             rfItemValueFreeStored(inst, h, c, def->storage_mode, h->originals[c]);

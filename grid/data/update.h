@@ -66,6 +66,9 @@ constexpr char RF_UPDATE_DELETE = 'D', RF_UPDATE_INSERT = 'I', RF_UPDATE_MODIFY 
 
 /* The update's read-back values kept (it succeeded) or taken back (it failed). */
 void rfUpdateReadBackSettle(RF_UPDATE_CONTEXT& u, bool succeeded);
+/* Replaces an item of the row with a value read back (ownership passes); the old value is kept
+ * until the update ends (rfUpdateReadBackSettle). */
+void rfUpdateStoreReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column, void* value);
 
 /* ---- Statement generation (update_sql.cpp). Rows are a buffer's row array and a 0-based index. */
 /* The column names, the timestamp column and the identity column of the run. */

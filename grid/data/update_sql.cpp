@@ -6,6 +6,7 @@
  * all run-wide state is in the update context. */
 #include <stdio.h>
 #include <string.h>
+#include "grid/data/item_kinds.h"
 #include "grid/data/messages.h"
 #include "grid/data/update.h"
 #include "values/formats.h"
@@ -381,16 +382,27 @@ void afterReadBack(RF_UPDATE_CONTEXT& u, RF_ROW* row, int column)
         rfShareRowsChanged(rfDataOwner(u.grid), 1);
 }
 
-/* Replaces an item of the row with a value read back (ownership passes); the old value is kept
- * until the update ends. */
-void storeReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column, void* value)
+}  // namespace
+
+void rfUpdateStoreReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column, void* value)
 {
     RF_DEFINITION* def = u.definition;
-    u.read_back.push_back({rows[index], column, rows[index]->items[column]});
-    rows[index]->items[column] = 0;
+    RF_ROW* row = rows[index];
+    RF_ITEM_SLOT old = row->items[column];
+    /* an old value that lies in the row block (a fixed-size value's place there) is kept in a
+     * block of its own: the place is free for the setters once the item holds the value read
+     * back, and a setter run while the update goes on (an event's script) would write over the
+     * value put back when the update fails */
+    if (old && !qw::grid::data::onDisk(u.grid, column, def->storage_mode) && rfRowHolds(rfRowHeader(row), old))
+        if (void* copy = rfItemValueCopy(u.grid, column, reinterpret_cast<void*>(old)))
+            old = reinterpret_cast<RF_ITEM_SLOT>(copy);
+    u.read_back.push_back({row, column, old});
+    row->items[column] = 0;
     rfItemValueStore(u.grid, def->storage_mode, rows, index, column, value);
-    afterReadBack(u, rows[index], column);
+    afterReadBack(u, row, column);
 }
+
+namespace {
 
 /* The key columns' terms over the row's current values, always as literals: how a statement that
  * follows the row's own write finds it again. */
@@ -444,7 +456,7 @@ int reselectTimestamp(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index)
                 static_cast<char*>(value)[kTimestampBytes - 1] = 0;
             }
         }
-        storeReadBack(u, rows, index, u.timestamp_column, value);
+        rfUpdateStoreReadBack(u, rows, index, u.timestamp_column, value);
         result = 1;
     }
     int32_t status = s->status;
@@ -484,7 +496,7 @@ int fetchIdentity(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index)
         if (value)
             memcpy(value, u.identity_buffer.data(), static_cast<size_t>(u.identity_size));
     }
-    storeReadBack(u, rows, index, c, value);
+    rfUpdateStoreReadBack(u, rows, index, c, value);
     return 1;
 }
 
@@ -841,7 +853,7 @@ int rfUpdateModifyRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int* r
     auto* value = static_cast<char*>(qwstg_alc(u.grid->stg, kTimestampBytes, u.grid->stg_pool));
     if (value)
         snprintf(value, kTimestampBytes, "%s", static_cast<const char*>(answer));
-    storeReadBack(u, rows, index, u.timestamp_column, value);
+    rfUpdateStoreReadBack(u, rows, index, u.timestamp_column, value);
     return 1;
 }
 

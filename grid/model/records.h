@@ -840,9 +840,10 @@ struct RF_DEFINITION {
     int32_t reuse_next;
     struct RF_ROW_RUN* row_run; /* blocks for new rows while a fetch stores rows (grid/data) */
     /* rows (runtime, grid/data): a row made in memory storage has a place for the value of each
-     * column of a fixed-size type among columns 1 to RF_SPOT_COLUMNS, right after its header;
-     * spots[column] is the place's offset in 4-byte words (RF_NO_SPOT: none), made for the
-     * columns array spots_columns; spots_missing once a row was made without the places */
+     * column of a fixed-size type among columns 1 to RF_SPOT_COLUMNS, right after its header
+     * and a word of marks of the originals it keeps; spots[column] is the place's offset in
+     * 4-byte words (RF_NO_SPOT: none), made for the columns array spots_columns; spots_missing
+     * once a row was made without the places */
     RF_COLUMN* spots_columns;
     uint8_t spots[RF_SPOT_COLUMNS + 1];
     uint8_t spot_words; /* the places' bytes / 4 */

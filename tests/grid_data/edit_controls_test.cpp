@@ -225,6 +225,20 @@ TEST(EditControl, ASetterOfTheCurrentItemReloadsTheEditor)
     EXPECT_FALSE(g.inst->state_flags & RF_STATE_EDIT_CHANGED);
 }
 
+TEST(EditControl, ALongSetAgainInTheCurrentItemReloadsTheEditor)
+{
+    Grid g;
+    g.inst->definition->current_column = 1;
+    const long values[] = {40, 41, 42, 43};
+    std::string shown;
+    for (const long& v : values) {
+        EXPECT_EQ(rfSetItemLong(g.w, 2, 2, &v), 0);
+        EXPECT_EQ(g.editText(), shown) << "not the current row";
+        EXPECT_EQ(rfSetItemLong(g.w, 1, 2, &v), 0);
+        EXPECT_EQ(g.editText(), shown = std::to_string(v));
+    }
+}
+
 /* ---- the import dialog's hook */
 
 std::vector<std::pair<RF_INSTANCE*, const char*>> g_help;

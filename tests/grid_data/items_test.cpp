@@ -281,6 +281,123 @@ TEST(ItemAccess, LaterChangesOfFixedSizeItemsKeepTheFirstOriginal)
     EXPECT_EQ(d, 6.0) << "a new row's original is its current value";
 }
 
+/* SetItem of a long or ulong into a long or ulong column changed again writes over the value; the
+ * original kept stays through it, and once it is dropped (the item's status, the row's status,
+ * the update's reset) the value of that moment is kept at the next change, for one column and for
+ * the last of the row. The 32 bits are stored as given; the errors, a null and the other column
+ * types take the setters' answers; disk storage too. */
+TEST(ItemAccess, LongsChangedAgainKeepTheOriginalUntilItIsDropped)
+{
+    Window g;
+    auto current = [&](short column) {
+        double d = -1;
+        long r = rfGetItemDouble(g.w, 2, column, &d, 0, 0);
+        return r == 0 ? d : r;
+    };
+    auto original = [&](short column) {
+        double d = -1;
+        long r = rfGetItemDouble(g.w, 2, column, &d, 0, 1);
+        return r == 0 ? d : r;
+    };
+    const long seven = 7, nine = 9, minus5 = -5;
+    const unsigned long all = 0xFFFFFFFFul;
+    /* b (long) first: dropping its original drops the row's last; c (ulong) drops one of two */
+    for (short column : {2, 3}) {
+        SCOPED_TRACE(column);
+        const bool is_long = column == 2;
+        EXPECT_EQ(rfSetItemLong(g.w, 2, column, &seven), 0);
+        EXPECT_EQ(rfSetItemLong(g.w, 2, column, &nine), 0);
+        EXPECT_EQ(rfSetItemLong(g.w, 2, column, &minus5), 0);
+        EXPECT_EQ(current(column), is_long ? -5.0 : 4294967291.0);
+        EXPECT_EQ(rfSetItemULong(g.w, 2, column, &all), 0);
+        EXPECT_EQ(current(column), is_long ? -1.0 : 4294967295.0);
+        EXPECT_EQ(original(column), 2.0);
+        EXPECT_EQ(rfGetItemStatus(g.w, 2, column, 0), 1);
+        EXPECT_EQ(rfSetItemStatus(g.w, 2, column, 0, 0), 0);
+        EXPECT_EQ(rfGetItemStatus(g.w, 2, column, 0), 0);
+        EXPECT_EQ(rfSetItemLong(g.w, 2, column, &seven), 0);
+        EXPECT_EQ(rfSetItemLong(g.w, 2, column, &nine), 0);
+        EXPECT_EQ(rfSetItemLong(g.w, 2, column, &seven), 0);
+        EXPECT_EQ(current(column), 7.0);
+        EXPECT_EQ(original(column), is_long ? -1.0 : 4294967295.0);
+        EXPECT_EQ(rfGetItemStatus(g.w, 2, column, 0), 1);
+    }
+    EXPECT_EQ(rfGetItemStatus(g.w, 2, 0, 0), RF_DATA_MODIFIED);
+
+    /* every original of the row dropped at once: by its status, then by the update's reset */
+    const struct {
+        const char* how;
+        long again;
+    } kDrops[] = {{"row status", 9}, {"reset", 5}};
+    double kept = 7;
+    for (const auto& drop : kDrops) {
+        SCOPED_TRACE(drop.how);
+        if (drop.again == 9)
+            EXPECT_EQ(rfSetItemStatus(g.w, 2, 0, 0, RF_NOT_MODIFIED), 0);
+        else
+            EXPECT_EQ(rfResetUpdateFlags(g.inst), 0);
+        EXPECT_EQ(rfGetItemStatus(g.w, 2, 0, 0), RF_NOT_MODIFIED);
+        for (short column : {2, 3}) {
+            EXPECT_EQ(rfSetItemLong(g.w, 2, column, &minus5), 0);
+            EXPECT_EQ(rfSetItemLong(g.w, 2, column, &drop.again), 0);
+            EXPECT_EQ(rfSetItemLong(g.w, 2, column, &drop.again), 0);
+            EXPECT_EQ(current(column), static_cast<double>(drop.again));
+            EXPECT_EQ(original(column), kept) << column;
+        }
+        kept = static_cast<double>(drop.again);
+    }
+
+    /* the answers of the setters, with the values in place */
+    const struct {
+        long row;
+        short column;
+        const long* value;
+        long answer;
+        double read; /* row 2's item afterwards */
+    } kCases[] = {
+        {0, 2, &seven, RF_E_ROW, 5}, {4, 2, &seven, RF_E_ROW, 5},     {2, 0, &seven, RF_E_COLUMN, 5},
+        {2, 13, &seven, RF_E_COLUMN, 5}, {2, 1, &seven, RF_E_TYPE, 5}, {2, 2, nullptr, 0, RF_E_NULL},
+        {2, 2, &nine, 0, 9},             {2, 6, &minus5, 0, -5},         {2, 10, &minus5, 0, -5},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+        EXPECT_EQ(rfSetItemLong(g.w, c.row, c.column, c.value), c.answer);
+        EXPECT_EQ(current(c.column >= 2 && c.column != 13 ? c.column : 2), c.read);
+    }
+    EXPECT_EQ(original(2), 9.0) << "the reset's value stays the original through a null";
+    EXPECT_EQ(g.number(1, 2), 1.0);
+    EXPECT_EQ(g.number(3, 2), 3.0);
+
+    /* in disk storage */
+    ASSERT_EQ(rfDiskStorageSetMode(g.inst, RF_STORAGE_DISK), 1);
+    EXPECT_EQ(rfSetItemLong(g.w, 3, 2, &seven), 0);
+    EXPECT_EQ(rfSetItemLong(g.w, 3, 2, &nine), 0);
+    EXPECT_EQ(g.number(3, 2), 9.0);
+    double d = 0;
+    EXPECT_EQ(rfGetItemDouble(g.w, 3, 2, &d, 0, 1), 0);
+    EXPECT_EQ(d, 3.0);
+}
+
+/* A long key column changed again marks the row's key changed; the other long does not. */
+TEST(ItemAccess, ALongKeyChangedAgainMarksTheRowsKey)
+{
+    qwt::CompiledGridWindow g("release 9;\ndetail(height=20)\n"
+                              "table(column=(type=long name=id key=yes) column=(type=long name=n) update=\"t\")\n"
+                              "data(1 10 2 20)\n");
+    const long five = 5, six = 6;
+    auto keyChanged = [&](int32_t r) {
+        return (rfRowHeader(g.inst->definition->buffers[RF_PRIMARY].rows[r])->status & RF_ROWF_KEY_CHANGED) != 0;
+    };
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(rfSetItemLong(g.w, 1, 2, n ? &six : &five), 0);
+    EXPECT_FALSE(keyChanged(0));
+    EXPECT_EQ(rfSetItemStatus(g.w, 1, 0, 0, RF_NOT_MODIFIED), 0);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(rfSetItemLong(g.w, 1, 1, n ? &six : &five), 0);
+    EXPECT_TRUE(keyChanged(0));
+    EXPECT_FALSE(keyChanged(1));
+}
+
 TEST(ItemText, ComputedAndFormattedTexts)
 {
     Window g;
