@@ -102,6 +102,9 @@ struct qwstg_subpool {
     long spare_count[kSmallKinds];
     char* chunk;  // the uncut rest of the chunk small blocks are cut from
     size_t chunk_left;
+    char* chunk_start;         // the chunk being cut, null for none
+    long chunks;               // the chunks cut so far
+    BlockHeader* heap_blocks;  // the blocks made in the pool's heap, linked as own_blocks are
     char name[QWSTG_POOL_NAME_MAX + 1];
 };
 
@@ -137,19 +140,19 @@ BlockHeader* header_of(const void* block) {
     return h->magic == kBlockMagic && pool_valid(h->pool) ? h : nullptr;
 }
 
-void link_own(qwstg_subpool* p, BlockHeader* h) {
+void link_block(BlockHeader*& list, BlockHeader* h) {
     h->prev = nullptr;
-    h->next = p->own_blocks;
-    if (p->own_blocks)
-        p->own_blocks->prev = h;
-    p->own_blocks = h;
+    h->next = list;
+    if (list)
+        list->prev = h;
+    list = h;
 }
 
-void unlink_own(qwstg_subpool* p, BlockHeader* h) {
+void unlink_block(BlockHeader*& list, BlockHeader* h) {
     if (h->prev)
         h->prev->next = h->next;
     else
-        p->own_blocks = h->next;
+        list = h->next;
     if (h->next)
         h->next->prev = h->prev;
 }
@@ -172,6 +175,8 @@ BlockHeader* take_small(qwstg_subpool* p, int kind) {
         char* chunk = static_cast<char*>(HeapAlloc(p->heap, 0, kChunkSize));
         if (!chunk)
             return nullptr;
+        ++p->chunks;
+        p->chunk_start = chunk;
         p->chunk = chunk;
         p->chunk_left = kChunkSize;
     }
@@ -350,7 +355,9 @@ void* make_block(qwstg_subpool* p, size_t size, const Making& m) {
     h->size = static_cast<uint32_t>(size);
     h->prev = h->next = nullptr;
     if (m.own)
-        link_own(p, h);
+        link_block(p->own_blocks, h);
+    else if (m.kind < 0)
+        link_block(p->heap_blocks, h);
     ++p->blocks;
     p->bytes += static_cast<long>(size);
     if (m.fill)
@@ -419,11 +426,12 @@ void release(BlockHeader* h) {
     if (kind < 0 && qw::heap::switches().fill)
         memset(h + 1, qw::heap::kFillFreed, h->size);
     if (h->flags & kOwnBlock) {
-        unlink_own(p, h);
+        unlink_block(p->own_blocks, h);
         HeapFree(GetProcessHeap(), 0, h);
     } else if (kind >= 0) {
         keep_small(p, h, kind);
     } else {
+        unlink_block(p->heap_blocks, h);
         HeapFree(p->heap, 0, h);
     }
 }
@@ -512,6 +520,7 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
             return nullptr;
         }
         *nh = *h;
+        link_block(p->heap_blocks, nh);
         nh->flags &= ~kSizeMask;
         nh->size = static_cast<uint32_t>(size);
         memcpy(nh + 1, h + 1, old_size);
@@ -525,11 +534,11 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
         exhausted();
         return nullptr;
     }
-    if (own && nh != h) {  // the list of own blocks names headers by address
+    if (nh != h) {  // the lists of blocks name headers by address
         if (nh->prev)
             nh->prev->next = nh;
         else
-            p->own_blocks = nh;
+            (own ? p->own_blocks : p->heap_blocks) = nh;
         if (nh->next)
             nh->next->prev = nh;
     }
@@ -615,9 +624,22 @@ int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
         return 0;
     qw::Lock lock(ctx->lock);
     free_own_blocks(pool);
-    // Every busy entry of the pool's heap is a block or a chunk of small ones: gathered first (the
-    // walk may not run over a heap that changes), a few at a time.
-    for (;;) {
+    // Every busy entry of the pool's heap is a block or a chunk of small ones. A pool emptied after
+    // a little work (a statement's work pool) has cut one chunk at most: its blocks and the chunk
+    // are freed without a walk of the heap. Otherwise the entries are gathered first (the walk may
+    // not run over a heap that changes), a few at a time.
+    const bool walk_heap = pool->chunks > 1;
+    if (!walk_heap) {
+        for (BlockHeader* h = pool->heap_blocks; h;) {
+            BlockHeader* next = h->next;
+            h->magic = kDeadMagic;
+            HeapFree(pool->heap, 0, h);
+            h = next;
+        }
+        if (pool->chunk_start)
+            HeapFree(pool->heap, 0, pool->chunk_start);
+    }
+    for (bool walk = walk_heap; walk;) {
         void* busy[64];
         int n = 0;
         PROCESS_HEAP_ENTRY entry{};
@@ -628,9 +650,11 @@ int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
         HeapUnlock(pool->heap);
         for (int i = 0; i < n; ++i)
             HeapFree(pool->heap, 0, busy[i]);
-        if (n < 64)
-            break;
+        walk = n == 64;
     }
+    pool->heap_blocks = nullptr;
+    pool->chunks = 0;
+    pool->chunk_start = nullptr;
     memset(pool->spare, 0, sizeof pool->spare);
     memset(pool->spare_count, 0, sizeof pool->spare_count);
     pool->chunk = nullptr;

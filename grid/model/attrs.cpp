@@ -9,8 +9,8 @@
 namespace rfmodel {
 namespace {
 
-bool isYes(const char* s) { return _stricmp(s, "yes") == 0 || _stricmp(s, "true") == 0 || strcmp(s, "1") == 0; }
-bool isNo(const char* s) { return _stricmp(s, "no") == 0 || _stricmp(s, "false") == 0 || strcmp(s, "0") == 0; }
+bool isYes(const char* s) { return sameWord(s, "yes", true) || sameWord(s, "true", true) || strcmp(s, "1") == 0; }
+bool isNo(const char* s) { return sameWord(s, "no", true) || sameWord(s, "false", true) || strcmp(s, "0") == 0; }
 
 bool needs(Compile& c, const char* what, const char* kind)
 {

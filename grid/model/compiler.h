@@ -99,6 +99,28 @@ inline char* lowerName(char* name)
     return name;
 }
 
+/* Whether a text is a lower-case ASCII word (whole: _stricmp(text, word) == 0) or starts with it
+ * (_strnicmp(text, word, strlen(word)) == 0), as the runtime answers in the locale it runs in. The
+ * bytes every locale folds alike (ASCII, but for the letter I, which a code page may fold to a
+ * letter of its own) are decided here; at any other byte the runtime decides. Statements and
+ * values name their words in plain ASCII nearly always, and the runtime's call costs more than
+ * the whole comparison. */
+inline bool sameWord(const char* text, const char* word, bool whole)
+{
+    for (size_t i = 0;; i++) {
+        auto x = static_cast<unsigned char>(text[i]);
+        auto y = static_cast<unsigned char>(word[i]);
+        if (!y)
+            return !whole || !x;
+        if (x == y)
+            continue;
+        if (x >= 128 || x == 'I' || y == 'i')
+            return whole ? _stricmp(text, word) == 0 : _strnicmp(text, word, strlen(word)) == 0;
+        if (x < 'A' || x > 'Z' || x + 32 != y)
+            return false;
+    }
+}
+
 /* "a b" into buf (cut to its size), what messages name an attribute by; cheaper than a printf
  * for the attribute after attribute that never fails. */
 inline const char* joinWhat(char* buf, size_t size, const char* a, const char* b)

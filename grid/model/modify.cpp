@@ -22,7 +22,7 @@ bool isEditStyleItem(const char* name)
 {
     static const char* const kBlocks[] = {"edit.", "editmask.", "ddlb.", "ddrf.", "checkbox.", "radiobuttons."};
     for (const char* block : kBlocks)
-        if (_strnicmp(name, block, strlen(block)) == 0)
+        if (sameWord(name, block, false))
             return true;
     return false;
 }
@@ -71,8 +71,7 @@ const char* skipParens(const char* s)
 
 bool keyword(const char* s, const char* word)
 {
-    size_t n = strlen(word);
-    return _strnicmp(s, word, n) == 0 && blank(s[n]);
+    return sameWord(s, word, false) && blank(s[strlen(word)]);
 }
 
 /* The end of the statement that starts at s (not blank). */
@@ -123,7 +122,7 @@ const char* statementEnd(const char* s)
 
 bool startsWith(const char* s, const char* prefix)
 {
-    return _strnicmp(s, prefix, strlen(prefix)) == 0;
+    return sameWord(s, prefix, false);
 }
 
 class Modifier {
@@ -286,10 +285,12 @@ private:
                 return rfSyntaxError(&c_.ctx, "%s", msg::kModifyTargetExpected);
             return column(static_cast<int>(number), item);
         }
-        if (_stricmp(target, "rowframe") == 0)
+        if (sameWord(target, "rowframe", true))
             return rowframe(item, sets_flag);
         char lower[RF_NAME_MAX + 2];
-        snprintf(lower, sizeof lower, "%s", target);
+        const size_t length = strnlen(target, sizeof lower - 1); /* cut as a printf into lower would */
+        memcpy(lower, target, length);
+        lower[length] = 0;
         lowerName(lower);
         if (RF_GOB* g = objectNamed(lower))
             return object(g, item);

@@ -149,6 +149,22 @@ TEST(Storage, SubPoolsAreArenas) {
     EXPECT_LT(heap_blocks(), heap_before_end);
 }
 
+// The bytes of every heap of the process in use, as the system counts them.
+size_t busy_bytes() {
+    HANDLE heaps[256];
+    DWORD n = GetProcessHeaps(256, heaps);
+    size_t bytes = 0;
+    for (DWORD h = 0; h < n && h < 256; ++h) {
+        PROCESS_HEAP_ENTRY e{};
+        HeapLock(heaps[h]);
+        while (HeapWalk(heaps[h], &e))
+            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                bytes += e.cbData;
+        HeapUnlock(heaps[h]);
+    }
+    return bytes;
+}
+
 // Emptying a pool frees all its blocks (small ones cut from chunks, larger ones, blocks already
 // freed one by one) and keeps it for more; another pool's blocks stay as they were, and a pool
 // emptied over and over holds no more of the system's memory than after its first round.
@@ -158,21 +174,6 @@ TEST(Storage, AnEmptiedPoolIsUsedAgain) {
     qwstg_subpool* kept = qwstg_new_pool(c);
     ASSERT_NE(work, nullptr);
     char* survivor = qwstg_strdup(c, "kept across the emptying", kept);
-    auto busy_bytes = [] {
-        // the bytes of every heap of the process in use, as the system counts them
-        HANDLE heaps[256];
-        DWORD n = GetProcessHeaps(256, heaps);
-        size_t bytes = 0;
-        for (DWORD h = 0; h < n && h < 256; ++h) {
-            PROCESS_HEAP_ENTRY e{};
-            HeapLock(heaps[h]);
-            while (HeapWalk(heaps[h], &e))
-                if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-                    bytes += e.cbData;
-            HeapUnlock(heaps[h]);
-        }
-        return bytes;
-    };
     const size_t before = busy_bytes();
     for (int round = 0; round < 50; ++round) {
         for (int i = 0; i < 400; ++i) {
@@ -200,6 +201,48 @@ TEST(Storage, AnEmptiedPoolIsUsedAgain) {
     qwstg_end(other);
     EXPECT_EQ(context_blocks(c), 2);
     qwstg_end(c);
+}
+
+// A pool emptied after a little work holds one chunk of small blocks, one larger block, or a
+// large block freed beside small ones: each emptied over and over gives all its memory back.
+TEST(Storage, APoolEmptiedAfterALittleWorkGivesItsMemoryBack) {
+    const struct {
+        const char* what;
+        std::vector<size_t> sizes;  // made in each round
+        bool free_first;            // the first block freed before the emptying
+    } kRounds[] = {
+        {"small blocks", {16, 40, 100, 8}, false},
+        {"one larger block", {20000}, false},
+        {"a larger block freed, small ones kept", {20000, 24, 64}, true},
+        {"nothing", {}, false},
+    };
+    for (const auto& r : kRounds) {
+        qwstg_context* c = qwstg_begin(0);
+        qwstg_subpool* work = qwstg_new_pool(c);
+        ASSERT_NE(work, nullptr);
+        size_t before = 0;
+        for (int round = 0; round < 200; ++round) {
+            std::vector<char*> blocks;
+            for (size_t size : r.sizes) {
+                blocks.push_back(static_cast<char*>(qwstg_alc(c, size, work)));
+                ASSERT_NE(blocks.back(), nullptr) << r.what;
+                memset(blocks.back(), 'x', size);
+            }
+            if (r.free_first && !blocks.empty())
+                qwstg_fee(c, blocks[0]);
+            EXPECT_EQ(qwstg_empty_pool(c, work), 1) << r.what;
+            if (round == 0)
+                before = busy_bytes();
+        }
+        EXPECT_LT(busy_bytes(), before + 4096) << r.what;
+        qwstg_statistics stats{};
+        qwstg_stat(c, &stats);
+        EXPECT_EQ(stats.used_blocks, 0) << r.what;
+        char* again = static_cast<char*>(qwstg_alc(c, 40, work));
+        ASSERT_NE(again, nullptr) << r.what;
+        EXPECT_EQ(qwstg_sz(c, again), 40u);
+        qwstg_end(c);
+    }
 }
 
 // Small blocks are made in a few fixed sizes and reused after a free: what a caller sees (its
