@@ -29,7 +29,7 @@ constexpr const char* kOutStderr = "stderr";
 }  // namespace
 
 struct sh_dbg_channel {
-    uint32_t magic;
+    sh_dbg_channel_head head;  // the magic, and the state word the hot roads read (trace.h)
     qwstg_context* context;
     qw::CriticalSection lock;
     char output[MAX_PATH];
@@ -51,7 +51,7 @@ namespace {
 
 thread_local sh_dbg_channel* t_current = nullptr;
 
-bool valid(const sh_dbg_channel* ch) { return ch && ch->magic == kChannelMagic; }
+bool valid(const sh_dbg_channel* ch) { return ch && ch->head.magic == kChannelMagic; }
 
 constexpr int kLowLevels = 64;
 
@@ -73,6 +73,15 @@ void set_low_bit(sh_dbg_channel* ch, int level, bool on) {
         ch->low_levels.fetch_or(bit, std::memory_order_release);
     else
         ch->low_levels.fetch_and(~bit, std::memory_order_release);
+}
+
+// The bits of the state word, each set or cleared atomically (on and off change the active bit
+// without the lock, set and del the levels bit under it).
+void set_state(sh_dbg_channel* ch, long bits, bool on) {
+    if (on)
+        __atomic_fetch_or(&ch->head.state, bits, __ATOMIC_RELEASE);
+    else
+        __atomic_fetch_and(&ch->head.state, ~bits, __ATOMIC_RELEASE);
 }
 
 bool enabled(const sh_dbg_channel* ch, int level) {
@@ -202,7 +211,7 @@ sh_dbg_channel* QWAPI sh_dbg_init(qwstg_context* context) {
     if (!mem)
         return nullptr;
     sh_dbg_channel* ch = new (mem) sh_dbg_channel{};
-    ch->magic = kChannelMagic;
+    ch->head.magic = kChannelMagic;
     ch->context = context;
     strcpy(ch->output, kOutNul);
     ch->header = true;
@@ -218,7 +227,8 @@ void QWAPI sh_dbg_close(sh_dbg_channel* channel) {
     {
         qw::Lock lock(channel->lock);
         close_output(channel);
-        channel->magic = 0;
+        channel->head.magic = 0;
+        set_state(channel, ~0L, false);
     }
     qwstg_context* context = channel->context;
     channel->~sh_dbg_channel();
@@ -248,6 +258,7 @@ void QWAPI sh_dbg_set(sh_dbg_channel* channel, int level) {
     channel->levels[i] = level;
     ++channel->level_count;
     set_low_bit(channel, level, true);
+    set_state(channel, SH_DBG_STATE_LEVELS, true);
 }
 
 void QWAPI sh_dbg_del(sh_dbg_channel* channel, int level) {
@@ -260,6 +271,8 @@ void QWAPI sh_dbg_del(sh_dbg_channel* channel, int level) {
                     static_cast<size_t>(channel->level_count - i - 1) * sizeof(int));
             --channel->level_count;
             set_low_bit(channel, level, false);
+            if (channel->level_count == 0)
+                set_state(channel, SH_DBG_STATE_LEVELS, false);
             return;
         }
     }
@@ -269,12 +282,15 @@ void QWAPI sh_dbg_on(sh_dbg_channel* channel) {
     if (!valid(channel))
         return;
     channel->active = true;
+    set_state(channel, SH_DBG_STATE_ACTIVE, true);
     t_current = channel;
 }
 
 void QWAPI sh_dbg_off(sh_dbg_channel* channel) {
-    if (valid(channel))
-        channel->active = false;
+    if (!valid(channel))
+        return;
+    channel->active = false;
+    set_state(channel, SH_DBG_STATE_ACTIVE, false);
 }
 
 void QWAPI sh_dbg_header(sh_dbg_channel* channel, int flag) {

@@ -15,6 +15,26 @@ typedef struct sh_dbg_channel sh_dbg_channel;
 
 #define SH_DBG_MAX_LEVELS 50
 
+/* The first two words of every channel record. The state word is SH_DBG_STATE_WANTED while the
+ * channel is active and has at least one level enabled; set, del, on, off and close keep it in
+ * step, and it is read without the channel's lock, so that the hot roads (every routine call) ask
+ * it once before any query and pay nothing more while tracing is off. */
+typedef struct sh_dbg_channel_head {
+    unsigned long magic;
+    long state;
+} sh_dbg_channel_head;
+#define SH_DBG_STATE_ACTIVE 1
+#define SH_DBG_STATE_LEVELS 2
+#define SH_DBG_STATE_WANTED (SH_DBG_STATE_ACTIVE | SH_DBG_STATE_LEVELS)
+
+/* Non-zero when the channel may write a line at some level: when it answers 0, every query of
+ * the channel answers 0 and enter, leave and the line writers write nothing. */
+static inline int sh_dbg_wanted(const sh_dbg_channel* channel)
+{
+    return channel && __atomic_load_n(&((const sh_dbg_channel_head*)channel)->state, __ATOMIC_ACQUIRE) ==
+                          SH_DBG_STATE_WANTED;
+}
+
 /* A new channel in the context: header on, no levels, inactive, output "nul". */
 sh_dbg_channel* QWAPI sh_dbg_init(qwstg_context* context);
 /* Closes the channel's output and frees it (it stops being current on the calling thread). */

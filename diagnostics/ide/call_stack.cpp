@@ -80,8 +80,7 @@ bool pop_frame(obthis* s)
         qwstg_fee(s->storage, saved);
         return false;
     }
-    shlist_get_last(s->routine_stack);
-    shlist_remove(s->routine_stack);
+    ob_unlink_routine_frame(s);
     saved->instance_top = ob_rtinst_stack_lower(s);
     s->return_slot = nullptr;
     s->returned_slot = nullptr;
@@ -116,9 +115,7 @@ bool push_frame(obthis* s)
     auto* saved = list && list->last ? static_cast<OB_SAVED_FRAME*>(list->last->data) : nullptr;
     if (!saved)
         return false;
-    if (!s->routine_stack && !(s->routine_stack = shlist_new(s->storage, nullptr)))
-        return false;
-    if (!shlist_insert(s->routine_stack, saved->frame))
+    if (!ob_relink_routine_frame(s, saved->frame))
         return false;
     ob_init_obinst_ref_list(s);
     ob_rtinst_stack_raise(s, saved->instance_top);

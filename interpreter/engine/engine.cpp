@@ -98,7 +98,8 @@ bool grow_stack(obthis* s, unsigned long need)
 
 bool instruction_tracing_wanted(const obthis* s)
 {
-    if (s->trace && (sh_dbg_query(s->trace, kTraceInstructions) || sh_dbg_query(s->trace, kTraceInstructionsFull)))
+    if (sh_dbg_wanted(s->trace) &&
+        (sh_dbg_query(s->trace, kTraceInstructions) || sh_dbg_query(s->trace, kTraceInstructionsFull)))
         return true;
     return s->trace_event_switch && s->trace_event_options &&
            *static_cast<const unsigned long*>(s->trace_event_options) != 0;
@@ -154,10 +155,10 @@ bool calls_unwatched(const obthis* s)
     if (s->breakpoints || s->watchpoints || s->step_mode || s->debugger_started || s->remote_debugging ||
         s->mode == OB_MODE_SAVE_NATIVE || instruction_tracing_wanted(s))
         return false;
-    if (s->trace && (sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceCalls) ||
-                     sh_dbg_query(s->trace, kTraceEvents)))
+    if (sh_dbg_wanted(s->trace) && (sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceCalls) ||
+                                    sh_dbg_query(s->trace, kTraceEvents)))
         return false;
-    return !QWDevDbgTraceActive();
+    return !s->trace_dev;
 }
 
 bool switches(unsigned opcode) { return opcode == SM_EVENTCALL || opcode == SM_CLASS_CALL; }

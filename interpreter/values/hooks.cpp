@@ -54,11 +54,6 @@ OB_GROUP* rt_group_by_id(obthis* s, unsigned short id)
     return nullptr;
 }
 
-bool rt_trace_on(const obthis* s, int level)
-{
-    return (s && s->trace && sh_dbg_query(s->trace, level)) || QWDevDbgTraceActive();
-}
-
 void rt_trace(obthis* s, int level, const char* format, ...)
 {
     if (!format || !rt_trace_on(s, level))

@@ -129,6 +129,13 @@ inline unsigned short rt_group_id(const OB_GROUP* g) { return g ? g->id : OB_NO_
 /* One formatted line on the session's trace channel when the level is enabled there
  * (or developer tracing is on). */
 void rt_trace(obthis* s, int level, const char* format, ...);
-bool rt_trace_on(const obthis* s, int level);
+/* Whether that line would be written; without a session, developer tracing alone. While the
+ * session's channel can write nothing this asks no query. */
+inline bool rt_trace_on(const obthis* s, int level)
+{
+    if (!s)
+        return QWDevDbgTraceActive() != 0;
+    return (sh_dbg_wanted(s->trace) && sh_dbg_query(s->trace, level)) || s->trace_dev;
+}
 
 #endif

@@ -17,7 +17,7 @@ inline constexpr char kTraceLibraryAdded[] = "Library Added (0x%08x) %s\n";
 
 #define OB_GTRACE(s, level, ...)                                                                                  \
     do {                                                                                                          \
-        if ((s) && (s)->trace && sh_dbg_query((s)->trace, (level)))                                               \
+        if ((s) && sh_dbg_wanted((s)->trace) && sh_dbg_query((s)->trace, (level)))                                 \
             _sh_dbg_out((level), __VA_ARGS__);                                                                    \
     } while (0)
 

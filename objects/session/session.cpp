@@ -65,6 +65,7 @@ obthis* make_session(sh_dbg_channel* trace, qwstg_context* storage)
     s->link = s;
     s->storage = storage;
     s->trace = trace;
+    s->trace_dev = QWDevDbgTraceActive();
 
     s->session_pool = qwstg_new_pool(storage);
     s->temp_pool = qwstg_new_pool(storage);
@@ -153,18 +154,9 @@ OB_SESSION_HOOKS ob_exchange_session_hooks(const OB_SESSION_HOOKS& hooks) { retu
 
 const char* ob_missing_session_hook() { return g_table.missing_required(); }
 
-ObTraceScope::ObTraceScope(obthis* s, long level, const char* name)
-    : channel_(s ? s->trace : nullptr), level_(level), name_(name)
-{
-    if (channel_)
-        sh_dbg_enter(channel_, level_, name_);
-}
+void ObTraceScope::enter() { sh_dbg_enter(channel_, level_, name_); }
 
-ObTraceScope::~ObTraceScope()
-{
-    if (channel_)
-        sh_dbg_leave(channel_, level_, name_);
-}
+void ObTraceScope::leave() { sh_dbg_leave(channel_, level_, name_); }
 
 bool ob_names_equal(const char* a, const char* b)
 {

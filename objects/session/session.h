@@ -293,6 +293,7 @@ struct obthis {
     void* call_cache;               /* the interpreter's resolved calls, in the session sub-pool */
     void* spare_frames;             /* spare routine-frame blocks of the heap (objects/types/frames.cpp):
                                        a chain, each block's first word the next; freed with the record */
+    long trace_dev;                 /* QWDevDbgTraceActive() when the session was made (read once a process) */
 };
 static_assert(offsetof(obthis, self) == OBTHIS_OFFSET_SELF, "obthis: self");
 static_assert(offsetof(obthis, link) == OBTHIS_OFFSET_LINK, "obthis: link");
@@ -385,14 +386,32 @@ OB_SESSION_HOOKS ob_exchange_session_hooks(const OB_SESSION_HOOKS& hooks);
 /* The first required row that nobody filled, or null. */
 const char* ob_missing_session_hook();
 
-/* Entering/Leaving trace of a named routine at its level, on the session's channel. */
+/* Whether any trace line of the session may be written now: its channel can write at some level
+ * (the channel's state word, which sh_dbg_set and the other switches keep in step, read without a
+ * lock), or the process traces for developers. The call road asks this once in place of querying
+ * the channel for each of its levels; a level switched on mid-run is seen at the next ask. */
+inline bool ob_trace_wanted(const obthis* s) { return sh_dbg_wanted(s->trace) || s->trace_dev; }
+
+/* Entering/Leaving trace of a named routine at its level, on the session's channel. A channel
+ * that can write nothing (sh_dbg_wanted) when the scope opens costs no call at either end. */
 class ObTraceScope {
 public:
-    ObTraceScope(obthis* s, long level, const char* name);
-    ~ObTraceScope();
+    ObTraceScope(obthis* s, long level, const char* name)
+        : channel_(s && sh_dbg_wanted(s->trace) ? s->trace : nullptr), level_(level), name_(name)
+    {
+        if (channel_)
+            enter();
+    }
+    ~ObTraceScope()
+    {
+        if (channel_)
+            leave();
+    }
     ObTraceScope(const ObTraceScope&) = delete;
     ObTraceScope& operator=(const ObTraceScope&) = delete;
 private:
+    void enter();
+    void leave();
     sh_dbg_channel* channel_;
     long level_;
     const char* name_;

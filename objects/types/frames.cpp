@@ -25,15 +25,20 @@ long level_depth(const obthis* s)
     return s->levels && s->level_count ? s->levels[s->level_count - 1].call_depth : 0;
 }
 
-// A call's frame, its routine instance and the instance's own locals lookup with its entries (as
-// ob_make_routine_inst makes them) in one block of the pool: a call takes one block at its push
-// and gives it back at its pop.
+// A call's frame, its node on the session's routine stack, its routine instance and the
+// instance's own locals lookup with its entries (as ob_make_routine_inst makes them) in one block:
+// a call takes one block at its push and gives it back at its pop, and the routine stack takes no
+// node of its own. The frame comes first, so that the block and its frame are one address.
 struct FrameBlock {
     OB_ROUTINE_FRAME frame;
+    shlist_node node;
     OB_ROUTINE_INST inst;
     OB_LOOKUP lookup;
     OB_LOOKUP_ENTRY entries[1];  // as many as the record's lookup uses
 };
+static_assert(offsetof(FrameBlock, frame) == 0, "a frame block starts with its frame");
+
+FrameBlock* block_of(OB_ROUTINE_FRAME* frame) { return reinterpret_cast<FrameBlock*>(frame); }
 
 // The blocks of frames with few locals are the session's spare blocks, of the heap and not of
 // its storage: a call then takes no block of the session's storage (whose counts stand as they
@@ -69,7 +74,21 @@ void give_back_spare(obthis* s, void* block)
     s->spare_frames = b;
 }
 
-FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record, qwstg_subpool* pool)
+// The record's locals, entry by entry: a routine has a handful, for which the C runtime's copy
+// (a call, under the emulation layer a slow one) costs more than the copy. Kept a loop of its own.
+[[gnu::optimize("no-tree-loop-distribute-patterns")]] void copy_entries(OB_LOOKUP_ENTRY* to,
+                                                                          const OB_LOOKUP_ENTRY* from,
+                                                                          unsigned long count)
+{
+    for (unsigned long i = 0; i < count; ++i)
+        to[i] = from[i];
+}
+
+// The block of a call's frame: the routine instance a copy of the record with its lookup and
+// entries copied into the block, the locals given their initial values for the group (but the
+// arguments' own, see ob_init_routine_locals). The push fills the frame's words.
+FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record, qwstg_subpool* pool,
+                             unsigned long taken_over)
 {
     const OB_LOOKUP* image = record->locals.lookup;
     const unsigned long used = image ? image->used : 0;
@@ -78,9 +97,7 @@ FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record,
         spare ? take_spare(s) : qwstg_alc(s->storage, offsetof(FrameBlock, entries) + used * OB_LOOKUP_ENTRY_SIZE, pool));
     if (!b)
         return nullptr;
-    memset(&b->frame, 0, sizeof b->frame);
-    if (spare)
-        b->frame.reserved = kSpareBlock;
+    b->frame.reserved = spare ? kSpareBlock : 0;
     OB_ROUTINE_INST* inst = &b->inst;
     static_cast<OB_ROUTINE_REC&>(*inst) = *record;
     if (image) {
@@ -89,21 +106,18 @@ FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record,
         b->lookup.capacity = used;
         b->lookup.allocated = static_cast<unsigned short>(used * OB_LOOKUP_ENTRY_SIZE);
         b->lookup.entries = used ? b->entries : nullptr;
-        if (used)
-            memcpy(b->entries, image->entries, used * OB_LOOKUP_ENTRY_SIZE);
+        copy_entries(b->entries, image->entries, used);
         inst->locals.lookup = &b->lookup;
     }
-    OB_ROUTINE_INST* previous = s->routine_inst;
-    s->routine_inst = inst;
-    ob_init_symblock_vars(s, group, &inst->locals, inst);
-    s->routine_inst = previous;
+    if (used)
+        ob_init_routine_locals(s, group, &inst->locals, inst, taken_over);
     return b;
 }
 
 // Frees the values of the frame's locals and the frame's block.
 void free_frame(obthis* s, OB_ROUTINE_FRAME* frame)
 {
-    if (frame->routine)
+    if (frame->routine && frame->routine->locals.lookup && frame->routine->locals.lookup->used)
         ob_symblock_free_values(s, &frame->routine->locals);
     if (frame->reserved == kSpareBlock)
         give_back_spare(s, frame);
@@ -111,7 +125,90 @@ void free_frame(obthis* s, OB_ROUTINE_FRAME* frame)
         qwstg_fee(s->storage, frame);
 }
 
+// The routine stack is a list whose nodes live in the frames' blocks; readers walk it as any list
+// (first to last, the innermost frame last). Linking and unlinking keep its count, and its
+// current node on the last, as the list's own insert and a read of the last would.
+void link_frame(shlist* stack, OB_ROUTINE_FRAME* frame)
+{
+    shlist_node* n = &block_of(frame)->node;
+    n->data = frame;
+    n->next = nullptr;
+    n->prev = stack->last;
+    if (stack->last)
+        stack->last->next = n;
+    else
+        stack->first = n;
+    stack->last = n;
+    stack->current = n;
+    ++stack->count;
+}
+
+OB_ROUTINE_FRAME* unlink_last_frame(shlist* stack)
+{
+    shlist_node* n = stack ? stack->last : nullptr;
+    if (!n)
+        return nullptr;
+    stack->last = n->prev;
+    if (n->prev)
+        n->prev->next = nullptr;
+    else
+        stack->first = nullptr;
+    stack->current = stack->last;
+    --stack->count;
+    auto* frame = static_cast<OB_ROUTINE_FRAME*>(n->data);
+    // A node the list made itself (a frame put on the stack by the list's own insert) is its own
+    // block.
+    if (!frame || n != &block_of(frame)->node)
+        qwstg_fee(stack->context, n);
+    return frame;
+}
+
+bool ensure_stack(obthis* s) { return s->routine_stack || (s->routine_stack = shlist_new(s->storage, nullptr)); }
+
 }  // namespace
+
+OB_ROUTINE_INST* ob_push_routine_frame(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record, qwstg_subpool* pool,
+                                       unsigned short group_id, unsigned short class_id, unsigned short routine_id,
+                                       unsigned long word1, unsigned long word2, unsigned long taken_over)
+{
+    ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_push_routine");
+    OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPushing, group_id, class_id, routine_id);
+    if (!ensure_stack(s))
+        return nullptr;
+    FrameBlock* block = make_frame_block(s, group, record, pool, taken_over);
+    if (!block)
+        return nullptr;
+    OB_ROUTINE_FRAME* frame = &block->frame;
+    OB_ROUTINE_INST* inst = &block->inst;
+    frame->routine = inst;
+    frame->group_id = group_id;
+    frame->class_id = class_id;
+    frame->routine_id = routine_id;
+    frame->caller[0] = word1;
+    frame->caller[1] = word2;
+    frame->class_handle = s->class_handle;
+    frame->pc = s->pc;
+    frame->pcode = s->pcode ? s->pcode : inst->pcode;
+    frame->running_record = s->running_routine_record;
+    frame->routine_pool = s->routine_pool;
+    frame->line = s->line_index;
+    frame->debug_line = s->debug_line;
+    frame->trace_line = s->trace_line;
+    link_frame(s->routine_stack, frame);
+    s->top_frame = frame;
+    ++s->call_depth;
+    return inst;
+}
+
+OB_ROUTINE_FRAME* ob_unlink_routine_frame(obthis* s) { return s ? unlink_last_frame(s->routine_stack) : nullptr; }
+
+long ob_relink_routine_frame(obthis* s, OB_ROUTINE_FRAME* frame)
+{
+    if (!s || !frame || !ensure_stack(s))
+        return 0;
+    link_frame(s->routine_stack, frame);
+    return 1;
+}
 
 QW_EXTERN_C_BEGIN
 
@@ -122,37 +219,8 @@ OB_ROUTINE_INST* QWAPI ob_push_routine(obthis* s, OB_ROUTINE_REC* record, qwstg_
     try {
         if (!s || !record)
             return nullptr;
-        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_push_routine");
-        OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPushing, group_id, class_id, routine_id);
-        if (!s->routine_stack && !(s->routine_stack = shlist_new(s->storage, nullptr)))
-            return nullptr;
         OB_GROUP* group = group_id == OB_NO_GROUP ? nullptr : ob_types_group(s, group_id);
-        FrameBlock* block = make_frame_block(s, group, record, pool);
-        if (!block)
-            return nullptr;
-        OB_ROUTINE_FRAME* frame = &block->frame;
-        OB_ROUTINE_INST* inst = &block->inst;
-        frame->routine = inst;
-        if (!shlist_insert(s->routine_stack, frame)) {
-            free_frame(s, frame);
-            return nullptr;
-        }
-        frame->group_id = group_id;
-        frame->class_id = class_id;
-        frame->routine_id = routine_id;
-        frame->caller[0] = word1;
-        frame->caller[1] = word2;
-        frame->class_handle = s->class_handle;
-        frame->pc = s->pc;
-        frame->pcode = s->pcode ? s->pcode : inst->pcode;
-        frame->running_record = s->running_routine_record;
-        frame->routine_pool = s->routine_pool;
-        frame->line = s->line_index;
-        frame->debug_line = s->debug_line;
-        frame->trace_line = s->trace_line;
-        s->top_frame = frame;
-        ++s->call_depth;
-        return inst;
+        return ob_push_routine_frame(s, group, record, pool, group_id, class_id, routine_id, word1, word2, 0);
     } catch (...) {
         return nullptr;
     }
@@ -164,20 +232,23 @@ OB_ROUTINE_INST* QWAPI ob_pop_routine(obthis* s)
         if (!s)
             return nullptr;
         ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_pop_routine");
-        auto* frame = s->routine_stack ? static_cast<OB_ROUTINE_FRAME*>(shlist_get_last(s->routine_stack)) : nullptr;
-        if (frame) {
+        if (OB_ROUTINE_FRAME* frame = unlink_last_frame(s->routine_stack)) {
             OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPopping, frame->group_id, frame->class_id, frame->routine_id);
-            shlist_remove(s->routine_stack);
             free_frame(s, frame);
         }
-        if (const auto& rows = ob_types_value_rows(); rows.watchpoints_out_of_scope)
-            rows.watchpoints_out_of_scope(s->link ? s->link : s, s->call_depth);
+        // The debugger hears of watchpoints gone out of scope; a session that has none has
+        // nothing to tell.
+        obthis* watcher = s->link ? s->link : s;
+        if (const auto& rows = ob_types_value_rows(); rows.watchpoints_out_of_scope && watcher->watchpoints)
+            rows.watchpoints_out_of_scope(watcher, s->call_depth);
         if (s->call_depth > 0) {
             --s->call_depth;
             if ((s->call_depth == 0 || s->call_depth == level_depth(s)) && ob_types_value_rows().hit_level_0)
                 ob_types_value_rows().hit_level_0(s);
         }
-        auto* top = s->routine_stack ? static_cast<OB_ROUTINE_FRAME*>(shlist_get_last(s->routine_stack)) : nullptr;
+        auto* top = s->routine_stack && s->routine_stack->last
+                        ? static_cast<OB_ROUTINE_FRAME*>(s->routine_stack->last->data)
+                        : nullptr;
         s->top_frame = top;
         return top ? top->routine : nullptr;
     } catch (...) {
@@ -189,10 +260,8 @@ void QWAPI ob_free_routine_frames(obthis* s)
 {
     if (!s || !s->routine_stack)
         return;
-    while (auto* frame = static_cast<OB_ROUTINE_FRAME*>(shlist_get_last(s->routine_stack))) {
-        shlist_remove(s->routine_stack);
+    while (OB_ROUTINE_FRAME* frame = unlink_last_frame(s->routine_stack))
         free_frame(s, frame);
-    }
     shlist_delete(s->routine_stack);
     s->routine_stack = nullptr;
     s->top_frame = nullptr;

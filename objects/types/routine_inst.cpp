@@ -34,9 +34,9 @@ OB_ROUTINE_REC* module_routine(OB_CLASS_ENTRY* entry, unsigned short module_id, 
     return r;
 }
 
-// Moves one argument into a local: the local's initial value is freed, the node taken over (a
-// reference pack keeps only its pass mark).
-void move_into_local(obthis* s, OB_LOOKUP_ENTRY* local, const unsigned long* arg)
+// Moves one argument into a local: the local's initial value is freed (a local the push left for
+// its argument has none), the node taken over (a reference pack keeps only its pass mark).
+void move_into_local(obthis* s, OB_LOOKUP_ENTRY* local, const unsigned long* arg, bool taken_over)
 {
     struct Node {
         unsigned long data;
@@ -44,7 +44,7 @@ void move_into_local(obthis* s, OB_LOOKUP_ENTRY* local, const unsigned long* arg
         unsigned short type;
     };
     auto* node = reinterpret_cast<Node*>(&local->data);
-    if (const auto& rows = ob_types_value_rows(); rows.free_node_value)
+    if (const auto& rows = ob_types_value_rows(); rows.free_node_value && !(taken_over && ob_local_taken_over(*local)))
         rows.free_node_value(s, reinterpret_cast<OT_DATA_NODE*>(node));
     memcpy(node, arg, sizeof *node);
     if ((node->flags & kPassMask) == kByReference)
@@ -59,18 +59,21 @@ long open_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short
     if (!s || !record)
         return 0;
     const unsigned short group_id = group ? group->id : OB_NO_GROUP;
-    OB_ROUTINE_INST* inst = ob_push_routine(s, record, s->lvalue_pool, group_id, ob_class_entry_id(entry),
-                                            routine_id, kind, count);
+    const auto* nodes = static_cast<const unsigned long*>(args);
+    // Arguments that all have a local are moved in at once: the push leaves those locals to them.
+    const unsigned long used = record->locals.lookup ? record->locals.lookup->used : 0;
+    const bool taken_over = nodes && count <= used;
+    OB_ROUTINE_INST* inst = ob_push_routine_frame(s, group, record, s->lvalue_pool, group_id, ob_class_entry_id(entry),
+                                                  routine_id, kind, count, taken_over ? count : 0);
     if (!inst)
         return 0;
-    const auto* nodes = static_cast<const unsigned long*>(args);
     for (unsigned long i = 0; i < count; ++i) {
         OB_LOOKUP_ENTRY* local = ob_routine_local(inst, i);
         if (!local || !nodes) {
             ob_pop_routine(s);
             return 0;
         }
-        move_into_local(s, local, nodes + 2 * i);
+        move_into_local(s, local, nodes + 2 * i, taken_over);
     }
     s->routine_inst = inst;
     s->pcode = inst->pcode;

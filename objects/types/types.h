@@ -561,6 +561,13 @@ void QWAPI ob_symblock_free_values(obthis* s, OB_SYMBLOCK* block);
  * style 4 from its definition, ob_init_array_field). The routine instance is the session's
  * current one meanwhile. */
 void QWAPI ob_init_symblock_vars(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void* routine);
+/* Whether a call's argument that replaces the local at once may find it as the routine's image
+ * has it, uninitialised: initialising it and freeing that value again would leave nothing behind
+ * (no object made whose constructor and destructor would run, no array, no reference). */
+bool ob_local_taken_over(const OB_LOOKUP_ENTRY& e);
+/* ob_init_symblock_vars for a routine's locals, of which the first `taken_over` are a call's
+ * arguments: those that ob_local_taken_over allows are left for the arguments. */
+void ob_init_routine_locals(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void* routine, unsigned long taken_over);
 /* An array field of storage style 4 (array flag, style bits 0x1000: the data word is the offset
  * of its definition in the argument pool of the group's typedef table) gets its array: static
  * with the definition's bounds, or dynamic when it declares none, items initialised for their
@@ -598,6 +605,18 @@ OB_ROUTINE_INST* QWAPI ob_push_routine(obthis* s, OB_ROUTINE_REC* record, qwstg_
 OB_ROUTINE_INST* QWAPI ob_pop_routine(obthis* s);
 /* The routine stack with every frame, at the end of a run or of the session. */
 void QWAPI ob_free_routine_frames(obthis* s);
+/* ob_push_routine for a caller that holds the routine's group already (null for none). */
+/* The first `taken_over` locals are the call's arguments, moved in at once by the caller (which
+ * then leaves the initial value of those ob_local_taken_over allows unfreed: there is none). */
+OB_ROUTINE_INST* ob_push_routine_frame(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record, qwstg_subpool* pool,
+                                       unsigned short group_id, unsigned short class_id, unsigned short routine_id,
+                                       unsigned long word1, unsigned long word2, unsigned long taken_over);
+/* The debugger's walk along the stack: the innermost frame taken off the routine stack as it is
+ * (nothing freed, the depth and the session untouched; null for an empty stack), and a frame so
+ * taken put back as the innermost again (1; 0 when the stack cannot be made). The stack's nodes
+ * live in the frames, so a frame goes off and on only through these. */
+OB_ROUTINE_FRAME* ob_unlink_routine_frame(obthis* s);
+long ob_relink_routine_frame(obthis* s, OB_ROUTINE_FRAME* frame);
 
 /* ---- routine declaration ---- */
 /* Declares a routine of a class: its name in the module lookup ("+name" for an event) and,

@@ -62,6 +62,18 @@ void QWAPI ob_symblock_free_values(obthis* s, OB_SYMBLOCK* block)
 
 void QWAPI ob_init_symblock_vars(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void* routine)
 {
+    ob_init_routine_locals(s, group, block, routine, 0);
+}
+
+QW_EXTERN_C_END
+
+bool ob_local_taken_over(const OB_LOOKUP_ENTRY& e)
+{
+    return (e.flags & OB_ENTRY_DECLARED) && !(e.flags & (kRefMask | OB_ARRAY_FLAG)) && !is_class_type(e.type);
+}
+
+void ob_init_routine_locals(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void* routine, unsigned long taken_over)
+{
     try {
         OB_LOOKUP* l = block ? block->lookup : nullptr;
         if (!s || !l || !l->entries)
@@ -71,7 +83,7 @@ void QWAPI ob_init_symblock_vars(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block,
         const auto& rows = g_value_rows.rows();
         for (unsigned long i = 0; i < l->used; ++i) {
             OB_LOOKUP_ENTRY& e = l->entries[i];
-            if (!(e.flags & OB_ENTRY_DECLARED) || (e.flags & kRefMask))
+            if (!(e.flags & OB_ENTRY_DECLARED) || (e.flags & kRefMask) || (i < taken_over && ob_local_taken_over(e)))
                 continue;
             if (e.flags & OB_ARRAY_FLAG) {
                 if ((e.flags & OB_STYLE_BITS) == kStyleApart)
@@ -86,5 +98,3 @@ void QWAPI ob_init_symblock_vars(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block,
     } catch (...) {
     }
 }
-
-QW_EXTERN_C_END

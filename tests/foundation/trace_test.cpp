@@ -57,6 +57,28 @@ TEST_F(Trace, OnlyEnabledLevelsOfAnActiveChannelWrite) {
     EXPECT_EQ(written(), "Executing function f\n");
 }
 
+// The state word the hot roads read in place of the queries: wanted only while the channel is
+// active with a level on, whichever order the switches come in.
+TEST_F(Trace, WantedOnlyWhileActiveWithALevel) {
+    EXPECT_EQ(sh_dbg_wanted(nullptr), 0);
+    EXPECT_EQ(sh_dbg_wanted(ch), 0) << "a new channel";
+    sh_dbg_on(ch);
+    EXPECT_EQ(sh_dbg_wanted(ch), 0) << "active, no level";
+    sh_dbg_set(ch, 30);
+    EXPECT_NE(sh_dbg_wanted(ch), 0);
+    sh_dbg_set(ch, 99);
+    sh_dbg_del(ch, 30);
+    EXPECT_NE(sh_dbg_wanted(ch), 0) << "a level above 63 is a level too";
+    sh_dbg_del(ch, 99);
+    EXPECT_EQ(sh_dbg_wanted(ch), 0) << "the last level deleted";
+    sh_dbg_set(ch, 0);
+    sh_dbg_off(ch);
+    EXPECT_EQ(sh_dbg_wanted(ch), 0) << "a level, switched off";
+    EXPECT_EQ(sh_dbg_query(ch, 0), 0);
+    sh_dbg_on(ch);
+    EXPECT_NE(sh_dbg_wanted(ch), 0) << "on again";
+}
+
 TEST_F(Trace, IndentEnterAndLeave) {
     sh_dbg_set(ch, 401);
     sh_dbg_set(ch, 0);

@@ -641,6 +641,70 @@ TEST_F(CallInstructions, TracingSwitchedOnMidRunCountsFromTheNextCall)
     EXPECT_EQ(count, 50u);
 }
 
+// A call asks whether its session's channel can write at all before it asks for any level. From a
+// channel that can write nothing (on without a level, or off with the level set), routine tracing
+// switched on between two runs of a calling loop is honoured from the next call, the frames' own
+// lines with it, and nothing is written once it is switched off again.
+TEST_F(CallInstructions, TracingFromAQuietChannelCountsFromTheNextCall)
+{
+    scripts.give(s(), g(), cls, kHot, hot_calls(cls, kTwice, "SM_PUSH_LOCAL_VAR 2\n", 1));
+    const auto count = [&](const char* line) {
+        const std::string text = session.trace_text();
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    const auto loop = [&] {
+        OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        EXPECT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0);
+        return out.data;
+    };
+    sh_dbg_channel* channel = s()->trace;
+    struct Case {
+        const char* what;
+        void (*quiet)(sh_dbg_channel*);  // the channel made quiet
+        void (*on)(sh_dbg_channel*);     // routine and frame tracing switched on
+        void (*off)(sh_dbg_channel*);
+    };
+    const Case cases[] = {
+        {"on without a level", [](sh_dbg_channel* c) { sh_dbg_on(c); },
+         [](sh_dbg_channel* c) {
+             sh_dbg_set(c, 30);
+             sh_dbg_set(c, OB_TRACE_DECLARATIONS);
+         },
+         [](sh_dbg_channel* c) {
+             sh_dbg_del(c, 30);
+             sh_dbg_del(c, OB_TRACE_DECLARATIONS);
+         }},
+        {"off with the levels set",
+         [](sh_dbg_channel* c) {
+             sh_dbg_set(c, 30);
+             sh_dbg_set(c, OB_TRACE_DECLARATIONS);
+             sh_dbg_off(c);
+         },
+         [](sh_dbg_channel* c) { sh_dbg_on(c); }, [](sh_dbg_channel* c) { sh_dbg_off(c); }},
+    };
+    size_t calls = 0, pushes = 0;
+    for (const Case& c : cases) {
+        c.quiet(channel);
+        EXPECT_EQ(sh_dbg_wanted(channel), 0) << c.what;
+        EXPECT_EQ(loop(), 10100u) << c.what;
+        EXPECT_EQ(count("Executing function TWICE"), calls) << c.what;
+        c.on(channel);
+        EXPECT_EQ(loop(), 10100u) << c.what;
+        calls += 100;
+        EXPECT_EQ(count("Executing function TWICE"), calls) << c.what;
+        EXPECT_GE(count("Pushing Group_id"), pushes + 100) << c.what << ": the frames' own lines";
+        pushes = count("Pushing Group_id");
+        c.off(channel);
+        EXPECT_EQ(loop(), 10100u) << c.what;
+        EXPECT_EQ(count("Executing function TWICE"), calls) << c.what;
+        EXPECT_EQ(count("Pushing Group_id"), pushes) << c.what;
+    }
+}
+
 // A call's routine is looked up once for the class and the vtable row and kept by the session;
 // when the class's routine table changes (here a derived class given its own f at run time over
 // its ancestor's) the next call reaches the new routine, and the ancestor's objects keep theirs.

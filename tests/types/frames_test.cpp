@@ -110,6 +110,63 @@ TEST_F(Frames, PushAndPopKeepTheDepthAndTheSavedState)
     EXPECT_TRUE(g_notes.empty());
 }
 
+// The routine stack is a list its readers walk (the collector, the debugger's call stack), first
+// frame to innermost; a call of a routine with few locals takes no block of the session's
+// storage for its frame or its place on the stack, and the debugger's unlink and relink leave
+// the list as it was.
+TEST_F(Frames, TheStackIsAListOfTheFramesWithoutABlockPerCall)
+{
+    unsigned long st;
+    unsigned short routine = OB_NO_INDEX;
+    const unsigned short module =
+        ob_rout_declare(s(), g(), entry, "of_two", nullptr, 0, 0, 0, 0, &routine, nullptr, 1, &st);
+    OB_ROUTINE_REC* rec = ob_fetch_routine(entry, routine, nullptr);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
+    ob_local_var_declare(s(), "li_a", 2, 0x0500, &st);
+    ob_close_routine(s());
+
+    // The stack's own list is made at the first push and stays.
+    ASSERT_NE(ob_push_routine(s(), rec, nullptr, qwt::kTestGroupId, cls, routine, 0, 0), nullptr);
+    EXPECT_EQ(ob_pop_routine(s()), nullptr);
+    qwstg_statistics before{}, during{};
+    qwstg_stat(s()->storage, &before);
+    OB_ROUTINE_INST* first = ob_push_routine(s(), rec, nullptr, qwt::kTestGroupId, cls, routine, 0, 0);
+    OB_ROUTINE_FRAME* outer = s()->top_frame;
+    OB_ROUTINE_INST* second = ob_push_routine(s(), rec, nullptr, qwt::kTestGroupId, cls, routine, 0, 0);
+    OB_ROUTINE_FRAME* inner = s()->top_frame;
+    qwstg_stat(s()->storage, &during);
+    EXPECT_EQ(during.used_blocks, before.used_blocks);
+
+    const shlist* stack = s()->routine_stack;
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->count, 2);
+    ASSERT_NE(stack->first, nullptr);
+    EXPECT_EQ(stack->first->data, outer);
+    EXPECT_EQ(stack->first->next, stack->last);
+    EXPECT_EQ(stack->last->data, inner);
+    EXPECT_EQ(stack->last->prev, stack->first);
+    EXPECT_EQ(stack->last->next, nullptr);
+    EXPECT_EQ(outer->routine, first);
+    EXPECT_EQ(inner->routine, second);
+
+    EXPECT_EQ(ob_unlink_routine_frame(s()), inner);
+    EXPECT_EQ(stack->count, 1);
+    EXPECT_EQ(stack->last, stack->first);
+    EXPECT_EQ(stack->last->next, nullptr);
+    EXPECT_EQ(ob_relink_routine_frame(s(), inner), 1);
+    EXPECT_EQ(stack->count, 2);
+    EXPECT_EQ(stack->last->data, inner);
+
+    EXPECT_EQ(ob_pop_routine(s()), first);
+    EXPECT_EQ(ob_pop_routine(s()), nullptr);
+    EXPECT_EQ(stack->count, 0);
+    EXPECT_EQ(stack->first, nullptr);
+    EXPECT_EQ(stack->last, nullptr);
+    qwstg_stat(s()->storage, &during);
+    EXPECT_EQ(during.used_blocks, before.used_blocks);
+}
+
 TEST_F(Frames, AnEmptyStackStillLowersTheDepth)
 {
     s()->call_depth = 2;
