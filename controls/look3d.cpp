@@ -12,7 +12,6 @@
 #include "controls/controls.h"
 #include "controls/look3d_state.h"
 #include "foundation/foundation.h"
-#include "foundation/sync.h"
 
 namespace qw::controls::look3d {
 namespace {
