@@ -7,6 +7,8 @@
 // check_buttons.cpp for the first initialisation.
 #include <windows.h>
 
+#include <unordered_map>
+
 #include "controls/controls.h"
 #include "controls/look3d_state.h"
 #include "foundation/foundation.h"
@@ -22,6 +24,31 @@ constexpr int kSunkenEdge = OS_EDGE_SUNKENOUTER | OS_EDGE_SUNKENINNER;  // 10
 constexpr int kComboFieldExtra = 6;  // added to the selection item's height on the new shell
 constexpr UINT kFrameChangedFlags =
     SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_FRAMECHANGED;
+
+// What is kept of the properties of the windows the look subclassed (look3d_state.h), for every
+// thread of the process, under its own lock.
+struct KeptState {
+    WNDPROC proc = nullptr;
+    HANDLE border = nullptr;
+    WNDPROC main_proc = nullptr;
+    unsigned char has = 0;  // the Kept bits of what is kept
+};
+struct KeptIndex {
+    qw::CriticalSection lock;
+    std::unordered_map<HWND, KeptState> by_window;
+};
+KeptIndex& kept_index() {
+    static KeptIndex index;
+    return index;
+}
+
+const char* prop_name(Kept which) {
+    switch (which) {
+    case Kept::kProc: return kWndProcProp;
+    case Kept::kBorder: return kBorderProp;
+    default: return kMainProcProp;
+    }
+}
 
 // The look's process-wide state; the count may not go below 0 (an unmatched terminate answers 0).
 State g_state{};
@@ -273,21 +300,77 @@ LRESULT ctlcolor(HWND window, UINT message, WPARAM wparam, LPARAM lparam, WNDPRO
 
 const State& state() { return g_state; }
 
+HANDLE kept_prop(HWND window, Kept which) {
+    {
+        KeptIndex& index = kept_index();
+        qw::Lock lock(index.lock);
+        const auto found = index.by_window.find(window);
+        if (found != index.by_window.end() && (found->second.has & static_cast<unsigned char>(which))) {
+            const KeptState& k = found->second;
+            return which == Kept::kProc     ? reinterpret_cast<HANDLE>(k.proc)
+                   : which == Kept::kBorder ? k.border
+                                            : reinterpret_cast<HANDLE>(k.main_proc);
+        }
+    }
+    return GetPropA(window, prop_name(which));
+}
+
+void set_kept_prop(HWND window, Kept which, HANDLE value, bool subclassed) {
+    SetPropA(window, prop_name(which), value);
+    KeptIndex& index = kept_index();
+    qw::Lock lock(index.lock);
+    auto found = index.by_window.find(window);
+    if (found == index.by_window.end()) {
+        if (!subclassed)
+            return;  // its WM_NCDESTROY would not reach the look
+        found = index.by_window.emplace(window, KeptState{}).first;
+    }
+    KeptState& k = found->second;
+    if (which == Kept::kProc)
+        k.proc = reinterpret_cast<WNDPROC>(value);
+    else if (which == Kept::kBorder)
+        k.border = value;
+    else
+        k.main_proc = reinterpret_cast<WNDPROC>(value);
+    k.has |= static_cast<unsigned char>(which);
+}
+
+HANDLE remove_kept_prop(HWND window, Kept which) {
+    {
+        KeptIndex& index = kept_index();
+        qw::Lock lock(index.lock);
+        const auto found = index.by_window.find(window);
+        if (found != index.by_window.end()) {
+            found->second.has &= static_cast<unsigned char>(~static_cast<unsigned char>(which));
+            if (!found->second.has)
+                index.by_window.erase(found);
+        }
+    }
+    return RemovePropA(window, prop_name(which));
+}
+
+bool has_kept_state(HWND window) {
+    KeptIndex& index = kept_index();
+    qw::Lock lock(index.lock);
+    return index.by_window.count(window) != 0;
+}
+
 WNDPROC previous_proc(HWND window, const char* system_class) {
-    auto previous = reinterpret_cast<WNDPROC>(GetPropA(window, kWndProcProp));
+    auto previous = reinterpret_cast<WNDPROC>(kept_prop(window, Kept::kProc));
     if (previous || !system_class)
         return previous;
     WNDCLASSA wc{};
     if (!GetClassInfoA(nullptr, system_class, &wc))
         return DefWindowProcA;
-    SetPropA(window, kWndProcProp, reinterpret_cast<HANDLE>(wc.lpfnWndProc));
+    // A window of the look's own class procedure: its WM_NCDESTROY comes here.
+    set_kept_prop(window, Kept::kProc, reinterpret_cast<HANDLE>(wc.lpfnWndProc), true);
     return wc.lpfnWndProc;
 }
 
 LRESULT destroy_control(HWND window, WNDPROC previous, WPARAM wparam, LPARAM lparam) {
     LRESULT result = CallWindowProcA(previous, window, WM_NCDESTROY, wparam, lparam);
-    RemovePropA(window, kWndProcProp);
-    RemovePropA(window, kBorderProp);
+    remove_kept_prop(window, Kept::kProc);
+    remove_kept_prop(window, Kept::kBorder);
     return result;
 }
 
@@ -487,7 +570,7 @@ void QWAPI QWC_DialogPaintBorder(HWND window) {
 }
 
 LRESULT CALLBACK QWC_MainProc3D(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    auto previous = reinterpret_cast<WNDPROC>(GetPropA(window, kMainProcProp));
+    auto previous = reinterpret_cast<WNDPROC>(kept_prop(window, Kept::kMainProc));
     if (!previous)
         previous = g_dialog_proc ? g_dialog_proc : DefDlgProcA;
     switch (message) {
@@ -506,7 +589,7 @@ LRESULT CALLBACK QWC_MainProc3D(HWND window, UINT message, WPARAM wparam, LPARAM
         auto held = reinterpret_cast<UINT_PTR>(RemovePropA(window, kShadowProp));
         if (held != kShadowNone && held != kShadowRecompute)
             DeleteObject(reinterpret_cast<HRGN>(held));  // the region would leak with the window
-        RemovePropA(window, kMainProcProp);
+        remove_kept_prop(window, Kept::kMainProc);
         return result;
     }
     case WM_NCPAINT:
@@ -641,7 +724,7 @@ LRESULT CALLBACK QWC_ComboBoxProc3D(HWND window, UINT message, WPARAM wparam, LP
 WNDPROC QWAPI QWC_SubClassMain3D(HWND window) {
     if (auto saved = reinterpret_cast<WNDPROC>(GetPropA(window, kMainProcProp)))
         return saved;
-    SetPropA(window, kMainProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrA(window, GWLP_WNDPROC)));
+    set_kept_prop(window, Kept::kMainProc, reinterpret_cast<HANDLE>(GetWindowLongPtrA(window, GWLP_WNDPROC)), true);
     SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(QWC_MainProc3D));
     SetPropA(window, kShadowProp, reinterpret_cast<HANDLE>(kShadowRecompute));
     return nullptr;
@@ -710,9 +793,9 @@ LONG_PTR QWAPI QWC_SubClass3D(HWND window, int explicit_type, int type) {
         add_atom(2, kBorderProp);
         if (HANDLE saved = GetPropA(window, kWndProcProp))
             return reinterpret_cast<LONG_PTR>(saved);
-        SetPropA(window, kWndProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrA(window, GWLP_WNDPROC)));
+        set_kept_prop(window, Kept::kProc, reinterpret_cast<HANDLE>(GetWindowLongPtrA(window, GWLP_WNDPROC)), true);
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
-        SetPropA(window, kBorderProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(kind | type)));
+        set_kept_prop(window, Kept::kBorder, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(kind | type)), true);
     }
     if (resize) {
         RECT r{};
@@ -764,7 +847,7 @@ BOOL QWAPI QWC_SetBorder(HWND window, int type) {
         update_shadow(window, true);
     const int kind = current & 0xF0;
     add_atom(2, kBorderProp);
-    SetPropA(window, kBorderProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(kind | (type & 0x0F))));
+    set_kept_prop(window, Kept::kBorder, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(kind | (type & 0x0F))));
     if (kind != kKindButton) {
         SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(QWC_Style(GetWindowLongA(window, GWL_STYLE), type)));
         SetWindowLongA(window, GWL_EXSTYLE,

@@ -46,8 +46,23 @@ struct State {
 };
 const State& state();
 
+/* What the look set as the properties "WNDPROC3D", "BORDER3D" and "MAINPROC3D" of a window it
+ * subclassed, kept in the process beside them: the procedures read them on every message, and
+ * asking the window manager for a property is a call into the window server. The properties stay
+ * for other readers. A window the look did not subclass has nothing kept: its properties are
+ * read. What was kept goes at the window's WM_NCDESTROY. */
+enum class Kept : unsigned char { kProc = 1, kBorder = 2, kMainProc = 4 };
+/* The property's value: kept, or read from the window. */
+HANDLE kept_prop(HWND window, Kept which);
+/* Sets the property; kept too when the look subclassed the window (`subclassed`: it does now). */
+void set_kept_prop(HWND window, Kept which, HANDLE value, bool subclassed = false);
+/* Removes the property and what was kept of it; its value. */
+HANDLE remove_kept_prop(HWND window, Kept which);
+/* Whether anything is kept of the window. */
+bool has_kept_state(HWND window);
+
 inline int border_of(HWND window) {
-    return static_cast<int>(reinterpret_cast<UINT_PTR>(GetPropA(window, kBorderProp)));
+    return static_cast<int>(reinterpret_cast<UINT_PTR>(kept_prop(window, Kept::kBorder)));
 }
 inline int type_of(HWND window) { return border_of(window) & 0x0F; }
 inline int kind_of(HWND window) { return border_of(window) & 0xF0; }

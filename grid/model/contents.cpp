@@ -105,6 +105,7 @@ struct Kept {
 /* The services that hold parts of the contents outside the pool, then the pool itself. */
 void releaseContents(RF_INSTANCE* inst)
 {
+    rfReleaseKeptScriptObjects(inst, nullptr);
     const RF_MODEL_HOOKS& hooks = rfModelHooks();
     if (hooks.ole_controls_destroy)
         for (int i = 0; i < inst->object_count; i++)

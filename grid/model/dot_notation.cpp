@@ -783,6 +783,33 @@ QW_EXTERN_C void* QWAPI rfCreateObjectStorage(HWND grid, OB_RTINST* script_objec
     }
 }
 
+namespace {
+
+/* A script object the grid holds for one of its objects: the counted reference's slot (in the
+ * heap, where it does not move; cleared by the class layer when the object is destroyed by other
+ * means), the object it was made for and the session it lives in. */
+struct KeptScriptObject {
+    OB_RTINST* held;
+    RF_GOB* object;
+    obthis* session;
+    KeptScriptObject* next;
+};
+
+void keepScriptObject(RF_INSTANCE* inst, RF_GOB* object, OB_RTINST* o)
+{
+    auto* k = static_cast<KeptScriptObject*>(QwHeap_calloc(1, sizeof(KeptScriptObject)));
+    if (!k)
+        return; /* not kept: it goes when its last user lets it go, as before */
+    k->object = object;
+    k->session = inst->session;
+    ob_insert_inst_ref_dbg(inst->session, o, &k->held, "rfobject", __LINE__);
+    k->held = o;
+    k->next = static_cast<KeptScriptObject*>(inst->kept_script_objects);
+    inst->kept_script_objects = k;
+}
+
+} // namespace
+
 OB_RTINST* rfObjectVmInstance(RF_INSTANCE* inst, RF_GOB* object)
 {
     if (!rfIsInstance(inst) || !inst->session)
@@ -795,7 +822,34 @@ OB_RTINST* rfObjectVmInstance(RF_INSTANCE* inst, RF_GOB* object)
         objectName(inst, object, name, sizeof name);
     OB_RTINST* o = newScriptObject(inst->session, inst, object ? RF_OSK_OBJECT : RF_OSK_GRID, object, name);
     *slot = o;
+    /* a notification's event would destroy it at its end, and the next one make it again */
+    if (o && object)
+        keepScriptObject(inst, object, o);
     return o;
+}
+
+void rfReleaseKeptScriptObjects(RF_INSTANCE* inst, RF_GOB* object)
+{
+    if (!inst)
+        return;
+    /* taken off the grid's list first: a destructor that runs meets a list without them */
+    KeptScriptObject* going = nullptr;
+    for (auto** link = reinterpret_cast<KeptScriptObject**>(&inst->kept_script_objects); *link;) {
+        KeptScriptObject* k = *link;
+        if (object && k->object != object) {
+            link = &k->next;
+            continue;
+        }
+        *link = k->next;
+        k->next = going;
+        going = k;
+    }
+    while (KeptScriptObject* k = going) {
+        going = k->next;
+        if (k->held)
+            ob_clear_instance_ref(k->session, &k->held);
+        QwHeap_free(k);
+    }
 }
 
 void rfObjectVmRelease(RF_INSTANCE* inst, RF_GOB* object)

@@ -197,6 +197,7 @@ QW_EXTERN_C int QWAPI rfFree(RF_INSTANCE* instance)
 
 void rfInstanceRelease(RF_INSTANCE* instance)
 {
+    rfReleaseKeptScriptObjects(instance, nullptr);
     if (instance->resize_cursor)
         DestroyCursor(instance->resize_cursor);
     /* a windowed grid lets these go with its window; a windowless one here */

@@ -119,8 +119,13 @@ QW_EXTERN_C_END
  * rfDestroyObjectStorage; null when memory ran out. */
 RF_OBJECT_STORAGE* rfNewObjectStorage(RF_INSTANCE* instance, unsigned kind, RF_GOB* object, const char* name);
 /* The script object of an object of the grid (object null: of the grid), made on first use and
- * kept in RF_GOB.vm_object (RF_INSTANCE.vm_object); null when none can be made. */
+ * kept in RF_GOB.vm_object (RF_INSTANCE.vm_object); null when none can be made. One made for an
+ * object is held by the grid, so that it lives from one notification to the next, until
+ * rfReleaseKeptScriptObjects lets it go. */
 OB_RTINST* rfObjectVmInstance(RF_INSTANCE* instance, RF_GOB* object);
+/* Lets go of the script objects the grid holds for the object (null: for every object), before
+ * the object or the contents are freed: one that nothing else refers to is destroyed. */
+void rfReleaseKeptScriptObjects(RF_INSTANCE* instance, RF_GOB* object);
 /* Destroys that script object once nothing refers to it any more. */
 void rfObjectVmRelease(RF_INSTANCE* instance, RF_GOB* object);
 

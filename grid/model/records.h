@@ -1186,6 +1186,9 @@ struct RF_INSTANCE {
      * statement; busy while a batch uses it (a Modify inside one makes its own) */
     qwstg_subpool* modify_pool;
     int32_t modify_pool_busy;
+    /* the script objects made for the grid's objects (rfObjectVmInstance), each held by a counted
+     * reference of the grid's until its object or the grid's contents go (grid/model/dot_notation.cpp) */
+    void* kept_script_objects;
 };
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");

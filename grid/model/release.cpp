@@ -162,6 +162,7 @@ void rfObjectReleaseAttrs(RF_INSTANCE* instance, RF_GOB* object)
         return;
     if (object->kind == RF_KIND_OLE && rfModelHooks().ole_controls_destroy)
         rfModelHooks().ole_controls_destroy(instance, object, 1);
+    rfReleaseKeptScriptObjects(instance, object);
     ObjectKind k{};
     if (objectKindOf(object->kind, &k)) {
         if (object->font) {

@@ -270,24 +270,10 @@ inline long push_local(const LocalsView& locals, OT_STACK_ENTRY*& top, unsigned 
 
 // ---- strings
 
-/* The length of a text, read four aligned bytes at a time (the C library here reads one byte at
- * a time); an aligned word never reaches past the page its first byte lies in. */
-inline size_t text_length(const char* text)
-{
-    const char* p = text;
-    for (; reinterpret_cast<uintptr_t>(p) & 3; ++p)
-        if (!*p)
-            return static_cast<size_t>(p - text);
-    for (;; p += 4) {
-        uint32_t w;
-        memcpy(&w, p, sizeof w);
-        if ((w - 0x01010101u) & ~w & 0x80808080u)
-            break;
-    }
-    while (*p)
-        ++p;
-    return static_cast<size_t>(p - text);
-}
+/* The length of a text, read sixteen aligned bytes at a time where the processor has SSE2, else
+ * four (the C library here reads one byte at a time); an aligned block never reaches past the page
+ * its first byte lies in (string_copy.cpp). */
+size_t text_length(const char* text);
 
 /* The length of the text an entry holds, -1 when it is null or holds none. */
 inline long string_length(obthis* s, OT_STACK_ENTRY* e)

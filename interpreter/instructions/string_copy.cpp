@@ -9,10 +9,67 @@
 #include "interpreter/instructions/operands.h"
 #include "interpreter/instructions/hot_bodies.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 #include <type_traits>
 
 using namespace qw::instructions;
+
+namespace qw::instructions {
+
+namespace {
+
+bool has_sse2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2");
+}
+const bool g_texts_by_sse2 = has_sse2();
+
+// The first block is the aligned one the text starts in, its bytes before the text left out of
+// the answer.
+__attribute__((target("sse2"))) size_t text_length_sse2(const char* text)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const unsigned skip = static_cast<unsigned>(reinterpret_cast<uintptr_t>(text) & 15);
+    const char* block = text - skip;
+    unsigned found = static_cast<unsigned>(
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero))) >>
+                     skip;
+    if (found)
+        return static_cast<size_t>(__builtin_ctz(found));
+    for (;;) {
+        block += 16;
+        found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+        if (found)
+            return static_cast<size_t>(block - text) + static_cast<size_t>(__builtin_ctz(found));
+    }
+}
+
+}  // namespace
+
+size_t text_length(const char* text)
+{
+    if (g_texts_by_sse2)
+        return text_length_sse2(text);
+    const char* p = text;
+    for (; reinterpret_cast<uintptr_t>(p) & 3; ++p)
+        if (!*p)
+            return static_cast<size_t>(p - text);
+    for (;; p += 4) {
+        uint32_t w;
+        memcpy(&w, p, sizeof w);
+        if ((w - 0x01010101u) & ~w & 0x80808080u)
+            break;
+    }
+    while (*p)
+        ++p;
+    return static_cast<size_t>(p - text);
+}
+
+}  // namespace qw::instructions
 
 namespace {
 

@@ -142,6 +142,35 @@ TEST_F(Look3D, PropertiesGoAfterThePreviousProcedureRanAtNcDestroy) {
     EXPECT_TRUE(Beneath::saw_border);
 }
 
+// What the look keeps of a subclassed window beside its properties follows them, and goes with
+// the window; a window the look did not subclass keeps nothing and is read from its property.
+TEST_F(Look3D, WhatIsKeptOfAWindowFollowsItsPropertiesAndGoesWithIt) {
+    HWND edit = child("Edit", 0, 10, 10, 100, 20);
+    QWC_SubClass3D(edit, 1, 6);
+    EXPECT_TRUE(look3d::has_kept_state(edit));
+    EXPECT_EQ(QWC_GetBorder(edit), 6);
+    QWC_SetBorder(edit, 3);
+    EXPECT_EQ(QWC_GetBorder(edit), 3);
+    EXPECT_EQ(prop(edit, "BORDER3D"), 0x13u);
+    DestroyWindow(edit);
+    EXPECT_FALSE(look3d::has_kept_state(edit));
+    EXPECT_EQ(QWC_GetBorder(edit), 0);
+
+    HWND plain = child("Static", 0, 10, 40, 100, 20);
+    QWC_SetBorder(plain, 2);
+    EXPECT_FALSE(look3d::has_kept_state(plain));
+    EXPECT_EQ(QWC_GetBorder(plain), 2);
+    RemovePropA(plain, "BORDER3D");
+    EXPECT_EQ(QWC_GetBorder(plain), 0);
+    DestroyWindow(plain);
+
+    HWND main = qw_test::make_top_level();
+    QWC_SubClassMain3D(main);
+    EXPECT_TRUE(look3d::has_kept_state(main));
+    DestroyWindow(main);
+    EXPECT_FALSE(look3d::has_kept_state(main));
+}
+
 TEST_F(Look3D, SetBorderOfAButtonChangesOnlyItsProperty) {
     HWND button = child("Button", BS_PUSHBUTTON, 10, 10, 80, 24);
     QWC_SubClass3D(button, 1, 6);

@@ -1,6 +1,8 @@
 // The procedure of grid controls on the engine's window (qwrf90 of qwrfeng.dll): a grid outside
-// the tab order is not activated by a click, the grid's child object goes with its window, and
-// the grid's own messages fire the events of the grid table.
+// the tab order is not activated by a click, the grid's child object goes with its window, the
+// grid's own messages fire the events of the grid table, and the script object a mouse-move
+// event is given for the column under the pointer lives from one move to the next, held by the
+// grid until the column or the grid goes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,6 +11,11 @@
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
 #include "tests/windows/window_fixture.h"
+
+// The script object the last mouse-move event was given for the object under the pointer, and
+// the session it ran in.
+OB_RTINST* g_moved_over = nullptr;
+obthis* g_moved_in = nullptr;
 
 namespace {
 
@@ -33,6 +40,9 @@ protected:
         auto cls = t.cls("g_test", kGridClassId).super(kGridControl);
         windowstest::declare_event(cls, qwlib::system_event_name(kGridControl, static_cast<uint16_t>(id), "ue_scrollhome"), id,
                                    "gev_scrollhome@8");
+        const long move = FN_SysEvtSrch("qwm_rfnmousemove");
+        windowstest::declare_event(cls, qwlib::system_event_name(kGridControl, static_cast<uint16_t>(move), "ue_mousemove"),
+                                   move, "gev_mousemove@8");
         return {{"g_test", kGridClassId}};
     }
     void SetUp() override
@@ -100,7 +110,60 @@ TEST_F(GridProcedure, TheGridsOwnMessagesFireTheGridTablesEvents)
     EXPECT_TRUE(recorder.Matches({{"grid", kScrollHomeMessage}, qwt::Event("g_test", "scrollhome")}));
 }
 
+// The column's script object stays the same from one move over it to the next, with the grid's
+// counted reference on it between the events; the grid lets go of it when the column is
+// destroyed, and the next move makes another; the grid's window destroyed lets go of that one.
+TEST_F(GridProcedure, TheScriptObjectOfTheColumnUnderThePointerLivesWithTheColumnAndTheGrid)
+{
+    CTLDATA* grid = open_grid(20);
+    ASSERT_NE(grid, nullptr);
+    using ModifyFn = char*(QWAPI*)(HWND, const char*);
+    auto modify = reinterpret_cast<ModifyFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("qwrfeng.dll"), "rfModify")));
+    ASSERT_NE(modify, nullptr);
+    const auto move_over_the_name = [&] {
+        g_moved_over = nullptr;
+        SendMessageA(grid->hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 10));
+        return g_moved_over;
+    };
+    OB_RTINST* column = move_over_the_name();
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(g_moved_in, s);
+    EXPECT_EQ(ob_object_reference_count(s, column), 1u) << "the grid's";
+    OB_RTINST* mine = nullptr;
+    ob_insert_inst_ref_dbg(s, column, &mine, "test", __LINE__);
+    mine = column;
+    EXPECT_EQ(move_over_the_name(), column);
+    EXPECT_EQ(ob_object_reference_count(s, column), 2u);
+
+    EXPECT_EQ(modify(grid->hwnd, "destroy name"), nullptr);
+    EXPECT_EQ(ob_object_reference_count(s, column), 1u) << "let go with its column";
+    ob_clear_instance_ref(s, &mine);
+    EXPECT_EQ(modify(grid->hwnd, "create column(band=detail id=2 name=again x=2 y=2 width=300 height=24)"), nullptr);
+    OB_RTINST* again = move_over_the_name();
+    ASSERT_NE(again, nullptr);
+    ob_insert_inst_ref_dbg(s, again, &mine, "test", __LINE__);
+    mine = again;
+    DestroyWindow(grid->hwnd);
+    EXPECT_EQ(ob_object_reference_count(s, again), 1u) << "let go with its grid";
+    ob_clear_instance_ref(s, &mine);
+}
+
 }  // namespace
+
+// The test grid's rfnmousemove event: its object argument (the fourth) is kept.
+extern "C" __declspec(dllexport) long __stdcall gev_mousemove(obthis* s, unsigned long count)
+{
+    for (unsigned long i = 0; i < count; ++i) {
+        OT_DATA_NODE* arg = ot_get_next_evaled_arg_no_convert(s);
+        if (i == 3 && arg && !ot_node_is_null(arg))
+            g_moved_over = static_cast<OB_RTINST*>(ot_node_ptr(arg));
+    }
+    g_moved_in = s;
+    OT_DATA_NODE result = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    ot_set_return_val(s, &result);
+    return 1;
+}
 
 // The test grid's event of message 0x52C.
 extern "C" __declspec(dllexport) long __stdcall gev_scrollhome(obthis* s, unsigned long count)

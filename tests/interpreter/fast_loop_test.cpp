@@ -5,13 +5,16 @@
 // enough run in the decoded form with its joined runs: they give what the handlers give too, also
 // where a jump lands inside what would be a run, a divisor becomes zero, a local is null or the
 // halt flag is set from outside. The decoded form a block keeps for later runs is used only for
-// the code it was made from.
+// the code it was made from. The length of a text, which the string runs and SM_LEN_STRING read
+// in aligned blocks, is right from every start in a block and for a text that ends a page.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cstring>
 #include <thread>
 
+#include "interpreter/instructions/hot_bodies.h"
 #include "tests/interpreter/instruction_cases.h"
 #include "tests/interpreter/test_hooks.h"
 
@@ -640,6 +643,31 @@ TEST(FastLoop, StringRunsGiveWhatTheHandlersGive)
         }
     }
     EXPECT_STREQ(kBorrowed, "base:");
+}
+
+// Texts of 0 to 40 bytes from each of the 16 places in an aligned block, and texts whose end is
+// the last byte before a page the process may not read (a read past it would fault).
+TEST(FastLoop, TextLengthsFromEveryPlaceInABlockAndAtAPageEnd)
+{
+    alignas(16) char buffer[96];
+    for (size_t start = 0; start < 16; ++start)
+        for (size_t length = 0; length <= 40; ++length) {
+            memset(buffer, 'x', sizeof buffer);
+            buffer[start + length] = 0;
+            EXPECT_EQ(qw::instructions::text_length(buffer + start), length) << start << " " << length;
+        }
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const size_t page = info.dwPageSize;
+    auto* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
+    memset(pages, 'y', page);
+    pages[page - 1] = 0;
+    for (size_t length : {0u, 1u, 15u, 16u, 17u, 31u, 100u})
+        EXPECT_EQ(qw::instructions::text_length(pages + page - 1 - length), length) << length;
+    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 // A loop without end stops once the halt flag is set from another thread, at a backward jump.

@@ -366,10 +366,8 @@ void EventArguments::add_grid_text(unsigned long text)
 // The grid's argument words of the notification being sent, by event (zeros without them).
 void EventArguments::build_grid()
 {
-    constexpr size_t kWords = 6;
+    // The words are the engine's own instance's (six of them): not asked of the memory manager.
     const unsigned long* words = control_ ? grid::notify_words(s_, control_) : nullptr;
-    if (words && !readable(words, kWords * sizeof *words))
-        words = nullptr;
     auto w = [&](size_t k) -> unsigned long { return words ? words[k] : 0; };
     auto any = [&](std::initializer_list<long> ids) { return std::find(ids.begin(), ids.end(), id_) != ids.end(); };
     if (any({FN_EVT_qwm_rfnbuttonclicked})) {
