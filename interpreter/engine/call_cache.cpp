@@ -16,6 +16,7 @@ namespace {
 
 constexpr unsigned kRoutineRows = 128;  // a power of two
 constexpr unsigned kClassRows = 32;
+constexpr unsigned kSiteRows = 64;  // a power of two
 
 struct ClassRow {
     unsigned long epoch;
@@ -27,6 +28,7 @@ struct ClassRow {
 struct CallCache {
     CachedRoutine routines[kRoutineRows];
     ClassRow classes[kClassRows];
+    CallSite sites[kSiteRows];
 };
 
 CallCache* cache_of(obthis* s)
@@ -98,6 +100,15 @@ const CachedRoutine* cached_routine(obthis* s, OB_GROUP* group, unsigned short c
     row.vtable_id = vtable_id;
     row.epoch = epoch;
     return &row;
+}
+
+CallSite* call_site_row(obthis* s, const unsigned short* ins)
+{
+    CallCache* cache = cache_of(s);
+    if (!cache)
+        return nullptr;
+    const auto key = reinterpret_cast<uintptr_t>(ins) >> 1;
+    return &cache->sites[(key ^ (key >> 6)) & (kSiteRows - 1)];
 }
 
 OB_RUNTIME_CLASS* cached_runtime_class(obthis* s, OB_GROUP* group, unsigned short class_id)

@@ -374,50 +374,97 @@ long finish_invoke(obthis* s, long ran, OT_STACK_ENTRY* result)
 
 namespace qw::engine {
 
-SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call, OB_CLASS_ENTRY*& entry,
+namespace {
+
+// Resolves the call of the instruction as its handler would: the runtime class, the routine of
+// the row, what the switched road asks of it. False when the call is not one for that road.
+bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigned short key_group,
+                  unsigned long epoch, CallSite& site)
+{
+    OB_RUNTIME_CLASS* cls = nullptr;
+    if (*ins == SM_EVENTCALL) {
+        cls = cached_runtime_class(s, s->current_group, rt_operand(ins, 3));
+    } else {
+        const auto* class_entry = static_cast<const OB_CLASS_ENTRY*>(key);
+        OB_GROUP* g = ob_get_group(s, key_group);
+        cls = g ? ob_get_runtime_class(s, g, ob_class_entry_id(class_entry)) : nullptr;
+    }
+    if (!cls)
+        return false;
+    CachedRoutine spare;
+    const CachedRoutine* row = cached_routine(s, cls->group, cls->class_id, rt_operand(ins, 1), spare);
+    if (!row)
+        return false;
+    site.row = *row;
+    site.cls = cls;
+    const FoundRoutine& r = site.row.routine;
+    site.formals = formals_of(r);
+    site.formal_count = ob_proto_arg_count(*r.proto);
+    site.script = ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id != OB_NO_INDEX;
+    site.entry_class = r.entry ? ob_class_entry_id(r.entry) : OT_NO_CLASS;
+    site.ins = ins;
+    site.key = key;
+    site.key_group = key_group;
+    site.epoch = epoch;
+    return true;
+}
+
+}  // namespace
+
+SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call, unsigned short& entry_class,
                              OT_STACK_ENTRY* result, long& last)
 {
     try {
         // The class, the instance and where the arguments lie, as the instruction's handler finds
         // them; a class call's class entry lies above its arguments.
-        const unsigned opcode = *ins;
         const unsigned long argc = rt_operand(ins, 2);
         const unsigned long depth = ot_stack_depth(s);
-        OB_RUNTIME_CLASS* cls = nullptr;
+        const void* key = s->current_group;
+        unsigned short key_group = 0;
         OB_RTINST* instance = nullptr;
         unsigned long above = 0;
-        if (opcode == SM_EVENTCALL) {
-            cls = cached_runtime_class(s, s->current_group, rt_operand(ins, 3));
+        if (*ins == SM_EVENTCALL) {
             instance = s->instance;
-        } else if (opcode == SM_CLASS_CALL && !(rt_operand(ins, 3) & kPosted) && depth > 0) {
+        } else {
+            if ((rt_operand(ins, 3) & kPosted) || depth == 0)
+                return SwitchStep::Declined;
             const OT_STACK_ENTRY* top = s->stack_top - 1;
-            auto* class_entry = static_cast<OB_CLASS_ENTRY*>(ot_node_ptr(&top->node));
-            OB_GROUP* g = class_entry ? ob_get_group(s, top->group_id) : nullptr;
-            cls = g ? ob_get_runtime_class(s, g, ob_class_entry_id(class_entry)) : nullptr;
+            key = ot_node_ptr(&top->node);
+            key_group = top->group_id;
+            if (!key)
+                return SwitchStep::Declined;
             above = 1;
         }
-        if (!cls || s->machine_code == 1 || depth < argc + above || argc > kFewArguments)
+        if (s->machine_code == 1 || depth < argc + above || argc > kFewArguments)
             return SwitchStep::Declined;
-        const unsigned short vtable_id = static_cast<unsigned short>(rt_operand(ins, 1));
-        CachedRoutine spare;
-        const CachedRoutine* row = cached_routine(s, cls->group, cls->class_id, vtable_id, spare);
-        if (!row || row->event || argc != row->declared)
+        const unsigned long epoch = ob_class_tables_epoch();
+        CallSite* cached = call_site_row(s, ins);
+        CallSite own;
+        CallSite& site = cached ? *cached : own;
+        if (!(site.ins == ins && site.key == key && site.key_group == key_group && site.epoch == epoch)) {
+            site.ins = nullptr;
+            if (!resolve_site(s, ins, key, key_group, epoch, site))
+                return SwitchStep::Declined;
+        }
+        if (!site.script || site.row.event || argc != site.row.declared)
             return SwitchStep::Declined;
-        const FoundRoutine r = row->routine;
         OT_DATA_NODE few[kFewArguments];
         const OT_STACK_ENTRY* first = s->stack_top - above - argc;
         for (unsigned long i = 0; i < argc; ++i)
             few[i] = first[i].node;
-        if (!runs_as_given(s, r, few, argc))
+        if (!fits_as_given(site.formals, site.formal_count, few, argc))
             return SwitchStep::Declined;
-        // Taken: what the handler did before the invoke.
+        // Taken: what the handler did before the invoke. The site's row may be refilled by the
+        // calls the routine makes: what the call needs is taken from it now.
+        const FoundRoutine r = site.row.routine;
+        const unsigned long class_handle = site.cls->class_handle;
+        entry_class = site.entry_class;
         s->stack_top -= above;
         s->status = 0;
         long ran = RT_RAN;
-        if (open_script_call(s, cls->class_handle, instance, argc ? few : nullptr, argc, vtable_id, r, call, ran)) {
-            entry = r.entry;
+        const auto vtable_id = static_cast<unsigned short>(rt_operand(ins, 1));
+        if (open_script_call(s, class_handle, instance, argc ? few : nullptr, argc, vtable_id, r, call, ran))
             return SwitchStep::Entered;
-        }
         last = finish_invoke(s, ran, result);
         return SwitchStep::Done;
     } catch (...) {

@@ -54,6 +54,12 @@ bool find_routine(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned 
 long exec_found(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long host_call, rtData* args,
                 unsigned long count, unsigned short vtable_id, long event_flag, long match, const FoundRoutine& r);
 
+/* The formal parameters of the routine found (null for none or none readable), and whether the
+ * values fit them as given: one plain value of the parameter's own type for each (any value for
+ * a parameter of type any), arrays for arrays, as many as there are. */
+const OB_PROTO_ARG* formals_of(const FoundRoutine& r);
+bool fits_as_given(const OB_PROTO_ARG* formals, unsigned long formal_count, const rtData* args, unsigned long count);
+
 /* True when a call of the script routine found needs nothing of exec's preparation: the session
  * runs p-code, the routine has a script, and the arguments fit the parameters as given (one plain
  * value of the parameter's own type for each by-value parameter, arrays for arrays, no more). */
@@ -64,6 +70,26 @@ bool runs_as_given(const obthis* s, const FoundRoutine& r, const rtData* args, u
  * it did not run. `args` is the call's own working copy, which the routine's frame may change. */
 long exec_as_given(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
                    unsigned short vtable_id, const FoundRoutine& r);
+
+/* What a call instruction resolved the last time it ran in the session, while the class tables
+ * stand as they stood then: the runtime class, the routine of the row, and what the switched road
+ * asks of it each time (its formal parameters, whether it is a script routine that has code). */
+struct CallSite {
+    const unsigned short* ins;
+    const void* key;        // the current group (an event call) or the class entry (a class call)
+    unsigned short key_group;
+    unsigned short entry_class;  // the routine's class entry's id
+    unsigned long epoch;
+    OB_RUNTIME_CLASS* cls;
+    CachedRoutine row;
+    const OB_PROTO_ARG* formals;
+    unsigned long formal_count;
+    bool script;
+};
+
+/* The session's row for the instruction (it may hold another instruction's, or none: check `ins`,
+ * the keys and the epoch); null where the session has no room for the cache. */
+CallSite* call_site_row(obthis* s, const unsigned short* ins);
 
 /* What the layers of a script-to-script call switched inside the engine keep while the called
  * routine runs in the caller's activation: what exec_as_given, the dispatch and the script run
@@ -90,9 +116,10 @@ enum class SwitchStep {
 /* SM_EVENTCALL, or SM_CLASS_CALL of the plain rule not posted, when the call takes the road of
  * exec_as_given (a script routine, not an event, its few arguments as the parameters take them)
  * in a session running p-code: everything the instruction's handler does up to the routine's
- * run, `entry` the routine's class entry. The caller has checked that no trace or debugger wants
- * to see the call, and written the session's pc (past the instruction) and stack top. */
-SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call, OB_CLASS_ENTRY*& entry,
+ * run, `entry_class` the id of the routine's class entry. The caller has checked that no trace or
+ * debugger wants to see the call, and written the session's pc (past the instruction) and stack
+ * top. */
+SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call, unsigned short& entry_class,
                              OT_STACK_ENTRY* result, long& last);
 
 /* The rest of the instruction once the routine's run answered `exec_result` (rt_execute_pcode's

@@ -170,6 +170,7 @@ public:
     {
         while (used_)
             frame(--used_).~Frame();
+        ::operator delete(frames_);
     }
 
     unsigned long run(OB_CLASS_ENTRY* class_entry);
@@ -198,12 +199,12 @@ private:
         unsigned long leaves;
         bool no_cells;
     };
-    static constexpr unsigned kFrames = 16;
+    static constexpr unsigned kFrames = 32;
     enum class Switch { Declined, Entered, Done };
 
-    bool begin(OB_CLASS_ENTRY* class_entry, Entry& e, unsigned long& result, long& last);
+    bool begin(unsigned short class_id, Entry& e, unsigned long& result, long& last);
     unsigned long end(const Entry& e, unsigned long result, long last);
-    Frame& frame(unsigned i) { return reinterpret_cast<Frame*>(frames_)[i]; }
+    Frame& frame(unsigned i) { return frames_[i]; }
     Switch switch_in(const unsigned short* ins, long& last);
     long leave_switched(unsigned long exec_result);
     long return_to_caller(long last);
@@ -237,10 +238,11 @@ private:
     unsigned long back_jumps_ = 0;
     unsigned long leaves_ = 0;
     bool no_cells_ = false;
-    // The routines switched in, innermost last; their records do not move while they run (a
-    // call's hold on its instance is a slot inside one). Set when a loop hands the activation a
-    // routine just switched in.
-    alignas(Frame) unsigned char frames_[kFrames * sizeof(Frame)];
+    // The routines switched in, innermost last, in a block of the heap made at the first switch
+    // (not in this frame of the C++ stack, which a deep recursion on the other roads repeats);
+    // their records do not move while they run (a call's hold on its instance is a slot inside
+    // one). Set when a loop hands the activation a routine just switched in.
+    Frame* frames_ = nullptr;
     unsigned used_ = 0;
     bool switched_ = false;
 };
@@ -1045,14 +1047,12 @@ void Activation::repair_stack(long last, unsigned long entry_depth)
 // Steps 1 and 2 of a routine's run: what nested runs share saved, the class handle formed, the
 // stack grown once for the routine's whole depth. False when the routine does not run (a halt on
 // entry, or no room), `result` and `last` then its answers.
-bool Activation::begin(OB_CLASS_ENTRY* class_entry, Entry& e, unsigned long& result, long& last)
+bool Activation::begin(unsigned short class_id, Entry& e, unsigned long& result, long& last)
 {
     e = {ot_stack_depth(s_), s_->pc, s_->class_handle, s_->pcode};
     s_->debug_line = RT_NO_LINE;
     s_->trace_line = RT_NO_LINE;
     s_->line_index = 0;
-    const unsigned short class_id =
-        class_entry ? ob_class_entry_id(class_entry) : OT_NO_CLASS;
     s_->class_handle = rt_current_group_id(s_) | (static_cast<unsigned long>(class_id) << 16);
     result = RT_EXEC_OK;
     last = 1;
@@ -1089,10 +1089,12 @@ unsigned long Activation::end(const Entry& e, unsigned long result, long last)
 // the routine back to run(), which runs the called routine from its first instruction.
 Activation::Switch Activation::switch_in(const unsigned short* ins, long& last)
 {
+    if (!frames_ && !(frames_ = static_cast<Frame*>(::operator new(kFrames * sizeof(Frame), std::nothrow))))
+        return Switch::Declined;
     // Not zeroed: every field is written before it is read.
     Frame& f = *new (&frame(used_)) Frame;
-    OB_CLASS_ENTRY* entry = nullptr;
-    const qw::engine::SwitchStep step = qw::engine::enter_script_call(s_, ins, f.call, entry, &result_, last);
+    unsigned short class_id = OT_NO_CLASS;
+    const qw::engine::SwitchStep step = qw::engine::enter_script_call(s_, ins, f.call, class_id, &result_, last);
     if (step != qw::engine::SwitchStep::Entered) {
         f.~Frame();
         return step == qw::engine::SwitchStep::Done ? Switch::Done : Switch::Declined;
@@ -1118,7 +1120,7 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last)
     no_cells_ = false;
     unsigned long result = RT_EXEC_FAILED;
     long ran = 0;
-    if (block_ && begin(entry, f.entry, result, ran)) {
+    if (block_ && begin(class_id, f.entry, result, ran)) {
         switched_ = true;
         return Switch::Entered;
     }
@@ -1167,7 +1169,7 @@ unsigned long Activation::run(OB_CLASS_ENTRY* class_entry)
     Entry base;
     unsigned long result = RT_EXEC_OK;
     long last = 1;
-    if (begin(class_entry, base, result, last)) {
+    if (begin(class_entry ? ob_class_entry_id(class_entry) : OT_NO_CLASS, base, result, last)) {
         // 3. The loop, with this activation in task slot 0 for rt_external_halt.
         // The record lives in this frame, the one that catches the halt (see unwinds_to).
         RtActivation record = {innermost(), 0};

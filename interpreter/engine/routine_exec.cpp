@@ -253,20 +253,7 @@ bool prepare(obthis* s, const RT_ROUTINE_INFO& info, OB_GROUP* param_group, rtDa
 // prepare_as_given does, so the routine's description need not be made.
 bool fit_as_given(const Routine& r, const rtData* args, unsigned long count)
 {
-    if (ob_proto_arg_count(*r.proto) != count)
-        return false;
-    const OB_PROTO_ARG* formals = count ? ob_proto_args(r.group, *r.proto) : nullptr;
-    if (count && !formals)
-        return false;
-    for (unsigned long i = 0; i < count; ++i) {
-        const OB_PROTO_ARG& f = formals[i];
-        const bool array = (f.flags & 1) != 0;
-        if (ob_arg_pass_mode(f) != OB_PASS_VALUE || pass_style(args[i]) != kPassValue ||
-            array != ot_node_is_array(&args[i]) ||
-            (f.type != args[i].type && (f.type != OT_TYPE_ANY || array)))
-            return false;
-    }
-    return true;
+    return qw::engine::fits_as_given(qw::engine::formals_of(r), ob_proto_arg_count(*r.proto), args, count);
 }
 
 // ---- the call ----
@@ -626,6 +613,26 @@ bool find_routine(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned 
     if (!e || !e->record || index >= e->record->protos || !e->protos)
         return false;
     r = {g, id, e, index, e->proto_rows && e->proto_rows[index].proto ? e->proto_rows[index].proto : &e->protos[index]};
+    return true;
+}
+
+const OB_PROTO_ARG* formals_of(const FoundRoutine& r)
+{
+    return ob_proto_arg_count(*r.proto) ? ob_proto_args(r.group, *r.proto) : nullptr;
+}
+
+bool fits_as_given(const OB_PROTO_ARG* formals, unsigned long formal_count, const rtData* args, unsigned long count)
+{
+    if (formal_count != count || (count && !formals))
+        return false;
+    for (unsigned long i = 0; i < count; ++i) {
+        const OB_PROTO_ARG& f = formals[i];
+        const bool array = (f.flags & 1) != 0;
+        if (ob_arg_pass_mode(f) != OB_PASS_VALUE || pass_style(args[i]) != kPassValue ||
+            array != ot_node_is_array(&args[i]) ||
+            (f.type != args[i].type && (f.type != OT_TYPE_ANY || array)))
+            return false;
+    }
     return true;
 }
 
