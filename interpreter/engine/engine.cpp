@@ -168,9 +168,11 @@ public:
     Activation(obthis* s, OB_PCODE_BLK* block) : s_(s), block_(block) {}
     ~Activation()
     {
-        while (used_)
-            frame(--used_).~Frame();
-        ::operator delete(frames_);
+        if (frames_) {
+            while (used_)
+                frame(--used_).~Frame();
+            ::operator delete(frames_);
+        }
     }
 
     unsigned long run(OB_CLASS_ENTRY* class_entry);
