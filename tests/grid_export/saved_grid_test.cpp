@@ -16,6 +16,7 @@
 #include "grid/export/saved/saved.h"
 #include "grid/model/hooks.h"
 #include "objects/libfiles.h"
+#include "tests/support/guarded_page.h"
 #include "tests/support/storage_stream.h"
 
 namespace {
@@ -909,18 +910,10 @@ TEST(SavedGrid, AMemoryImageIsCheckedBeforeItIsWalked)
     auto load = reinterpret_cast<LoadMemory>(reinterpret_cast<void*>(GetProcAddress(engine, "rfLoadMemory")));
     auto release = reinterpret_cast<Free>(reinterpret_cast<void*>(GetProcAddress(engine, "rfFree")));
     ASSERT_TRUE(load && release);
-    SYSTEM_INFO system{};
-    GetSystemInfo(&system);
-    const size_t page = system.dwPageSize;
-    auto* block = static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    ASSERT_NE(block, nullptr);
-    DWORD old = 0;
-    ASSERT_TRUE(VirtualProtect(block + page, page, PAGE_NOACCESS, &old));
-    auto at_end = [&](const std::string& bytes) {
-        char* at = block + page - bytes.size();
-        memcpy(at, bytes.data(), bytes.size());
-        return at;
-    };
+    const qwt::GuardedPage block;
+    ASSERT_TRUE(block.ok());
+    const size_t page = block.size();
+    auto at_end = [&](const std::string& bytes) { return block.at_end(bytes); };
     /* header fields and record heads, little- or big-endian */
     auto u16 = [](uint16_t v, bool big) {
         return big ? std::string{char(v >> 8), char(v)} : std::string{char(v), char(v >> 8)};
@@ -960,7 +953,6 @@ TEST(SavedGrid, AMemoryImageIsCheckedBeforeItIsWalked)
     EXPECT_NE(g, nullptr) << "a whole image that ends where the readable memory ends";
     if (g)
         release(g);
-    VirtualFree(block, 0, MEM_RELEASE);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 // the code it was made from. The length of a text, which the string runs and SM_LEN_STRING read
 // in aligned blocks, is right from every start in a block and for a text that ends a page.
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <atomic>
 #include <cstring>
@@ -16,6 +15,7 @@
 
 #include "interpreter/instructions/hot_bodies.h"
 #include "tests/interpreter/instruction_cases.h"
+#include "tests/support/guarded_page.h"
 #include "tests/interpreter/test_hooks.h"
 
 using namespace qwt;
@@ -656,18 +656,10 @@ TEST(FastLoop, TextLengthsFromEveryPlaceInABlockAndAtAPageEnd)
             buffer[start + length] = 0;
             EXPECT_EQ(qw::instructions::text_length(buffer + start), length) << start << " " << length;
         }
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    const size_t page = info.dwPageSize;
-    auto* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    ASSERT_NE(pages, nullptr);
-    DWORD old = 0;
-    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
-    memset(pages, 'y', page);
-    pages[page - 1] = 0;
+    const qwt::GuardedPage page;
+    ASSERT_TRUE(page.ok());
     for (size_t length : {0u, 1u, 15u, 16u, 17u, 31u, 100u})
-        EXPECT_EQ(qw::instructions::text_length(pages + page - 1 - length), length) << length;
-    VirtualFree(pages, 0, MEM_RELEASE);
+        EXPECT_EQ(qw::instructions::text_length(page.at_end(std::string(length, 'y') + '\0')), length) << length;
 }
 
 // A loop without end stops once the halt flag is set from another thread, at a backward jump.
