@@ -34,7 +34,7 @@ constexpr int32_t kSetAhead = 16;
 /* Asks for what a setter of the column reads and writes in a row (its item slot, the header, the
  * value's place), as rfRowPrefetch does for a pass: rows of a large buffer have left the cache
  * since the last pass, and a setter called row after row otherwise waits for each in turn. */
-inline void prefetchSetter(const RF_DEFINITION* def, const RF_ROW* row, int column)
+inline void prefetchSetter(const RF_DEFINITION* def, const RF_ROW* row, int column, int spot_words)
 {
     if (!row)
         return;
@@ -43,8 +43,7 @@ inline void prefetchSetter(const RF_DEFINITION* def, const RF_ROW* row, int colu
     /* the header lies right after the item slots; its end with the first places */
     const char* header = at + sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit);
     asm volatile("prefetcht0 %0" : : "m"(header[0]));
-    const int w = spotWords(def, column);
-    asm volatile("prefetcht0 %0" : : "m"(header[sizeof(RF_ROW_HEADER) + 4 * (w > 0 ? w : 0)]));
+    asm volatile("prefetcht0 %0" : : "m"(header[sizeof(RF_ROW_HEADER) + 4 * (spot_words > 0 ? spot_words : 0)]));
 }
 
 /* The kept-original marks of a row that has the places of its values, in any storage mode (rows
@@ -70,16 +69,17 @@ __attribute__((always_inline)) inline bool overwriteWord(RF_INSTANCE* owner, int
     RF_DEFINITION* def = owner->definition;
     if (def->storage_mode == RF_STORAGE_DISK)
         return false;
+    const int w = spotWords(def, column);
     const RF_BUFFER& buf = def->buffers[RF_PRIMARY];
     if (index + kSetAhead < buf.count)
-        prefetchSetter(def, buf.rows[index + kSetAhead], column);
+        prefetchSetter(def, buf.rows[index + kSetAhead], column, w);
     RF_ROW* row = buf.rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
     const RF_ITEM_SLOT current = row->items[column];
     if (!current)
         return false;
     /* a value outside its free place moves there first (rfRowSetFixedItem) */
-    char* spot = spotOf(def, h, column);
+    char* spot = w < 0 ? nullptr : reinterpret_cast<char*>(h + 1) + 4 * w;
     const bool placed = spot && current == reinterpret_cast<RF_ITEM_SLOT>(spot);
     if (spot && !placed && !(h->originals && h->originals[column] == reinterpret_cast<RF_ITEM_SLOT>(spot)))
         return false;
@@ -87,7 +87,8 @@ __attribute__((always_inline)) inline bool overwriteWord(RF_INSTANCE* owner, int
      * as the row's marks say for a value in its place once a setter found it so */
     const bool is_new = h->status & RF_ROWF_NEW;
     if (!is_new) {
-        uint32_t* marks = placed ? keptMarks(def, h) : nullptr;
+        /* the places are there (keptMarks) */
+        uint32_t* marks = placed ? reinterpret_cast<uint32_t*>(h + 1) : nullptr;
         const uint32_t bit = 1u << column;
         if (!marks || !(*marks & bit)) {
             if (!(h->originals && h->originals[column] != RF_NO_ORIGINAL))

@@ -44,6 +44,13 @@ struct Window : qwt::CompiledGridWindow {
         long r = rfGetItemStringLong(w, row, column, out, sizeof out - 1, buffer, original);
         return r == 0 ? out : "<" + std::to_string(r) + ">";
     }
+    /* row 2's item (its kept original with original 1) as a double, or the getter's code */
+    double row2(short column, long original) const
+    {
+        double d = -1;
+        long r = rfGetItemDouble(w, 2, column, &d, 0, original);
+        return r == 0 ? d : r;
+    }
     double number(long row, short column) const
     {
         double d = -999;
@@ -208,16 +215,8 @@ TEST(ItemAccess, LaterChangesOfFixedSizeItemsKeepTheFirstOriginal)
         short column;
         double retrieved; /* row 2 of the data */
     } kNumbers[] = {{2, 2}, {3, 2}, {5, 2.5}, {6, 2}, {10, 2}};
-    auto current = [&](short column) {
-        double d = -1;
-        long r = rfGetItemDouble(g.w, 2, column, &d, 0, 0);
-        return r == 0 ? d : r;
-    };
-    auto original = [&](short column) {
-        double d = -1;
-        long r = rfGetItemDouble(g.w, 2, column, &d, 0, 1);
-        return r == 0 ? d : r;
-    };
+    auto current = [&](short column) { return g.row2(column, 0); };
+    auto original = [&](short column) { return g.row2(column, 1); };
     for (const auto& c : kNumbers) {
         SCOPED_TRACE(c.column);
         const double seven = 7, nine = 9, eleven = 11;
@@ -289,16 +288,8 @@ TEST(ItemAccess, LaterChangesOfFixedSizeItemsKeepTheFirstOriginal)
 TEST(ItemAccess, LongsChangedAgainKeepTheOriginalUntilItIsDropped)
 {
     Window g;
-    auto current = [&](short column) {
-        double d = -1;
-        long r = rfGetItemDouble(g.w, 2, column, &d, 0, 0);
-        return r == 0 ? d : r;
-    };
-    auto original = [&](short column) {
-        double d = -1;
-        long r = rfGetItemDouble(g.w, 2, column, &d, 0, 1);
-        return r == 0 ? d : r;
-    };
+    auto current = [&](short column) { return g.row2(column, 0); };
+    auto original = [&](short column) { return g.row2(column, 1); };
     const long seven = 7, nine = 9, minus5 = -5;
     const unsigned long all = 0xFFFFFFFFul;
     /* b (long) first: dropping its original drops the row's last; c (ulong) drops one of two */
