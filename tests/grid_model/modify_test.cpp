@@ -2,11 +2,13 @@
  * batch, create and destroy leaving no storage behind, the services each statement kind calls
  * (recording rows in the model's hook table), and the contents teardown and take-over. */
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <string.h>
 #include <windows.h>
 #include <new>
 #include <string>
 #include <vector>
+#include "grid/model/compiler.h"
 #include "grid/model/hooks.h"
 #include "grid/model/model.h"
 #include "tabular_grid.h"
@@ -88,6 +90,41 @@ TEST(Modify, StatementsAnsweredByDescribe)
 
 /* The XML export's enumerations end in "!"; Modify takes each of them (and its number) and
  * Describe names it. */
+/* The words of statements and values compare as the C runtime compares them, in the C locale,
+ * the user's and those whose code pages fold letters their own way: every byte at every place of
+ * each word, in both cases, and the word cut short or run on. */
+TEST(Modify, WordsCompareAsTheRuntimeDoesInEveryLocale)
+{
+    const char* const kWords[] = {"create", "destroy", "rowframe", "import.", "export.", "edit.", "ddlb.",
+                                  "yes", "true", "no", "false"};
+    const char* const kLocales[] = {"C", "", "Turkish_Turkey.1254", "German_Germany.1252", "Japanese_Japan.932"};
+    for (const char* locale : kLocales) {
+        if (!setlocale(LC_ALL, locale))
+            continue;
+        for (const char* word : kWords) {
+            const size_t n = strlen(word);
+            std::vector<std::string> texts{word, std::string(word) + "x", std::string(word, n - 1), ""};
+            for (size_t at = 0; at < n; ++at)
+                for (int byte = 1; byte < 256; ++byte) {
+                    std::string t = word;
+                    t[at] = static_cast<char>(byte);
+                    texts.push_back(t);
+                    for (char& c : t)
+                        if (c >= 'a' && c <= 'z')
+                            c = static_cast<char>(c - 32);
+                    texts.push_back(t);
+                }
+            for (const std::string& t : texts) {
+                EXPECT_EQ(rfmodel::sameWord(t.c_str(), word, true), _stricmp(t.c_str(), word) == 0)
+                    << locale << ": " << t << " / " << word;
+                EXPECT_EQ(rfmodel::sameWord(t.c_str(), word, false), _strnicmp(t.c_str(), word, n) == 0)
+                    << locale << ": " << t << " / " << word;
+            }
+        }
+    }
+    setlocale(LC_ALL, "C");
+}
+
 TEST(Modify, XmlMetadataSettingsTakeEveryAllowedValue)
 {
     Grid g;
