@@ -63,20 +63,35 @@ qwlib::Library window_library(long mousemove)
     return lib;
 }
 
+// Starts the executable's session and makes the benchmark's window object in it, held by window
+// (the caller's reference, which the session knows of); false, the state told why, if either fails.
+bool open_window(benchmark::State& state, windowstest::ExecutableSession& session, long mousemove,
+                 OB_RTINST*& window)
+{
+    qw::qwcore::install_wiring();
+    if (!session.start(window_library(mousemove), "evbench")) {
+        fail(state, "the executable does not start");
+        return false;
+    }
+    session.s->gc_time_limit = 0x7FFFFFFF;
+    unsigned short group_id = 0;
+    window = ob_create_obinst(session.s, ob_global_reference(session.s, "w_bench", &group_id));
+    if (!window) {
+        fail(state, "no window object");
+        return false;
+    }
+    ob_insert_instance_ref(session.s, window, &window);
+    return true;
+}
+
 void EventFired(benchmark::State& state)
 {
     const long n = static_cast<long>(state.range(0));
     const long mousemove = FN_SysEvtSrch("qwm_mousemove");
-    qw::qwcore::install_wiring();
     windowstest::ExecutableSession session;
-    if (!session.start(window_library(mousemove), "evbench"))
-        return fail(state, "the executable does not start");
-    session.s->gc_time_limit = 0x7FFFFFFF;
-    unsigned short group_id = 0;
-    OB_RTINST* window = ob_create_obinst(session.s, ob_global_reference(session.s, "w_bench", &group_id));
-    if (!window)
-        return fail(state, "no window object");
-    ob_insert_instance_ref(session.s, window, &window);
+    OB_RTINST* window = nullptr;
+    if (!open_window(state, session, mousemove, window))
+        return;
     for (auto _ : state) {
         g_runs.data = 0;
         for (long i = 1; i <= n; ++i)
@@ -97,17 +112,11 @@ void EventTriggered(benchmark::State& state)
 {
     const long n = static_cast<long>(state.range(0));
     const long mousemove = FN_SysEvtSrch("qwm_mousemove");
-    qw::qwcore::install_wiring();
     windowstest::ExecutableSession session;
-    if (!session.start(window_library(mousemove), "evbench"))
-        return fail(state, "the executable does not start");
-    session.s->gc_time_limit = 0x7FFFFFFF;
+    OB_RTINST* window = nullptr;
+    if (!open_window(state, session, mousemove, window))
+        return;
     obthis* s = session.s;
-    unsigned short group_id = 0;
-    OB_RTINST* window = ob_create_obinst(s, ob_global_reference(s, "w_bench", &group_id));
-    if (!window)
-        return fail(state, "no window object");
-    ob_insert_instance_ref(s, window, &window);
     std::string name = qwlib::system_event_name(qwlib::kSysWindow, static_cast<uint16_t>(mousemove), "mousemove");
     if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
         name[0] = static_cast<char>(name[0] - 'a' + 'A');
