@@ -59,8 +59,12 @@ int rfLoadInitialRows(RF_INSTANCE* inst)
         for (int c = 1; c < def->column_limit; ++c) {
             bool failed = false;
             void* value = itemOf(inst, c, def->stored_rows[r][c], failed);
-            if (failed || !rfRowStoreItem(inst, base + r, c, value))
+            if (failed)
                 return 0;
+            if (!rfRowStoreItem(inst, base + r, c, value)) {
+                qwstg_fee(inst->stg, value); /* not stored: still the caller's */
+                return 0;
+            }
         }
     rfGraphObjectsDiscard(inst);
     return 1;

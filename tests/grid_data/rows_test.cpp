@@ -6,6 +6,7 @@
 #include <string.h>
 #include <string>
 #include "dlls/qwrfeng/wiring.h"
+#include "foundation/storage_fail.h"
 #include "grid/data/data.h"
 #include "grid/model/model.h"
 #include "tests/foundation/child_run.h"
@@ -207,6 +208,28 @@ TEST(RowStore, DataSectionRowsBecomePrimaryRows)
     EXPECT_EQ(rfRowStatus(g.inst, RF_PRIMARY, 0), RF_NOT_MODIFIED);
     for (int c = 1; c <= 10; ++c)
         EXPECT_EQ(g.buf(RF_PRIMARY).rows[1]->items[c], 0u) << c;
+}
+
+/* Live blocks of the grid's storage. */
+long storageBlocks(RF_INSTANCE* inst)
+{
+    qwstg_statistics s;
+    qwstg_stat(inst->stg, &s);
+    return s.used_blocks;
+}
+
+TEST(RowStore, ADataSectionRowWithoutMemoryLeavesNoValueBehind)
+{
+    Grid g(")\ndata(\"x\", -12, null null null null null null null null)");
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    const long before = storageBlocks(g.inst);
+    qwstg_fail_switch(g.inst->stg, 0, 1); /* the row array cannot be made */
+    EXPECT_EQ(rfLoadInitialRows(g.inst), 0);
+    EXPECT_EQ(g.buf(RF_PRIMARY).count, 0);
+    EXPECT_EQ(storageBlocks(g.inst), before) << "the first item's value goes with the failure";
+    ASSERT_EQ(rfLoadInitialRows(g.inst), 1);
+    EXPECT_EQ(g.textAt(RF_PRIMARY, 0, 1), "x");
+    EXPECT_EQ(g.longAt(0), -12);
 }
 
 /* Every column's bytes, memory against disk. */
