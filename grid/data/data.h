@@ -71,8 +71,9 @@ inline RF_INSTANCE* rfDataOwner(RF_INSTANCE* instance)
 }
 RF_ROW** rfPrimaryRowArray(RF_DEFINITION* definition);
 
-/* Stores value (ownership passes) into column of primary row index; an index equal to the count
- * appends a row first. 1, or 0 for an index beyond the count or a bad column. */
+/* Stores value (ownership passes) into column of primary row index, freeing the value it replaces
+ * (a kept original stays); an index equal to the count appends a row first. 1, or 0 for an index
+ * beyond the count or a bad column. */
 int rfRowStoreItem(RF_INSTANCE* instance, int32_t index, int column, void* value);
 /* The same for a row of any buffer (0 primary, 1 delete, 2 filter): an index equal to the count
  * appends a row (the delete and filter arrays grow by 10 slots). 1, or 0 for a bad buffer, an index

@@ -439,6 +439,7 @@ int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, 
         return 0;
     RF_ROW* row = buf.rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
+    const RF_ITEM_SLOT old = row->items[column];
     /* a fixed-size value of a data row moves into its place after the header, as a whole row's
      * would lie, and its block is freed; the rows of query mode's criteria hold texts in columns
      * of any type, so there the block is stored as it is */
@@ -452,6 +453,10 @@ int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, 
     } else {
         rfItemValueStore(inst, def->storage_mode, buf.rows, index, column, value);
     }
+    /* the value stored over goes, unless it is the row's kept original */
+    if (old && old != row->items[column] && old != reinterpret_cast<RF_ITEM_SLOT>(value) &&
+        !(h->originals && h->originals[column] == old))
+        rfItemValueFreeStored(inst, h, column, def->storage_mode, old);
     ++h->change_count;
     rfStateTableCountStore(inst, rfRowHeader(row));
     return 1;

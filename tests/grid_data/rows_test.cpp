@@ -232,6 +232,35 @@ TEST(RowStore, ADataSectionRowWithoutMemoryLeavesNoValueBehind)
     EXPECT_EQ(g.longAt(0), -12);
 }
 
+/* A value stored over another frees the one it replaces, a value in its block of its own (a text,
+ * a fixed-size value beyond the columns that have a place in the row) as well as one that was
+ * moved into its place; a kept original stays. */
+TEST(RowStore, AValueStoredOverAnotherFreesIt)
+{
+    Grid g(" column=(type=long name=k) column=(type=long name=l) column=(type=long name=m)"
+           " column=(type=long name=n) column=(type=long name=o) column=(type=long name=p)"
+           " column=(type=long name=q))\n");
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    ASSERT_GT(g.def()->column_limit, RF_SPOT_COLUMNS + 1) << "column 17 has no place in the row";
+    g.append("a", 1);
+    ASSERT_EQ(rfRowStoreItem(g.inst, 0, 17, g.val<int32_t>(5)), 1);
+    const long stored = storageBlocks(g.inst);
+    ASSERT_EQ(rfRowStoreItem(g.inst, 0, 1, g.text("b")), 1);
+    ASSERT_EQ(rfRowStoreItem(g.inst, 0, 2, g.val<int32_t>(2)), 1);
+    ASSERT_EQ(rfRowStoreItem(g.inst, 0, 17, g.val<int32_t>(6)), 1);
+    EXPECT_EQ(storageBlocks(g.inst), stored);
+    EXPECT_EQ(g.textAt(RF_PRIMARY, 0, 1), "b");
+    EXPECT_EQ(g.longAt(0), 2);
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(g.buf(RF_PRIMARY).rows[0]->items[17]), 6);
+
+    ASSERT_EQ(rfRowSetItem(g.inst, 0, 1, g.text("c")), 1); /* "b" becomes the original */
+    const long kept = storageBlocks(g.inst);
+    ASSERT_EQ(rfRowStoreItem(g.inst, 0, 1, g.text("d")), 1);
+    EXPECT_EQ(storageBlocks(g.inst), kept);
+    EXPECT_EQ(g.textAt(RF_PRIMARY, 0, 1), "d");
+    EXPECT_STREQ(reinterpret_cast<const char*>(rfRowHeader(g.buf(RF_PRIMARY).rows[0])->originals[1]), "b");
+}
+
 /* Every column's bytes, memory against disk. */
 std::string bytesOf(Grid& g, int32_t r, int c)
 {
