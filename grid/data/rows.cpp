@@ -6,6 +6,7 @@
 #include "grid/data/database.h"
 #include "grid/data/item_kinds.h"
 #include "grid/data/row_places.h"
+#include "grid/data/update.h"
 #include "grid/model/hooks.h"
 
 using namespace qw::grid::data;
@@ -267,6 +268,8 @@ bool validColumn(const RF_DEFINITION* def, int column) { return column >= 1 && c
 /* Frees a row's header parts and its items; the row block stays. */
 void freeRowParts(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
 {
+    if (__atomic_load_n(&rfReadBackRuns, __ATOMIC_RELAXED))
+        rfUpdateReadBackRowGone(rows[index]);
     RF_DEFINITION* def = inst->definition;
     rfRowHeaderFree(inst, rows, index);
     RF_ROW* row = rows[index];

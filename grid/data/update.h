@@ -52,13 +52,22 @@ struct RF_UPDATE_CONTEXT {
     int32_t counts[3] = {};  /* rows inserted, updated, deleted */
     /* Items replaced by values read back (identity, timestamp), with the slot they held: freed
      * when the update succeeds, put back when it fails, since the database then holds the old
-     * ones again. */
+     * ones again. A row freed while the update runs (an event's script deleting it) takes its
+     * records' old values with it (row null); kept says the row kept an original of the item
+     * when the value was read back. */
     struct ReadBack {
         RF_ROW* row;
         int column;
         RF_ITEM_SLOT old;
+        bool kept;
     };
     std::vector<ReadBack> read_back;
+
+    RF_UPDATE_CONTEXT() = default;
+    RF_UPDATE_CONTEXT(const RF_UPDATE_CONTEXT&) = delete;
+    RF_UPDATE_CONTEXT& operator=(const RF_UPDATE_CONTEXT&) = delete;
+    /* Values read back and never settled go as a succeeded update's would. */
+    ~RF_UPDATE_CONTEXT();
 };
 
 /* Statement kinds of rfUpdateExecute. */
@@ -69,6 +78,10 @@ void rfUpdateReadBackSettle(RF_UPDATE_CONTEXT& u, bool succeeded);
 /* Replaces an item of the row with a value read back (ownership passes); the old value is kept
  * until the update ends (rfUpdateReadBackSettle). */
 void rfUpdateStoreReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column, void* value);
+/* The update runs of the process that hold values read back; while there are any, the row store
+ * tells them of every row it frees (rfUpdateReadBackRowGone), before the row's parts go. */
+extern long rfReadBackRuns;
+void rfUpdateReadBackRowGone(RF_ROW* row);
 
 /* ---- Statement generation (update_sql.cpp). Rows are a buffer's row array and a 0-based index. */
 /* The column names, the timestamp column and the identity column of the run. */

@@ -72,7 +72,45 @@ struct ItemValue {
     void* value;
 };
 
+/* The update runs of this thread that hold values read back, latest last (an event's script
+ * may update another grid while one runs). */
+thread_local std::vector<RF_UPDATE_CONTEXT*> t_reading_back;
+
+void readBackBegins(RF_UPDATE_CONTEXT& u)
+{
+    t_reading_back.push_back(&u);
+    __atomic_add_fetch(&rfReadBackRuns, 1, __ATOMIC_RELAXED);
+}
+
+void readBackEnds(RF_UPDATE_CONTEXT& u)
+{
+    for (size_t i = t_reading_back.size(); i-- > 0;)
+        if (t_reading_back[i] == &u) {
+            t_reading_back.erase(t_reading_back.begin() + static_cast<std::ptrdiff_t>(i));
+            __atomic_sub_fetch(&rfReadBackRuns, 1, __ATOMIC_RELAXED);
+            return;
+        }
+}
+
 }  // namespace
+
+long rfReadBackRuns = 0;
+
+void rfUpdateReadBackRowGone(RF_ROW* row)
+{
+    for (RF_UPDATE_CONTEXT* u : t_reading_back)
+        for (RF_UPDATE_CONTEXT::ReadBack& r : u->read_back)
+            if (r.row == row) {
+                rfItemValueFreeStored(u->grid, rfRowHeader(row), r.column, u->definition->storage_mode, r.old);
+                r.row = nullptr;
+            }
+}
+
+RF_UPDATE_CONTEXT::~RF_UPDATE_CONTEXT()
+{
+    if (!read_back.empty() && definition)
+        rfUpdateReadBackSettle(*this, true);
+}
 
 void rfUpdateReadBackSettle(RF_UPDATE_CONTEXT& u, bool succeeded)
 {
@@ -81,17 +119,29 @@ void rfUpdateReadBackSettle(RF_UPDATE_CONTEXT& u, bool succeeded)
         return;
     if (succeeded) {
         for (const RF_UPDATE_CONTEXT::ReadBack& r : u.read_back)
-            rfItemValueFreeStored(u.grid, rfRowHeader(r.row), r.column, def->storage_mode, r.old);
+            if (r.row)
+                rfItemValueFreeStored(u.grid, rfRowHeader(r.row), r.column, def->storage_mode, r.old);
     } else {
         /* latest first: an item read back twice gets its first value back */
         for (auto r = u.read_back.rbegin(); r != u.read_back.rend(); ++r) {
-            rfItemValueFreeStored(u.grid, rfRowHeader(r->row), r->column, def->storage_mode, r->row->items[r->column]);
+            if (!r->row)
+                continue; /* the row went while the update ran */
+            RF_ROW_HEADER* h = rfRowHeader(r->row);
+            /* an original a setter kept meanwhile is a value read back (the database has the old
+             * one again): the item had none before */
+            if (!r->kept && h->originals && h->originals[r->column] != RF_NO_ORIGINAL) {
+                rfItemValueFreeStored(u.grid, h, r->column, def->storage_mode, h->originals[r->column]);
+                h->originals[r->column] = RF_NO_ORIGINAL;
+                rfRowKeptMarksClear(rfDataOwner(u.grid), h, r->column);
+            }
+            rfItemValueFreeStored(u.grid, h, r->column, def->storage_mode, r->row->items[r->column]);
             r->row->items[r->column] = r->old;
         }
         if (def->share_owner || def->share_list)
             rfShareRowsChanged(rfDataOwner(u.grid), 1);
     }
     u.read_back.clear();
+    readBackEnds(u);
 }
 
 std::string rfUpdateNumberText(RF_UPDATE_CONTEXT& u, double value)
@@ -396,7 +446,10 @@ void rfUpdateStoreReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, i
     if (old && !qw::grid::data::onDisk(u.grid, column, def->storage_mode) && rfRowHolds(rfRowHeader(row), old))
         if (void* copy = rfItemValueCopy(u.grid, column, reinterpret_cast<void*>(old)))
             old = reinterpret_cast<RF_ITEM_SLOT>(copy);
-    u.read_back.push_back({row, column, old});
+    if (u.read_back.empty())
+        readBackBegins(u);
+    RF_ROW_HEADER* h = rfRowHeader(row);
+    u.read_back.push_back({row, column, old, h->originals && h->originals[column] != RF_NO_ORIGINAL});
     row->items[column] = 0;
     rfItemValueStore(u.grid, def->storage_mode, rows, index, column, value);
     afterReadBack(u, row, column);
