@@ -225,7 +225,11 @@ private:
         shtokenEnd(c_.ctx.tok);
         c_.ctx.text = text;
         c_.ctx.base = 0;
-        c_.ctx.tok = shtokenInit(c_.ctx.stg, c_.ctx.work_pool, text);
+        /* the tokenizer and its tokens take small blocks of the grid's own pool, freed ones of the
+         * last statement again: the first small block of the work pool, emptied after every
+         * statement, took a chunk from its heap and gave it back each time (every token is
+         * released by the reader or the tokenizer's end) */
+        c_.ctx.tok = shtokenInit(c_.ctx.stg, c_.ctx.pool, text);
         return c_.ctx.tok || rfSyntaxNoMemory(&c_.ctx);
     }
 

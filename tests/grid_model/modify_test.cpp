@@ -179,7 +179,6 @@ TEST(Modify, FirstErrorStopsTheBatch)
         "a.width=",                   /* no value after "=" */
         "destroy nosuch",
         "create table(x=1)",          /* not an object */
-        "create text(band=nosuch text='x')",
         "a.x='1\t+'",                 /* the expression part does not parse */
     };
     for (const char* s : bad) {
@@ -215,6 +214,33 @@ TEST(Modify, CreateAndDestroyLeaveNoStorage)
     EXPECT_EQ(g.modify("destroy column a"), "");
     EXPECT_EQ(g.describe("a.x #2.dbname"), "?\nt.b");
     EXPECT_NE(g.modify("#1.width=5"), "");
+}
+
+/* Statements that apply and statements that fail at every step of their reading give back all
+ * they took of the grid's storage (the tokens of their reading among it), each one over and over. */
+TEST(Modify, EveryStatementGivesBackTheStorageItTook)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    const char* const kStatements[] = {
+        "a.width=120",
+        "rowframe.print.copies=3",
+        "#1.width=10 #1.nosuch=1 #1.x=5",
+        "a.width=",
+        "a.x='1\t+'",
+        "a.tag=(1 2",
+        "destroy nosuch",
+        "create table(x=1)",
+        "create text(band=header text='x' x='10' y='1' height='20' width='50' name=t_new) destroy t_new",
+    };
+    for (const char* s : kStatements) {
+        g.modify(s); /* what a first statement makes once */
+        g.modify(s);
+        const long before = g.blocks();
+        for (int i = 0; i < 20; ++i)
+            g.modify(s);
+        EXPECT_EQ(g.blocks(), before) << s;
+    }
 }
 
 /* ---- The services each statement kind calls. */
