@@ -163,6 +163,27 @@ bool calls_unwatched(const obthis* s)
 
 bool switches(unsigned opcode) { return opcode == SM_EVENTCALL || opcode == SM_CLASS_CALL; }
 
+// SM_RETURN of one value whose node holds it (not an array, a value held apart, a double, a
+// longlong or a decimal), with a return slot to take it: SM_RETURN's handler copies the node and
+// its group into the slot and marks the value returned, and has nothing more to do for it.
+inline bool returns_in_place(const obthis* s, const unsigned short* ins, const OT_STACK_ENTRY* top)
+{
+    if (rt_operand(ins, 2) != 0 || rt_operand(ins, 1) == 0 || !s->return_slot)
+        return false;
+    const OT_DATA_NODE& n = top[-1].node;
+    return !(n.flags & OT_FLAG_ARRAY) && ot_node_style(&n) != OT_STYLE_APART && n.type != OT_TYPE_DOUBLE &&
+           n.type != OT_TYPE_LONGLONG && n.type != OT_TYPE_DEC;
+}
+
+inline void return_in_place(obthis* s, const OT_STACK_ENTRY* value)
+{
+    OT_RETURN_VAL* slot = s->return_slot;
+    slot->node = value->node;
+    slot->group_id = value->group_id;
+    s->value_returned = 1;
+    s->return_flag = 1;
+}
+
 class Activation {
 public:
     Activation(obthis* s, OB_PCODE_BLK* block) : s_(s), block_(block) {}
@@ -390,6 +411,19 @@ long Activation::fast_loop(bool resumed)
             pc += kSize[SM_CNV_INT_TO_LONG];
             int_to_long(top, rt_operand(ins, 1));
             continue;
+        case SM_POP_N_TIMES:
+            // The arguments of the call just made give way to its result.
+            pc += kSize[SM_POP_N_TIMES];
+            top -= rt_operand(ins, 1);
+            ot_stack_copy(top++, result);
+            continue;
+        case SM_RETURN:
+            if (native_save || !returns_in_place(s, ins, top))
+                goto call;
+            s->pc = pc + kSize[SM_RETURN];
+            s->stack_top = top - 1;
+            return_in_place(s, top - 1);
+            return last;
         case SM_JUMP: {
             const unsigned long target = rt_operand(ins, 1);
             if (target <= pc) {
@@ -597,6 +631,7 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         &&local_set_int, &&local_set_uint,
         &&local_int_to_long,
         &&local_add_local, &&local_add_local_int,
+        &&pop_n_times,
         &&end, &&leave,
     };
     static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
@@ -932,6 +967,10 @@ local_int_to_long:
     QW_LOCAL_OR_LEAVE();
     push_local(locals, top, c->x, false);
     int_to_long(top, 1);
+    QW_NEXT(c + 1);
+pop_n_times:
+    top -= c->x;
+    ot_stack_copy(top++, result);
     QW_NEXT(c + 1);
 end:
     pc = c->pc;
