@@ -150,15 +150,19 @@ static_assert(kSize[SM_PUSH_LOCAL_VAR] == kSize[SM_PUSH_LOCAL_VAR_LV], "the two 
 // True when nothing wants to see a call as its own activation sees it: no debugger, no trace
 // of routines, calls or instructions. Asked at every call, so that a trace switched on reaches
 // the next one.
-bool calls_unwatched(const obthis* s)
+inline bool calls_unwatched(const obthis* s)
 {
     if (s->breakpoints || s->watchpoints || s->step_mode || s->debugger_started || s->remote_debugging ||
-        s->mode == OB_MODE_SAVE_NATIVE || instruction_tracing_wanted(s))
+        s->mode == OB_MODE_SAVE_NATIVE || s->trace_dev)
         return false;
-    if (sh_dbg_wanted(s->trace) && (sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceCalls) ||
-                                    sh_dbg_query(s->trace, kTraceEvents)))
+    // The channel's levels are asked only while it may write at all (a word read without its lock).
+    if (sh_dbg_wanted(s->trace) &&
+        (sh_dbg_query(s->trace, kTraceInstructions) || sh_dbg_query(s->trace, kTraceInstructionsFull) ||
+         sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceCalls) ||
+         sh_dbg_query(s->trace, kTraceEvents)))
         return false;
-    return !s->trace_dev;
+    return !(s->trace_event_switch && s->trace_event_options &&
+             *static_cast<const unsigned long*>(s->trace_event_options) != 0);
 }
 
 bool switches(unsigned opcode) { return opcode == SM_EVENTCALL || opcode == SM_CLASS_CALL; }
@@ -319,17 +323,27 @@ long Activation::fast_loop(bool resumed)
 {
     using namespace qw::instructions;
     obthis* const s = s_;
-    const unsigned short* const code = block_->code;
-    const unsigned long end = code ? block_->work_code_length : 0;
     OT_STACK_ENTRY* const result = &result_;
-    long last = 1;
-    unsigned long pc = s->pc;
-    OT_STACK_ENTRY* top = s->stack_top;
+    long last;
+    const unsigned short* code;
+    unsigned long end;
+    unsigned long pc;
+    OT_STACK_ENTRY* top;
+    LocalsView locals;
+    bool native_save;
+    // The routine of block_ from the session's counter and stack top: at the loop's start, and
+    // when a call switches a routine in or a switched routine returns into its caller here.
+enter:
+    code = block_->code;
+    end = code ? block_->work_code_length : 0;
+    last = 1;
+    pc = s->pc;
+    top = s->stack_top;
     // The locals as the running routine holds them, and whether the session saves a native
     // library; a handler may run other routines or change the mode, so both are read again
     // after each.
-    LocalsView locals = locals_of(s);
-    bool native_save = s->mode == OB_MODE_SAVE_NATIVE;
+    locals = locals_of(s);
+    native_save = s->mode == OB_MODE_SAVE_NATIVE;
     if (s->return_flag)
         return last;
     // A caller whose call returned goes on in its cells where it was in them.
@@ -338,7 +352,12 @@ long Activation::fast_loop(bool resumed)
             switch (cell_loop(c, pc, top, locals, native_save, last)) {
             case CellExit::Instructions: break;
             case CellExit::Done: goto done;
-            case CellExit::Written: return last;
+            case CellExit::Written:
+                if (!switched_)
+                    return last;
+                switched_ = false;
+                resumed = false;
+                goto enter;
             }
     for (;;) {
         if (pc >= end)
@@ -423,7 +442,18 @@ long Activation::fast_loop(bool resumed)
             s->pc = pc + kSize[SM_RETURN];
             s->stack_top = top - 1;
             return_in_place(s, top - 1);
-            return last;
+            if (!used_)
+                return last;
+            // A routine switched in returns into its caller, which goes on here as it goes on
+            // after its call instruction's handler (what run() and resume() do otherwise).
+            last = return_to_caller(last);
+            if (s->pending_exception || s->halt)
+                if (!after_instruction(last))
+                    return last;
+            if (!last || s->return_flag)
+                return last;
+            resumed = true;
+            goto enter;
         case SM_JUMP: {
             const unsigned long target = rt_operand(ins, 1);
             if (target <= pc) {
@@ -505,8 +535,12 @@ long Activation::fast_loop(bool resumed)
             s->stack_top = top;
             if (switches(opcode) && used_ < kFrames && calls_unwatched(s)) {
                 const Switch taken = switch_in(ins, last);
-                if (taken == Switch::Entered)
-                    return last;
+                if (taken == Switch::Entered) {
+                    // The called routine runs here from its first instruction.
+                    switched_ = false;
+                    resumed = false;
+                    goto enter;
+                }
                 if (taken == Switch::Done)
                     goto called;
             }
@@ -538,7 +572,12 @@ long Activation::fast_loop(bool resumed)
             switch (cell_loop(c, pc, top, locals, native_save, last)) {
             case CellExit::Instructions: continue;
             case CellExit::Done: goto done;
-            case CellExit::Written: return last;
+            case CellExit::Written:
+                if (!switched_)
+                    return last;
+                switched_ = false;
+                resumed = false;
+                goto enter;
             }
         }
     }
