@@ -17,6 +17,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -402,6 +403,7 @@ bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigne
     site.formal_count = ob_proto_arg_count(*r.proto);
     site.script = ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id != OB_NO_INDEX;
     site.entry_class = r.entry ? ob_class_entry_id(r.entry) : OT_NO_CLASS;
+    site.takes = site.script && !site.row.event && rt_operand(ins, 2) == site.row.declared;
     site.ins = ins;
     site.key = key;
     site.key_group = key_group;
@@ -438,27 +440,29 @@ SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall&
         if (s->machine_code == 1 || depth < argc + above || argc > kFewArguments)
             return SwitchStep::Declined;
         const unsigned long epoch = ob_class_tables_epoch();
-        CallSite* cached = call_site_row(s, ins);
-        CallSite own;
-        CallSite& site = cached ? *cached : own;
-        if (!(site.ins == ins && site.key == key && site.key_group == key_group && site.epoch == epoch)) {
-            site.ins = nullptr;
-            if (!resolve_site(s, ins, key, key_group, epoch, site))
+        CallSite* site = call_site_row(s, ins);
+        // Where the session has no room for the cache: a row of this call's own, made only then.
+        alignas(CallSite) unsigned char own[sizeof(CallSite)];
+        if (!site || !(site->ins == ins && site->key == key && site->key_group == key_group && site->epoch == epoch)) {
+            if (!site)
+                site = new (own) CallSite;
+            site->ins = nullptr;
+            if (!resolve_site(s, ins, key, key_group, epoch, *site))
                 return SwitchStep::Declined;
         }
-        if (!site.script || site.row.event || argc != site.row.declared)
+        if (!site->takes)
             return SwitchStep::Declined;
         OT_DATA_NODE few[kFewArguments];
         const OT_STACK_ENTRY* first = s->stack_top - above - argc;
         for (unsigned long i = 0; i < argc; ++i)
             few[i] = first[i].node;
-        if (!fits_as_given(site.formals, site.formal_count, few, argc))
+        if (!fits_as_given(site->formals, site->formal_count, few, argc))
             return SwitchStep::Declined;
         // Taken: what the handler did before the invoke. The site's row may be refilled by the
         // calls the routine makes: what the call needs is taken from it now.
-        const FoundRoutine r = site.row.routine;
-        const unsigned long class_handle = site.cls->class_handle;
-        entry_class = site.entry_class;
+        const FoundRoutine r = site->row.routine;
+        const unsigned long class_handle = site->cls->class_handle;
+        entry_class = site->entry_class;
         s->stack_top -= above;
         s->status = 0;
         long ran = RT_RAN;

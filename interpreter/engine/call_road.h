@@ -85,6 +85,8 @@ struct CallSite {
     const OB_PROTO_ARG* formals;
     unsigned long formal_count;
     bool script;
+    bool takes;  // the instruction's call may take the switched road: a script routine that is
+                 // not an event, given as many arguments as it declares
 };
 
 /* The session's row for the instruction (it may hold another instruction's, or none: check `ins`,

@@ -68,6 +68,7 @@ CellKind single_kind(const unsigned short* ins)
     case SM_INCR_INT: return ins[1] == 0 ? CellKind::IncrInt : CellKind::Call;
     case SM_INCR_UINT: return ins[1] == 0 ? CellKind::IncrUint : CellKind::Call;
     case SM_CNV_INT_TO_LONG: return CellKind::IntToLong;
+    case SM_POP_N_TIMES: return CellKind::PopNTimes;
     default: return CellKind::Call;
     }
 }
@@ -303,7 +304,8 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
                 c.k = ins[1];
                 c.y = ins[0] == SM_PUSH_CONST_INT ? OT_TYPE_INT : ins[0] == SM_PUSH_CONST_UINT ? OT_TYPE_UINT : OT_TYPE_BOOL;
                 break;
-            case CellKind::IntToLong: c.x = ins[1]; break;
+            case CellKind::IntToLong:
+            case CellKind::PopNTimes: c.x = ins[1]; break;
             case CellKind::Jump:
             case CellKind::JumpTrue:
             case CellKind::JumpFalse:

@@ -75,6 +75,8 @@ enum class CellKind : unsigned char {
     // "a = a + b" on a long local's own node, b a long local or an int local made a long: a's
     // lvalue, a's value, b's value (made a long), the sum and the assignment (x: a, y: b).
     LocalAddLocal, LocalAddLocalInt,
+    // A call's arguments popped and its result pushed in their place (x: the count).
+    PopNTimes,
     End,           // the end of the code: the routine's run is over
     Leave,         // an opcode outside the table: the instruction loop reports it
     Count

@@ -150,18 +150,43 @@ static_assert(kSize[SM_PUSH_LOCAL_VAR] == kSize[SM_PUSH_LOCAL_VAR_LV], "the two 
 // True when nothing wants to see a call as its own activation sees it: no debugger, no trace
 // of routines, calls or instructions. Asked at every call, so that a trace switched on reaches
 // the next one.
-bool calls_unwatched(const obthis* s)
+inline bool calls_unwatched(const obthis* s)
 {
     if (s->breakpoints || s->watchpoints || s->step_mode || s->debugger_started || s->remote_debugging ||
-        s->mode == OB_MODE_SAVE_NATIVE || instruction_tracing_wanted(s))
+        s->mode == OB_MODE_SAVE_NATIVE || s->trace_dev)
         return false;
-    if (sh_dbg_wanted(s->trace) && (sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceCalls) ||
-                                    sh_dbg_query(s->trace, kTraceEvents)))
+    // The channel's levels are asked only while it may write at all (a word read without its lock).
+    if (sh_dbg_wanted(s->trace) &&
+        (sh_dbg_query(s->trace, kTraceInstructions) || sh_dbg_query(s->trace, kTraceInstructionsFull) ||
+         sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceCalls) ||
+         sh_dbg_query(s->trace, kTraceEvents)))
         return false;
-    return !s->trace_dev;
+    return !(s->trace_event_switch && s->trace_event_options &&
+             *static_cast<const unsigned long*>(s->trace_event_options) != 0);
 }
 
 bool switches(unsigned opcode) { return opcode == SM_EVENTCALL || opcode == SM_CLASS_CALL; }
+
+// SM_RETURN of one value whose node holds it (not an array, a value held apart, a double, a
+// longlong or a decimal), with a return slot to take it: SM_RETURN's handler copies the node and
+// its group into the slot and marks the value returned, and has nothing more to do for it.
+inline bool returns_in_place(const obthis* s, const unsigned short* ins, const OT_STACK_ENTRY* top)
+{
+    if (rt_operand(ins, 2) != 0 || rt_operand(ins, 1) == 0 || !s->return_slot)
+        return false;
+    const OT_DATA_NODE& n = top[-1].node;
+    return !(n.flags & OT_FLAG_ARRAY) && ot_node_style(&n) != OT_STYLE_APART && n.type != OT_TYPE_DOUBLE &&
+           n.type != OT_TYPE_LONGLONG && n.type != OT_TYPE_DEC;
+}
+
+inline void return_in_place(obthis* s, const OT_STACK_ENTRY* value)
+{
+    OT_RETURN_VAL* slot = s->return_slot;
+    slot->node = value->node;
+    slot->group_id = value->group_id;
+    s->value_returned = 1;
+    s->return_flag = 1;
+}
 
 class Activation {
 public:
@@ -298,17 +323,27 @@ long Activation::fast_loop(bool resumed)
 {
     using namespace qw::instructions;
     obthis* const s = s_;
-    const unsigned short* const code = block_->code;
-    const unsigned long end = code ? block_->work_code_length : 0;
     OT_STACK_ENTRY* const result = &result_;
-    long last = 1;
-    unsigned long pc = s->pc;
-    OT_STACK_ENTRY* top = s->stack_top;
+    long last;
+    const unsigned short* code;
+    unsigned long end;
+    unsigned long pc;
+    OT_STACK_ENTRY* top;
+    LocalsView locals;
+    bool native_save;
+    // The routine of block_ from the session's counter and stack top: at the loop's start, and
+    // when a call switches a routine in or a switched routine returns into its caller here.
+enter:
+    code = block_->code;
+    end = code ? block_->work_code_length : 0;
+    last = 1;
+    pc = s->pc;
+    top = s->stack_top;
     // The locals as the running routine holds them, and whether the session saves a native
     // library; a handler may run other routines or change the mode, so both are read again
     // after each.
-    LocalsView locals = locals_of(s);
-    bool native_save = s->mode == OB_MODE_SAVE_NATIVE;
+    locals = locals_of(s);
+    native_save = s->mode == OB_MODE_SAVE_NATIVE;
     if (s->return_flag)
         return last;
     // A caller whose call returned goes on in its cells where it was in them.
@@ -317,7 +352,12 @@ long Activation::fast_loop(bool resumed)
             switch (cell_loop(c, pc, top, locals, native_save, last)) {
             case CellExit::Instructions: break;
             case CellExit::Done: goto done;
-            case CellExit::Written: return last;
+            case CellExit::Written:
+                if (!switched_)
+                    return last;
+                switched_ = false;
+                resumed = false;
+                goto enter;
             }
     for (;;) {
         if (pc >= end)
@@ -390,6 +430,30 @@ long Activation::fast_loop(bool resumed)
             pc += kSize[SM_CNV_INT_TO_LONG];
             int_to_long(top, rt_operand(ins, 1));
             continue;
+        case SM_POP_N_TIMES:
+            // The arguments of the call just made give way to its result.
+            pc += kSize[SM_POP_N_TIMES];
+            top -= rt_operand(ins, 1);
+            ot_stack_copy(top++, result);
+            continue;
+        case SM_RETURN:
+            if (native_save || !returns_in_place(s, ins, top))
+                goto call;
+            s->pc = pc + kSize[SM_RETURN];
+            s->stack_top = top - 1;
+            return_in_place(s, top - 1);
+            if (!used_)
+                return last;
+            // A routine switched in returns into its caller, which goes on here as it goes on
+            // after its call instruction's handler (what run() and resume() do otherwise).
+            last = return_to_caller(last);
+            if (s->pending_exception || s->halt)
+                if (!after_instruction(last))
+                    return last;
+            if (!last || s->return_flag)
+                return last;
+            resumed = true;
+            goto enter;
         case SM_JUMP: {
             const unsigned long target = rt_operand(ins, 1);
             if (target <= pc) {
@@ -471,8 +535,12 @@ long Activation::fast_loop(bool resumed)
             s->stack_top = top;
             if (switches(opcode) && used_ < kFrames && calls_unwatched(s)) {
                 const Switch taken = switch_in(ins, last);
-                if (taken == Switch::Entered)
-                    return last;
+                if (taken == Switch::Entered) {
+                    // The called routine runs here from its first instruction.
+                    switched_ = false;
+                    resumed = false;
+                    goto enter;
+                }
                 if (taken == Switch::Done)
                     goto called;
             }
@@ -504,7 +572,12 @@ long Activation::fast_loop(bool resumed)
             switch (cell_loop(c, pc, top, locals, native_save, last)) {
             case CellExit::Instructions: continue;
             case CellExit::Done: goto done;
-            case CellExit::Written: return last;
+            case CellExit::Written:
+                if (!switched_)
+                    return last;
+                switched_ = false;
+                resumed = false;
+                goto enter;
             }
         }
     }
@@ -597,6 +670,7 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         &&local_set_int, &&local_set_uint,
         &&local_int_to_long,
         &&local_add_local, &&local_add_local_int,
+        &&pop_n_times,
         &&end, &&leave,
     };
     static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
@@ -932,6 +1006,10 @@ local_int_to_long:
     QW_LOCAL_OR_LEAVE();
     push_local(locals, top, c->x, false);
     int_to_long(top, 1);
+    QW_NEXT(c + 1);
+pop_n_times:
+    top -= c->x;
+    ot_stack_copy(top++, result);
     QW_NEXT(c + 1);
 end:
     pc = c->pc;

@@ -34,13 +34,6 @@ const char* rt_missing_required_hook()
     return missing ? missing : ob_missing_session_hook();
 }
 
-bool rt_trace_event_wanted(const obthis* s, unsigned long kind)
-{
-    if (!s || !s->trace_event_switch || !s->trace_event_options)
-        return false;
-    return (*static_cast<const unsigned long*>(s->trace_event_options) & kind) != 0;
-}
-
 OB_GROUP* rt_group_by_id(obthis* s, unsigned short id)
 {
     if (!s || id == OB_NO_GROUP)

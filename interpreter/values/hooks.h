@@ -112,8 +112,13 @@ enum {
     RT_TRACE_ERRORS = 1 << RT_ACTIVITY_ERROR,
     RT_TRACE_GARBAGE_COLLECT = 1 << RT_ACTIVITY_GARBAGE_COLLECT
 };
-/* True when the session's trace-event options ask for that kind of event. */
-bool rt_trace_event_wanted(const obthis* s, unsigned long kind);
+/* True when the session's trace-event options ask for that kind of event (asked on every call). */
+inline bool rt_trace_event_wanted(const obthis* s, unsigned long kind)
+{
+    if (!s || !s->trace_event_switch || !s->trace_event_options)
+        return false;
+    return (*static_cast<const unsigned long*>(s->trace_event_options) & kind) != 0;
+}
 
 /* The loaded group of an id: the current group, else through the session's group accessor
  * (ob_get_group); null for 0xFFFF or an id that is not loaded. */
