@@ -200,8 +200,17 @@ bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE
     if (s.index >= 0)
         return rfSyntaxError(&c.ctx, msg::kTakesNoBandNumber, s.name);
     auto* g = static_cast<RF_GOB*>(alloc(c, sizeof(RF_GOB)));
-    if (!g || (k.part_size && !(g->part = alloc(c, k.part_size))))
+    if (!g)
         return false;
+    /* an object that fails goes with what it holds so far: a Modify's create leaves the grid as
+     * it was */
+    auto fail = [&](bool answer) {
+        rfObjectReleaseAttrs(inst, g);
+        qwstg_fee(inst->stg, g);
+        return answer;
+    };
+    if (k.part_size && !(g->part = alloc(c, k.part_size)))
+        return fail(false);
     objectDefaults(k.kind, g, g->part);
     g->band = inst->detail_band;
     if (k.kind == RF_KIND_COMPUTE)
@@ -209,20 +218,20 @@ bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE
     for (int i = 0; i < s.count; i++) {
         const RawItem& item = s.items[i];
         if (!item.name)
-            return rfSyntaxError(&c.ctx, msg::kAttributeExpected, s.name,
-                                 valueText(item.value) ? valueText(item.value) : "");
+            return fail(rfSyntaxError(&c.ctx, msg::kAttributeExpected, s.name,
+                                      valueText(item.value) ? valueText(item.value) : ""));
         if (k.kind == RF_KIND_COMPUTE && strcmp(item.name, "expression") == 0)
             continue; /* parsed before the objects */
         if (!applyObjectItem(c, g, item, s.name))
-            return false;
+            return fail(false);
     }
     if (!finishObject(c, g, s.name))
-        return false;
+        return fail(false);
     linkObject(g);
     auto* grown = static_cast<RF_GOB**>(
         qwstg_realc(c.ctx.stg, inst->object_order, sizeof(RF_GOB*) * (inst->object_count + 1), c.ctx.pool));
     if (!grown)
-        return rfSyntaxError(&c.ctx, msg::kNoMemory);
+        return fail(rfSyntaxError(&c.ctx, msg::kNoMemory));
     inst->object_order = grown;
     grown[inst->object_count++] = g;
     if (g->name)

@@ -231,6 +231,9 @@ TEST(Modify, EveryStatementGivesBackTheStorageItTook)
         "a.tag=(1 2",
         "destroy nosuch",
         "create table(x=1)",
+        "create text(band=nosuch text='x')",
+        "create text(text='x' x='1\t+')",
+        "create compute(band=detail expression='b * 2' x='1' y=nosuch)",
         "create text(band=header text='x' x='10' y='1' height='20' width='50' name=t_new) destroy t_new",
     };
     for (const char* s : kStatements) {
