@@ -8,7 +8,10 @@
 // A small block's record is two words (its tag and its sub-pool), so that rows and values cut one
 // after another lie close together; heap blocks carry their links and size before the same two.
 // New small blocks are cut from chunks the pool takes from its heap, so a burst of small requests
-// (a retrieve storing rows) costs one heap call per chunk rather than one per block. Every freed
+// (a retrieve storing rows) costs one heap call per chunk rather than one per block. Each size is
+// cut from chunks of its own: rows made one after another lie side by side, not between the
+// values made with them, and a pass over them reads no other bytes. A size's first chunk is
+// small, so that a pool that makes few blocks of many sizes holds little. Every freed
 // small block is kept, so a pool never holds more small blocks than at its busiest moment (a
 // grid that retrieves again reuses the rows of the last retrieve); chunks and blocks all go with
 // the pool's heap.
@@ -48,6 +51,7 @@ constexpr uint32_t kSmallBytesMask = 0xFF;      // bits 0-7 of a small block: it
 constexpr uint32_t kSmallSizes[] = {16, 32, 48, 64, 96, 128, 192, 256};
 constexpr int kSmallKinds = sizeof kSmallSizes / sizeof kSmallSizes[0];
 constexpr size_t kChunkSize = 64 * 1024;  // what small blocks are cut from
+constexpr size_t kFirstChunkSize = 4 * 1024;  // a size's first chunk
 constexpr uint32_t kCacheLine = 64;
 
 // Asks the processor for the cache line of `at`. The instruction is written out: the compiler's
@@ -127,10 +131,12 @@ struct qwstg_subpool {
     BlockHeader* own_blocks;
     Tag* spare[kSmallKinds];  // freed small blocks by size, linked through set_spare_next
     long spare_count[kSmallKinds];
-    char* chunk;  // the uncut rest of the chunk small blocks are cut from
-    size_t chunk_left;
-    char* chunk_start;         // the chunk being cut, null for none
-    long chunks;               // the chunks cut so far
+    // by small size: the uncut rest of the chunk its blocks are cut from, the chunk being cut
+    // (null for none) and the chunks cut so far
+    char* chunk[kSmallKinds];
+    size_t chunk_left[kSmallKinds];
+    char* chunk_start[kSmallKinds];
+    long chunks[kSmallKinds];
     BlockHeader* heap_blocks;  // the blocks made in the pool's heap, linked as own_blocks are
     char name[QWSTG_POOL_NAME_MAX + 1];
 };
@@ -199,18 +205,19 @@ Tag* take_small(qwstg_subpool* p, int kind) {
         return t;
     }
     size_t made = kSmallSizes[kind] + sizeof(Tag);
-    if (p->chunk_left < made) {
-        char* chunk = static_cast<char*>(HeapAlloc(p->heap, 0, kChunkSize));
+    if (p->chunk_left[kind] < made) {
+        const size_t bytes = p->chunks[kind] ? kChunkSize : kFirstChunkSize;
+        char* chunk = static_cast<char*>(HeapAlloc(p->heap, 0, bytes));
         if (!chunk)
             return nullptr;
-        ++p->chunks;
-        p->chunk_start = chunk;
-        p->chunk = chunk;
-        p->chunk_left = kChunkSize;
+        ++p->chunks[kind];
+        p->chunk_start[kind] = chunk;
+        p->chunk[kind] = chunk;
+        p->chunk_left[kind] = bytes;
     }
-    Tag* t = reinterpret_cast<Tag*>(p->chunk);
-    p->chunk += made;
-    p->chunk_left -= made;
+    Tag* t = reinterpret_cast<Tag*>(p->chunk[kind]);
+    p->chunk[kind] += made;
+    p->chunk_left[kind] -= made;
     return t;
 }
 
@@ -664,10 +671,12 @@ int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
     qw::Lock lock(ctx->lock);
     free_own_blocks(pool);
     // Every busy entry of the pool's heap is a block or a chunk of small ones. A pool emptied after
-    // a little work (a statement's work pool) has cut one chunk at most: its blocks and the chunk
-    // are freed without a walk of the heap. Otherwise the entries are gathered first (the walk may
-    // not run over a heap that changes), a few at a time.
-    const bool walk_heap = pool->chunks > 1;
+    // a little work (a statement's work pool) has cut one chunk of each size at most: its blocks
+    // and those chunks are freed without a walk of the heap. Otherwise the entries are gathered
+    // first (the walk may not run over a heap that changes), a few at a time.
+    bool walk_heap = false;
+    for (long cut : pool->chunks)
+        walk_heap |= cut > 1;
     if (!walk_heap) {
         for (BlockHeader* h = pool->heap_blocks; h;) {
             BlockHeader* next = h->next;
@@ -675,8 +684,9 @@ int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
             HeapFree(pool->heap, 0, h);
             h = next;
         }
-        if (pool->chunk_start)
-            HeapFree(pool->heap, 0, pool->chunk_start);
+        for (char* chunk : pool->chunk_start)
+            if (chunk)
+                HeapFree(pool->heap, 0, chunk);
     }
     for (bool walk = walk_heap; walk;) {
         void* busy[64];
@@ -692,12 +702,12 @@ int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
         walk = n == 64;
     }
     pool->heap_blocks = nullptr;
-    pool->chunks = 0;
-    pool->chunk_start = nullptr;
+    memset(pool->chunks, 0, sizeof pool->chunks);
+    memset(pool->chunk_start, 0, sizeof pool->chunk_start);
     memset(pool->spare, 0, sizeof pool->spare);
     memset(pool->spare_count, 0, sizeof pool->spare_count);
-    pool->chunk = nullptr;
-    pool->chunk_left = 0;
+    memset(pool->chunk, 0, sizeof pool->chunk);
+    memset(pool->chunk_left, 0, sizeof pool->chunk_left);
     pool->blocks = 0;
     pool->bytes = 0;
     return 1;
