@@ -5,8 +5,13 @@
 // the sub-pool's list so that they are freed with it. A context lock guards pool lists and counts.
 // Small blocks (up to 256 bytes) are made in a few fixed sizes, and a freed one waits on its
 // sub-pool's list of that size for the next request: most allocations then never reach the heap.
+// A small block's record is two words (its tag and its sub-pool), so that rows and values cut one
+// after another lie close together; heap blocks carry their links and size before the same two.
 // New small blocks are cut from chunks the pool takes from its heap, so a burst of small requests
-// (a retrieve storing rows) costs one heap call per chunk rather than one per block. Every freed
+// (a retrieve storing rows) costs one heap call per chunk rather than one per block. Each size is
+// cut from chunks of its own: rows made one after another lie side by side, not between the
+// values made with them, and a pass over them reads no other bytes. A size's first chunk is
+// small, so that a pool that makes few blocks of many sizes holds little. Every freed
 // small block is kept, so a pool never holds more small blocks than at its busiest moment (a
 // grid that retrieves again reuses the rows of the last retrieve); chunks and blocks all go with
 // the pool's heap.
@@ -32,16 +37,21 @@ namespace {
 
 constexpr uint32_t kContextMagic = 0x51575358;  // "QWSX"
 constexpr uint32_t kPoolMagic = 0x51575350;     // "QWSP"
-constexpr uint32_t kBlockMagic = 0x51575342;    // "QWSB"
 constexpr uint32_t kDeadMagic = 0x44454144;
-constexpr uint32_t kOwnBlock = 1;               // a block of its own on the process heap
-constexpr uint32_t kSizeShift = 8;              // flags bits 8-11: 1 + the small size it was made in
+// The tag word of a block: the magic in bits 16-31, flags below.
+constexpr uint32_t kTagMagic = 0x51570000;      // "QW"
+constexpr uint32_t kMagicMask = 0xFFFF0000;
+constexpr uint32_t kDeadTag = 0x44450000;       // "DE": freed
+constexpr uint32_t kOwnBlock = 0x1000;          // a block of its own on the process heap
+constexpr uint32_t kSizeShift = 8;              // bits 8-11: 1 + the small size it was made in
 constexpr uint32_t kSizeMask = 0xF00;
+constexpr uint32_t kSmallBytesMask = 0xFF;      // bits 0-7 of a small block: its size - 1
 
 // The sizes small blocks are made in.
 constexpr uint32_t kSmallSizes[] = {16, 32, 48, 64, 96, 128, 192, 256};
 constexpr int kSmallKinds = sizeof kSmallSizes / sizeof kSmallSizes[0];
 constexpr size_t kChunkSize = 64 * 1024;  // what small blocks are cut from
+constexpr size_t kFirstChunkSize = 4 * 1024;  // a size's first chunk
 constexpr uint32_t kCacheLine = 64;
 
 // Asks the processor for the cache line of `at`. The instruction is written out: the compiler's
@@ -74,15 +84,36 @@ int small_kind(size_t size) {
 
 struct Context;
 
-struct BlockHeader {
-    uint32_t magic;
-    uint32_t flags;
+// The record just before the bytes of every block.
+struct Tag {
+    uint32_t word;  // kTagMagic | flags | a small block's size - 1
     qwstg_subpool* pool;
-    uint32_t size;
-    BlockHeader* prev;  // links of the blocks of their own
-    BlockHeader* next;
 };
-static_assert(sizeof(BlockHeader) % 8 == 0, "block header keeps 8-byte alignment");
+static_assert(sizeof(Tag) == 8, "a small block's record keeps 8-byte alignment");
+
+// A heap block (not cut from a chunk) begins with this header; its tag ends it.
+struct BlockHeader {
+    BlockHeader* prev;  // links of the pool's lists of heap blocks
+    BlockHeader* next;
+    uint32_t size;
+    uint32_t unused;
+    Tag tag;
+};
+static_assert(sizeof(BlockHeader) % 8 == 0 && offsetof(BlockHeader, tag) + sizeof(Tag) == sizeof(BlockHeader),
+              "block header keeps 8-byte alignment and ends with the tag");
+
+int kind_of(const Tag* t) { return static_cast<int>((t->word & kSizeMask) >> kSizeShift) - 1; }
+
+BlockHeader* big_of(Tag* t) {
+    return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(t) - offsetof(BlockHeader, tag));
+}
+
+uint32_t size_of(Tag* t) { return kind_of(t) >= 0 ? (t->word & kSmallBytesMask) + 1 : big_of(t)->size; }
+
+// A freed small block waits on its size's list, linked through the pool word of its record: its
+// bytes stay as they were until it is made again.
+Tag* spare_next(const Tag* t) { return reinterpret_cast<Tag*>(t->pool); }
+void set_spare_next(Tag* t, Tag* next) { t->pool = reinterpret_cast<qwstg_subpool*>(next); }
 
 }  // namespace
 
@@ -98,12 +129,14 @@ struct qwstg_subpool {
     long blocks;
     long bytes;
     BlockHeader* own_blocks;
-    BlockHeader* spare[kSmallKinds];  // freed small blocks by size, linked through `next`
+    Tag* spare[kSmallKinds];  // freed small blocks by size, linked through set_spare_next
     long spare_count[kSmallKinds];
-    char* chunk;  // the uncut rest of the chunk small blocks are cut from
-    size_t chunk_left;
-    char* chunk_start;         // the chunk being cut, null for none
-    long chunks;               // the chunks cut so far
+    // by small size: the uncut rest of the chunk its blocks are cut from, the chunk being cut
+    // (null for none) and the chunks cut so far
+    char* chunk[kSmallKinds];
+    size_t chunk_left[kSmallKinds];
+    char* chunk_start[kSmallKinds];
+    long chunks[kSmallKinds];
     BlockHeader* heap_blocks;  // the blocks made in the pool's heap, linked as own_blocks are
     char name[QWSTG_POOL_NAME_MAX + 1];
 };
@@ -133,11 +166,11 @@ Context* context_of(qwstg_context* c) {
 
 bool pool_valid(const qwstg_subpool* p) { return p && p->magic == kPoolMagic; }
 
-BlockHeader* header_of(const void* block) {
+Tag* header_of(const void* block) {
     if (!block)
         return nullptr;
-    BlockHeader* h = const_cast<BlockHeader*>(static_cast<const BlockHeader*>(block)) - 1;
-    return h->magic == kBlockMagic && pool_valid(h->pool) ? h : nullptr;
+    Tag* t = const_cast<Tag*>(static_cast<const Tag*>(block)) - 1;
+    return (t->word & kMagicMask) == kTagMagic && pool_valid(t->pool) ? t : nullptr;
 }
 
 void link_block(BlockHeader*& list, BlockHeader* h) {
@@ -158,38 +191,46 @@ void unlink_block(BlockHeader*& list, BlockHeader* h) {
 }
 
 // A small block of the kind: a freed one, else one cut from the pool's chunk (under the lock).
-BlockHeader* take_small(qwstg_subpool* p, int kind) {
-    if (BlockHeader* h = p->spare[kind]) {
-        p->spare[kind] = h->next;
+Tag* take_small(qwstg_subpool* p, int kind) {
+    if (Tag* t = p->spare[kind]) {
+        Tag* next = spare_next(t);
+        p->spare[kind] = next;
         --p->spare_count[kind];
         // The next request of this size most likely comes after other work (a retrieve fetches
         // a row between two), by which time a spare freed long ago would still be out of the
         // cache: its lines are asked for now, so that taking and filling it need not wait.
-        if (const char* next = reinterpret_cast<const char*>(h->next))
-            for (uint32_t at = 0; at < kSmallSizes[kind] + sizeof(BlockHeader); at += kCacheLine)
-                prefetch(next + at);
-        return h;
+        if (next)
+            for (uint32_t at = 0; at < kSmallSizes[kind] + sizeof(Tag); at += kCacheLine)
+                prefetch(reinterpret_cast<const char*>(next) + at);
+        return t;
     }
-    size_t made = kSmallSizes[kind] + sizeof(BlockHeader);
-    if (p->chunk_left < made) {
-        char* chunk = static_cast<char*>(HeapAlloc(p->heap, 0, kChunkSize));
+    size_t made = kSmallSizes[kind] + sizeof(Tag);
+    if (p->chunk_left[kind] < made) {
+        const size_t bytes = p->chunks[kind] ? kChunkSize : kFirstChunkSize;
+        char* chunk = static_cast<char*>(HeapAlloc(p->heap, 0, bytes));
         if (!chunk)
             return nullptr;
-        ++p->chunks;
-        p->chunk_start = chunk;
-        p->chunk = chunk;
-        p->chunk_left = kChunkSize;
+        ++p->chunks[kind];
+        p->chunk_start[kind] = chunk;
+        p->chunk[kind] = chunk;
+        p->chunk_left[kind] = bytes;
     }
-    BlockHeader* h = reinterpret_cast<BlockHeader*>(p->chunk);
-    p->chunk += made;
-    p->chunk_left -= made;
-    return h;
+    Tag* t = reinterpret_cast<Tag*>(p->chunk[kind]);
+    p->chunk[kind] += made;
+    p->chunk_left[kind] -= made;
+    return t;
 }
 
-void keep_small(qwstg_subpool* p, BlockHeader* h, int kind) {
-    h->next = p->spare[kind];
-    p->spare[kind] = h;
+void keep_small(qwstg_subpool* p, Tag* t, int kind) {
+    t->word = kDeadTag;
+    set_spare_next(t, p->spare[kind]);
+    p->spare[kind] = t;
     ++p->spare_count[kind];
+}
+
+// The tag word of a small block of the kind holding size bytes.
+uint32_t small_tag(int kind, size_t size) {
+    return kTagMagic | static_cast<uint32_t>(kind + 1) << kSizeShift | static_cast<uint32_t>(size - 1);
 }
 
 // Makes a sub-pool and links it into the context (under the context lock).
@@ -226,7 +267,7 @@ void free_own_blocks(qwstg_subpool* p) {
     HANDLE process = GetProcessHeap();
     for (BlockHeader* h = p->own_blocks; h;) {
         BlockHeader* next = h->next;
-        h->magic = kDeadMagic;
+        h->tag.word = kDeadTag;
         HeapFree(process, 0, h);
         h = next;
     }
@@ -267,7 +308,7 @@ void exhausted() {
 // bytes it holds, rounded up to whole pages (at least one).
 void add_stats(const qwstg_subpool* p, qwstg_statistics* s) {
     long page = static_cast<long>(p->page_size ? p->page_size : QWSTG_DEFAULT_PAGE_SIZE);
-    long held = p->bytes + p->blocks * static_cast<long>(sizeof(BlockHeader));
+    long held = p->bytes + p->blocks * static_cast<long>(sizeof(Tag));
     long total = ((held + page - 1) / page) * page;
     if (total < page)
         total = page;
@@ -283,8 +324,8 @@ namespace qw::storage {
 
 qwstg_subpool* pool_of(const void* block)
 {
-    const BlockHeader* h = header_of(block);
-    return h ? h->pool : nullptr;
+    const Tag* t = header_of(block);
+    return t ? t->pool : nullptr;
 }
 
 }  // namespace qw::storage
@@ -342,27 +383,33 @@ Making making(const qwstg_subpool* p, size_t size) {
 
 // One block (the context's lock held); null when memory ran out.
 void* make_block(qwstg_subpool* p, size_t size, const Making& m) {
-    BlockHeader* h = m.kind >= 0 ? take_small(p, m.kind)
-                                 : static_cast<BlockHeader*>(HeapAlloc(m.own ? GetProcessHeap() : p->heap, 0,
-                                                                       size + sizeof(BlockHeader)));
-    if (!h) {
-        exhausted();
-        return nullptr;
+    Tag* t;
+    if (m.kind >= 0) {
+        t = take_small(p, m.kind);
+        if (!t) {
+            exhausted();
+            return nullptr;
+        }
+        t->word = small_tag(m.kind, size);
+    } else {
+        auto* h = static_cast<BlockHeader*>(
+            HeapAlloc(m.own ? GetProcessHeap() : p->heap, 0, size + sizeof(BlockHeader)));
+        if (!h) {
+            exhausted();
+            return nullptr;
+        }
+        h->size = static_cast<uint32_t>(size);
+        h->unused = 0;
+        link_block(m.own ? p->own_blocks : p->heap_blocks, h);
+        t = &h->tag;
+        t->word = kTagMagic | (m.own ? kOwnBlock : 0);
     }
-    h->magic = kBlockMagic;
-    h->flags = m.own ? kOwnBlock : m.kind >= 0 ? static_cast<uint32_t>(m.kind + 1) << kSizeShift : 0;
-    h->pool = p;
-    h->size = static_cast<uint32_t>(size);
-    h->prev = h->next = nullptr;
-    if (m.own)
-        link_block(p->own_blocks, h);
-    else if (m.kind < 0)
-        link_block(p->heap_blocks, h);
+    t->pool = p;
     ++p->blocks;
     p->bytes += static_cast<long>(size);
     if (m.fill)
-        memset(h + 1, qw::heap::kFillNew, size);
-    return h + 1;
+        memset(t + 1, qw::heap::kFillNew, size);
+    return t + 1;
 }
 
 }  // namespace
@@ -407,29 +454,33 @@ unsigned long QWAPI qwstg_alc_run(qwstg_context* context, size_t size, unsigned 
 
 namespace {
 
-// The header of a block to free, or null (asserted under QW_HEAP_CHECK unless the block is null).
-BlockHeader* freed_header(const void* block) {
-    BlockHeader* h = header_of(block);
-    if (!h && block && qw::heap::switches().check)
+// The record of a block to free, or null (asserted under QW_HEAP_CHECK unless the block is null).
+Tag* freed_header(const void* block) {
+    Tag* t = header_of(block);
+    if (!t && block && qw::heap::switches().check)
         osAssert("qwstg_fee of a block that is not a live storage block", __FILE__, __LINE__);
-    return h;
+    return t;
 }
 
 // Frees a live block (its context's lock held).
-void release(BlockHeader* h) {
-    qwstg_subpool* p = h->pool;
+void release(Tag* t) {
+    qwstg_subpool* p = t->pool;
     --p->blocks;
-    p->bytes -= static_cast<long>(h->size);
-    h->magic = kDeadMagic;
+    p->bytes -= static_cast<long>(size_of(t));
     // small blocks are made only while the fill is off
-    int kind = static_cast<int>((h->flags & kSizeMask) >> kSizeShift) - 1;
-    if (kind < 0 && qw::heap::switches().fill)
-        memset(h + 1, qw::heap::kFillFreed, h->size);
-    if (h->flags & kOwnBlock) {
+    const int kind = kind_of(t);
+    if (kind >= 0) {
+        keep_small(p, t, kind);
+        return;
+    }
+    BlockHeader* h = big_of(t);
+    if (qw::heap::switches().fill)
+        memset(t + 1, qw::heap::kFillFreed, h->size);
+    const bool own = (t->word & kOwnBlock) != 0;
+    t->word = kDeadTag;
+    if (own) {
         unlink_block(p->own_blocks, h);
         HeapFree(GetProcessHeap(), 0, h);
-    } else if (kind >= 0) {
-        keep_small(p, h, kind);
     } else {
         unlink_block(p->heap_blocks, h);
         HeapFree(p->heap, 0, h);
@@ -441,27 +492,27 @@ void release(BlockHeader* h) {
 extern "C" {
 
 void QWAPI qwstg_fee(qwstg_context*, void* block) {
-    BlockHeader* h = freed_header(block);
-    if (!h)
+    Tag* t = freed_header(block);
+    if (!t)
         return;
-    qw::Lock lock(h->pool->context->lock);
-    release(h);
+    qw::Lock lock(t->pool->context->lock);
+    release(t);
 }
 
 void QWAPI qwstg_fee_list(qwstg_context*, void* const* blocks, unsigned long count) {
     Context* locked = nullptr;
     for (unsigned long i = 0; blocks && i < count; ++i) {
-        BlockHeader* h = freed_header(blocks[i]);
-        if (!h)
+        Tag* t = freed_header(blocks[i]);
+        if (!t)
             continue;
         // one lock for a run of blocks of one context, not one per block
-        if (h->pool->context != locked) {
+        if (t->pool->context != locked) {
             if (locked)
                 locked->lock.leave();
-            locked = h->pool->context;
+            locked = t->pool->context;
             locked->lock.enter();
         }
-        release(h);
+        release(t);
     }
     if (locked)
         locked->lock.leave();
@@ -469,8 +520,8 @@ void QWAPI qwstg_fee_list(qwstg_context*, void* const* blocks, unsigned long cou
 
 void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_subpool* pool) {
     if (Context* ctx = context_of(context); ctx && ctx->fail_growth) {
-        const BlockHeader* h = header_of(block);
-        if ((!block || (h && size > h->size)) && --ctx->fail_growth == 0)
+        Tag* t = header_of(block);
+        if ((!block || (t && size > size_of(t))) && --ctx->fail_growth == 0)
             return nullptr;
     }
     if (!block)
@@ -479,57 +530,53 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
         qwstg_fee(context, block);
         return nullptr;
     }
-    BlockHeader* h = header_of(block);
-    if (!h || size > 0x7FFFFFF0u)
+    Tag* t = header_of(block);
+    if (!t || size > 0x7FFFFFF0u)
         return nullptr;
-    qwstg_subpool* p = h->pool;
+    qwstg_subpool* p = t->pool;
     qw::Lock lock(p->context->lock);
-    bool own = (h->flags & kOwnBlock) != 0;
-    HANDLE heap = own ? GetProcessHeap() : p->heap;
-    uint32_t old_size = h->size;
-    int kind = static_cast<int>((h->flags & kSizeMask) >> kSizeShift) - 1;
+    const uint32_t old_size = size_of(t);
+    const int kind = kind_of(t);
     if (kind >= 0 && size <= kSmallSizes[kind]) {  // it still fits the size it was made in
-        h->size = static_cast<uint32_t>(size);
+        t->word = small_tag(kind, size);
         p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
-        return h + 1;
+        return t + 1;
     }
     // A small block grown past its size but still small moves to a small block of the size it now
     // needs, so that it is still kept for reuse when freed (a string that grows a few bytes at a
     // time passes through every small size).
     if (const int to = kind >= 0 ? small_kind(size) : -1; to >= 0) {
-        BlockHeader* nh = take_small(p, to);
-        if (!nh) {
+        Tag* nt = take_small(p, to);
+        if (!nt) {
             exhausted();
             return nullptr;
         }
-        nh->magic = kBlockMagic;
-        nh->flags = static_cast<uint32_t>(to + 1) << kSizeShift;
-        nh->pool = p;
-        nh->size = static_cast<uint32_t>(size);
-        nh->prev = nh->next = nullptr;
-        memcpy(nh + 1, h + 1, old_size);
-        h->magic = kDeadMagic;
-        keep_small(p, h, kind);
+        nt->word = small_tag(to, size);
+        nt->pool = p;
+        memcpy(nt + 1, t + 1, old_size);
+        keep_small(p, t, kind);
         p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
-        return nh + 1;
+        return nt + 1;
     }
     if (kind >= 0) {  // a small block grown past the small sizes: cut blocks are not heap blocks
-        BlockHeader* nh = static_cast<BlockHeader*>(HeapAlloc(p->heap, 0, size + sizeof(BlockHeader)));
+        auto* nh = static_cast<BlockHeader*>(HeapAlloc(p->heap, 0, size + sizeof(BlockHeader)));
         if (!nh) {
             exhausted();
             return nullptr;
         }
-        *nh = *h;
         link_block(p->heap_blocks, nh);
-        nh->flags &= ~kSizeMask;
         nh->size = static_cast<uint32_t>(size);
-        memcpy(nh + 1, h + 1, old_size);
-        h->magic = kDeadMagic;
-        keep_small(p, h, kind);
+        nh->unused = 0;
+        nh->tag.word = kTagMagic;
+        nh->tag.pool = p;
+        memcpy(&nh->tag + 1, t + 1, old_size);
+        keep_small(p, t, kind);
         p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
-        return nh + 1;
+        return &nh->tag + 1;
     }
-    BlockHeader* nh = static_cast<BlockHeader*>(HeapReAlloc(heap, 0, h, size + sizeof(BlockHeader)));
+    BlockHeader* h = big_of(t);
+    const bool own = (t->word & kOwnBlock) != 0;
+    auto* nh = static_cast<BlockHeader*>(HeapReAlloc(own ? GetProcessHeap() : p->heap, 0, h, size + sizeof(BlockHeader)));
     if (!nh) {
         exhausted();
         return nullptr;
@@ -543,16 +590,15 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
             nh->next->prev = nh;
     }
     nh->size = static_cast<uint32_t>(size);
-    nh->flags &= ~kSizeMask;  // a heap block of its own size now
     p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
     if (qw::heap::switches().fill && size > old_size)
-        memset(reinterpret_cast<char*>(nh + 1) + old_size, qw::heap::kFillNew, size - old_size);
-    return nh + 1;
+        memset(reinterpret_cast<char*>(&nh->tag + 1) + old_size, qw::heap::kFillNew, size - old_size);
+    return &nh->tag + 1;
 }
 
 size_t QWAPI qwstg_sz(qwstg_context*, const void* block) {
-    BlockHeader* h = header_of(block);
-    return h ? h->size : 0;
+    Tag* t = header_of(block);
+    return t ? size_of(t) : 0;
 }
 
 char* QWAPI qwstg_strdup(qwstg_context* context, const char* text, qwstg_subpool* pool) {
@@ -625,19 +671,22 @@ int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
     qw::Lock lock(ctx->lock);
     free_own_blocks(pool);
     // Every busy entry of the pool's heap is a block or a chunk of small ones. A pool emptied after
-    // a little work (a statement's work pool) has cut one chunk at most: its blocks and the chunk
-    // are freed without a walk of the heap. Otherwise the entries are gathered first (the walk may
-    // not run over a heap that changes), a few at a time.
-    const bool walk_heap = pool->chunks > 1;
+    // a little work (a statement's work pool) has cut one chunk of each size at most: its blocks
+    // and those chunks are freed without a walk of the heap. Otherwise the entries are gathered
+    // first (the walk may not run over a heap that changes), a few at a time.
+    bool walk_heap = false;
+    for (long cut : pool->chunks)
+        walk_heap |= cut > 1;
     if (!walk_heap) {
         for (BlockHeader* h = pool->heap_blocks; h;) {
             BlockHeader* next = h->next;
-            h->magic = kDeadMagic;
+            h->tag.word = kDeadTag;
             HeapFree(pool->heap, 0, h);
             h = next;
         }
-        if (pool->chunk_start)
-            HeapFree(pool->heap, 0, pool->chunk_start);
+        for (char* chunk : pool->chunk_start)
+            if (chunk)
+                HeapFree(pool->heap, 0, chunk);
     }
     for (bool walk = walk_heap; walk;) {
         void* busy[64];
@@ -653,12 +702,12 @@ int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
         walk = n == 64;
     }
     pool->heap_blocks = nullptr;
-    pool->chunks = 0;
-    pool->chunk_start = nullptr;
+    memset(pool->chunks, 0, sizeof pool->chunks);
+    memset(pool->chunk_start, 0, sizeof pool->chunk_start);
     memset(pool->spare, 0, sizeof pool->spare);
     memset(pool->spare_count, 0, sizeof pool->spare_count);
-    pool->chunk = nullptr;
-    pool->chunk_left = 0;
+    memset(pool->chunk, 0, sizeof pool->chunk);
+    memset(pool->chunk_left, 0, sizeof pool->chunk_left);
     pool->blocks = 0;
     pool->bytes = 0;
     return 1;
@@ -721,10 +770,10 @@ namespace qw::storage {
 
 void* alc_beside(const void* block, size_t size)
 {
-    const BlockHeader* h = header_of(block);
-    if (!h || size == 0 || size > 0x7FFFFFF0u)
+    const Tag* t = header_of(block);
+    if (!t || size == 0 || size > 0x7FFFFFF0u)
         return nullptr;
-    qwstg_subpool* p = h->pool;
+    qwstg_subpool* p = t->pool;
     const Making m = making(p, size);
     qw::Lock lock(p->context->lock);
     return make_block(p, size, m);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -416,6 +417,51 @@ TEST(Storage, AGrownSmallBlockLeavesItsNeighboursAlone) {
     qwstg_stat(c, &s);
     EXPECT_EQ(s.used_blocks, 4);
     EXPECT_EQ(s.bytes_in_use, 200 + 9000 + 200 + 250);
+    qwstg_end(c);
+}
+
+// Blocks of one size made one after another lie side by side, whatever blocks of other sizes are
+// made between them (the rows of a grid between their values): a constant step a little larger
+// than the size, broken only where a new chunk begins, and none overlaps another. A pool that
+// makes one block of each size holds no more than one large chunk would.
+TEST(Storage, BlocksOfOneSizeLieSideBySide) {
+    qwstg_context* c = qwstg_begin(0);
+    qwstg_subpool* pool = qwstg_new_pool(c);
+    constexpr int kRows = 2000;
+    struct Made {
+        char* at;
+        size_t size;
+    };
+    std::vector<Made> made;
+    std::vector<char*> rows;
+    for (int i = 0; i < kRows; ++i)
+        for (size_t size : {size_t{92}, size_t{5}, static_cast<size_t>(21 - i % 20), size_t{300}}) {
+            char* b = static_cast<char*>(qwstg_alc(c, size, pool));
+            ASSERT_NE(b, nullptr);
+            memset(b, static_cast<char>(made.size()), size);
+            made.push_back({b, size});
+            if (size == 92)
+                rows.push_back(b);
+        }
+    std::map<ptrdiff_t, int> steps;
+    for (int i = 1; i < kRows; ++i)
+        ++steps[rows[i] - rows[i - 1]];
+    auto most = std::max_element(steps.begin(), steps.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_GE(most->second, kRows - 10) << "the rows lie at one step but where a chunk begins";
+    EXPECT_GE(most->first, 92);
+    EXPECT_LE(most->first, 96 + 16) << "a small block's record is a few words";
+    for (size_t i = 0; i < made.size(); ++i)
+        ASSERT_EQ(std::count(made[i].at, made[i].at + made[i].size, static_cast<char>(i)),
+                  static_cast<long>(made[i].size))
+            << "block " << i << " overlaps another";
+    qwstg_end(c);
+
+    c = qwstg_begin(0);
+    const size_t before = busy_bytes();
+    for (size_t size : {16, 32, 48, 64, 96, 128, 192, 256})
+        ASSERT_NE(qwstg_alc(c, size, nullptr), nullptr);
+    EXPECT_LE(busy_bytes(), before + 64 * 1024);
     qwstg_end(c);
 }
 

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
+#include <vector>
 #include "dlls/qwrfeng/wiring.h"
 #include "foundation/storage_fail.h"
 #include "grid/data/data.h"
@@ -676,6 +677,85 @@ TEST(StoredOneByOneChild, UnderTheHeapSwitches)
     if (!qw_test::switch_set("QW_HEAP_CHECK") && !qw_test::switch_set("QW_HEAP_FILL"))
         GTEST_SKIP();
     itemsStoredOneByOne();
+}
+
+/* Rows stored item by item lie side by side in the grid's storage, not between the values
+ * stored with them (outside the heap switches, which keep every block on its own); rows deleted
+ * in any order, into the delete buffer or freed, and rows stored again after them keep their
+ * values, and the freed grid leaves nothing behind. */
+void rowsOneAfterAnother()
+{
+    const long before = processHeapBlocks();
+    {
+        Grid g(")\n", false); /* not updatable: a deleted row is freed */
+        Grid kept;
+        ASSERT_NE(g.inst, nullptr) << g.error;
+        ASSERT_NE(kept.inst, nullptr) << kept.error;
+        constexpr int32_t kRows = 300;
+        auto name = [](int32_t i) { return std::string(1 + i % 9, static_cast<char>('a' + i % 26)); };
+        for (int32_t i = 0; i < kRows; ++i) {
+            g.append(name(i).c_str(), i);
+            kept.append(name(i).c_str(), i);
+        }
+        if (!qw_test::switch_set("QW_HEAP_CHECK") && !qw_test::switch_set("QW_HEAP_FILL")) {
+            int side_by_side = 0;
+            const RF_BUFFER& rows = g.buf(RF_PRIMARY);
+            const ptrdiff_t step = reinterpret_cast<char*>(rows.rows[1]) - reinterpret_cast<char*>(rows.rows[0]);
+            for (int32_t r = 1; r < kRows; ++r)
+                side_by_side += reinterpret_cast<char*>(rows.rows[r]) - reinterpret_cast<char*>(rows.rows[r - 1]) == step;
+            EXPECT_GE(side_by_side, kRows - 5) << "rows one step apart but where a chunk begins";
+            EXPECT_LE(static_cast<size_t>(step), qwstg_sz(g.inst->stg, rows.rows[0]) + 16)
+                << "nothing but the storage's record lies between two rows";
+        }
+        /* every seventh row from the last to the first, then from the first every other one of
+         * those left at each step; the same deletes of a list of the values say what stays */
+        std::vector<int32_t> model;
+        for (int32_t i = 0; i < kRows; ++i)
+            model.push_back(i);
+        std::vector<int32_t> deletes;
+        for (int32_t r = kRows - 1; r >= 0; r -= 7)
+            deletes.push_back(r);
+        for (int32_t r : deletes)
+            model.erase(model.begin() + r);
+        for (int32_t r = 0; r < static_cast<int32_t>(model.size()); r += 2) {
+            deletes.push_back(r);
+            model.erase(model.begin() + r);
+        }
+        for (int32_t i = kRows; i < kRows + 50; ++i)
+            model.push_back(i);
+        for (Grid* grid : {&g, &kept}) {
+            for (int32_t r : deletes)
+                ASSERT_GE(rfRowDelete(grid->inst, r, 0), 0);
+            for (int32_t i = kRows; i < kRows + 50; ++i)
+                grid->append(name(i).c_str(), i);
+        }
+        EXPECT_EQ(g.buf(RF_DELETE).count, 0);
+        EXPECT_EQ(kept.buf(RF_DELETE).count, static_cast<int32_t>(deletes.size()));
+        std::string expected, left, stayed;
+        for (int32_t i : model)
+            expected += name(i) + "=" + std::to_string(i) + " ";
+        for (int32_t r = 0; r < g.buf(RF_PRIMARY).count; ++r)
+            left += g.textAt(RF_PRIMARY, r, 1) + "=" + std::to_string(g.longAt(r)) + " ";
+        for (int32_t r = 0; r < kept.buf(RF_PRIMARY).count; ++r)
+            stayed += kept.textAt(RF_PRIMARY, r, 1) + "=" + std::to_string(kept.longAt(r)) + " ";
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(stayed, expected);
+    }
+    EXPECT_EQ(processHeapBlocks(), before);
+}
+
+TEST(RowStore, RowsStoredOneAfterAnotherLieSideBySide)
+{
+    rowsOneAfterAnother();
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "OneAfterAnotherChild.*"), 0u);
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "OneAfterAnotherChild.*"), 0u);
+}
+
+TEST(OneAfterAnotherChild, UnderTheHeapSwitches)
+{
+    if (!qw_test::switch_set("QW_HEAP_CHECK") && !qw_test::switch_set("QW_HEAP_FILL"))
+        GTEST_SKIP();
+    rowsOneAfterAnother();
 }
 
 } // namespace
