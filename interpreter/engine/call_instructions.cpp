@@ -405,6 +405,7 @@ bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigne
     site.entry_class = r.entry ? ob_class_entry_id(r.entry) : OT_NO_CLASS;
     site.takes = site.script && !site.row.event && rt_operand(ins, 2) == site.row.declared;
     site.ins = ins;
+    memcpy(site.words, ins, sizeof site.words);
     site.key = key;
     site.key_group = key_group;
     site.epoch = epoch;
@@ -443,7 +444,10 @@ SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall&
         CallSite* site = call_site_row(s, ins);
         // Where the session has no room for the cache: a row of this call's own, made only then.
         alignas(CallSite) unsigned char own[sizeof(CallSite)];
-        if (!site || !(site->ins == ins && site->key == key && site->key_group == key_group && site->epoch == epoch)) {
+        unsigned long words[2];
+        memcpy(words, ins, sizeof words);
+        if (!site || !(site->ins == ins && site->words[0] == words[0] && site->words[1] == words[1] &&
+                       site->key == key && site->key_group == key_group && site->epoch == epoch)) {
             if (!site)
                 site = new (own) CallSite;
             site->ins = nullptr;

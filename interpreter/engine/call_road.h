@@ -58,7 +58,20 @@ long exec_found(obthis* s, unsigned long class_handle, OB_RTINST* instance, long
  * values fit them as given: one plain value of the parameter's own type for each (any value for
  * a parameter of type any), arrays for arrays, as many as there are. */
 const OB_PROTO_ARG* formals_of(const FoundRoutine& r);
-bool fits_as_given(const OB_PROTO_ARG* formals, unsigned long formal_count, const rtData* args, unsigned long count);
+inline bool fits_as_given(const OB_PROTO_ARG* formals, unsigned long formal_count, const rtData* args,
+                          unsigned long count)
+{
+    if (formal_count != count || (count && !formals))
+        return false;
+    for (unsigned long i = 0; i < count; ++i) {
+        const OB_PROTO_ARG& f = formals[i];
+        const bool array = (f.flags & 1) != 0;
+        if (ob_arg_pass_mode(f) != OB_PASS_VALUE || (args[i].flags & OT_PASS_MASK) != 0 ||
+            array != ot_node_is_array(&args[i]) || (f.type != args[i].type && (f.type != OT_TYPE_ANY || array)))
+            return false;
+    }
+    return true;
+}
 
 /* True when a call of the script routine found needs nothing of exec's preparation: the session
  * runs p-code, the routine has a script, and the arguments fit the parameters as given (one plain
@@ -76,6 +89,8 @@ long exec_as_given(obthis* s, unsigned long class_handle, OB_RTINST* instance, r
  * asks of it each time (its formal parameters, whether it is a script routine that has code). */
 struct CallSite {
     const unsigned short* ins;
+    unsigned long words[2];  // the instruction's opcode and first three operands, as resolved: code
+                             // freed and made again at the same place is another call
     const void* key;        // the current group (an event call) or the class entry (a class call)
     unsigned short key_group;
     unsigned short entry_class;  // the routine's class entry's id
@@ -90,7 +105,7 @@ struct CallSite {
 };
 
 /* The session's row for the instruction (it may hold another instruction's, or none: check `ins`,
- * the keys and the epoch); null where the session has no room for the cache. */
+ * its words, the keys and the epoch); null where the session has no room for the cache. */
 CallSite* call_site_row(obthis* s, const unsigned short* ins);
 
 /* What the layers of a script-to-script call switched inside the engine keep while the called

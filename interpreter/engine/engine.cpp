@@ -313,9 +313,11 @@ bool Activation::after_instruction(long& last)
 // look at them (a handler, the exception dispatch, the end of the loop). The instructions every
 // expression and loop runs (long, int, uint and boolean constants, their arithmetic and
 // comparisons, an int made a long, jumps, pushes of locals, assignment and increment of a long,
-// int or uint variable's own node) run here from their inline bodies, each
-// stepping the counter by its own fixed size. Those bodies raise nothing, end no routine and set
-// no flag, so nothing is tested after them; the others, and the cases the bodies leave to their
+// int or uint variable's own node, a call's result pushed in place of its arguments, the return
+// of a value its node holds) run here from their inline bodies, each
+// stepping the counter by its own fixed size. Those bodies raise nothing and set no flag (but the
+// return's, which ends the routine or goes on with the caller a call switched in), so nothing is
+// tested after them; the others, and the cases the bodies leave to their
 // handlers (mode 3, reference packs, a zero divisor), are called through the dispatch rows, and
 // only after such a call are the return flag, a pending exception and the halt flag looked at. A
 // halt set from another thread is seen at the next call or backward jump.

@@ -276,7 +276,7 @@ bool is_appl_class(obthis* s, OB_GROUP* g, unsigned short class_id)
 
 void timed_collection(obthis* s) { ob_run_garbage_collection(s, 0); }
 
-void trace_event_record(obthis* s, long sub_kind, unsigned long handle, unsigned long vtable_id, OB_RTINST* instance)
+inline void trace_event_record(obthis* s, long sub_kind, unsigned long handle, unsigned long vtable_id, OB_RTINST* instance)
 {
     if (rt_trace_event_wanted(s, RT_TRACE_ROUTINES) && rt_hooks().trace_event)
         rt_hooks().trace_event(s, RT_ACTIVITY_ROUTINE, sub_kind, handle, vtable_id,
@@ -619,21 +619,6 @@ bool find_routine(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned 
 const OB_PROTO_ARG* formals_of(const FoundRoutine& r)
 {
     return ob_proto_arg_count(*r.proto) ? ob_proto_args(r.group, *r.proto) : nullptr;
-}
-
-bool fits_as_given(const OB_PROTO_ARG* formals, unsigned long formal_count, const rtData* args, unsigned long count)
-{
-    if (formal_count != count || (count && !formals))
-        return false;
-    for (unsigned long i = 0; i < count; ++i) {
-        const OB_PROTO_ARG& f = formals[i];
-        const bool array = (f.flags & 1) != 0;
-        if (ob_arg_pass_mode(f) != OB_PASS_VALUE || pass_style(args[i]) != kPassValue ||
-            array != ot_node_is_array(&args[i]) ||
-            (f.type != args[i].type && (f.type != OT_TYPE_ANY || array)))
-            return false;
-    }
-    return true;
 }
 
 bool runs_as_given(const obthis* s, const FoundRoutine& r, const rtData* args, unsigned long count)

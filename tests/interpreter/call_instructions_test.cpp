@@ -424,6 +424,47 @@ TEST_F(CallInstructions, CallsFromAHotLoopRunAsTheyDoAlone)
     EXPECT_EQ(raised.take_number(), 0);
 }
 
+// A class call's value comes back alike whether the called routine runs inside the caller's run
+// or on its own road (routine tracing on): a long and a single its return leaves in the slot as
+// they are, a double the return copies into the slot's buffer. Each call's code is made anew and
+// may take the place of the code before it, a call of another routine at the same address.
+TEST_F(CallInstructions, AClassCallsValueIsTheSameOnEitherRoad)
+{
+    OB_GROUP* where = g();
+    unsigned short id = cls;
+    OB_CLASS_ENTRY* entry = ob_get_class_entry(s(), &where, &id);
+    ASSERT_NE(entry, nullptr);
+    const auto class_call = [&](unsigned short routine, long argument) {
+        Locals locals(s(), {{reinterpret_cast<unsigned long>(entry), OT_FLAGS_APART, cls}});
+        return run_nested(s(), "SM_PUSH_CONST_LONG " + std::to_string(argument) +
+                                   "L\n SM_PUSH_LOCAL_VAR 0\n SM_CLASS_CALL " + std::to_string(routine) +
+                                   " 1 0\n SM_POP_N_TIMES 1\n SM_RETURN 1 0");
+    };
+    RaisedErrors raised;
+    session.trace({0});
+    for (const bool traced : {false, true}) {
+        if (traced)
+            sh_dbg_set(s()->trace, 30);
+        const RunResult twice = class_call(kTwice, 21);
+        ASSERT_EQ(twice.code, RT_EXEC_OK) << traced;
+        EXPECT_EQ(twice.node().type, L) << traced;
+        EXPECT_FALSE(twice.is_null()) << traced;
+        EXPECT_EQ(twice.as_long(), 42) << traced;
+        const RunResult single = class_call(kReal, 0);
+        ASSERT_EQ(single.code, RT_EXEC_OK) << traced;
+        EXPECT_EQ(single.node().type, R) << traced;
+        float f = 0;
+        memcpy(&f, &single.node().data, sizeof f);
+        EXPECT_EQ(f, 3.5f) << traced;
+        const RunResult half = class_call(kDouble, 1);
+        ASSERT_EQ(half.code, RT_EXEC_OK) << traced;
+        EXPECT_EQ(half.node().type, D) << traced;
+        EXPECT_DOUBLE_EQ(half.as_double(), 2.25) << traced;
+    }
+    EXPECT_NE(session.trace_text().find("Executing function TWICE"), std::string::npos);
+    EXPECT_EQ(raised.take_number(), 0);
+}
+
 // An error inside a routine called from a hot loop is reported at the callee's line, in the
 // callee, and the callee goes on; a callee that fails ends the call with the error of a failed call
 // raised in the caller, at the caller's line, which ends the caller too: the frames and the call
