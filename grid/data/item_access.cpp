@@ -90,16 +90,13 @@ struct Item : ItemValue {
  * faults; a row read out of turn costs two wasted asks. */
 constexpr int32_t kItemsAhead = 32;
 constexpr int kCacheLine = 64;
-
-/* The instruction is written out: the compiler's prefetch built-in yields nothing for the base
- * 32-bit processor this code is built for (see rfRowPrefetch). */
-inline void prefetch(const void* at) { asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at))); }
+/* (prefetch: row_places.h) */
 
 /* The getters' frame: the grid in scope (a nested child bound) and the item; the step's answer,
  * or the code of an item that cannot be read. owner is the grid's data owner. */
 template <class Step>
 __attribute__((noinline)) long readItemFramed(RF_INSTANCE* g, RF_INSTANCE* owner, long row, int column, long buffer,
-                                              long original, Step& step)
+                                              long original, Step step)
 {
     if (!(owner->state_flags & RF_STATE_QUERY_MODE) && !(g->view_flags2 & RF_VIEW2_NESTED_CHILD)) {
         /* out of query mode and not a nested child, neither frame below has anything to do */
@@ -384,37 +381,33 @@ __attribute__((always_inline)) inline long setNumber(RF_INSTANCE* g, long row, i
     });
 }
 
-/* Whether the display step after a change of the item has anything to do: rfAfterSetItem's
- * tests, made here so that a grid nothing shows skips the call. */
-inline bool displayWaits(const RF_INSTANCE* g, int32_t index, int column)
-{
-    const RF_DEFINITION* def = g->definition;
-    if (def->share_owner || def->share_list)
-        return true;
-    return !(g->style_flags & RF_WSF_WINDOWLESS) && (def->columns[column].object || def->current_row == index);
-}
-
 /* The direct road of SetItem of a long or ulong into a long or ulong column, which stores the
- * argument's 32 bits as they are: out of query mode, outside a nested child, for a row in range
- * whose value is written in place (overwriteWord). True when it stored the value; false
- * leaves every answer and error to setNumber. */
+ * argument's 32 bits as they are: out of query mode, outside a nested child, in a grid that shares
+ * no rows, for a row in range whose value is written in place (overwriteWord). True when it stored
+ * the value; false leaves every answer and error to setNumber. */
 __attribute__((always_inline)) inline bool setWord(RF_INSTANCE* g, long row, int column, const void* argument)
 {
-    if (!argument || !rfIsInstance(g))
+    if (!rfIsInstance(g) || !argument)
         return false;
-    RF_INSTANCE* owner = rfDataOwner(g);
-    RF_DEFINITION* def = owner->definition;
-    if (!def || (owner->state_flags & RF_STATE_QUERY_MODE) || (owner->view_flags2 & RF_VIEW2_NESTED_CHILD) ||
-        column < 1 || column >= def->column_limit || row < 1 || row > def->buffers[RF_PRIMARY].count)
+    RF_DEFINITION* def = g->definition;
+    /* a grid sharing rows, its owner or a sharer, takes the frame: the owner's rows, and the
+     * display step of every grid that shows them */
+    if (!def || def->share_owner || def->share_list || (g->state_flags & RF_STATE_QUERY_MODE) ||
+        (g->view_flags2 & RF_VIEW2_NESTED_CHILD))
+        return false;
+    const auto index = static_cast<int32_t>(static_cast<uint32_t>(row) - 1u); /* rows 1 .. count */
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count) || column < 1 ||
+        column >= def->column_limit)
         return false;
     const int type = def->columns[column].coltype;
     if (type != RF_COLTYPE_LONG && type != RF_COLTYPE_ULONG)
         return false;
-    if (!overwriteWord(owner, row - 1, column, *static_cast<const uint32_t*>(argument)))
+    if (!overwriteWord(g, def, index, column, static_cast<const uint32_t*>(argument)))
         return false;
-    owner->state_flags |= RF_STATE_AGGR_DIRTY;
-    if (displayWaits(owner, row - 1, column))
-        rfAfterSetItem(owner, row - 1, column);
+    g->state_flags |= RF_STATE_AGGR_DIRTY;
+    /* rfAfterSetItem's tests, made here so that a grid nothing shows skips the call */
+    if (!(g->style_flags & RF_WSF_WINDOWLESS) && (def->columns[column].object || def->current_row == index))
+        rfAfterSetItem(g, index, column);
     return true;
 }
 
@@ -472,10 +465,18 @@ long rfGetItemDateTimeWorker(RF_INSTANCE* g, long row, int column, PSH_TIME* out
 
 long rfGetItemDoubleWorker(RF_INSTANCE* g, long row, int column, double* out, long buffer, long original)
 {
-    return readItem(g, row, column, buffer, original, [&](RF_INSTANCE* inst, const ItemValue& item)
+    /* captured by value: the road straight from the slot then makes no record of the step */
+    return readItem(g, row, column, buffer, original, [=](RF_INSTANCE* inst, const ItemValue& item)
                                                           __attribute__((always_inline)) -> long {
         if (item.computed)
             return computedDouble(inst, column, item.index, out);
+        /* the long first: the type a script reads most */
+        if (item.type == RF_COLTYPE_LONG) {
+            if (!item.value)
+                return RF_E_NULL;
+            *out = *static_cast<const int32_t*>(item.value);
+            return RF_OK;
+        }
         if (!isNumeric(item.type))
             return RF_E_TYPE;
         if (!item.value)
@@ -669,17 +670,30 @@ long rfSetItemRealWorker(RF_INSTANCE* g, long row, int column, const float* valu
 {
     return setNumber(g, row, column, value, RF_COLTYPE_REAL);
 }
+namespace {
+/* Every answer of SetItem of a long or ulong beside the direct road, out of line: the direct road
+ * then needs no frame for the setters' frame. */
+__attribute__((noinline)) long setLongFramed(RF_INSTANCE* g, long row, int column, const long* value)
+{
+    return setNumber(g, row, column, value, RF_COLTYPE_LONG);
+}
+__attribute__((noinline)) long setULongFramed(RF_INSTANCE* g, long row, int column, const unsigned long* value)
+{
+    return setNumber(g, row, column, value, RF_COLTYPE_ULONG);
+}
+} // namespace
+
 long rfSetItemLongWorker(RF_INSTANCE* g, long row, int column, const long* value)
 {
     if (setWord(g, row, column, value))
         return RF_OK;
-    return setNumber(g, row, column, value, RF_COLTYPE_LONG);
+    return setLongFramed(g, row, column, value);
 }
 long rfSetItemULongWorker(RF_INSTANCE* g, long row, int column, const unsigned long* value)
 {
     if (setWord(g, row, column, value))
         return RF_OK;
-    return setNumber(g, row, column, value, RF_COLTYPE_ULONG);
+    return setULongFramed(g, row, column, value);
 }
 
 long rfSetItemDateTimeWorker(RF_INSTANCE* g, long row, int column, const PSH_TIME* argument)

@@ -28,22 +28,15 @@ inline char* spotOf(const RF_DEFINITION* def, RF_ROW_HEADER* h, int column)
     return w < 0 ? nullptr : reinterpret_cast<char*>(h + 1) + 4 * w;
 }
 
-/* A script that sets a column row after row reaches the rows this far ahead soon after. */
+/* A script that sets a column row after row reaches the rows this far ahead soon after: a setter
+ * asks for the memory of what it will read and write there (its item slot and the value's place),
+ * as rfRowPrefetch does for a pass, since the rows of a large buffer have left the cache since the
+ * last pass, and a setter called row after row otherwise waits for each in turn. The instruction
+ * is written out: the compiler's built-in yields nothing for the base 32-bit processor. */
 constexpr int32_t kSetAhead = 16;
-
-/* Asks for what a setter of the column reads and writes in a row (its item slot, the header, the
- * value's place), as rfRowPrefetch does for a pass: rows of a large buffer have left the cache
- * since the last pass, and a setter called row after row otherwise waits for each in turn. */
-inline void prefetchSetter(const RF_DEFINITION* def, const RF_ROW* row, int column, int spot_words)
+__attribute__((always_inline)) inline void prefetch(const void* at)
 {
-    if (!row)
-        return;
-    const char* at = reinterpret_cast<const char*>(row);
-    asm volatile("prefetcht0 %0" : : "m"(at[4 * column]));
-    /* the header lies right after the item slots; its end with the first places */
-    const char* header = at + sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit);
-    asm volatile("prefetcht0 %0" : : "m"(header[0]));
-    asm volatile("prefetcht0 %0" : : "m"(header[sizeof(RF_ROW_HEADER) + 4 * (spot_words > 0 ? spot_words : 0)]));
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
 }
 
 /* The kept-original marks of a row that has the places of its values, in any storage mode (rows
@@ -59,21 +52,20 @@ inline uint32_t* keptMarks(const RF_DEFINITION* def, RF_ROW_HEADER* h)
     return reinterpret_cast<uint32_t*>(h + 1);
 }
 
-/* The setters' direct road for a 32-bit value of a primary row of the data owner (index and
- * column valid, the column of a 4-byte type): written over the current value with the change
- * marks rfRowSetFixedItem makes, where that writes it in place (memory storage, a current value
- * that is not to become the original and lies in its place when the row has one). True when
- * done; false leaves it to rfRowSetFixedItem. */
-__attribute__((always_inline)) inline bool overwriteWord(RF_INSTANCE* owner, int32_t index, int column, uint32_t word)
+/* The setters' road for a 32-bit value of a primary row of the data owner (index and column
+ * valid, the column of a 4-byte type) that overwriteWord leaves: a value outside its place, or in
+ * a row without places. Written over the current value with the change marks rfRowSetFixedItem
+ * makes, where that writes it in place (memory storage, a current value that is not to become the
+ * original and lies in its place when the row has one). True when done; false leaves it to
+ * rfRowSetFixedItem. */
+__attribute__((noinline)) inline bool overwriteWordElsewhere(RF_INSTANCE* owner, int32_t index, int column,
+                                                             uint32_t word)
 {
     RF_DEFINITION* def = owner->definition;
     if (def->storage_mode == RF_STORAGE_DISK)
         return false;
     const int w = spotWords(def, column);
-    const RF_BUFFER& buf = def->buffers[RF_PRIMARY];
-    if (index + kSetAhead < buf.count)
-        prefetchSetter(def, buf.rows[index + kSetAhead], column, w);
-    RF_ROW* row = buf.rows[index];
+    RF_ROW* row = def->buffers[RF_PRIMARY].rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
     const RF_ITEM_SLOT current = row->items[column];
     if (!current)
@@ -105,6 +97,49 @@ __attribute__((always_inline)) inline bool overwriteWord(RF_INSTANCE* owner, int
     if (owner->state_table)
         rfStateTableCountStore(owner, h);
     *reinterpret_cast<uint32_t*>(current) = word;
+    return true;
+}
+
+/* The setters' direct road for a 32-bit value of a primary row of the data owner (index and
+ * column valid, the column of a 4-byte type, def its definition): the road a script setting a
+ * column row after row takes, written for the fewest words read, where the value lies in its
+ * place of a row in memory storage and is not to become the original (the row is new, or its
+ * marks say the original is kept). Elsewhere overwriteWordElsewhere decides. True when done;
+ * false leaves it to rfRowSetFixedItem. */
+__attribute__((always_inline)) inline bool overwriteWord(RF_INSTANCE* owner, RF_DEFINITION* def, int32_t index,
+                                                         int column, const uint32_t* word)
+{
+    /* spotWords' tests, the columns known (the caller read the column's type) */
+    if (column > RF_SPOT_COLUMNS || def->spots_missing || def->storage_mode == RF_STORAGE_DISK ||
+        def->spots_columns != def->columns || def->spots[column] == RF_NO_SPOT)
+        return overwriteWordElsewhere(owner, index, column, *word);
+    const uint32_t w = def->spots[column];
+    const RF_BUFFER& buf = def->buffers[RF_PRIMARY];
+    RF_ROW* row = buf.rows[index];
+    auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items[0]); /* a buffer's rows are never null */
+    uint32_t* const place = reinterpret_cast<uint32_t*>(h + 1) + w;
+    /* the row ahead's item slot and place, where a row made as this one has them (rfRowPrefetch):
+     * a row made otherwise wastes two asks */
+    if (index + kSetAhead < buf.count) {
+        const char* ahead = reinterpret_cast<const char*>(buf.rows[index + kSetAhead]);
+        prefetch(ahead + 4 * column);
+        prefetch(ahead + (reinterpret_cast<const char*>(place) - reinterpret_cast<const char*>(row)));
+    }
+    if (row->items[column] != reinterpret_cast<RF_ITEM_SLOT>(place))
+        return overwriteWordElsewhere(owner, index, column, *word);
+    if (!(h->status & RF_ROWF_NEW)) {
+        /* marks: the first word of the places (keptMarks) */
+        if (!((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
+            return overwriteWordElsewhere(owner, index, column, *word);
+        /* markChange's marks; a row that is not new has its originals already */
+        if (def->columns[column].flags & RF_COLF_KEY)
+            h->status |= RF_ROWF_KEY_CHANGED;
+    }
+    h->status |= RF_ROWF_MODIFIED;
+    ++h->change_count;
+    if (owner->state_table)
+        rfStateTableCountStore(owner, h);
+    *place = *word;
     return true;
 }
 

@@ -69,6 +69,16 @@ void rfmodel::instanceDefaults(RF_INSTANCE* inst, RF_DEFINITION* def)
  * table is a plain global made before any code runs, so that a test reaches it without the guard
  * of a function's static. */
 constinit std::atomic<RF_LIVE_TABLE*> rfLiveTable{nullptr};
+constinit std::atomic<uint32_t> rfGridFrees{1};
+
+namespace {
+/* NT_TIB.Self and the thread-local slots of a 32-bit thread's block. */
+constexpr uint32_t kThreadBlockSelf = 0x18;
+constexpr uint32_t kThreadSlots = 0xE10;
+constexpr DWORD kThreadSlotCount = 64;
+} // namespace
+constinit std::atomic<uint32_t> rfCheckedGridSlot{kThreadBlockSelf};
+constinit std::atomic<uint32_t> rfCheckedFreesSlot{kThreadBlockSelf};
 
 namespace {
 constexpr uintptr_t kEmpty = 0;
@@ -85,6 +95,38 @@ LiveInstances& live()
 }
 
 uint32_t slotCount(const RF_LIVE_TABLE* t) { return t->mask + 1; }
+
+/* Takes the two thread-local slots of the handle test's record (under the writers' lock, before
+ * the first grid is live). Slots beyond the thread block's own are left: the test then probes the
+ * table every time. */
+void takeRecordSlots()
+{
+    static bool tried = false;
+    if (tried)
+        return;
+    tried = true;
+    const DWORD grid = TlsAlloc(), frees = TlsAlloc();
+    /* the slot the system's own call writes is the word read (the block's layout as the system
+     * has it) */
+    auto readBack = [](DWORD index) {
+        return TlsSetValue(index, reinterpret_cast<void*>(kThreadBlockSelf)) &&
+               rfThreadWord(kThreadSlots + 4 * index) == kThreadBlockSelf && TlsSetValue(index, nullptr);
+    };
+    if (grid >= kThreadSlotCount || frees >= kThreadSlotCount || !readBack(grid) || !readBack(frees)) {
+        if (grid != TLS_OUT_OF_INDEXES)
+            TlsFree(grid);
+        if (frees != TLS_OUT_OF_INDEXES)
+            TlsFree(frees);
+        return;
+    }
+    rfCheckedFreesSlot.store(kThreadSlots + 4 * frees, std::memory_order_relaxed);
+    rfCheckedGridSlot.store(kThreadSlots + 4 * grid, std::memory_order_release);
+}
+
+void setThreadWord(uint32_t offset, uint32_t word)
+{
+    asm volatile("movl %1, %%fs:(%0)" : : "r"(offset), "r"(word) : "memory");
+}
 
 /* A table of 2^bits empty slots, in one block with its slots. */
 RF_LIVE_TABLE* newTable(uint32_t bits, RF_LIVE_TABLE* older)
@@ -138,6 +180,7 @@ int rfRegisterInstance(const RF_INSTANCE* instance)
         RF_LIVE_TABLE* t = rfLiveTable.load(std::memory_order_relaxed);
         if (t && findSlot(t, p) >= 0)
             return 1;
+        takeRecordSlots();
         if (!t || (l.live + 1) * 2 > slotCount(t)) {
             /* the new table is whole before readers see it */
             RF_LIVE_TABLE* bigger = newTable(t ? 32 - t->shift + 1 : 6, t);
@@ -172,9 +215,31 @@ void rfUnregisterInstance(const RF_INSTANCE* instance)
     }
     if (found && l.live)
         --l.live;
+    /* every thread's record made before now is stale (also when p was no live grid: cheaper than
+     * asking) */
+    rfGridFrees.fetch_add(2, std::memory_order_release);
 }
 
 int rfLiveProbe(const RF_LIVE_TABLE* t, uintptr_t p) { return findSlot(t, p) >= 0; }
+
+int rfIsInstanceProbed(const RF_INSTANCE* instance)
+{
+    /* the count before the probe: a grid freed after it was read leaves a stale record */
+    const uint32_t frees = rfGridFrees.load(std::memory_order_acquire);
+    const auto p = reinterpret_cast<uintptr_t>(instance);
+    const RF_LIVE_TABLE* t = rfLiveTable.load(std::memory_order_acquire);
+    if (!p || !t)
+        return 0;
+    const uintptr_t first = t->slots[rfLiveHome(t, p)].load(std::memory_order_acquire);
+    if (first != p && !(first && rfLiveProbe(t, p)))
+        return 0;
+    const uint32_t grid_slot = rfCheckedGridSlot.load(std::memory_order_acquire);
+    if (grid_slot != kThreadBlockSelf) {
+        setThreadWord(grid_slot, static_cast<uint32_t>(p));
+        setThreadWord(rfCheckedFreesSlot.load(std::memory_order_relaxed), frees);
+    }
+    return 1;
+}
 
 void rfPoolFree(RF_INSTANCE* instance, void* text)
 {

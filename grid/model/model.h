@@ -253,19 +253,40 @@ inline uint32_t rfLiveHome(const RF_LIVE_TABLE* table, uintptr_t p)
 }
 /* The rest of the probe after the first slot missed: 1 when p is in the table. */
 int rfLiveProbe(const RF_LIVE_TABLE* table, uintptr_t p);
+/* Twice the count of grids freed so far in the process, plus one (always odd): changed, under the
+ * writers' lock, after a freed grid has left the table and before its memory goes. */
+extern std::atomic<uint32_t> rfGridFrees;
+/* Where each thread keeps the last grid it found live and the count of frees read before it looked
+ * (two thread-local slots, as byte offsets into the thread's own block, which the FS segment
+ * addresses; a new thread's slots hold 0): a grid found so is live as long as no grid has been
+ * freed since. Until the slots exist (or where the process has none to spare) both are the word
+ * of the block that holds the block's own address, page-aligned, never the odd count. */
+extern std::atomic<uint32_t> rfCheckedGridSlot;
+extern std::atomic<uint32_t> rfCheckedFreesSlot;
+/* A word of this thread's block. */
+inline uint32_t rfThreadWord(uint32_t offset)
+{
+    uint32_t word;
+    asm volatile("movl %%fs:(%1), %0" : "=r"(word) : "r"(offset));
+    return word;
+}
+/* The probe of the table, and the record of a grid found live for this thread's next test. */
+int rfIsInstanceProbed(const RF_INSTANCE* instance);
 /* 1 when the pointer is a live instance: one registered at its creation and not yet freed. The
  * pointer itself is never read, so a freed grid's handle is safe to test, from any thread and
  * while other threads make and free grids; the test takes no lock. Written here, as every entry
- * and item access tests its grid: a live grid is nearly always in the first slot it is looked for
- * in. */
+ * and item access tests its grid, which is nearly always the grid this thread tested last: the
+ * record answers while no grid was freed since (a grid freed after the record was made changes
+ * the count, and the table is probed again, so a grid freed before the test is never taken, also
+ * one made again at the same address). The count is read first: a probe that found the grid
+ * before its free recorded the count from before that free. */
 inline int rfIsInstance(const RF_INSTANCE* instance)
 {
-    const auto p = reinterpret_cast<uintptr_t>(instance);
-    const RF_LIVE_TABLE* t = rfLiveTable.load(std::memory_order_acquire);
-    if (!p || !t)
-        return 0;
-    const uintptr_t first = t->slots[rfLiveHome(t, p)].load(std::memory_order_acquire);
-    return first == p ? 1 : first ? rfLiveProbe(t, p) : 0;
+    const uint32_t frees = rfGridFrees.load(std::memory_order_acquire);
+    if (rfThreadWord(rfCheckedGridSlot.load(std::memory_order_relaxed)) == reinterpret_cast<uintptr_t>(instance) &&
+        rfThreadWord(rfCheckedFreesSlot.load(std::memory_order_relaxed)) == frees)
+        return 1;
+    return rfIsInstanceProbed(instance);
 }
 /* Registers an instance as live (0 when memory ran out) and removes it again before it is freed. */
 int rfRegisterInstance(const RF_INSTANCE* instance);

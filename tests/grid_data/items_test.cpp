@@ -3,6 +3,7 @@
  * computed-field and formatted item texts, and InsertRow with the columns' initial values. Values
  * are written by hand from the entry descriptions. */
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -387,6 +388,46 @@ TEST(ItemAccess, ALongKeyChangedAgainMarksTheRowsKey)
         EXPECT_EQ(rfSetItemLong(g.w, 1, 1, n ? &six : &five), 0);
     EXPECT_TRUE(keyChanged(0));
     EXPECT_FALSE(keyChanged(1));
+}
+
+/* A long changed again in the columns whose values have places in the row (the first 16) and
+ * beyond them, in a retrieved row and in a new one: the value, the first original, the item and
+ * row status; a row number far out of range is refused. */
+TEST(ItemAccess, LongsInAndBeyondTheRowsPlacesChangedAgain)
+{
+    std::string syntax = "release 9;\ndetail(height=20)\ntable(";
+    for (int c = 1; c <= 18; ++c)
+        syntax += "column=(type=long name=c" + std::to_string(c) + ") ";
+    syntax += "update=\"t\")\ndata(";
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 18; ++c)
+            syntax += std::to_string(100 * r + c) + " ";
+    syntax += ")\n";
+    qwt::CompiledGridWindow g(syntax.c_str());
+    ASSERT_EQ(rfInsertRow(g.inst, 0), 3);
+    auto read = [&](long row, short column, long original) {
+        double d = -1;
+        long r = rfGetItemDouble(g.w, row, column, &d, 0, original);
+        return r == 0 ? d : r;
+    };
+    const long seven = 7, nine = 9;
+    for (short column : {1, 16, 17, 18}) {
+        SCOPED_TRACE(column);
+        for (long row : {1, 3}) {
+            EXPECT_EQ(rfSetItemLong(g.w, row, column, &seven), 0);
+            EXPECT_EQ(rfSetItemLong(g.w, row, column, &nine), 0);
+            EXPECT_EQ(read(row, column, 0), 9.0);
+            EXPECT_EQ(rfGetItemStatus(g.w, row, column, 0), 1);
+        }
+        EXPECT_EQ(read(1, column, 1), 100.0 + column) << "the retrieved value stays the original";
+        EXPECT_EQ(read(3, column, 1), 9.0) << "a new row's original is its value";
+    }
+    EXPECT_EQ(rfGetItemStatus(g.w, 1, 0, 0), RF_DATA_MODIFIED);
+    EXPECT_EQ(rfGetItemStatus(g.w, 2, 0, 0), RF_NOT_MODIFIED);
+    EXPECT_EQ(rfGetItemStatus(g.w, 3, 0, 0), RF_NEW_MODIFIED);
+    EXPECT_EQ(read(2, 17, 0), 217.0);
+    for (long row : {LONG_MIN, LONG_MIN + 1, LONG_MAX, -1L})
+        EXPECT_EQ(rfSetItemLong(g.w, row, 1, &seven), RF_E_ROW) << row;
 }
 
 TEST(ItemText, ComputedAndFormattedTexts)

@@ -10,6 +10,7 @@
 #include "expr_fixture.h"
 #include "generated_texts.h"
 #include "round_trip.h"
+#include "grid/data/data.h"
 #include "grid/export/export.h"
 
 namespace {
@@ -128,6 +129,55 @@ TEST(Compile, LiveTestWhileOtherThreadsMakeAndFreeGrids)
         rfFree(g);
         EXPECT_FALSE(rfIsInstance(g));
     }
+}
+
+/* A thread answers the test of the grid it tested last from its own record until any grid is
+ * freed: a grid this thread found live and another thread freed is refused, and so is a grid
+ * made at a freed grid's address, found live, then freed by this thread or another; item access
+ * then answers that there is no grid. */
+TEST(Compile, ALiveAnswerGoesWithTheFreeOfTheGrid)
+{
+    const char syntax[] = "release 9;\ntable(column=(type=long name=a))\n";
+    char error[RF_COMPILE_ERROR_SIZE];
+    auto freeElsewhere = [](RF_INSTANCE* g) { std::thread([g] { EXPECT_EQ(rfFree(g), 1); }).join(); };
+    std::vector<RF_INSTANCE*> others;
+    /* a grid made at the address (the storage gives a freed grid's address back after a few
+     * grids at most), or null */
+    auto makeAt = [&](const RF_INSTANCE* address) -> RF_INSTANCE* {
+        for (int i = 0; i < 50; ++i) {
+            RF_INSTANCE* made = rfCompile(syntax, error, nullptr, 0);
+            if (made == address || !made)
+                return made;
+            others.push_back(made);
+        }
+        return nullptr;
+    };
+
+    RF_INSTANCE* g = rfCompile(syntax, error, nullptr, 0);
+    ASSERT_NE(g, nullptr) << error;
+    EXPECT_TRUE(rfIsInstance(g));
+    EXPECT_TRUE(rfIsInstance(g)) << "asked again";
+    freeElsewhere(g);
+    EXPECT_FALSE(rfIsInstance(g)) << "freed by another thread after this one found it live";
+
+    for (bool by_this_thread : {true, false}) {
+        SCOPED_TRACE(by_this_thread ? "freed by this thread" : "freed by another thread");
+        RF_INSTANCE* again = makeAt(g);
+        ASSERT_NE(again, nullptr) << "no grid was made again at a freed grid's address";
+        EXPECT_TRUE(rfIsInstance(again));
+        long v = 5;
+        EXPECT_EQ(rfSetItemLongWorker(again, 1, 1, &v), RF_E_ROW) << "a live grid without rows";
+        if (by_this_thread)
+            ASSERT_EQ(rfFree(again), 1);
+        else
+            freeElsewhere(again);
+        EXPECT_FALSE(rfIsInstance(again));
+        EXPECT_EQ(rfSetItemLongWorker(again, 1, 1, &v), RF_E_NO_GRID);
+        double d = 0;
+        EXPECT_EQ(rfGetItemDoubleWorker(again, 1, 1, &d, RF_PRIMARY, 0), RF_E_NO_GRID);
+    }
+    for (RF_INSTANCE* other : others)
+        rfFree(other);
 }
 
 TEST(Compile, TildeEscapesInTexts)
