@@ -69,6 +69,10 @@ CellKind single_kind(const unsigned short* ins)
     case SM_INCR_UINT: return ins[1] == 0 ? CellKind::IncrUint : CellKind::Call;
     case SM_CNV_INT_TO_LONG: return CellKind::IntToLong;
     case SM_POP_N_TIMES: return CellKind::PopNTimes;
+    case SM_CALC_UNBOUNDED_ARRAY_BOUND: return CellKind::UnboundedBound;
+    case SM_CALC_SIMPLE_ARRAY_BOUND: return CellKind::SimpleBound;
+    case SM_INDEX_LV: return CellKind::IndexLv;
+    case SM_INDEX: return CellKind::Index;
     default: return CellKind::Call;
     }
 }
@@ -85,6 +89,14 @@ CellKind compare_run(unsigned op)
     case SM_GE_LONG: return CellKind::LocalConstGeTrue;
     default: return CellKind::Count;
     }
+}
+
+// A long compare and the conditional jump after it as the offset of their run kind from the
+// first of its twelve (equal, taken on true).
+int relation_of(unsigned compare, unsigned jump)
+{
+    return static_cast<int>(compare_run(compare)) - static_cast<int>(CellKind::LocalConstEqTrue) +
+           (jump == SM_JUMPTRUE ? 0 : 1);
 }
 
 CellKind operator_run(unsigned op, CellKind add, CellKind sub, CellKind mul, CellKind mod)
@@ -240,6 +252,21 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
                 c.kind = plus(CellKind::LocalConstAddInt, operator16(n2[0]));
                 used = 3;
             }
+        } else if (op == SM_PUSH_LOCAL_VAR && n1 && n1[0] == SM_PUSH_LOCAL_VAR && n2 &&
+                   compare_run(n2[0]) != CellKind::Count && n3 && (n3[0] == SM_JUMPTRUE || n3[0] == SM_JUMPFALSE)) {
+            c.kind = plus(CellKind::LocalLocalEqTrue, relation_of(n2[0], n3[0]));
+            c.x = ins[1];
+            c.y = n1[1];
+            c.jump_pc = starts[i + 3];
+            c.target_pc = n3[1];
+            used = 4;
+        } else if (op == SM_PUSH_CONST_LONG && n1 && compare_run(n1[0]) != CellKind::Count && n2 &&
+                   (n2[0] == SM_JUMPTRUE || n2[0] == SM_JUMPFALSE)) {
+            c.kind = plus(CellKind::TopConstEqTrue, relation_of(n1[0], n2[0]));
+            c.k = joined(ins);
+            c.jump_pc = starts[i + 2];
+            c.target_pc = n2[1];
+            used = 3;
         } else if (op == SM_PUSH_LOCAL_VAR && n1 && n1[0] == SM_CNV_INT_TO_LONG && n1[1] == 1) {
             c.kind = CellKind::LocalIntToLong;
             c.x = ins[1];
@@ -299,7 +326,8 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
             switch (c.kind) {
             case CellKind::PushLocal:
             case CellKind::PushLocalLv: c.x = ins[1]; break;
-            case CellKind::PushConst: c.k = joined(ins); break;
+            case CellKind::PushConst:
+            case CellKind::SimpleBound: c.k = joined(ins); break;
             case CellKind::PushConst16:
                 c.k = ins[1];
                 c.y = ins[0] == SM_PUSH_CONST_INT ? OT_TYPE_INT : ins[0] == SM_PUSH_CONST_UINT ? OT_TYPE_UINT : OT_TYPE_BOOL;
@@ -333,7 +361,8 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
     for (Cell& c : out.cells) {
         const bool jumps = (c.kind >= CellKind::Jump && c.kind <= CellKind::JumpFalse) ||
                            (c.kind >= CellKind::LocalConstEqTrue && c.kind <= CellKind::LocalConstGeFalse) ||
-                           (c.kind >= CellKind::LocalConstEqIntTrue && c.kind <= CellKind::LocalConstGeUintFalse);
+                           (c.kind >= CellKind::LocalConstEqIntTrue && c.kind <= CellKind::LocalConstGeUintFalse) ||
+                           (c.kind >= CellKind::TopConstEqTrue && c.kind <= CellKind::LocalLocalGeFalse);
         if (jumps)
             c.target = c.target_pc < stop ? out.table().starting_at(c.target_pc) : nullptr;
     }

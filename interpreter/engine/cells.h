@@ -77,6 +77,19 @@ enum class CellKind : unsigned char {
     LocalAddLocal, LocalAddLocalInt,
     // A call's arguments popped and its result pushed in their place (x: the count).
     PopNTimes,
+    // A one-dimensional subscript made a flat index, unbounded or within the upper bound k; an
+    // item the array holds fetched as an lvalue or a value. What their bodies leave (a subscript
+    // out of bounds, an item past the end, a trace wanted) goes through the opcode's dispatch row.
+    UnboundedBound, SimpleBound, IndexLv, Index,
+    // A long constant compared with the value on the top (k: the constant), and two long locals
+    // compared (x with y), each with the conditional jump on the answer, as the local and constant
+    // runs above.
+    TopConstEqTrue, TopConstEqFalse, TopConstNeTrue, TopConstNeFalse,
+    TopConstLtTrue, TopConstLtFalse, TopConstLeTrue, TopConstLeFalse,
+    TopConstGtTrue, TopConstGtFalse, TopConstGeTrue, TopConstGeFalse,
+    LocalLocalEqTrue, LocalLocalEqFalse, LocalLocalNeTrue, LocalLocalNeFalse,
+    LocalLocalLtTrue, LocalLocalLtFalse, LocalLocalLeTrue, LocalLocalLeFalse,
+    LocalLocalGtTrue, LocalLocalGtFalse, LocalLocalGeTrue, LocalLocalGeFalse,
     End,           // the end of the code: the routine's run is over
     Leave,         // an opcode outside the table: the instruction loop reports it
     Count

@@ -18,6 +18,7 @@
 #include "interpreter/engine/call_road.h"
 #include "interpreter/engine/cells.h"
 #include "interpreter/engine/handlers.h"
+#include "interpreter/instructions/array_bodies.h"
 #include "interpreter/instructions/hot_bodies.h"
 
 #include <unwind.h>
@@ -673,6 +674,12 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         &&local_int_to_long,
         &&local_add_local, &&local_add_local_int,
         &&pop_n_times,
+        &&unbounded_bound, &&simple_bound, &&index_lv, &&index,
+        &&top_eq_true, &&top_eq_false, &&top_ne_true, &&top_ne_false, &&top_lt_true, &&top_lt_false,
+        &&top_le_true, &&top_le_false, &&top_gt_true, &&top_gt_false, &&top_ge_true, &&top_ge_false,
+        &&locals_eq_true, &&locals_eq_false, &&locals_ne_true, &&locals_ne_false, &&locals_lt_true,
+        &&locals_lt_false, &&locals_le_true, &&locals_le_false, &&locals_gt_true, &&locals_gt_false,
+        &&locals_ge_true, &&locals_ge_false,
         &&end, &&leave,
     };
     static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
@@ -740,6 +747,31 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         QW_TAKE();                                                                                 \
     } while (0)
 #define QW_COMPARE_JUMP(R, on_true) QW_COMPARE_JUMP_AS(Int32, R, on_true)
+    // The value on the top compared with a long constant, or two long locals compared, and the
+    // jump on the answer, as the compare and the jump do: null with either operand.
+#define QW_TOP_CONST_JUMP(R, on_true)                                                              \
+    do {                                                                                           \
+        t = top - 1;                                                                               \
+        const bool holds = !is_null(t) && R::of(Int32::get(t), static_cast<long>(c->k));           \
+        if (on_true ? !holds : holds) {                                                            \
+            top = t;                                                                               \
+            QW_NEXT(c + 1);                                                                        \
+        }                                                                                          \
+        QW_TAKE();                                                                                 \
+    } while (0)
+#define QW_LOCALS_JUMP(R, on_true)                                                                 \
+    do {                                                                                           \
+        if (c->x >= locals.count || c->y >= locals.count)                                          \
+            QW_LEAVE_HERE();                                                                       \
+        const OT_DATA_NODE* a = reinterpret_cast<const OT_DATA_NODE*>(&locals.entries[c->x].data); \
+        const OT_DATA_NODE* b = reinterpret_cast<const OT_DATA_NODE*>(&locals.entries[c->y].data); \
+        const bool holds = !ot_node_is_null(a) && !ot_node_is_null(b) &&                           \
+                           R::of(node_value<Int32>(a), node_value<Int32>(b));                      \
+        t = top;                                                                                   \
+        if (on_true ? !holds : holds)                                                              \
+            QW_NEXT(c + 1);                                                                        \
+        QW_TAKE();                                                                                 \
+    } while (0)
 #define QW_COMPARE_JUMP16(T, R, on_true) QW_COMPARE_JUMP_AS(T, R, on_true)
 #define QW_OPERATOR_ASSIGN_AS(T, ...)                                                              \
     do {                                                                                           \
@@ -1013,6 +1045,56 @@ pop_n_times:
     top -= c->x;
     ot_stack_copy(top++, result);
     QW_NEXT(c + 1);
+top_eq_true: QW_TOP_CONST_JUMP(Eq, true);
+top_eq_false: QW_TOP_CONST_JUMP(Eq, false);
+top_ne_true: QW_TOP_CONST_JUMP(Ne, true);
+top_ne_false: QW_TOP_CONST_JUMP(Ne, false);
+top_lt_true: QW_TOP_CONST_JUMP(Lt, true);
+top_lt_false: QW_TOP_CONST_JUMP(Lt, false);
+top_le_true: QW_TOP_CONST_JUMP(Le, true);
+top_le_false: QW_TOP_CONST_JUMP(Le, false);
+top_gt_true: QW_TOP_CONST_JUMP(Gt, true);
+top_gt_false: QW_TOP_CONST_JUMP(Gt, false);
+top_ge_true: QW_TOP_CONST_JUMP(Ge, true);
+top_ge_false: QW_TOP_CONST_JUMP(Ge, false);
+locals_eq_true: QW_LOCALS_JUMP(Eq, true);
+locals_eq_false: QW_LOCALS_JUMP(Eq, false);
+locals_ne_true: QW_LOCALS_JUMP(Ne, true);
+locals_ne_false: QW_LOCALS_JUMP(Ne, false);
+locals_lt_true: QW_LOCALS_JUMP(Lt, true);
+locals_lt_false: QW_LOCALS_JUMP(Lt, false);
+locals_le_true: QW_LOCALS_JUMP(Le, true);
+locals_le_false: QW_LOCALS_JUMP(Le, false);
+locals_gt_true: QW_LOCALS_JUMP(Gt, true);
+locals_gt_false: QW_LOCALS_JUMP(Gt, false);
+locals_ge_true: QW_LOCALS_JUMP(Ge, true);
+locals_ge_false: QW_LOCALS_JUMP(Ge, false);
+unbounded_bound:
+    if (!subscript_in_bounds(top - 1, nullptr))
+        goto call;
+    QW_NEXT(c + 1);
+simple_bound: {
+    const long upper = static_cast<long>(c->k);
+    if (!subscript_in_bounds(top - 1, &upper))
+        goto call;
+    QW_NEXT(c + 1);
+}
+index_lv: {
+    OT_DATA_NODE* item = item_held(top - 1);
+    if (!item || sh_dbg_wanted(s->trace))
+        goto call;
+    --top;
+    put_item_lvalue(top - 1, item);
+    QW_NEXT(c + 1);
+}
+index: {
+    const OT_DATA_NODE* item = item_held(top - 1);
+    if (!item || sh_dbg_wanted(s->trace))
+        goto call;
+    --top;
+    put_item_value(top - 1, item);
+    QW_NEXT(c + 1);
+}
 end:
     pc = c->pc;
     QW_EXIT(CellExit::Done);
@@ -1056,6 +1138,8 @@ cell_called:
 #undef QW_LOCAL_OR_LEAVE
 #undef QW_COMPARE_JUMP
 #undef QW_COMPARE_JUMP16
+#undef QW_TOP_CONST_JUMP
+#undef QW_LOCALS_JUMP
 #undef QW_COMPARE_JUMP_AS
 #undef QW_LOCAL_ADD_LOCAL
 #undef QW_OPERATOR_ASSIGN

@@ -10,7 +10,7 @@
 // the operators, and value storage for the copies an entry owns.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
-#include "interpreter/instructions/operands.h"
+#include "interpreter/instructions/array_bodies.h"
 
 #include <cstring>
 #include <type_traits>
@@ -24,42 +24,22 @@ constexpr long kErrBounds = 20503;
 constexpr long kErrNullSubscript = 20508;
 constexpr long kErrBadSubscript = 20566;
 constexpr long kErrNotAnArray = 20579;
-constexpr unsigned long kNoItem = 0xFFFFFFFFul;
 constexpr unsigned short kElementSize = sizeof(OT_DATA_NODE);
 
 // ---- flat indices
-
-// A subscript or bound as a signed number.
-long signed_value(const OT_STACK_ENTRY* e)
-{
-    switch (e->node.type) {
-    case OT_TYPE_INT: return static_cast<short>(low16(e));
-    case OT_TYPE_UINT: return low16(e);
-    default: return static_cast<long>(e->node.data);
-    }
-}
-
-void put_index(OT_STACK_ENTRY* e, unsigned long index, bool null)
-{
-    e->node = {index, static_cast<unsigned short>(OT_FLAGS_INLINE32 | (null ? OT_FLAG_NULL : 0)), OT_TYPE_ULONG};
-    e->lvalue = 0;
-}
 
 // The one-dimensional forms; `upper` is checked when given.
 long one_dimension(obthis* s, const long* upper)
 {
     OT_STACK_ENTRY* e = ot_stack_top(s, 1);
+    if (subscript_in_bounds(e, upper))
+        return 1;
     if (is_null(e)) {
         put_index(e, kNoItem, true);
         return rt_error(s, kErrNullSubscript);
     }
-    const long subscript = signed_value(e);
-    if (subscript < 1 || (upper && subscript > *upper)) {
-        put_index(e, kNoItem, false);
-        return rt_error(s, kErrBounds);
-    }
-    put_index(e, static_cast<unsigned long>(subscript - 1), false);
-    return 1;
+    put_index(e, kNoItem, false);
+    return rt_error(s, kErrBounds);
 }
 
 // ---- item fetches
@@ -140,8 +120,7 @@ long index_plain(obthis* s, bool checked)
         no_item(f.entry);
         return missing(s, f);
     }
-    f.entry->node = *item;
-    f.entry->lvalue = 0;
+    put_item_value(f.entry, item);
     return 1;
 }
 
@@ -396,10 +375,7 @@ long QWAPI sm_index_lv(obthis* s, const unsigned short*, obthis*, OT_STACK_ENTRY
         f.entry->lvalue = 1;
         return missing(s, f);
     }
-    ot_node_set_ptr(&f.entry->node, item);
-    f.entry->node.flags = item->flags;
-    f.entry->node.type = item->type;
-    f.entry->lvalue = 1;
+    put_item_lvalue(f.entry, item);
     return 1;
 }
 

@@ -75,6 +75,7 @@ namespace {
 
 constexpr long kErrStringTooLong = 20516;  // "Maximum string size exceeded"
 constexpr unsigned long long kLongestJoin = 4294967294ull;
+constexpr size_t kMostRoom = 64 * 1024;  // the most room an appended text's block is given beyond its join
 constexpr size_t kTimeBytes = sizeof(PSH_TIME);
 
 OT_STACK_ENTRY* at_depth(obthis* s, const unsigned short* ins) { return ot_stack_top(s, rt_operand(ins, 1)); }
@@ -241,6 +242,31 @@ long QWAPI sm_cat_string(obthis* s, const unsigned short*, obthis*, OT_STACK_ENT
     return joined ? 1 : rt_error(s, kErrStringTooLong);
 }
 
+namespace {
+
+// Copies bytes; up to 16 of them by fixed-size moves that overlap where the count is not a power
+// of two, which the compiler makes a few moves inline, where the library's memcpy is a call into
+// another module costing more than an append's few bytes.
+void copy_bytes(char* to, const char* from, size_t bytes)
+{
+    const auto pair = [&](auto word) {
+        memcpy(to, from, sizeof word);
+        memcpy(to + bytes - sizeof word, from + bytes - sizeof word, sizeof word);
+    };
+    if (bytes > 16)
+        memcpy(to, from, bytes);
+    else if (bytes >= 8)
+        pair(uint64_t{});
+    else if (bytes >= 4)
+        pair(uint32_t{});
+    else if (bytes >= 2)
+        pair(uint16_t{});
+    else if (bytes == 1)
+        *to = *from;
+}
+
+}  // namespace
+
 namespace qw::instructions {
 
 bool append_constant_string(obthis* s, OT_DATA_NODE* n, unsigned long index, OT_STACK_ENTRY* result)
@@ -255,15 +281,22 @@ bool append_constant_string(obthis* s, OT_DATA_NODE* n, unsigned long index, OT_
     const size_t lx = text_length(x), ly = text_length(y);
     if (static_cast<unsigned long long>(lx) + ly >= kLongestJoin)
         return false;
+    const size_t needed = lx + ly + 1;
     char* joined;
     if (qw::values::owns_data(s, n) && qw::storage::pool_of(x) == s->lvalue_pool) {
-        // The variable's own text, which the assignment would free, grows into the join.
-        joined = static_cast<char*>(qwstg_realc(s->storage, const_cast<char*>(x), lx + ly + 1, s->lvalue_pool));
-        if (!joined)
-            return false;
-        memcpy(joined + lx, y, ly + 1);
+        // The variable's own text, which the assignment would free, grows into the join: in its
+        // own block while that has room, else into one with room for as many appends again (up to
+        // kMostRoom bytes more), so that a text built an append at a time moves a few times only.
+        joined = const_cast<char*>(x);
+        if (qwstg_sz(s->storage, x) < needed) {
+            const size_t room = needed < kMostRoom * 2 ? needed / 2 : needed < 0x7FFF0000u ? kMostRoom : 0;
+            joined = static_cast<char*>(qwstg_realc(s->storage, joined, needed + room, s->lvalue_pool));
+            if (!joined)
+                return false;
+        }
+        copy_bytes(joined + lx, y, ly + 1);
     } else {
-        joined = static_cast<char*>(qwstg_alc(s->storage, lx + ly + 1, s->lvalue_pool));
+        joined = static_cast<char*>(qwstg_alc(s->storage, needed, s->lvalue_pool));
         if (!joined)
             return false;
         memcpy(joined, x, lx);

@@ -162,13 +162,9 @@ unsigned long ob_narray_item_count(const OB_NARRAY* array)
 
 void* ob_narray_item(obthis* s, OB_NARRAY* array, unsigned long index, bool extend_dynamic)
 {
-    if (!array || !array->items)
-        return nullptr;
-    if (array->kind == OB_NARRAY_DYNAMIC)
+    if (array && array->items && array->kind == OB_NARRAY_DYNAMIC)
         return ob_dynarray_index(s, static_cast<OB_DYNARRAY*>(array->items), index, extend_dynamic ? 1 : 0);
-    if (index >= array->item_count)
-        return nullptr;
-    return static_cast<unsigned char*>(array->items) + static_cast<unsigned long>(index) * array->element_size;
+    return ob_narray_item_in_use(array, index);
 }
 
 extern "C" {

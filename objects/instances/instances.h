@@ -72,6 +72,23 @@ static_assert(sizeof(OB_ARRAY_BOUND) == 8, "a bound pair is 8 bytes");
 inline unsigned short ob_narray_item_type(const OB_NARRAY* a) { return (unsigned short)(a->class_handle >> 16); }
 inline unsigned short ob_narray_group_id(const OB_NARRAY* a) { return (unsigned short)(a->class_handle & 0xFFFF); }
 
+/* The item at a 0-based index an array already holds (what ob_narray_item answers there, with no
+ * trace line), or null past its items, where only ob_narray_item extends a dynamic array. */
+inline void* ob_narray_item_in_use(const OB_NARRAY* a, unsigned long index)
+{
+    if (!a || !a->items)
+        return nullptr;
+    if (a->kind == OB_NARRAY_DYNAMIC) {
+        const OB_DYNARRAY* d = (const OB_DYNARRAY*)a->items;
+        if (index >= d->used)
+            return nullptr;
+        return d->blocks[index / d->block_size] + (index % d->block_size) * d->element_size;
+    }
+    if (index >= a->item_count)
+        return nullptr;
+    return (unsigned char*)a->items + index * a->element_size;
+}
+
 QW_EXTERN_C_BEGIN
 
 /* ---- dynamic arrays */

@@ -4,8 +4,9 @@
 // and boolean forms, and pushes, assignments and increments of a local. Loops that turn often
 // enough run in the decoded form with its joined runs: they give what the handlers give too, also
 // where a jump lands inside what would be a run, a divisor becomes zero, a local is null or the
-// halt flag is set from outside. The decoded form a block keeps for later runs is used only for
-// the code it was made from. The length of a text, which the string runs and SM_LEN_STRING read
+// halt flag is set from outside; so do the array subscripts and item fetches, and the appends to a
+// string that grows in its own block while a copy taken earlier stays as it was. The decoded form
+// a block keeps for later runs is used only for the code it was made from. The length of a text, which the string runs and SM_LEN_STRING read
 // in aligned blocks, is right from every start in a block and for a text that ends a page.
 #include <gtest/gtest.h>
 
@@ -326,6 +327,77 @@ TEST(FastLoop, HotLoopsGiveWhatTheHandlersGive)
             SM_JUMPTRUE loop
             SM_PUSH_LOCAL_VAR 0
             SM_RETURN 1 0)", "l500500", 0},
+        // Compares of two locals and of a value on the top with a constant, each with its jump, for
+        // i = 1 to 100 with local 2 null: "i > null" never jumps on true (100 times 1 added),
+        // "null <> i" and "null + 1 = 1" always jump on false (no 1000, no 5), "i mod 3 = 0" adds
+        // 10000 33 times, "i >= i" always jumps on true (no 100000): 330100.
+        {"locals and a top compared, null among them", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_LOCAL_VAR 2
+            SM_GT_LONG
+            SM_JUMPTRUE a
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_INCR_LONG 0 0
+        a:
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_LOCAL_VAR 1
+            SM_NE_LONG
+            SM_JUMPFALSE b
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 1000L
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+        b:
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_LONG 1L
+            SM_ADD_LONG
+            SM_PUSH_CONST_LONG 1L
+            SM_EQ_LONG
+            SM_JUMPFALSE c
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 5L
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+        c:
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 3L
+            SM_MOD_LONG
+            SM_PUSH_CONST_LONG 0L
+            SM_EQ_LONG
+            SM_JUMPFALSE d
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 10000L
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+        d:
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_LOCAL_VAR 1
+            SM_GE_LONG
+            SM_JUMPTRUE e
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 100000L
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+        e:
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 100L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)", "l330100", 0},
         // Calls through the dispatch rows inside the loop: 1000 "x" appended, emptied at 100.
         {"the string loop", string_loop_listing(1000), "l0", 0},
     };
@@ -629,12 +701,43 @@ TEST(FastLoop, StringRunsGiveWhatTheHandlersGive)
             SM_COPY_LVALUE_STRING 1
             SM_RETURN 1 0)", "s'base:" + ab.substr(0, 200) + "'",
          {reinterpret_cast<unsigned long>(kBorrowed), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_STRING}},
+        // t = s at i = 50, after which s grows in its block 50 times more: t keeps its 50 "ab".
+        {"a copy taken before more appends", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_STRING string()
+            SM_COPY_CONST_STRING 1
+            SM_ASSIGN_STRING 0
+        loop:
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_STRING string(ab)
+            SM_CAT_STRING
+            SM_POP_POP
+            SM_ASSIGN_STRING 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 50L
+            SM_NE_LONG
+            SM_JUMPTRUE next
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_LOCAL_VAR 0
+            SM_ASSIGN_STRING 0
+        next:
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 100L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 2
+            SM_COPY_LVALUE_STRING 1
+            SM_RETURN 1 0)", "s'" + ab.substr(0, 100) + "'"},
     };
     for (const auto& loop : loops) {
         for (bool handlers : {false, true}) {
             TestSession s;
             RaisedErrors errors;
-            Locals locals(s, {loop.first, {1, OT_FLAGS_INLINE32, OT_TYPE_LONG}});
+            Locals locals(s, {loop.first, {1, OT_FLAGS_INLINE32, OT_TYPE_LONG},
+                              {0, OT_FLAGS_APART | OT_FLAG_NULL, OT_TYPE_STRING}});
             RunResult r = handlers ? run_by_handlers(s, loop.listing) : run(s, loop.listing);
             const char* how = handlers ? " (handlers)" : "";
             EXPECT_EQ(r.code, RT_EXEC_OK) << loop.what << how;
@@ -643,6 +746,72 @@ TEST(FastLoop, StringRunsGiveWhatTheHandlersGive)
         }
     }
     EXPECT_STREQ(kBorrowed, "base:");
+}
+
+// Hot loops over an array in local 0 and a long local 1 (from 1): the subscript made an index and
+// the item fetched as an lvalue or a value run in the decoded form where the array holds the item,
+// and by the handlers where it must grow or the subscript is out of bounds or null.
+TEST(FastLoop, ArrayRunsGiveWhatTheHandlersGive)
+{
+    constexpr unsigned long kLongs = static_cast<unsigned long>(OT_TYPE_LONG) << 16 | OB_NO_GROUP;
+    // a[i mod 10 + 1] = a[i mod 10 + 1] + i for i = 1 to 300 with the subscripts made indexes by
+    // `bound`, `grown` after it in the loop, `end` after the loop.
+    const auto loop = [](const std::string& bound, const std::string& grown, const std::string& end) {
+        const std::string item = "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 1\n SM_PUSH_CONST_LONG 10L\n SM_MOD_LONG\n"
+                                 " SM_PUSH_CONST_LONG 1L\n SM_ADD_LONG\n" + bound + "\n";
+        return "SM_PUSH_LOCAL_VAR_LV 1\n SM_PUSH_CONST_LONG 1L\n SM_ASSIGN_LONG 0\nloop:\n" + item +
+               " SM_INDEX_LV\n" + item + " SM_INDEX\n SM_PUSH_LOCAL_VAR 1\n SM_ADD_LONG\n SM_ASSIGN_LONG 0\n" + grown +
+               " SM_PUSH_LOCAL_VAR_LV 1\n SM_INCR_LONG 0 0\n SM_PUSH_LOCAL_VAR 1\n SM_PUSH_CONST_LONG 300L\n"
+               " SM_LE_LONG\n SM_JUMPTRUE loop\n" + end + " SM_RETURN 1 0";
+    };
+    // a[10 + i] = i: one item past the end each turn.
+    const std::string grow = "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 1\n SM_PUSH_CONST_LONG 10L\n SM_ADD_LONG\n"
+                             " SM_CALC_UNBOUNDED_ARRAY_BOUND\n SM_INDEX_LV\n SM_PUSH_LOCAL_VAR 1\n SM_ASSIGN_LONG 0\n";
+    const auto read = [](long at, const std::string& bound) {
+        return "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG " + std::to_string(at) + "L\n" + bound + "\n SM_INDEX\n";
+    };
+    const std::string unbounded = "SM_CALC_UNBOUNDED_ARRAY_BOUND", bounded = "SM_CALC_SIMPLE_ARRAY_BOUND 10 0";
+    const struct {
+        const char* what;
+        bool bounded;
+        std::string listing;
+        const char* expected;
+        long error;
+    } loops[] = {
+        // a[1] is 10 + 10 * (1 + ... + 30) = 4660; a[310] is 300: 4660 + 10000 * 300.
+        {"an unbounded array grown at its end", false,
+         loop(unbounded, grow, read(1, unbounded) + read(310, unbounded) + " SM_PUSH_CONST_LONG 10000L\n SM_MULT_LONG\n SM_ADD_LONG\n"),
+         "l3004660", 0},
+        // a[7] is 70 + 30 * 6 + 10 * (0 + ... + 29) = 4600.
+        {"an item of an unbounded array read back", false, loop(unbounded, "", read(7, unbounded)), "l4600", 0},
+        // a[10] is 100 + 30 * 9 + 10 * (0 + ... + 29) = 4720; a[11] of an array of ten raises the
+        // bound error once the loop is over and gives null.
+        {"a bounded array's last item", true, loop(bounded, "", read(10, bounded)), "l4720", 0},
+        {"a subscript past the bound", true, loop(bounded, "", read(10, bounded) + read(11, bounded) + " SM_ADD_LONG\n"),
+         "null l", 20503},
+        // A null subscript gives no item and the null subscript error.
+        {"a null subscript", false,
+         loop(unbounded, "", "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_NULL 2\n SM_CALC_UNBOUNDED_ARRAY_BOUND\n SM_INDEX\n"), "null l",
+         20508},
+    };
+    for (const auto& l : loops) {
+        for (bool handlers : {false, true}) {
+            TestSession s;
+            RaisedErrors errors;
+            // Ten longs 10, 20, ..., 100.
+            const OB_ARRAY_BOUND bound = {1, 10};
+            OB_NARRAY* a = l.bounded ? ot_array_create_bounded(s, 10, kLongs, OT_FLAGS_INLINE32, 1, &bound)
+                                     : ot_array_create_unbounded(s, kLongs, OT_FLAGS_INLINE32);
+            for (unsigned long i = 0; i < 10; ++i)
+                *ot_array_index(s, a, i) = {10 * (i + 1), OT_FLAGS_INLINE32, OT_TYPE_LONG};
+            Locals locals(s, {{reinterpret_cast<unsigned long>(a), OT_FLAGS_ARRAY, OT_TYPE_LONG}, kNullLongLocal});
+            RunResult r = handlers ? run_by_handlers(s, l.listing) : run(s, l.listing);
+            const char* how = handlers ? " (handlers)" : "";
+            EXPECT_EQ(r.code, RT_EXEC_OK) << l.what << how;
+            EXPECT_EQ(value_text(r), l.expected) << l.what << how;
+            EXPECT_EQ(errors.take_number(), l.error ? rt_normalize_error_id(s, l.error) : 0) << l.what << how;
+        }
+    }
 }
 
 // Texts of 0 to 40 bytes from each of the 16 places in an aligned block, and texts whose end is

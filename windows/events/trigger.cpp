@@ -384,7 +384,9 @@ FN_TRIGGER_REC* QWAPI FN_TrigParse(obthis* s, unsigned long argc)
     ot_get_curr_obinst_expr(s, &object, &object_flag);
     OT_DATA_NODE* event = ot_get_next_evaled_arg(s);
     const bool event_null = !event || ot_node_is_null(event);
-    std::string name;
+    // The texts are the evaluated arguments' own, alive until the call returns: only the
+    // record's copies are made.
+    const char* name = nullptr;
     long value = 0;
     const bool by_name = event && event->type == OT_TYPE_STRING;
     if (!event_null) {
@@ -396,7 +398,7 @@ FN_TRIGGER_REC* QWAPI FN_TrigParse(obthis* s, unsigned long argc)
     bool parameters = false, long_text = false, parameter_null = false;
     long word = 0;
     unsigned long long_value = 0;
-    std::string text_value;
+    const char* text_value = nullptr;
     if (argc > 1) {
         parameters = true;
         int is_null = 0;
@@ -423,13 +425,13 @@ FN_TRIGGER_REC* QWAPI FN_TrigParse(obthis* s, unsigned long argc)
     record->object = object;
     ob_insert_inst_ref_dbg(s, record->object, &record->object, text::kTriggerReferenceSource, kReferenceLine);
     record->enumerated_event = by_name ? 0 : value;
-    record->event_name = by_name ? copy_text(s, name.c_str()) : nullptr;
+    record->event_name = by_name ? copy_text(s, name) : nullptr;
     if (parameters) {
         record->flags |= kFlagParameters;
         record->word_parameter = static_cast<unsigned long>(word);
         if (long_text) {
             record->flags |= kFlagLongText;
-            record->long_parameter = reinterpret_cast<unsigned long>(copy_text(s, text_value.c_str()));
+            record->long_parameter = reinterpret_cast<unsigned long>(copy_text(s, text_value));
         } else {
             record->long_parameter = long_value;
         }
