@@ -47,8 +47,11 @@ constexpr uint32_t kSizeShift = 8;              // bits 8-11: 1 + the small size
 constexpr uint32_t kSizeMask = 0xF00;
 constexpr uint32_t kSmallBytesMask = 0xFF;      // bits 0-7 of a small block: its size - 1
 
-// The sizes small blocks are made in.
-constexpr uint32_t kSmallSizes[] = {16, 32, 48, 64, 96, 128, 192, 256};
+// The sizes small blocks are made in. With their record, blocks of 56, 120 and 184 bytes take one,
+// two or three whole cache lines, and they are cut so that each begins a line: a row's first
+// bytes (its item slots, header and first values, which every setter and getter reads) then lie
+// in one line.
+constexpr uint32_t kSmallSizes[] = {16, 32, 48, 56, 64, 96, 120, 128, 184, 192, 256};
 constexpr int kSmallKinds = sizeof kSmallSizes / sizeof kSmallSizes[0];
 constexpr size_t kChunkSize = 64 * 1024;  // what small blocks are cut from
 constexpr size_t kFirstChunkSize = 4 * 1024;  // a size's first chunk
@@ -60,10 +63,11 @@ constexpr uint32_t kCacheLine = 64;
 inline void prefetch(const char* at) { asm volatile("prefetcht0 %0" : : "m"(*at)); }
 
 constexpr uint32_t kLargestSmall = kSmallSizes[kSmallKinds - 1];
-constexpr uint32_t kSmallStep = 16;  // every small size is a multiple of it
-static_assert(kLargestSmall % kSmallStep == 0, "the small sizes are steps of 16 bytes");
+constexpr uint32_t kSmallStep = 8;  // every small size is a multiple of it
+static_assert(kLargestSmall % kSmallStep == 0, "the small sizes are steps of 8 bytes");
+static_assert(kSmallKinds < 15, "the kind fits its bits of the tag");
 
-// The small size a request takes, by its size in steps of 16 bytes (rounded up): one look-up per
+// The small size a request takes, by its size in steps of 8 bytes (rounded up): one look-up per
 // allocation instead of a walk over the sizes.
 struct KindTable {
     int8_t kind[kLargestSmall / kSmallStep + 1];
@@ -212,8 +216,11 @@ Tag* take_small(qwstg_subpool* p, int kind) {
             return nullptr;
         ++p->chunks[kind];
         p->chunk_start[kind] = chunk;
-        p->chunk[kind] = chunk;
-        p->chunk_left[kind] = bytes;
+        // blocks of whole lines begin lines
+        const size_t skip = made % kCacheLine ? 0
+                                              : (kCacheLine - sizeof(Tag) - reinterpret_cast<uintptr_t>(chunk)) % kCacheLine;
+        p->chunk[kind] = chunk + skip;
+        p->chunk_left[kind] = bytes - skip;
     }
     Tag* t = reinterpret_cast<Tag*>(p->chunk[kind]);
     p->chunk[kind] += made;

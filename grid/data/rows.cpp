@@ -106,11 +106,16 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void copyBytes(cha
         to[i] = from[i];
 }
 
-/* Row blocks are asked for in the steps the storage makes small blocks in (16 bytes up to 64,
- * 32 up to 256), so that the block holds what the step allows and the row of the next retrieve
- * that takes it may be a few bytes longer. */
+/* Row blocks are asked for in sizes the storage makes small blocks in (16-byte steps up to 64,
+ * then 96, 120, 128, 184, 192 and 32-byte steps up to 256), so that the block holds what its size
+ * allows and the row of the next retrieve that takes it may be a few bytes longer. Blocks of 120
+ * and 184 bytes begin a cache line, and a row's slots, header and first values then lie in one. */
 size_t blockBytes(size_t bytes)
 {
+    if (bytes > 96 && bytes <= 120)
+        return 120;
+    if (bytes > 128 && bytes <= 184)
+        return 184;
     const size_t step = bytes <= 64 ? 16 : 32;
     return (bytes + step - 1) & ~(step - 1);
 }

@@ -422,8 +422,9 @@ TEST(Storage, AGrownSmallBlockLeavesItsNeighboursAlone) {
 
 // Blocks of one size made one after another lie side by side, whatever blocks of other sizes are
 // made between them (the rows of a grid between their values): a constant step a little larger
-// than the size, broken only where a new chunk begins, and none overlaps another. A pool that
-// makes one block of each size holds no more than one large chunk would.
+// than the size, broken only where a new chunk begins, and none overlaps another; those of 97 to
+// 120 bytes begin cache lines. A pool that makes one block of each size holds no more than one
+// large chunk would.
 TEST(Storage, BlocksOfOneSizeLieSideBySide) {
     qwstg_context* c = qwstg_begin(0);
     qwstg_subpool* pool = qwstg_new_pool(c);
@@ -455,6 +456,15 @@ TEST(Storage, BlocksOfOneSizeLieSideBySide) {
         ASSERT_EQ(std::count(made[i].at, made[i].at + made[i].size, static_cast<char>(i)),
                   static_cast<long>(made[i].size))
             << "block " << i << " overlaps another";
+    qwstg_end(c);
+
+    // blocks of 120 bytes fill two cache lines each with their record and begin a line
+    c = qwstg_begin(0);
+    for (int i = 0; i < 100; ++i) {
+        auto at = reinterpret_cast<uintptr_t>(qwstg_alc(c, 97 + i % 24, nullptr));
+        ASSERT_EQ(at % 64, 0u) << "block " << i;
+        qwstg_alc(c, 30, nullptr);
+    }
     qwstg_end(c);
 
     c = qwstg_begin(0);

@@ -16,6 +16,23 @@ namespace {
 
 const bool kWiring = (qw::qwrfeng::install_wiring(), true);
 
+/* A test of the row store that runs body here and again in child runs of this program under
+ * QW_HEAP_CHECK and under QW_HEAP_FILL, where the child suite's test runs it (it skips in a plain
+ * run). */
+#define ROW_STORE_TEST_UNDER_THE_HEAP_SWITCHES(name, child, body)                                  \
+    TEST(RowStore, name)                                                                           \
+    {                                                                                              \
+        body();                                                                                    \
+        EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", #child ".*"), 0u);                      \
+        EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", #child ".*"), 0u);                       \
+    }                                                                                              \
+    TEST(child, UnderTheHeapSwitches)                                                              \
+    {                                                                                              \
+        if (!qw_test::switch_set("QW_HEAP_CHECK") && !qw_test::switch_set("QW_HEAP_FILL"))         \
+            GTEST_SKIP();                                                                          \
+        body();                                                                                    \
+    }
+
 /* Columns 1 to 10: char (key), long, number, decimal, date, real, ulong, timestamp, datetime, time. */
 const char kColumns[] =
     "release 9;\ntable(column=(type=char(10) name=a key=yes update=yes) column=(type=long name=b update=yes)"
@@ -471,19 +488,7 @@ void wholeRowsLiveAndGoWithTheirBlock()
     EXPECT_EQ(g_boxes, "");
 }
 
-TEST(RowStore, AWholeRowHoldsItsPartsUntilItGoes)
-{
-    wholeRowsLiveAndGoWithTheirBlock();
-    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "WholeRowChild.*"), 0u);
-    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "WholeRowChild.*"), 0u);
-}
-
-TEST(WholeRowChild, UnderTheHeapSwitches)
-{
-    if (!qw_test::switch_set("QW_HEAP_CHECK") && !qw_test::switch_set("QW_HEAP_FILL"))
-        GTEST_SKIP();
-    wholeRowsLiveAndGoWithTheirBlock();
-}
+ROW_STORE_TEST_UNDER_THE_HEAP_SWITCHES(AWholeRowHoldsItsPartsUntilItGoes, WholeRowChild, wholeRowsLiveAndGoWithTheirBlock)
 
 /* The kept original of an item as its bytes: "<none>" when none is kept, "<null>" for a null one. */
 std::string originalOf(Grid& g, int32_t r, int c)
@@ -594,19 +599,7 @@ void fixedValuesLieInTheirRow()
     EXPECT_EQ(g_boxes, "");
 }
 
-TEST(RowStore, FixedSizeValuesLieInTheirRow)
-{
-    fixedValuesLieInTheirRow();
-    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "FixedValuesChild.*"), 0u);
-    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "FixedValuesChild.*"), 0u);
-}
-
-TEST(FixedValuesChild, UnderTheHeapSwitches)
-{
-    if (!qw_test::switch_set("QW_HEAP_CHECK") && !qw_test::switch_set("QW_HEAP_FILL"))
-        GTEST_SKIP();
-    fixedValuesLieInTheirRow();
-}
+ROW_STORE_TEST_UNDER_THE_HEAP_SWITCHES(FixedSizeValuesLieInTheirRow, FixedValuesChild, fixedValuesLieInTheirRow)
 
 /* Items stored one by one, as the data section, a crosstab or a saved grid's rows are: out of
  * query mode a fixed-size value moves into its place in the row block (its own block freed) and
@@ -665,19 +658,7 @@ void itemsStoredOneByOne()
     EXPECT_EQ(originalOf(g, 0, 2), bytes(2, 4, 0x20));
 }
 
-TEST(RowStore, FixedSizeItemsStoredOneByOneLieInTheirRowOutsideQueryMode)
-{
-    itemsStoredOneByOne();
-    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "StoredOneByOneChild.*"), 0u);
-    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "StoredOneByOneChild.*"), 0u);
-}
-
-TEST(StoredOneByOneChild, UnderTheHeapSwitches)
-{
-    if (!qw_test::switch_set("QW_HEAP_CHECK") && !qw_test::switch_set("QW_HEAP_FILL"))
-        GTEST_SKIP();
-    itemsStoredOneByOne();
-}
+ROW_STORE_TEST_UNDER_THE_HEAP_SWITCHES(FixedSizeItemsStoredOneByOneLieInTheirRowOutsideQueryMode, StoredOneByOneChild, itemsStoredOneByOne)
 
 /* Rows stored item by item lie side by side in the grid's storage, not between the values
  * stored with them (outside the heap switches, which keep every block on its own); rows deleted
@@ -744,19 +725,7 @@ void rowsOneAfterAnother()
     EXPECT_EQ(processHeapBlocks(), before);
 }
 
-TEST(RowStore, RowsStoredOneAfterAnotherLieSideBySide)
-{
-    rowsOneAfterAnother();
-    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "OneAfterAnotherChild.*"), 0u);
-    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "OneAfterAnotherChild.*"), 0u);
-}
-
-TEST(OneAfterAnotherChild, UnderTheHeapSwitches)
-{
-    if (!qw_test::switch_set("QW_HEAP_CHECK") && !qw_test::switch_set("QW_HEAP_FILL"))
-        GTEST_SKIP();
-    rowsOneAfterAnother();
-}
+ROW_STORE_TEST_UNDER_THE_HEAP_SWITCHES(RowsStoredOneAfterAnotherLieSideBySide, OneAfterAnotherChild, rowsOneAfterAnother)
 
 } // namespace
 
