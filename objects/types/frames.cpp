@@ -4,7 +4,7 @@
 // Also the declaration side of routines: declaring one in a class, opening it for declaration so
 // that its constants and locals go to its pools, and the access check of class members.
 // Relies on the routine lists, the symbol blocks, the group table and the interpreter's rows.
-#include "objects/types/types.h"
+#include "objects/types/frames.h"
 #include "objects/groups/group_trace.h"
 
 #include <stddef.h>
@@ -76,19 +76,33 @@ void give_back_spare(obthis* s, void* block)
 
 // The record's locals, entry by entry: a routine has a handful, for which the C runtime's copy
 // (a call, under the emulation layer a slow one) costs more than the copy. Kept a loop of its own.
-[[gnu::optimize("no-tree-loop-distribute-patterns")]] void copy_entries(OB_LOOKUP_ENTRY* to,
-                                                                          const OB_LOOKUP_ENTRY* from,
-                                                                          unsigned long count)
+// The first `count` locals that ob_local_taken_over allows take the call's argument nodes (two
+// words each: the value, then the flags and the type) in place of the image's value; a reference
+// pack keeps only its pass mark. Whether any local is left that gets an initial value is seen on
+// the way.
+[[gnu::optimize("no-tree-loop-distribute-patterns")]] bool
+copy_entries(OB_LOOKUP_ENTRY* to, const OB_LOOKUP_ENTRY* from, unsigned long used, const unsigned long* args,
+             unsigned long count)
 {
-    for (unsigned long i = 0; i < count; ++i)
+    bool initial = false;
+    for (unsigned long i = 0; i < used; ++i) {
         to[i] = from[i];
+        if (i < count && ob_local_taken_over(from[i])) {
+            to[i].data = args[2 * i];
+            to[i].flags = ob_argument_local_flags(static_cast<unsigned short>(args[2 * i + 1]));
+            to[i].type = static_cast<unsigned short>(args[2 * i + 1] >> 16);
+        } else {
+            initial |= ob_local_gets_initial_value(from[i], i, 0);
+        }
+    }
+    return initial;
 }
 
 // The block of a call's frame: the routine instance a copy of the record with its lookup and
-// entries copied into the block, the locals given their initial values for the group (but the
-// arguments' own, see ob_init_routine_locals). The push fills the frame's words.
+// entries copied into the block, the arguments moved into the locals that take them at once, the
+// other locals given their initial values for the group. The push fills the frame's words.
 FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record, qwstg_subpool* pool,
-                             unsigned long taken_over)
+                             const unsigned long* args, unsigned long count)
 {
     const OB_LOOKUP* image = record->locals.lookup;
     const unsigned long used = image ? image->used : 0;
@@ -106,19 +120,23 @@ FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record,
         b->lookup.capacity = used;
         b->lookup.allocated = static_cast<unsigned short>(used * OB_LOOKUP_ENTRY_SIZE);
         b->lookup.entries = used ? b->entries : nullptr;
-        copy_entries(b->entries, image->entries, used);
         inst->locals.lookup = &b->lookup;
+        // A call whose locals are all its arguments' has none to give.
+        if (used && copy_entries(b->entries, image->entries, used, args, args ? count : 0))
+            ob_init_routine_locals(s, group, &inst->locals, inst, args ? count : 0);
     }
-    if (used)
-        ob_init_routine_locals(s, group, &inst->locals, inst, taken_over);
     return b;
 }
 
-// Frees the values of the frame's locals and the frame's block.
-void free_frame(obthis* s, OB_ROUTINE_FRAME* frame)
+// Frees the values of the frame's locals (ob_symblock_free_values' work, without its call for
+// each frame) and the frame's block.
+void free_frame(obthis* s, OB_ROUTINE_FRAME* frame, const OB_TYPES_VALUE_ROWS& rows)
 {
-    if (frame->routine && frame->routine->locals.lookup && frame->routine->locals.lookup->used)
-        ob_symblock_free_values(s, &frame->routine->locals);
+    const OB_LOOKUP* l = frame->routine ? frame->routine->locals.lookup : nullptr;
+    if (l && l->entries && rows.free_node_value)
+        for (unsigned long i = 0; i < l->used; ++i)
+            if (OB_LOOKUP_ENTRY& e = l->entries[i]; ob_variable_value_freed(e))
+                rows.free_node_value(s, reinterpret_cast<OT_DATA_NODE*>(&e.data));
     if (frame->reserved == kSpareBlock)
         give_back_spare(s, frame);
     else
@@ -165,27 +183,21 @@ OB_ROUTINE_FRAME* unlink_last_frame(shlist* stack)
 
 bool ensure_stack(obthis* s) { return s->routine_stack || (s->routine_stack = shlist_new(s->storage, nullptr)); }
 
-}  // namespace
-
-OB_ROUTINE_INST* ob_push_routine_frame(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record, qwstg_subpool* pool,
-                                       unsigned short group_id, unsigned short class_id, unsigned short routine_id,
-                                       unsigned long word1, unsigned long word2, unsigned long taken_over)
+[[gnu::always_inline]] inline OB_ROUTINE_INST* push_frame(obthis* s, const OB_FRAME_PUSH& p)
 {
-    ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_push_routine");
-    OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPushing, group_id, class_id, routine_id);
     if (!ensure_stack(s))
         return nullptr;
-    FrameBlock* block = make_frame_block(s, group, record, pool, taken_over);
+    FrameBlock* block = make_frame_block(s, p.group, p.record, p.pool, p.args, p.count);
     if (!block)
         return nullptr;
     OB_ROUTINE_FRAME* frame = &block->frame;
     OB_ROUTINE_INST* inst = &block->inst;
     frame->routine = inst;
-    frame->group_id = group_id;
-    frame->class_id = class_id;
-    frame->routine_id = routine_id;
-    frame->caller[0] = word1;
-    frame->caller[1] = word2;
+    frame->group_id = p.group_id;
+    frame->class_id = p.class_id;
+    frame->routine_id = p.routine_id;
+    frame->caller[0] = p.word1;
+    frame->caller[1] = p.word2;
     frame->class_handle = s->class_handle;
     frame->pc = s->pc;
     frame->pcode = s->pcode ? s->pcode : inst->pcode;
@@ -198,6 +210,50 @@ OB_ROUTINE_INST* ob_push_routine_frame(obthis* s, OB_GROUP* group, OB_ROUTINE_RE
     s->top_frame = frame;
     ++s->call_depth;
     return inst;
+}
+
+// The push and the pop with the trace's scope and line, while the channel may write.
+[[gnu::noinline]] OB_ROUTINE_INST* traced_push(obthis* s, const OB_FRAME_PUSH& p)
+{
+    ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_push_routine");
+    OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPushing, p.group_id, p.class_id, p.routine_id);
+    return push_frame(s, p);
+}
+
+[[gnu::always_inline]] inline OB_ROUTINE_INST* pop_frame(obthis* s)
+{
+    const OB_TYPES_VALUE_ROWS& rows = ob_types_value_rows();
+    if (OB_ROUTINE_FRAME* frame = unlink_last_frame(s->routine_stack)) {
+        OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPopping, frame->group_id, frame->class_id, frame->routine_id);
+        free_frame(s, frame, rows);
+    }
+    // The debugger hears of watchpoints gone out of scope; a session that has none has nothing
+    // to tell.
+    if (obthis* watcher = s->link ? s->link : s; watcher->watchpoints && rows.watchpoints_out_of_scope)
+        rows.watchpoints_out_of_scope(watcher, s->call_depth);
+    if (s->call_depth > 0) {
+        --s->call_depth;
+        if ((s->call_depth == 0 || s->call_depth == level_depth(s)) && rows.hit_level_0)
+            rows.hit_level_0(s);
+    }
+    const shlist_node* last = s->routine_stack ? s->routine_stack->last : nullptr;
+    auto* top = last ? static_cast<OB_ROUTINE_FRAME*>(last->data) : nullptr;
+    s->top_frame = top;
+    return top ? top->routine : nullptr;
+}
+
+[[gnu::noinline]] OB_ROUTINE_INST* traced_pop(obthis* s)
+{
+    ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_pop_routine");
+    return pop_frame(s);
+}
+
+}  // namespace
+
+// The channel's state word is read once: a trace that may write gets the scope and the lines.
+OB_ROUTINE_INST* ob_push_routine_frame(obthis* s, const OB_FRAME_PUSH& push)
+{
+    return sh_dbg_wanted(s->trace) ? traced_push(s, push) : push_frame(s, push);
 }
 
 OB_ROUTINE_FRAME* ob_unlink_routine_frame(obthis* s) { return s ? unlink_last_frame(s->routine_stack) : nullptr; }
@@ -220,7 +276,8 @@ OB_ROUTINE_INST* QWAPI ob_push_routine(obthis* s, OB_ROUTINE_REC* record, qwstg_
         if (!s || !record)
             return nullptr;
         OB_GROUP* group = group_id == OB_NO_GROUP ? nullptr : ob_types_group(s, group_id);
-        return ob_push_routine_frame(s, group, record, pool, group_id, class_id, routine_id, word1, word2, 0);
+        return ob_push_routine_frame(
+            s, {group, record, pool, group_id, class_id, routine_id, word1, word2, nullptr, 0});
     } catch (...) {
         return nullptr;
     }
@@ -231,26 +288,7 @@ OB_ROUTINE_INST* QWAPI ob_pop_routine(obthis* s)
     try {
         if (!s)
             return nullptr;
-        ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_pop_routine");
-        if (OB_ROUTINE_FRAME* frame = unlink_last_frame(s->routine_stack)) {
-            OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPopping, frame->group_id, frame->class_id, frame->routine_id);
-            free_frame(s, frame);
-        }
-        // The debugger hears of watchpoints gone out of scope; a session that has none has
-        // nothing to tell.
-        obthis* watcher = s->link ? s->link : s;
-        if (const auto& rows = ob_types_value_rows(); rows.watchpoints_out_of_scope && watcher->watchpoints)
-            rows.watchpoints_out_of_scope(watcher, s->call_depth);
-        if (s->call_depth > 0) {
-            --s->call_depth;
-            if ((s->call_depth == 0 || s->call_depth == level_depth(s)) && ob_types_value_rows().hit_level_0)
-                ob_types_value_rows().hit_level_0(s);
-        }
-        auto* top = s->routine_stack && s->routine_stack->last
-                        ? static_cast<OB_ROUTINE_FRAME*>(s->routine_stack->last->data)
-                        : nullptr;
-        s->top_frame = top;
-        return top ? top->routine : nullptr;
+        return sh_dbg_wanted(s->trace) ? traced_pop(s) : pop_frame(s);
     } catch (...) {
         return nullptr;
     }
@@ -260,8 +298,9 @@ void QWAPI ob_free_routine_frames(obthis* s)
 {
     if (!s || !s->routine_stack)
         return;
+    const OB_TYPES_VALUE_ROWS& rows = ob_types_value_rows();
     while (OB_ROUTINE_FRAME* frame = unlink_last_frame(s->routine_stack))
-        free_frame(s, frame);
+        free_frame(s, frame, rows);
     shlist_delete(s->routine_stack);
     s->routine_stack = nullptr;
     s->top_frame = nullptr;

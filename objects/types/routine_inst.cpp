@@ -3,14 +3,11 @@
 // routine (its p-code block from the start, its constant pool); closing pops the frame and gives
 // the caller back the block, program counter and pool it had.
 // Relies on the routine frames and routine lists of this folder.
-#include "objects/types/types.h"
+#include "objects/types/frames.h"
 
 #include <string.h>
 
 namespace {
-
-constexpr unsigned short kPassMask = 0x00C0;
-constexpr unsigned short kByReference = 0x0080;
 
 // The routine record a module id names: the module lookup's entry gives the prototype, whose
 // routine id names the routine (the entry's own word when the prototype has none).
@@ -27,16 +24,19 @@ OB_ROUTINE_REC* module_routine(OB_CLASS_ENTRY* entry, unsigned short module_id, 
         id = entry->protos[e.data].routine_id;
     if (id == OB_NO_INDEX)
         return nullptr;
-    OB_ROUTINE_REC* r = ob_fetch_routine(entry, id, nullptr);
+    // ob_fetch_routine's look-up written out: it runs on every call.
+    const OB_ROUTLIST* list = entry->routines;
+    const unsigned index = id & OB_ROUTINE_INDEX_MASK;
+    OB_ROUTINE_REC* r = list && index < list->used ? &list->records[index] : nullptr;
     if (!r || !r->header || r->header->state != 1)
         return nullptr;
     *routine_id = id;
     return r;
 }
 
-// Moves one argument into a local: the local's initial value is freed (a local the push left for
-// its argument has none), the node taken over (a reference pack keeps only its pass mark).
-void move_into_local(obthis* s, OB_LOOKUP_ENTRY* local, const unsigned long* arg, bool taken_over)
+// Moves one argument into a local the push gave an initial value: that value is freed, the node
+// taken over (a reference pack keeps only its pass mark).
+void move_into_local(obthis* s, const OB_TYPES_VALUE_ROWS& rows, OB_LOOKUP_ENTRY* local, const unsigned long* arg)
 {
     struct Node {
         unsigned long data;
@@ -44,15 +44,15 @@ void move_into_local(obthis* s, OB_LOOKUP_ENTRY* local, const unsigned long* arg
         unsigned short type;
     };
     auto* node = reinterpret_cast<Node*>(&local->data);
-    if (const auto& rows = ob_types_value_rows(); rows.free_node_value && !(taken_over && ob_local_taken_over(*local)))
+    if (rows.free_node_value)
         rows.free_node_value(s, reinterpret_cast<OT_DATA_NODE*>(node));
     memcpy(node, arg, sizeof *node);
-    if ((node->flags & kPassMask) == kByReference)
-        node->flags = kByReference;
+    node->flags = ob_argument_local_flags(node->flags);
 }
 
-long open_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short module_id, const void* args,
-               unsigned long count, unsigned long kind)
+[[gnu::always_inline]] inline long open_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry,
+                                             unsigned short module_id, const void* args, unsigned long count,
+                                             unsigned long kind)
 {
     unsigned short routine_id = OB_NO_INDEX;
     OB_ROUTINE_REC* record = module_routine(entry, module_id, &routine_id);
@@ -60,20 +60,26 @@ long open_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short
         return 0;
     const unsigned short group_id = group ? group->id : OB_NO_GROUP;
     const auto* nodes = static_cast<const unsigned long*>(args);
-    // Arguments that all have a local are moved in at once: the push leaves those locals to them.
-    const unsigned long used = record->locals.lookup ? record->locals.lookup->used : 0;
-    const bool taken_over = nodes && count <= used;
-    OB_ROUTINE_INST* inst = ob_push_routine_frame(s, group, record, s->lvalue_pool, group_id, ob_class_entry_id(entry),
-                                                  routine_id, kind, count, taken_over ? count : 0);
+    // Arguments that all have a local go in with the push, into the locals that take them at once;
+    // the others' initial values are freed as each is moved in.
+    const OB_LOOKUP* image = record->locals.lookup;
+    const bool in_place = nodes && count <= (image ? image->used : 0);
+    OB_ROUTINE_INST* inst = ob_push_routine_frame(s, {group, record, s->lvalue_pool, group_id,
+                                                      ob_class_entry_id(entry), routine_id, kind, count,
+                                                      in_place ? nodes : nullptr, count});
     if (!inst)
         return 0;
-    for (unsigned long i = 0; i < count; ++i) {
-        OB_LOOKUP_ENTRY* local = ob_routine_local(inst, i);
-        if (!local || !nodes) {
-            ob_pop_routine(s);
-            return 0;
+    if (count) {
+        const OB_TYPES_VALUE_ROWS& rows = ob_types_value_rows();
+        for (unsigned long i = 0; i < count; ++i) {
+            OB_LOOKUP_ENTRY* local = ob_routine_local(inst, i);
+            if (!local || !nodes) {
+                ob_pop_routine(s);
+                return 0;
+            }
+            if (!(in_place && ob_local_taken_over(image->entries[i])))
+                move_into_local(s, rows, local, nodes + 2 * i);
         }
-        move_into_local(s, local, nodes + 2 * i, taken_over);
     }
     s->routine_inst = inst;
     s->pcode = inst->pcode;

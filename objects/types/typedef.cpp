@@ -59,11 +59,6 @@ OB_CLASS_ENTRY* entry_of(OB_TYPEDEF* t, const OB_LOOKUP_ENTRY* e)
 
 }  // namespace
 
-unsigned short ob_class_entry_id(const OB_CLASS_ENTRY* entry)
-{
-    return entry && entry->slot ? entry->slot->class_id : OB_NO_CLASS;
-}
-
 QW_EXTERN_C_BEGIN
 
 OB_TYPEDEF* QWAPI ob_init_typedef(obthis* s, unsigned long slot_step, unsigned long enum_capacity,

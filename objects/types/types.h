@@ -122,7 +122,10 @@ OB_GROUP* ob_types_group(obthis* s, unsigned short id);
 const char* ob_types_group_name(const OB_GROUP* group);
 
 /* The class id a class entry belongs to (0xC000 for none). */
-unsigned short ob_class_entry_id(const OB_CLASS_ENTRY* entry);
+inline unsigned short ob_class_entry_id(const OB_CLASS_ENTRY* entry)
+{
+    return entry && entry->slot ? entry->slot->class_id : OB_NO_CLASS;
+}
 
 QW_EXTERN_C_BEGIN
 
@@ -564,7 +567,39 @@ void QWAPI ob_init_symblock_vars(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block,
 /* Whether a call's argument that replaces the local at once may find it as the routine's image
  * has it, uninitialised: initialising it and freeing that value again would leave nothing behind
  * (no object made whose constructor and destructor would run, no array, no reference). */
-bool ob_local_taken_over(const OB_LOOKUP_ENTRY& e);
+inline bool ob_local_taken_over(const OB_LOOKUP_ENTRY& e)
+{
+    const bool class_type = (e.type & OB_CLASS_SPACE_MASK) && e.type != OB_NO_CLASS;
+    return (e.flags & OB_ENTRY_DECLARED) && !(e.flags & (OB_TYPE_REF_MASK | OB_ARRAY_FLAG)) && !class_type;
+}
+/* The flags of an argument's node in the local it is moved into: a reference pack (pass mode
+ * 0x80) keeps only its pass mark. */
+inline unsigned short ob_argument_local_flags(unsigned short flags)
+{
+    constexpr unsigned short kByReference = 0x0080;
+    return (flags & OB_TYPE_REF_MASK) == kByReference ? kByReference : flags;
+}
+/* Whether ob_init_routine_locals gives the local at `index` an initial value (the first
+ * `taken_over` are a call's arguments). */
+inline bool ob_local_gets_initial_value(const OB_LOOKUP_ENTRY& e, unsigned long index, unsigned long taken_over)
+{
+    return (e.flags & OB_ENTRY_DECLARED) && !(e.flags & OB_TYPE_REF_MASK) &&
+           !(index < taken_over && ob_local_taken_over(e));
+}
+/* Whether ob_symblock_free_values hands the variable's value to the value rows to free. */
+inline bool ob_variable_value_freed(const OB_LOOKUP_ENTRY& e)
+{
+    const unsigned short ref = e.flags & OB_TYPE_REF_MASK;
+    if (ref == 0x80 || ref == 0x40)
+        return false;
+    if (ref != OB_TYPE_REF_MASK)
+        return true;
+    // Doubles, decimals and long longs hold their values apart even in a block marked 0xC0.
+    enum : unsigned short { kDouble = 4, kDecimal = 5, kLongLong = 20 };
+    const bool wide = e.type == kDouble || e.type == kDecimal || e.type == kLongLong;
+    const bool class_type = (e.type & OB_CLASS_SPACE_MASK) && e.type != OB_NO_CLASS;
+    return !(e.flags & OB_ARRAY_FLAG) && (wide || class_type);
+}
 /* ob_init_symblock_vars for a routine's locals, of which the first `taken_over` are a call's
  * arguments: those that ob_local_taken_over allows are left for the arguments. */
 void ob_init_routine_locals(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void* routine, unsigned long taken_over);
@@ -605,12 +640,6 @@ OB_ROUTINE_INST* QWAPI ob_push_routine(obthis* s, OB_ROUTINE_REC* record, qwstg_
 OB_ROUTINE_INST* QWAPI ob_pop_routine(obthis* s);
 /* The routine stack with every frame, at the end of a run or of the session. */
 void QWAPI ob_free_routine_frames(obthis* s);
-/* ob_push_routine for a caller that holds the routine's group already (null for none). */
-/* The first `taken_over` locals are the call's arguments, moved in at once by the caller (which
- * then leaves the initial value of those ob_local_taken_over allows unfreed: there is none). */
-OB_ROUTINE_INST* ob_push_routine_frame(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record, qwstg_subpool* pool,
-                                       unsigned short group_id, unsigned short class_id, unsigned short routine_id,
-                                       unsigned long word1, unsigned long word2, unsigned long taken_over);
 /* The debugger's walk along the stack: the innermost frame taken off the routine stack as it is
  * (nothing freed, the depth and the session untouched; null for an empty stack), and a frame so
  * taken put back as the innermost again (1; 0 when the stack cannot be made). The stack's nodes

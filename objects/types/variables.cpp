@@ -10,14 +10,10 @@ namespace {
 
 constinit qw::foundation::HookTable<OB_TYPES_VALUE_ROWS> g_value_rows;
 
-constexpr unsigned short kRefMask = 0x00C0u;     // by-reference pack 0x80, global reference 0x40
 constexpr unsigned short kStyleApart = 0x0C00u;
 constexpr unsigned short kStyleConst = 0x1000u;
-constexpr unsigned short kTypeDouble = 4, kTypeDecimal = 5, kTypeLongLong = 20;
 
 OT_DATA_NODE* node_of(OB_LOOKUP_ENTRY& e) { return reinterpret_cast<OT_DATA_NODE*>(&e.data); }
-
-bool is_class_type(unsigned short type) { return (type & OB_CLASS_SPACE_MASK) && type != OB_NO_CLASS; }
 
 // The array of a declared array variable, made from its bounds descriptor in the block's pool.
 void make_array(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, OB_LOOKUP_ENTRY& e)
@@ -44,18 +40,9 @@ void QWAPI ob_symblock_free_values(obthis* s, OB_SYMBLOCK* block)
         const auto& rows = g_value_rows.rows();
         if (!s || !l || !l->entries || !rows.free_node_value)
             return;
-        for (unsigned long i = 0; i < l->used; ++i) {
-            OB_LOOKUP_ENTRY& e = l->entries[i];
-            const unsigned short ref = e.flags & kRefMask;
-            if (ref == 0x80 || ref == 0x40)
-                continue;
-            if (ref == kRefMask) {
-                const bool wide = e.type == kTypeDouble || e.type == kTypeDecimal || e.type == kTypeLongLong;
-                if ((e.flags & OB_ARRAY_FLAG) || !(wide || is_class_type(e.type)))
-                    continue;
-            }
-            rows.free_node_value(s, node_of(e));
-        }
+        for (unsigned long i = 0; i < l->used; ++i)
+            if (OB_LOOKUP_ENTRY& e = l->entries[i]; ob_variable_value_freed(e))
+                rows.free_node_value(s, node_of(e));
     } catch (...) {
     }
 }
@@ -66,11 +53,6 @@ void QWAPI ob_init_symblock_vars(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block,
 }
 
 QW_EXTERN_C_END
-
-bool ob_local_taken_over(const OB_LOOKUP_ENTRY& e)
-{
-    return (e.flags & OB_ENTRY_DECLARED) && !(e.flags & (kRefMask | OB_ARRAY_FLAG)) && !is_class_type(e.type);
-}
 
 void ob_init_routine_locals(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void* routine, unsigned long taken_over)
 {
@@ -83,7 +65,7 @@ void ob_init_routine_locals(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void
         const auto& rows = g_value_rows.rows();
         for (unsigned long i = 0; i < l->used; ++i) {
             OB_LOOKUP_ENTRY& e = l->entries[i];
-            if (!(e.flags & OB_ENTRY_DECLARED) || (e.flags & kRefMask) || (i < taken_over && ob_local_taken_over(e)))
+            if (!ob_local_gets_initial_value(e, i, taken_over))
                 continue;
             if (e.flags & OB_ARRAY_FLAG) {
                 if ((e.flags & OB_STYLE_BITS) == kStyleApart)

@@ -167,6 +167,41 @@ TEST_F(Frames, TheStackIsAListOfTheFramesWithoutABlockPerCall)
     EXPECT_EQ(during.used_blocks, before.used_blocks);
 }
 
+// A call's arguments go into its first locals: a plain one at once (no initial value made and
+// freed again), an object one after its local's initial value is freed; the other locals get
+// theirs, and the pop frees every local's value.
+TEST_F(Frames, ArgumentsReplaceTheirLocalsInitialValues)
+{
+    unsigned long st;
+    unsigned short routine = OB_NO_INDEX;
+    const unsigned short module =
+        ob_rout_declare(s(), g(), entry, "of_take", nullptr, 0, 0, 0, 0, &routine, nullptr, 1, &st);
+    ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
+    ob_local_var_declare(s(), "li_a", 2, 0x0500, &st);
+    ob_local_var_declare(s(), "lo_b", cls, 0x0D00, &st);
+    ob_local_var_declare(s(), "li_c", 2, 0x0500, &st);
+    ob_close_routine(s());
+
+    const std::string object = std::to_string(cls);
+    const unsigned long args[] = {5, 0x0500ul | (2ul << 16), 0x4444,
+                                  0x0D00ul | (static_cast<unsigned long>(cls) << 16)};
+    ASSERT_EQ(ob_open_routine_inst(s(), g(), entry, module, const_cast<unsigned long*>(args), 2, 1), 1);
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"init " + object, "init 2", "free " + object}));
+    const OB_LOOKUP_ENTRY* a = ob_routine_local(s()->routine_inst, 0);
+    const OB_LOOKUP_ENTRY* b = ob_routine_local(s()->routine_inst, 1);
+    const OB_LOOKUP_ENTRY* c = ob_routine_local(s()->routine_inst, 2);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->data, 5u);
+    EXPECT_EQ(b->data, 0x4444u);
+    EXPECT_EQ(b->type, cls);
+    EXPECT_EQ(c->data, 7u) << "the planted initial value";
+
+    g_notes.clear();
+    ob_close_routine_inst(s());
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"free 2", "free " + object, "free 2", "level 0"}));
+    EXPECT_EQ(s()->routine_inst, nullptr);
+}
+
 TEST_F(Frames, AnEmptyStackStillLowersTheDepth)
 {
     s()->call_depth = 2;
