@@ -243,6 +243,14 @@ private:
     enum class CellExit { Instructions, Done, Written };
 
     long fast_loop(bool resumed = false);
+    // Whether a call just switched a routine in, which the loop then runs from its first
+    // instruction; the mark is taken.
+    bool took_switch()
+    {
+        const bool was = switched_;
+        switched_ = false;
+        return was;
+    }
     CellExit cell_loop(const qw::engine::Cell* c, unsigned long& pc, OT_STACK_ENTRY*& top, qw::instructions::LocalsView& locals,
                        bool& native_save, long& last);
     bool decode();
@@ -356,9 +364,8 @@ enter:
             case CellExit::Instructions: break;
             case CellExit::Done: goto done;
             case CellExit::Written:
-                if (!switched_)
+                if (!took_switch())
                     return last;
-                switched_ = false;
                 resumed = false;
                 goto enter;
             }
@@ -540,7 +547,7 @@ enter:
                 const Switch taken = switch_in(ins, last);
                 if (taken == Switch::Entered) {
                     // The called routine runs here from its first instruction.
-                    switched_ = false;
+                    took_switch();
                     resumed = false;
                     goto enter;
                 }
@@ -576,9 +583,8 @@ enter:
             case CellExit::Instructions: continue;
             case CellExit::Done: goto done;
             case CellExit::Written:
-                if (!switched_)
+                if (!took_switch())
                     return last;
-                switched_ = false;
                 resumed = false;
                 goto enter;
             }
