@@ -52,6 +52,19 @@ inline uint32_t* keptMarks(const RF_DEFINITION* def, RF_ROW_HEADER* h)
     return reinterpret_cast<uint32_t*>(h + 1);
 }
 
+/* markChange's marks for a value written over in place: a row that is not new has its originals
+ * already, and its key column marks the key changed. */
+__attribute__((always_inline)) inline void markOverwrite(RF_INSTANCE* owner, const RF_DEFINITION* def,
+                                                         RF_ROW_HEADER* h, int column, bool is_new)
+{
+    if (!is_new && (def->columns[column].flags & RF_COLF_KEY))
+        h->status |= RF_ROWF_KEY_CHANGED;
+    h->status |= RF_ROWF_MODIFIED;
+    ++h->change_count;
+    if (owner->state_table)
+        rfStateTableCountStore(owner, h);
+}
+
 /* The setters' road for a 32-bit value of a primary row of the data owner (index and column
  * valid, the column of a 4-byte type) that overwriteWord leaves: a value outside its place, or in
  * a row without places. Written over the current value with the change marks rfRowSetFixedItem
@@ -89,13 +102,7 @@ __attribute__((noinline)) inline bool overwriteWordElsewhere(RF_INSTANCE* owner,
                 *marks |= bit;
         }
     }
-    /* markChange's marks; a row that is not new has its originals already */
-    if (!is_new && (def->columns[column].flags & RF_COLF_KEY))
-        h->status |= RF_ROWF_KEY_CHANGED;
-    h->status |= RF_ROWF_MODIFIED;
-    ++h->change_count;
-    if (owner->state_table)
-        rfStateTableCountStore(owner, h);
+    markOverwrite(owner, def, h, column, is_new);
     *reinterpret_cast<uint32_t*>(current) = word;
     return true;
 }
@@ -127,18 +134,11 @@ __attribute__((always_inline)) inline bool overwriteWord(RF_INSTANCE* owner, RF_
     }
     if (row->items[column] != reinterpret_cast<RF_ITEM_SLOT>(place))
         return overwriteWordElsewhere(owner, index, column, *word);
-    if (!(h->status & RF_ROWF_NEW)) {
-        /* marks: the first word of the places (keptMarks) */
-        if (!((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
-            return overwriteWordElsewhere(owner, index, column, *word);
-        /* markChange's marks; a row that is not new has its originals already */
-        if (def->columns[column].flags & RF_COLF_KEY)
-            h->status |= RF_ROWF_KEY_CHANGED;
-    }
-    h->status |= RF_ROWF_MODIFIED;
-    ++h->change_count;
-    if (owner->state_table)
-        rfStateTableCountStore(owner, h);
+    const bool is_new = h->status & RF_ROWF_NEW;
+    /* marks: the first word of the places (keptMarks) */
+    if (!is_new && !((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
+        return overwriteWordElsewhere(owner, index, column, *word);
+    markOverwrite(owner, def, h, column, is_new);
     *place = *word;
     return true;
 }
