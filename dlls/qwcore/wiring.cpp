@@ -634,6 +634,7 @@ void install_saveas_rows()
     SAVEAS_HOOKS rows = {};
     // ole
     rows.ole_init_thread = [] { QWROI_Init(); };
+    rows.ole_term_thread = [] { QWROI_Term(); };
     saveas_install_hooks(rows);
 }
 
