@@ -1,5 +1,5 @@
 // Synchronisation wrappers of the runtime's C++ code: a critical section, its scoped lock and an
-// event, as small RAII classes over the Win32 objects. Header-only and not exported: each module
+// event, as small RAII classes over the Win32 objects, and the reference taken unless it is gone. Header-only and not exported: each module
 // that uses them builds its own copy.
 #ifndef QW_FOUNDATION_SYNC_H
 #define QW_FOUNDATION_SYNC_H
@@ -53,6 +53,20 @@ public:
 private:
     HANDLE handle_;
 };
+
+// Takes a reference on a count unless it has already reached 0: an object whose last release is
+// under way on another thread is not handed out again.
+inline bool add_ref_unless_gone(volatile LONG& refs)
+{
+    LONG n = refs;
+    while (n > 0) {
+        const LONG seen = InterlockedCompareExchange(&refs, n + 1, n);
+        if (seen == n)
+            return true;
+        n = seen;
+    }
+    return false;
+}
 
 }  // namespace qw
 

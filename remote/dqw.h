@@ -200,18 +200,29 @@ public:
     DQW_LISTENER& operator=(const DQW_LISTENER&) = delete;
     unsigned long AddRef();
     unsigned long Release();
+    /* A reference unless the last one is gone (the listener is being destroyed). */
+    bool TryAddRef() { return qw::add_ref_unless_gone(refs_); }
     long SetProperty(const char* name, const char* value);
     long StartListening();
     long StopListening();
     long IsListening() const { return listening_; }
+    /* A line's end (its session's connection end) is queued, and has run or was dropped: a stop
+       returns once the ends of its lines have run. */
+    void EndQueued(obthis* session);
+    void EndDone(obthis* session);
     SMI_LISTENER* listener() { return listener_; }
     long ErrorCode() { return listener_ ? listener_->GetErrorCode() : SMI_E_FAIL; }
     const char* ErrorText() { return listener_ ? listener_->GetErrorText() : ""; }
 
 private:
     ~DQW_LISTENER();
+    // Waits (at most the deadline) until no end is pending but the calling session's own.
+    void WaitForEnds(DWORD milliseconds);
     volatile long refs_ = 1;
     SMI_LISTENER* listener_ = nullptr;
+    qw::CriticalSection ends_lock_;
+    std::vector<obthis*> ends_;  // the sessions whose line's end is pending (once per end)
+    qw::Event ends_changed_;
     volatile long listening_ = 0;
     volatile long stopping_ = 0;
 };

@@ -4,7 +4,14 @@
 // Relies on the service manager's listeners and the session service of this folder.
 #include <string.h>
 
+#include <algorithm>
+
 #include "remote/dqw.h"
+
+namespace {
+// How long a stop waits for the connection ends of its lines' sessions to have run.
+constexpr DWORD kEndsDeadline = 60000;
+}
 
 DQW_LISTENER::DQW_LISTENER()
 {
@@ -24,6 +31,42 @@ DQW_LISTENER::~DQW_LISTENER()
         smi_get_service_manager(&manager);
         if (manager)
             manager->RemoveListener(listener_);
+    }
+}
+
+void DQW_LISTENER::EndQueued(obthis* session)
+{
+    qw::Lock lock(ends_lock_);
+    ends_.push_back(session);
+}
+
+void DQW_LISTENER::EndDone(obthis* session)
+{
+    {
+        qw::Lock lock(ends_lock_);
+        const auto at = std::find(ends_.begin(), ends_.end(), session);
+        if (at != ends_.end())
+            ends_.erase(at);
+    }
+    ends_changed_.set();
+}
+
+void DQW_LISTENER::WaitForEnds(DWORD milliseconds)
+{
+    // A stop asked from a script of one of the lines' sessions cannot wait for that session's own
+    // end: it runs after the script returns.
+    auto* current = static_cast<obthis*>(rt_get_current_this());
+    const DWORD start = GetTickCount();
+    for (;;) {
+        bool pending;
+        {
+            qw::Lock lock(ends_lock_);
+            pending = std::any_of(ends_.begin(), ends_.end(), [&](obthis* s) { return s != current; });
+        }
+        const DWORD spent = GetTickCount() - start;
+        if (!pending || spent >= milliseconds || !ends_changed_.valid())
+            return;
+        ends_changed_.wait(milliseconds - spent);
     }
 }
 
@@ -81,6 +124,8 @@ long DQW_LISTENER::StopListening()
         return SMI_E_NOT_LISTENING;
     }
     listener_->CloseAll();
+    // The lines' connection ends run in their sessions: the stop is over once they have.
+    WaitForEnds(kEndsDeadline);
     const long rc = listener_->StopListening();
     listening_ = 0;
     stopping_ = 0;

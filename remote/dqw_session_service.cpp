@@ -100,6 +100,8 @@ private:
     SMI_MESSAGE* message_;
     DataIter* body_;
     unsigned long instance_id_;
+    DQW_LISTENER* ending_ = nullptr;  // a line's end: its listener, counted, waits for it
+    obthis* ending_session_ = nullptr;
 };
 
 class SessionService final : public SMI_SERVICE {
@@ -253,10 +255,27 @@ SessionRequest::SessionRequest(SessionService* service, unsigned char kind, SMI_
         message_->AddRef();
     if (body_)
         body_->AddRef();
+    // A line's end is waited for by its listener's stop, until it has run (or was dropped).
+    if (kind_ == DQW_DISCONNECT && service_->session()) {
+        SMI_LISTENER* listener = nullptr;
+        long owner = 0;
+        service_->connection()->GetListener(&listener);
+        // A listener on its way out is not held: the stop of its destruction waits for no end.
+        auto* ending = listener && listener->GetValue(&owner) == 0 ? reinterpret_cast<DQW_LISTENER*>(owner) : nullptr;
+        if (ending && ending->TryAddRef()) {
+            ending_ = ending;
+            ending_session_ = service_->session()->session();
+            ending_->EndQueued(ending_session_);
+        }
+    }
 }
 
 SessionRequest::~SessionRequest()
 {
+    if (ending_) {
+        ending_->EndDone(ending_session_);
+        ending_->Release();
+    }
     if (body_)
         body_->Release();
     if (message_)

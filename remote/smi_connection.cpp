@@ -119,16 +119,7 @@ unsigned long SMI_CONNECTION::Release()
     return static_cast<unsigned long>(count);
 }
 
-bool SMI_CONNECTION::TryAddRef()
-{
-    for (;;) {
-        const long count = refs_;
-        if (count <= 0)
-            return false;
-        if (InterlockedCompareExchange(&refs_, count + 1, count) == count)
-            return true;
-    }
-}
+bool SMI_CONNECTION::TryAddRef() { return qw::add_ref_unless_gone(refs_); }
 
 SMI_TRACE* SMI_CONNECTION::GetTrace() { return trace_; }
 SMI_STATISTICS* SMI_CONNECTION::GetStatistics() { return &statistics_; }

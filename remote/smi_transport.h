@@ -29,13 +29,7 @@ public:
         return static_cast<unsigned long>(count);
     }
     /* A reference unless the last one is already gone (the object is on its way out). */
-    bool TryAddRef()
-    {
-        for (long count = refs_; count > 0; count = refs_)
-            if (InterlockedCompareExchange(&refs_, count + 1, count) == count)
-                return true;
-        return false;
-    }
+    bool TryAddRef() { return qw::add_ref_unless_gone(refs_); }
 
 private:
     volatile long refs_ = 1;

@@ -138,36 +138,51 @@ void release(IUnknown*& object)
     object = nullptr;
 }
 
+// Gives back the thread's OLE reference that an open workbook holds.
+void let_ole_go()
+{
+    if (g_hooks.rows().ole_term_thread)
+        g_hooks.rows().ole_term_thread();
+}
+
 // The compound file at the name, and its first stream; null (nothing left open) when either fails.
+// An open workbook holds a reference of the thread's OLE, given back when it is closed.
 bool create_workbook(osSaveContext* record, const char* file_name, const wchar_t* stream_name)
 {
     if (!g_hooks.rows().ole_init_thread)
         return false;
     g_hooks.rows().ole_init_thread();
     const int size = MultiByteToWideChar(CP_ACP, 0, file_name != nullptr ? file_name : "", -1, nullptr, 0);
-    if (size <= 0)
+    std::wstring wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+    if (size > 0)
+        MultiByteToWideChar(CP_ACP, 0, file_name != nullptr ? file_name : "", -1, wide.data(), size);
+    if (size <= 0 || FAILED(StgCreateDocfile(wide.c_str(), kStorageMode, 0, &record->storage))) {
+        record->storage = nullptr;
+        let_ole_go();
         return false;
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, file_name != nullptr ? file_name : "", -1, wide.data(), size);
-    if (FAILED(StgCreateDocfile(wide.c_str(), kStorageMode, 0, &record->storage)))
-        return false;
+    }
     if (FAILED(record->storage->CreateStream(stream_name, kStorageMode, 0, 0, &record->stream))) {
         record->storage->Release();
         record->storage = nullptr;
+        let_ole_go();
         return false;
     }
     return true;
 }
 
-// Releases the workbook stream and the compound file (which completes it) and frees the record.
+// Releases the workbook stream and the compound file (which completes it), gives back the OLE
+// reference the open workbook held, and frees the record.
 void close_workbook(osSaveContext* record)
 {
     IUnknown* stream = record->stream;
     IUnknown* storage = record->storage;
+    const bool open = storage != nullptr;
     release(stream);
     release(storage);
     record->stream = nullptr;
     record->storage = nullptr;
+    if (open)
+        let_ole_go();
     osSaveEnd(record);
 }
 

@@ -175,6 +175,24 @@ long QWAPI ob_dbg_push_call_stack_ntimes(obthis* s, unsigned long n)
     }
 }
 
+void ob_dbg_restore_call_stack(obthis* s)
+{
+    shlist* list = s ? s->saved_frames : nullptr;
+    if (!list)
+        return;
+    while (list->last) {
+        if (push_frame(s))
+            continue;
+        // A frame the stack could not take back (no memory for the stack itself): its record goes.
+        auto* saved = static_cast<OB_SAVED_FRAME*>(list->last->data);
+        shlist_get_last(list);
+        shlist_remove(list);
+        qwstg_fee(s->storage, saved);
+    }
+    shlist_delete(list);
+    s->saved_frames = nullptr;
+}
+
 OB_STACK_LOCATION* QWAPI ob_get_current_stack_location(obthis* s)
 {
     try {

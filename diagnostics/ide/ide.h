@@ -204,6 +204,9 @@ long QWAPI ob_was_event_prototype_changed(obthis* s, OB_CLASS_HNDL handle, unsig
  *      all n were done (n = 0 too), 0 at the first that could not be. */
 long QWAPI ob_dbg_pop_call_stack_ntimes(obthis* s, unsigned long n);
 long QWAPI ob_dbg_push_call_stack_ntimes(obthis* s, unsigned long n);
+/* A run that ends with frames still popped: each is put back (so that the routine stack's end
+ * frees it) and the list of popped frames goes. */
+void ob_dbg_restore_call_stack(obthis* s);
 /* The class, vtable id and current line of the innermost routine; null when none runs. */
 OB_STACK_LOCATION* QWAPI ob_get_current_stack_location(obthis* s);
 

@@ -112,7 +112,11 @@ void install_session_rows()
     rows.detach_session_object = [](OB_SESSION_OBJECT* object) { object->detach_session(); };
     // objects/types: the routine frames left by a run (the shared objects' table is ended by the
     //   window layer's run, ob_SharedObjectTableDestroy, when the application's session ends)
-    rows.free_run_lists = [](obthis* s) { ob_free_routine_frames(s); };
+    //   (the frames the debugger took off the stack and did not put back go with them)
+    rows.free_run_lists = [](obthis* s) {
+        ob_dbg_restore_call_stack(s);
+        ob_free_routine_frames(s);
+    };
     // interpreter/values
     rows.free_value_stack = [](obthis* s) { ot_free_value_stack(s); };
     // objects/libfiles: a cache still started when the session ends
@@ -634,6 +638,7 @@ void install_saveas_rows()
     SAVEAS_HOOKS rows = {};
     // ole
     rows.ole_init_thread = [] { QWROI_Init(); };
+    rows.ole_term_thread = [] { QWROI_Term(); };
     saveas_install_hooks(rows);
 }
 

@@ -24,10 +24,6 @@ constexpr int16_t kDefaultDpi = 96;
 constexpr int kMaskBytes = 256;
 /* State bits cleared at the end of the set-up. */
 constexpr uint32_t kSetupClearedState = 0x00000100u | 0x00002000u | 0x00008000u | 0x02000000u;
-/* The refresh timer: its id and the longest interval. */
-constexpr UINT_PTR kRefreshTimer = 1;
-constexpr UINT kRefreshMaxMs = 60000;
-
 char* compiledMask(RF_INSTANCE* inst, const char* mask, bool numeric)
 {
     unsigned char buffer[kMaskBytes] = {};
@@ -244,10 +240,8 @@ int rfSetupInstance(RF_INSTANCE* inst)
         hooks.layout_pages(inst, 0);
     if (hooks.update_row_positions)
         hooks.update_row_positions(inst);
-    if (inst->refresh_objects && inst->hwnd) {
-        UINT interval = inst->refresh_interval <= 0 ? kRefreshMaxMs : static_cast<UINT>(inst->refresh_interval);
-        SetTimer(inst->hwnd, kRefreshTimer, interval > kRefreshMaxMs ? kRefreshMaxMs : interval, nullptr);
-    }
+    if (inst->refresh_objects)
+        rfRefreshTimerStart(inst);
     inst->state_flags &= ~kSetupClearedState;
     if (!inst->export_templates && rfModelHooks().default_links)
         rfModelHooks().default_links(inst);

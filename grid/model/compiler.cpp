@@ -294,6 +294,7 @@ bool buildAll(Compile& c)
         return rfSyntaxError(&c.ctx, msg::kNoNameIndex);
     if (!hooks.rebuild_name_index(inst))
         return rfSyntaxError(&c.ctx, msg::kNoMemory);
+    rfRefreshListRebuild(inst);
     rfSyncObjectsMoveable(inst);
     if ((inst->presentation_style == 1 || inst->presentation_style == 4) && hooks.region_list_build)
         hooks.region_list_build(inst);

@@ -284,6 +284,7 @@ void rfInstanceRelease(RF_INSTANCE* instance)
     if (instance->report_file && rfModelHooks().release_report_file)
         rfModelHooks().release_report_file(instance);
     rfReleaseWebPagingText(instance);
+    rfRefreshListFree(instance);
     qwstg_context* stg = instance->stg;
     qwstg_context* contents = instance->contents_stg;
     rfUnregisterInstance(instance);

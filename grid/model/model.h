@@ -440,6 +440,17 @@ void rfSyntaxDataText(const RF_DEFINITION* definition, RF_SYNTAX_WRITER* w);
  * kind, through their sub-blocks). */
 void rfObjectEachRoot(RF_GOB* object, void (*visit)(void* arg, RF_EXPR_NODE* root), void* arg);
 
+/* ---- The refresh list: objects repainted on the grid window's timer 1 (their expressions call
+ * today(), now() or the page counts), every timer_interval milliseconds: 0 means the longest. */
+constexpr UINT_PTR RF_REFRESH_TIMER = 1;
+constexpr UINT RF_REFRESH_MAX_MS = 60000;
+/* Makes the list anew from the grid's objects (null when none is on it) and, for a grid with a
+ * window, starts the timer or kills it. */
+void rfRefreshListRebuild(RF_INSTANCE* instance);
+/* For a grid with a window: starts timer 1 when the grid has a refresh list, kills it otherwise. */
+void rfRefreshTimerStart(RF_INSTANCE* instance);
+void rfRefreshListFree(RF_INSTANCE* instance);
+
 /* ---- Describe. */
 /* The answer to a request for the instance, its nested child first; null for no instance. */
 char* rfDescribeGrid(RF_INSTANCE* instance, const char* request);

@@ -192,6 +192,8 @@ public:
             h.rebuild_name_index(inst_);
         if (changes_.destroyed && h.set_selection)
             h.set_selection(inst_, nullptr);
+        /* an expression, an object or the timer interval may have changed */
+        rfRefreshListRebuild(inst_);
     }
 
     const char* message() const { return c_.ctx.message[0] ? c_.ctx.message : msg::kNoMemory; }

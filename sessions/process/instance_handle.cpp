@@ -3,6 +3,8 @@
 // Relies on the runtime instances' reference counting (the interpreter's hook rows).
 #include "sessions/process/session_object.h"
 
+#include "foundation/foundation.h"
+
 #include "interpreter/interpreter.h"
 
 namespace {
@@ -29,7 +31,7 @@ HRESULT __stdcall OB_INSTANCE_HANDLE::QueryInterface(REFIID, void** out)
 
 ULONG __stdcall OB_INSTANCE_HANDLE::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
 
-bool OB_INSTANCE_HANDLE::add_ref_unless_gone() { return ob_add_ref_unless_gone(refs_); }
+bool OB_INSTANCE_HANDLE::add_ref_unless_gone() { return qw::add_ref_unless_gone(refs_); }
 
 ULONG __stdcall OB_INSTANCE_HANDLE::Release()
 {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/foundation.h"
+
 namespace {
 
 // Runs in the peer's session: the linking object joins (or leaves) the peer's linked list.
@@ -84,7 +86,7 @@ HRESULT __stdcall OB_SESSION_LINK::QueryInterface(REFIID id, void** out) { retur
 
 ULONG __stdcall OB_SESSION_LINK::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
 
-bool OB_SESSION_LINK::add_ref_unless_gone() { return ob_add_ref_unless_gone(refs_); }
+bool OB_SESSION_LINK::add_ref_unless_gone() { return qw::add_ref_unless_gone(refs_); }
 
 ULONG __stdcall OB_SESSION_LINK::Release()
 {

@@ -26,20 +26,6 @@ extern const GUID IID_OB_SESSION_LISTENER;     /* {0643C2D2-BF4A-11D1-97B1-00805
 /* Closing states. */
 enum { OB_SESSION_OPEN = 0, OB_SESSION_CLOSING = 1, OB_SESSION_GONE = 2 };
 
-/* Takes a reference on a count unless it has already reached 0: an object whose last release
-   is under way on another thread is not handed out again. */
-inline bool ob_add_ref_unless_gone(volatile LONG& refs)
-{
-    LONG n = refs;
-    while (n > 0) {
-        const LONG seen = InterlockedCompareExchange(&refs, n + 1, n);
-        if (seen == n)
-            return true;
-        n = seen;
-    }
-    return false;
-}
-
 /* What a listener of a link answers: slot 4 is told that the peer's session went away. */
 struct OB_SESSION_LISTENER : IUnknown {
     virtual long __stdcall reserved() = 0;

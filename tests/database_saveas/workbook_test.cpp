@@ -304,6 +304,36 @@ TEST_F(Workbooks, RowLimitsAndAMissingOleRow)
     }
 }
 
+// A workbook holds a reference of the thread's OLE from its creation to its close, and one whose
+// compound file could not be made holds none.
+int g_ole_held = 0;
+
+TEST_F(Workbooks, AWorkbookGivesBackTheOleReferenceItTook)
+{
+    SAVEAS_HOOKS rows{};
+    rows.ole_init_thread = [] {
+        init_ole();
+        ++g_ole_held;
+    };
+    rows.ole_term_thread = [] {
+        --g_ole_held;
+        CoUninitialize();
+    };
+    saveas_exchange_hooks(rows);
+    for (unsigned code : {QW_SAVE_EXCEL_BIFF5, QW_SAVE_EXCEL_BIFF8}) {
+        SCOPED_TRACE(code);
+        g_ole_held = 0;
+        EXPECT_EQ(save(code, "held.xls", 0, kColumns, {{Text("ab"), Number(2.5)}}).ended, 1);
+        EXPECT_EQ(g_ole_held, 0);
+        FileType* writer = CreateFileType(code);
+        ASSERT_NE(writer, nullptr);
+        const std::string nowhere = path("no such folder\\held.xls");
+        EXPECT_EQ(writer->ops->begin(writer, context_, nullptr, nowhere.c_str(), 1, 1, 0), nullptr);
+        QwHeap_free(writer);
+        EXPECT_EQ(g_ole_held, 0) << "a workbook that was not made";
+    }
+}
+
 // Files for the independent readers (tests/database_saveas/read_files.py, run after this test):
 // the same table in every format they read.
 TEST_F(Workbooks, LeaveFilesForTheIndependentReaders)

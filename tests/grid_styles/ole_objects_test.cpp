@@ -13,6 +13,7 @@
 
 #include "grid/data/data.h"
 #include "grid/view/view.h"
+#include "ole/ole.h"
 #include "tests/grid_styles/control_layer.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
@@ -499,6 +500,21 @@ TEST_F(OleObjects, TemporaryStorageIsANewFileOfTheGridStorage)
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
     EXPECT_EQ(wcsncmp(name, folder, wcslen(folder)), 0);
+    DeleteFileW(name);
+    qwstg_fee(g_->stg, name);
+}
+
+// The making of the file gives back the reference of the thread's OLE record it took: the test's
+// own reference is the last one, and its release ends the record (0) as it did before.
+TEST_F(OleObjects, TemporaryStorageGivesBackItsOleReference)
+{
+    Make(Syntax(""));
+    QWROI_Init();
+    const long alone = QWROI_Term();
+    QWROI_Init();
+    wchar_t* name = rfCreateTempStorage(g_);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(QWROI_Term(), alone);
     DeleteFileW(name);
     qwstg_fee(g_->stg, name);
 }

@@ -209,6 +209,42 @@ TEST_F(CallStack, PopsShowTheCallersFrameAndPushesRestoreTheInnermost)
     EXPECT_EQ(ob_get_current_stack_location(s()), nullptr) << "no routine runs";
 }
 
+// A run that ends while frames are still popped frees them with the routine stack: the session's
+// storage holds no more blocks than before the calls.
+TEST_F(CallStack, FramesStillPoppedWhenTheRunEndsGoWithIt)
+{
+    OB_GROUP* where = g();
+    unsigned short id = cls;
+    OB_CLASS_ENTRY* entry = ob_get_class_entry(s(), &where, &id);
+    ASSERT_NE(entry, nullptr);
+    unsigned long st = 0;
+    unsigned short routine = OB_NO_INDEX;
+    const unsigned short module = ob_rout_declare(s(), g(), entry, "of_frame", nullptr, 0, 0, 0, 0, &routine, nullptr, 1, &st);
+    ASSERT_EQ(st, 0u);
+    OB_ROUTINE_REC* record = ob_fetch_routine(entry, routine, nullptr);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
+    ob_local_var_declare(s(), "ls_a", OT_TYPE_STRING, 0x0D00, &st);
+    ob_close_routine(s());
+
+    // Three calls, of which the debugger took none or two off the stack, then the run's end: the
+    // storage is left as it is after a run whose frames were all on the stack.
+    long left[2] = {};
+    for (unsigned long popped : {0ul, 2ul}) {
+        ob_begin_run(s());
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NE(ob_push_routine(s(), record, nullptr, kTestGroupId, cls, routine, 0, 0), nullptr);
+        ASSERT_EQ(ob_dbg_pop_call_stack_ntimes(s(), popped), 1);
+        ob_end_run(s());
+        EXPECT_EQ(s()->saved_frames, nullptr) << popped;
+        EXPECT_EQ(s()->routine_stack, nullptr) << popped;
+        qwstg_statistics now{};
+        qwstg_stat(s()->storage, &now);
+        left[popped ? 1 : 0] = now.used_blocks;
+    }
+    EXPECT_EQ(left[1], left[0]);
+}
+
 TEST_F(CallStack, RecordsCarryTheWatchpointOnTheirValue)
 {
     g_at_stop = [this](obthis* s) {

@@ -61,7 +61,7 @@ protected:
     {
         // The application: ConnectionBegin refuses the connect string "refuse", grants the plain
         // privilege to "plain" and the administrator's otherwise; ConnectionEnd fails for
-        // "end-error".
+        // "end-error" and counts to two million first for "slow-end".
         qwlib::ClassBuilder app(t, 0);
         app.event("connectionbegin", qwlib::kNoEvent)
             .arg("userid", qwlib::T_STRING)
@@ -74,7 +74,12 @@ protected:
             .arg("userid", qwlib::T_STRING)
             .arg("password", qwlib::T_STRING)
             .arg("connectstring", qwlib::T_STRING)
-            .code("SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_STRING string(end-error)\n SM_EQ_STRING 0 0\n"
+            .local("ll_n", qwlib::T_LONG)
+            .code("SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_STRING string(slow-end)\n SM_EQ_STRING 0 0\n"
+                  " SM_JUMPFALSE counted\n SM_PUSH_LOCAL_VAR_LV 3\n SM_PUSH_CONST_LONG 0L\n SM_ASSIGN_LONG 0\n"
+                  " count:\n SM_PUSH_LOCAL_VAR 3\n SM_PUSH_CONST_LONG 2000000L\n SM_GE_LONG\n SM_JUMPTRUE counted\n"
+                  " SM_PUSH_LOCAL_VAR_LV 3\n SM_INCR_LONG 0 0\n SM_JUMP count\n counted:\n"
+                  " SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_STRING string(end-error)\n SM_EQ_STRING 0 0\n"
                   " SM_JUMPFALSE done\n SM_PUSH_CONST_DOUBLE double(1)\n SM_PUSH_CONST_DOUBLE double(0)\n"
                   " SM_DIV_DOUBLE\n SM_RETURN 1 0\n done:\n SM_RETURN 0 0")
             .vtable(24);
@@ -1446,6 +1451,24 @@ TEST_F(RemoteObjects, TheServersLogHoldsTheSessionsAndTheAdministratorsStops)
     EXPECT_NE(log.find("DQW   AddRef  DQW_SESSION_SERVICE("), std::string::npos) << log;
     EXPECT_NE(log.find("DQW   Release DQW_SESSION_SERVICE("), std::string::npos) << log;
     EXPECT_EQ(log.find("SMI   AddRef  DQW_"), std::string::npos) << log;
+    DeleteFileA(path.c_str());
+}
+
+// A stop of the listener returns once the connection ends of its lines have run in their
+// sessions: a slow ConnectionEnd has written its outcome when the stop returns.
+TEST_F(RemoteObjects, StopListeningReturnsAfterTheLinesConnectionEndsRan)
+{
+    listen("Inproc");
+    const std::string path = temp_log("qw_dqw_stop_waits.log");
+    ASSERT_EQ(listener_->listener()->SetTraceOptions(("Connection=1, Log='" + path + "'").c_str()), 0);
+    ASSERT_NE(connected(kConn, "slow-end"), nullptr);
+    ASSERT_EQ(listener_->StopListening(), 0);
+    listener_->listener()->SetTraceOptions("");
+    const std::string log = file_text(path);
+    // The end's outcome line (the Connection category writes none before the event ran).
+    const size_t at = log.find("ClientDisconnect: userId(alice), connectString(slow-end), sessionId(");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.find(')', log.find("sessionId(", at)), 25), "). SUCCEEDED (00000000)\r\n") << log;
     DeleteFileA(path.c_str());
 }
 

@@ -35,6 +35,22 @@ std::string temp_library(const char* name)
     return std::string(dir) + "qwembed_" + std::to_string(GetCurrentProcessId()) + "_" + name;
 }
 
+// Waits until the condition holds, pumping this thread's queue meanwhile; false when a minute went
+// by without it (the helpers' threads run on a machine that may be busy).
+template <class Condition> bool wait_for(Condition condition)
+{
+    const DWORD end = GetTickCount() + 60000;
+    while (!condition()) {
+        if (static_cast<long>(end - GetTickCount()) <= 0)
+            return false;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
 class Embedding : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,8 +75,8 @@ protected:
     {
         // The helpers' threads end their sessions, which share the host's system type group.
         FN_TerminateHelperApps();
-        for (int i = 0; i < 500 && qw::windows::init_use_count() > base_uses; ++i)
-            Sleep(10);
+        EXPECT_TRUE(wait_for([this] { return qw::windows::init_use_count() <= base_uses; }))
+            << "the helpers' sessions ended: " << qw::windows::init_use_count();
         host.reset();
         DeleteFileA(library.c_str());
         DeleteFileA(trace_file.c_str());
@@ -216,18 +232,6 @@ TEST_F(Embedding, RestartMakesAndOpensTheApplicationAgainInTheSameSession)
     EXPECT_EQ(FN_GetApplicationObInst(s), nullptr);
     FN_RuntimeDestroy(s);
     qwstg_end(storage);
-}
-
-// Waits until the condition holds or about five seconds have gone by, pumping this thread's queue.
-template <class Condition> bool wait_for(Condition condition)
-{
-    for (int i = 0; i < 500 && !condition(); ++i) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        Sleep(10);
-    }
-    return condition();
 }
 
 TEST_F(Embedding, HelpersRunTheirOpenEventOnTheirOwnThreadAndAreKeptByName)

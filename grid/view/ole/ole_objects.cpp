@@ -474,11 +474,14 @@ int rfOleDeactivateInstance(RF_INSTANCE* g, int retried, LPARAM value)
 
 wchar_t* rfCreateTempStorage(RF_INSTANCE* g)
 {
+    /* OLE for the thread while the file is made: the reference is given back at the end */
     QWROI_Init();
     IStorage* storage = nullptr;
     const auto create = rfViewHooks().create_docfile;
-    if (!create || FAILED(create(nullptr, 0x1012, 0, &storage)) || !storage)
+    if (!create || FAILED(create(nullptr, 0x1012, 0, &storage)) || !storage) {
+        QWROI_Term();
         return nullptr;
+    }
     STATSTG stat{};
     wchar_t* copy = nullptr;
     if (SUCCEEDED(storage->Stat(&stat, STATFLAG_DEFAULT)) && stat.pwcsName) {
@@ -490,6 +493,7 @@ wchar_t* rfCreateTempStorage(RF_INSTANCE* g)
     }
     storage->Commit(STGC_DEFAULT);
     storage->Release();
+    QWROI_Term();
     return copy;
 }
 

@@ -31,8 +31,6 @@ constexpr uint32_t kViewShowsSelection = 0x100;
 constexpr uint32_t kViewPreview = 0x1000;
 constexpr uint32_t kViewRecompute = 0x400;
 constexpr uint32_t kViewClearedAtCreation = 0x2000 | 0x8000 | 0x2000000;
-constexpr UINT_PTR kRefreshTimer = 1;
-constexpr UINT kRefreshMaxMs = 60000;
 constexpr UINT kInsertRow = 0x520;
 constexpr int kSplitCursor = 4;
 constexpr DWORD kChildStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN; /* 0x46000000 */
@@ -259,10 +257,7 @@ LRESULT rfOnCreate(HWND window, CREATESTRUCTA* create)
     }
     rfUpdateRowPositions(inst);
     updateScrollBars(inst);
-    if (inst->refresh_objects) {
-        UINT interval = inst->refresh_interval <= 0 ? kRefreshMaxMs : static_cast<UINT>(inst->refresh_interval);
-        SetTimer(window, kRefreshTimer, interval > kRefreshMaxMs ? kRefreshMaxMs : interval, nullptr);
-    }
+    rfRefreshTimerStart(inst);
     if (from_text && rfIsDialogEditorHost(window) && primaryRows(inst) == 0) {
         PostMessageA(window, kInsertRow, 0, 0);
         PostMessageA(window, kInsertRow, 0, 0);

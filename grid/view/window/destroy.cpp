@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr UINT_PTR kRefreshTimer = 1;
 constexpr uint32_t kView2OleActive = 0x200;
 constexpr uint32_t kView2OleObjects = 0x400;
 
@@ -44,7 +43,7 @@ void rfOnDestroy(RF_INSTANCE* inst)
     if ((inst->view_flags2 & kView2OleActive) && h.ole_deactivate)
         h.ole_deactivate(inst, 0, nullptr);
     if (window) {
-        KillTimer(window, kRefreshTimer);
+        KillTimer(window, RF_REFRESH_TIMER);
         if (inst->autoscroll_timer)
             KillTimer(window, inst->autoscroll_timer);
     }

@@ -26,7 +26,6 @@ constexpr uint32_t kWishButtonUp = 0x4000;
 constexpr uint32_t kWishMouseMove = 0x1000;
 constexpr uint32_t kWishProcessEnter = 0x80;
 constexpr uint16_t kTabNone = 0x7FFE;
-constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT_PTR kAutoScrollTimer = 2;
 constexpr UINT kAutoScrollMs = 100;
 constexpr UINT kMsgScrollToRow = 0x523;
@@ -874,7 +873,7 @@ int rfObjectMnemonicMatches(RF_INSTANCE* g, RF_GOB* object, int character)
 
 LRESULT rfOnTimer(RF_INSTANCE* g, LPARAM, WPARAM id)
 {
-    if (id == kRefreshTimer && g->refresh_objects) {
+    if (id == RF_REFRESH_TIMER && g->refresh_objects) {
         const uint32_t now = GetTickCount();
         if (now - g->refresh_last_tick < static_cast<uint32_t>(g->refresh_interval))
             return 0;

@@ -78,19 +78,9 @@ TEST(GridEditPicture, AnEditedCellBesideAnOpenDropDownList)
     SendMessageA(entry->dropdown_hwnd, 0x407, 2, 0);
     UpdateWindow(entry->dropdown_hwnd);
     UpdateWindow(lower.window());
-    Sleep(50);
 
-    /* what is on the screen under the host window */
     RECT frame{};
     GetWindowRect(host.window(), &frame);
-    qwt::RenderCanvas canvas(kWidth, kHeight, RGB(1, 2, 3));
-    HDC screen = GetDC(nullptr);
-    BitBlt(canvas.dc(), 0, 0, kWidth, kHeight, screen, frame.left, frame.top, SRCCOPY);
-    ReleaseDC(nullptr, screen);
-    GdiFlush();
-    CreateDirectoryA("..\\artifacts", nullptr);
-    ASSERT_EQ(canvas.SaveOnFailure("..\\artifacts\\grid-edit"), std::string("the canvas is in ..\\artifacts\\grid-edit.png"));
-
     auto local = [&](HWND w, RECT* out) {
         GetWindowRect(w, out);
         OffsetRect(out, -frame.left, -frame.top);
@@ -99,11 +89,6 @@ TEST(GridEditPicture, AnEditedCellBesideAnOpenDropDownList)
     local(entry->dropdown_hwnd, &list);
     local(a->edit_hwnd, &edit);
     ASSERT_LE(list.bottom, kHeight) << "the open list lies over the host window";
-    const RECT band = canvas.BoundsOf(GetSysColor(COLOR_HIGHLIGHT));
-    EXPECT_GE(band.left, list.left) << "the highlighted band inside the list";
-    EXPECT_LE(band.bottom, list.bottom);
-    EXPECT_GT(band.right - band.left, (list.right - list.left) / 2);
-
     RECT cell{};
     ASSERT_TRUE(rfItemRect(b, &cell, 0, b->definition->tab_columns[3], 0));
     POINT corner{cell.right - 15, cell.top + 2};
@@ -112,13 +97,43 @@ TEST(GridEditPicture, AnEditedCellBesideAnOpenDropDownList)
     ClientToScreen(host.window(), &origin);
     corner.x += origin.x - frame.left;
     corner.y += origin.y - frame.top;
-    int black = 0;
-    for (int y = corner.y + 6; y < corner.y + 10; ++y)
-        for (int x = corner.x; x < corner.x + 13; ++x)
-            black += canvas.Pixel(x, y) == RGB(0, 0, 0);
-    EXPECT_EQ(black, 7 + 5 + 3 + 1) << "the arrow's black triangle";
 
-    EXPECT_TRUE(canvas.HasInk(RECT{edit.left + 1, edit.top + 1, edit.right - 1, edit.bottom - 1})) << "the typed text";
+    /* what is on the screen under the host window, read again until it shows the list, the arrow
+     * and the text (the display is shared and drawn on by the X server in its own time) */
+    qwt::RenderCanvas canvas(kWidth, kHeight, RGB(1, 2, 3));
+    RECT band{};
+    int black = 0;
+    bool inked = false;
+    const DWORD deadline = GetTickCount() + 10000;
+    for (;;) {
+        HDC screen = GetDC(nullptr);
+        BitBlt(canvas.dc(), 0, 0, kWidth, kHeight, screen, frame.left, frame.top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+        GdiFlush();
+        band = canvas.BoundsOf(GetSysColor(COLOR_HIGHLIGHT));
+        black = 0;
+        for (int y = corner.y + 6; y < corner.y + 10; ++y)
+            for (int x = corner.x; x < corner.x + 13; ++x)
+                black += canvas.Pixel(x, y) == RGB(0, 0, 0);
+        inked = canvas.HasInk(RECT{edit.left + 1, edit.top + 1, edit.right - 1, edit.bottom - 1});
+        const bool shown = band.left >= list.left && band.bottom <= list.bottom &&
+                           band.right - band.left > (list.right - list.left) / 2 && black == 7 + 5 + 3 + 1 && inked;
+        if (shown || static_cast<long>(deadline - GetTickCount()) <= 0)
+            break;
+        /* nothing else is taken from the queue: a message could close the list */
+        UpdateWindow(entry->dropdown_hwnd);
+        UpdateWindow(lower.window());
+        UpdateWindow(upper.window());
+        Sleep(50);
+    }
+    CreateDirectoryA("..\\artifacts", nullptr);
+    ASSERT_EQ(canvas.SaveOnFailure("..\\artifacts\\grid-edit"), std::string("the canvas is in ..\\artifacts\\grid-edit.png"));
+
+    EXPECT_GE(band.left, list.left) << "the highlighted band inside the list";
+    EXPECT_LE(band.bottom, list.bottom);
+    EXPECT_GT(band.right - band.left, (list.right - list.left) / 2);
+    EXPECT_EQ(black, 7 + 5 + 3 + 1) << "the arrow's black triangle";
+    EXPECT_TRUE(inked) << "the typed text";
     char typed[16] = "";
     GetWindowTextA(a->edit_hwnd, typed, sizeof typed);
     EXPECT_STREQ(typed, "Typed");
