@@ -602,9 +602,12 @@ long invoke(ExtSession* e, OB_RTINST* object, OB_RUNTIME_CLASS* cls, long method
             if (ot_node_is_array(&n) && by_value) {
                 n.data = reinterpret_cast<unsigned long>(ot_copy_array(s, reinterpret_cast<OB_NARRAY*>(n.data)));
                 copied[i] = true;
-            } else if (!ot_node_is_array(&n) && !ot_type_is_class(n.type) &&
-                       (by_value ? duplicated_type(n.type)
-                                 : (n.type == OT_TYPE_DOUBLE || n.type == OT_TYPE_DEC || n.type == OT_TYPE_LONGLONG))) {
+            } else if (!ot_node_is_array(&n) && !ot_type_is_class(n.type) && by_value && duplicated_type(n.type)) {
+                // Lent, not copied: a value handed over is the callee's to free, and a lent one
+                // becomes its own copy there, so the argument list keeps its data and frees it.
+                n.flags |= OT_FLAG_BORROWED;
+            } else if (!ot_node_is_array(&n) && !ot_type_is_class(n.type) && !by_value &&
+                       (n.type == OT_TYPE_DOUBLE || n.type == OT_TYPE_DEC || n.type == OT_TYPE_LONGLONG)) {
                 ot_dup_node_data(s, &n);
                 copied[i] = true;
             }

@@ -12,6 +12,7 @@
 #include "objects/instances/local/local.h"
 #include "sessions/extensions/ext_session.h"
 #include "sessions/sessions.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/class_protos.h"
 #include "tests/support/pcode_asm.h"
 #include "tests/interpreter/scripted_class.h"
@@ -713,4 +714,11 @@ TEST_F(SystemTexts, DatesAndTimesReadAsTheSystemFunctionStringWritesThem)
         EXPECT_EQ((x->*c.release)(c.text), QWX_E_NULL_POINTER) << "freed once";
     }
     EXPECT_EQ(x->DateToString(nullptr), nullptr);
+}
+
+// The same texts with freed storage filled at once: a text copied from a result the call had
+// already freed (its by-value argument's block, freed twice) reads as the fill.
+TEST(SystemTextsUnderTheHeapFill, DatesAndTimesStayUntilTheirRelease)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "SystemTexts.DatesAndTimes*"), 0u);
 }
