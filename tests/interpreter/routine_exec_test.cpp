@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "tests/foundation/child_run.h"
 #include "tests/interpreter/test_hooks.h"
 #include "objects/instances/local/local.h"
 #include "tests/interpreter/scripted_class.h"
@@ -26,6 +27,8 @@ enum : unsigned short { I = 1, L = 2, D = 4, S = 6 };
 struct Seen {
     unsigned long count = 0;
     std::vector<OT_DATA_NODE> args;
+    std::vector<double> doubles;  // the double arguments' values, read while the call runs: a
+                                  // converted one is the call's own copy, freed when it ends
 } g_seen;
 
 }  // namespace
@@ -35,9 +38,13 @@ extern "C" __declspec(dllexport) long __stdcall rt_test_native_take(obthis* s, u
 {
     g_seen.count = count;
     g_seen.args.clear();
+    g_seen.doubles.clear();
     for (unsigned long i = 0; i < count; ++i)
-        if (OT_DATA_NODE* n = ot_get_next_evaled_arg_no_convert(s))
+        if (OT_DATA_NODE* n = ot_get_next_evaled_arg_no_convert(s)) {
             g_seen.args.push_back(*n);
+            if (n->type == D && n->data)
+                g_seen.doubles.push_back(*static_cast<const double*>(ot_node_ptr(n)));
+        }
     OT_DATA_NODE result = {count, OT_FLAGS_INLINE32, L};
     ot_set_return_val(s, &result);
     return 1;
@@ -366,7 +373,7 @@ TEST_F(RoutineExec, ArgumentMatrix)
     ASSERT_EQ(g_seen.args.size(), 1u);
     EXPECT_EQ(g_seen.args[0].type, D);
     EXPECT_EQ(g_seen.args[0].flags & OT_PASS_MASK, OT_PASS_READONLY);
-    EXPECT_EQ(*static_cast<double*>(ot_node_ptr(&g_seen.args[0])), 6.0);
+    EXPECT_THAT(g_seen.doubles, ::testing::ElementsAre(6.0));
     EXPECT_EQ(ro.data, 6u);
 
     // By name and the types passed.
@@ -387,6 +394,13 @@ TEST_F(RoutineExec, ArgumentMatrix)
     // Without matching the values go as they are.
     EXPECT_EQ(run(0, 0, {{5, OT_FLAGS_INLINE16, I}}, 0), RT_RAN);
     EXPECT_EQ(g_seen.args[0].type, I);
+}
+
+// The matrix again with freed storage filled at once: a value read after the call released it
+// reads as the fill.
+TEST(RoutineExecUnderTheHeapFill, ArgumentMatrix)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "RoutineExec.ArgumentMatrix"), 0u);
 }
 
 // A value handed over to a system-library routine is the call's to free: the routine reads it in
