@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "foundation/services.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/dialog_watchdog.h"
 #include "tests/support/message_recorder.h"
 
@@ -189,12 +190,14 @@ TEST_F(Dialogs, MultiSelectionFillsTheArray)
 // The folder browser's hook: what it was given, and its answer.
 BROWSEINFOA g_browse;
 std::string g_browse_initial;
+std::string g_browse_title;  // copied while the dialog runs: the built-in's text is gone after it returns
 int g_browse_answer;
 std::string g_browse_path;
 int QWAPI answer_browse(BROWSEINFOA* info, char* path)
 {
     g_browse = *info;
     g_browse_initial = reinterpret_cast<const char*>(info->lParam);
+    g_browse_title = info->lpszTitle ? info->lpszTitle : "";
     if (g_browse_answer != 0)
         std::strcpy(path, g_browse_path.c_str());
     return g_browse_answer;
@@ -221,11 +224,18 @@ TEST_F(Dialogs, GetFolderChosenCancelledAndWithoutAPath)
         EXPECT_EQ(text_of(*folder), c.variable) << c.answer;
     }
     EXPECT_EQ(g_browse.ulFlags, 9u);
-    EXPECT_STREQ(g_browse.lpszTitle, "Where");
+    EXPECT_EQ(g_browse_title, "Where");
     EXPECT_EQ(g_browse.lpfn, FN_BrowseFolderCallback);
     EXPECT_EQ(g_browse.pidlRoot, nullptr);
     EXPECT_EQ(g_browse_initial, "C:\\chosen") << "the last call started from the folder the one before chose";
     osSetFolderDialogHook(saved);
+}
+
+// The same calls with freed storage filled at once: what the dialog was given, read after the
+// built-in returned, reads as the fill.
+TEST(DialogsUnderTheHeapFill, GetFolderChosenCancelledAndWithoutAPath)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "Dialogs.GetFolderChosenCancelledAndWithoutAPath"), 0u);
 }
 
 TEST_F(Dialogs, TheCallbacksSelectTheFolderAndLeaveTheDialogAlone)
