@@ -644,7 +644,7 @@ long rfGetItemTypeWorker(RF_INSTANCE* g, int column)
 
 long rfGetNextModifiedRowWorker(RF_INSTANCE* g, long start, long buffer)
 {
-    if (start < 0 || !g || (g->state_flags & RF_STATE_QUERY_MODE))
+    if (start < 0 || !rfIsInstance(g) || (g->state_flags & RF_STATE_QUERY_MODE))
         return RF_E_NO_GRID;
     RF_GRID_SCOPE scope(g, false);
     RF_BUFFER* buf = scope.instance ? rfBuffer(scope.instance, static_cast<int>(buffer)) : nullptr;

@@ -12,6 +12,7 @@
 #include "round_trip.h"
 #include "grid/data/data.h"
 #include "grid/export/export.h"
+#include "tests/support/guarded_page.h"
 
 namespace {
 
@@ -178,6 +179,19 @@ TEST(Compile, ALiveAnswerGoesWithTheFreeOfTheGrid)
     }
     for (RF_INSTANCE* other : others)
         rfFree(other);
+}
+
+TEST(Compile, AHandleToMemoryThatCannotBeReadIsRefusedUnread)
+{
+    qwt::GuardedPage page;
+    ASSERT_TRUE(page.ok());
+    auto* g = reinterpret_cast<RF_INSTANCE*>(page.begin() + page.size()); /* the page no one may touch */
+    EXPECT_FALSE(rfIsInstance(g));
+    long v = 5;
+    double d = 0;
+    EXPECT_EQ(rfSetItemLongWorker(g, 1, 1, &v), RF_E_NO_GRID);
+    EXPECT_EQ(rfGetItemDoubleWorker(g, 1, 1, &d, RF_PRIMARY, 0), RF_E_NO_GRID);
+    EXPECT_EQ(rfGetNextModifiedRowWorker(g, 0, RF_PRIMARY), RF_E_NO_GRID);
 }
 
 TEST(Compile, TildeEscapesInTexts)
