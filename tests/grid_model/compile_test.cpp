@@ -141,15 +141,15 @@ TEST(Compile, ALiveAnswerGoesWithTheFreeOfTheGrid)
     const char syntax[] = "release 9;\ntable(column=(type=long name=a))\n";
     char error[RF_COMPILE_ERROR_SIZE];
     auto freeElsewhere = [](RF_INSTANCE* g) { std::thread([g] { EXPECT_EQ(rfFree(g), 1); }).join(); };
-    std::vector<RF_INSTANCE*> others;
-    /* a grid made at the address (the storage gives a freed grid's address back after a few
-     * grids at most), or null */
+    /* a grid made at the address of the grid this thread freed last (grids made and freed again
+     * meanwhile leave the storage as it was, so it gives the address back at once or after a few
+     * grids), or null */
     auto makeAt = [&](const RF_INSTANCE* address) -> RF_INSTANCE* {
         for (int i = 0; i < 50; ++i) {
             RF_INSTANCE* made = rfCompile(syntax, error, nullptr, 0);
             if (made == address || !made)
                 return made;
-            others.push_back(made);
+            rfFree(made);
         }
         return nullptr;
     };
@@ -163,7 +163,11 @@ TEST(Compile, ALiveAnswerGoesWithTheFreeOfTheGrid)
 
     for (bool by_this_thread : {true, false}) {
         SCOPED_TRACE(by_this_thread ? "freed by this thread" : "freed by another thread");
-        RF_INSTANCE* again = makeAt(g);
+        RF_INSTANCE* target = rfCompile(syntax, error, nullptr, 0);
+        ASSERT_NE(target, nullptr) << error;
+        EXPECT_TRUE(rfIsInstance(target));
+        ASSERT_EQ(rfFree(target), 1);
+        RF_INSTANCE* again = makeAt(target);
         ASSERT_NE(again, nullptr) << "no grid was made again at a freed grid's address";
         EXPECT_TRUE(rfIsInstance(again));
         long v = 5;
@@ -177,8 +181,6 @@ TEST(Compile, ALiveAnswerGoesWithTheFreeOfTheGrid)
         double d = 0;
         EXPECT_EQ(rfGetItemDoubleWorker(again, 1, 1, &d, RF_PRIMARY, 0), RF_E_NO_GRID);
     }
-    for (RF_INSTANCE* other : others)
-        rfFree(other);
 }
 
 TEST(Compile, AHandleToMemoryThatCannotBeReadIsRefusedUnread)
