@@ -1350,8 +1350,14 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
         // block can keep it (a form of this call's own would be made again at every call).
         if (const qw::engine::KeptCells* kept = kept_cells(block_))
             cells_ = kept->table;
-        else if (hot && qw::storage::pool_of(block_))
-            decode();
+        else if (hot && qw::storage::pool_of(block_)) {
+            try {
+                decode();
+            } catch (...) {
+                // No room for the form: the routine runs from its instructions.
+                cells_ = {};
+            }
+        }
         return Switch::Entered;
     }
     if (block_)
@@ -1423,7 +1429,14 @@ unsigned long Activation::run(OB_CLASS_ENTRY* class_entry)
             }
             if (!used_)
                 break;
-            last = return_to_caller(last);
+            // Back into the caller, inside the guard as the loops are: an exception on the way
+            // fails the caller (whose frame the next turn closes) instead of leaving this loop
+            // with the switched calls open and the record still in task slot 0.
+            try {
+                last = return_to_caller(last);
+            } catch (...) {
+                last = 0;
+            }
             resuming = true;
         }
         // The outer activation is innermost again, so a halt after this call still finds it.
