@@ -97,13 +97,13 @@ RF_INSTANCE* NumberGrid()
         qw::qwrfeng::install_wiring();
         char error[RF_COMPILE_ERROR_SIZE];
         RF_INSTANCE* g = rfCompile(
-            "release 9;\ntable(column=(type=number name=y) column=(type=char(20) name=name))\n", error, nullptr, 0);
+            "release 9;\ntable(column=(type=number name=y) column=(type=char(20) name=name))\n", error, nullptr,
+            0);
         for (const Row& row : Rows()) {
             const double y = row.x ? *row.x : 0;
-            RF_ROW_VALUE values[2] = {
-                {1, row.x ? &y : nullptr, sizeof(double), false},
-                {2, row.name ? row.name->c_str() : nullptr, row.name ? static_cast<uint32_t>(row.name->size()) : 0,
-                 true}};
+            RF_ROW_VALUE values[2] = {{1, row.x ? &y : nullptr, sizeof(double), false},
+                                      {2, row.name ? row.name->c_str() : nullptr,
+                                       row.name ? static_cast<uint32_t>(row.name->size()) : 0, true}};
             rfBufferAppendRow(g, RF_PRIMARY, values, 2);
         }
         return g;
@@ -327,9 +327,10 @@ QW_BENCHMARK_PAIR(SetItemLongWholeRows, SetItemLongWholeRows, PlainSetLong,
                   "stored whole)")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
-QW_BENCHMARK_PAIR(SetItemDouble, SetItemDouble, PlainSetDouble,
-                  "a bounds-checked store into a vector of optional doubles marking the row modified (100,000 rows "
-                  "stored whole)")
+QW_BENCHMARK_PAIR(
+    SetItemDouble, SetItemDouble, PlainSetDouble,
+    "a bounds-checked store into a vector of optional doubles marking the row modified (100,000 rows "
+    "stored whole)")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 QW_BENCHMARK_PAIR(GetItemStringByName, GetItemStringByName, PlainGetStringByName,

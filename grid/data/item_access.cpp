@@ -422,7 +422,10 @@ struct ULongKind : LongKind {
 struct DoubleKind {
     static constexpr size_t size = sizeof(double);
     static bool accepts(int type) { return type == RF_COLTYPE_NUMBER; }
-    static void write(void* to, const void* argument, int, const RF_COLUMN&) { memcpy(to, argument, sizeof(double)); }
+    static void write(void* to, const void* argument, int, const RF_COLUMN&)
+    {
+        memcpy(to, argument, sizeof(double));
+    }
     static long framed(RF_INSTANCE* g, long row, int column, const void* argument)
     {
         return setNumber(g, row, column, argument, RF_COLTYPE_NUMBER);
@@ -496,7 +499,8 @@ struct DateTimeKind {
 };
 
 /* The setters' frame of a kind, out of line. */
-template <class Kind> __attribute__((noinline)) long setFramed(RF_INSTANCE* g, long row, int column, const void* argument)
+template <class Kind>
+__attribute__((noinline)) long setFramed(RF_INSTANCE* g, long row, int column, const void* argument)
 {
     return Kind::framed(g, row, column, argument);
 }
@@ -514,8 +518,10 @@ __attribute__((noinline)) long afterDirectSet(RF_INSTANCE* g, int32_t index, int
     return RF_OK;
 }
 
-template <class Kind> long setElsewhere(RF_INSTANCE* g, long row, int column, const void* argument);
-template <class Kind> long setProbed(RF_INSTANCE* g, long row, int column, const void* argument);
+template <class Kind>
+long setElsewhere(RF_INSTANCE* g, long row, int column, const void* argument);
+template <class Kind>
+long setProbed(RF_INSTANCE* g, long row, int column, const void* argument);
 
 /* The direct road (see above); checked: the grid was probed. */
 template <class Kind, bool checked = false>
@@ -550,7 +556,8 @@ __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, i
 }
 
 /* The direct road of a grid this thread did not find last: probed, then the road again. */
-template <class Kind> __attribute__((noinline)) long setProbed(RF_INSTANCE* g, long row, int column, const void* argument)
+template <class Kind>
+__attribute__((noinline)) long setProbed(RF_INSTANCE* g, long row, int column, const void* argument)
 {
     if (!rfIsInstanceProbed(g))
         return RF_E_NO_GRID;

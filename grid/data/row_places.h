@@ -115,7 +115,8 @@ __attribute__((noinline)) inline bool overwriteFixedElsewhere(RF_INSTANCE* owner
  * is new, or its marks say the original is kept). Marks the change but for the state table's
  * count, which the caller makes where the grid has a table. The place to write the value in, or
  * null where overwriteFixedElsewhere decides. */
-__attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, int32_t index, int column, uint32_t w)
+__attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, int32_t index, int column,
+                                                           uint32_t w)
 {
     const RF_BUFFER& buf = def->buffers[RF_PRIMARY];
     RF_ROW* row = buf.rows[index];

@@ -472,7 +472,8 @@ TEST(ItemAccess, EachFixedSizeTypeSetAgainThroughItsOwnSetter)
                     s = text;
                 }
                 if (t.hour != PSH_TIME_NO_TIME) {
-                    snprintf(text, sizeof text, "%s%02d:%02d:%02d", s.empty() ? "" : " ", t.hour, t.minute, t.second);
+                    snprintf(text, sizeof text, "%s%02d:%02d:%02d", s.empty() ? "" : " ", t.hour, t.minute,
+                             t.second);
                     s += text;
                 }
                 snprintf(text, sizeof text, "%s", s.c_str());
@@ -502,15 +503,21 @@ TEST(ItemAccess, EachFixedSizeTypeSetAgainThroughItsOwnSetter)
     auto set = [&](RF_INSTANCE* g, long row, short column, int n) {
         PSH_DEC dec{};
         switch (g->definition->columns[column].coltype) {
-        case RF_COLTYPE_LONG: return rfSetItemLongWorker(g, row, column, &longs[n]);
-        case RF_COLTYPE_ULONG: return rfSetItemULongWorker(g, row, column, &ulongs[n]);
-        case RF_COLTYPE_NUMBER: return rfSetItemDoubleWorker(g, row, column, &doubles[n]);
-        case RF_COLTYPE_REAL: return rfSetItemRealWorker(g, row, column, &reals[n]);
+        case RF_COLTYPE_LONG:
+            return rfSetItemLongWorker(g, row, column, &longs[n]);
+        case RF_COLTYPE_ULONG:
+            return rfSetItemULongWorker(g, row, column, &ulongs[n]);
+        case RF_COLTYPE_NUMBER:
+            return rfSetItemDoubleWorker(g, row, column, &doubles[n]);
+        case RF_COLTYPE_REAL:
+            return rfSetItemRealWorker(g, row, column, &reals[n]);
         case RF_COLTYPE_DECIMAL:
             ConvAsciiToDecimal(&dec, decimals[n]);
             return rfSetItemDecimalWorker(g, row, column, &dec);
-        case RF_COLTYPE_DATETIME: return rfSetItemDateTimeWorker(g, row, column, &datetimes[n]);
-        default: return rfSetItemDateTimeWorker(g, row, column, &times[n]);
+        case RF_COLTYPE_DATETIME:
+            return rfSetItemDateTimeWorker(g, row, column, &datetimes[n]);
+        default:
+            return rfSetItemDateTimeWorker(g, row, column, &times[n]);
         }
     };
     auto run = [&](RF_INSTANCE* g) {

@@ -251,8 +251,8 @@ TEST_F(RecordingUpdate, ItemsSetAgainInPlaceAreWrittenOverTheirRetrievedValues)
     const void* retrieved[] = {&id, &l, &n, &r, &d};
     for (int c = 1; c <= 5; ++c)
         ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, 0, c, rfItemValueCopy(g, c, retrieved[c - 1])));
-    auto setAll = [&](const long (&longs)[3], const double (&numbers)[3], const float (&reals)[3],
-                      const char* const (&decimals)[3]) {
+    auto setAll = [&](const long(&longs)[3], const double(&numbers)[3], const float(&reals)[3],
+                      const char* const(&decimals)[3]) {
         for (int k = 0; k < 3; ++k) {
             PSH_DEC dec{};
             ConvAsciiToDecimal(&dec, decimals[k]);
@@ -266,11 +266,11 @@ TEST_F(RecordingUpdate, ItemsSetAgainInPlaceAreWrittenOverTheirRetrievedValues)
     ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
     setAll({8, 9, 10}, {0.25, 0.5, 0.75}, {-1.5f, -2.5f, -3.5f}, {"4", "5", "6.004"});
     ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
-    EXPECT_EQ(statements(),
-              (std::vector<std::string>{"UPDATE emp SET l = 6, n = 6.5, r = 9.5, d = 3.34 WHERE id = 7 AND l = 1 AND "
-                                        "n = 1.5 AND r = 2.5 AND d = 3.25 ",
-                                        "UPDATE emp SET l = 10, n = 0.75, r = -3.5, d = 6.00 WHERE id = 7 AND l = 6 AND "
-                                        "n = 6.5 AND r = 9.5 AND d = 3.34 "}));
+    EXPECT_EQ(statements(), (std::vector<std::string>{
+                                "UPDATE emp SET l = 6, n = 6.5, r = 9.5, d = 3.34 WHERE id = 7 AND l = 1 AND "
+                                "n = 1.5 AND r = 2.5 AND d = 3.25 ",
+                                "UPDATE emp SET l = 10, n = 0.75, r = -3.5, d = 6.00 WHERE id = 7 AND l = 6 AND "
+                                "n = 6.5 AND r = 9.5 AND d = 3.34 "}));
     EXPECT_EQ(rfOpModifiedCount(g), 0);
 }
 
