@@ -6,7 +6,8 @@
 // lookup of the name and a copy of the text. Each side checks its sum or its texts after the runs.
 // The rows are stored item by item, each value a block of its own (the slowest form a grid's rows
 // take); the WholeRows pairs read and write the same rows stored whole, as a retrieve or an import
-// stores them.
+// stores them. SetItemDouble writes a number column of the same rows stored whole beside the same
+// store of optional doubles.
 #include "benchmarks/support/pairs.h"
 
 #include <string.h>
@@ -87,6 +88,27 @@ RF_INSTANCE* Grid(int which)
 {
     static RF_INSTANCE* grids[4] = {MakeGrid(), MakeGrid(), MakeGrid(true), MakeGrid(true)};
     return grids[which];
+}
+
+/* The rows stored whole with the long as a number: SetItemDouble's grid, made once. */
+RF_INSTANCE* NumberGrid()
+{
+    static RF_INSTANCE* grid = [] {
+        qw::qwrfeng::install_wiring();
+        char error[RF_COMPILE_ERROR_SIZE];
+        RF_INSTANCE* g = rfCompile(
+            "release 9;\ntable(column=(type=number name=y) column=(type=char(20) name=name))\n", error, nullptr,
+            0);
+        for (const Row& row : Rows()) {
+            const double y = row.x ? *row.x : 0;
+            RF_ROW_VALUE values[2] = {{1, row.x ? &y : nullptr, sizeof(double), false},
+                                      {2, row.name ? row.name->c_str() : nullptr,
+                                       row.name ? static_cast<uint32_t>(row.name->size()) : 0, true}};
+            rfBufferAppendRow(g, RF_PRIMARY, values, 2);
+        }
+        return g;
+    }();
+    return grid;
 }
 
 /* The sum of the longs that are not null, as both sides must answer it. */
@@ -188,6 +210,47 @@ void PlainSetLong(benchmark::State& state)
         state.SkipWithError("the plain store did not store every row's long");
 }
 
+void SetItemDouble(benchmark::State& state)
+{
+    RF_INSTANCE* g = NumberGrid();
+    long failed = 0;
+    for (auto _ : state)
+        for (long r = 1; r <= kRows; ++r) {
+            const double v = static_cast<double>(r) + 0.5;
+            failed += rfSetItemDoubleWorker(g, r, 1, &v) != RF_OK;
+        }
+    double sum = 0;
+    for (long r = 1; r <= kRows; ++r) {
+        double d = 0;
+        rfGetItemDoubleWorker(g, r, 1, &d, RF_PRIMARY, 0);
+        sum += d;
+    }
+    if (failed || sum != static_cast<double>(kRows) * (kRows + 1) / 2 + kRows * 0.5)
+        state.SkipWithError("SetItem did not store every row's double");
+}
+
+void PlainSetDouble(benchmark::State& state)
+{
+    std::vector<std::optional<double>> numbers;
+    for (const Row& row : Rows())
+        numbers.push_back(row.x ? std::optional<double>(*row.x) : std::nullopt);
+    std::vector<uint8_t> modified(numbers.size());
+    for (auto _ : state) {
+        for (long r = 1; r <= kRows; ++r) {
+            if (r < 1 || r > static_cast<long>(numbers.size()))
+                continue;
+            numbers[static_cast<size_t>(r - 1)] = static_cast<double>(r) + 0.5;
+            modified[static_cast<size_t>(r - 1)] = 1;
+        }
+        benchmark::ClobberMemory();
+    }
+    double sum = 0;
+    for (const auto& v : numbers)
+        sum += *v;
+    if (sum != static_cast<double>(kRows) * (kRows + 1) / 2 + kRows * 0.5)
+        state.SkipWithError("the plain store did not store every row's double");
+}
+
 /* Both sides' texts of every row joined, to be compared with the rows'. */
 std::string ExpectedTexts()
 {
@@ -262,6 +325,12 @@ QW_BENCHMARK_PAIR(GetItemNumberWholeRows, GetItemNumberWholeRows, PlainGetNumber
 QW_BENCHMARK_PAIR(SetItemLongWholeRows, SetItemLongWholeRows, PlainSetLong,
                   "a bounds-checked store into a vector of optional longs marking the row modified (100,000 rows "
                   "stored whole)")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
+QW_BENCHMARK_PAIR(
+    SetItemDouble, SetItemDouble, PlainSetDouble,
+    "a bounds-checked store into a vector of optional doubles marking the row modified (100,000 rows "
+    "stored whole)")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 QW_BENCHMARK_PAIR(GetItemStringByName, GetItemStringByName, PlainGetStringByName,

@@ -381,34 +381,209 @@ __attribute__((always_inline)) inline long setNumber(RF_INSTANCE* g, long row, i
     });
 }
 
-/* The direct road of SetItem of a long or ulong into a long or ulong column, which stores the
- * argument's 32 bits as they are: out of query mode, outside a nested child, in a grid that shares
- * no rows, for a row in range whose value is written in place (overwriteWord). True when it stored
- * the value; false leaves every answer and error to setNumber. */
-__attribute__((always_inline)) inline bool setWord(RF_INSTANCE* g, long row, int column, const void* argument)
+/* ---- the setters' direct road
+ * A setter whose value has the column's own type (a long or ulong into a long or ulong column,
+ * whose 32 bits are stored as they are; a double into a number, a real into a real, a decimal
+ * into a decimal, rounded to the column's scale; a date, time or datetime into one of those,
+ * trimmed to the column's kind) writes it over the current value where that keeps every answer
+ * as the setters' frame would: out of query mode, outside a nested child, in a grid that shares
+ * no rows, for a row in range whose value lies in its place and is not to become the original
+ * (overwritePlace). The road takes the grid as this thread found it last, makes no frame and
+ * calls nothing on the way: every other case leaves it for a road of its own with the setter's
+ * arguments (the probe of the grid, the value outside its place, the setters' frame, the steps
+ * after the store), so that the compiler jumps there instead of calling. */
+
+/* rfIsInstance's record alone: true when this thread found the grid live last and no grid was
+ * freed since; false says nothing (the probe then answers). */
+__attribute__((always_inline)) inline bool recordedLive(const RF_INSTANCE* g)
 {
-    if (!rfIsInstance(g) || !argument)
-        return false;
+    const uint32_t frees = rfGridFrees.load(std::memory_order_acquire);
+    return rfThreadWord(rfCheckedGridSlot.load(std::memory_order_relaxed)) == reinterpret_cast<uintptr_t>(g) &&
+           rfThreadWord(rfCheckedFreesSlot.load(std::memory_order_relaxed)) == frees;
+}
+
+/* The kinds of the direct road: the column types a setter's value is written into, its size,
+ * how it is written (into a place of that size), and the setters' frame of the setter. */
+struct LongKind {
+    static constexpr size_t size = 4;
+    static bool accepts(int type) { return type == RF_COLTYPE_LONG || type == RF_COLTYPE_ULONG; }
+    static void write(void* to, const void* argument, int, const RF_COLUMN&) { memcpy(to, argument, 4); }
+    static long framed(RF_INSTANCE* g, long row, int column, const void* argument)
+    {
+        return setNumber(g, row, column, argument, RF_COLTYPE_LONG);
+    }
+};
+struct ULongKind : LongKind {
+    static long framed(RF_INSTANCE* g, long row, int column, const void* argument)
+    {
+        return setNumber(g, row, column, argument, RF_COLTYPE_ULONG);
+    }
+};
+struct DoubleKind {
+    static constexpr size_t size = sizeof(double);
+    static bool accepts(int type) { return type == RF_COLTYPE_NUMBER; }
+    static void write(void* to, const void* argument, int, const RF_COLUMN&)
+    {
+        memcpy(to, argument, sizeof(double));
+    }
+    static long framed(RF_INSTANCE* g, long row, int column, const void* argument)
+    {
+        return setNumber(g, row, column, argument, RF_COLTYPE_NUMBER);
+    }
+};
+struct RealKind {
+    static constexpr size_t size = sizeof(float);
+    static bool accepts(int type) { return type == RF_COLTYPE_REAL; }
+    static void write(void* to, const void* argument, int, const RF_COLUMN&)
+    {
+        /* through a double, as setNumber takes every argument */
+        const float f = static_cast<float>(static_cast<double>(*static_cast<const float*>(argument)));
+        memcpy(to, &f, sizeof f);
+    }
+    static long framed(RF_INSTANCE* g, long row, int column, const void* argument)
+    {
+        return setNumber(g, row, column, argument, RF_COLTYPE_REAL);
+    }
+};
+struct DecimalKind {
+    static constexpr size_t size = sizeof(PSH_DEC);
+    static bool accepts(int type) { return type == RF_COLTYPE_DECIMAL; }
+    static void write(void* to, const void* argument, int, const RF_COLUMN& col)
+    {
+        const PSH_DEC given = *static_cast<const PSH_DEC*>(argument);
+        PSH_DEC stored = given;
+        RoundDecimal(&stored, &given, col.scale);
+        memcpy(to, &stored, sizeof stored);
+    }
+    static long framed(RF_INSTANCE* g, long row, int column, const void* argument)
+    {
+        return setNumber(g, row, column, argument, RF_COLTYPE_DECIMAL);
+    }
+};
+/* A date, time or datetime as a column of the type keeps it. */
+PSH_TIME trimmedTime(const PSH_TIME* argument, int type)
+{
+    PSH_TIME t = *argument;
+    if (type == RF_COLTYPE_DATETIME && !rfHasTime(t))
+        t.hour = t.minute = t.second = 0, t.usec = 0;
+    else if (type == RF_COLTYPE_DATE)
+        t.hour = PSH_TIME_NO_TIME;
+    else if (type == RF_COLTYPE_TIME)
+        t.year = PSH_TIME_NO_DATE, t.spare = 0;
+    return t;
+}
+
+long setDateTime(RF_INSTANCE* g, long row, int column, const PSH_TIME* argument)
+{
+    return setItem(g, row, column, false, [&](int type, auto alloc, void** value, bool*) {
+        if (!isTime(type))
+            return false;
+        if (argument)
+            *value = put(alloc(sizeof(PSH_TIME)), trimmedTime(argument, type));
+        return true;
+    });
+}
+
+struct DateTimeKind {
+    static constexpr size_t size = sizeof(PSH_TIME);
+    static bool accepts(int type) { return isTime(type); }
+    static void write(void* to, const void* argument, int type, const RF_COLUMN&)
+    {
+        const PSH_TIME t = trimmedTime(static_cast<const PSH_TIME*>(argument), type);
+        memcpy(to, &t, sizeof t);
+    }
+    static long framed(RF_INSTANCE* g, long row, int column, const void* argument)
+    {
+        return setDateTime(g, row, column, static_cast<const PSH_TIME*>(argument));
+    }
+};
+
+/* The setters' frame of a kind, out of line. */
+template <class Kind>
+__attribute__((noinline)) long setFramed(RF_INSTANCE* g, long row, int column, const void* argument)
+{
+    return Kind::framed(g, row, column, argument);
+}
+
+/* The steps after a store of the direct road where the grid has them: the state table's count
+ * of the row's change, and rfAfterSetItem's display step, whose tests the road made so that a
+ * grid nothing shows skips the call. */
+__attribute__((noinline)) long afterDirectSet(RF_INSTANCE* g, int32_t index, int column)
+{
     RF_DEFINITION* def = g->definition;
-    /* a grid sharing rows, its owner or a sharer, takes the frame: the owner's rows, and the
-     * display step of every grid that shows them */
-    if (!def || def->share_owner || def->share_list || (g->state_flags & RF_STATE_QUERY_MODE) ||
-        (g->view_flags2 & RF_VIEW2_NESTED_CHILD))
-        return false;
-    const auto index = static_cast<int32_t>(static_cast<uint32_t>(row) - 1u); /* rows 1 .. count */
-    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count) || column < 1 ||
-        column >= def->column_limit)
-        return false;
-    const int type = def->columns[column].coltype;
-    if (type != RF_COLTYPE_LONG && type != RF_COLTYPE_ULONG)
-        return false;
-    if (!overwriteWord(g, def, index, column, static_cast<const uint32_t*>(argument)))
-        return false;
-    g->state_flags |= RF_STATE_AGGR_DIRTY;
-    /* rfAfterSetItem's tests, made here so that a grid nothing shows skips the call */
+    if (g->state_table)
+        rfStateTableCountStore(g, rfRowHeader(def->buffers[RF_PRIMARY].rows[index]));
     if (!(g->style_flags & RF_WSF_WINDOWLESS) && (def->columns[column].object || def->current_row == index))
         rfAfterSetItem(g, index, column);
-    return true;
+    return RF_OK;
+}
+
+template <class Kind>
+long setElsewhere(RF_INSTANCE* g, long row, int column, const void* argument);
+template <class Kind>
+long setProbed(RF_INSTANCE* g, long row, int column, const void* argument);
+
+/* The direct road (see above); checked: the grid was probed. */
+template <class Kind, bool checked = false>
+__attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, int column, const void* argument)
+{
+    if (!checked && !recordedLive(g))
+        return setProbed<Kind>(g, row, column, argument);
+    RF_DEFINITION* const def = g->definition;
+    /* a grid sharing rows, its owner or a sharer, takes the frame: the owner's rows, and the
+     * display step of every grid that shows them */
+    if (!argument || !def ||
+        (reinterpret_cast<uintptr_t>(def->share_owner) | reinterpret_cast<uintptr_t>(def->share_list)) ||
+        (g->state_flags & RF_STATE_QUERY_MODE) || (g->view_flags2 & RF_VIEW2_NESTED_CHILD))
+        return setFramed<Kind>(g, row, column, argument);
+    /* the place's test bounds the column */
+    const uint32_t w = placeWords(def, column);
+    const auto index = static_cast<int32_t>(static_cast<uint32_t>(row) - 1u); /* rows 1 .. count */
+    if (w == RF_NO_SPOT || static_cast<uint32_t>(index) >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
+        return setElsewhere<Kind>(g, row, column, argument);
+    const RF_COLUMN& col = def->columns[column];
+    const int type = col.coltype;
+    if (!Kind::accepts(type))
+        return setFramed<Kind>(g, row, column, argument);
+    void* const place = overwritePlace(def, index, column, w);
+    if (!place)
+        return setElsewhere<Kind>(g, row, column, argument);
+    Kind::write(place, argument, type, col);
+    g->state_flags |= RF_STATE_AGGR_DIRTY;
+    if (g->state_table || (!(g->style_flags & RF_WSF_WINDOWLESS) && (col.object || def->current_row == index)))
+        return afterDirectSet(g, index, column);
+    return RF_OK;
+}
+
+/* The direct road of a grid this thread did not find last: probed, then the road again. */
+template <class Kind>
+__attribute__((noinline)) long setProbed(RF_INSTANCE* g, long row, int column, const void* argument)
+{
+    if (!rfIsInstanceProbed(g))
+        return RF_E_NO_GRID;
+    return setDirect<Kind, true>(g, row, column, argument);
+}
+
+/* The direct road's item without a place, a value outside its place, or a row or column out of
+ * range (the grid's tests made): written over where overwriteFixedElsewhere can, else through
+ * the setters' frame. */
+template <class Kind>
+__attribute__((noinline)) long setElsewhere(RF_INSTANCE* g, long row, int column, const void* argument)
+{
+    RF_DEFINITION* const def = g->definition;
+    const auto index = static_cast<int32_t>(static_cast<uint32_t>(row) - 1u);
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count) || column < 1 ||
+        column >= def->column_limit || !Kind::accepts(def->columns[column].coltype))
+        return setFramed<Kind>(g, row, column, argument);
+    const RF_COLUMN& col = def->columns[column];
+    alignas(8) unsigned char value[Kind::size];
+    Kind::write(value, argument, col.coltype, col);
+    if (!overwriteFixedElsewhere(g, index, column, value, Kind::size))
+        return setFramed<Kind>(g, row, column, argument);
+    g->state_flags |= RF_STATE_AGGR_DIRTY;
+    if (!(g->style_flags & RF_WSF_WINDOWLESS) && (col.object || def->current_row == index))
+        rfAfterSetItem(g, index, column);
+    return RF_OK;
 }
 
 } // namespace
@@ -660,59 +835,27 @@ long rfGetNextModifiedRowWorker(RF_INSTANCE* g, long start, long buffer)
 
 long rfSetItemDoubleWorker(RF_INSTANCE* g, long row, int column, const double* value)
 {
-    return setNumber(g, row, column, value, RF_COLTYPE_NUMBER);
+    return setDirect<DoubleKind>(g, row, column, value);
 }
 long rfSetItemDecimalWorker(RF_INSTANCE* g, long row, int column, const PSH_DEC* value)
 {
-    return setNumber(g, row, column, value, RF_COLTYPE_DECIMAL);
+    return setDirect<DecimalKind>(g, row, column, value);
 }
 long rfSetItemRealWorker(RF_INSTANCE* g, long row, int column, const float* value)
 {
-    return setNumber(g, row, column, value, RF_COLTYPE_REAL);
+    return setDirect<RealKind>(g, row, column, value);
 }
-namespace {
-/* Every answer of SetItem of a long or ulong beside the direct road, out of line: the direct road
- * then needs no frame for the setters' frame. */
-__attribute__((noinline)) long setLongFramed(RF_INSTANCE* g, long row, int column, const long* value)
-{
-    return setNumber(g, row, column, value, RF_COLTYPE_LONG);
-}
-__attribute__((noinline)) long setULongFramed(RF_INSTANCE* g, long row, int column, const unsigned long* value)
-{
-    return setNumber(g, row, column, value, RF_COLTYPE_ULONG);
-}
-} // namespace
-
 long rfSetItemLongWorker(RF_INSTANCE* g, long row, int column, const long* value)
 {
-    if (setWord(g, row, column, value))
-        return RF_OK;
-    return setLongFramed(g, row, column, value);
+    return setDirect<LongKind>(g, row, column, value);
 }
 long rfSetItemULongWorker(RF_INSTANCE* g, long row, int column, const unsigned long* value)
 {
-    if (setWord(g, row, column, value))
-        return RF_OK;
-    return setULongFramed(g, row, column, value);
+    return setDirect<ULongKind>(g, row, column, value);
 }
-
-long rfSetItemDateTimeWorker(RF_INSTANCE* g, long row, int column, const PSH_TIME* argument)
+long rfSetItemDateTimeWorker(RF_INSTANCE* g, long row, int column, const PSH_TIME* value)
 {
-    return setItem(g, row, column, false, [&](int type, auto alloc, void** value, bool*) {
-        if (!isTime(type))
-            return false;
-        if (!argument)
-            return true;
-        PSH_TIME t = *argument;
-        if (type == RF_COLTYPE_DATETIME && !rfHasTime(t))
-            t.hour = t.minute = t.second = 0, t.usec = 0;
-        else if (type == RF_COLTYPE_DATE)
-            t.hour = PSH_TIME_NO_TIME;
-        else if (type == RF_COLTYPE_TIME)
-            t.year = PSH_TIME_NO_DATE, t.spare = 0;
-        *value = put(alloc(sizeof(PSH_TIME)), t);
-        return true;
-    });
+    return setDirect<DateTimeKind>(g, row, column, value);
 }
 
 long rfSetItemStringWorker(RF_INSTANCE* g, long row, int column, const char* text)

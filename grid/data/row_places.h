@@ -1,11 +1,12 @@
 /* The places of a row's fixed-size values: right after the row header, a word of marks of the
  * originals the row keeps, then a place for the value of each column of a fixed-size type among
  * columns 1 to RF_SPOT_COLUMNS (RF_DEFINITION.spots); and the setters' direct road, which writes
- * a value over the current one where that keeps the change marks and originals as the row store's
- * setters would. Shared by the row store and the item setters, which inline the road. */
+ * a fixed-size value over the current one where that keeps the change marks and originals as the
+ * row store's setters would. Shared by the row store and the item setters, which inline the road. */
 #ifndef QW_GRID_DATA_ROW_PLACES_H
 #define QW_GRID_DATA_ROW_PLACES_H
 
+#include <string.h>
 #include "grid/data/data.h"
 
 namespace qw::grid::data {
@@ -65,17 +66,17 @@ __attribute__((always_inline)) inline void markOverwrite(RF_INSTANCE* owner, con
         rfStateTableCountStore(owner, h);
 }
 
-/* The setters' road for a 32-bit value of a primary row of the data owner (index and column
- * valid, the column of a 4-byte type) that overwriteWord leaves: a value outside its place, or in
- * a row without places. Written over the current value with the change marks rfRowSetFixedItem
- * makes, where that writes it in place (memory storage, a current value that is not to become the
- * original and lies in its place when the row has one). True when done; false leaves it to
- * rfRowSetFixedItem. */
-__attribute__((noinline)) inline bool overwriteWordElsewhere(RF_INSTANCE* owner, int32_t index, int column,
-                                                             uint32_t word)
+/* The setters' road for a value of a fixed-size type (size bytes at bytes, of the column's size)
+ * of a primary row of the data owner (index and column valid) that the direct road leaves: a
+ * value outside its place, or in a row without places. Written over the current value with the
+ * change marks rfRowSetFixedItem makes, where that writes it in place (memory storage, a current
+ * value that is not to become the original and lies in its place when the row has one). True
+ * when done; false, with nothing changed, leaves it to rfRowSetFixedItem. */
+__attribute__((noinline)) inline bool overwriteFixedElsewhere(RF_INSTANCE* owner, int32_t index, int column,
+                                                              const void* bytes, size_t size)
 {
     RF_DEFINITION* def = owner->definition;
-    if (def->storage_mode == RF_STORAGE_DISK)
+    if (def->storage_mode == RF_STORAGE_DISK || rfFixedItemSize(def->columns[column].coltype) != size)
         return false;
     const int w = spotWords(def, column);
     RF_ROW* row = def->buffers[RF_PRIMARY].rows[index];
@@ -103,44 +104,55 @@ __attribute__((noinline)) inline bool overwriteWordElsewhere(RF_INSTANCE* owner,
         }
     }
     markOverwrite(owner, def, h, column, is_new);
-    *reinterpret_cast<uint32_t*>(current) = word;
+    memcpy(reinterpret_cast<void*>(current), bytes, size);
     return true;
 }
 
-/* The setters' direct road for a 32-bit value of a primary row of the data owner (index and
- * column valid, the column of a 4-byte type, def its definition): the road a script setting a
- * column row after row takes, written for the fewest words read, where the value lies in its
- * place of a row in memory storage and is not to become the original (the row is new, or its
- * marks say the original is kept). Elsewhere overwriteWordElsewhere decides. True when done;
- * false leaves it to rfRowSetFixedItem. */
-__attribute__((always_inline)) inline bool overwriteWord(RF_INSTANCE* owner, RF_DEFINITION* def, int32_t index,
-                                                         int column, const uint32_t* word)
+/* The setters' direct road for a value of a fixed-size type of a primary row of the data owner
+ * (def its definition, index valid, column that of a place: placeWords answered for it): the road
+ * a script setting a column row after row takes, written for the fewest words read, where the
+ * value lies in its place of a row in memory storage and is not to become the original (the row
+ * is new, or its marks say the original is kept). Marks the change but for the state table's
+ * count, which the caller makes where the grid has a table. The place to write the value in, or
+ * null where overwriteFixedElsewhere decides. */
+__attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, int32_t index, int column,
+                                                           uint32_t w)
 {
-    /* spotWords' tests, the columns known (the caller read the column's type) */
-    if (column > RF_SPOT_COLUMNS || def->spots_missing || def->storage_mode == RF_STORAGE_DISK ||
-        def->spots_columns != def->columns || def->spots[column] == RF_NO_SPOT)
-        return overwriteWordElsewhere(owner, index, column, *word);
-    const uint32_t w = def->spots[column];
     const RF_BUFFER& buf = def->buffers[RF_PRIMARY];
     RF_ROW* row = buf.rows[index];
-    auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items[0]); /* a buffer's rows are never null */
-    uint32_t* const place = reinterpret_cast<uint32_t*>(h + 1) + w;
-    /* the row ahead's item slot and place, where a row made as this one has them (rfRowPrefetch):
-     * a row made otherwise wastes two asks */
+    /* the row ahead's item slot and place, where a row made as this one has them (rfRowPrefetch:
+     * the header after the slots, the places after the header): a row made otherwise wastes two
+     * asks */
     if (index + kSetAhead < buf.count) {
         const char* ahead = reinterpret_cast<const char*>(buf.rows[index + kSetAhead]);
         prefetch(ahead + 4 * column);
-        prefetch(ahead + (reinterpret_cast<const char*>(place) - reinterpret_cast<const char*>(row)));
+        prefetch(ahead + 4 * (def->column_limit + w) + sizeof(RF_ROW_HEADER));
     }
+    auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items[0]); /* a buffer's rows are never null */
+    uint32_t* const place = reinterpret_cast<uint32_t*>(h + 1) + w;
     if (row->items[column] != reinterpret_cast<RF_ITEM_SLOT>(place))
-        return overwriteWordElsewhere(owner, index, column, *word);
-    const bool is_new = h->status & RF_ROWF_NEW;
+        return nullptr;
+    const unsigned status = h->status;
     /* marks: the first word of the places (keptMarks) */
-    if (!is_new && !((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
-        return overwriteWordElsewhere(owner, index, column, *word);
-    markOverwrite(owner, def, h, column, is_new);
-    *place = *word;
-    return true;
+    if (!(status & RF_ROWF_NEW)) {
+        if (!((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
+            return nullptr;
+        if (def->columns[column].flags & RF_COLF_KEY)
+            h->status = static_cast<uint16_t>(status | RF_ROWF_KEY_CHANGED | RF_ROWF_MODIFIED);
+    }
+    h->status |= RF_ROWF_MODIFIED;
+    ++h->change_count;
+    return place;
+}
+
+/* The word offset of the column's place after the header of every row as spotWords answers it,
+ * for any column number: RF_NO_SPOT also for a column out of range. */
+__attribute__((always_inline)) inline uint32_t placeWords(const RF_DEFINITION* def, int column)
+{
+    if (static_cast<unsigned>(column) > RF_SPOT_COLUMNS || def->spots_missing ||
+        def->storage_mode == RF_STORAGE_DISK || def->spots_columns != def->columns)
+        return RF_NO_SPOT;
+    return def->spots[column]; /* RF_NO_SPOT for column 0 and those beyond the count (makeSpots) */
 }
 
 } // namespace qw::grid::data

@@ -73,6 +73,7 @@ CellKind single_kind(const unsigned short* ins)
     case SM_CALC_SIMPLE_ARRAY_BOUND: return CellKind::SimpleBound;
     case SM_INDEX_LV: return CellKind::IndexLv;
     case SM_INDEX: return CellKind::Index;
+    case SM_RETURN: return CellKind::Return;
     default: return CellKind::Call;
     }
 }

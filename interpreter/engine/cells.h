@@ -90,6 +90,9 @@ enum class CellKind : unsigned char {
     LocalLocalEqTrue, LocalLocalEqFalse, LocalLocalNeTrue, LocalLocalNeFalse,
     LocalLocalLtTrue, LocalLocalLtFalse, LocalLocalLeTrue, LocalLocalLeFalse,
     LocalLocalGtTrue, LocalLocalGtFalse, LocalLocalGeTrue, LocalLocalGeFalse,
+    // SM_RETURN: one value its node holds returned in place, into the caller a call switched in
+    // where there is one; any other return through the opcode's dispatch row.
+    Return,
     End,           // the end of the code: the routine's run is over
     Leave,         // an opcode outside the table: the instruction loop reports it
     Count

@@ -233,7 +233,9 @@ private:
     bool begin(unsigned short class_id, Entry& e, unsigned long& result, long& last);
     unsigned long end(const Entry& e, unsigned long result, long last);
     Frame& frame(unsigned i) { return frames_[i]; }
-    Switch switch_in(const unsigned short* ins, long& last);
+    // `hot`: the call is made from the caller's decoded form, so that a routine called there is
+    // decoded too (kept with its block) if it is not yet.
+    Switch switch_in(const unsigned short* ins, long& last, bool hot);
     long leave_switched(unsigned long exec_result);
     long return_to_caller(long last);
     long resume(long last);
@@ -342,9 +344,11 @@ long Activation::fast_loop(bool resumed)
     OT_STACK_ENTRY* top;
     LocalsView locals;
     bool native_save;
+    OB_PCODE_BLK* block;
     // The routine of block_ from the session's counter and stack top: at the loop's start, and
     // when a call switches a routine in or a switched routine returns into its caller here.
 enter:
+    block = block_;
     code = block_->code;
     end = code ? block_->work_code_length : 0;
     last = 1;
@@ -361,7 +365,10 @@ enter:
     if (resumed && cells_.cells && !native_save && !no_cells_)
         if (const qw::engine::Cell* c = cells_.starting_at(pc))
             switch (cell_loop(c, pc, top, locals, native_save, last)) {
-            case CellExit::Instructions: break;
+            case CellExit::Instructions:
+                if (block_ != block)
+                    goto moved;
+                break;
             case CellExit::Done: goto done;
             case CellExit::Written:
                 if (!took_switch())
@@ -544,11 +551,12 @@ enter:
             s->pc = pc + rt_dispatch_rows[opcode].advance;
             s->stack_top = top;
             if (switches(opcode) && used_ < kFrames && calls_unwatched(s)) {
-                const Switch taken = switch_in(ins, last);
+                const Switch taken = switch_in(ins, last, false);
                 if (taken == Switch::Entered) {
-                    // The called routine runs here from its first instruction.
+                    // The called routine runs here from its first instruction, in its cells where
+                    // it has its decoded form.
                     took_switch();
-                    resumed = false;
+                    resumed = cells_.cells != nullptr;
                     goto enter;
                 }
                 if (taken == Switch::Done)
@@ -580,7 +588,10 @@ enter:
             continue;
         if (const qw::engine::Cell* c = cells_.starting_at(pc)) {
             switch (cell_loop(c, pc, top, locals, native_save, last)) {
-            case CellExit::Instructions: continue;
+            case CellExit::Instructions:
+                if (block_ != block)
+                    goto moved;
+                continue;
             case CellExit::Done: goto done;
             case CellExit::Written:
                 if (!took_switch())
@@ -594,6 +605,13 @@ done:
     s->pc = pc;
     s->stack_top = top;
     return last;
+moved:
+    // The cells left off in another routine than this loop's (one they switched in, or a caller
+    // they returned to): the instruction loop goes on with it where they left it.
+    s->pc = pc;
+    s->stack_top = top;
+    resumed = false;
+    goto enter;
 }
 
 // The decoded form a block keeps, when it was made for the block's code as it stands.
@@ -686,6 +704,7 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         &&locals_eq_true, &&locals_eq_false, &&locals_ne_true, &&locals_ne_false, &&locals_lt_true,
         &&locals_lt_false, &&locals_le_true, &&locals_le_false, &&locals_gt_true, &&locals_gt_false,
         &&locals_ge_true, &&locals_ge_false,
+        &&ret,
         &&end, &&leave,
     };
     static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
@@ -1101,6 +1120,30 @@ index: {
     put_item_value(top - 1, item);
     QW_NEXT(c + 1);
 }
+ret:
+    // The return of a value its node holds, as the instruction loop runs it; into a caller that
+    // a call switched in, which goes on in its own cells after its call where it has them.
+    if (!returns_in_place(s, c->ins, top))
+        goto call;
+    s->pc = c->next;
+    s->stack_top = top - 1;
+    return_in_place(s, top - 1);
+    if (!used_)
+        QW_EXIT(CellExit::Written);
+    last = return_to_caller(last);
+    if (s->pending_exception || s->halt)
+        if (!after_instruction(last))
+            QW_EXIT(CellExit::Written);
+    if (!last || s->return_flag)
+        QW_EXIT(CellExit::Written);
+    pc = s->pc;
+    top = s->stack_top;
+    locals = locals_of(s);
+    native_save = s->mode == OB_MODE_SAVE_NATIVE;
+    if (!native_save && !no_cells_ && cells_.cells)
+        if (const qw::engine::Cell* to = cells_.starting_at(pc))
+            QW_NEXT(to);
+    QW_EXIT(CellExit::Instructions);
 end:
     pc = c->pc;
     QW_EXIT(CellExit::Done);
@@ -1112,9 +1155,18 @@ call: {
     s->pc = c->next;
     s->stack_top = top;
     if (switches(opcode) && used_ < kFrames && calls_unwatched(s)) {
-        const Switch taken = switch_in(c->ins, last);
-        if (taken == Switch::Entered)
-            QW_EXIT(CellExit::Written);
+        const Switch taken = switch_in(c->ins, last, true);
+        if (taken == Switch::Entered) {
+            // The called routine from its first cell where it has its decoded form, else from its
+            // first instruction in the instruction loop.
+            const qw::engine::Cell* first = cells_.cells ? cells_.starting_at(0) : nullptr;
+            if (!first)
+                QW_EXIT(CellExit::Written);
+            switched_ = false;
+            top = s->stack_top;
+            locals = locals_of(s);
+            QW_NEXT(first);
+        }
         if (taken == Switch::Done)
             goto cell_called;
     }
@@ -1259,7 +1311,7 @@ unsigned long Activation::end(const Entry& e, unsigned long result, long last)
 // A call instruction taken on the switched road: the call's layers entered, the caller's state
 // kept in a frame, the called routine's run begun in this activation. Entered: the loop hands
 // the routine back to run(), which runs the called routine from its first instruction.
-Activation::Switch Activation::switch_in(const unsigned short* ins, long& last)
+Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, bool hot)
 {
     if (!frames_ && !(frames_ = static_cast<Frame*>(::operator new(kFrames * sizeof(Frame), std::nothrow))))
         return Switch::Declined;
@@ -1294,6 +1346,18 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last)
     long ran = 0;
     if (block_ && begin(class_id, f.entry, result, ran)) {
         switched_ = true;
+        // The decoded form the block keeps, made now for a call from a decoded form where the
+        // block can keep it (a form of this call's own would be made again at every call).
+        if (const qw::engine::KeptCells* kept = kept_cells(block_))
+            cells_ = kept->table;
+        else if (hot && qw::storage::pool_of(block_)) {
+            try {
+                decode();
+            } catch (...) {
+                // No room for the form: the routine runs from its instructions.
+                cells_ = {};
+            }
+        }
         return Switch::Entered;
     }
     if (block_)
@@ -1365,7 +1429,14 @@ unsigned long Activation::run(OB_CLASS_ENTRY* class_entry)
             }
             if (!used_)
                 break;
-            last = return_to_caller(last);
+            // Back into the caller, inside the guard as the loops are: an exception on the way
+            // fails the caller (whose frame the next turn closes) instead of leaving this loop
+            // with the switched calls open and the record still in task slot 0.
+            try {
+                last = return_to_caller(last);
+            } catch (...) {
+                last = 0;
+            }
             resuming = true;
         }
         // The outer activation is innermost again, so a halt after this call still finds it.

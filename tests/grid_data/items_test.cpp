@@ -4,6 +4,7 @@
  * are written by hand from the entry descriptions. */
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <stdio.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -428,6 +429,140 @@ TEST(ItemAccess, LongsInAndBeyondTheRowsPlacesChangedAgain)
     EXPECT_EQ(read(2, 17, 0), 217.0);
     for (long row : {LONG_MIN, LONG_MIN + 1, LONG_MAX, -1L})
         EXPECT_EQ(rfSetItemLong(g.w, row, 1, &seven), RF_E_ROW) << row;
+}
+
+/* An item of each fixed-size type set three times through the setter of its own type (the
+ * second and third write over the value where it lies): the value as the column keeps it (the
+ * decimal rounded to its scale, the date kinds trimmed to the column's kind), the retrieved value
+ * kept as the original, the item and row status and the row's count of changes; in a new row the
+ * original is the value; in a grid with a window and in one without. */
+TEST(ItemAccess, EachFixedSizeTypeSetAgainThroughItsOwnSetter)
+{
+    auto at = [](int year, int month, int day, int hour, int minute, int second) {
+        PSH_TIME t{};
+        shdtBuildTime(&t, year, month, day, hour, minute, second, 0);
+        return t;
+    };
+    /* the datetime column's third value has no time, which it keeps as midnight */
+    PSH_TIME dateOnly = at(2027, 9, 10, 0, 0, 0);
+    dateOnly.hour = PSH_TIME_NO_TIME;
+    const PSH_TIME times[3] = {at(2025, 5, 6, 7, 8, 9), at(2026, 7, 8, 9, 10, 11), at(2027, 9, 10, 12, 13, 14)};
+    const PSH_TIME datetimes[3] = {times[0], times[1], dateOnly};
+    const char* const decimals[3] = {"1.005", "2.344", "3.126"};
+    const long longs[3] = {7, 9, -5};
+    const unsigned long ulongs[3] = {7, 9, 0xFFFFFFFFul};
+    const double doubles[3] = {7.25, 9.5, -1e300};
+    const float reals[3] = {1.5f, 2.25f, -3.75f};
+    /* an item as text: numbers as %.17g, decimals in their digits, the date kinds as
+     * yyyy-mm-dd hh:mm:ss with the part a value has not left out; or the getter's code */
+    auto item = [](RF_INSTANCE* g, long row, short column, long original) -> std::string {
+        const int type = g->definition->columns[column].coltype;
+        char text[64];
+        long r;
+        if (type == RF_COLTYPE_DECIMAL) {
+            PSH_DEC d{};
+            if ((r = rfGetItemDecimalWorker(g, row, column, &d, 0, original)) == 0)
+                ConvDecimalToAscii(text, &d);
+        } else if (type == RF_COLTYPE_DATE || type == RF_COLTYPE_TIME || type == RF_COLTYPE_DATETIME) {
+            PSH_TIME t{};
+            if ((r = rfGetItemDateTimeWorker(g, row, column, &t, 0, original)) == 0) {
+                std::string s;
+                if (t.year != PSH_TIME_NO_DATE) {
+                    snprintf(text, sizeof text, "%04d-%02d-%02d", t.year + PSH_TIME_YEAR_BASE, t.month + 1, t.day);
+                    s = text;
+                }
+                if (t.hour != PSH_TIME_NO_TIME) {
+                    snprintf(text, sizeof text, "%s%02d:%02d:%02d", s.empty() ? "" : " ", t.hour, t.minute,
+                             t.second);
+                    s += text;
+                }
+                snprintf(text, sizeof text, "%s", s.c_str());
+            }
+        } else {
+            double d = 0;
+            if ((r = rfGetItemDoubleWorker(g, row, column, &d, 0, original)) == 0)
+                snprintf(text, sizeof text, "%.17g", d);
+        }
+        return r == 0 ? text : "<" + std::to_string(r) + ">";
+    };
+    /* the third value as each column keeps it, and row 2's retrieved value */
+    const struct {
+        short column;
+        const char* third;
+        const char* retrieved;
+    } kCases[] = {
+        {2, "-5", "2"},
+        {3, "4294967295", "2"},
+        {4, "2027-09-10", "2024-01-02"},
+        {5, "3.13", "2.5"},
+        {6, "-1.0000000000000001e+300", "2"},
+        {8, "2027-09-10 00:00:00", "2024-01-02 10:00:00"},
+        {9, "12:13:14", "10:00:00"},
+        {10, "-3.75", "2"},
+    };
+    auto set = [&](RF_INSTANCE* g, long row, short column, int n) {
+        PSH_DEC dec{};
+        switch (g->definition->columns[column].coltype) {
+        case RF_COLTYPE_LONG:
+            return rfSetItemLongWorker(g, row, column, &longs[n]);
+        case RF_COLTYPE_ULONG:
+            return rfSetItemULongWorker(g, row, column, &ulongs[n]);
+        case RF_COLTYPE_NUMBER:
+            return rfSetItemDoubleWorker(g, row, column, &doubles[n]);
+        case RF_COLTYPE_REAL:
+            return rfSetItemRealWorker(g, row, column, &reals[n]);
+        case RF_COLTYPE_DECIMAL:
+            ConvAsciiToDecimal(&dec, decimals[n]);
+            return rfSetItemDecimalWorker(g, row, column, &dec);
+        case RF_COLTYPE_DATETIME:
+            return rfSetItemDateTimeWorker(g, row, column, &datetimes[n]);
+        default:
+            return rfSetItemDateTimeWorker(g, row, column, &times[n]);
+        }
+    };
+    auto run = [&](RF_INSTANCE* g) {
+        ASSERT_EQ(rfInsertRow(g, 0), 4);
+        RF_ROW_HEADER* h = rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[1]);
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(testing::Message() << "column " << c.column);
+            const int32_t changes = h->change_count;
+            for (long row : {2, 4})
+                for (int n = 0; n < 3; ++n)
+                    ASSERT_EQ(set(g, row, c.column, n), 0) << row << " " << n;
+            EXPECT_EQ(h->change_count - changes, 3) << "one change per set";
+            EXPECT_EQ(item(g, 2, c.column, 0), c.third);
+            EXPECT_EQ(item(g, 2, c.column, 1), c.retrieved);
+            EXPECT_EQ(rfGetItemStatusWorker(g, 2, c.column, 0), 1);
+            EXPECT_EQ(item(g, 4, c.column, 0), c.third);
+            EXPECT_EQ(item(g, 4, c.column, 1), c.third) << "a new row's original is its value";
+            EXPECT_EQ(item(g, 1, c.column, 0), item(g, 1, c.column, 1)) << "row 1 is not changed";
+        }
+        EXPECT_EQ(rfGetItemStatusWorker(g, 1, 0, 0), RF_NOT_MODIFIED);
+        EXPECT_EQ(rfGetItemStatusWorker(g, 2, 0, 0), RF_DATA_MODIFIED);
+        EXPECT_EQ(rfGetItemStatusWorker(g, 3, 0, 0), RF_NOT_MODIFIED);
+        EXPECT_EQ(rfGetItemStatusWorker(g, 4, 0, 0), RF_NEW_MODIFIED);
+        EXPECT_EQ(rfGetNextModifiedRowWorker(g, 0, 0), 2);
+        EXPECT_EQ(rfGetNextModifiedRowWorker(g, 2, 0), 4);
+        /* row 2's status dropped: its values of now are the next originals */
+        EXPECT_EQ(rfSetItemStatusWorker(g, 2, 0, 0, RF_NOT_MODIFIED), 0);
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(testing::Message() << "column " << c.column << " again");
+            for (int n = 0; n < 3; ++n)
+                ASSERT_EQ(set(g, 2, c.column, n), 0);
+            EXPECT_EQ(item(g, 2, c.column, 1), c.third);
+            EXPECT_EQ(rfGetItemStatusWorker(g, 2, c.column, 0), 1);
+        }
+    };
+    {
+        Window g;
+        run(g.inst);
+    }
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* windowless = rfCompile(kSyntax, error, nullptr, 0);
+    ASSERT_TRUE(windowless) << error;
+    rfSetupInstance(windowless);
+    run(windowless);
+    rfFree(windowless);
 }
 
 TEST(ItemText, ComputedAndFormattedTexts)

@@ -7,6 +7,7 @@
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
 #include "tests/grid_update/blob_items.h"
+#include "values/decimal.h"
 
 namespace {
 
@@ -228,6 +229,49 @@ TEST_F(RecordingUpdate, PassesRunInTheirOrderAndCountWhatTheyWrote)
     EXPECT_EQ(end.words[0], 1u);
     EXPECT_EQ(end.words[1], 2u);
     EXPECT_EQ(end.words[2], 1u);
+}
+
+/* Items of the fixed-size types set three times through their own setters (the later sets write
+ * over the value where it lies): the UPDATE sets the last values and compares the retrieved ones;
+ * after it, the values written are the originals of the next changes. */
+TEST_F(RecordingUpdate, ItemsSetAgainInPlaceAreWrittenOverTheirRetrievedValues)
+{
+    const char* columns = "column=(type=long name=id dbname=\"emp.id\" key=yes) "
+                          "column=(type=long name=l dbname=\"emp.l\" update=yes) "
+                          "column=(type=number name=n dbname=\"emp.n\" update=yes) "
+                          "column=(type=real name=r dbname=\"emp.r\" update=yes) "
+                          "column=(type=decimal(2) name=d dbname=\"emp.d\" update=yes)";
+    GridHost& h = grid(empSyntax("updatewhere=2", columns));
+    RF_INSTANCE* g = h.grid;
+    const int32_t id = 7, l = 1;
+    const double n = 1.5;
+    const float r = 2.5f;
+    PSH_DEC d{};
+    ConvAsciiToDecimal(&d, "3.25");
+    const void* retrieved[] = {&id, &l, &n, &r, &d};
+    for (int c = 1; c <= 5; ++c)
+        ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, 0, c, rfItemValueCopy(g, c, retrieved[c - 1])));
+    auto setAll = [&](const long(&longs)[3], const double(&numbers)[3], const float(&reals)[3],
+                      const char* const(&decimals)[3]) {
+        for (int k = 0; k < 3; ++k) {
+            PSH_DEC dec{};
+            ConvAsciiToDecimal(&dec, decimals[k]);
+            ASSERT_EQ(rfSetItemLongWorker(g, 1, 2, &longs[k]), 0);
+            ASSERT_EQ(rfSetItemDoubleWorker(g, 1, 3, &numbers[k]), 0);
+            ASSERT_EQ(rfSetItemRealWorker(g, 1, 4, &reals[k]), 0);
+            ASSERT_EQ(rfSetItemDecimalWorker(g, 1, 5, &dec), 0);
+        }
+    };
+    setAll({4, 5, 6}, {4.5, 5.5, 6.5}, {7.5f, 8.5f, 9.5f}, {"1.111", "2.222", "3.336"});
+    ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
+    setAll({8, 9, 10}, {0.25, 0.5, 0.75}, {-1.5f, -2.5f, -3.5f}, {"4", "5", "6.004"});
+    ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
+    EXPECT_EQ(statements(), (std::vector<std::string>{
+                                "UPDATE emp SET l = 6, n = 6.5, r = 9.5, d = 3.34 WHERE id = 7 AND l = 1 AND "
+                                "n = 1.5 AND r = 2.5 AND d = 3.25 ",
+                                "UPDATE emp SET l = 10, n = 0.75, r = -3.5, d = 6.00 WHERE id = 7 AND l = 6 AND "
+                                "n = 6.5 AND r = 9.5 AND d = 3.34 "}));
+    EXPECT_EQ(rfOpModifiedCount(g), 0);
 }
 
 TEST_F(RecordingUpdate, KeyInPlaceUpdatesAChangedKeyWithOneStatement)

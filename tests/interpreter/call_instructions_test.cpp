@@ -518,6 +518,51 @@ TEST_F(CallInstructions, AnErrorInACalleeIsTheCalleesAndAFailedCallEndsTheCaller
     EXPECT_NE(e[4].text.find("function hot"), std::string::npos) << all;
 }
 
+// A routine called from a hot loop runs in its own decoded form and returns into the caller's: an
+// error it raises there (at its 90th call, after the loop went hot) is reported at its line, in
+// it, the routine going on in its instructions from there, and the caller goes on in its form;
+// the sum is the hand-computed one and the frames are the host's again.
+TEST_F(CallInstructions, ACalleeThatLeavesItsDecodedFormGoesOnAndReturnsToItsCaller)
+{
+    // fails(a) = 2a, and at a = 90 a mod 0 at line 50 first (raised, and gone past).
+    scripts.give(s(), g(), cls, kFails, R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 90L
+        SM_NE_LONG
+        SM_JUMPTRUE fine
+        .line 50
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_MOD_LONG
+        SM_LVALUE_EXPR
+    fine:
+        .line 51
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_ADD_LONG
+        SM_RETURN 1 0)");
+    scripts.give(s(), g(), cls, kHot, hot_calls(cls, kFails, "SM_PUSH_LOCAL_VAR 2\n", 1));
+    RaisedErrors raised;
+    const long depth = s()->call_depth;
+    const OB_ROUTINE_FRAME* frame = s()->top_frame;
+    const unsigned long instances = ob_rtinst_stack_depth(s());
+    for (int run = 0; run < 2; ++run) {
+        OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        ASSERT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0) << run;
+        EXPECT_EQ(out.data, 10100u) << run;
+        EXPECT_EQ(s()->call_depth, depth) << run;
+        EXPECT_EQ(s()->top_frame, frame) << run;
+        EXPECT_EQ(ob_rtinst_stack_depth(s()), instances) << run;
+        const std::vector<RaisedError>& e = raised.records();
+        ASSERT_EQ(e.size(), 1u) << run;
+        EXPECT_EQ(e[0].number, shown(20501)) << run;
+        EXPECT_EQ(e[0].line, 50) << run;
+        EXPECT_NE(e[0].text.find("function fails"), std::string::npos) << e[0].text;
+        raised.take_number();
+    }
+}
+
 // Routine tracing switched on between two runs of a loop that calls from its hot form is honoured
 // from the next call, and off again, no later call is traced.
 TEST_F(CallInstructions, TracingSwitchedBetweenHotLoopsCountsFromTheNextCall)
