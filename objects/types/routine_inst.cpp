@@ -88,13 +88,15 @@ bool still_routine(const OB_CLASS_ENTRY* entry, const OB_MODULE_ROUTINE& found)
     if (count) {
         const OB_TYPES_VALUE_ROWS& rows = ob_types_value_rows();
         for (unsigned long i = 0; i < count; ++i) {
+            // Taken in place by the push (whose locals are as many as the arguments, or more).
+            if (in_place && ob_local_taken_over(image->entries[i]))
+                continue;
             OB_LOOKUP_ENTRY* local = ob_routine_local(inst, i);
             if (!local || !nodes) {
                 ob_pop_routine(s);
                 return 0;
             }
-            if (!(in_place && ob_local_taken_over(image->entries[i])))
-                move_into_local(s, rows, local, nodes + 2 * i);
+            move_into_local(s, rows, local, nodes + 2 * i);
         }
     }
     s->routine_inst = inst;
@@ -157,7 +159,7 @@ void QWAPI ob_close_routine_inst(obthis* s)
         const unsigned long pc = frame ? frame->pc : 0;
         OB_CONPOOL* pool = frame ? frame->routine_pool : nullptr;
         void* record = frame ? frame->running_record : nullptr;
-        s->routine_inst = ob_pop_routine(s);
+        s->routine_inst = ob_pop_routine_frame(s);
         s->pcode = pcode;
         s->pc = pc;
         s->routine_pool = pool;
