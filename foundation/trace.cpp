@@ -1,7 +1,7 @@
 // The trace channel: output, enabled levels, active switch, line header and indent, written one
-// line at a time under the channel's lock; the per-thread current channel; developer tracing,
-// whose lines go to the debug console when the current channel does not take them; the debug
-// console itself.
+// line at a time under the channel's lock; the per-thread current channel, checked against the
+// live channels once any channel has been closed; developer tracing, whose lines go to the debug
+// console when the current channel does not take them; the debug console itself.
 // Relies on: storage contexts for the channel record, the C runtime's streams, kernel32 consoles.
 #include "foundation/trace.h"
 
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "foundation/sync.h"
 
@@ -45,13 +46,69 @@ struct sh_dbg_channel {
     bool header;
     bool line_start;
     int indent;
+    unsigned long serial;  // its number among the live channels: every channel made gets its own
 };
 
 namespace {
 
-thread_local sh_dbg_channel* t_current = nullptr;
-
 bool valid(const sh_dbg_channel* ch) { return ch && ch->head.magic == kChannelMagic; }
+
+// A thread's current channel, with its number and the count of channels closed when it was made
+// current. Another thread may close the channel and end its storage; while no channel has been
+// closed since, it is live, else it is looked for among the live channels (by place and number,
+// since a channel made later may take its place) before it is read.
+struct Current {
+    sh_dbg_channel* channel;
+    unsigned long serial;
+    unsigned long closes;
+};
+thread_local Current t_current = {nullptr, 0, 0};
+
+// The live channels by place and number, read without touching a channel: a channel whose storage
+// ended without its close leaves its row until a channel is made in its place. The rows and their
+// lock are never destroyed: a channel may be closed while the module's statics are being destroyed.
+struct LiveChannel {
+    const sh_dbg_channel* channel;
+    unsigned long serial;
+};
+qw::CriticalSection& live_lock() {
+    static qw::CriticalSection* lock = new qw::CriticalSection;
+    return *lock;
+}
+std::vector<LiveChannel>& live_channels() {
+    static std::vector<LiveChannel>* rows = new std::vector<LiveChannel>;
+    return *rows;
+}
+unsigned long g_serial = 0;
+std::atomic<unsigned long> g_closes{0};
+
+bool is_live(const sh_dbg_channel* ch, unsigned long serial) {
+    for (const LiveChannel& row : live_channels())
+        if (row.channel == ch && row.serial == serial)
+            return true;
+    return false;
+}
+
+void make_current(sh_dbg_channel* ch) {
+    const unsigned long closes = g_closes.load(std::memory_order_acquire);
+    t_current = {ch, ch ? ch->serial : 0, closes};
+}
+
+sh_dbg_channel* current() {
+    Current& c = t_current;
+    if (!c.channel)
+        return nullptr;
+    const unsigned long closes = g_closes.load(std::memory_order_acquire);
+    if (c.closes != closes) {
+        qw::Lock lock(live_lock());
+        if (!is_live(c.channel, c.serial)) {
+            c = {nullptr, 0, closes};
+            return nullptr;
+        }
+        c.closes = closes;
+    }
+    return c.channel;
+}
 
 constexpr int kLowLevels = 64;
 
@@ -216,14 +273,29 @@ sh_dbg_channel* QWAPI sh_dbg_init(qwstg_context* context) {
     strcpy(ch->output, kOutNul);
     ch->header = true;
     ch->line_start = true;
+    qw::Lock lock(live_lock());
+    ch->serial = ++g_serial;
+    std::vector<LiveChannel>& rows = live_channels();
+    // A row of the same place is a channel gone without its close.
+    std::erase_if(rows, [ch](const LiveChannel& row) { return row.channel == ch; });
+    try {
+        rows.push_back({ch, ch->serial});
+    } catch (...) {
+        // Without its row the channel is current only until a channel is closed.
+    }
     return ch;
 }
 
 void QWAPI sh_dbg_close(sh_dbg_channel* channel) {
     if (!valid(channel))
         return;
-    if (t_current == channel)
-        t_current = nullptr;
+    if (t_current.channel == channel)
+        t_current = {nullptr, 0, 0};
+    {
+        qw::Lock lock(live_lock());
+        std::erase_if(live_channels(), [channel](const LiveChannel& row) { return row.channel == channel; });
+        g_closes.fetch_add(1, std::memory_order_acq_rel);
+    }
     {
         qw::Lock lock(channel->lock);
         close_output(channel);
@@ -283,7 +355,7 @@ void QWAPI sh_dbg_on(sh_dbg_channel* channel) {
         return;
     channel->active = true;
     set_state(channel, SH_DBG_STATE_ACTIVE, true);
-    t_current = channel;
+    make_current(channel);
 }
 
 void QWAPI sh_dbg_off(sh_dbg_channel* channel) {
@@ -298,9 +370,12 @@ void QWAPI sh_dbg_header(sh_dbg_channel* channel, int flag) {
         channel->header = flag != 0;
 }
 
-void QWAPI sh_dbg_set_this(sh_dbg_channel* channel) { t_current = valid(channel) ? channel : nullptr; }
+void QWAPI sh_dbg_set_this(sh_dbg_channel* channel) { make_current(valid(channel) ? channel : nullptr); }
 
-sh_dbg_channel* QWAPI sh_dbg_get_this(void) { return valid(t_current) ? t_current : nullptr; }
+sh_dbg_channel* QWAPI sh_dbg_get_this(void) {
+    sh_dbg_channel* ch = current();
+    return valid(ch) ? ch : nullptr;
+}
 
 int QWAPI sh_dbg_query(sh_dbg_channel* channel, int level) {
     if (!valid(channel) || !may_be_on(channel, level))

@@ -65,12 +65,15 @@ bool attributeRoot(Compile& c, const AttrDesc& d, const RawItem& item, char* bas
         }
     }
     auto** slot = reinterpret_cast<RF_ATTR_VALUE**>(base + d.offset);
-    /* a constant given before is the same root: the text alone decides it, so it is not parsed again */
+    /* a constant given before is the same root: the text alone decides it, so it is not parsed again.
+     * Given again to the slot that holds it, it stays the slot's alone: a root once shared is never
+     * freed, so that marking it for its own slot would keep it after the slot lets it go. */
     if (RF_ATTR_VALUE* known = sharedConstant(c, code, code == RF_ROOT_INTEGER ? d.extra : 0, text)) {
-        known->shared = 1;
-        if (*slot != known)
+        if (*slot != known) {
+            known->shared = 1;
             release(c, reinterpret_cast<RF_EXPR_NODE*>(*slot));
-        *slot = known;
+            *slot = known;
+        }
         return true;
     }
     auto* root = reinterpret_cast<RF_ATTR_VALUE*>(parseRoot(c, parse_text, code, 1, what));
@@ -86,7 +89,13 @@ bool attributeRoot(Compile& c, const AttrDesc& d, const RawItem& item, char* bas
         }
         if (code == RF_ROOT_INTEGER)
             root->axis = static_cast<uint16_t>(d.extra);
+        RF_ATTR_VALUE* const own = *slot;
+        const uint16_t own_shared = own ? own->shared : 0;
         root = rfSyntaxRegisterName(&c.ctx, root);
+        if (root && root == own) {
+            own->shared = own_shared; /* the slot's own value again: no other slot holds it by that */
+            return true;
+        }
     }
     release(c, reinterpret_cast<RF_EXPR_NODE*>(*slot));
     *slot = root;

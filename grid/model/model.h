@@ -447,6 +447,9 @@ constexpr UINT RF_REFRESH_MAX_MS = 60000;
 /* Makes the list anew from the grid's objects (null when none is on it) and, for a grid with a
  * window, starts the timer or kills it. */
 void rfRefreshListRebuild(RF_INSTANCE* instance);
+/* 1 when a change of the object can change the list: it is on it, or an expression of its
+ * attributes calls one of those functions now. */
+int rfRefreshListConcerns(RF_INSTANCE* instance, RF_GOB* object);
 /* For a grid with a window: starts timer 1 when the grid has a refresh list, kills it otherwise. */
 void rfRefreshTimerStart(RF_INSTANCE* instance);
 void rfRefreshListFree(RF_INSTANCE* instance);

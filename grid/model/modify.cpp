@@ -34,6 +34,7 @@ struct BatchChanges {
     bool x;         /* an x moved: the region list is sorted by it */
     bool layout;    /* a width or visibility changed */
     bool names;     /* a name changed or objects came and went */
+    bool refresh;   /* the refresh list may change: an object on it or coming on it, or a grid setting */
 };
 
 bool blank(char ch)
@@ -192,8 +193,8 @@ public:
             h.rebuild_name_index(inst_);
         if (changes_.destroyed && h.set_selection)
             h.set_selection(inst_, nullptr);
-        /* an expression, an object or the timer interval may have changed */
-        rfRefreshListRebuild(inst_);
+        if (changes_.objects || changes_.refresh)
+            rfRefreshListRebuild(inst_);
     }
 
     const char* message() const { return c_.ctx.message[0] ? c_.ctx.message : msg::kNoMemory; }
@@ -388,6 +389,8 @@ private:
         uint32_t family = g->kind == RF_KIND_COLUMN ? static_cast<RF_GOB_COLUMN*>(g->part)->edit_flags & RF_EDIT_KIND_MASK : 0;
         if (!applyObjectItem(c_, g, item, objectKindWord(g->kind)))
             return false;
+        if (!changes_.refresh && rfRefreshListConcerns(inst_, g))
+            changes_.refresh = true;
         const RF_MODEL_HOOKS& h = rfModelHooks();
         if (strcmp(item.name, "x") == 0)
             changes_.x = true;
@@ -484,6 +487,7 @@ private:
     /* ---- properties of the grid */
     bool rowframe(const RawItem& item, bool* sets_flag)
     {
+        changes_.refresh = true; /* the timer interval among the grid's settings */
         const char* path = startsWith(item.name, "rowframe.") ? item.name + 9 : item.name;
         const RF_MODEL_HOOKS& h = rfModelHooks();
         RF_DEFINITION* def = inst_->definition;

@@ -1,8 +1,9 @@
 /* The grid's refresh list: the objects whose shown value changes with the clock or with the page
  * count although no row changed (an expression of one of their attributes calls today(), now(),
  * pageCount() or pageCountAcross()). The grid's window repaints them on timer 1, every
- * timer_interval milliseconds. Made when the objects are set up and again after each Modify;
- * freed with the grid. */
+ * timer_interval milliseconds. Made when the objects are set up and again after a Modify that
+ * made or destroyed objects, changed one that is or comes on the list, or set a grid setting (the
+ * interval among them); freed with the grid. */
 #include "foundation/foundation.h"
 #include "grid/expr/expr.h"
 #include "grid/model/model.h"
@@ -45,6 +46,17 @@ void rfRefreshListFree(RF_INSTANCE* instance)
         shlist_delete(static_cast<shlist*>(instance->refresh_objects));
         instance->refresh_objects = nullptr;
     }
+}
+
+int rfRefreshListConcerns(RF_INSTANCE* instance, RF_GOB* object)
+{
+    if (auto* list = static_cast<shlist*>(instance->refresh_objects))
+        for (void* listed = shlist_get_first(list); listed; listed = shlist_get_next(list))
+            if (listed == object)
+                return 1;
+    bool found = false;
+    rfObjectEachRoot(object, visitRoot, &found);
+    return found ? 1 : 0;
 }
 
 void rfRefreshListRebuild(RF_INSTANCE* instance)

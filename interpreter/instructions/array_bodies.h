@@ -64,10 +64,13 @@ inline void put_item_lvalue(OT_STACK_ENTRY* e, OT_DATA_NODE* item)
     e->lvalue = 1;
 }
 
-/* The array entry becomes the item's value (its node). */
+/* The array entry becomes the item's value (its node), marked borrowed as a variable's plain push
+ * is: it designates the item's own text or record, which stays the array's however the value is
+ * consumed (a built-in releases its argument, a call's parameter takes one over). */
 inline void put_item_value(OT_STACK_ENTRY* e, const OT_DATA_NODE* item)
 {
     e->node = *item;
+    ot_mark_borrowed_copy(&e->node);
     e->lvalue = 0;
 }
 

@@ -117,6 +117,20 @@ void destroy_native(obthis* s, CallRecord* record, NativeClass* c)
         raise(s, kErrDestroying, c, static_cast<const OB_PROTO*>(record->proto));
 }
 
+// Releases the call's private copy of an argument. A copy of an object took no reference of its
+// own (the caller's variable holds the object): it is forgotten, not cleared, since clearing it
+// would destroy an object the caller holds without a reference record; a value the native code
+// stored in its place is the copy's own and is released as any.
+void release_copy(obthis* s, OT_DATA_NODE& copy, const OT_DATA_NODE& given)
+{
+    if (ot_type_is_class(copy.type) && !ot_node_is_array(&copy) && ot_node_style(&copy) == OT_STYLE_APART &&
+        copy.data == given.data) {
+        copy.data = 0;
+        return;
+    }
+    node_free_data(s, &copy);
+}
+
 // An ordinary routine: the arguments prepared from the caller's nodes for the declared
 // parameters, the native code called, everything the call made released.
 long invoke_routine(obthis* s, CallRecord* record, const Target& c, OB_GROUP* group, const OB_PROTO* proto,
@@ -158,7 +172,7 @@ long invoke_routine(obthis* s, CallRecord* record, const Target& c, OB_GROUP* gr
         value_destroy(ret);
         for (unsigned long i = 0; i < count; ++i)
             if (own[i])
-                node_free_data(s, &nodes[i]);
+                release_copy(s, nodes[i], args[i]);
         raise_for(s, kErrCalling, c, group, proto);
         return 0;
     }
@@ -185,7 +199,7 @@ long invoke_routine(obthis* s, CallRecord* record, const Target& c, OB_GROUP* gr
         node_free_data(s, ret->node);
     for (unsigned long i = 0; i < count; ++i)
         if (own[i])
-            node_free_data(s, &nodes[i]);
+            release_copy(s, nodes[i], args[i]);
     arglist_destroy(list);
     value_destroy(ret);
     return 0;

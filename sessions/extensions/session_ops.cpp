@@ -599,12 +599,11 @@ long invoke(ExtSession* e, OB_RTINST* object, OB_RUNTIME_CLASS* cls, long method
         const unsigned pass = n.flags & OT_PASS_MASK;
         if (!(n.flags & OT_FLAG_NULL) && pass != OT_PASS_BYREF && n.data) {
             const bool by_value = pass == 0 || pass == OT_PASS_DECLARED;
-            if (ot_node_is_array(&n) && by_value) {
-                n.data = reinterpret_cast<unsigned long>(ot_copy_array(s, reinterpret_cast<OB_NARRAY*>(n.data)));
-                copied[i] = true;
-            } else if (!ot_node_is_array(&n) && !ot_type_is_class(n.type) && by_value && duplicated_type(n.type)) {
+            if (by_value && (ot_node_is_array(&n) || (!ot_type_is_class(n.type) && duplicated_type(n.type)))) {
                 // Lent, not copied: a value handed over is the callee's to free, and a lent one
                 // becomes its own copy there, so the argument list keeps its data and frees it.
+                // An array too: a copy made here would be freed by the callee's frame and again
+                // after the call.
                 n.flags |= OT_FLAG_BORROWED;
             } else if (!ot_node_is_array(&n) && !ot_type_is_class(n.type) && !by_value &&
                        (n.type == OT_TYPE_DOUBLE || n.type == OT_TYPE_DEC || n.type == OT_TYPE_LONGLONG)) {

@@ -722,3 +722,101 @@ TEST(SystemTextsUnderTheHeapFill, DatesAndTimesStayUntilTheirRelease)
 {
     EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "SystemTexts.DatesAndTimes*"), 0u);
 }
+
+namespace {
+
+// An array passed by value is the callee's own copy: what the routine writes into it stays there,
+// the extension's array keeps its items, and each block of the copy is freed once (the storage's
+// check reports a block freed twice through the system's assertion box).
+class ArraysByValue : public Extension {
+protected:
+    void SetUp() override
+    {
+        Extension::SetUp();
+        unsigned long st = 9;
+        takes = ob_type_declare_class(s(), g(), "n_takes", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+        ASSERT_EQ(st, 0u);
+        ASSERT_EQ(ob_build_instance_image(s(), g(), takes), 0);
+        give_protos(s(), g(), takes,
+                    {{"constructor", {}, 0, true},
+                     {"destructor", {}, 0, true},
+                     {"of_second", {{OT_TYPE_LONG, 0, true}}, OT_TYPE_LONG}});
+        // al[1] = 99; return al[2]
+        scripts.give(s(), g(), takes, 2,
+                     "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_ULONG 0 0\n SM_INDEX_LV\n SM_PUSH_CONST_LONG 99 0\n"
+                     " SM_ASSIGN_LONG 0\n SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_ULONG 1 0\n SM_INDEX\n SM_RETURN 1 0");
+    }
+    // of_second over {10, 20, 30}: its answer, and the extension's items after the call.
+    std::vector<long> call(QWX_OBJECT* o)
+    {
+        QWX_CLASS* c = x->FindClassById(x->GetCurrentGroup(), takes);
+        const long method = x->GetMethodIdBySignature(c, "of_second", 0, "", 0);
+        OB_EXT_CALLINFO info = {};
+        if (method < 0 || x->InitCallInfo(c, method, &info) != QWX_OK)
+            return {};
+        const long bounds[] = {3, 1};
+        QWX_ARRAY* a = x->NewBoundedSimpleArray(OT_TYPE_LONG, 1, bounds);
+        for (long i = 1; i <= 3; ++i) {
+            const long at[] = {i};
+            x->SetLongArrayItem(a, at, 10 * i);
+        }
+        std::vector<long> out;
+        // The call information has the declared parameter's argument: the array is set into it.
+        IQW_ExtValue* argument = info.arguments->Argument(0);
+        if (argument && argument->SetArray(a) == QWX_OK && x->InvokeObjectFunction(o, method, &info) == QWX_OK) {
+            out.push_back(info.return_value->GetLong());
+            QWX_ARRAY* passed = info.arguments->Argument(0)->GetArray();
+            short is_null = 0;
+            for (long i = 1; passed && i <= 3; ++i) {
+                const long at[] = {i};
+                out.push_back(x->GetLongArrayItem(passed, at, &is_null));
+            }
+        }
+        x->FreeCallInfo(&info);
+        return out;
+    }
+    Scripts scripts;
+    unsigned short takes = OB_NO_CLASS;
+};
+
+TEST_F(ArraysByValue, TheCalleeWritesItsOwnCopy)
+{
+    x->PushLocalFrame();
+    QWX_OBJECT* o = x->NewObject(x->FindClassById(x->GetCurrentGroup(), takes));
+    ASSERT_NE(o, nullptr);
+    const std::vector<long> expected = {20, 10, 20, 30};
+    EXPECT_EQ(call(o), expected);
+    EXPECT_EQ(call(o), expected) << "a second call the same";
+    x->PopLocalFrame();
+}
+
+TEST(ArraysByValueUnderTheHeapCheck, EachBlockOfTheCopyIsFreedOnce)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "ArraysByValue.CheckedCallsRaiseNoAssertion"), 0u);
+}
+
+// Every box the storage's check shows, its text kept.
+std::string g_assertion_boxes;
+int QWAPI count_box(const char* text, const char*, unsigned int)
+{
+    g_assertion_boxes += std::string(text ? text : "") + "\n";
+    return IDIGNORE;
+}
+
+TEST_F(ArraysByValue, CheckedCallsRaiseNoAssertion)
+{
+    if (!qw_test::switch_set("QW_HEAP_CHECK"))
+        GTEST_SKIP();
+    const OS_MESSAGEBOX_HOOK saved = osSetMessageBoxHook(count_box);
+    x->PushLocalFrame();
+    QWX_OBJECT* o = x->NewObject(x->FindClassById(x->GetCurrentGroup(), takes));
+    ASSERT_NE(o, nullptr);
+    const std::vector<long> expected = {20, 10, 20, 30};
+    EXPECT_EQ(call(o), expected);
+    EXPECT_EQ(call(o), expected);
+    x->PopLocalFrame();
+    osSetMessageBoxHook(saved);
+    EXPECT_EQ(g_assertion_boxes, "");
+}
+
+}  // namespace

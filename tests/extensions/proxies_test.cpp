@@ -7,6 +7,7 @@
 
 #include "sessions/extensions/libraries.h"
 #include "sessions/extensions/proxies.h"
+#include "tests/foundation/child_run.h"
 
 using namespace qwxt;
 
@@ -185,6 +186,29 @@ TEST_F(Proxies, ArgumentsAreCheckedBeforeTheNativeObjectSeesThem)
     EXPECT_EQ(proxy->invokeDynamic(nullptr, 0, "add", 0, nullptr, nullptr), OB_E_FAIL);
     EXPECT_EQ(raised().size(), 1u);
     x->PopLocalFrame();
+}
+
+// An object passed by value reaches the native object as the call's own copy, which holds no
+// reference of its own: the object outlives the call, though nothing but the test holds it.
+TEST_F(Proxies, AnObjectPassedByValueOutlivesTheCall)
+{
+    x->PushLocalFrame();
+    QWX_OBJECT* proxy = x->NewProxyObject(cls);
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_EQ(bind(x, proxy), 1);
+    const long before = live();
+    const OT_DATA_NODE nonvisual = {reinterpret_cast<unsigned long>(made[0]), OT_FLAGS_APART, id};
+    invoke(proxy, add, {nonvisual, number(1)});
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(live(), before) << "the object passed is still listed";
+    x->PopLocalFrame();
+}
+
+// The checks with freed storage filled at once: an object destroyed by the call is destroyed again
+// when the test ends, and reads the fill.
+TEST(ProxiesUnderTheHeapFill, ArgumentsAreCheckedBeforeTheNativeObjectSeesThem)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "Proxies.ArgumentsAreChecked*:Proxies.AnObjectPassed*"), 0u);
 }
 
 TEST_F(Proxies, AClonesFieldsAndListEntryAreItsOwnAndTheBindingGoesOnce)

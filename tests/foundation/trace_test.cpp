@@ -143,6 +143,35 @@ TEST_F(Trace, CurrentChannelIsPerThread) {
     EXPECT_EQ(written(), "current again\n");
 }
 
+// A thread's current channel that another thread closes, its storage ended with it, is no longer
+// current there: the thread reads none and writes to the console, and a channel made later (at
+// the same place, as the storage may give it) is not current on it either.
+TEST(TraceChannels, AChannelClosedElsewhereIsNoLongerCurrent) {
+    qwstg_context* c = qwstg_begin(0);
+    sh_dbg_channel* ch = sh_dbg_init(c);
+    ASSERT_NE(ch, nullptr);
+    sh_dbg_set(ch, 33);
+    sh_dbg_on(ch);
+    EXPECT_EQ(sh_dbg_get_this(), ch);
+    std::thread([&] {
+        sh_dbg_close(ch);
+        qwstg_end(c);
+    }).join();
+    EXPECT_EQ(sh_dbg_get_this(), nullptr);
+    _sh_dbg_out(33, "no channel\n");
+
+    qwstg_context* again = qwstg_begin(0);
+    sh_dbg_channel* later = sh_dbg_init(again);
+    ASSERT_NE(later, nullptr);
+    sh_dbg_set_this(later);
+    std::thread([&] { sh_dbg_close(later); }).join();
+    sh_dbg_channel* next = sh_dbg_init(again);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(sh_dbg_get_this(), nullptr) << "the closed channel's place holds another now";
+    sh_dbg_close(next);
+    qwstg_end(again);
+}
+
 TEST(DevTrace, OffUnlessTheEnvironmentAsks) {
     if (!qw_test::switch_set("QW_DEVDBGTRACE")) {
         EXPECT_EQ(QWDevDbgTraceActive(), 0);

@@ -246,6 +246,40 @@ TEST(Modify, EveryStatementGivesBackTheStorageItTook)
     }
 }
 
+/* Attributes set to expressions (a value, a tab, the expression) and constants, statement after
+ * statement: the same value again, a new value each time, and each value given twice to its slot.
+ * Every value a statement replaces is given back. */
+TEST(Modify, ReplacedAttributeValuesGiveBackTheirStorage)
+{
+    const struct {
+        const char* what;
+        std::string (*statement)(int i);
+    } kCases[] = {
+        {"the same expression", [](int) { return std::string("a.color='0~tif(1=1,255,0)'"); }},
+        {"a new expression", [](int i) { return "a.color='0~tif(b > " + std::to_string(i) + ", 255, 0)'"; }},
+        {"each expression twice",
+         [](int i) {
+             const std::string c = "a.color='0~tif(b > " + std::to_string(i) + ", 255, 0)'";
+             return c + " " + c;
+         }},
+        {"each constant twice",
+         [](int i) { return "a.width=" + std::to_string(100 + i) + " a.width=" + std::to_string(100 + i); }},
+    };
+    for (const auto& c : kCases) {
+        Grid g;
+        ASSERT_NE(g.inst, nullptr) << g.error;
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(g.modify(c.statement(i).c_str()), "") << c.statement(i);
+        const long before = g.blocks();
+        for (int i = 2; i < 22; ++i)
+            g.modify(c.statement(i).c_str());
+        EXPECT_EQ(g.blocks(), before) << c.what;
+        if (c.statement(0).rfind("a.width", 0) == 0) {
+            EXPECT_EQ(g.describe("a.width"), "121");
+        }
+    }
+}
+
 /* ---- The services each statement kind calls. */
 std::vector<std::string> g_calls;
 

@@ -3,6 +3,7 @@
 // conversions with their item rule, the any conversions and the array to object conversion.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,39 @@ TEST_F(ArrayInstructions, SubscriptsBecomeFlatIndices)
         EXPECT_EQ(r.as_long(), c.index) << c.listing;
         EXPECT_EQ(raised.take_number(), c.error ? shown(c.error) : 0) << c.listing;
     }
+}
+
+// The value a plain fetch leaves designates the item's own text: a release through it, as a
+// built-in releases its argument or SM_FREE its entry, leaves the text to the array (which frees
+// it with its items), in the decoded loop and by handlers alike.
+TEST_F(ArrayInstructions, AReleaseThroughAFetchedStringLeavesItToTheArray)
+{
+    const std::string text(45, 'd');
+    auto* own = static_cast<char*>(qwstg_alc(s()->storage, text.size() + 1, nullptr));
+    ASSERT_NE(own, nullptr);
+    memcpy(own, text.c_str(), text.size() + 1);
+    OB_NARRAY* a = ot_array_create_unbounded(s(), static_cast<unsigned long>(OT_TYPE_STRING) << 16 | OB_NO_GROUP,
+                                             OT_FLAGS_APART);
+    *ob_array_index(s(), a, 1, nullptr) = {reinterpret_cast<unsigned long>(own), OT_FLAGS_APART, OT_TYPE_STRING};
+    for (bool handlers : {false, true}) {
+        const std::string listing =
+            "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_ULONG 0 0\n SM_INDEX\n SM_FREE\n SM_PUSH_CONST_LONG 1 0\n SM_RETURN 1 0";
+        Locals locals(s(), {{reinterpret_cast<unsigned long>(a), OT_FLAGS_ARRAY, OT_TYPE_STRING}});
+        const RunResult r = handlers ? run_by_handlers(s(), listing) : run(s(), listing);
+        EXPECT_EQ(r.code, RT_EXEC_OK);
+        // A block of the text's size is another one while the array still holds the text.
+        void* probe = qwstg_alc(s()->storage, text.size() + 1, nullptr);
+        EXPECT_NE(probe, own) << (handlers ? "by handlers" : "decoded");
+        qwstg_fee(s()->storage, probe);
+        EXPECT_EQ(ot_array_index(s(), a, 0)->data, reinterpret_cast<unsigned long>(own));
+        if (probe == own) {
+            ot_array_index(s(), a, 0)->data = 0;  // freed already
+            break;
+        }
+        EXPECT_EQ(std::string(own), text);
+    }
+    OT_DATA_NODE whole = {reinterpret_cast<unsigned long>(a), OT_FLAGS_ARRAY, OT_TYPE_STRING};
+    ot_free_array(s(), &whole);
 }
 
 TEST_F(ArrayInstructions, FetchesOnAnUnboundedArray)
