@@ -16,6 +16,7 @@ struct FoundRoutine {
     unsigned short proto_index = OB_NO_INDEX;
     OB_PROTO* proto = nullptr;  // the row's own prototype record where the class keeps one
     signed char global_function = -1;  // whether the class is a global function's; -1: not known
+    OB_MODULE_ROUTINE module = {nullptr, OB_NO_INDEX};  // the routine record the prototype names
 };
 
 /* A row of the session's call cache: the routine of a runtime class's vtable row, and what a call

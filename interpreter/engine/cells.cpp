@@ -1,8 +1,8 @@
 // The decoded form of a routine's p-code: one pass finds the instructions and the jump targets,
 // a second makes a cell of each instruction, joining the short runs the loop runs most (a local
 // and a constant with an operator or a compare and a jump, an operator and its assignment, an
-// lvalue and its increment, an lvalue and a local's value, a string local with a constant appended
-// and assigned back, a string local's length, and the same runs of int and uint values with an
+// lvalue and its increment, an lvalue and a local's value, a call's result and its assignment, a
+// string local with a constant appended and assigned back, a string local's length, and the same runs of int and uint values with an
 // int or uint local changed by or set to a constant and an int local made a long) wherever no jump
 // lands inside the run.
 #include "interpreter/engine/cells.h"
@@ -310,6 +310,10 @@ void decode_cells(const unsigned short* code, unsigned long end, Cells& out)
             c.kind = CellKind::LocalLvLocal;
             c.x = ins[1];
             c.y = n1[1];
+            used = 2;
+        } else if (op == SM_POP_N_TIMES && n1 && n1[0] == SM_ASSIGN_LONG && n1[1] == 0) {
+            c.kind = CellKind::PopAssign;
+            c.x = ins[1];
             used = 2;
         } else if (n1 && n1[0] == SM_ASSIGN_LONG && n1[1] == 0) {
             const CellKind run = operator_run(op, CellKind::AddAssign, CellKind::SubAssign, CellKind::MulAssign,

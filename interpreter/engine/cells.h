@@ -93,6 +93,9 @@ enum class CellKind : unsigned char {
     // SM_RETURN: one value its node holds returned in place, into the caller a call switched in
     // where there is one; any other return through the opcode's dispatch row.
     Return,
+    // A call's arguments popped and its long result assigned at once to the lvalue below them
+    // (lvalue mode 0; x: the count).
+    PopAssign,
     End,           // the end of the code: the routine's run is over
     Leave,         // an opcode outside the table: the instruction loop reports it
     Count

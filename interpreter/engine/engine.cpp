@@ -705,6 +705,7 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
         &&locals_lt_false, &&locals_le_true, &&locals_le_false, &&locals_gt_true, &&locals_gt_false,
         &&locals_ge_true, &&locals_ge_false,
         &&ret,
+        &&pop_assign,
         &&end, &&leave,
     };
     static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
@@ -1118,6 +1119,17 @@ index: {
         goto call;
     --top;
     put_item_value(top - 1, item);
+    QW_NEXT(c + 1);
+}
+pop_assign: {
+    // The arguments popped and the call's result assigned to the lvalue below them, as the pop
+    // and the assignment do (the pop's copy of the result is the value the assignment reads).
+    t = top - c->x;
+    auto* n = static_cast<OT_DATA_NODE*>(ot_node_ptr(&(t - 1)->node));
+    if (!n)
+        QW_LEAVE_HERE();
+    assign_node<Int32>(n, result);
+    top = t - 1;
     QW_NEXT(c + 1);
 }
 ret:

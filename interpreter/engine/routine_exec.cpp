@@ -302,8 +302,8 @@ long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long co
             ot_copy_node_value(s, r.group ? r.group->id : OB_NO_GROUP, &p.work[i], 1, 0, 0);
     const bool global_function =
         r.global_function >= 0 ? r.global_function == 1 : qw::engine::global_function_class(s, r.group, r.class_id);
-    if (!ob_open_routine_inst(s, r.group, r.entry, r.proto->module_id, count ? p.work : nullptr, count,
-                              event ? 2 : global_function ? 0 : 1))
+    if (!ob_open_found_routine_inst(s, r.group, r.entry, r.proto->module_id, r.module, count ? p.work : nullptr,
+                                    count, event ? 2 : global_function ? 0 : 1))
         return RT_NOTHING_RAN;
     ran = true;
     const char* name = ob_proto_name(r.group, *r.proto);
@@ -613,6 +613,7 @@ bool find_routine(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned 
     if (!e || !e->record || index >= e->record->protos || !e->protos)
         return false;
     r = {g, id, e, index, e->proto_rows && e->proto_rows[index].proto ? e->proto_rows[index].proto : &e->protos[index]};
+    r.module = ob_module_routine(e, r.proto->module_id);
     return true;
 }
 
@@ -672,8 +673,8 @@ bool open_script_call(obthis* s, unsigned long class_handle, OB_RTINST* instance
             ot_copy_node_value(s, r.group ? r.group->id : OB_NO_GROUP, &args[i], 1, 0, 0);
     const bool global_function =
         r.global_function >= 0 ? r.global_function == 1 : global_function_class(s, r.group, r.class_id);
-    if (!ob_open_routine_inst(s, r.group, r.entry, r.proto->module_id, count ? args : nullptr, count,
-                              global_function ? 0 : 1)) {
+    if (!ob_open_found_routine_inst(s, r.group, r.entry, r.proto->module_id, r.module, count ? args : nullptr,
+                                    count, global_function ? 0 : 1)) {
         result = RT_NOTHING_RAN;
         end_dispatch(s, class_handle, instance, vtable_id, true);
         s->host_call = call.saved_host;

@@ -256,6 +256,8 @@ OB_ROUTINE_INST* ob_push_routine_frame(obthis* s, const OB_FRAME_PUSH& push)
     return sh_dbg_wanted(s->trace) ? traced_push(s, push) : push_frame(s, push);
 }
 
+OB_ROUTINE_INST* ob_pop_routine_frame(obthis* s) { return sh_dbg_wanted(s->trace) ? traced_pop(s) : pop_frame(s); }
+
 OB_ROUTINE_FRAME* ob_unlink_routine_frame(obthis* s) { return s ? unlink_last_frame(s->routine_stack) : nullptr; }
 
 long ob_relink_routine_frame(obthis* s, OB_ROUTINE_FRAME* frame)

@@ -27,5 +27,7 @@ struct OB_FRAME_PUSH {
  * take their argument's node at once and get no initial value (the caller moves the others' in
  * after the push). There must be a local for each argument given. */
 OB_ROUTINE_INST* ob_push_routine_frame(obthis* s, const OB_FRAME_PUSH& push);
+/* ob_pop_routine for a session known to be there (the close of a routine instance). */
+OB_ROUTINE_INST* ob_pop_routine_frame(obthis* s);
 
 #endif

@@ -50,12 +50,28 @@ void move_into_local(obthis* s, const OB_TYPES_VALUE_ROWS& rows, OB_LOOKUP_ENTRY
     node->flags = ob_argument_local_flags(node->flags);
 }
 
+// Whether a record found before is still the row of its routine id in the class's routine list
+// (the list's records move when it grows) and still defined.
+bool still_routine(const OB_CLASS_ENTRY* entry, const OB_MODULE_ROUTINE& found)
+{
+    const OB_ROUTLIST* list = entry ? entry->routines : nullptr;
+    const unsigned index = found.routine_id & OB_ROUTINE_INDEX_MASK;
+    return list && found.record && index < list->used && &list->records[index] == found.record &&
+           found.record->header && found.record->header->state == 1;
+}
+
 [[gnu::always_inline]] inline long open_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry,
-                                             unsigned short module_id, const void* args, unsigned long count,
-                                             unsigned long kind)
+                                             unsigned short module_id, const OB_MODULE_ROUTINE* found,
+                                             const void* args, unsigned long count, unsigned long kind)
 {
     unsigned short routine_id = OB_NO_INDEX;
-    OB_ROUTINE_REC* record = module_routine(entry, module_id, &routine_id);
+    OB_ROUTINE_REC* record = nullptr;
+    if (found && still_routine(entry, *found)) {
+        record = found->record;
+        routine_id = found->routine_id;
+    } else {
+        record = module_routine(entry, module_id, &routine_id);
+    }
     if (!s || !record)
         return 0;
     const unsigned short group_id = group ? group->id : OB_NO_GROUP;
@@ -72,13 +88,15 @@ void move_into_local(obthis* s, const OB_TYPES_VALUE_ROWS& rows, OB_LOOKUP_ENTRY
     if (count) {
         const OB_TYPES_VALUE_ROWS& rows = ob_types_value_rows();
         for (unsigned long i = 0; i < count; ++i) {
+            // Taken in place by the push (whose locals are as many as the arguments, or more).
+            if (in_place && ob_local_taken_over(image->entries[i]))
+                continue;
             OB_LOOKUP_ENTRY* local = ob_routine_local(inst, i);
             if (!local || !nodes) {
                 ob_pop_routine(s);
                 return 0;
             }
-            if (!(in_place && ob_local_taken_over(image->entries[i])))
-                move_into_local(s, rows, local, nodes + 2 * i);
+            move_into_local(s, rows, local, nodes + 2 * i);
         }
     }
     s->routine_inst = inst;
@@ -97,7 +115,7 @@ long QWAPI ob_open_routine_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entr
                                 void* args, unsigned long count, unsigned long kind)
 {
     try {
-        return open_inst(s, group, entry, module_id, args, count, kind);
+        return open_inst(s, group, entry, module_id, nullptr, args, count, kind);
     } catch (...) {
         return 0;
     }
@@ -107,7 +125,24 @@ long QWAPI ob_open_module_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry
                                unsigned long kind)
 {
     try {
-        return open_inst(s, group, entry, module_id, nullptr, 0, kind);
+        return open_inst(s, group, entry, module_id, nullptr, nullptr, 0, kind);
+    } catch (...) {
+        return 0;
+    }
+}
+
+OB_MODULE_ROUTINE ob_module_routine(OB_CLASS_ENTRY* entry, unsigned short module_id)
+{
+    OB_MODULE_ROUTINE found = {nullptr, OB_NO_INDEX};
+    found.record = module_routine(entry, module_id, &found.routine_id);
+    return found;
+}
+
+long ob_open_found_routine_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short module_id,
+                                OB_MODULE_ROUTINE found, void* args, unsigned long count, unsigned long kind)
+{
+    try {
+        return open_inst(s, group, entry, module_id, &found, args, count, kind);
     } catch (...) {
         return 0;
     }
@@ -124,7 +159,7 @@ void QWAPI ob_close_routine_inst(obthis* s)
         const unsigned long pc = frame ? frame->pc : 0;
         OB_CONPOOL* pool = frame ? frame->routine_pool : nullptr;
         void* record = frame ? frame->running_record : nullptr;
-        s->routine_inst = ob_pop_routine(s);
+        s->routine_inst = ob_pop_routine_frame(s);
         s->pcode = pcode;
         s->pc = pc;
         s->routine_pool = pool;

@@ -195,6 +195,18 @@ long QWAPI ob_open_routine_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entr
                                 void* args, unsigned long count, unsigned long kind);
 long QWAPI ob_open_module_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short module_id,
                                unsigned long kind);
+/* The routine record a module id names and its routine id, for a call road that keeps what it
+ * found and opens the routine again and again (a null record when the module names none). */
+struct OB_MODULE_ROUTINE {
+    OB_ROUTINE_REC* record;
+    unsigned short routine_id;
+};
+OB_MODULE_ROUTINE ob_module_routine(OB_CLASS_ENTRY* entry, unsigned short module_id);
+/* ob_open_routine_inst of a routine found so: the record opens while it is still the row of its
+ * routine id in the class's routine list and still defined; otherwise the module id is looked up
+ * again. */
+long ob_open_found_routine_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short module_id,
+                                OB_MODULE_ROUTINE found, void* args, unsigned long count, unsigned long kind);
 /* Pops the frame; the caller's routine instance, p-code block, program counter and pool return. */
 void QWAPI ob_close_routine_inst(obthis* s);
 

@@ -563,6 +563,52 @@ TEST_F(CallInstructions, ACalleeThatLeavesItsDecodedFormGoesOnAndReturnsToItsCal
     }
 }
 
+// A call's value assigned at once to a variable in a hot loop (acc = twice(i); s = s + acc): every
+// turn's variable holds that call's value, the routine run by both roads (the loop's first turns
+// before it is hot, the rest after).
+TEST_F(CallInstructions, ACallsValueAssignedInAHotLoopIsThatCallsValue)
+{
+    // On the 30 locals of wide: n, s, i, acc; the answer s + acc.
+    scripts.give(s(), g(), cls, kWide, R"(
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_CONST_LONG 0L
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR_LV 2
+        SM_PUSH_CONST_LONG 1L
+        SM_ASSIGN_LONG 0
+    loop:
+        SM_PUSH_LOCAL_VAR_LV 3
+        SM_PUSH_LOCAL_VAR 2
+        SM_EVENTCALL )" + std::to_string(kTwice) + " 1 " + std::to_string(cls) + R"( 0 0
+        SM_POP_N_TIMES 1
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_LOCAL_VAR 1
+        SM_PUSH_LOCAL_VAR 3
+        SM_ADD_LONG
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR_LV 2
+        SM_INCR_LONG 0 0
+        SM_PUSH_LOCAL_VAR 2
+        SM_PUSH_LOCAL_VAR 0
+        SM_LE_LONG
+        SM_JUMPTRUE loop
+        SM_PUSH_LOCAL_VAR 1
+        SM_PUSH_LOCAL_VAR 3
+        SM_ADD_LONG
+        SM_RETURN 1 0)");
+    RaisedErrors raised;
+    // The sum of 2i for i = 1 to n, plus 2n.
+    for (const auto& [n, expected] : {std::pair{100ul, 10300ul}, {3ul, 18ul}}) {
+        std::vector<OT_DATA_NODE> args(kWideArgs, OT_DATA_NODE{0, OT_FLAGS_INLINE32, L});
+        args[0].data = n;
+        OT_DATA_NODE out = {};
+        ASSERT_EQ(object->invokeStatic(nullptr, kWide, kWideArgs, args.data(), &out), 0) << n;
+        EXPECT_EQ(out.data, expected) << n;
+    }
+    EXPECT_EQ(raised.take_number(), 0);
+}
+
 // Routine tracing switched on between two runs of a loop that calls from its hot form is honoured
 // from the next call, and off again, no later call is traced.
 TEST_F(CallInstructions, TracingSwitchedBetweenHotLoopsCountsFromTheNextCall)

@@ -202,6 +202,48 @@ TEST_F(Frames, ArgumentsReplaceTheirLocalsInitialValues)
     EXPECT_EQ(s()->routine_inst, nullptr);
 }
 
+// A call road that keeps the routine record it found opens that record while it is still the
+// row of its routine id; once the routine list has grown (its records moved) the module id is
+// looked up again, and a routine deleted since is not opened at all.
+TEST_F(Frames, AFoundRoutineOpensOnlyWhileItIsStillItsRow)
+{
+    unsigned long st;
+    unsigned short routine = OB_NO_INDEX;
+    const unsigned short module =
+        ob_rout_declare(s(), g(), entry, "of_found", nullptr, 0, 0, 0, 0, &routine, nullptr, 1, &st);
+    ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
+    ob_local_var_declare(s(), "li_a", 2, 0x0500, &st);
+    ob_close_routine(s());
+    const OB_MODULE_ROUTINE found = ob_module_routine(entry, module);
+    ASSERT_EQ(found.record, ob_fetch_routine(entry, routine, nullptr));
+    EXPECT_EQ(found.routine_id, routine);
+    EXPECT_EQ(ob_module_routine(entry, 77).record, nullptr) << "no such module";
+
+    const unsigned long args[] = {5, 0x0500ul | (2ul << 16)};
+    ASSERT_EQ(ob_open_found_routine_inst(s(), g(), entry, module, found, const_cast<unsigned long*>(args), 1, 1), 1);
+    EXPECT_EQ(s()->running_routine_record, found.record);
+    EXPECT_EQ(s()->top_frame->routine_id, routine);
+    EXPECT_EQ(ob_routine_local(s()->routine_inst, 0)->data, 5u);
+    ob_close_routine_inst(s());
+
+    // The list grows until its records lie elsewhere.
+    for (int i = 0; i < 64 && ob_fetch_routine(entry, routine, nullptr) == found.record; ++i)
+        ob_rout_declare(s(), g(), entry, ("of_more" + std::to_string(i)).c_str(), nullptr, 0, 0, 0, 0, nullptr,
+                        nullptr, 1, &st);
+    OB_ROUTINE_REC* moved = ob_fetch_routine(entry, routine, nullptr);
+    ASSERT_NE(moved, found.record) << "the routine list never moved its records";
+    ASSERT_EQ(ob_open_found_routine_inst(s(), g(), entry, module, found, const_cast<unsigned long*>(args), 1, 1), 1);
+    EXPECT_EQ(s()->running_routine_record, moved) << "the routine as the list holds it now";
+    EXPECT_EQ(ob_routine_local(s()->routine_inst, 0)->data, 5u);
+    ob_close_routine_inst(s());
+
+    const OB_MODULE_ROUTINE current = ob_module_routine(entry, module);
+    ob_del_routine(s(), current.record);
+    EXPECT_EQ(ob_open_found_routine_inst(s(), g(), entry, module, current, nullptr, 0, 1), 0);
+    EXPECT_EQ(s()->top_frame, nullptr) << "nothing pushed";
+    EXPECT_EQ(s()->call_depth, 0);
+}
+
 TEST_F(Frames, AnEmptyStackStillLowersTheDepth)
 {
     s()->call_depth = 2;
