@@ -117,14 +117,14 @@ void destroy_native(obthis* s, CallRecord* record, NativeClass* c)
         raise(s, kErrDestroying, c, static_cast<const OB_PROTO*>(record->proto));
 }
 
-// Releases the call's private copy of an argument. A copy of an object took no reference of its
-// own (the caller's variable holds the object): it is forgotten, not cleared, since clearing it
-// would destroy an object the caller holds without a reference record; a value the native code
-// stored in its place is the copy's own and is released as any.
+// Releases the call's private copy of an argument. The caller's object stays the caller's: the
+// copy was lent it without a reference record of its own, and where the native code stored it
+// there again the copy's record goes without destroying it, since the caller may hold it without
+// one. A value the native code stored in its place is the copy's own and is released as any.
 void release_copy(obthis* s, OT_DATA_NODE& copy, const OT_DATA_NODE& given)
 {
-    if (ot_type_is_class(copy.type) && !ot_node_is_array(&copy) && ot_node_style(&copy) == OT_STYLE_APART &&
-        copy.data == given.data) {
+    if (node_holds_object(&copy) && copy.data && copy.data == given.data) {
+        ob_clear_instance_ref_no_del(s, &copy.data);
         copy.data = 0;
         return;
     }
@@ -162,6 +162,9 @@ long invoke_routine(obthis* s, CallRecord* record, const Target& c, OB_GROUP* gr
             n.flags |= OT_PASS_READONLY;
         if (ot_node_is_array(&args[i]) && !(a.flags & 1))
             n.flags &= static_cast<unsigned short>(~OT_FLAG_ARRAY);
+        // An autoinstantiated object's copy is a new instance: the copy's own, with its record.
+        if (node_holds_object(&n) && n.data && n.data != args[i].data)
+            ob_insert_instance_ref(s, reinterpret_cast<OB_RTINST*>(n.data), &n.data);
         own[i] = true;
     }
     ArgList* list = arglist_new(s, static_cast<long>(count), count ? nodes.data() : nullptr);

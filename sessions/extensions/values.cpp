@@ -47,6 +47,17 @@ bool is_object_value(const OT_DATA_NODE* n)
     return ot_type_is_class(n->type) && ot_node_style(n) == OT_STYLE_APART && !ot_node_is_array(n);
 }
 
+// Whether a reference record of the object is the node's own. A node may hold an object lent to
+// it without one (a native call's copy of its caller's argument): the lender keeps the object.
+bool holds_own_reference(const OT_DATA_NODE* n)
+{
+    const auto* o = reinterpret_cast<const OB_RTINST*>(n->data);
+    for (unsigned long i = 0; i < o->ref_count; ++i)
+        if (o->refs[i].slot == &n->data)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 unsigned short type_code(Ty t) { return kTypes[static_cast<int>(t)].code; }
@@ -90,7 +101,10 @@ void node_free_data(obthis* s, OT_DATA_NODE* n)
     if (ot_node_is_array(n)) {
         ot_free_array(s, n);
     } else if (ot_type_is_class(n->type)) {
-        ob_clear_instance_ref(s, &n->data);
+        // A lent object is forgotten: clearing it would destroy an object its lender may hold
+        // without a record, whenever native code stores over an object argument.
+        if (holds_own_reference(n))
+            ob_clear_instance_ref(s, &n->data);
     } else {
         qwstg_fee(s->storage, ot_node_ptr(n));
     }

@@ -204,6 +204,42 @@ TEST_F(Proxies, AnObjectPassedByValueOutlivesTheCall)
     x->PopLocalFrame();
 }
 
+// Native code that stores another value into an object argument passed by value replaces the
+// call's copy, which held the caller's object without a reference record: the caller's object
+// stays (it is listed, and the test destroys it once at the end), and no record of the copy is
+// left behind on it. The new object goes with the frame the native code made it in.
+TEST_F(Proxies, AnObjectArgumentReplacedByTheNativeObjectStaysTheCallers)
+{
+    auto bind_replacing = reinterpret_cast<long(QWAPI*)(IQW_ExtSession*, QWX_OBJECT*, long)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "qwxtest_bind_replacing_proxy")));
+    ASSERT_NE(bind_replacing, nullptr);
+    OB_RTINST* passed = made[0];
+    const unsigned long records = passed->ref_count;
+    const struct {
+        long how;
+        const char* what;
+    } cases[] = {{1, "set to null"}, {2, "set to a new object"}, {3, "set to a new object, then to the one passed"}};
+    for (const auto& c : cases) {
+        const long before = live();
+        x->PushLocalFrame();
+        QWX_OBJECT* proxy = x->NewProxyObject(cls);
+        ASSERT_NE(proxy, nullptr);
+        ASSERT_EQ(bind_replacing(x, proxy, c.how), 1);
+        const OT_DATA_NODE nonvisual = {reinterpret_cast<unsigned long>(passed), OT_FLAGS_APART, id};
+        invoke(proxy, add, {nonvisual, number(1)});
+        EXPECT_EQ(last, 0) << c.what;
+        EXPECT_TRUE(raised().empty()) << c.what;
+        x->PopLocalFrame();
+        EXPECT_EQ(live(), before) << c.what << ": the object passed is still listed, the new one went";
+        EXPECT_EQ(passed->ref_count, records) << c.what << ": no record of the call's copy is left";
+    }
+}
+
+TEST(ProxiesUnderTheHeapFill, AnObjectArgumentReplacedByTheNativeObjectStaysTheCallers)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "Proxies.AnObjectArgumentReplaced*"), 0u);
+}
+
 // The checks with freed storage filled at once: an object destroyed by the call is destroyed again
 // when the test ends, and reads the fill.
 TEST(ProxiesUnderTheHeapFill, ArgumentsAreCheckedBeforeTheNativeObjectSeesThem)

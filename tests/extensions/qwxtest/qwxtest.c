@@ -270,19 +270,48 @@ void QWAPI QWX_DrawVisualObject(void* dc, const char* class_name, OB_EXT_DRAWINF
 }
 
 /* A native object bound to proxies: serves "add" (long, long) -> long by routine name and nothing
- * else; counts its calls and releases (qwxtest_proxy_counts). */
+ * else; counts its calls and releases (qwxtest_proxy_counts). One bound by qwxtest_bind_replacing_proxy
+ * first stores another value into its argument 0, an object passed by value. */
 enum { PROXY_CALLS, PROXY_RELEASES, PROXY_COUNT };
 static long g_proxy[PROXY_COUNT];
+
+enum {
+    REPLACE_NONE,
+    REPLACE_WITH_NULL,       /* SetToNull */
+    REPLACE_WITH_NEW,        /* SetObject of a new object of the proxy's class */
+    REPLACE_AND_PUT_BACK     /* SetObject of a new object, then of the object passed */
+};
+
+typedef struct ProxyObject {
+    const struct IQW_ExtProxyObjectVtbl* lpVtbl;
+    long replace;
+} ProxyObject;
+
+static void replace_argument(IQW_ExtSession* x, QWX_OBJECT* proxy, OB_EXT_CALLINFO* info, long how)
+{
+    const struct IQW_ExtSessionVtbl* s = x->lpVtbl;
+    IQW_ExtValue* v = info->arguments->lpVtbl->Argument(info->arguments, 0);
+    QWX_OBJECT* passed = v ? v->lpVtbl->GetObject(v) : NULL;
+    if (!passed)
+        return;
+    if (how == REPLACE_WITH_NULL) {
+        v->lpVtbl->SetToNull(v);
+        return;
+    }
+    v->lpVtbl->SetObject(v, s->NewObject(x, s->GetClassOfObject(x, proxy)));
+    if (how == REPLACE_AND_PUT_BACK)
+        v->lpVtbl->SetObject(v, passed);
+}
 
 static long QWAPI ProxyInvoke(IQW_ExtProxyObject* This, IQW_ExtSession* x, QWX_OBJECT* proxy, const char* routine,
                               OB_EXT_CALLINFO* info)
 {
-    (void)This;
-    (void)x;
-    (void)proxy;
     ++g_proxy[PROXY_CALLS];
-    if (lstrcmpiA(routine, "add") == 0)
+    if (lstrcmpiA(routine, "add") == 0) {
+        if (((ProxyObject*)This)->replace != REPLACE_NONE)
+            replace_argument(x, proxy, info, ((ProxyObject*)This)->replace);
         return answer(info, arg_long(info, 0) + arg_long(info, 1));
+    }
     return -1;
 }
 
@@ -303,14 +332,24 @@ static void QWAPI ProxyRelease(IQW_ExtProxyObject* This)
 
 static const struct IQW_ExtProxyObjectVtbl kProxyVtbl = {ProxyInvoke, ProxyGetModule, ProxyRelease};
 
-/* Binds a new native object to the proxy: SetNativeObject's answer. */
-long QWAPI qwxtest_bind_proxy(IQW_ExtSession* x, QWX_OBJECT* proxy)
+static long bind_proxy(IQW_ExtSession* x, QWX_OBJECT* proxy, long replace)
 {
-    IQW_ExtProxyObject* o = (IQW_ExtProxyObject*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof *o);
+    ProxyObject* o = (ProxyObject*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof *o);
     if (!o)
         return -1;
     o->lpVtbl = &kProxyVtbl;
-    return x->lpVtbl->SetNativeObject(x, proxy, o);
+    o->replace = replace;
+    return x->lpVtbl->SetNativeObject(x, proxy, (IQW_ExtProxyObject*)o);
+}
+
+/* Binds a new native object to the proxy: SetNativeObject's answer. */
+long QWAPI qwxtest_bind_proxy(IQW_ExtSession* x, QWX_OBJECT* proxy) { return bind_proxy(x, proxy, REPLACE_NONE); }
+
+/* The same with a native object whose "add" replaces its argument 0 as `replace` says (1 null,
+ * 2 a new object, 3 a new object and then the object passed again). */
+long QWAPI qwxtest_bind_replacing_proxy(IQW_ExtSession* x, QWX_OBJECT* proxy, long replace)
+{
+    return bind_proxy(x, proxy, replace);
 }
 
 void QWAPI qwxtest_proxy_counts(long* out)
