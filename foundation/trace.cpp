@@ -89,16 +89,17 @@ bool is_live(const sh_dbg_channel* ch, unsigned long serial) {
     return false;
 }
 
-void make_current(sh_dbg_channel* ch) {
-    const unsigned long closes = g_closes.load(std::memory_order_acquire);
-    t_current = {ch, ch ? ch->serial : 0, closes};
-}
+// The count of closes is read before the channel is checked: a close on another thread after the
+// check then moves the count, and the next read looks the channel up among the live ones.
+unsigned long closes_now() { return g_closes.load(std::memory_order_acquire); }
+
+void make_current(sh_dbg_channel* ch, unsigned long closes) { t_current = {ch, ch ? ch->serial : 0, closes}; }
 
 sh_dbg_channel* current() {
     Current& c = t_current;
     if (!c.channel)
         return nullptr;
-    const unsigned long closes = g_closes.load(std::memory_order_acquire);
+    const unsigned long closes = closes_now();
     if (c.closes != closes) {
         qw::Lock lock(live_lock());
         if (!is_live(c.channel, c.serial)) {
@@ -351,11 +352,12 @@ void QWAPI sh_dbg_del(sh_dbg_channel* channel, int level) {
 }
 
 void QWAPI sh_dbg_on(sh_dbg_channel* channel) {
+    const unsigned long closes = closes_now();
     if (!valid(channel))
         return;
     channel->active = true;
     set_state(channel, SH_DBG_STATE_ACTIVE, true);
-    make_current(channel);
+    make_current(channel, closes);
 }
 
 void QWAPI sh_dbg_off(sh_dbg_channel* channel) {
@@ -370,7 +372,10 @@ void QWAPI sh_dbg_header(sh_dbg_channel* channel, int flag) {
         channel->header = flag != 0;
 }
 
-void QWAPI sh_dbg_set_this(sh_dbg_channel* channel) { make_current(valid(channel) ? channel : nullptr); }
+void QWAPI sh_dbg_set_this(sh_dbg_channel* channel) {
+    const unsigned long closes = closes_now();
+    make_current(valid(channel) ? channel : nullptr, closes);
+}
 
 sh_dbg_channel* QWAPI sh_dbg_get_this(void) {
     sh_dbg_channel* ch = current();
