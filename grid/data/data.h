@@ -118,6 +118,9 @@ int rfRowSetItem(RF_INSTANCE* instance, int32_t index, int column, void* value);
  * current value's block where that block is not kept as the original, else into a new block. 1,
  * or 0 for a bad row or column; without memory the item becomes null, as rfRowSetItem's would. */
 int rfRowSetFixedItem(RF_INSTANCE* instance, int32_t index, int column, const void* bytes, size_t size);
+/* Makes the setters' direct roads of the definition (RF_DEFINITION.roads) from what it holds now:
+ * the one place they are made. */
+void rfDirectRoadsMake(RF_DEFINITION* definition);
 /* Sets an item of a row of any buffer with the original the caller gives (may be null). */
 int rfBufferSetItem(RF_INSTANCE* instance, int buffer, int32_t index, int column, void* value,
                     void* original);
