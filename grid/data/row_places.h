@@ -103,6 +103,8 @@ __attribute__((noinline)) inline bool overwriteFixedElsewhere(RF_INSTANCE* owner
                 *marks |= bit;
         }
     }
+    if (!placed && !rfFixedBlockHolds(owner, h, current, size))
+        return false;
     markOverwrite(owner, def, h, column, is_new);
     memcpy(reinterpret_cast<void*>(current), bytes, size);
     return true;

@@ -528,6 +528,10 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
     for (int i = 0; i < count; ++i) {
         if (!validColumn(def, values[i].column))
             return 0;
+        /* a value of a fixed-size column is of that size (see rfBufferStoreItem) */
+        const unsigned fixed = rfFixedItemSize(def->columns[values[i].column].coltype);
+        if (values[i].data && fixed && (values[i].text || values[i].size != fixed))
+            return 0;
         if (values[i].data && !spotted(values[i]))
             extra += aligned(values[i].size + (values[i].text ? 1 : 0));
     }
@@ -689,7 +693,7 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
         }
     }
     if (current && !keeps_current && def->storage_mode != RF_STORAGE_DISK &&
-        !isBlobKind(def->columns[column].coltype)) {
+        size == rfFixedItemSize(def->columns[column].coltype) && rfFixedBlockHolds(owner, h, current, size)) {
         markChange(owner, h, column);
         /* a block of the column's size, its own or within the row block */
         copyFixed(reinterpret_cast<void*>(current), bytes, size);
