@@ -420,8 +420,13 @@ void end_dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, unsigned
             timed_collection(s);
     }
     ob_unset_curr_rtinst_and_return(s);
+    // The exit's record may halt the session (its hook, through rt_external_halt), whose unwind
+    // leaves from here: the depth falls on that road too.
+    struct Lower {
+        obthis* s;
+        ~Lower() { rt_lower_call_depth(s); }
+    } lower{s};
     trace_event_record(s, 2, handle, vtable_id, instance);
-    rt_lower_call_depth(s);
 }
 
 long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, const CallArgs& p,
@@ -699,12 +704,21 @@ long close_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result)
     s->current_group_id = call.saved_group_id;
     ob_close_routine_inst(s);
     const long result = static_cast<long>(exec_result) < 0 ? RT_FAILED : RT_RAN;
+    // The saved flags come back and the hold goes however the dispatch's end ends: a halt's unwind
+    // from its exit record must not leave the hold in the call's record, which goes with the call.
+    struct Restore {
+        obthis* s;
+        SwitchedCall& call;
+        ~Restore()
+        {
+            s->host_call = call.saved_host;
+            if (!s->halt)
+                s->halt = call.saved_halt;
+            if (call.held)
+                ob_clear_instance_ref_no_del(s, &call.held);
+        }
+    } restore{s, call};
     end_dispatch(s, call.class_handle, call.instance, call.vtable_id, true);
-    s->host_call = call.saved_host;
-    if (!s->halt)
-        s->halt = call.saved_halt;
-    if (call.held)
-        ob_clear_instance_ref_no_del(s, &call.held);
     return result;
 }
 
