@@ -29,7 +29,7 @@ inline OB_RTINST_FRAME* rtinst_record(const shlist_node* n)
 /* The record made the top's for a call of the instance: a fresh slot holding a null any, the
  * caller's instance and arguments kept. Every field written, where a memset of the record first
  * was a string store of 13 words that took longer than the rest of the call's bookkeeping. */
-inline OT_RETURN_VAL* enter_rtinst_record(obthis* s, OB_RTINST_FRAME* f, OB_RTINST* instance)
+[[gnu::always_inline]] inline OT_RETURN_VAL* enter_rtinst_record(obthis* s, OB_RTINST_FRAME* f, OB_RTINST* instance)
 {
     f->slot.node = {0, kNullAnyFlags, OT_TYPE_ANY};
     memset(f->slot.buffer, 0, sizeof f->slot.buffer);
@@ -49,7 +49,7 @@ inline OT_RETURN_VAL* enter_rtinst_record(obthis* s, OB_RTINST_FRAME* f, OB_RTIN
 }
 
 /* ob_set_curr_rtinst_and_return. */
-inline OT_RETURN_VAL* enter_rtinst(obthis* s, OB_RTINST* instance)
+[[gnu::always_inline]] inline OT_RETURN_VAL* enter_rtinst(obthis* s, OB_RTINST* instance)
 {
     shlist* list = s->instance_stack;
     shlist_node* above = list ? (list->current ? list->current->next : list->first) : nullptr;
@@ -60,7 +60,7 @@ inline OT_RETURN_VAL* enter_rtinst(obthis* s, OB_RTINST* instance)
 }
 
 /* ob_unset_curr_rtinst_and_return. */
-inline void leave_rtinst(obthis* s)
+[[gnu::always_inline]] inline void leave_rtinst(obthis* s)
 {
     s->returned_slot = s->return_slot;
     shlist* list = s->instance_stack;

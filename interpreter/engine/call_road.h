@@ -106,9 +106,21 @@ struct CallSite {
                  // not an event, given as many arguments as it declares
 };
 
+/* The sites of the session's cache, which lie at its address, the cache made if the session has
+ * none yet; null where it has no room for it. */
+inline constexpr unsigned kCallSiteRows = 64;  // a power of two
+CallSite* make_call_sites(obthis* s);
+
 /* The session's row for the instruction (it may hold another instruction's, or none: check `ins`,
  * its words, the keys and the epoch); null where the session has no room for the cache. */
-CallSite* call_site_row(obthis* s, const unsigned short* ins);
+inline CallSite* call_site_row(obthis* s, const unsigned short* ins)
+{
+    CallSite* sites = s->call_cache ? static_cast<CallSite*>(s->call_cache) : make_call_sites(s);
+    if (!sites)
+        return nullptr;
+    const auto key = reinterpret_cast<uintptr_t>(ins) >> 1;
+    return &sites[(key ^ (key >> 6)) & (kCallSiteRows - 1)];
+}
 
 /* What the layers of a script-to-script call switched inside the engine keep while the called
  * routine runs in the caller's activation: what exec_as_given, the dispatch and the script run
@@ -158,7 +170,7 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
 
 /* The routine-entry (1) and -exit (2) records of the trace-event file, where its options ask for
  * routine events. */
-inline void trace_event_record(obthis* s, long sub_kind, unsigned long handle, unsigned long vtable_id,
+[[gnu::always_inline]] inline void trace_event_record(obthis* s, long sub_kind, unsigned long handle, unsigned long vtable_id,
                                OB_RTINST* instance)
 {
     if (rt_trace_event_wanted(s, RT_TRACE_ROUTINES) && rt_hooks().trace_event)
@@ -167,7 +179,7 @@ inline void trace_event_record(obthis* s, long sub_kind, unsigned long handle, u
 }
 
 /* rt_lower_call_depth. */
-inline void lower_call_depth(obthis* s)
+[[gnu::always_inline]] inline void lower_call_depth(obthis* s)
 {
     if (s->call_depth <= 0)
         return;
@@ -180,7 +192,7 @@ inline void lower_call_depth(obthis* s)
 /* The dispatch's end: at the outermost call the value stack is cut (its entries are temporaries)
  * and the timed collection runs (not after a script routine's constructor or destructor), the
  * current instance is the caller's again, and the depth falls. */
-inline void end_dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, unsigned short vtable_id, bool script)
+[[gnu::always_inline]] inline void end_dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, unsigned short vtable_id, bool script)
 {
     if (s->call_depth == 1 || s->call_depth == 0) {
         if (s->stack_base)
@@ -193,7 +205,7 @@ inline void end_dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, u
     // leaves from here: the depth falls on that road too.
     struct Lower {
         obthis* s;
-        ~Lower() { lower_call_depth(s); }
+        [[gnu::always_inline]] ~Lower() { lower_call_depth(s); }
     } lower{s};
     trace_event_record(s, 2, handle, vtable_id, instance);
 }
@@ -201,7 +213,7 @@ inline void end_dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, u
 /* The script run's part of the two above: the hold, exec_as_given's saved flags, the dispatch's
  * depth and current instance, the routine instance opened and the current group set. False when
  * no routine instance opened: the call is then over and `result` its routine execution result. */
-inline bool open_script_call(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
+[[gnu::always_inline]] inline bool open_script_call(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
                       unsigned short vtable_id, const FoundRoutine& r, SwitchedCall& call, long& result)
 {
     // The invoke's hold on the instance, then exec_as_given's flags.
@@ -245,7 +257,7 @@ inline bool open_script_call(obthis* s, unsigned long class_handle, OB_RTINST* i
 }
 
 /* Closes what open_script_call opened, in the order the layers do: the routine execution result. */
-inline long close_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result)
+[[gnu::always_inline]] inline long close_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result)
 {
     s->current_group = call.saved_group;
     s->current_group_id = call.saved_group_id;
@@ -256,7 +268,7 @@ inline long close_script_call(obthis* s, SwitchedCall& call, unsigned long exec_
     struct Restore {
         obthis* s;
         SwitchedCall& call;
-        ~Restore()
+        [[gnu::always_inline]] ~Restore()
         {
             s->host_call = call.saved_host;
             if (!s->halt)
