@@ -1358,7 +1358,9 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
         return Switch::Declined;
     // Not zeroed: every field is written before it is read.
     Frame& f = *new (&frame(used_)) Frame;
-    unsigned short class_id = OT_NO_CLASS;
+    // A whole word: the call writes it and the entry reads it at once (a half word written and a
+    // whole one read back would wait for the write to reach the cache).
+    unsigned long class_id = OT_NO_CLASS;
     const qw::engine::SwitchStep step = qw::engine::enter_script_call(s_, ins, f.call, class_id, &result_, last);
     if (step != qw::engine::SwitchStep::Entered) {
         f.~Frame();
@@ -1386,7 +1388,7 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
     no_cells_ = false;
     unsigned long result = RT_EXEC_FAILED;
     long ran = 0;
-    if (block_ && begin(class_id, f.entry, result, ran)) {
+    if (block_ && begin(static_cast<unsigned short>(class_id), f.entry, result, ran)) {
         switched_ = true;
         // The decoded form the block keeps, made now for a call from a decoded form where the
         // block can keep it (a form of this call's own would be made again at every call).

@@ -256,7 +256,12 @@ inline long push_local(const LocalsView& locals, OT_STACK_ENTRY*& top, unsigned 
         return 0;
     auto* n = reinterpret_cast<OT_DATA_NODE*>(&locals.entries[index].data);
     OT_STACK_ENTRY* e = top++;
-    e->node = *n;
+    // Word by word as the node's words are written: an assignment writes a local's flags as a half
+    // word, and flags and type read as one word just after that wait for the write to reach the
+    // cache (at every turn of a loop that assigns a local and pushes it again).
+    e->node.data = n->data;
+    e->node.flags = n->flags;
+    e->node.type = n->type;
     e->group_id = locals.group_id;
     e->lvalue = 0;
     if (lvalue) {
