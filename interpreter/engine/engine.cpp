@@ -69,11 +69,17 @@ bool in_this_module(const void* address)
 // Makes room for `need` entries above the current depth. The array moves when it grows, so every
 // data word that pointed into the old array (the inline areas of entries 4, 5 and 20) is moved
 // with it. False when memory runs out; the stack is then unchanged.
-bool grow_stack(obthis* s, unsigned long need)
+[[gnu::noinline]] bool grow_stack_to(obthis* s, unsigned long need);
+
+inline bool grow_stack(obthis* s, unsigned long need)
+{
+    return (s->stack_base && s->stack_capacity >= ot_stack_depth(s) + need) || grow_stack_to(s, need);
+}
+
+// The growth itself, out of the way of every routine's entry.
+bool grow_stack_to(obthis* s, unsigned long need)
 {
     const unsigned long depth = ot_stack_depth(s);
-    if (s->stack_base && s->stack_capacity >= depth + need)
-        return true;
     const unsigned long capacity = s->stack_capacity + (need > RT_STACK_MIN_GROWTH ? need : RT_STACK_MIN_GROWTH);
     const unsigned long long bytes = static_cast<unsigned long long>(capacity) * sizeof(OT_STACK_ENTRY);
     if (bytes > 0x7FFFFFFFull)
@@ -95,6 +101,29 @@ bool grow_stack(obthis* s, unsigned long need)
     s->stack_capacity = capacity;
     s->stack_top = grown + depth;
     return true;
+}
+
+// The room a run leaves on its thread's stack for what it calls through the handlers' roads (each
+// of which may start a run of its own) and for raising an error there: a run that would start with
+// less does not start, so that a recursion without end fails its innermost call instead of
+// overflowing the stack.
+constexpr uintptr_t kStackKept = 64 * 1024;
+
+// A word of the running thread's environment block.
+inline uintptr_t environment_word(unsigned long offset)
+{
+    uintptr_t word;
+    asm("movl %%fs:(%1), %0" : "=r"(word) : "r"(offset));
+    return word;
+}
+
+bool stack_room_left()
+{
+    // The thread's stack as its environment block describes it: the top (word 1) and the lowest
+    // address of its reserve (the deallocation word). A stack it does not describe is not checked.
+    const uintptr_t top = environment_word(0x04), floor = environment_word(0xE0C);
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return !(floor < here && here <= top) || here - floor > kStackKept;
 }
 
 bool instruction_tracing_wanted(const obthis* s)
@@ -218,7 +247,6 @@ private:
         qw::engine::SwitchedCall call;
         Entry entry;
         OB_PCODE_BLK* block;
-        OT_STACK_ENTRY result;
         unsigned long dispatches;
         bool dispatch_declined;
         qw::engine::CellTable cells;
@@ -1283,7 +1311,8 @@ void Activation::repair_stack(long last, unsigned long entry_depth)
 // Steps 1 and 2 of a routine's run: what nested runs share saved, the class handle formed, the
 // stack grown once for the routine's whole depth. False when the routine does not run (a halt on
 // entry, or no room), `result` and `last` then its answers.
-bool Activation::begin(unsigned short class_id, Entry& e, unsigned long& result, long& last)
+[[gnu::always_inline]] inline bool Activation::begin(unsigned short class_id, Entry& e, unsigned long& result,
+                                                     long& last)
 {
     e = {ot_stack_depth(s_), s_->pc, s_->class_handle, s_->pcode};
     s_->debug_line = RT_NO_LINE;
@@ -1308,7 +1337,7 @@ bool Activation::begin(unsigned short class_id, Entry& e, unsigned long& result,
 }
 
 // Steps 6 and 7: the result, what the entry saved given back, the stack repaired.
-unsigned long Activation::end(const Entry& e, unsigned long result, long last)
+[[gnu::always_inline]] inline unsigned long Activation::end(const Entry& e, unsigned long result, long last)
 {
     if (!last)
         result = RT_EXEC_FAILED;
@@ -1329,7 +1358,9 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
         return Switch::Declined;
     // Not zeroed: every field is written before it is read.
     Frame& f = *new (&frame(used_)) Frame;
-    unsigned short class_id = OT_NO_CLASS;
+    // A whole word: the call writes it and the entry reads it at once (a half word written and a
+    // whole one read back would wait for the write to reach the cache).
+    unsigned long class_id = OT_NO_CLASS;
     const qw::engine::SwitchStep step = qw::engine::enter_script_call(s_, ins, f.call, class_id, &result_, last);
     if (step != qw::engine::SwitchStep::Entered) {
         f.~Frame();
@@ -1337,7 +1368,6 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
     }
     ++used_;
     f.block = block_;
-    f.result = result_;
     f.dispatches = dispatches_;
     f.dispatch_declined = dispatch_declined_;
     f.cells = cells_;
@@ -1345,7 +1375,9 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
     f.back_jumps = back_jumps_;
     f.leaves = leaves_;
     f.no_cells = no_cells_;
-    // The called routine's own activation state, as a fresh activation has it.
+    // The called routine's own activation state, as a fresh activation has it. The caller's result
+    // entry is not kept: the call's own result is written into it on the way back, and nothing
+    // reads it before that (a failed call ends the caller or goes to its exception dispatch).
     block_ = s_->pcode;
     result_ = {};
     dispatches_ = 0;
@@ -1356,7 +1388,7 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
     no_cells_ = false;
     unsigned long result = RT_EXEC_FAILED;
     long ran = 0;
-    if (block_ && begin(class_id, f.entry, result, ran)) {
+    if (block_ && begin(static_cast<unsigned short>(class_id), f.entry, result, ran)) {
         switched_ = true;
         // The decoded form the block keeps, made now for a call from a decoded form where the
         // block can keep it (a form of this call's own would be made again at every call).
@@ -1384,7 +1416,6 @@ long Activation::leave_switched(unsigned long exec_result)
 {
     Frame& f = frame(used_ - 1);
     block_ = f.block;
-    result_ = f.result;
     dispatches_ = f.dispatches;
     dispatch_declined_ = f.dispatch_declined;
     cells_ = f.cells;
@@ -1475,7 +1506,7 @@ extern "C" {
 
 unsigned long QWAPI rt_execute_pcode(obthis* s, OB_CLASS_ENTRY* class_entry, OB_PCODE_BLK* block)
 {
-    if (!s || !block)
+    if (!s || !block || !stack_room_left())
         return RT_EXEC_FAILED;
     try {
         Activation activation(s, block);
