@@ -103,7 +103,8 @@ struct RF_ROW_VALUE {
     bool text;
 };
 /* Appends a row to a buffer with copies of the values, as rfBufferStoreItem of each in turn would
- * (in memory the values go inside the row block). 1, or 0 for a bad buffer or column or no memory. */
+ * (in memory the values go inside the row block). 1, or 0 for a bad buffer or column, a value of a
+ * fixed-size column given as a text or in another size, or no memory; nothing is appended then. */
 int rfBufferAppendRow(RF_INSTANCE* instance, int buffer, const RF_ROW_VALUE* values, int count);
 /* Makes the row's line-record array hold count entries (data sharing adds one per grid); the
  * array, or null without memory (the old one stays). */
@@ -118,6 +119,17 @@ int rfRowSetItem(RF_INSTANCE* instance, int32_t index, int column, void* value);
  * current value's block where that block is not kept as the original, else into a new block. 1,
  * or 0 for a bad row or column; without memory the item becomes null, as rfRowSetItem's would. */
 int rfRowSetFixedItem(RF_INSTANCE* instance, int32_t index, int column, const void* bytes, size_t size);
+/* True when the current value of an item of the row (header h) holds size bytes, so that a value
+ * of that size can be written over it where it lies: one within the row block was stored there in
+ * its column's size (rfBufferAppendRow), one of its own may be a shorter block that a store took as
+ * it was (a text, say). */
+inline bool rfFixedBlockHolds(RF_INSTANCE* owner, const RF_ROW_HEADER* h, RF_ITEM_SLOT current, size_t size)
+{
+    return rfRowHolds(h, current) || qwstg_sz(owner->stg, reinterpret_cast<const void*>(current)) >= size;
+}
+/* Makes the setters' direct roads of the definition (RF_DEFINITION.roads) from what it holds now:
+ * the one place they are made. */
+void rfDirectRoadsMake(RF_DEFINITION* definition);
 /* Sets an item of a row of any buffer with the original the caller gives (may be null). */
 int rfBufferSetItem(RF_INSTANCE* instance, int buffer, int32_t index, int column, void* value,
                     void* original);

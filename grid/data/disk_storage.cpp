@@ -97,6 +97,7 @@ int rfDiskStorageOpen(RF_INSTANCE* inst)
         return 0;
     if (def->disk_storage)
         return 1;
+    rfDirectRoadsClose(def); /* the mode may fall back to memory below */
     char folder[MAX_PATH], name[MAX_PATH];
     DWORD n = GetTempPathA(sizeof folder, folder);
     if (!n || n >= sizeof folder || !GetTempFileNameA(folder, kTempPrefix, 0, name)) {
@@ -159,6 +160,7 @@ int rfDiskStorageSetMode(RF_INSTANCE* inst, int mode)
     mode = mode == RF_STORAGE_DISK ? RF_STORAGE_DISK : RF_STORAGE_MEMORY;
     if (def->storage_mode == mode)
         return 1;
+    rfDirectRoadsClose(def);
     /* the order of the buffers the values move in */
     static const int kOrder[] = {RF_DELETE, RF_PRIMARY, RF_FILTER};
     if (mode == RF_STORAGE_DISK) {

@@ -405,6 +405,7 @@ __attribute__((always_inline)) inline bool recordedLive(const RF_INSTANCE* g)
 /* The kinds of the direct road: the column types a setter's value is written into, its size,
  * how it is written (into a place of that size), and the setters' frame of the setter. */
 struct LongKind {
+    static constexpr int road = RF_ROAD_LONG;
     static constexpr size_t size = 4;
     static bool accepts(int type) { return type == RF_COLTYPE_LONG || type == RF_COLTYPE_ULONG; }
     static void write(void* to, const void* argument, int, const RF_COLUMN&) { memcpy(to, argument, 4); }
@@ -420,6 +421,7 @@ struct ULongKind : LongKind {
     }
 };
 struct DoubleKind {
+    static constexpr int road = RF_ROAD_NUMBER;
     static constexpr size_t size = sizeof(double);
     static bool accepts(int type) { return type == RF_COLTYPE_NUMBER; }
     static void write(void* to, const void* argument, int, const RF_COLUMN&)
@@ -432,6 +434,7 @@ struct DoubleKind {
     }
 };
 struct RealKind {
+    static constexpr int road = RF_ROAD_REAL;
     static constexpr size_t size = sizeof(float);
     static bool accepts(int type) { return type == RF_COLTYPE_REAL; }
     static void write(void* to, const void* argument, int, const RF_COLUMN&)
@@ -446,6 +449,7 @@ struct RealKind {
     }
 };
 struct DecimalKind {
+    static constexpr int road = RF_ROAD_DECIMAL;
     static constexpr size_t size = sizeof(PSH_DEC);
     static bool accepts(int type) { return type == RF_COLTYPE_DECIMAL; }
     static void write(void* to, const void* argument, int, const RF_COLUMN& col)
@@ -485,6 +489,7 @@ long setDateTime(RF_INSTANCE* g, long row, int column, const PSH_TIME* argument)
 }
 
 struct DateTimeKind {
+    static constexpr int road = RF_ROAD_TIME;
     static constexpr size_t size = sizeof(PSH_TIME);
     static bool accepts(int type) { return isTime(type); }
     static void write(void* to, const void* argument, int type, const RF_COLUMN&)
@@ -530,27 +535,25 @@ __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, i
     if (!checked && !recordedLive(g))
         return setProbed<Kind>(g, row, column, argument);
     RF_DEFINITION* const def = g->definition;
-    /* a grid sharing rows, its owner or a sharer, takes the frame: the owner's rows, and the
-     * display step of every grid that shows them */
-    if (!argument || !def ||
-        (reinterpret_cast<uintptr_t>(def->share_owner) | reinterpret_cast<uintptr_t>(def->share_list)) ||
-        (g->state_flags & RF_STATE_QUERY_MODE) || (g->view_flags2 & RF_VIEW2_NESTED_CHILD))
+    const uint32_t state = g->state_flags;
+    if (!argument || !def || (state & RF_STATE_QUERY_MODE) || (g->view_flags2 & RF_VIEW2_NESTED_CHILD))
         return setFramed<Kind>(g, row, column, argument);
-    /* the place's test bounds the column */
-    const uint32_t w = placeWords(def, column);
+    /* the road's word bounds the column and says all the definition has to say (RF_DEFINITION.roads) */
     const auto index = static_cast<int32_t>(static_cast<uint32_t>(row) - 1u); /* rows 1 .. count */
-    if (w == RF_NO_SPOT || static_cast<uint32_t>(index) >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
+    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS || !((def->roads[Kind::road] >> column) & 1) ||
+        static_cast<uint32_t>(index) >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
         return setElsewhere<Kind>(g, row, column, argument);
-    const RF_COLUMN& col = def->columns[column];
-    const int type = col.coltype;
-    if (!Kind::accepts(type))
-        return setFramed<Kind>(g, row, column, argument);
-    void* const place = overwritePlace(def, index, column, w);
+    void* const place = overwritePlace(def, static_cast<uint32_t>(index), column);
     if (!place)
         return setElsewhere<Kind>(g, row, column, argument);
-    Kind::write(place, argument, type, col);
-    g->state_flags |= RF_STATE_AGGR_DIRTY;
-    if (g->state_table || (!(g->style_flags & RF_WSF_WINDOWLESS) && (col.object || def->current_row == index)))
+    const RF_COLUMN& col = def->columns[column]; /* read by the kinds that need it */
+    Kind::write(place, argument, col.coltype, col);
+    /* written only when it changes: a store at every set would make the next set's test of the
+     * state wait for it */
+    if (!(state & RF_STATE_AGGR_DIRTY))
+        g->state_flags = state | RF_STATE_AGGR_DIRTY;
+    if (g->state_table ||
+        (!(g->style_flags & RF_WSF_WINDOWLESS) && (((def->road_shown >> column) & 1) || def->current_row == index)))
         return afterDirectSet(g, index, column);
     return RF_OK;
 }
@@ -571,6 +574,16 @@ template <class Kind>
 __attribute__((noinline)) long setElsewhere(RF_INSTANCE* g, long row, int column, const void* argument)
 {
     RF_DEFINITION* const def = g->definition;
+    /* roads not made since the definition changed: made, and the road taken once more */
+    if (!def->roads_made) {
+        rfDirectRoadsMake(def);
+        if (static_cast<uint32_t>(column) <= RF_SPOT_COLUMNS && ((def->roads[Kind::road] >> column) & 1))
+            return setDirect<Kind, true>(g, row, column, argument);
+    }
+    /* a grid sharing rows, its owner or a sharer, takes the frame: the owner's rows, and the
+     * display step of every grid that shows them */
+    if (def->share_owner || def->share_list)
+        return setFramed<Kind>(g, row, column, argument);
     const auto index = static_cast<int32_t>(static_cast<uint32_t>(row) - 1u);
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count) || column < 1 ||
         column >= def->column_limit || !Kind::accepts(def->columns[column].coltype))

@@ -147,6 +147,7 @@ void rfShareListAdd(RF_DEFINITION* def, RF_INSTANCE* grid)
 {
     if (!def || !grid)
         return;
+    rfDirectRoadsClose(def);
     if (!def->share_list)
         def->share_list = shlist_new(grid->stg, grid->stg_pool);
     if (def->share_list)
@@ -156,6 +157,7 @@ void rfShareListAdd(RF_DEFINITION* def, RF_INSTANCE* grid)
 void rfShareListDelete(RF_DEFINITION* def)
 {
     if (def && def->share_list) {
+        rfDirectRoadsClose(def);
         shlist_delete(def->share_list);
         def->share_list = nullptr;
     }

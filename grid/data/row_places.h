@@ -103,56 +103,48 @@ __attribute__((noinline)) inline bool overwriteFixedElsewhere(RF_INSTANCE* owner
                 *marks |= bit;
         }
     }
+    if (!placed && !rfFixedBlockHolds(owner, h, current, size))
+        return false;
     markOverwrite(owner, def, h, column, is_new);
     memcpy(reinterpret_cast<void*>(current), bytes, size);
     return true;
 }
 
 /* The setters' direct road for a value of a fixed-size type of a primary row of the data owner
- * (def its definition, index valid, column that of a place: placeWords answered for it): the road
- * a script setting a column row after row takes, written for the fewest words read, where the
- * value lies in its place of a row in memory storage and is not to become the original (the row
- * is new, or its marks say the original is kept). Marks the change but for the state table's
- * count, which the caller makes where the grid has a table. The place to write the value in, or
- * null where overwriteFixedElsewhere decides. */
-__attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, int32_t index, int column,
-                                                           uint32_t w)
+ * (def its definition, index valid, column one its roads open): the road a script setting a column
+ * row after row takes, written for the fewest words read, where the value lies in its place of a
+ * row in memory storage and is not to become the original (the row is new, or its marks say the
+ * original is kept). Marks the change but for the state table's count, which the caller makes
+ * where the grid has a table. The place to write the value in, or null where
+ * overwriteFixedElsewhere decides. */
+__attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, uint32_t index, int column)
 {
-    const RF_BUFFER& buf = def->buffers[RF_PRIMARY];
-    RF_ROW* row = buf.rows[index];
-    /* the row ahead's item slot and place, where a row made as this one has them (rfRowPrefetch:
-     * the header after the slots, the places after the header): a row made otherwise wastes two
-     * asks */
-    if (index + kSetAhead < buf.count) {
-        const char* ahead = reinterpret_cast<const char*>(buf.rows[index + kSetAhead]);
+    RF_ROW* const* const rows = def->buffers[RF_PRIMARY].rows;
+    RF_ROW* const row = rows[index];
+    const uint32_t at = def->road_places[column];
+    char* const place = reinterpret_cast<char*>(row) + at;
+    /* the row ahead's item slot and place, where a row made as this one has them (rfRowPrefetch):
+     * a row made otherwise wastes two asks */
+    if (index + kSetAhead < static_cast<uint32_t>(def->buffers[RF_PRIMARY].count)) {
+        const char* ahead = reinterpret_cast<const char*>(rows[index + kSetAhead]);
         prefetch(ahead + 4 * column);
-        prefetch(ahead + 4 * (def->column_limit + w) + sizeof(RF_ROW_HEADER));
+        prefetch(ahead + at);
     }
-    auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items[0]); /* a buffer's rows are never null */
-    uint32_t* const place = reinterpret_cast<uint32_t*>(h + 1) + w;
+    /* the value lies in its place: then the row was made with its header after the slots */
     if (row->items[column] != reinterpret_cast<RF_ITEM_SLOT>(place))
         return nullptr;
-    const unsigned status = h->status;
+    auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items[0]);
+    unsigned status = h->status;
     /* marks: the first word of the places (keptMarks) */
     if (!(status & RF_ROWF_NEW)) {
         if (!((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
             return nullptr;
-        if (def->columns[column].flags & RF_COLF_KEY)
-            h->status = static_cast<uint16_t>(status | RF_ROWF_KEY_CHANGED | RF_ROWF_MODIFIED);
+        if ((def->road_keys >> column) & 1)
+            status |= RF_ROWF_KEY_CHANGED;
     }
-    h->status |= RF_ROWF_MODIFIED;
+    h->status = static_cast<uint16_t>(status | RF_ROWF_MODIFIED);
     ++h->change_count;
     return place;
-}
-
-/* The word offset of the column's place after the header of every row as spotWords answers it,
- * for any column number: RF_NO_SPOT also for a column out of range. */
-__attribute__((always_inline)) inline uint32_t placeWords(const RF_DEFINITION* def, int column)
-{
-    if (static_cast<unsigned>(column) > RF_SPOT_COLUMNS || def->spots_missing ||
-        def->storage_mode == RF_STORAGE_DISK || def->spots_columns != def->columns)
-        return RF_NO_SPOT;
-    return def->spots[column]; /* RF_NO_SPOT for column 0 and those beyond the count (makeSpots) */
 }
 
 } // namespace qw::grid::data

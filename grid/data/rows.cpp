@@ -204,6 +204,7 @@ void makeSpots(RF_DEFINITION* def)
 {
     if (def->spots_columns == def->columns)
         return;
+    rfDirectRoadsClose(def);
     unsigned words = 1;
     for (int c = 0; c <= RF_SPOT_COLUMNS; ++c) {
         def->spots[c] = RF_NO_SPOT;
@@ -216,6 +217,46 @@ void makeSpots(RF_DEFINITION* def)
     def->spot_words = static_cast<uint8_t>(words > 1 ? words : 0);
     def->spots_columns = def->columns;
 }
+
+} // namespace
+
+void rfDirectRoadsMake(RF_DEFINITION* def)
+{
+    rfDirectRoadsClose(def);
+    def->roads_made = 1;
+    /* rows shared with another grid are written through the setters' frame, rows on disk or made
+     * without the places have none to write into */
+    if (def->share_owner || def->share_list || def->storage_mode == RF_STORAGE_DISK || def->spots_missing ||
+        !def->columns || def->spots_columns != def->columns)
+        return;
+    for (int c = 1; c <= RF_SPOT_COLUMNS && c < def->column_limit; ++c) {
+        const RF_COLUMN& col = def->columns[c];
+        if (def->spots[c] == RF_NO_SPOT)
+            continue;
+        int kind;
+        switch (col.coltype) {
+        case RF_COLTYPE_LONG:
+        case RF_COLTYPE_ULONG: kind = RF_ROAD_LONG; break;
+        case RF_COLTYPE_NUMBER: kind = RF_ROAD_NUMBER; break;
+        case RF_COLTYPE_REAL: kind = RF_ROAD_REAL; break;
+        case RF_COLTYPE_DECIMAL: kind = RF_ROAD_DECIMAL; break;
+        case RF_COLTYPE_DATE:
+        case RF_COLTYPE_TIME:
+        case RF_COLTYPE_DATETIME: kind = RF_ROAD_TIME; break;
+        default: continue;
+        }
+        const uint32_t bit = 1u << c;
+        def->roads[kind] |= bit;
+        /* a row made here has its header after the slots and its places after the header */
+        def->road_places[c] = static_cast<uint16_t>(rowBytes(def) + 4u * def->spots[c]);
+        if (col.flags & RF_COLF_KEY)
+            def->road_keys |= bit;
+        if (col.object)
+            def->road_shown |= bit;
+    }
+}
+
+namespace {
 
 /* Copies a value of one of the fixed sizes (4, 8, 12 or 16 bytes) without a call. */
 inline void copyFixed(void* to, const void* from, size_t size)
@@ -241,8 +282,10 @@ RF_ROW* newRow(RF_INSTANCE* inst, size_t extra = 0, char** values = nullptr, boo
     /* the places of the fixed-size values come first after the header, near the item slots */
     makeSpots(def);
     const size_t spots = def->storage_mode != RF_STORAGE_DISK ? 4u * def->spot_words : 0;
-    if (!spots && def->spot_words)
+    if (!spots && def->spot_words && !def->spots_missing) {
         def->spots_missing = 1;
+        rfDirectRoadsClose(def);
+    }
     size_t parts = spots + sizeof(RF_LINE_RECORD*) * lines + lineRecordBytes(inst);
     size_t value_at = extra ? aligned(head + parts) : head + parts;
     size_t bytes = value_at + extra;
@@ -485,6 +528,10 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
     for (int i = 0; i < count; ++i) {
         if (!validColumn(def, values[i].column))
             return 0;
+        /* a value of a fixed-size column is of that size (see rfBufferStoreItem) */
+        const unsigned fixed = rfFixedItemSize(def->columns[values[i].column].coltype);
+        if (values[i].data && fixed && (values[i].text || values[i].size != fixed))
+            return 0;
         if (values[i].data && !spotted(values[i]))
             extra += aligned(values[i].size + (values[i].text ? 1 : 0));
     }
@@ -646,7 +693,7 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
         }
     }
     if (current && !keeps_current && def->storage_mode != RF_STORAGE_DISK &&
-        !isBlobKind(def->columns[column].coltype)) {
+        size == rfFixedItemSize(def->columns[column].coltype) && rfFixedBlockHolds(owner, h, current, size)) {
         markChange(owner, h, column);
         /* a block of the column's size, its own or within the row block */
         copyFixed(reinterpret_cast<void*>(current), bytes, size);

@@ -273,6 +273,8 @@ void rfShareDetach(RF_INSTANCE* owner, RF_INSTANCE* g, int free_lines)
         removeLineRecords(owner, g, buf, index);
     g->definition->line_record_index = 0;
     g->definition->share_owner = nullptr;
+    rfDirectRoadsClose(g->definition);
+    rfDirectRoadsClose(odef);
     odef->line_record_count = static_cast<uint16_t>(shlist_get_count(odef->share_list) + 1);
     uint16_t next = 1;
     for (void* e = shlist_get_first(odef->share_list); e; e = shlist_get_next(odef->share_list))
@@ -332,6 +334,7 @@ long rfShareDataWorker(RF_INSTANCE* owner, RF_INSTANCE* s)
     }
     sdef->storage_mode = odef->storage_mode;
     sdef->share_owner = owner;
+    rfDirectRoadsClose(sdef);
     rfShareListAdd(odef, s);
     if (!odef->line_record_count)
         odef->line_record_count = 1;

@@ -186,6 +186,8 @@ int rfTakeContents(RF_INSTANCE* inst, RF_INSTANCE* compiled)
         hooks.release_renderer(compiled);
     memcpy(inst, compiled, sizeof *inst);
     kept.restore(inst);
+    if (inst->definition)
+        rfDirectRoadsClose(inst->definition); /* made, if at all, for the grid it came from */
     inst->contents_stg = compiled->stg; /* with stg_pool, the compile's sub-pool */
     kept.restoreHostSettings(inst);
     /* the emptied record goes; its context now holds only the contents */

@@ -58,6 +58,20 @@ char* rfModifyCore(RF_INSTANCE* instance, const char* statements);
  * keep it. */
 void rfSyncObjectsMoveable(RF_INSTANCE* instance);
 
+/* ---- The setters' direct roads (RF_DEFINITION.roads). */
+/* Closes every direct road of the definition until the setters make them again from the
+ * definition as it then stands. Whatever changes what the roads rest on calls this: the columns
+ * (their array, count, types, key marks and display objects), the places of the rows' values, the
+ * storage mode and the sharing of rows. */
+inline void rfDirectRoadsClose(RF_DEFINITION* definition)
+{
+    for (uint32_t& road : definition->roads)
+        road = 0;
+    definition->road_keys = 0;
+    definition->road_shown = 0;
+    definition->roads_made = 0;
+}
+
 /* ---- Contents of an instance. */
 /* Frees the sort text a web post-back left in the paging state (a heap text outside the pools). */
 void rfReleaseWebPagingText(RF_INSTANCE* instance);

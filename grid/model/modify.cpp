@@ -173,6 +173,10 @@ public:
             ok = destroy(statement + 7);
         else
             ok = assign(statement, &sets_flag);
+        /* whatever the statement changed, also where it failed half-way: the setters' roads are
+         * made again from what it left */
+        if (inst_->definition)
+            rfDirectRoadsClose(inst_->definition);
         if (ok && sets_flag)
             inst_->model_flags |= RF_MODEL_SYNTAX_MODIFIED;
         return ok;
@@ -948,6 +952,8 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
             qwstg_fee(inst->stg, answer);
         }
         rfModelHooks().crosstab_rebuild(inst, crosstab);
+        if (rfIsInstance(inst) && inst->definition)
+            rfDirectRoadsClose(inst->definition);
         answer = kept[0] && rfIsInstance(inst) ? qwstg_strdup(inst->stg, kept, inst->stg_pool) : nullptr;
         if (kept[0] && !answer)
             answer = noMemoryAnswer(inst);

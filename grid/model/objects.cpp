@@ -81,8 +81,10 @@ bool finishObject(Compile& c, RF_GOB* g, const char* kind)
         RF_COLUMN& column = def->columns[col->column];
         if (col->edit_flags == 0)
             col->edit_flags = column.values ? RF_EDIT_DEFAULT_WITH_VALUES : RF_EDIT_EDIT;
-        if (!column.object)
+        if (!column.object) {
             column.object = g;
+            rfDirectRoadsClose(def); /* the column is shown now */
+        }
         if (!def->objects_by_column[col->column])
             def->objects_by_column[col->column] = g;
         return addToColumnList(c, column, g);
@@ -95,6 +97,7 @@ bool finishObject(Compile& c, RF_GOB* g, const char* kind)
         if (column.coltype != RF_COLTYPE_BLOB && column.coltype != RF_COLTYPE_BLOB_UNTYPED)
             return rfSyntaxError(&c.ctx, msg::kNotBlobColumn, kind, blob->column);
         column.object = g;
+        rfDirectRoadsClose(def);
         if (!blob->client_name && !(blob->client_name = defaultRoot(c, "No Name", RF_ROOT_STRING_CONST)))
             return false;
         return addToColumnList(c, column, g);

@@ -753,6 +753,10 @@ struct RF_BUFFER {
 /* The columns whose fixed-size values have a place in the row block (see RF_DEFINITION.spots). */
 constexpr int RF_SPOT_COLUMNS = 16;
 constexpr uint8_t RF_NO_SPOT = 0xFF;
+/* The kinds of the setters' direct roads (RF_DEFINITION.roads): a long or ulong into a long or
+ * ulong column; a double into a number; a real into a real; a decimal into a decimal; a date, time
+ * or datetime into any of the three. */
+enum RF_ROAD_KIND { RF_ROAD_LONG, RF_ROAD_NUMBER, RF_ROAD_REAL, RF_ROAD_DECIMAL, RF_ROAD_TIME, RF_ROAD_KINDS };
 struct RF_DEFINITION {
     void* transaction;            /* first word: the transaction link (message 0x546) */
     /* rows (runtime, grid/data): the primary, delete and filter buffers */
@@ -848,6 +852,16 @@ struct RF_DEFINITION {
     uint8_t spots[RF_SPOT_COLUMNS + 1];
     uint8_t spot_words; /* the places' bytes / 4 */
     uint8_t spots_missing;
+    /* the setters' direct roads (grid/data/row_places.h): bit c of roads[k] says that a setter of
+     * the kind k (RF_ROAD_*) writes its value straight into the place of column c, where the row
+     * allows it; road_keys marks the key columns among them and road_shown those a display object
+     * shows. Made from the definition as it stands once roads_made is 0; every change to what
+     * they rest on closes them through rfDirectRoadsClose, which clears them all. */
+    uint32_t roads[RF_ROAD_KINDS];
+    uint32_t road_keys;
+    uint32_t road_shown;
+    uint16_t road_places[RF_SPOT_COLUMNS + 1]; /* bytes from a row block's start to the column's place */
+    uint8_t roads_made;
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 

@@ -77,8 +77,10 @@ void unlinkObject(RF_INSTANCE* inst, RF_GOB* g)
     RF_DEFINITION* def = inst->definition;
     for (int c = 1; def && c < def->column_limit; c++) {
         RF_COLUMN& col = def->columns[c];
-        if (col.object == g)
+        if (col.object == g) {
             col.object = nullptr;
+            rfDirectRoadsClose(def);
+        }
         if (def->objects_by_column && def->objects_by_column[c] == g)
             def->objects_by_column[c] = nullptr;
         for (void* o = shlist_get_first(col.objects); o; o = shlist_get_next(col.objects))

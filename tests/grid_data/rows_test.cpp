@@ -11,6 +11,7 @@
 #include "grid/data/data.h"
 #include "grid/model/model.h"
 #include "tests/foundation/child_run.h"
+#include "values/decimal.h"
 
 namespace {
 
@@ -742,6 +743,60 @@ std::string formatted(const char* text, ...)
     qwstg_end(stg);
     return s;
 }
+
+/* A decimal beyond the columns whose values have places in the row (the first 16) of a new row
+ * is written over where it lies: a whole row refuses a decimal of another size or as a text, whose
+ * eight bytes in the row block the setter's sixteen would pass into the text after them; a value
+ * stored as the store takes a block (a text of four bytes) is written over only where its block
+ * holds the decimal, else replaced. The values read back and the texts after them stay. Run under
+ * the heap's switches too, where every block is a heap block of the size asked for. */
+void shortBlocksOfFixedSizeColumns()
+{
+    std::string syntax = "release 9;\ntable(";
+    for (int c = 1; c <= 16; ++c)
+        syntax += "column=(type=long name=c" + std::to_string(c) + ") ";
+    syntax += "column=(type=decimal(2) name=d) column=(type=char(10) name=t))\n";
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* g = rfCompile(syntax.c_str(), error, nullptr, 0);
+    ASSERT_NE(g, nullptr) << error;
+    rfSetupInstance(g);
+    PSH_DEC dec{};
+    ASSERT_TRUE(ConvAsciiToDecimal(&dec, "-98765.43"));
+    const double eight = 1.5;
+    const RF_ROW_VALUE narrow[] = {{17, &eight, sizeof eight, false}, {18, "abcdefgh", 8, true}};
+    EXPECT_EQ(rfBufferAppendRow(g, RF_PRIMARY, narrow, 2), 0) << "a decimal of 8 bytes";
+    const RF_ROW_VALUE text[] = {{17, "1234567890123456", 16, true}};
+    EXPECT_EQ(rfBufferAppendRow(g, RF_PRIMARY, text, 1), 0) << "a decimal given as a text";
+    EXPECT_EQ(g->definition->buffers[RF_PRIMARY].count, 0);
+    const RF_ROW_VALUE whole[] = {{17, &dec, sizeof dec, false}, {18, "abcdefgh", 8, true}};
+    ASSERT_EQ(rfBufferAppendRow(g, RF_PRIMARY, whole, 2), 1);
+    ASSERT_EQ(rfRowStoreItem(g, 1, 17, qwstg_strdup(g->stg, "1.5", g->stg_pool)), 1);
+    ASSERT_EQ(rfRowStoreItem(g, 1, 18, qwstg_strdup(g->stg, "ijklmnop", g->stg_pool)), 1);
+    for (long row : {1, 2}) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(rfSetItemStatusWorker(g, row, 0, RF_PRIMARY, RF_NEW), 0);
+        PSH_DEC values[2] = {};
+        ASSERT_TRUE(ConvAsciiToDecimal(&values[0], "12345678901.25"));
+        ASSERT_TRUE(ConvAsciiToDecimal(&values[1], "-0.75"));
+        for (const PSH_DEC& v : values) {
+            ASSERT_EQ(rfSetItemDecimalWorker(g, row, 17, &v), 0);
+            PSH_DEC back{};
+            ASSERT_EQ(rfGetItemDecimalWorker(g, row, 17, &back, RF_PRIMARY, 0), 0);
+            char digits[64] = {};
+            ConvDecimalToAscii(digits, &back);
+            char wanted[64] = {};
+            ConvDecimalToAscii(wanted, &v);
+            EXPECT_STREQ(digits, wanted);
+        }
+        char t[16] = {};
+        ASSERT_EQ(rfGetItemTextWorker(g, row, 18, t, sizeof t, RF_PRIMARY, 0), 0);
+        EXPECT_STREQ(t, row == 1 ? "abcdefgh" : "ijklmnop");
+    }
+    rfFree(g);
+}
+
+ROW_STORE_TEST_UNDER_THE_HEAP_SWITCHES(AFixedSizeValueIsWrittenOverOnlyABlockThatHoldsIt, ShortBlocksChild,
+                                       shortBlocksOfFixedSizeColumns)
 
 TEST(MessageTexts, DirectivesTakeTheirArgumentsInOrder)
 {

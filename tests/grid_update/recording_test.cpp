@@ -3,6 +3,7 @@
 // keeps every row, the host's answers to the notifications, and stored-procedure updates.
 #include <string.h>
 #include <algorithm>
+#include <functional>
 #include "grid/data/update.h"
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
@@ -272,6 +273,165 @@ TEST_F(RecordingUpdate, ItemsSetAgainInPlaceAreWrittenOverTheirRetrievedValues)
                                 "UPDATE emp SET l = 10, n = 0.75, r = -3.5, d = 6.00 WHERE id = 7 AND l = 6 AND "
                                 "n = 6.5 AND r = 9.5 AND d = 3.34 "}));
     EXPECT_EQ(rfOpModifiedCount(g), 0);
+}
+
+/* The setters' direct road (a fixed-size value written over in its place, as the definition's
+ * roads allow) closes with every change to what it rests on: the sets after each change below
+ * answer exactly as the setters' frame answers, taken by the same steps on a grid whose roads are
+ * held shut before every set: the codes, the values and kept originals, the item and row status,
+ * the notifications and the update's statements. Before the change the road is open. */
+TEST_F(RecordingUpdate, TheSettersDirectRoadClosesWithEveryChangeItRestsOn)
+{
+    const char* columns = "column=(type=long name=id dbname=\"emp.id\" key=yes update=yes) "
+                          "column=(type=long name=l dbname=\"emp.l\" update=yes) "
+                          "column=(type=number name=n dbname=\"emp.n\" update=yes)";
+    const std::string syntax = empSyntax("updatewhere=0", columns);
+    /* the other grids a change makes, freed after the update */
+    std::vector<RF_INSTANCE*> others;
+    auto compiled = [&](const std::string& text) {
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        RF_INSTANCE* g = rfCompile(text.c_str(), error, nullptr, 0);
+        EXPECT_TRUE(g) << error;
+        return g;
+    };
+    auto modify = [](RF_INSTANCE* g, const char* statements) {
+        char* answer = rfModifyCore(g, statements);
+        EXPECT_EQ(answer, nullptr) << statements << ": " << answer;
+        rfPoolFree(g, answer);
+    };
+    const struct {
+        const char* change;
+        std::function<void(RF_INSTANCE*)> make;
+        /* what runs after the sets and before the update */
+        std::function<void(RF_INSTANCE*)> after;
+    } kCases[] = {
+        {"a column becomes a key", [&](RF_INSTANCE* g) { modify(g, "#2.key=yes"); }, nullptr},
+        {"a key column is a key no more", [&](RF_INSTANCE* g) { modify(g, "#1.key=no #2.key=yes"); }, nullptr},
+        {"a column gets a display object",
+         [&](RF_INSTANCE* g) { modify(g, "create column(band=detail id=2 name=l x=1 y=1 width=40 height=16)"); },
+         nullptr},
+        {"the rows go to disk", [&](RF_INSTANCE* g) { modify(g, "rowframe.table.data.storage=disk"); }, nullptr},
+        {"the rows go to disk and back",
+         [&](RF_INSTANCE* g) {
+             modify(g, "rowframe.table.data.storage=disk");
+             modify(g, "rowframe.table.data.storage=memory");
+         },
+         nullptr},
+        {"query mode", [&](RF_INSTANCE* g) { modify(g, "rowframe.querymode=yes"); },
+         [&](RF_INSTANCE* g) { modify(g, "rowframe.querymode=no"); }},
+        {"another grid shares the rows",
+         [&](RF_INSTANCE* g) {
+             others.push_back(compiled(syntax));
+             rfSetupInstance(others.back());
+             EXPECT_EQ(rfShareDataWorker(g, others.back()), 0);
+         },
+         nullptr},
+        {"the rows are shared and then not",
+         [&](RF_INSTANCE* g) {
+             others.push_back(compiled(syntax));
+             rfSetupInstance(others.back());
+             EXPECT_EQ(rfShareDataWorker(g, others.back()), 0);
+             EXPECT_EQ(rfShareDataOffWorker(others.back()), 0);
+         },
+         nullptr},
+        {"new contents where l is a number",
+         [&](RF_INSTANCE* g) {
+             std::string text = syntax;
+             text.replace(text.find("type=long name=l"), 9, "type=number");
+             RF_INSTANCE* c = compiled(text);
+             ASSERT_EQ(rfTakeContents(g, c), 1);
+         },
+         nullptr},
+    };
+    const long l[] = {4, 5, 6, 8, 9}, id80 = 80;
+    const double n[] = {4.5, 6.5, 8.5};
+    /* the steps of a case, with the roads held shut before every set for the slow road, and what
+     * they answered and left */
+    auto run = [&](const auto& c, bool slow) {
+        restart();
+        GridHost& h = grid(syntax);
+        RF_INSTANCE* g = h.grid;
+        /* the retrieved rows: (7, 1, 1.5) and (8, 2, 1.5) */
+        const int32_t ids[] = {7, 8}, ls[] = {1, 2};
+        const double half = 1.5;
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, r, 1, rfItemValueCopy(g, 1, &ids[r])));
+            EXPECT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, r, 2, rfItemValueCopy(g, 2, &ls[r])));
+            EXPECT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, r, 3, rfItemValueCopy(g, 3, &half)));
+        }
+        std::string out;
+        auto hold = [&] {
+            if (slow && g->definition) {
+                rfDirectRoadsClose(g->definition);
+                g->definition->roads_made = 1;
+            }
+        };
+        auto setLong = [&](long row, int column, const long* v) {
+            hold();
+            out += std::to_string(rfSetItemLongWorker(g, row, column, v)) + " ";
+        };
+        auto setNumber = [&](long row, int column, const double* v) {
+            hold();
+            out += std::to_string(rfSetItemDoubleWorker(g, row, column, v)) + " ";
+        };
+        /* the third set of an item of a retrieved row takes the road: the first keeps the
+         * original, the second marks it kept */
+        for (int k = 0; k < 3; ++k) {
+            setLong(1, 2, &l[k]);
+            setNumber(1, 3, &n[k == 2 ? 1 : 0]);
+        }
+        if (!slow) {
+            EXPECT_TRUE(g->definition->roads_made);
+            EXPECT_TRUE(g->definition->roads[RF_ROAD_LONG] & (1u << 2)) << "the road is open before the change";
+        }
+        c.make(g);
+        g = h.grid;
+        setLong(1, 2, &l[3]);
+        setLong(2, 2, &l[4]);
+        setLong(2, 2, &l[3]);
+        setLong(2, 1, &id80);
+        setNumber(1, 3, &n[2]);
+        setNumber(2, 3, &n[2]);
+        if (c.after)
+            c.after(g);
+        out += "\n";
+        for (long row = 1; row <= 2; ++row) {
+            out += std::to_string(rfGetItemStatusWorker(g, row, 0, RF_PRIMARY)) + ":";
+            for (int column = 1; column <= 3; ++column)
+                for (long original : {0, 1}) {
+                    double d = 0;
+                    const long r = rfGetItemDoubleWorker(g, row, column, &d, RF_PRIMARY, original);
+                    char text[64];
+                    snprintf(text, sizeof text, " %ld/%.17g", r, d);
+                    out += text;
+                }
+            for (int column = 1; column <= 3; ++column)
+                out += " " + std::to_string(rfGetItemStatusWorker(g, row, column, RF_PRIMARY));
+            out += "\n";
+        }
+        for (int code : h.codes())
+            out += std::to_string(code) + " ";
+        out += "\n" + std::to_string(rfOpUpdate(g, 0, 0)) + "\n";
+        for (const std::string& statement : statements())
+            out += statement + "\n";
+        for (RF_INSTANCE* other : others)
+            rfFree(other);
+        others.clear();
+        return out;
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.change);
+        const std::string fast = run(c, false);
+        EXPECT_EQ(fast, run(c, true));
+    }
+    /* one case by hand: once l is a key, its change moves the row (a delete and an insert), as
+     * the change of id moves row 2 */
+    const std::string keyed = run(kCases[0], false);
+    EXPECT_NE(keyed.find("\nDELETE FROM emp WHERE id = 7 \nDELETE FROM emp WHERE id = 8 \n"
+                         "INSERT INTO emp ( id, l, n ) VALUES ( 7, 8, 8.5 )\n"
+                         "INSERT INTO emp ( id, l, n ) VALUES ( 80, 8, 8.5 )\n"),
+              std::string::npos)
+        << keyed;
 }
 
 TEST_F(RecordingUpdate, KeyInPlaceUpdatesAChangedKeyWithOneStatement)
