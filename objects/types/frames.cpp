@@ -29,10 +29,13 @@ long level_depth(const obthis* s)
 // instance's own locals lookup with its entries (as ob_make_routine_inst makes them) in one block:
 // a call takes one block at its push and gives it back at its pop, and the routine stack takes no
 // node of its own. The frame comes first, so that the block and its frame are one address.
+// The instance's header is the block's own too: the routine list moves its headers when it grows,
+// which it may do while the routine runs (a routine declared in its class meanwhile).
 struct FrameBlock {
     OB_ROUTINE_FRAME frame;
     shlist_node node;
     OB_ROUTINE_INST inst;
+    OB_ROUTINE_HEADER header;
     OB_LOOKUP lookup;
     OB_LOOKUP_ENTRY entries[1];  // as many as the record's lookup uses
 };
@@ -114,6 +117,10 @@ FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record,
     b->frame.reserved = spare ? kSpareBlock : 0;
     OB_ROUTINE_INST* inst = &b->inst;
     static_cast<OB_ROUTINE_REC&>(*inst) = *record;
+    if (record->header) {
+        b->header = *record->header;
+        inst->header = &b->header;
+    }
     if (image) {
         // The copy ob_lookup_copy makes: the record's lookup with entries of its own.
         b->lookup = *image;
