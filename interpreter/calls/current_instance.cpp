@@ -5,23 +5,13 @@
 // handed out stays valid while its call runs, and the slot of the record popped last stays
 // readable until the next push.
 // Relies on the session record, the foundation's lists and the interpreter's return slot.
-#include "interpreter/interpreter.h"
+#include "interpreter/calls/instance_switch.h"
 
 #include <cstring>
 
-struct OB_RTINST_FRAME {
-    OT_RETURN_VAL slot;       // first, so the slot's address is the record's
-    OB_RTINST* previous;      // the instance that was current before the call
-    OT_ARGLIST args;          // the caller's argument list
-    unsigned long arg_count;
-    long args_counted;
-};
-
 namespace {
 
-constexpr unsigned short kNullAnyFlags = OT_FLAGS_INLINE32 | OT_FLAG_NULL;  // 0x1D01
-
-OB_RTINST_FRAME* frame_of(const shlist_node* n) { return n ? static_cast<OB_RTINST_FRAME*>(n->data) : nullptr; }
+using qw::calls::rtinst_record;
 
 // The record above the top, reused or newly made; it becomes the top.
 OB_RTINST_FRAME* push_record(obthis* s)
@@ -33,7 +23,7 @@ OB_RTINST_FRAME* push_record(obthis* s)
     shlist_node* above = list->current ? list->current->next : list->first;
     if (above) {
         list->current = above;
-        return frame_of(above);
+        return rtinst_record(above);
     }
     auto* f = static_cast<OB_RTINST_FRAME*>(qwstg_alc(s->storage, sizeof(OB_RTINST_FRAME), s->session_pool));
     if (!f)
@@ -63,7 +53,7 @@ shlist_node* ob_rtinst_stack_lower(obthis* s)
     shlist_node* top = list ? list->current : nullptr;
     if (!s)
         return nullptr;
-    s->instance = top ? frame_of(top)->previous : nullptr;
+    s->instance = top ? rtinst_record(top)->previous : nullptr;
     if (top)
         list->current = top->prev;
     return top;
@@ -82,49 +72,13 @@ OT_RETURN_VAL* QWAPI ob_set_curr_rtinst_and_return(obthis* s, OB_RTINST* instanc
     if (!s)
         return nullptr;
     OB_RTINST_FRAME* f = push_record(s);
-    if (!f)
-        return nullptr;
-    // Every field written, where a memset of the record first was a string store of 13 words
-    // that took longer than the rest of the call's bookkeeping here.
-    f->slot.node = {0, kNullAnyFlags, OT_TYPE_ANY};
-    memset(f->slot.buffer, 0, sizeof f->slot.buffer);
-    f->slot.group_id = OB_NO_GROUP;
-    f->slot.reserved = 0;
-    f->previous = s->instance;
-    f->args = s->args;
-    f->arg_count = s->arg_count;
-    f->args_counted = s->args_counted;
-    memset(&s->args, 0, sizeof s->args);
-    s->arg_count = 0;
-    s->args_counted = 0;
-    s->returned_slot = nullptr;
-    s->instance = instance;
-    s->return_slot = &f->slot;
-    return &f->slot;
+    return f ? qw::calls::enter_rtinst_record(s, f, instance) : nullptr;
 }
 
 void QWAPI ob_unset_curr_rtinst_and_return(obthis* s)
 {
-    if (!s)
-        return;
-    s->returned_slot = s->return_slot;
-    shlist* list = s->instance_stack;
-    OB_RTINST_FRAME* top = list ? frame_of(list->current) : nullptr;
-    if (!top) {
-        s->instance = nullptr;
-        s->return_slot = nullptr;
-        memset(&s->args, 0, sizeof s->args);
-        s->arg_count = 0;
-        s->args_counted = 0;
-        return;
-    }
-    s->instance = top->previous;
-    s->args = top->args;
-    s->arg_count = top->arg_count;
-    s->args_counted = top->args_counted;
-    list->current = list->current->prev;
-    OB_RTINST_FRAME* below = frame_of(list->current);
-    s->return_slot = below ? &below->slot : nullptr;
+    if (s)
+        qw::calls::leave_rtinst(s);
 }
 
 }  // extern "C"
@@ -163,7 +117,7 @@ bool for_each_hold(obthis* s, Visit visit)
     if (!list || !list->current)
         return false;
     for (shlist_node* n = list->first; n; n = n->next) {
-        OB_RTINST_FRAME* f = frame_of(n);
+        OB_RTINST_FRAME* f = rtinst_record(n);
         if (visit(&f->previous, &f->slot.node, f->args.args, f->arg_count))
             return true;
         if (n == list->current)
@@ -234,7 +188,7 @@ extern "C" void QWAPI ob_mark_references_in_rtinst_stack(obthis* s)
         return;
     // Every pushed record up to the top (records above it are kept for reuse only).
     for (shlist_node* n = s->instance_stack->first; n && s->instance_stack->current; n = n->next) {
-        OB_RTINST_FRAME* f = frame_of(n);
+        OB_RTINST_FRAME* f = rtinst_record(n);
         if (f->previous)
             f->previous->markUsed();
         ob_mark_value_references(s, &f->slot.node);

@@ -9,6 +9,7 @@
 // Relies on the routine lookup of the types layer and the count of class-table changes.
 #include "interpreter/engine/call_road.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace qw::engine {
@@ -16,7 +17,6 @@ namespace {
 
 constexpr unsigned kRoutineRows = 128;  // a power of two
 constexpr unsigned kClassRows = 32;
-constexpr unsigned kSiteRows = 64;  // a power of two
 
 struct ClassRow {
     unsigned long epoch;
@@ -25,11 +25,13 @@ struct ClassRow {
     OB_RUNTIME_CLASS* cls;
 };
 
+// The sites first: call_site_row finds them at the cache's address.
 struct CallCache {
+    CallSite sites[kCallSiteRows];
     CachedRoutine routines[kRoutineRows];
     ClassRow classes[kClassRows];
-    CallSite sites[kSiteRows];
 };
+static_assert(offsetof(CallCache, sites) == 0, "the sites at the cache's address");
 
 CallCache* cache_of(obthis* s)
 {
@@ -102,13 +104,10 @@ const CachedRoutine* cached_routine(obthis* s, OB_GROUP* group, unsigned short c
     return &row;
 }
 
-CallSite* call_site_row(obthis* s, const unsigned short* ins)
+CallSite* make_call_sites(obthis* s)
 {
     CallCache* cache = cache_of(s);
-    if (!cache)
-        return nullptr;
-    const auto key = reinterpret_cast<uintptr_t>(ins) >> 1;
-    return &cache->sites[(key ^ (key >> 6)) & (kSiteRows - 1)];
+    return cache ? cache->sites : nullptr;
 }
 
 OB_RUNTIME_CLASS* cached_runtime_class(obthis* s, OB_GROUP* group, unsigned short class_id)

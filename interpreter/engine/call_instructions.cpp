@@ -486,6 +486,8 @@ long leave_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result,
     try {
         ran = close_script_call(s, call, exec_result);
     } catch (...) {
+        // A halt unwinding from the exit's trace record, the call's layers ended on its way: the
+        // call failed, and the halt flag ends its caller.
     }
     return finish_invoke(s, ran, result);
 }

@@ -5,6 +5,7 @@
 #define QW_INTERPRETER_ENGINE_CALL_ROAD_H
 
 #include "interpreter/interpreter.h"
+#include "interpreter/calls/instance_switch.h"
 
 namespace qw::engine {
 
@@ -105,9 +106,21 @@ struct CallSite {
                  // not an event, given as many arguments as it declares
 };
 
+/* The sites of the session's cache, which lie at its address, the cache made if the session has
+ * none yet; null where it has no room for it. */
+inline constexpr unsigned kCallSiteRows = 64;  // a power of two
+CallSite* make_call_sites(obthis* s);
+
 /* The session's row for the instruction (it may hold another instruction's, or none: check `ins`,
  * its words, the keys and the epoch); null where the session has no room for the cache. */
-CallSite* call_site_row(obthis* s, const unsigned short* ins);
+inline CallSite* call_site_row(obthis* s, const unsigned short* ins)
+{
+    CallSite* sites = s->call_cache ? static_cast<CallSite*>(s->call_cache) : make_call_sites(s);
+    if (!sites)
+        return nullptr;
+    const auto key = reinterpret_cast<uintptr_t>(ins) >> 1;
+    return &sites[(key ^ (key >> 6)) & (kCallSiteRows - 1)];
+}
 
 /* What the layers of a script-to-script call switched inside the engine keep while the called
  * routine runs in the caller's activation: what exec_as_given, the dispatch and the script run
@@ -145,14 +158,128 @@ SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall&
  * value taken into the result entry. The handler's answer. */
 long leave_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result, OT_STACK_ENTRY* result);
 
+/* The hold a switched call takes on its instance is the invoke's. */
+inline constexpr char kHoldSource[] = "obrtcls";
+
+/* A value handed over to a call that nobody took: freed unless it designates data it borrows. */
+inline void free_value(obthis* s, OT_DATA_NODE& n)
+{
+    if (ot_type_loc(s, &n) == 1 && !(n.flags & OT_FLAG_BORROWED))
+        ot_free_out_node(s, &n);
+}
+
+/* The routine-entry (1) and -exit (2) records of the trace-event file, where its options ask for
+ * routine events. */
+[[gnu::always_inline]] inline void trace_event_record(obthis* s, long sub_kind, unsigned long handle, unsigned long vtable_id,
+                               OB_RTINST* instance)
+{
+    if (rt_trace_event_wanted(s, RT_TRACE_ROUTINES) && rt_hooks().trace_event)
+        rt_hooks().trace_event(s, RT_ACTIVITY_ROUTINE, sub_kind, handle, vtable_id,
+                               reinterpret_cast<unsigned long>(instance));
+}
+
+/* rt_lower_call_depth. */
+[[gnu::always_inline]] inline void lower_call_depth(obthis* s)
+{
+    if (s->call_depth <= 0)
+        return;
+    --s->call_depth;
+    const long level = s->levels && s->level_count ? s->levels[s->level_count - 1].call_depth : 0;
+    if (s->call_depth == 0 || s->call_depth == level)
+        rt_hit_level_0(s);
+}
+
+/* The dispatch's end: at the outermost call the value stack is cut (its entries are temporaries)
+ * and the timed collection runs (not after a script routine's constructor or destructor), the
+ * current instance is the caller's again, and the depth falls. */
+[[gnu::always_inline]] inline void end_dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, unsigned short vtable_id, bool script)
+{
+    if (s->call_depth == 1 || s->call_depth == 0) {
+        if (s->stack_base)
+            s->stack_top = s->stack_base;
+        if (!(script && vtable_id <= 1))
+            ob_run_garbage_collection(s, 0);
+    }
+    qw::calls::leave_rtinst(s);
+    // The exit's record may halt the session (its hook, through rt_external_halt), whose unwind
+    // leaves from here: the depth falls on that road too.
+    struct Lower {
+        obthis* s;
+        [[gnu::always_inline]] ~Lower() { lower_call_depth(s); }
+    } lower{s};
+    trace_event_record(s, 2, handle, vtable_id, instance);
+}
+
 /* The script run's part of the two above: the hold, exec_as_given's saved flags, the dispatch's
  * depth and current instance, the routine instance opened and the current group set. False when
  * no routine instance opened: the call is then over and `result` its routine execution result. */
-bool open_script_call(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
-                      unsigned short vtable_id, const FoundRoutine& r, SwitchedCall& call, long& result);
+[[gnu::always_inline]] inline bool open_script_call(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
+                      unsigned short vtable_id, const FoundRoutine& r, SwitchedCall& call, long& result)
+{
+    // The invoke's hold on the instance, then exec_as_given's flags.
+    call.held = instance;
+    if (instance)
+        ob_insert_inst_ref_dbg(s, instance, &call.held, kHoldSource, __LINE__);
+    call.instance = instance;
+    call.class_handle = class_handle;
+    call.vtable_id = vtable_id;
+    call.saved_host = s->host_call;
+    call.saved_halt = s->halt;
+    s->host_call = 0;
+    s->halt = 0;
+    // The dispatch's entry and run_script's up to the engine; no trace wants the call, the entry's
+    // trace-event record none either (the caller has asked).
+    ++s->call_depth;
+    qw::calls::enter_rtinst(s, instance);
+    for (unsigned long i = 0; i < count; ++i)
+        if ((args[i].flags & OT_FLAG_BORROWED) && !ot_node_is_byref(&args[i]))
+            ot_copy_node_value(s, r.group ? r.group->id : OB_NO_GROUP, &args[i], 1, 0, 0);
+    const bool global_function =
+        r.global_function >= 0 ? r.global_function == 1 : global_function_class(s, r.group, r.class_id);
+    if (!ob_open_found_routine_inst(s, r.group, r.entry, r.proto->module_id, r.module, count ? args : nullptr,
+                                    count, global_function ? 0 : 1)) {
+        result = RT_NOTHING_RAN;
+        end_dispatch(s, class_handle, instance, vtable_id, true);
+        s->host_call = call.saved_host;
+        if (!s->halt)
+            s->halt = call.saved_halt;
+        for (unsigned long i = 0; i < count; ++i)
+            free_value(s, args[i]);
+        if (call.held)
+            ob_clear_instance_ref_no_del(s, &call.held);
+        return false;
+    }
+    call.saved_group = s->current_group;
+    call.saved_group_id = s->current_group_id;
+    s->current_group = r.group;
+    s->current_group_id = r.group ? r.group->id : OB_NO_GROUP;
+    return true;
+}
 
 /* Closes what open_script_call opened, in the order the layers do: the routine execution result. */
-long close_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result);
+[[gnu::always_inline]] inline long close_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result)
+{
+    s->current_group = call.saved_group;
+    s->current_group_id = call.saved_group_id;
+    ob_close_routine_inst(s);
+    const long result = static_cast<long>(exec_result) < 0 ? RT_FAILED : RT_RAN;
+    // The saved flags come back and the hold goes however the dispatch's end ends: a halt's unwind
+    // from its exit record must not leave the hold in the call's record, which goes with the call.
+    struct Restore {
+        obthis* s;
+        SwitchedCall& call;
+        [[gnu::always_inline]] ~Restore()
+        {
+            s->host_call = call.saved_host;
+            if (!s->halt)
+                s->halt = call.saved_halt;
+            if (call.held)
+                ob_clear_instance_ref_no_del(s, &call.held);
+        }
+    } restore{s, call};
+    end_dispatch(s, call.class_handle, call.instance, call.vtable_id, true);
+    return result;
+}
 
 }  // namespace qw::engine
 

@@ -69,11 +69,17 @@ bool in_this_module(const void* address)
 // Makes room for `need` entries above the current depth. The array moves when it grows, so every
 // data word that pointed into the old array (the inline areas of entries 4, 5 and 20) is moved
 // with it. False when memory runs out; the stack is then unchanged.
-bool grow_stack(obthis* s, unsigned long need)
+[[gnu::noinline]] bool grow_stack_to(obthis* s, unsigned long need);
+
+inline bool grow_stack(obthis* s, unsigned long need)
+{
+    return (s->stack_base && s->stack_capacity >= ot_stack_depth(s) + need) || grow_stack_to(s, need);
+}
+
+// The growth itself, out of the way of every routine's entry.
+bool grow_stack_to(obthis* s, unsigned long need)
 {
     const unsigned long depth = ot_stack_depth(s);
-    if (s->stack_base && s->stack_capacity >= depth + need)
-        return true;
     const unsigned long capacity = s->stack_capacity + (need > RT_STACK_MIN_GROWTH ? need : RT_STACK_MIN_GROWTH);
     const unsigned long long bytes = static_cast<unsigned long long>(capacity) * sizeof(OT_STACK_ENTRY);
     if (bytes > 0x7FFFFFFFull)
@@ -218,7 +224,6 @@ private:
         qw::engine::SwitchedCall call;
         Entry entry;
         OB_PCODE_BLK* block;
-        OT_STACK_ENTRY result;
         unsigned long dispatches;
         bool dispatch_declined;
         qw::engine::CellTable cells;
@@ -1283,7 +1288,8 @@ void Activation::repair_stack(long last, unsigned long entry_depth)
 // Steps 1 and 2 of a routine's run: what nested runs share saved, the class handle formed, the
 // stack grown once for the routine's whole depth. False when the routine does not run (a halt on
 // entry, or no room), `result` and `last` then its answers.
-bool Activation::begin(unsigned short class_id, Entry& e, unsigned long& result, long& last)
+[[gnu::always_inline]] inline bool Activation::begin(unsigned short class_id, Entry& e, unsigned long& result,
+                                                     long& last)
 {
     e = {ot_stack_depth(s_), s_->pc, s_->class_handle, s_->pcode};
     s_->debug_line = RT_NO_LINE;
@@ -1308,7 +1314,7 @@ bool Activation::begin(unsigned short class_id, Entry& e, unsigned long& result,
 }
 
 // Steps 6 and 7: the result, what the entry saved given back, the stack repaired.
-unsigned long Activation::end(const Entry& e, unsigned long result, long last)
+[[gnu::always_inline]] inline unsigned long Activation::end(const Entry& e, unsigned long result, long last)
 {
     if (!last)
         result = RT_EXEC_FAILED;
@@ -1337,7 +1343,6 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
     }
     ++used_;
     f.block = block_;
-    f.result = result_;
     f.dispatches = dispatches_;
     f.dispatch_declined = dispatch_declined_;
     f.cells = cells_;
@@ -1345,7 +1350,9 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
     f.back_jumps = back_jumps_;
     f.leaves = leaves_;
     f.no_cells = no_cells_;
-    // The called routine's own activation state, as a fresh activation has it.
+    // The called routine's own activation state, as a fresh activation has it. The caller's result
+    // entry is not kept: the call's own result is written into it on the way back, and nothing
+    // reads it before that (a failed call ends the caller or goes to its exception dispatch).
     block_ = s_->pcode;
     result_ = {};
     dispatches_ = 0;
@@ -1384,7 +1391,6 @@ long Activation::leave_switched(unsigned long exec_result)
 {
     Frame& f = frame(used_ - 1);
     block_ = f.block;
-    result_ = f.result;
     dispatches_ = f.dispatches;
     dispatch_declined_ = f.dispatch_declined;
     cells_ = f.cells;

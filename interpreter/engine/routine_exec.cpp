@@ -27,7 +27,6 @@ constexpr int kTraceRoutines = 30;
 constexpr int kTraceEntryExit = 32;
 constexpr int kTraceEvents = 33;
 constexpr int kTraceErrors = 0;
-constexpr char kHoldSource[] = "obrtcls";  // the invoke's, whose hold a switched call takes
 
 constexpr char kSystemFuncDef[] = "We should never be executing an OB_SYSTEM_FUNC_DEF";
 constexpr char kSystemFuncDefTrace[] = "Internal Error: We should never be executing an OB_SYSTEM_FUNC_DEF\n";
@@ -164,11 +163,7 @@ void prepare_as_given(rtData* args, unsigned long count, Prepared& p)
     }
 }
 
-void free_value(obthis* s, OT_DATA_NODE& n)
-{
-    if (ot_type_loc(s, &n) == 1 && !(n.flags & OT_FLAG_BORROWED))
-        ot_free_out_node(s, &n);
-}
+using qw::engine::free_value;
 
 // Checks and converts the arguments against the routine's parameters (the matrix of value,
 // reference and read-only arguments against by-value, by-reference and read-only parameters).
@@ -276,21 +271,9 @@ bool is_appl_class(obthis* s, OB_GROUP* g, unsigned short class_id)
 
 void timed_collection(obthis* s) { ob_run_garbage_collection(s, 0); }
 
-inline void trace_event_record(obthis* s, long sub_kind, unsigned long handle, unsigned long vtable_id, OB_RTINST* instance)
-{
-    if (rt_trace_event_wanted(s, RT_TRACE_ROUTINES) && rt_hooks().trace_event)
-        rt_hooks().trace_event(s, RT_ACTIVITY_ROUTINE, sub_kind, handle, vtable_id,
-                               reinterpret_cast<unsigned long>(instance));
-}
+using qw::engine::trace_event_record;
 
 typedef long(QWAPI* NativeEntry)(obthis* s, unsigned long count);
-
-// At the outermost call the value stack starts empty again (its entries are temporaries).
-void cut_value_stack(obthis* s)
-{
-    if (s->stack_base)
-        s->stack_top = s->stack_base;
-}
 
 // Kinds 0 and 1: the script routine in a routine frame of its own. A value handed over that
 // still designates a variable's or a constant's data becomes the routine's own copy first: the
@@ -409,20 +392,7 @@ long run_native_extension(obthis* s, const Routine& r, const CallArgs& p, unsign
                                                                                                       : RT_FAILED;
 }
 
-// The dispatch's end: at the outermost call the value stack is cut and the timed collection runs
-// (not after a script routine's constructor or destructor), the current instance is the caller's
-// again, and the depth falls.
-void end_dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, unsigned short vtable_id, bool script)
-{
-    if (s->call_depth == 1 || s->call_depth == 0) {
-        cut_value_stack(s);
-        if (!(script && vtable_id <= 1))
-            timed_collection(s);
-    }
-    ob_unset_curr_rtinst_and_return(s);
-    trace_event_record(s, 2, handle, vtable_id, instance);
-    rt_lower_call_depth(s);
-}
+using qw::engine::end_dispatch;
 
 long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, const CallArgs& p,
               unsigned long count, bool event, unsigned short vtable_id, bool& ran)
@@ -650,64 +620,6 @@ long exec_as_given(obthis* s, unsigned long class_handle, OB_RTINST* instance, r
     }
 }
 
-bool open_script_call(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
-                      unsigned short vtable_id, const FoundRoutine& r, SwitchedCall& call, long& result)
-{
-    // The invoke's hold on the instance, then exec_as_given's flags.
-    call.held = instance;
-    if (instance)
-        ob_insert_inst_ref_dbg(s, instance, &call.held, kHoldSource, __LINE__);
-    call.instance = instance;
-    call.class_handle = class_handle;
-    call.vtable_id = vtable_id;
-    call.saved_host = s->host_call;
-    call.saved_halt = s->halt;
-    s->host_call = 0;
-    s->halt = 0;
-    // The dispatch's entry and run_script's up to the engine (no trace wants the call).
-    ++s->call_depth;
-    trace_event_record(s, 1, class_handle, vtable_id, instance);
-    ob_set_curr_rtinst_and_return(s, instance);
-    for (unsigned long i = 0; i < count; ++i)
-        if ((args[i].flags & OT_FLAG_BORROWED) && !ot_node_is_byref(&args[i]))
-            ot_copy_node_value(s, r.group ? r.group->id : OB_NO_GROUP, &args[i], 1, 0, 0);
-    const bool global_function =
-        r.global_function >= 0 ? r.global_function == 1 : global_function_class(s, r.group, r.class_id);
-    if (!ob_open_found_routine_inst(s, r.group, r.entry, r.proto->module_id, r.module, count ? args : nullptr,
-                                    count, global_function ? 0 : 1)) {
-        result = RT_NOTHING_RAN;
-        end_dispatch(s, class_handle, instance, vtable_id, true);
-        s->host_call = call.saved_host;
-        if (!s->halt)
-            s->halt = call.saved_halt;
-        for (unsigned long i = 0; i < count; ++i)
-            free_value(s, args[i]);
-        if (call.held)
-            ob_clear_instance_ref_no_del(s, &call.held);
-        return false;
-    }
-    call.saved_group = s->current_group;
-    call.saved_group_id = s->current_group_id;
-    s->current_group = r.group;
-    s->current_group_id = r.group ? r.group->id : OB_NO_GROUP;
-    return true;
-}
-
-long close_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result)
-{
-    s->current_group = call.saved_group;
-    s->current_group_id = call.saved_group_id;
-    ob_close_routine_inst(s);
-    const long result = static_cast<long>(exec_result) < 0 ? RT_FAILED : RT_RAN;
-    end_dispatch(s, call.class_handle, call.instance, call.vtable_id, true);
-    s->host_call = call.saved_host;
-    if (!s->halt)
-        s->halt = call.saved_halt;
-    if (call.held)
-        ob_clear_instance_ref_no_del(s, &call.held);
-    return result;
-}
-
 long exec_found(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long host_call, rtData* args,
                 unsigned long count, unsigned short vtable_id, long event_flag, long match, const FoundRoutine& r)
 {
@@ -722,15 +634,7 @@ long exec_found(obthis* s, unsigned long class_handle, OB_RTINST* instance, long
 
 }  // namespace qw::engine
 
-void rt_lower_call_depth(obthis* s)
-{
-    if (s->call_depth <= 0)
-        return;
-    --s->call_depth;
-    const long level = s->levels && s->level_count ? s->levels[s->level_count - 1].call_depth : 0;
-    if (s->call_depth == 0 || s->call_depth == level)
-        rt_hit_level_0(s);
-}
+void rt_lower_call_depth(obthis* s) { qw::engine::lower_call_depth(s); }
 
 long rt_run_appl_event(obthis* s, OB_RTINST* object, unsigned short vtable_id)
 {

@@ -6,11 +6,9 @@
 // Relies on the typedef tables and the session's hook rows (the reflection layer is a floor up).
 #include "objects/types/types.h"
 
-#include <atomic>
+unsigned long ob_class_tables_count = 1;
 
 namespace {
-
-std::atomic<unsigned long> g_class_tables_epoch{1};
 
 // The class entry of each present class slot of the group, declared or category 3, to `visit`.
 template <class Visit>
@@ -63,6 +61,4 @@ void QWAPI ob_reset_group_proto_cache(obthis* s, OB_GROUP* group)
 
 QW_EXTERN_C_END
 
-unsigned long ob_class_tables_epoch() { return g_class_tables_epoch.load(std::memory_order_acquire); }
-
-void ob_class_tables_changed() { g_class_tables_epoch.fetch_add(1, std::memory_order_acq_rel); }
+void ob_class_tables_changed() { __atomic_fetch_add(&ob_class_tables_count, 1, __ATOMIC_ACQ_REL); }

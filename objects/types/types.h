@@ -696,7 +696,8 @@ void QWAPI ob_free_group_class_caches(obthis* s, OB_GROUP* group);
  * a group made, removed from a session or freed, a class's dispatch tables built, its prototypes
  * or its routines declared, its tables read or released. Whoever keeps what the tables answered
  * (the interpreter's call cache) keeps the count beside it and looks again once it moved. */
-unsigned long ob_class_tables_epoch();
+extern unsigned long ob_class_tables_count;  /* read and moved only through the two below */
+inline unsigned long ob_class_tables_epoch() { return __atomic_load_n(&ob_class_tables_count, __ATOMIC_ACQUIRE); }
 void ob_class_tables_changed();
 void QWAPI ob_del_instance_image_ptrs(obthis* s, OB_GROUP* group);
 void QWAPI ob_reset_group_proto_cache(obthis* s, OB_GROUP* group);

@@ -837,6 +837,59 @@ TEST_F(CallInstructions, TracingFromAQuietChannelCountsFromTheNextCall)
     }
 }
 
+// The callee's error switches the trace of routine events on; the hook of its exit record halts the
+// session, which unwinds from inside the call's close. The close still ends every layer it opened:
+// the call depth, the current-instance stack and the object's references are the host's again, and
+// the caller fails with the halt.
+unsigned long g_routine_events = RT_TRACE_ROUTINES;
+constexpr long kNoAnswer = 12345;
+long g_exit_halt = kNoAnswer;
+int g_exits = 0;
+
+OB_RTINST* events_on_at_error(obthis* s, RT_ERROR_STRUCT*, const char*)
+{
+    s->trace_event_switch = 1;
+    s->trace_event_options = &g_routine_events;
+    return nullptr;
+}
+
+void halt_at_exit(obthis*, long kind, long sub_kind, unsigned long, unsigned long, unsigned long)
+{
+    if (kind == RT_ACTIVITY_ROUTINE && sub_kind == 2 && g_exits++ == 0)
+        g_exit_halt = rt_external_halt();  // left as it is when the halt unwinds
+}
+
+TEST_F(CallInstructions, AHaltFromACallsExitRecordLeavesTheCallClosed)
+{
+    // fails(a): a mod 0, then a; caller(): fails(3) on the object it runs on.
+    scripts.give(s(), g(), cls, kFails,
+                 "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 0L\n SM_MOD_LONG\n SM_LVALUE_EXPR\n SM_PUSH_LOCAL_VAR 0\n"
+                 " SM_RETURN 1 0");
+    scripts.give(s(), g(), cls, kCaller,
+                 "SM_PUSH_CONST_LONG 3L\n SM_EVENTCALL " + std::to_string(kFails) + " 1 " + std::to_string(cls) +
+                     " 0 0\n SM_POP_N_TIMES 1\n SM_RETURN 1 0");
+    RT_HOOKS h = rt_hooks();
+    h.create_error_exception = events_on_at_error;
+    h.trace_event = halt_at_exit;
+    HookScope hooks(h);
+    g_exit_halt = kNoAnswer;
+    g_exits = 0;
+    const long depth = s()->call_depth;
+    const unsigned long instances = ob_rtinst_stack_depth(s());
+    const unsigned long references = object->ref_count;
+    OT_DATA_NODE out = {};
+    EXPECT_NE(object->invokeStatic(nullptr, kCaller, 0, nullptr, &out), 0) << "the caller ran through the halt";
+    EXPECT_EQ(g_exit_halt, kNoAnswer) << "the halt did not unwind";
+    EXPECT_TRUE(s()->halt);
+    EXPECT_EQ(s()->call_depth, depth);
+    EXPECT_EQ(ob_rtinst_stack_depth(s()), instances);
+    EXPECT_EQ(object->ref_count, references) << "the call's hold on the object outlived the call";
+    s()->trace_event_switch = 0;
+    s()->trace_event_options = nullptr;
+    s()->halt = s()->halt_in_progress = 0;
+    s()->pending_exception = nullptr;
+}
+
 // A call's routine is looked up once for the class and the vtable row and kept by the session;
 // when the class's routine table changes (here a derived class given its own f at run time over
 // its ancestor's) the next call reaches the new routine, and the ancestor's objects keep theirs.
