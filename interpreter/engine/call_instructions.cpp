@@ -414,7 +414,7 @@ bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigne
 
 }  // namespace
 
-SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call, unsigned short& entry_class,
+SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call, unsigned long& entry_class,
                              OT_STACK_ENTRY* result, long& last)
 {
     try {

@@ -150,7 +150,7 @@ enum class SwitchStep {
  * run, `entry_class` the id of the routine's class entry. The caller has checked that no trace or
  * debugger wants to see the call, and written the session's pc (past the instruction) and stack
  * top. */
-SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call, unsigned short& entry_class,
+SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call, unsigned long& entry_class,
                              OT_STACK_ENTRY* result, long& last);
 
 /* The rest of the instruction once the routine's run answered `exec_result` (rt_execute_pcode's

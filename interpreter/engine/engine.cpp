@@ -103,6 +103,29 @@ bool grow_stack_to(obthis* s, unsigned long need)
     return true;
 }
 
+// The room a run leaves on its thread's stack for what it calls through the handlers' roads (each
+// of which may start a run of its own) and for raising an error there: a run that would start with
+// less does not start, so that a recursion without end fails its innermost call instead of
+// overflowing the stack.
+constexpr uintptr_t kStackKept = 64 * 1024;
+
+// A word of the running thread's environment block.
+inline uintptr_t environment_word(unsigned long offset)
+{
+    uintptr_t word;
+    asm("movl %%fs:(%1), %0" : "=r"(word) : "r"(offset));
+    return word;
+}
+
+bool stack_room_left()
+{
+    // The thread's stack as its environment block describes it: the top (word 1) and the lowest
+    // address of its reserve (the deallocation word). A stack it does not describe is not checked.
+    const uintptr_t top = environment_word(0x04), floor = environment_word(0xE0C);
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return !(floor < here && here <= top) || here - floor > kStackKept;
+}
+
 bool instruction_tracing_wanted(const obthis* s)
 {
     if (sh_dbg_wanted(s->trace) &&
@@ -1335,7 +1358,9 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
         return Switch::Declined;
     // Not zeroed: every field is written before it is read.
     Frame& f = *new (&frame(used_)) Frame;
-    unsigned short class_id = OT_NO_CLASS;
+    // A whole word: the call writes it and the entry reads it at once (a half word written and a
+    // whole one read back would wait for the write to reach the cache).
+    unsigned long class_id = OT_NO_CLASS;
     const qw::engine::SwitchStep step = qw::engine::enter_script_call(s_, ins, f.call, class_id, &result_, last);
     if (step != qw::engine::SwitchStep::Entered) {
         f.~Frame();
@@ -1363,7 +1388,7 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
     no_cells_ = false;
     unsigned long result = RT_EXEC_FAILED;
     long ran = 0;
-    if (block_ && begin(class_id, f.entry, result, ran)) {
+    if (block_ && begin(static_cast<unsigned short>(class_id), f.entry, result, ran)) {
         switched_ = true;
         // The decoded form the block keeps, made now for a call from a decoded form where the
         // block can keep it (a form of this call's own would be made again at every call).
@@ -1481,7 +1506,7 @@ extern "C" {
 
 unsigned long QWAPI rt_execute_pcode(obthis* s, OB_CLASS_ENTRY* class_entry, OB_PCODE_BLK* block)
 {
-    if (!s || !block)
+    if (!s || !block || !stack_room_left())
         return RT_EXEC_FAILED;
     try {
         Activation activation(s, block);

@@ -12,6 +12,7 @@
 
 #include "interpreter/instructions/operands.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace qw::instructions {
@@ -256,7 +257,15 @@ inline long push_local(const LocalsView& locals, OT_STACK_ENTRY*& top, unsigned 
         return 0;
     auto* n = reinterpret_cast<OT_DATA_NODE*>(&locals.entries[index].data);
     OT_STACK_ENTRY* e = top++;
-    e->node = *n;
+    // The local's flags and type read as the half words an assignment writes (read as one word
+    // just after such a write, they wait for it to reach the cache: at every turn of a loop that
+    // assigns a local and pushes it again), and written into the entry as one word, which is how
+    // a return or a copy reads the entry's again. Relaxed atomic reads, so that the two are not
+    // made one read.
+    e->node.data = n->data;
+    const unsigned long flags_type = __atomic_load_n(&n->flags, __ATOMIC_RELAXED) |
+                                     static_cast<unsigned long>(__atomic_load_n(&n->type, __ATOMIC_RELAXED)) << 16;
+    memcpy(&e->node.flags, &flags_type, sizeof flags_type);
     e->group_id = locals.group_id;
     e->lvalue = 0;
     if (lvalue) {

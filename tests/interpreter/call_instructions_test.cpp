@@ -890,6 +890,27 @@ TEST_F(CallInstructions, AHaltFromACallsExitRecordLeavesTheCallClosed)
     s()->pending_exception = nullptr;
 }
 
+// A routine that calls itself without end: the innermost call that finds too little of the
+// thread's stack left does not run, and the recursion fails with that call's error (a call that
+// could not run its routine) instead of overflowing the stack; the session is the host's again.
+TEST_F(CallInstructions, ARunawayRecursionFailsWithItsCallsError)
+{
+    RaisedErrors raised;
+    scripts.give(s(), g(), cls, kFails,
+                 "SM_PUSH_LOCAL_VAR 0\n SM_EVENTCALL " + std::to_string(kFails) + " 1 " + std::to_string(cls) +
+                     " 0 0\n SM_POP_N_TIMES 1\n SM_RETURN 1 0");
+    const long depth = s()->call_depth;
+    const unsigned long instances = ob_rtinst_stack_depth(s());
+    OT_DATA_NODE args[] = {{1, OT_FLAGS_INLINE32, L}};
+    OT_DATA_NODE out = {};
+    EXPECT_NE(object->invokeStatic(nullptr, kFails, 1, args, &out), 0);
+    ASSERT_FALSE(raised.records().empty());
+    EXPECT_EQ(raised.records().front().number, shown(20521));
+    EXPECT_EQ(s()->call_depth, depth);
+    EXPECT_EQ(ob_rtinst_stack_depth(s()), instances);
+    s()->pending_exception = nullptr;
+}
+
 // A call's routine is looked up once for the class and the vtable row and kept by the session;
 // when the class's routine table changes (here a derived class given its own f at run time over
 // its ancestor's) the next call reaches the new routine, and the ancestor's objects keep theirs.

@@ -331,6 +331,7 @@ TEST_F(EventFiring, ControlNotificationsFireTheControlsEvents)
 
     recorder().answer = 3;
     EXPECT_EQ(FN_EvtNotify(window(), WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), button), 3);
+    ASSERT_FALSE(recorder().order.empty()) << "the button's clicked event did not run";
     EXPECT_EQ(recorder().order.back(), "button");
     EXPECT_TRUE(saw({}));
     // A code without an event fires nothing; the drop-down's error space (-1) is one.
@@ -692,6 +693,7 @@ TEST_F(GridNotifications, AWindowlessDataStoreFiresForTheStoreWhoseRoutineRuns)
     recorder().answer = 1;
     EXPECT_EQ(FN_DSNotify(&retrieve_row), 1);
     EXPECT_TRUE(saw({{L, 4}}));
+    ASSERT_FALSE(recorder().order.empty()) << "the store's event did not run";
     EXPECT_EQ(recorder().order.back(), "store");
     EXPECT_EQ(g_grid.asked_window, nullptr);
     EXPECT_EQ(g_grid.asked_grid, &store_instance);

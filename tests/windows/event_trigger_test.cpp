@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "sessions/sessions.h"
 #include "tests/support/message_recorder.h"
 #include "tests/windows/event_fire_fixture.h"
+
+extern "C" long __stdcall evt_record(obthis* s, unsigned long count);
 
 namespace windowstest {
 namespace {
@@ -24,6 +27,28 @@ OT_DATA_NODE null_arg(unsigned short type) { return {0, OT_FLAGS_APART | OT_FLAG
 
 class Triggers : public EventFiring {
 protected:
+    // A failed case tells what the trigger's road finds for the application's close event, which
+    // every session of the fixture has: a run in which every case failed (no event ran, -1
+    // answered) left nothing else to tell where the road stopped.
+    void TearDown() override
+    {
+        if (HasFailure() && s && rec && rec->application) {
+            constexpr unsigned short kCloseSlot = 19;
+            RT_ROUTINE_INFO info = {};
+            const long found = rtRoutineInfo(s, 0, rec->application, RT_BY_INSTANCE, 0, kCloseSlot, &info);
+            void* entry = found && info.library
+                              ? ot_bind_dll_function(s, info.library, info.alias && *info.alias ? info.alias : info.name)
+                              : nullptr;
+            std::printf("the session: mode %ld, suspended %ld, halt %ld, machine code %ld; the close event: %s, "
+                        "its native entry %s\n",
+                        static_cast<long>(ob_get_mode(s)), static_cast<long>(rec->suspended), static_cast<long>(s->halt),
+                        static_cast<long>(s->machine_code), found ? "found" : "not found",
+                        !entry ? "not bound" : entry == reinterpret_cast<void*>(&evt_record) ? "bound" : "another");
+            if (found)
+                rt_free_call_info_values(s, &info);
+        }
+        EventFiring::TearDown();
+    }
     // Calls the built-in on the object with the arguments after the object, as the interpreter
     // does; the result node (type 0 when the built-in set none).
     OT_DATA_NODE call(Builtin builtin, OB_RTINST* object, std::vector<OT_DATA_NODE> args)
@@ -147,6 +172,7 @@ TEST_F(Triggers, EnumeratedEventsByTheSystemClassOfTheObject)
     const OT_DATA_NODE close = {5, OT_FLAGS_INLINE16, OT_TYPE_INT};
     EXPECT_EQ(int_of(call(fnTriggerEvent, rec->application, {close})), 1);
     EXPECT_EQ(recorder().calls, 1);
+    ASSERT_FALSE(recorder().order.empty()) << "the close event did not run";
     EXPECT_EQ(recorder().order.back(), "?") << "the application has no control record";
     const OT_DATA_NODE clicked = {4, OT_FLAGS_INLINE16, OT_TYPE_INT};
     EXPECT_EQ(int_of(call(fnTriggerEvent, rec->application, {clicked})), -1);
