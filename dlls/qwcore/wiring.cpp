@@ -528,6 +528,7 @@ void install_types_rows()
     OB_TYPES_VALUE_ROWS values = {};
     values.init_var_value = [](obthis* s, OB_GROUP* group, OT_DATA_NODE* node) { ot_init_var_value(s, group, node); };
     values.free_node_value = [](obthis* s, OT_DATA_NODE* node) { ot_free_out_node(s, node); };
+    values.free_held_value = [](obthis* s, OT_DATA_NODE* node) { ot_free_out_node(s, node); };
     values.create_array = [](obthis* s, unsigned long handle, unsigned short item_flags, unsigned short dims,
                              const OB_ARRAY_BOUND* bounds, long bounded) -> OB_NARRAY* {
         if (!bounded)

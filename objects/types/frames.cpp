@@ -29,10 +29,13 @@ long level_depth(const obthis* s)
 // instance's own locals lookup with its entries (as ob_make_routine_inst makes them) in one block:
 // a call takes one block at its push and gives it back at its pop, and the routine stack takes no
 // node of its own. The frame comes first, so that the block and its frame are one address.
+// The instance's header is the block's own too: the routine list moves its headers when it grows,
+// which it may do while the routine runs (a routine declared in its class meanwhile).
 struct FrameBlock {
     OB_ROUTINE_FRAME frame;
     shlist_node node;
     OB_ROUTINE_INST inst;
+    OB_ROUTINE_HEADER header;
     OB_LOOKUP lookup;
     OB_LOOKUP_ENTRY entries[1];  // as many as the record's lookup uses
 };
@@ -74,35 +77,61 @@ void give_back_spare(obthis* s, void* block)
     s->spare_frames = b;
 }
 
+// What copy_entries saw on the way: a local that gets an initial value, an argument whose local
+// does not take it at once (it is moved in over the initial value after the push).
+enum : unsigned { kSomeInitial = 1, kSomeArgumentLeft = 2 };
+
 // The record's locals, entry by entry: a routine has a handful, for which the C runtime's copy
 // (a call, under the emulation layer a slow one) costs more than the copy. Kept a loop of its own.
 // The first `count` locals that ob_local_taken_over allows take the call's argument nodes (two
 // words each: the value, then the flags and the type) in place of the image's value; a reference
-// pack keeps only its pass mark. Whether any local is left that gets an initial value is seen on
-// the way.
-[[gnu::optimize("no-tree-loop-distribute-patterns")]] bool
+// pack keeps only its pass mark.
+[[gnu::optimize("no-tree-loop-distribute-patterns")]] unsigned
 copy_entries(OB_LOOKUP_ENTRY* to, const OB_LOOKUP_ENTRY* from, unsigned long used, const unsigned long* args,
              unsigned long count)
 {
-    bool initial = false;
+    unsigned seen = 0;
     for (unsigned long i = 0; i < used; ++i) {
         to[i] = from[i];
         if (i < count && ob_local_taken_over(from[i])) {
             to[i].data = args[2 * i];
             to[i].flags = ob_argument_local_flags(static_cast<unsigned short>(args[2 * i + 1]));
             to[i].type = static_cast<unsigned short>(args[2 * i + 1] >> 16);
-        } else {
-            initial |= ob_local_gets_initial_value(from[i], i, 0);
+            continue;
         }
+        if (i < count)
+            seen |= kSomeArgumentLeft;
+        if (ob_local_gets_initial_value(from[i], i, 0))
+            seen |= kSomeInitial;
     }
-    return initial;
+    return seen;
+}
+
+// Moves the arguments the copy left into their locals: each local's initial value is freed, the
+// argument's node taken over (a reference pack keeps only its pass mark).
+void move_arguments_in(obthis* s, OB_ROUTINE_INST* inst, const OB_LOOKUP* image, const unsigned long* args,
+                       unsigned long count)
+{
+    const OB_TYPES_VALUE_ROWS& rows = ob_types_value_rows();
+    OB_LOOKUP_ENTRY* locals = inst->locals.lookup->entries;
+    for (unsigned long i = 0; i < count; ++i) {
+        if (ob_local_taken_over(image->entries[i]))
+            continue;
+        auto* node = reinterpret_cast<OT_DATA_NODE*>(&locals[i].data);
+        if (rows.free_node_value)
+            rows.free_node_value(s, node);
+        locals[i].data = args[2 * i];
+        locals[i].flags = ob_argument_local_flags(static_cast<unsigned short>(args[2 * i + 1]));
+        locals[i].type = static_cast<unsigned short>(args[2 * i + 1] >> 16);
+    }
 }
 
 // The block of a call's frame: the routine instance a copy of the record with its lookup and
 // entries copied into the block, the arguments moved into the locals that take them at once, the
-// other locals given their initial values for the group. The push fills the frame's words.
+// other locals given their initial values for the group. The push fills the frame's words; `left`
+// says whether arguments are left for it to move in.
 FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record, qwstg_subpool* pool,
-                             const unsigned long* args, unsigned long count)
+                             const unsigned long* args, unsigned long count, bool& left)
 {
     const OB_LOOKUP* image = record->locals.lookup;
     const unsigned long used = image ? image->used : 0;
@@ -114,6 +143,11 @@ FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record,
     b->frame.reserved = spare ? kSpareBlock : 0;
     OB_ROUTINE_INST* inst = &b->inst;
     static_cast<OB_ROUTINE_REC&>(*inst) = *record;
+    if (record->header) {
+        b->header = *record->header;
+        inst->header = &b->header;
+    }
+    left = false;
     if (image) {
         // The copy ob_lookup_copy makes: the record's lookup with entries of its own.
         b->lookup = *image;
@@ -122,21 +156,37 @@ FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record,
         b->lookup.entries = used ? b->entries : nullptr;
         inst->locals.lookup = &b->lookup;
         // A call whose locals are all its arguments' has none to give.
-        if (used && copy_entries(b->entries, image->entries, used, args, args ? count : 0))
+        const unsigned seen = used ? copy_entries(b->entries, image->entries, used, args, args ? count : 0) : 0;
+        if (seen & kSomeInitial)
             ob_init_routine_locals(s, group, &inst->locals, inst, args ? count : 0);
+        left = (seen & kSomeArgumentLeft) != 0;
     }
     return b;
 }
 
+// Whether a local's node holds a value stored apart: not null (bit 0) and of storage style 3, the
+// nodes of which alone the interpreter's free has anything to give back.
+constexpr unsigned short kNullFlag = 0x0001u;
+constexpr unsigned short kStyleApart = 0x0C00u;
+inline bool holds_apart(const OB_LOOKUP_ENTRY& e) { return (e.flags & (OB_STYLE_BITS | kNullFlag)) == kStyleApart; }
+
 // Frees the values of the frame's locals (ob_symblock_free_values' work, without its call for
-// each frame) and the frame's block.
+// each frame) and the frame's block. With the row for values held apart, a local that holds
+// nothing apart (a long, a null) costs no call.
 void free_frame(obthis* s, OB_ROUTINE_FRAME* frame, const OB_TYPES_VALUE_ROWS& rows)
 {
     const OB_LOOKUP* l = frame->routine ? frame->routine->locals.lookup : nullptr;
-    if (l && l->entries && rows.free_node_value)
-        for (unsigned long i = 0; i < l->used; ++i)
-            if (OB_LOOKUP_ENTRY& e = l->entries[i]; ob_variable_value_freed(e))
-                rows.free_node_value(s, reinterpret_cast<OT_DATA_NODE*>(&e.data));
+    if (l && l->entries) {
+        if (rows.free_held_value) {
+            for (unsigned long i = 0; i < l->used; ++i)
+                if (OB_LOOKUP_ENTRY& e = l->entries[i]; holds_apart(e) && ob_variable_value_freed(e))
+                    rows.free_held_value(s, reinterpret_cast<OT_DATA_NODE*>(&e.data));
+        } else if (rows.free_node_value) {
+            for (unsigned long i = 0; i < l->used; ++i)
+                if (OB_LOOKUP_ENTRY& e = l->entries[i]; ob_variable_value_freed(e))
+                    rows.free_node_value(s, reinterpret_cast<OT_DATA_NODE*>(&e.data));
+        }
+    }
     if (frame->reserved == kSpareBlock)
         give_back_spare(s, frame);
     else
@@ -187,7 +237,8 @@ bool ensure_stack(obthis* s) { return s->routine_stack || (s->routine_stack = sh
 {
     if (!ensure_stack(s))
         return nullptr;
-    FrameBlock* block = make_frame_block(s, p.group, p.record, p.pool, p.args, p.count);
+    bool left = false;
+    FrameBlock* block = make_frame_block(s, p.group, p.record, p.pool, p.args, p.count, left);
     if (!block)
         return nullptr;
     OB_ROUTINE_FRAME* frame = &block->frame;
@@ -209,6 +260,8 @@ bool ensure_stack(obthis* s) { return s->routine_stack || (s->routine_stack = sh
     link_frame(s->routine_stack, frame);
     s->top_frame = frame;
     ++s->call_depth;
+    if (left)
+        move_arguments_in(s, inst, p.record->locals.lookup, p.args, p.count);
     return inst;
 }
 

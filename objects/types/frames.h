@@ -24,8 +24,9 @@ struct OB_FRAME_PUSH {
 };
 
 /* ob_push_routine for the call: of the first `count` locals, those ob_local_taken_over allows
- * take their argument's node at once and get no initial value (the caller moves the others' in
- * after the push). There must be a local for each argument given. */
+ * take their argument's node at once and get no initial value; the others get theirs, which the
+ * push frees again as it moves their arguments in once the frame is on the stack. There must be a
+ * local for each argument given. */
 OB_ROUTINE_INST* ob_push_routine_frame(obthis* s, const OB_FRAME_PUSH& push);
 /* ob_pop_routine for a session known to be there (the close of a routine instance). */
 OB_ROUTINE_INST* ob_pop_routine_frame(obthis* s);

@@ -76,8 +76,8 @@ bool still_routine(const OB_CLASS_ENTRY* entry, const OB_MODULE_ROUTINE& found)
         return 0;
     const unsigned short group_id = group ? group->id : OB_NO_GROUP;
     const auto* nodes = static_cast<const unsigned long*>(args);
-    // Arguments that all have a local go in with the push, into the locals that take them at once;
-    // the others' initial values are freed as each is moved in.
+    // Arguments that all have a local go in with the push, which moves each into its local (over
+    // the initial value of a local that does not take it at once).
     const OB_LOOKUP* image = record->locals.lookup;
     const bool in_place = nodes && count <= (image ? image->used : 0);
     OB_ROUTINE_INST* inst = ob_push_routine_frame(s, {group, record, s->lvalue_pool, group_id,
@@ -85,12 +85,11 @@ bool still_routine(const OB_CLASS_ENTRY* entry, const OB_MODULE_ROUTINE& found)
                                                       in_place ? nodes : nullptr, count});
     if (!inst)
         return 0;
-    if (count) {
+    if (count && !in_place) {
+        // More arguments than locals (or none given): as many as have a local are moved in before
+        // the call fails.
         const OB_TYPES_VALUE_ROWS& rows = ob_types_value_rows();
         for (unsigned long i = 0; i < count; ++i) {
-            // Taken in place by the push (whose locals are as many as the arguments, or more).
-            if (in_place && ob_local_taken_over(image->entries[i]))
-                continue;
             OB_LOOKUP_ENTRY* local = ob_routine_local(inst, i);
             if (!local || !nodes) {
                 ob_pop_routine(s);

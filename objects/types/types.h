@@ -69,6 +69,9 @@ const OB_TYPES_GROUP_ROWS& ob_types_group_rows();
     X(optional, void, init_var_value, (obthis * s, OB_GROUP * group, OT_DATA_NODE * node))                        \
     /* ot_free_out_node: frees a node's data when it is stored apart (arrays with their items) */                 \
     X(optional, void, free_node_value, (obthis * s, OT_DATA_NODE * node))                                         \
+    /* ot_free_out_node of a node known to hold its value apart (not null, storage style 3): where it is */       \
+    /* filled, a popped frame's locals that hold nothing apart are passed over without a call */                  \
+    X(optional, void, free_held_value, (obthis * s, OT_DATA_NODE * node))                                         \
     /* a script array whose new items get their type's initial value (ob_array_item_init_callback): static */     \
     /* with the bounds, or dynamic when unbounded */                                                              \
     X(optional, OB_NARRAY*, create_array,                                                                         \

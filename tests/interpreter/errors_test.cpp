@@ -5,10 +5,13 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "interpreter/values/native_routine.h"
 #include "tests/interpreter/test_hooks.h"
+#include "tests/support/class_protos.h"
 
 using namespace qwt;
 
@@ -154,6 +157,53 @@ TEST(RaisingErrors, MachineCodeNamesItsNativeRoutine)
               "Divide by zero at line 0 in function <no rout> of object <no class> of <no group>.");
     raised.take_number();
     s.get()->native_routine = nullptr;
+}
+
+// A running routine's error names it after its class's routine list has grown under it (the
+// list moves its records and headers then): the frame's copy must not lead into the old ones.
+TEST(RaisingErrors, TheRunningRoutineIsNamedAfterItsRoutineListMoved)
+{
+    TestSession s;
+    Recorder rec;  // the box of the error left unhandled when the routine ends
+    RaisedErrors raised;
+    unsigned long st = 0;
+    const unsigned short cls =
+        ob_type_declare_class(s, s.group(), "w_main", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    give_protos(s, s.group(), cls, {{"of_go", {}, OT_TYPE_LONG}});
+    OB_GROUP* where = s.group();
+    unsigned short id = cls;
+    OB_CLASS_ENTRY* entry = ob_get_class_entry(s, &where, &id);
+    ASSERT_NE(entry, nullptr);
+    unsigned short routine = OB_NO_INDEX;
+    const unsigned short module =
+        ob_rout_declare(s, s.group(), entry, "of_go", nullptr, 0, 0, 0, 0, &routine, nullptr, 1, &st);
+    ASSERT_NE(module, OB_NO_INDEX);
+    const OB_ROUTINE_HEADER* const first_header = ob_fetch_routine(entry, routine, nullptr)->header;
+    ASSERT_EQ(ob_open_routine_inst(s, s.group(), entry, module, nullptr, 0, 1), 1);
+
+    // More routines of the class, declared while of_go runs, until its header lies elsewhere.
+    for (int i = 0; i < 1000 && ob_fetch_routine(entry, routine, nullptr)->header == first_header; ++i)
+        ob_rout_declare(s, s.group(), entry, ("of_more" + std::to_string(i)).c_str(), nullptr, 0, 0, 0, 0, nullptr,
+                        nullptr, 1, &st);
+    ASSERT_NE(ob_fetch_routine(entry, routine, nullptr)->header, first_header) << "the list never moved its headers";
+    // The session's next small blocks, written over as their takers would, take up what the list
+    // gave back.
+    std::vector<void*> taken;
+    for (unsigned long size = 4; size <= 64; size += 4)
+        for (int k = 0; k < 4; ++k)
+            if (void* block = qwstg_alc(s.get()->storage, size, nullptr)) {
+                std::memset(block, 0xFF, size);
+                taken.push_back(block);
+            }
+    EXPECT_EQ(rt_error(s, 20501), 1);
+    ASSERT_EQ(raised.records().size(), 1u);
+    EXPECT_EQ(raised.records()[0].text, "Divide by zero at line 0 in function of_go of object w_main of test.");
+    raised.take_number();
+    for (void* block : taken)
+        qwstg_fee(s.get()->storage, block);
+    ob_close_routine_inst(s);
+    s.get()->halt = 0;
 }
 
 TEST(RaisingErrors, FormattedErrorsAndOwnedRecords)

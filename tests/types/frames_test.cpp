@@ -202,6 +202,38 @@ TEST_F(Frames, ArgumentsReplaceTheirLocalsInitialValues)
     EXPECT_EQ(s()->routine_inst, nullptr);
 }
 
+// With the row for values held apart filled, the pop calls it only for the locals whose node
+// holds a value apart (not null, storage style 3): a long, a null text and a by-reference local
+// cost no call, a text and an object each one, and the general free is not called at all.
+TEST_F(Frames, ThePopFreesOnlyTheLocalsThatHoldAValueApart)
+{
+    OB_TYPES_VALUE_ROWS rows = ob_types_value_rows();
+    rows.free_held_value = [](obthis*, OT_DATA_NODE* node) {
+        auto* e = reinterpret_cast<OB_LOOKUP_ENTRY*>(reinterpret_cast<char*>(node) - 12);
+        g_notes.push_back("held " + std::to_string(e->type));
+    };
+    const OB_TYPES_VALUE_ROWS fixture = ob_exchange_types_value_rows(rows);
+    unsigned long st;
+    unsigned short routine = OB_NO_INDEX;
+    const unsigned short module =
+        ob_rout_declare(s(), g(), entry, "of_held", nullptr, 0, 0, 0, 0, &routine, nullptr, 1, &st);
+    ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
+    ob_local_var_declare(s(), "li_a", 2, 0x0500, &st);
+    ob_local_var_declare(s(), "ls_b", 6, 0x0D00, &st);
+    ob_local_var_declare(s(), "ls_c", 6, 0x0D00, &st);
+    ob_local_var_declare(s(), "lo_d", cls, 0x0D00, &st);
+    ob_local_var_declare(s(), "lref", 6, 0x0D80, &st);
+    ob_close_routine(s());
+    // The arguments: a long, a text held apart, a null text (flag bit 0).
+    const unsigned long args[] = {5, 0x0500ul | (2ul << 16), 0x1234, 0x0C00ul | (6ul << 16), 0,
+                                  0x0C01ul | (6ul << 16)};
+    ASSERT_EQ(ob_open_routine_inst(s(), g(), entry, module, const_cast<unsigned long*>(args), 3, 1), 1);
+    g_notes.clear();
+    ob_close_routine_inst(s());
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"held 6", "held " + std::to_string(cls), "level 0"}));
+    ob_exchange_types_value_rows(fixture);
+}
+
 // A call road that keeps the routine record it found opens that record while it is still the
 // row of its routine id; once the routine list has grown (its records moved) the module id is
 // looked up again, and a routine deleted since is not opened at all.
