@@ -66,6 +66,10 @@ void QWAPI shCenterWindow(HWND window);
 /* Non-zero when a printer is there to print on: a default printer is set, or the print spooler
  * lists a local or connected printer (window_helpers.cpp). */
 int QWAPI shIsThereAPrinter(void);
+/* OpenClipboard for the owner (null for the task), tried again for up to half a second while
+ * another window holds the clipboard open: a clipboard viewer or the display's clipboard manager
+ * opens it for a moment after each change. Non-zero once open (window_helpers.cpp). */
+int QWAPI shOpenClipboard(HWND owner);
 /* Opens the URL in the user's default browser through the shell's association of its scheme: 0
  * when the program was started, else non-zero (files/browser.cpp). */
 long QWAPI shRunDefltBrowser(const char* url);

@@ -1,6 +1,7 @@
 // Window-side helpers of the foundation: a window centred over its parent (a child window in its
 // parent's client area; a top-level window over its owner, or in the middle of the work area
-// without one), kept inside the work area of its monitor; whether there is a printer at all.
+// without one), kept inside the work area of its monitor; whether there is a printer at all; the
+// clipboard opened though another window holds it for a moment.
 //
 // Relies on USER32, and on the print spooler for the printers.
 #include "foundation/drawing.h"
@@ -59,4 +60,16 @@ QW_EXTERN_C int QWAPI shIsThereAPrinter(void)
     DWORD needed = 0, returned = 0;
     EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &returned);
     return needed > 0 ? 1 : 0;
+}
+
+QW_EXTERN_C int QWAPI shOpenClipboard(HWND owner)
+{
+    // Another window keeps the clipboard open only while it reads or renders a change: a few
+    // milliseconds. Half a second is long past that and short of a hang a user would notice.
+    for (int tries = 0; tries < 100; ++tries) {
+        if (OpenClipboard(owner))
+            return 1;
+        Sleep(5);
+    }
+    return 0;
 }

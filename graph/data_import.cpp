@@ -44,7 +44,7 @@ bool readFile(const char* name, std::string* out)
 
 bool readClipboard(std::string* out)
 {
-    if (!OpenClipboard(nullptr))
+    if (!shOpenClipboard(nullptr))
         return false;
     bool ok = false;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {

@@ -141,7 +141,7 @@ long QWAPI BGR_Clipboard(void* graph)
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         BGR_ShowGraphDirect(graph, dc, dc, 0, 0, g->width, g->height);
         SelectObject(dc, old);
-        if (OpenClipboard(g->window)) {
+        if (shOpenClipboard(g->window)) {
             EmptyClipboard();
             if (SetClipboardData(CF_BITMAP, picture)) {
                 picture = nullptr;  // the clipboard's now

@@ -162,7 +162,7 @@ long QWAPI fnClipboardSys(obthis* s, unsigned long argc)
     const bool with_text = argc > 0;
     NodeArg text(s, with_text);
     std::string previous;
-    if (OpenClipboard(nullptr)) {
+    if (shOpenClipboard(nullptr)) {
         if (HANDLE data = IsClipboardFormatAvailable(CF_TEXT) ? GetClipboardData(CF_TEXT) : nullptr) {
             // Another program's block need not end in a zero byte: its text ends with the block.
             if (const char* p = static_cast<const char*>(GlobalLock(data))) {

@@ -136,7 +136,7 @@ int publish(const osSaveMemory& m)
         std::memcpy(target, m.text, m.used + 1);
         GlobalUnlock(block);
     }
-    if (!OpenClipboard(GetActiveWindow())) {
+    if (!shOpenClipboard(GetActiveWindow())) {
         if (block != nullptr)
             GlobalFree(block);
         return 0;

@@ -274,7 +274,7 @@ void writeGroupTexts(Gen& g, int title_count, long header_height, long final_x)
 /* Puts the text on the clipboard for the window. */
 void clipboardText(HWND window, const std::string& text)
 {
-    if (!OpenClipboard(window))
+    if (!shOpenClipboard(window))
         return;
     EmptyClipboard();
     if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1)) {

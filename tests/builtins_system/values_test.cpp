@@ -4,6 +4,7 @@
 #include "tests/builtins_system/system_fixture.h"
 
 #include <cstring>
+#include <thread>
 
 #include "foundation/services.h"
 
@@ -76,6 +77,37 @@ TEST_F(Values, CommandLineRunTimeAndClipboard)
     const std::string read = text(call(fnClipboardSys, {}));
     EXPECT_GE(read.size(), 7u);
     EXPECT_EQ(std::string(unterminated, sizeof unterminated).substr(0, read.size()), read);
+}
+
+// A clipboard viewer or the display's clipboard manager opens the clipboard for a moment after
+// each change: the built-in waits for it rather than answer "" or drop the text it was given.
+TEST_F(Values, ClipboardHeldOpenForAMomentByAnotherWindow)
+{
+    call(fnClipboardSys, {string_("kept")});
+    for (const bool writing : {false, true}) {
+        HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::thread holder([opened] {
+            HWND viewer = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            const BOOL open = OpenClipboard(viewer);
+            SetEvent(opened);
+            Sleep(150);
+            if (open)
+                CloseClipboard();
+            DestroyWindow(viewer);
+        });
+        EXPECT_EQ(WaitForSingleObject(opened, 5000), WAIT_OBJECT_0);
+        const BOOL mine = OpenClipboard(nullptr);
+        if (mine)
+            CloseClipboard();
+        EXPECT_FALSE(mine) << "the other window holds the clipboard";
+        if (writing)
+            EXPECT_EQ(text(call(fnClipboardSys, {string_("later")})), "kept");
+        else
+            EXPECT_EQ(text(call(fnClipboardSys, {})), "kept");
+        holder.join();
+        CloseHandle(opened);
+    }
+    EXPECT_EQ(text(call(fnClipboardSys, {})), "later");
 }
 
 CHOOSECOLORA g_choose;

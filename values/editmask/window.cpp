@@ -186,7 +186,7 @@ LRESULT OnKeyDown(HWND window, EMC& emc, WPARAM wparam, LPARAM lparam) {
 LRESULT OnPaste(HWND window, EMC& emc) {
     if (emc.kind == 0 || read_only(window))
         return call_edit(window, WM_PASTE, 0, 0);
-    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(window))
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !shOpenClipboard(window))
         return 0;
     std::string text;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {

@@ -7,7 +7,7 @@
 
 long rfImportClipboardText(qwstg_context* stg, qwstg_subpool* pool, char** out)
 {
-    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(nullptr))
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !shOpenClipboard(nullptr))
         return RF_IMPORT_E_EMPTY;
     long answer = RF_IMPORT_E_EMPTY;
     HANDLE data = GetClipboardData(CF_TEXT);
