@@ -47,12 +47,10 @@ constexpr uint32_t kSizeShift = 8;              // bits 8-11: 1 + the small size
 constexpr uint32_t kSizeMask = 0xF00;
 constexpr uint32_t kSmallBytesMask = 0xFF;      // bits 0-7 of a small block: its size - 1
 
-// The sizes small blocks are made in. With their record, blocks of 56, 120 and 184 bytes take one,
-// two or three whole cache lines, and they are cut so that each begins a line: a row's first
-// bytes (its item slots, header and first values, which every setter and getter reads) then lie
-// in one line.
-constexpr uint32_t kSmallSizes[] = {16, 32, 48, 56, 64, 96, 120, 128, 184, 192, 256};
-constexpr int kSmallKinds = sizeof kSmallSizes / sizeof kSmallSizes[0];
+using qw::storage::kLargestSmall;
+using qw::storage::kSmallKinds;
+using qw::storage::kSmallSizes;
+using qw::storage::small_kind;
 constexpr size_t kChunkSize = 64 * 1024;  // what small blocks are cut from
 constexpr size_t kFirstChunkSize = 4 * 1024;  // a size's first chunk
 constexpr uint32_t kCacheLine = 64;
@@ -62,29 +60,7 @@ constexpr uint32_t kCacheLine = 64;
 // processor the platform runs on has it, and as a hint it never faults.
 inline void prefetch(const char* at) { asm volatile("prefetcht0 %0" : : "m"(*at)); }
 
-constexpr uint32_t kLargestSmall = kSmallSizes[kSmallKinds - 1];
-constexpr uint32_t kSmallStep = 8;  // every small size is a multiple of it
-static_assert(kLargestSmall % kSmallStep == 0, "the small sizes are steps of 8 bytes");
 static_assert(kSmallKinds < 15, "the kind fits its bits of the tag");
-
-// The small size a request takes, by its size in steps of 8 bytes (rounded up): one look-up per
-// allocation instead of a walk over the sizes.
-struct KindTable {
-    int8_t kind[kLargestSmall / kSmallStep + 1];
-    constexpr KindTable() : kind() {
-        for (uint32_t step = 0; step <= kLargestSmall / kSmallStep; ++step) {
-            int k = 0;
-            while (kSmallSizes[k] < step * kSmallStep)
-                ++k;
-            kind[step] = static_cast<int8_t>(k);
-        }
-    }
-};
-constexpr KindTable kKindOf;
-
-int small_kind(size_t size) {
-    return size <= kLargestSmall ? kKindOf.kind[(size + kSmallStep - 1) / kSmallStep] : -1;
-}
 
 struct Context;
 
@@ -93,7 +69,8 @@ struct Tag {
     uint32_t word;  // kTagMagic | flags | a small block's size - 1
     qwstg_subpool* pool;
 };
-static_assert(sizeof(Tag) == 8, "a small block's record keeps 8-byte alignment");
+static_assert(sizeof(Tag) == qw::storage::kSmallRecordBytes && sizeof(Tag) % 8 == 0,
+              "a small block's record is as the header says and keeps 8-byte alignment");
 
 // A heap block (not cut from a chunk) begins with this header; its tag ends it.
 struct BlockHeader {

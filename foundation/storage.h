@@ -138,6 +138,44 @@ QW_EXTERN_C_END
 
 #ifdef __cplusplus
 namespace qw::storage {
+/* The sizes small blocks are made in: a request up to the largest takes the first that holds it
+ * (its qwstg_sz stays the size asked for), and the block's record, its tag and sub-pool, lies
+ * just before its bytes. Pools that keep every block a heap block of its own make it the size
+ * asked for. With their record, blocks of 56, 120 and 184 bytes take one, two or three whole
+ * cache lines, and they are cut so that each begins a line. */
+inline constexpr unsigned kSmallSizes[] = {16, 32, 48, 56, 64, 96, 120, 128, 184, 192, 256};
+inline constexpr int kSmallKinds = sizeof kSmallSizes / sizeof kSmallSizes[0];
+inline constexpr unsigned kLargestSmall = kSmallSizes[kSmallKinds - 1];
+inline constexpr unsigned kSmallStep = 8; /* every small size is a multiple of it */
+inline constexpr size_t kSmallRecordBytes = 8;
+static_assert(kLargestSmall % kSmallStep == 0, "the small sizes are steps of 8 bytes");
+
+/* By a request's size in steps of 8 bytes (rounded up): the index of the small size it takes and
+ * that size's bytes, one look-up per request instead of a walk over the sizes. */
+struct SmallSizeTable {
+    signed char kind[kLargestSmall / kSmallStep + 1];
+    unsigned short bytes[kLargestSmall / kSmallStep + 1];
+    constexpr SmallSizeTable() : kind(), bytes()
+    {
+        for (unsigned step = 0; step <= kLargestSmall / kSmallStep; ++step) {
+            int k = 0;
+            while (kSmallSizes[k] < step * kSmallStep)
+                ++k;
+            kind[step] = static_cast<signed char>(k);
+            bytes[step] = static_cast<unsigned short>(kSmallSizes[k]);
+        }
+    }
+};
+inline constexpr SmallSizeTable kSmallSizeOf;
+
+/* The index in kSmallSizes of the size a request is made in; -1 past the largest. */
+inline int small_kind(size_t size)
+{
+    return size <= kLargestSmall ? kSmallSizeOf.kind[(size + kSmallStep - 1) / kSmallStep] : -1;
+}
+/* The bytes of the small block a request up to kLargestSmall is made in. */
+inline size_t small_block_bytes(size_t size) { return kSmallSizeOf.bytes[(size + kSmallStep - 1) / kSmallStep]; }
+
 /* The sub-pool a live block of a context belongs to (the context's main pool for blocks made
  * without one), or null for anything else. Inside the runtime only. */
 qwstg_subpool* pool_of(const void* block);

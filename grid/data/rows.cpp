@@ -3,6 +3,7 @@
  * and row-id lookups. Values are read and written through the item-value forms of the storage
  * mode (item_values.cpp); rows live in the storage context of the grid that owns the data. */
 #include <string.h>
+#include "foundation/storage.h"
 #include "grid/data/database.h"
 #include "grid/data/item_kinds.h"
 #include "grid/data/row_places.h"
@@ -106,18 +107,15 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void copyBytes(cha
         to[i] = from[i];
 }
 
-/* Row blocks are asked for in sizes the storage makes small blocks in (16-byte steps up to 64,
- * then 96, 120, 128, 184, 192 and 32-byte steps up to 256), so that the block holds what its size
- * allows and the row of the next retrieve that takes it may be a few bytes longer. Blocks of 120
- * and 184 bytes begin a cache line, and a row's slots, header and first values then lie in one. */
+/* Row blocks are asked for in the size the storage makes the block in, so that the block says it
+ * holds what it does and the row of the next retrieve that takes it may be a few bytes longer;
+ * larger rows, heap blocks of their own, in steps of 32 bytes. Blocks of 56, 120 and 184 bytes
+ * begin a cache line, and a row's slots, header and first values then lie in one. */
 size_t blockBytes(size_t bytes)
 {
-    if (bytes > 96 && bytes <= 120)
-        return 120;
-    if (bytes > 128 && bytes <= 184)
-        return 184;
-    const size_t step = bytes <= 64 ? 16 : 32;
-    return (bytes + step - 1) & ~(step - 1);
+    if (bytes <= qw::storage::kLargestSmall)
+        return qw::storage::small_block_bytes(bytes);
+    return (bytes + 31) & ~size_t{31};
 }
 
 void freeRowParts(RF_INSTANCE* inst, RF_ROW** rows, int32_t index);
@@ -132,7 +130,7 @@ constexpr int32_t kReuseBatch = 64;
 inline void prefetchRowBlock(const RF_ROW* row, size_t bytes)
 {
     constexpr int kLine = 64;
-    constexpr int kStorageRecord = 32;
+    constexpr int kStorageRecord = static_cast<int>(qw::storage::kSmallRecordBytes);
     if (!row)
         return;
     const char* at = reinterpret_cast<const char*>(row);

@@ -80,6 +80,11 @@ enum RF_EXPR_CODE : uint16_t {
     RF_MAX_CODE = 276
 };
 
+/* The share count of an attribute root (RF_EXPR_ROOT::shared) that no release brings down: a
+ * root some slots hold without counting themselves, or one held by more slots than the count
+ * keeps, stays until the definition goes. */
+#define RF_ROOT_KEPT 0xFFFFu
+
 /* Bit 15 of a node's flag word: a root kept out of the definition's shared roots (and a computed
  * field whose root carries it cannot be referenced by name). */
 #define RF_EXPR_FLAG_UNSHARED 0x8000u
@@ -190,7 +195,7 @@ struct RF_EXPR_ROOT {
     char* text;
     RF_EXPR_NODE* expr;
     uint16_t dynamic;
-    uint16_t shared;
+    uint16_t shared; /* how many slots hold it besides one (RF_ROOT_KEPT: kept for good) */
     union {
         int32_t value;
         char* cached_text;

@@ -17,6 +17,14 @@ bool needs(Compile& c, const char* what, const char* kind)
     return rfSyntaxError(&c.ctx, msg::kNeedsKind, what, kind);
 }
 
+/* One more slot holds a shared root: its count says how many slots hold it besides one, so that
+ * the release of the last of them frees it. */
+void holdOnceMore(RF_ATTR_VALUE* root)
+{
+    if (root->shared < RF_ROOT_KEPT)
+        ++root->shared;
+}
+
 /* Frees the attribute root that a repeated attribute replaces (the last value holds), through
  * the one release that keeps the definition's shared roots consistent. */
 void release(Compile& c, RF_EXPR_NODE* old)
@@ -66,11 +74,11 @@ bool attributeRoot(Compile& c, const AttrDesc& d, const RawItem& item, char* bas
     }
     auto** slot = reinterpret_cast<RF_ATTR_VALUE**>(base + d.offset);
     /* a constant given before is the same root: the text alone decides it, so it is not parsed again.
-     * Given again to the slot that holds it, it stays the slot's alone: a root once shared is never
-     * freed, so that marking it for its own slot would keep it after the slot lets it go. */
+     * Given again to the slot that holds it, its count stays: counted for its own slot, it would
+     * outlive the slot's letting it go. */
     if (RF_ATTR_VALUE* known = sharedConstant(c, code, code == RF_ROOT_INTEGER ? d.extra : 0, text)) {
         if (*slot != known) {
-            known->shared = 1;
+            holdOnceMore(known);
             release(c, reinterpret_cast<RF_EXPR_NODE*>(*slot));
             *slot = known;
         }
@@ -93,7 +101,7 @@ bool attributeRoot(Compile& c, const AttrDesc& d, const RawItem& item, char* bas
         const uint16_t own_shared = own ? own->shared : 0;
         root = rfSyntaxRegisterName(&c.ctx, root);
         if (root && root == own) {
-            own->shared = own_shared; /* the slot's own value again: no other slot holds it by that */
+            own->shared = own_shared; /* the slot's own value again: no slot more holds it */
             return true;
         }
     }
@@ -312,7 +320,7 @@ RF_ATTR_VALUE* rfSyntaxRegisterName(RF_SYNTAX_CONTEXT* ctx, RF_ATTR_VALUE* root)
         if (e != root && e->code == root->code && e->axis == root->axis &&
             rfExprEqual(reinterpret_cast<RF_EXPR_NODE*>(e), reinterpret_cast<RF_EXPR_NODE*>(root))) {
             rfExprFree(ctx->stg, reinterpret_cast<RF_EXPR_NODE*>(root));
-            e->shared = 1;
+            rfmodel::holdOnceMore(e);
             return e;
         }
     }

@@ -354,8 +354,13 @@ void rfObjectAggrSlice(RF_INSTANCE* grid, RF_GOB* object, uint16_t first);
 
 /* ---- Releasing attribute values. Values marked shared (the definition's shared roots, shared font
  *      blocks) are skipped: they belong to the definition, not to one object. */
-/* Frees an attribute's expression root. */
+/* Frees an attribute's expression root; a shared root counts one slot less and stays with the
+ * slots that still hold it. */
 void rfAttrRelease(RF_INSTANCE* instance, RF_EXPR_NODE* root);
+/* Takes a root that one slot holds (not shared) out of the definition's shared roots and marks
+ * it kept out, before its slot changes it in place: the table finds roots by their text, and a
+ * root changed there would be found by a later equal value or not found by its release. */
+void rfAttrKeepOwn(RF_INSTANCE* instance, RF_ATTR_VALUE* root);
 /* Frees an expression list. */
 void rfAttrReleaseList(RF_INSTANCE* instance, RF_EXPR_NODE* list);
 /* Frees the twelve font attributes and the block. */
@@ -395,7 +400,7 @@ int rfSyntaxExpect(RF_SYNTAX_CONTEXT* ctx);
  * wanted kind (the expression root codes) from the next quoted string; *failed is set on error. */
 RF_ATTR_VALUE* rfSyntaxParseExpr(RF_SYNTAX_CONTEXT* ctx, int* failed, unsigned kind);
 /* Enters an attribute root in the definition's shared roots: an equal root entered before is
- * answered instead (marked shared) and the new one freed. Roots 36, 37, 38 and 43 only. */
+ * answered instead (counting one slot more) and the new one freed. Roots 36, 37, 38 and 43 only. */
 RF_ATTR_VALUE* rfSyntaxRegisterName(RF_SYNTAX_CONTEXT* ctx, RF_ATTR_VALUE* root);
 /* A constant (a number with an optional "-", or a keyword) or a quoted attribute text, as a root
  * (36 for numbers, 38 for texts); 1 when one was read. */

@@ -1,4 +1,4 @@
-/* Releasing what an object holds: its attribute roots (shared ones skipped), its composite blocks,
+/* Releasing what an object holds: its attribute roots (shared ones counted down), its composite blocks,
  * texts and kind part, found through the same keyword tables that the compiler fills them by; and
  * unlinking it from its band, the object order and the column it shows. */
 #include <string.h>
@@ -94,16 +94,9 @@ void unlinkObject(RF_INSTANCE* inst, RF_GOB* g)
             inst->computes[i] = nullptr; /* the numbers of the other fields stay */
 }
 
-} // namespace
-} // namespace rfmodel
-
-using namespace rfmodel;
-
-void rfAttrRelease(RF_INSTANCE* instance, RF_EXPR_NODE* root)
+/* Takes a root out of the definition's shared roots, where it is entered by its text. */
+void leaveSharedRoots(RF_INSTANCE* instance, RF_EXPR_NODE* root)
 {
-    if (!instance || !root || sharedRoot(root))
-        return;
-    /* a root entered in the shared roots, not yet shared, leaves the table before it is freed */
     RF_DEFINITION* def = instance->definition;
     auto* entry = reinterpret_cast<RF_ATTR_VALUE*>(root);
     if (def && def->shared_roots && rfExprIsRoot(root) && entry->text)
@@ -112,7 +105,35 @@ void rfAttrRelease(RF_INSTANCE* instance, RF_EXPR_NODE* root)
                 shhash_remove(def->shared_roots);
                 break;
             }
+}
+
+} // namespace
+} // namespace rfmodel
+
+using namespace rfmodel;
+
+void rfAttrRelease(RF_INSTANCE* instance, RF_EXPR_NODE* root)
+{
+    if (!instance || !root)
+        return;
+    if (sharedRoot(root)) {
+        /* the slots that still hold it keep it */
+        auto* held = reinterpret_cast<RF_EXPR_ROOT*>(root);
+        if (held->shared != RF_ROOT_KEPT)
+            --held->shared;
+        return;
+    }
+    /* a root entered in the shared roots and held by one slot leaves the table before it is freed */
+    leaveSharedRoots(instance, root);
     rfExprFree(instance->stg, root);
+}
+
+void rfAttrKeepOwn(RF_INSTANCE* instance, RF_ATTR_VALUE* root)
+{
+    if (!instance || !root || root->shared || (root->flags & RF_EXPR_FLAG_UNSHARED))
+        return;
+    leaveSharedRoots(instance, reinterpret_cast<RF_EXPR_NODE*>(root));
+    root->flags |= RF_EXPR_FLAG_UNSHARED;
 }
 
 void rfAttrReleaseList(RF_INSTANCE* instance, RF_EXPR_NODE* list)

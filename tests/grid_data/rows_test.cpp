@@ -102,6 +102,36 @@ TEST(RowStore, AppendGrowsTheArrayByATenthAtLeastAHundred)
     EXPECT_EQ(rfRowStoreItem(g.inst, 0, 11, nullptr), 0) << "column beyond the count";
 }
 
+/* A row's block is asked for in the smallest size the storage makes small blocks in that holds
+ * it (16, 32, 48, 56, 64, 96, 120, 128, 184, 192 and 256 bytes): the size the block reports is
+ * what the next retrieve that takes the block may fill. Grids of 1 to 28 long columns make rows of
+ * about 150 to 256 bytes. */
+TEST(RowStore, ARowBlockIsAskedForInTheSizeTheStorageMakes)
+{
+    constexpr size_t kSmallSizes[] = {16, 32, 48, 56, 64, 96, 120, 128, 184, 192, 256};
+    std::string columns;
+    size_t needed = 0;
+    for (int n = 1; needed < 256; ++n) {
+        columns += " column=(type=long name=c" + std::to_string(n) + ")";
+        char error[RF_COMPILE_ERROR_SIZE];
+        RF_INSTANCE* inst = rfCompile(("release 9;\ntable(" + columns + ")\n").c_str(), error, nullptr, 0);
+        ASSERT_NE(inst, nullptr) << error;
+        ASSERT_EQ(rfRowStoreItem(inst, 0, 1, nullptr), 1);
+        const RF_ROW* row = inst->definition->buffers[RF_PRIMARY].rows[0];
+        const RF_ROW_HEADER* h = rfRowHeader(row);
+        needed = static_cast<size_t>(reinterpret_cast<const char*>(h + 1) - reinterpret_cast<const char*>(row)) +
+                 h->inner_bytes;
+        size_t expected = 0;
+        for (size_t size : kSmallSizes)
+            if (!expected && size >= needed)
+                expected = size;
+        if (expected) {
+            EXPECT_EQ(qwstg_sz(inst->stg, row), expected) << n << " columns, a row of " << needed << " bytes";
+        }
+        rfFree(inst);
+    }
+}
+
 TEST(RowStore, RowAndItemStatusKeepTheFirstOriginal)
 {
     Grid g;

@@ -12,6 +12,7 @@
 #include "grid/model/hooks.h"
 #include "grid/model/model.h"
 #include "tabular_grid.h"
+#include "tests/foundation/child_run.h"
 
 namespace {
 
@@ -278,6 +279,78 @@ TEST(Modify, ReplacedAttributeValuesGiveBackTheirStorage)
             EXPECT_EQ(g.describe("a.width"), "121");
         }
     }
+}
+
+/* One value given to two or three slots in one statement, a new one at every statement (the
+ * positions a script sets as a window resizes): the slots share one record, and the record the
+ * last of them lets go is given back, while one that another slot still holds lives on. */
+TEST(Modify, AValueSeveralSlotsShareIsGivenBackWhenTheLastLetsGo)
+{
+    const struct {
+        const char* what;
+        std::string (*statement)(int i);
+    } kCases[] = {
+        {"a constant in two slots",
+         [](int i) { return "a.width=" + std::to_string(300 + i) + " b.width=" + std::to_string(300 + i); }},
+        {"a constant in three slots",
+         [](int i) {
+             const std::string n = std::to_string(300 + i);
+             return "a.width=" + n + " b.width=" + n + " a_t.width=" + n;
+         }},
+        {"an expression in two slots",
+         [](int i) {
+             const std::string e = "'0~tif(b > " + std::to_string(i) + ", 255, 0)'";
+             return "a.color=" + e + " b.color=" + e;
+         }},
+    };
+    for (const auto& c : kCases) {
+        Grid g;
+        ASSERT_NE(g.inst, nullptr) << g.error;
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(g.modify(c.statement(i).c_str()), "") << c.statement(i);
+        const long before = g.blocks();
+        for (int i = 2; i < 22; ++i)
+            g.modify(c.statement(i).c_str());
+        EXPECT_EQ(g.blocks(), before) << c.what;
+    }
+    /* and none is given back while a slot holds it: run with the heap's fill and check switches,
+     * which turn a read of a freed record into a fault */
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "SharedValuesChild.*"), 0u);
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "SharedValuesChild.*"), 0u);
+}
+
+/* The grid lays its columns out after a batch and moves b back to its place in b's own record:
+ * that record leaves the grid's shared values, which find records by their text, before its
+ * text changes, so that its release takes it out of them and a later equal value does not find
+ * it freed. In a run with the heap's fill and check switches, as above. */
+TEST(SharedValuesChild, AValueTheLayoutMovesLeavesTheSharedValues)
+{
+    if (!qw_test::switch_set("QW_HEAP_FILL") && !qw_test::switch_set("QW_HEAP_CHECK"))
+        GTEST_SKIP();
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    ASSERT_EQ(g.modify("b.x=500"), "");
+    ASSERT_EQ(g.modify("b.x=600"), "");
+    EXPECT_EQ(g.modify("a_t.x=500"), "");
+}
+
+TEST(SharedValuesChild, TheSlotsLeftHoldingKeepTheValue)
+{
+    if (!qw_test::switch_set("QW_HEAP_FILL") && !qw_test::switch_set("QW_HEAP_CHECK"))
+        GTEST_SKIP();
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    ASSERT_EQ(g.modify("a.width=377 b.width=377"), "");
+    ASSERT_EQ(g.modify("a.width=5"), "");
+    EXPECT_EQ(g.describe("a.width b.width"), "5\n377");
+    ASSERT_EQ(g.modify("b.width=7"), "");
+    /* the record is gone from the grid's shared values too: the value given again is made anew */
+    ASSERT_EQ(g.modify("a.width=377 b.width=377"), "");
+    EXPECT_EQ(g.describe("a.width b.width"), "377\n377");
+    /* y="4" of the syntax is held by a_t, a and b */
+    ASSERT_EQ(g.modify("a_t.y=8"), "");
+    EXPECT_EQ(g.modify("destroy a"), "");
+    EXPECT_EQ(g.describe("b.width b.y"), "377\n4");
 }
 
 /* ---- The services each statement kind calls. */

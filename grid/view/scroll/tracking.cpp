@@ -37,8 +37,14 @@ void store(RF_INSTANCE* g, RF_ATTR_VALUE** slot, int32_t value, uint16_t axis)
 {
     if (!slot || !*slot)
         return;
-    if ((*slot)->shared)
+    RF_ATTR_VALUE* old = *slot;
+    if (!old->shared) {
+        rfAttrKeepOwn(g, old);
+    } else {
         rfDetachAttrValue(g, slot, axis);
+        if (*slot != old)
+            rfAttrRelease(g, reinterpret_cast<RF_EXPR_NODE*>(old)); /* one owner fewer */
+    }
     rfAttrSetDevice(g, *slot, value, axis == kAxisY);
 }
 
@@ -74,7 +80,7 @@ void rowHeightExpressions(RF_INSTANCE* g)
         if (!root)
             continue;
         root->axis = kAxisY;
-        root->shared = 1;
+        root->shared = RF_ROOT_KEPT;
         o->height = root; /* the old record may be shared with other objects: it stays theirs */
     }
 }

@@ -198,12 +198,13 @@ bool copyForCell(RF_INSTANCE* g, RF_GOB* o, RF_ATTR_VALUE* visibility, RF_ATTR_V
     return true;
 }
 
-/* A shared visibility record compiled for the grid. */
+/* A shared visibility record compiled for the grid, kept until the grid goes: the objects that
+ * take it do not count themselves. */
 RF_ATTR_VALUE* sharedVisibility(RF_INSTANCE* g, const char* text)
 {
     auto* v = reinterpret_cast<RF_ATTR_VALUE*>(rfExprCompile(g, text, RF_ROOT_INTEGER));
     if (v)
-        v->shared = 1;
+        v->shared = RF_ROOT_KEPT;
     return v;
 }
 

@@ -191,12 +191,19 @@ RF_ATTR_VALUE* rfAttrCopy(RF_INSTANCE* inst, const RF_ATTR_VALUE* attribute)
 
 void rfAttrUnshare(RF_INSTANCE* inst, RF_ATTR_VALUE** slot)
 {
-    if (!slot || !*slot || !(*slot)->shared)
+    if (!slot || !*slot)
         return;
-    RF_ATTR_VALUE* copy = rfAttrCopy(inst, *slot);
+    RF_ATTR_VALUE* old = *slot;
+    if (!old->shared) {
+        rfAttrKeepOwn(inst, old); /* the slot's alone: changed in place, out of the shared roots */
+        return;
+    }
+    RF_ATTR_VALUE* copy = rfAttrCopy(inst, old);
     if (!copy)
         return; /* no memory: the shared record stays */
-    *slot = copy; /* the old record stays with its other owners */
+    *slot = copy;
+    /* the old record stays with its other owners, one fewer; the last one's own once they let go */
+    rfAttrRelease(inst, reinterpret_cast<RF_EXPR_NODE*>(old));
 }
 
 void rfAttrSetDevice(RF_INSTANCE* inst, RF_ATTR_VALUE* a, int32_t value, int vertical)

@@ -135,8 +135,10 @@ RF_ATTR_VALUE** rfRegionWidthSlot(RF_GOB* object);
 /* A private deep copy of an attribute record (kept out of the shared roots); null when memory
  * ran out or for null. */
 RF_ATTR_VALUE* rfAttrCopy(RF_INSTANCE* instance, const RF_ATTR_VALUE* attribute);
-/* Replaces a shared record in its slot by a private copy (values and the dynamic flag kept: a
- * value not yet evaluated is evaluated from the copy). */
+/* Makes a slot's record its own before the slot changes it in place: a shared record is replaced
+ * by a private copy (values and the dynamic flag kept: a value not yet evaluated is evaluated
+ * from the copy), which the other slots no longer count; one the slot holds alone leaves the
+ * shared roots. */
 void rfAttrUnshare(RF_INSTANCE* instance, RF_ATTR_VALUE** slot);
 /* A number attribute whose text is "constant\texpression": the constant rewritten from `value`. */
 void rfAttrSyncTabbedText(RF_INSTANCE* instance, RF_ATTR_VALUE* attribute);
