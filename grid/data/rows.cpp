@@ -3,7 +3,7 @@
  * and row-id lookups. Values are read and written through the item-value forms of the storage
  * mode (item_values.cpp); rows live in the storage context of the grid that owns the data. */
 #include <string.h>
-#include "foundation/storage.h"
+#include "foundation/foundation.h"
 #include "grid/data/database.h"
 #include "grid/data/item_kinds.h"
 #include "grid/data/row_places.h"
