@@ -247,15 +247,30 @@ TEST(Modify, EveryStatementGivesBackTheStorageItTook)
     }
 }
 
+/* A statement made anew for each turn i of a run. */
+struct RepeatedStatement {
+    const char* what;
+    std::string (*statement)(int i);
+};
+
+/* Runs the statements of turns 0 and 1 (what a first statement makes once), then those of turns 2
+ * to 21: the grid holds as many blocks after them as before. */
+void expectNoBlockKept(Grid& g, const RepeatedStatement& c)
+{
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(g.modify(c.statement(i).c_str()), "") << c.statement(i);
+    const long before = g.blocks();
+    for (int i = 2; i < 22; ++i)
+        g.modify(c.statement(i).c_str());
+    EXPECT_EQ(g.blocks(), before) << c.what;
+}
+
 /* Attributes set to expressions (a value, a tab, the expression) and constants, statement after
  * statement: the same value again, a new value each time, and each value given twice to its slot.
  * Every value a statement replaces is given back. */
 TEST(Modify, ReplacedAttributeValuesGiveBackTheirStorage)
 {
-    const struct {
-        const char* what;
-        std::string (*statement)(int i);
-    } kCases[] = {
+    const RepeatedStatement kCases[] = {
         {"the same expression", [](int) { return std::string("a.color='0~tif(1=1,255,0)'"); }},
         {"a new expression", [](int i) { return "a.color='0~tif(b > " + std::to_string(i) + ", 255, 0)'"; }},
         {"each expression twice",
@@ -269,12 +284,7 @@ TEST(Modify, ReplacedAttributeValuesGiveBackTheirStorage)
     for (const auto& c : kCases) {
         Grid g;
         ASSERT_NE(g.inst, nullptr) << g.error;
-        for (int i = 0; i < 2; ++i)
-            ASSERT_EQ(g.modify(c.statement(i).c_str()), "") << c.statement(i);
-        const long before = g.blocks();
-        for (int i = 2; i < 22; ++i)
-            g.modify(c.statement(i).c_str());
-        EXPECT_EQ(g.blocks(), before) << c.what;
+        expectNoBlockKept(g, c);
         if (c.statement(0).rfind("a.width", 0) == 0) {
             EXPECT_EQ(g.describe("a.width"), "121");
         }
@@ -286,10 +296,7 @@ TEST(Modify, ReplacedAttributeValuesGiveBackTheirStorage)
  * last of them lets go is given back, while one that another slot still holds lives on. */
 TEST(Modify, AValueSeveralSlotsShareIsGivenBackWhenTheLastLetsGo)
 {
-    const struct {
-        const char* what;
-        std::string (*statement)(int i);
-    } kCases[] = {
+    const RepeatedStatement kCases[] = {
         {"a constant in two slots",
          [](int i) { return "a.width=" + std::to_string(300 + i) + " b.width=" + std::to_string(300 + i); }},
         {"a constant in three slots",
@@ -306,12 +313,7 @@ TEST(Modify, AValueSeveralSlotsShareIsGivenBackWhenTheLastLetsGo)
     for (const auto& c : kCases) {
         Grid g;
         ASSERT_NE(g.inst, nullptr) << g.error;
-        for (int i = 0; i < 2; ++i)
-            ASSERT_EQ(g.modify(c.statement(i).c_str()), "") << c.statement(i);
-        const long before = g.blocks();
-        for (int i = 2; i < 22; ++i)
-            g.modify(c.statement(i).c_str());
-        EXPECT_EQ(g.blocks(), before) << c.what;
+        expectNoBlockKept(g, c);
     }
     /* and none is given back while a slot holds it: run with the heap's fill and check switches,
      * which turn a read of a freed record into a fault */
