@@ -82,13 +82,14 @@ void give_back_spare(obthis* s, void* block)
 enum : unsigned { kSomeInitial = 1, kSomeArgumentLeft = 2 };
 
 // The record's locals, entry by entry: a routine has a handful, for which the C runtime's copy
-// (a call, under the emulation layer a slow one) costs more than the copy. Kept a loop of its own.
+// (a call, under the emulation layer a slow one) costs more than the copy (this file is built
+// without the compiler's turning of such loops into that call).
 // The first `count` locals that ob_local_taken_over allows take the call's argument nodes (two
 // words each: the value, then the flags and the type) in place of the image's value; a reference
 // pack keeps only its pass mark.
-[[gnu::optimize("no-tree-loop-distribute-patterns")]] unsigned
-copy_entries(OB_LOOKUP_ENTRY* to, const OB_LOOKUP_ENTRY* from, unsigned long used, const unsigned long* args,
-             unsigned long count)
+[[gnu::always_inline]] inline unsigned copy_entries(OB_LOOKUP_ENTRY* to, const OB_LOOKUP_ENTRY* from,
+                                                    unsigned long used, const unsigned long* args,
+                                                    unsigned long count)
 {
     unsigned seen = 0;
     for (unsigned long i = 0; i < used; ++i) {
@@ -130,8 +131,9 @@ void move_arguments_in(obthis* s, OB_ROUTINE_INST* inst, const OB_LOOKUP* image,
 // entries copied into the block, the arguments moved into the locals that take them at once, the
 // other locals given their initial values for the group. The push fills the frame's words; `left`
 // says whether arguments are left for it to move in.
-FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record, qwstg_subpool* pool,
-                             const unsigned long* args, unsigned long count, bool& left)
+[[gnu::always_inline]] inline FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record,
+                                                           qwstg_subpool* pool, const unsigned long* args,
+                                                           unsigned long count, bool& left)
 {
     const OB_LOOKUP* image = record->locals.lookup;
     const unsigned long used = image ? image->used : 0;
@@ -173,7 +175,7 @@ inline bool holds_apart(const OB_LOOKUP_ENTRY& e) { return (e.flags & (OB_STYLE_
 // Frees the values of the frame's locals (ob_symblock_free_values' work, without its call for
 // each frame) and the frame's block. With the row for values held apart, a local that holds
 // nothing apart (a long, a null) costs no call.
-void free_frame(obthis* s, OB_ROUTINE_FRAME* frame, const OB_TYPES_VALUE_ROWS& rows)
+[[gnu::always_inline]] inline void free_frame(obthis* s, OB_ROUTINE_FRAME* frame, const OB_TYPES_VALUE_ROWS& rows)
 {
     const OB_LOOKUP* l = frame->routine ? frame->routine->locals.lookup : nullptr;
     if (l && l->entries) {
@@ -196,7 +198,7 @@ void free_frame(obthis* s, OB_ROUTINE_FRAME* frame, const OB_TYPES_VALUE_ROWS& r
 // The routine stack is a list whose nodes live in the frames' blocks; readers walk it as any list
 // (first to last, the innermost frame last). Linking and unlinking keep its count, and its
 // current node on the last, as the list's own insert and a read of the last would.
-void link_frame(shlist* stack, OB_ROUTINE_FRAME* frame)
+[[gnu::always_inline]] inline void link_frame(shlist* stack, OB_ROUTINE_FRAME* frame)
 {
     shlist_node* n = &block_of(frame)->node;
     n->data = frame;
@@ -211,7 +213,7 @@ void link_frame(shlist* stack, OB_ROUTINE_FRAME* frame)
     ++stack->count;
 }
 
-OB_ROUTINE_FRAME* unlink_last_frame(shlist* stack)
+[[gnu::always_inline]] inline OB_ROUTINE_FRAME* unlink_last_frame(shlist* stack)
 {
     shlist_node* n = stack ? stack->last : nullptr;
     if (!n)
@@ -301,6 +303,36 @@ bool ensure_stack(obthis* s) { return s->routine_stack || (s->routine_stack = sh
     return pop_frame(s);
 }
 
+// The open of a call's routine instance and its close, each one pass: the frame pushed and the
+// routine made the session's running one from the start of its block; the frame popped and what
+// its caller was running (saved in the frame) running again.
+[[gnu::always_inline]] inline OB_ROUTINE_INST* open_frame(obthis* s, const OB_FRAME_PUSH& p)
+{
+    OB_ROUTINE_INST* inst = sh_dbg_wanted(s->trace) ? traced_push(s, p) : push_frame(s, p);
+    if (!inst)
+        return nullptr;
+    s->routine_inst = inst;
+    s->pcode = inst->pcode;
+    s->pc = 0;
+    s->routine_pool = inst->conpool;
+    s->running_routine_record = p.record;
+    return inst;
+}
+
+[[gnu::always_inline]] inline void close_frame(obthis* s)
+{
+    const OB_ROUTINE_FRAME* frame = s->top_frame;
+    OB_PCODE_BLK* pcode = frame ? frame->pcode : nullptr;
+    const unsigned long pc = frame ? frame->pc : 0;
+    OB_CONPOOL* pool = frame ? frame->routine_pool : nullptr;
+    void* record = frame ? frame->running_record : nullptr;
+    s->routine_inst = sh_dbg_wanted(s->trace) ? traced_pop(s) : pop_frame(s);
+    s->pcode = pcode;
+    s->pc = pc;
+    s->routine_pool = pool;
+    s->running_routine_record = record;
+}
+
 }  // namespace
 
 // The channel's state word is read once: a trace that may write gets the scope and the lines.
@@ -310,6 +342,10 @@ OB_ROUTINE_INST* ob_push_routine_frame(obthis* s, const OB_FRAME_PUSH& push)
 }
 
 OB_ROUTINE_INST* ob_pop_routine_frame(obthis* s) { return sh_dbg_wanted(s->trace) ? traced_pop(s) : pop_frame(s); }
+
+OB_ROUTINE_INST* ob_open_routine_frame(obthis* s, const OB_FRAME_PUSH& push) { return open_frame(s, push); }
+
+void ob_close_routine_frame(obthis* s) { close_frame(s); }
 
 OB_ROUTINE_FRAME* ob_unlink_routine_frame(obthis* s) { return s ? unlink_last_frame(s->routine_stack) : nullptr; }
 

@@ -30,5 +30,12 @@ struct OB_FRAME_PUSH {
 OB_ROUTINE_INST* ob_push_routine_frame(obthis* s, const OB_FRAME_PUSH& push);
 /* ob_pop_routine for a session known to be there (the close of a routine instance). */
 OB_ROUTINE_INST* ob_pop_routine_frame(obthis* s);
+/* The push for a call whose arguments all have a local (or that has none), the routine then the
+ * session's running one from the start of its block, with its pool and record; null when no frame
+ * was pushed. */
+OB_ROUTINE_INST* ob_open_routine_frame(obthis* s, const OB_FRAME_PUSH& push);
+/* The pop of the innermost frame, what its caller was running (its routine instance, p-code
+ * block, program counter, pool and record) running again. */
+void ob_close_routine_frame(obthis* s);
 
 #endif

@@ -80,23 +80,31 @@ bool still_routine(const OB_CLASS_ENTRY* entry, const OB_MODULE_ROUTINE& found)
     // the initial value of a local that does not take it at once).
     const OB_LOOKUP* image = record->locals.lookup;
     const bool in_place = nodes && count <= (image ? image->used : 0);
-    OB_ROUTINE_INST* inst = ob_push_routine_frame(s, {group, record, s->lvalue_pool, group_id,
-                                                      ob_class_entry_id(entry), routine_id, kind, count,
-                                                      in_place ? nodes : nullptr, count});
+    const OB_FRAME_PUSH push = {group,
+                                record,
+                                s->lvalue_pool,
+                                group_id,
+                                ob_class_entry_id(entry),
+                                routine_id,
+                                kind,
+                                count,
+                                in_place ? nodes : nullptr,
+                                count};
+    if (in_place || !count)
+        return ob_open_routine_frame(s, push) ? 1 : 0;
+    OB_ROUTINE_INST* inst = ob_push_routine_frame(s, push);
     if (!inst)
         return 0;
-    if (count && !in_place) {
-        // More arguments than locals (or none given): as many as have a local are moved in before
-        // the call fails.
-        const OB_TYPES_VALUE_ROWS& rows = ob_types_value_rows();
-        for (unsigned long i = 0; i < count; ++i) {
-            OB_LOOKUP_ENTRY* local = ob_routine_local(inst, i);
-            if (!local || !nodes) {
-                ob_pop_routine(s);
-                return 0;
-            }
-            move_into_local(s, rows, local, nodes + 2 * i);
+    // More arguments than locals (or none given): as many as have a local are moved in before the
+    // call fails.
+    const OB_TYPES_VALUE_ROWS& rows = ob_types_value_rows();
+    for (unsigned long i = 0; i < count; ++i) {
+        OB_LOOKUP_ENTRY* local = ob_routine_local(inst, i);
+        if (!local || !nodes) {
+            ob_pop_routine(s);
+            return 0;
         }
+        move_into_local(s, rows, local, nodes + 2 * i);
     }
     s->routine_inst = inst;
     s->pcode = inst->pcode;
@@ -150,19 +158,8 @@ long ob_open_found_routine_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entr
 void QWAPI ob_close_routine_inst(obthis* s)
 {
     try {
-        if (!s)
-            return;
-        // The frame being popped saved what its caller was running.
-        const OB_ROUTINE_FRAME* frame = s->top_frame;
-        OB_PCODE_BLK* pcode = frame ? frame->pcode : nullptr;
-        const unsigned long pc = frame ? frame->pc : 0;
-        OB_CONPOOL* pool = frame ? frame->routine_pool : nullptr;
-        void* record = frame ? frame->running_record : nullptr;
-        s->routine_inst = ob_pop_routine_frame(s);
-        s->pcode = pcode;
-        s->pc = pc;
-        s->routine_pool = pool;
-        s->running_routine_record = record;
+        if (s)
+            ob_close_routine_frame(s);
     } catch (...) {
     }
 }
