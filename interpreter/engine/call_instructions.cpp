@@ -399,6 +399,7 @@ bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigne
         return false;
     site.row = *row;
     site.cls = cls;
+    site.class_handle = cls->class_handle;
     const FoundRoutine& r = site.row.routine;
     site.formals = formals_of(r);
     site.formal_count = ob_proto_arg_count(*r.proto);
