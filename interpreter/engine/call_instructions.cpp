@@ -219,8 +219,9 @@ long plain_result(obthis* s, OT_STACK_ENTRY* result, bool overflow_mark)
         n.data == kRealOverflowMark)
         return rt_error(s, kErrOverflow);
     set_entry(result, n, group_id);
-    if (!ot_node_is_array(&n) && ot_node_ptr(&n) == slot->buffer) {
-        // A value in the slot's own buffer moves into the entry's inline area.
+    if (!ot_node_is_array(&n) && ot_node_style(&n) == OT_STYLE_APART && ot_node_ptr(&n) == slot->buffer) {
+        // A value in the slot's own buffer moves into the entry's inline area (a value held in
+        // the node, a long that happens to be the buffer's address, stays as it is).
         memcpy(result->inline_area, slot->buffer, sizeof result->inline_area);
         ot_node_set_ptr(&result->node, result->inline_area);
     }
@@ -398,6 +399,7 @@ bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigne
         return false;
     site.row = *row;
     site.cls = cls;
+    site.class_handle = cls->class_handle;
     const FoundRoutine& r = site.row.routine;
     site.formals = formals_of(r);
     site.formal_count = ob_proto_arg_count(*r.proto);

@@ -103,6 +103,7 @@ struct CallSite {
     unsigned short entry_class;  // the routine's class entry's id
     unsigned long epoch;
     OB_RUNTIME_CLASS* cls;
+    unsigned long class_handle;  // the runtime class's, read here with the rest of the site
     CachedRoutine row;
     const OB_PROTO_ARG* formals;
     unsigned long formal_count;
@@ -366,7 +367,7 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
         // Taken: what the handler did before the invoke. The site's row may be refilled by the
         // calls the routine makes, none of which runs before the routine's frame is open.
         const FoundRoutine& r = site->row.routine;
-        const unsigned long class_handle = site->cls->class_handle;
+        const unsigned long class_handle = site->class_handle;
         entry_class = site->entry_class;
         s->stack_top = top - above;
         s->status = 0;

@@ -456,6 +456,37 @@ TEST_F(CallInstructions, ParametersOfEveryFormTakeTheArgumentsOfAHotLoop)
     EXPECT_EQ(raised.take_number(), 0);
 }
 
+// A long that a call returns stays the value it is when it happens to be the address of the
+// return slot's own buffer, where a double or a decimal the slot holds lies, on either road. The
+// slot is the current-instance record two above the host's (the run's, then the call's), which
+// the first call makes and the second uses again.
+TEST_F(CallInstructions, ALongReturnedIsNotTakenForTheSlotsBuffer)
+{
+    scripts.give(s(), g(), cls, kAsAny, "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    const auto call = [&](unsigned long value, bool handlers) {
+        const std::string listing = "SM_PUSH_CONST_LONG " + std::to_string(value) + "L\n SM_EVENTCALL " +
+                                    std::to_string(kAsAny) + " 1 " + std::to_string(cls) +
+                                    " 0 0\n SM_POP_N_TIMES 1\n SM_RETURN 1 0";
+        Nested nested(s());
+        return handlers ? run_by_handlers(s(), listing) : run(s(), listing);
+    };
+    RaisedErrors raised;
+    for (const bool handlers : {false, true}) {
+        ASSERT_EQ(call(7, handlers).as_long(), 7) << handlers;
+        const shlist* list = s()->instance_stack;
+        ASSERT_NE(list, nullptr);
+        const shlist_node* above = list->current ? list->current->next : list->first;
+        ASSERT_TRUE(above && above->next) << handlers;
+        const auto* slot = static_cast<const OT_RETURN_VAL*>(above->next->data);
+        const auto address = reinterpret_cast<unsigned long>(slot->buffer);
+        const RunResult r = call(address, handlers);
+        ASSERT_EQ(r.code, RT_EXEC_OK) << handlers;
+        EXPECT_EQ(r.node().type, L) << handlers;
+        EXPECT_EQ(r.node().data, address) << handlers;
+    }
+    EXPECT_EQ(raised.take_number(), 0);
+}
+
 // A class call's value comes back alike whether the called routine runs inside the caller's run
 // or on its own road (routine tracing on): a long and a single its return leaves in the slot as
 // they are, a double the return copies into the slot's buffer. Each call's code is made anew and
