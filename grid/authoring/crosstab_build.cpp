@@ -16,6 +16,7 @@
 #include "grid/authoring/crosstab_state.h"
 #include "grid/data/data.h"
 #include "grid/view/view.h"
+#include "values/values.h"
 
 namespace qw::grid::authoring {
 
@@ -653,8 +654,29 @@ void* itemOf(RF_INSTANCE* grid, int column, const CrosstabCell& cell, uint8_t co
     case RF_COLTYPE_NUMBER: {
         if (cell.number == RF_NULL_NUMBER)
             return nullptr;
-        double value = cell.number;
-        return rfItemValueCopy(grid, column, &value);
+        /* the number in the column's own form, as SetItem of a double stores it */
+        const double value = cell.number;
+        switch (coltype) {
+        case RF_COLTYPE_LONG: {
+            const int32_t n = static_cast<int32_t>(static_cast<int64_t>(value));
+            return rfItemValueCopy(grid, column, &n);
+        }
+        case RF_COLTYPE_ULONG: {
+            const uint32_t n = static_cast<uint32_t>(static_cast<int64_t>(value));
+            return rfItemValueCopy(grid, column, &n);
+        }
+        case RF_COLTYPE_REAL: {
+            const float f = static_cast<float>(value);
+            return rfItemValueCopy(grid, column, &f);
+        }
+        case RF_COLTYPE_DECIMAL: {
+            PSH_DEC dec{};
+            ConvDoubleToDecimal(&dec, &value);
+            return rfItemValueCopy(grid, column, &dec);
+        }
+        default:
+            return rfItemValueCopy(grid, column, &value);
+        }
     }
     case RF_COLTYPE_DATE:
     case RF_COLTYPE_DATETIME:

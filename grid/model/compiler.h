@@ -165,6 +165,9 @@ RF_BAND* bandByName(Compile& c, const char* name);
 RF_BAND* newBand(Compile& c, unsigned kind, const char* name);
 /* A values text as a code table ("display<TAB>data" entries separated by "/"), or null. */
 bool codeTable(Compile& c, const char* text, RF_CODE_TABLE** out);
+/* The definition's list of key columns made anew from the columns' key flags (fetched columns
+ * only), in place of the list it had. */
+bool buildKeyList(Compile& c, RF_DEFINITION* def);
 /* The type text of a column as the table section writes it ("char(10)", "number", ...). */
 const char* columnTypeWord(const RF_COLUMN& col, char* buf, size_t size);
 /* The section word of an object kind ("column", "text", ...). */

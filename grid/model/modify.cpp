@@ -445,7 +445,8 @@ private:
                 if (f.inverted)
                     yes = !yes;
                 col.flags = static_cast<uint16_t>(yes ? (col.flags | f.bit) : (col.flags & ~f.bit));
-                return true;
+                /* the statements of the update find their rows by the key list */
+                return f.bit != RF_COLF_KEY || buildKeyList(c_, def);
             }
         char** texts[] = {&col.db_name, &col.values, &col.initial};
         static const char* const kTexts[] = {"dbname", "values", "initial"};

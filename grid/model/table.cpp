@@ -349,6 +349,22 @@ const char* columnTypeWord(const RF_COLUMN& col, char* buf, size_t size)
     return "blob"; /* a column declared without a type */
 }
 
+bool buildKeyList(Compile& c, RF_DEFINITION* def)
+{
+    int keys = 0;
+    for (int i = 1; i < def->column_limit; i++)
+        keys += (def->columns[i].flags & RF_COLF_KEY) && !(def->columns[i].marks & RF_COLM_NOT_FETCHED);
+    auto* list = static_cast<RF_KEY_LIST*>(alloc(c, sizeof(uint16_t) * (keys + 2)));
+    if (!list)
+        return false;
+    for (int i = 1; i < def->column_limit; i++)
+        if ((def->columns[i].flags & RF_COLF_KEY) && !(def->columns[i].marks & RF_COLM_NOT_FETCHED))
+            list->columns[list->count++] = static_cast<uint16_t>(i);
+    qwstg_fee(c.ctx.stg, def->keys);
+    def->keys = list;
+    return true;
+}
+
 bool buildTable(Compile& c, const RawSection& s)
 {
     RF_DEFINITION* def = c.ctx.instance->definition;
@@ -481,7 +497,6 @@ bool buildTable(Compile& c, const RawSection& s)
     if (select && !storeSelect(c, def, select))
         return false;
     /* the derived facts of the column set */
-    int keys = 0;
     for (int i = 1; i <= columns; i++) {
         RF_COLUMN& col = def->columns[i];
         if (col.coltype == RF_COLTYPE_BLOB || col.coltype == RF_COLTYPE_BLOB_UNTYPED) {
@@ -490,17 +505,11 @@ bool buildTable(Compile& c, const RawSection& s)
         }
         if (col.marks & RF_COLM_NOT_FETCHED)
             def->computed_column_count++;
-        else if (col.flags & RF_COLF_KEY)
-            keys++;
         if (col.display_length > def->text_limit)
             def->text_limit = col.display_length;
     }
-    def->keys = static_cast<RF_KEY_LIST*>(alloc(c, sizeof(uint16_t) * (keys + 2)));
-    if (!def->keys)
+    if (!buildKeyList(c, def))
         return false;
-    for (int i = 1; i <= columns; i++)
-        if ((def->columns[i].flags & RF_COLF_KEY) && !(def->columns[i].marks & RF_COLM_NOT_FETCHED))
-            def->keys->columns[def->keys->count++] = static_cast<uint16_t>(i);
     for (auto& m : def->methods)
         for (int a = 0; a < m.arg_count; a++) {
             RF_METHOD_ARG& arg = m.args[a];

@@ -348,7 +348,7 @@ long QWAPI classcall(obthis* s, const unsigned short* ins, OT_STACK_ENTRY* resul
     return take_result(s, result, R);
 }
 
-constexpr unsigned long kFewArguments = 8;  // the invoke's few arguments, taken as given
+using qw::engine::kFewArguments;  // the invoke's few arguments, taken as given
 
 // The end of a plain call switched inside the engine, from its routine execution result: the
 // invoke's answer for it, the error the instruction raises for a failed one, the value returned
@@ -403,7 +403,10 @@ bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigne
     site.formal_count = ob_proto_arg_count(*r.proto);
     site.script = ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id != OB_NO_INDEX;
     site.entry_class = r.entry ? ob_class_entry_id(r.entry) : OT_NO_CLASS;
-    site.takes = site.script && !site.row.event && rt_operand(ins, 2) == site.row.declared;
+    // A call the parameters cannot take as given (a count other than theirs, one not by value)
+    // never takes the road.
+    site.takes = site.script && !site.row.event && rt_operand(ins, 2) == site.row.declared &&
+                 site.formal_count == site.row.declared && fill_argument_shapes(site);
     site.ins = ins;
     memcpy(site.words, ins, sizeof site.words);
     site.key = key;
@@ -456,15 +459,19 @@ SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall&
         }
         if (!site->takes)
             return SwitchStep::Declined;
+        // The arguments as the parameters take them (fits_as_given, one compare each).
         OT_DATA_NODE few[kFewArguments];
         const OT_STACK_ENTRY* first = s->stack_top - above - argc;
-        for (unsigned long i = 0; i < argc; ++i)
+        for (unsigned long i = 0; i < argc; ++i) {
             few[i] = first[i].node;
-        if (!fits_as_given(site->formals, site->formal_count, few, argc))
-            return SwitchStep::Declined;
+            unsigned long shape;
+            memcpy(&shape, &first[i].node.flags, sizeof shape);
+            if ((shape & site->arg_mask[i]) != site->arg_want[i])
+                return SwitchStep::Declined;
+        }
         // Taken: what the handler did before the invoke. The site's row may be refilled by the
-        // calls the routine makes: what the call needs is taken from it now.
-        const FoundRoutine r = site->row.routine;
+        // calls the routine makes, none of which runs before the routine's frame is open.
+        const FoundRoutine& r = site->row.routine;
         const unsigned long class_handle = site->cls->class_handle;
         entry_class = site->entry_class;
         s->stack_top -= above;

@@ -86,6 +86,9 @@ bool runs_as_given(const obthis* s, const FoundRoutine& r, const rtData* args, u
 long exec_as_given(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
                    unsigned short vtable_id, const FoundRoutine& r);
 
+/* The most arguments a switched call takes as given (held in a fixed array on the C++ stack). */
+inline constexpr unsigned long kFewArguments = 8;
+
 /* What a call instruction resolved the last time it ran in the session, while the class tables
  * stand as they stood then: the runtime class, the routine of the row, and what the switched road
  * asks of it each time (its formal parameters, whether it is a script routine that has code). */
@@ -103,8 +106,30 @@ struct CallSite {
     unsigned long formal_count;
     bool script;
     bool takes;  // the instruction's call may take the switched road: a script routine that is
-                 // not an event, given as many arguments as it declares
+                 // not an event, given as many arguments as it declares, each parameter by value
+    // fits_as_given for each argument as one compare: the argument's flags and type as one word
+    // (the type in the high half), masked, against what the parameter takes.
+    unsigned long arg_mask[kFewArguments];
+    unsigned long arg_want[kFewArguments];
 };
+
+/* The argument masks of a site whose parameters are all by value (as fits_as_given reads them);
+ * false where some parameter is not, or where there are more than the site holds. */
+inline bool fill_argument_shapes(CallSite& site)
+{
+    if (site.formal_count > kFewArguments || (site.formal_count && !site.formals))
+        return false;
+    for (unsigned long i = 0; i < site.formal_count; ++i) {
+        const OB_PROTO_ARG& f = site.formals[i];
+        if (ob_arg_pass_mode(f) != OB_PASS_VALUE)
+            return false;
+        const bool array = (f.flags & 1) != 0;
+        const bool any_type = f.type == OT_TYPE_ANY && !array;
+        site.arg_mask[i] = OT_PASS_MASK | OT_FLAG_ARRAY | (any_type ? 0ul : 0xFFFF0000ul);
+        site.arg_want[i] = (array ? OT_FLAG_ARRAY : 0ul) | (any_type ? 0ul : static_cast<unsigned long>(f.type) << 16);
+    }
+    return true;
+}
 
 /* The sites of the session's cache, which lie at its address, the cache made if the session has
  * none yet; null where it has no room for it. */
@@ -236,7 +261,9 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
             ot_copy_node_value(s, r.group ? r.group->id : OB_NO_GROUP, &args[i], 1, 0, 0);
     const bool global_function =
         r.global_function >= 0 ? r.global_function == 1 : global_function_class(s, r.group, r.class_id);
-    if (!ob_open_found_routine_inst(s, r.group, r.entry, r.proto->module_id, r.module, count ? args : nullptr,
+    // `r` may be a row of the session's cache, which what the open runs could refill.
+    OB_GROUP* const group = r.group;
+    if (!ob_open_found_routine_inst(s, group, r.entry, r.proto->module_id, r.module, count ? args : nullptr,
                                     count, global_function ? 0 : 1)) {
         result = RT_NOTHING_RAN;
         end_dispatch(s, class_handle, instance, vtable_id, true);
@@ -251,8 +278,8 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
     }
     call.saved_group = s->current_group;
     call.saved_group_id = s->current_group_id;
-    s->current_group = r.group;
-    s->current_group_id = r.group ? r.group->id : OB_NO_GROUP;
+    s->current_group = group;
+    s->current_group_id = group ? group->id : OB_NO_GROUP;
     return true;
 }
 

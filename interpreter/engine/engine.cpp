@@ -254,16 +254,29 @@ private:
         unsigned long back_jumps;
         unsigned long leaves;
         bool no_cells;
+        // The caller's cell after the call, where its run goes on when the call returns to the
+        // offset after it (null for a call from the instruction loop).
+        const qw::engine::Cell* resume;
+        // The caller's locals as its cells held them, and the routine instance they are of: the
+        // view stands while that instance is the running one again.
+        qw::instructions::LocalsView locals;
+        const OB_ROUTINE_INST* routine_inst;
     };
     static constexpr unsigned kFrames = 32;
     enum class Switch { Declined, Entered, Done };
 
+    // `opened`: the routine's frame was opened by a call switched here, which set the session's
+    // counter (0) and block (block_) already.
+    template <bool opened = false>
     bool begin(unsigned short class_id, Entry& e, unsigned long& result, long& last);
+    // `switched`: the end of a routine a call switched in, whose frame's close gives the session
+    // its caller's counter and block back.
+    template <bool switched = false>
     unsigned long end(const Entry& e, unsigned long result, long last);
     Frame& frame(unsigned i) { return frames_[i]; }
     // `hot`: the call is made from the caller's decoded form, so that a routine called there is
     // decoded too (kept with its block) if it is not yet.
-    Switch switch_in(const unsigned short* ins, long& last, bool hot);
+    Switch switch_in(const unsigned short* ins, long& last, bool hot, const qw::engine::Cell* resume);
     long leave_switched(unsigned long exec_result);
     long return_to_caller(long last);
     long resume(long last);
@@ -579,7 +592,7 @@ enter:
             s->pc = pc + rt_dispatch_rows[opcode].advance;
             s->stack_top = top;
             if (switches(opcode) && used_ < kFrames && calls_unwatched(s)) {
-                const Switch taken = switch_in(ins, last, false);
+                const Switch taken = switch_in(ins, last, false, nullptr);
                 if (taken == Switch::Entered) {
                     // The called routine runs here from its first instruction, in its cells where
                     // it has its decoded form.
@@ -1170,19 +1183,30 @@ ret:
     return_in_place(s, top - 1);
     if (!used_)
         QW_EXIT(CellExit::Written);
-    last = return_to_caller(last);
-    if (s->pending_exception || s->halt)
-        if (!after_instruction(last))
+    {
+        const Frame& f = frame(used_ - 1);
+        const qw::engine::Cell* const resume = f.resume;
+        const OB_ROUTINE_INST* const caller = f.routine_inst;
+        const LocalsView caller_locals = f.locals;
+        last = return_to_caller(last);
+        if (s->pending_exception || s->halt)
+            if (!after_instruction(last))
+                QW_EXIT(CellExit::Written);
+        if (!last || s->return_flag)
             QW_EXIT(CellExit::Written);
-    if (!last || s->return_flag)
-        QW_EXIT(CellExit::Written);
-    pc = s->pc;
-    top = s->stack_top;
-    locals = locals_of(s);
-    native_save = s->mode == OB_MODE_SAVE_NATIVE;
-    if (!native_save && !no_cells_ && cells_.cells)
-        if (const qw::engine::Cell* to = cells_.starting_at(pc))
-            QW_NEXT(to);
+        pc = s->pc;
+        top = s->stack_top;
+        // The caller's locals as they were at its call, while its routine instance runs again.
+        locals = caller && s->routine_inst == caller ? caller_locals : locals_of(s);
+        native_save = s->mode == OB_MODE_SAVE_NATIVE;
+        if (!native_save && !no_cells_ && cells_.cells) {
+            // The caller's cell after its call, where the call returned as it does.
+            if (resume && pc == resume->pc)
+                QW_NEXT(resume);
+            if (const qw::engine::Cell* to = cells_.starting_at(pc))
+                QW_NEXT(to);
+        }
+    }
     QW_EXIT(CellExit::Instructions);
 end:
     pc = c->pc;
@@ -1195,8 +1219,12 @@ call: {
     s->pc = c->next;
     s->stack_top = top;
     if (switches(opcode) && used_ < kFrames && calls_unwatched(s)) {
-        const Switch taken = switch_in(c->ins, last, true);
+        const OB_ROUTINE_INST* const caller = s->routine_inst;
+        const Switch taken = switch_in(c->ins, last, true, c + 1);
         if (taken == Switch::Entered) {
+            Frame& f = frame(used_ - 1);
+            f.locals = locals;
+            f.routine_inst = caller;
             // The called routine from its first cell where it has its decoded form, else from its
             // first instruction in the instruction loop.
             const qw::engine::Cell* first = cells_.cells ? cells_.starting_at(0) : nullptr;
@@ -1311,10 +1339,14 @@ void Activation::repair_stack(long last, unsigned long entry_depth)
 // Steps 1 and 2 of a routine's run: what nested runs share saved, the class handle formed, the
 // stack grown once for the routine's whole depth. False when the routine does not run (a halt on
 // entry, or no room), `result` and `last` then its answers.
+template <bool opened>
 [[gnu::always_inline]] inline bool Activation::begin(unsigned short class_id, Entry& e, unsigned long& result,
                                                      long& last)
 {
-    e = {ot_stack_depth(s_), s_->pc, s_->class_handle, s_->pcode};
+    if (opened)
+        e = {ot_stack_depth(s_), 0, s_->class_handle, block_};
+    else
+        e = {ot_stack_depth(s_), s_->pc, s_->class_handle, s_->pcode};
     s_->debug_line = RT_NO_LINE;
     s_->trace_line = RT_NO_LINE;
     s_->line_index = 0;
@@ -1325,10 +1357,12 @@ void Activation::repair_stack(long last, unsigned long entry_depth)
         result = RT_EXEC_HALTED_ON_ENTRY;
         return false;
     }
-    s_->pc = 0;
+    if (!opened) {
+        s_->pc = 0;
+        s_->pcode = block_;
+    }
     s_->jump_target = RT_NO_JUMP;
     s_->return_flag = 0;
-    s_->pcode = block_;
     if (!grow_stack(s_, block_->stack_depth)) {
         last = 0;
         return false;
@@ -1337,14 +1371,17 @@ void Activation::repair_stack(long last, unsigned long entry_depth)
 }
 
 // Steps 6 and 7: the result, what the entry saved given back, the stack repaired.
+template <bool switched>
 [[gnu::always_inline]] inline unsigned long Activation::end(const Entry& e, unsigned long result, long last)
 {
     if (!last)
         result = RT_EXEC_FAILED;
     s_->return_flag = 0;
-    s_->pc = e.pc;
+    if (!switched) {
+        s_->pc = e.pc;
+        s_->pcode = e.block;
+    }
     s_->class_handle = e.class_handle;
-    s_->pcode = e.block;
     repair_stack(last, e.depth);
     return result;
 }
@@ -1352,7 +1389,8 @@ void Activation::repair_stack(long last, unsigned long entry_depth)
 // A call instruction taken on the switched road: the call's layers entered, the caller's state
 // kept in a frame, the called routine's run begun in this activation. Entered: the loop hands
 // the routine back to run(), which runs the called routine from its first instruction.
-Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, bool hot)
+Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, bool hot,
+                                        const qw::engine::Cell* resume)
 {
     if (!frames_ && !(frames_ = static_cast<Frame*>(::operator new(kFrames * sizeof(Frame), std::nothrow))))
         return Switch::Declined;
@@ -1375,6 +1413,8 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
     f.back_jumps = back_jumps_;
     f.leaves = leaves_;
     f.no_cells = no_cells_;
+    f.resume = resume;
+    f.routine_inst = nullptr;
     // The called routine's own activation state, as a fresh activation has it. The caller's result
     // entry is not kept: the call's own result is written into it on the way back, and nothing
     // reads it before that (a failed call ends the caller or goes to its exception dispatch).
@@ -1388,7 +1428,7 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
     no_cells_ = false;
     unsigned long result = RT_EXEC_FAILED;
     long ran = 0;
-    if (block_ && begin(static_cast<unsigned short>(class_id), f.entry, result, ran)) {
+    if (block_ && begin<true>(static_cast<unsigned short>(class_id), f.entry, result, ran)) {
         switched_ = true;
         // The decoded form the block keeps, made now for a call from a decoded form where the
         // block can keep it (a form of this call's own would be made again at every call).
@@ -1430,7 +1470,10 @@ long Activation::leave_switched(unsigned long exec_result)
 }
 
 // The innermost switched routine ended with `last`: its run's end, then the return into the caller.
-long Activation::return_to_caller(long last) { return leave_switched(end(frame(used_ - 1).entry, RT_EXEC_OK, last)); }
+long Activation::return_to_caller(long last)
+{
+    return leave_switched(end<true>(frame(used_ - 1).entry, RT_EXEC_OK, last));
+}
 
 // The caller after its call instruction's answer, as its loop goes on after a handler.
 long Activation::resume(long last)

@@ -1,10 +1,14 @@
 // The session's routine stack: a frame per call holds the routine instance (a copy of the routine
 // record with locals of its own, made in the frame's own block) and the session state the caller
-// restores when it is popped.
+// restores when it is popped. Opening a call's routine instance pushes the frame of the routine a
+// module id names, moves the call's arguments into its first locals and makes it the session's
+// running routine (its p-code block from the start, its constant pool); closing it pops the frame
+// and gives the caller back the block, program counter and pool it had. A call's open and close
+// are each one pass of this file.
 // Also the declaration side of routines: declaring one in a class, opening it for declaration so
 // that its constants and locals go to its pools, and the access check of class members.
 // Relies on the routine lists, the symbol blocks, the group table and the interpreter's rows.
-#include "objects/types/frames.h"
+#include "objects/types/types.h"
 #include "objects/groups/group_trace.h"
 
 #include <stddef.h>
@@ -15,6 +19,23 @@
 #include <string>
 
 namespace {
+
+// What a frame is pushed for: the routine record and its group (null for none), the pool of blocks
+// too large for the session's spare frames, the routine's ids, the opener's two words, and the
+// call's `count` argument nodes (two words each, the value and then the flags and the type; null
+// for none).
+struct OB_FRAME_PUSH {
+    OB_GROUP* group;
+    OB_ROUTINE_REC* record;
+    qwstg_subpool* pool;
+    unsigned short group_id;
+    unsigned short class_id;
+    unsigned short routine_id;
+    unsigned long word1;
+    unsigned long word2;
+    const unsigned long* args;
+    unsigned long count;
+};
 
 constexpr char kPushing[] = "Pushing Group_id = %d, Class_id = %04x, Mod_id = %d\n";
 constexpr char kPopping[] = "Popping Group_id = %d, Class_id = %04x, Mod_id = %d\n";
@@ -82,13 +103,14 @@ void give_back_spare(obthis* s, void* block)
 enum : unsigned { kSomeInitial = 1, kSomeArgumentLeft = 2 };
 
 // The record's locals, entry by entry: a routine has a handful, for which the C runtime's copy
-// (a call, under the emulation layer a slow one) costs more than the copy. Kept a loop of its own.
+// (a call, under the emulation layer a slow one) costs more than the copy (this file is built
+// without the compiler's turning of such loops into that call).
 // The first `count` locals that ob_local_taken_over allows take the call's argument nodes (two
 // words each: the value, then the flags and the type) in place of the image's value; a reference
 // pack keeps only its pass mark.
-[[gnu::optimize("no-tree-loop-distribute-patterns")]] unsigned
-copy_entries(OB_LOOKUP_ENTRY* to, const OB_LOOKUP_ENTRY* from, unsigned long used, const unsigned long* args,
-             unsigned long count)
+[[gnu::always_inline]] inline unsigned copy_entries(OB_LOOKUP_ENTRY* to, const OB_LOOKUP_ENTRY* from,
+                                                    unsigned long used, const unsigned long* args,
+                                                    unsigned long count)
 {
     unsigned seen = 0;
     for (unsigned long i = 0; i < used; ++i) {
@@ -130,8 +152,9 @@ void move_arguments_in(obthis* s, OB_ROUTINE_INST* inst, const OB_LOOKUP* image,
 // entries copied into the block, the arguments moved into the locals that take them at once, the
 // other locals given their initial values for the group. The push fills the frame's words; `left`
 // says whether arguments are left for it to move in.
-FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record, qwstg_subpool* pool,
-                             const unsigned long* args, unsigned long count, bool& left)
+[[gnu::always_inline]] inline FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record,
+                                                           qwstg_subpool* pool, const unsigned long* args,
+                                                           unsigned long count, bool& left)
 {
     const OB_LOOKUP* image = record->locals.lookup;
     const unsigned long used = image ? image->used : 0;
@@ -173,7 +196,7 @@ inline bool holds_apart(const OB_LOOKUP_ENTRY& e) { return (e.flags & (OB_STYLE_
 // Frees the values of the frame's locals (ob_symblock_free_values' work, without its call for
 // each frame) and the frame's block. With the row for values held apart, a local that holds
 // nothing apart (a long, a null) costs no call.
-void free_frame(obthis* s, OB_ROUTINE_FRAME* frame, const OB_TYPES_VALUE_ROWS& rows)
+[[gnu::always_inline]] inline void free_frame(obthis* s, OB_ROUTINE_FRAME* frame, const OB_TYPES_VALUE_ROWS& rows)
 {
     const OB_LOOKUP* l = frame->routine ? frame->routine->locals.lookup : nullptr;
     if (l && l->entries) {
@@ -196,7 +219,7 @@ void free_frame(obthis* s, OB_ROUTINE_FRAME* frame, const OB_TYPES_VALUE_ROWS& r
 // The routine stack is a list whose nodes live in the frames' blocks; readers walk it as any list
 // (first to last, the innermost frame last). Linking and unlinking keep its count, and its
 // current node on the last, as the list's own insert and a read of the last would.
-void link_frame(shlist* stack, OB_ROUTINE_FRAME* frame)
+[[gnu::always_inline]] inline void link_frame(shlist* stack, OB_ROUTINE_FRAME* frame)
 {
     shlist_node* n = &block_of(frame)->node;
     n->data = frame;
@@ -211,7 +234,7 @@ void link_frame(shlist* stack, OB_ROUTINE_FRAME* frame)
     ++stack->count;
 }
 
-OB_ROUTINE_FRAME* unlink_last_frame(shlist* stack)
+[[gnu::always_inline]] inline OB_ROUTINE_FRAME* unlink_last_frame(shlist* stack)
 {
     shlist_node* n = stack ? stack->last : nullptr;
     if (!n)
@@ -301,15 +324,148 @@ bool ensure_stack(obthis* s) { return s->routine_stack || (s->routine_stack = sh
     return pop_frame(s);
 }
 
-}  // namespace
+// The open of a call's routine instance and its close, each one pass: the frame pushed and the
+// routine made the session's running one from the start of its block; the frame popped and what
+// its caller was running (saved in the frame) running again.
+[[gnu::always_inline]] inline OB_ROUTINE_INST* open_frame(obthis* s, const OB_FRAME_PUSH& p)
+{
+    OB_ROUTINE_INST* inst = sh_dbg_wanted(s->trace) ? traced_push(s, p) : push_frame(s, p);
+    if (!inst)
+        return nullptr;
+    s->routine_inst = inst;
+    s->pcode = inst->pcode;
+    s->pc = 0;
+    s->routine_pool = inst->conpool;
+    s->running_routine_record = p.record;
+    return inst;
+}
+
+[[gnu::always_inline]] inline void close_frame(obthis* s)
+{
+    const OB_ROUTINE_FRAME* frame = s->top_frame;
+    OB_PCODE_BLK* pcode = frame ? frame->pcode : nullptr;
+    const unsigned long pc = frame ? frame->pc : 0;
+    OB_CONPOOL* pool = frame ? frame->routine_pool : nullptr;
+    void* record = frame ? frame->running_record : nullptr;
+    s->routine_inst = sh_dbg_wanted(s->trace) ? traced_pop(s) : pop_frame(s);
+    s->pcode = pcode;
+    s->pc = pc;
+    s->routine_pool = pool;
+    s->running_routine_record = record;
+}
 
 // The channel's state word is read once: a trace that may write gets the scope and the lines.
-OB_ROUTINE_INST* ob_push_routine_frame(obthis* s, const OB_FRAME_PUSH& push)
+OB_ROUTINE_INST* push_traced_or_not(obthis* s, const OB_FRAME_PUSH& push)
 {
     return sh_dbg_wanted(s->trace) ? traced_push(s, push) : push_frame(s, push);
 }
 
-OB_ROUTINE_INST* ob_pop_routine_frame(obthis* s) { return sh_dbg_wanted(s->trace) ? traced_pop(s) : pop_frame(s); }
+// The routine record a module id names: the module lookup's entry gives the prototype, whose
+// routine id names the routine (the entry's own word when the prototype has none).
+OB_ROUTINE_REC* module_routine(OB_CLASS_ENTRY* entry, unsigned short module_id, unsigned short* routine_id)
+{
+    if (!entry || !entry->modules.lookup || module_id >= entry->modules.lookup->used)
+        return nullptr;
+    const OB_LOOKUP_ENTRY& e = entry->modules.lookup->entries[module_id];
+    if (!(e.flags & OB_ENTRY_DECLARED))
+        return nullptr;
+    unsigned short id = e.decl;
+    if (entry->protos && entry->record && e.data < entry->record->protos &&
+        entry->protos[e.data].routine_id != OB_NO_INDEX)
+        id = entry->protos[e.data].routine_id;
+    if (id == OB_NO_INDEX)
+        return nullptr;
+    // ob_fetch_routine's look-up written out: it runs on every call.
+    const OB_ROUTLIST* list = entry->routines;
+    const unsigned index = id & OB_ROUTINE_INDEX_MASK;
+    OB_ROUTINE_REC* r = list && index < list->used ? &list->records[index] : nullptr;
+    if (!r || !r->header || r->header->state != 1)
+        return nullptr;
+    *routine_id = id;
+    return r;
+}
+
+// Moves one argument into a local the push gave an initial value: that value is freed, the node
+// taken over (a reference pack keeps only its pass mark).
+void move_into_local(obthis* s, const OB_TYPES_VALUE_ROWS& rows, OB_LOOKUP_ENTRY* local, const unsigned long* arg)
+{
+    struct Node {
+        unsigned long data;
+        unsigned short flags;
+        unsigned short type;
+    };
+    auto* node = reinterpret_cast<Node*>(&local->data);
+    if (rows.free_node_value)
+        rows.free_node_value(s, reinterpret_cast<OT_DATA_NODE*>(node));
+    memcpy(node, arg, sizeof *node);
+    node->flags = ob_argument_local_flags(node->flags);
+}
+
+// Whether a record found before is still the row of its routine id in the class's routine list
+// (the list's records move when it grows) and still defined.
+bool still_routine(const OB_CLASS_ENTRY* entry, const OB_MODULE_ROUTINE& found)
+{
+    const OB_ROUTLIST* list = entry ? entry->routines : nullptr;
+    const unsigned index = found.routine_id & OB_ROUTINE_INDEX_MASK;
+    return list && found.record && index < list->used && &list->records[index] == found.record &&
+           found.record->header && found.record->header->state == 1;
+}
+
+[[gnu::always_inline]] inline long open_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry,
+                                             unsigned short module_id, const OB_MODULE_ROUTINE* found,
+                                             const void* args, unsigned long count, unsigned long kind)
+{
+    unsigned short routine_id = OB_NO_INDEX;
+    OB_ROUTINE_REC* record = nullptr;
+    if (found && still_routine(entry, *found)) {
+        record = found->record;
+        routine_id = found->routine_id;
+    } else {
+        record = module_routine(entry, module_id, &routine_id);
+    }
+    if (!s || !record)
+        return 0;
+    const unsigned short group_id = group ? group->id : OB_NO_GROUP;
+    const auto* nodes = static_cast<const unsigned long*>(args);
+    // Arguments that all have a local go in with the push, which moves each into its local (over
+    // the initial value of a local that does not take it at once).
+    const OB_LOOKUP* image = record->locals.lookup;
+    const bool in_place = nodes && count <= (image ? image->used : 0);
+    const OB_FRAME_PUSH push = {group,
+                                record,
+                                s->lvalue_pool,
+                                group_id,
+                                ob_class_entry_id(entry),
+                                routine_id,
+                                kind,
+                                count,
+                                in_place ? nodes : nullptr,
+                                count};
+    if (in_place || !count)
+        return open_frame(s, push) ? 1 : 0;
+    OB_ROUTINE_INST* inst = push_traced_or_not(s, push);
+    if (!inst)
+        return 0;
+    // More arguments than locals (or none given): as many as have a local are moved in before the
+    // call fails.
+    const OB_TYPES_VALUE_ROWS& rows = ob_types_value_rows();
+    for (unsigned long i = 0; i < count; ++i) {
+        OB_LOOKUP_ENTRY* local = ob_routine_local(inst, i);
+        if (!local || !nodes) {
+            ob_pop_routine(s);
+            return 0;
+        }
+        move_into_local(s, rows, local, nodes + 2 * i);
+    }
+    s->routine_inst = inst;
+    s->pcode = inst->pcode;
+    s->pc = 0;
+    s->routine_pool = inst->conpool;
+    s->running_routine_record = record;
+    return 1;
+}
+
+}  // namespace
 
 OB_ROUTINE_FRAME* ob_unlink_routine_frame(obthis* s) { return s ? unlink_last_frame(s->routine_stack) : nullptr; }
 
@@ -331,8 +487,8 @@ OB_ROUTINE_INST* QWAPI ob_push_routine(obthis* s, OB_ROUTINE_REC* record, qwstg_
         if (!s || !record)
             return nullptr;
         OB_GROUP* group = group_id == OB_NO_GROUP ? nullptr : ob_types_group(s, group_id);
-        return ob_push_routine_frame(
-            s, {group, record, pool, group_id, class_id, routine_id, word1, word2, nullptr, 0});
+        return push_traced_or_not(s,
+                                  {group, record, pool, group_id, class_id, routine_id, word1, word2, nullptr, 0});
     } catch (...) {
         return nullptr;
     }
@@ -481,6 +637,52 @@ long QWAPI ob_is_class_member_accessable(obthis*, long access, long context, lon
         return access == 0 ? 1 : 0;
     default:
         return 0;
+    }
+}
+
+long QWAPI ob_open_routine_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short module_id,
+                                void* args, unsigned long count, unsigned long kind)
+{
+    try {
+        return open_inst(s, group, entry, module_id, nullptr, args, count, kind);
+    } catch (...) {
+        return 0;
+    }
+}
+
+long QWAPI ob_open_module_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short module_id,
+                               unsigned long kind)
+{
+    try {
+        return open_inst(s, group, entry, module_id, nullptr, nullptr, 0, kind);
+    } catch (...) {
+        return 0;
+    }
+}
+
+OB_MODULE_ROUTINE ob_module_routine(OB_CLASS_ENTRY* entry, unsigned short module_id)
+{
+    OB_MODULE_ROUTINE found = {nullptr, OB_NO_INDEX};
+    found.record = module_routine(entry, module_id, &found.routine_id);
+    return found;
+}
+
+long ob_open_found_routine_inst(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, unsigned short module_id,
+                                OB_MODULE_ROUTINE found, void* args, unsigned long count, unsigned long kind)
+{
+    try {
+        return open_inst(s, group, entry, module_id, &found, args, count, kind);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void QWAPI ob_close_routine_inst(obthis* s)
+{
+    try {
+        if (s)
+            close_frame(s);
+    } catch (...) {
     }
 }
 

@@ -337,6 +337,35 @@ TEST_F(Crosstab, ColumnKeysOfAnIntegerColumnGoInNumberOrder)
                                                  "C: <null> 4 <null> <null>"}));
 }
 
+// Value columns of the template typed long, ulong, decimal or real hold each cell in their own
+// form: the sums and counts read back as the numbers worked out by hand.
+TEST_F(Crosstab, ValueColumnsOfEveryNumberTypeHoldTheCellsInTheirOwnForm)
+{
+    struct Type {
+        const char* word;
+        int coltype;
+    };
+    const Type types[][2] = {{{"long", RF_COLTYPE_LONG}, {"ulong", RF_COLTYPE_ULONG}},
+                             {{"decimal(2)", RF_COLTYPE_DECIMAL}, {"real", RF_COLTYPE_REAL}}};
+    // rows A, B, C; strips East, North, West of (sum of amount, count of qty); -1 for a null cell
+    const double expected[3][6] = {{15, 2, 1, 1, -1, -1}, {7, 1, -1, -1, 5, 2}, {-1, -1, -1, -1, 4, 1}};
+    for (const auto& type : types) {
+        std::string syntax = crosstabSyntax();
+        syntax.replace(syntax.find("type=number name=val"), 11, std::string("type=") + type[0].word);
+        syntax.replace(syntax.find("type=number name=cnt"), 11, std::string("type=") + type[1].word);
+        GridHost& h = grid(syntax);
+        ASSERT_EQ(rfOpRetrieve(h.grid, 0, nullptr), 3) << (h.boxes.empty() ? "" : h.boxes.front());
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 6; ++c) {
+                EXPECT_EQ(h.grid->definition->columns[c + 2].coltype, type[c % 2].coltype) << type[c % 2].word;
+                double d = 0;
+                const long read = rfGetItemDoubleWorker(h.grid, r + 1, c + 2, &d, RF_PRIMARY, 0);
+                ASSERT_TRUE(read == RF_OK || read == RF_E_NULL) << read;
+                EXPECT_EQ(read == RF_E_NULL ? -1 : d, expected[r][c]) << type[c % 2].word << " row " << r + 1 << " cell " << c;
+            }
+    }
+}
+
 // A date column as row key: the expression parser gives it a datetime root, yet the row-key
 // column is a date and the rows are keyed by the day; as column key its headers show the day
 // alone.

@@ -157,6 +157,36 @@ TEST_F(RecordingUpdate, LiteralStatementsQuoteTextAndCommitTheOwnConnection)
     }
 }
 
+// Modify of a column's key flag changes the columns the statements find a row by.
+TEST_F(RecordingUpdate, TheKeysAModifySetsAreTheKeysTheStatementsFindTheRowBy)
+{
+    struct Case {
+        const char* modify;
+        bool remove;
+        const char* sql;
+    } cases[] = {
+        {"#1.key=no #2.key=yes", true, "DELETE FROM emp WHERE name = 'a' "},
+        {"#2.key=yes", true, "DELETE FROM emp WHERE id = 7 AND name = 'a' "},
+        {"#2.key=yes #2.key=no", true, "DELETE FROM emp WHERE id = 7 "},
+        {"#1.key=no #2.key=yes #1.update=yes", false, "UPDATE emp SET id = 9 WHERE name = 'a' "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modify);
+        restart();
+        GridHost& h = grid(empSyntax());
+        retrieved(&k7, "a");
+        char* answer = rfModifyCore(h.grid, c.modify);
+        EXPECT_EQ(answer, nullptr) << answer;
+        rfPoolFree(h.grid, answer);
+        if (c.remove)
+            ASSERT_EQ(rfOpDeleteRow(h.grid, 1), 1);
+        else
+            ASSERT_EQ(rfSetItemDoubleWorker(h.grid, 1, 1, &k9), 0);
+        EXPECT_EQ(rfOpUpdate(h.grid, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
+        EXPECT_EQ(statements(), std::vector<std::string>{c.sql});
+    }
+}
+
 TEST_F(RecordingUpdate, BindStyleTwoSendsMarkersAndTypedBindRecords)
 {
     tst.answer(DBIREQ_242, 0, 0, 2, "");
@@ -425,9 +455,9 @@ TEST_F(RecordingUpdate, TheSettersDirectRoadClosesWithEveryChangeItRestsOn)
         EXPECT_EQ(fast, run(c, true));
     }
     /* one case by hand: once l is a key, its change moves the row (a delete and an insert), as
-     * the change of id moves row 2 */
+     * the change of id moves row 2; the deletes find the rows by both keys */
     const std::string keyed = run(kCases[0], false);
-    EXPECT_NE(keyed.find("\nDELETE FROM emp WHERE id = 7 \nDELETE FROM emp WHERE id = 8 \n"
+    EXPECT_NE(keyed.find("\nDELETE FROM emp WHERE id = 7 AND l = 1 \nDELETE FROM emp WHERE id = 8 AND l = 2 \n"
                          "INSERT INTO emp ( id, l, n ) VALUES ( 7, 8, 8.5 )\n"
                          "INSERT INTO emp ( id, l, n ) VALUES ( 80, 8, 8.5 )\n"),
               std::string::npos)

@@ -38,7 +38,9 @@ RunResult run_nested(obthis* s, const std::string& listing)
 }
 
 // Vtable ids of the class's prototypes, in declaration order.
-enum : unsigned short { kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller, kEcho, kNested, kFails, kDepth, kWide, kHot };
+enum : unsigned short {
+    kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller, kEcho, kNested, kFails, kDepth, kWide, kHot, kAsAny, kReadOnly
+};
 constexpr unsigned kWideArgs = 30;  // more locals than a call's few arguments
 
 class CallInstructions : public ::testing::Test {
@@ -64,7 +66,9 @@ protected:
                      {"fails", {{L}}, L},
                      {"depth", {{L}}, L},
                      {"wide", std::vector<ArgSpec>(kWideArgs, ArgSpec{L}), L},
-                     {"hot", {{L}, {L}, {L}}, L}});
+                     {"hot", {{L}, {L}, {L}}, L},
+                     {"as_any", {{OT_TYPE_ANY}}, L},
+                     {"read_only", {{L, 3}}, L}});
         scripts.give(s(), g(), cls, kTwice, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 0\n SM_ADD_LONG\n SM_RETURN 1 0");
         scripts.give(s(), g(), cls, kBig, "SM_PUSH_CONST_DOUBLE double(1.7976931348623157e308)\n SM_RETURN 1 0");
         // single(1) returns the largest single, single(0) returns 3.5.
@@ -420,6 +424,34 @@ TEST_F(CallInstructions, CallsFromAHotLoopRunAsTheyDoAlone)
                 EXPECT_EQ(after.used_blocks, before.used_blocks) << c.what;
                 EXPECT_EQ(after.bytes_in_use, before.bytes_in_use) << c.what;
             }
+        }
+    EXPECT_EQ(raised.take_number(), 0);
+}
+
+// The parameters' forms on a hot loop's calls: a parameter of type any takes the long as it is, a
+// read-only one (passed as no plain value is) takes it through the handler's road, and a long
+// parameter given an int -3 takes it made a long (as given, its node would hold 65533); each sum
+// is the hand-computed one, the first and the second time the call's site is met.
+TEST_F(CallInstructions, ParametersOfEveryFormTakeTheArgumentsOfAHotLoop)
+{
+    scripts.give(s(), g(), cls, kAsAny, "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    scripts.give(s(), g(), cls, kReadOnly, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 0\n SM_ADD_LONG\n SM_RETURN 1 0");
+    struct Case {
+        unsigned short routine;
+        const char* pushes;
+        unsigned long sum;
+    };
+    RaisedErrors raised;
+    for (const Case& c : {Case{kAsAny, "SM_PUSH_LOCAL_VAR 2\n", 5050}, Case{kReadOnly, "SM_PUSH_LOCAL_VAR 2\n", 10100},
+                          Case{kTwice, "SM_PUSH_CONST_INT 65533\n", static_cast<unsigned long>(-600L)}})
+        for (int twice = 0; twice < 2; ++twice) {
+            const unsigned short routine = c.routine;
+            const unsigned long sum = c.sum;
+            scripts.give(s(), g(), cls, kHot, hot_calls(cls, routine, c.pushes, 1));
+            OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+            OT_DATA_NODE out = {};
+            ASSERT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0) << routine;
+            EXPECT_EQ(out.data, sum) << routine;
         }
     EXPECT_EQ(raised.take_number(), 0);
 }
