@@ -417,87 +417,20 @@ bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigne
 
 }  // namespace
 
-SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call, unsigned long& entry_class,
-                             OT_STACK_ENTRY* result, long& last)
+CallSite* refill_call_site(obthis* s, const unsigned short* ins, const void* key, unsigned short key_group,
+                           unsigned long epoch, CallSite* site, void* own)
 {
     try {
-        // The class, the instance and where the arguments lie, as the instruction's handler finds
-        // them; a class call's class entry lies above its arguments.
-        const unsigned long argc = rt_operand(ins, 2);
-        const unsigned long depth = ot_stack_depth(s);
-        const void* key = s->current_group;
-        unsigned short key_group = 0;
-        OB_RTINST* instance = nullptr;
-        unsigned long above = 0;
-        if (*ins == SM_EVENTCALL) {
-            instance = s->instance;
-        } else {
-            if ((rt_operand(ins, 3) & kPosted) || depth == 0)
-                return SwitchStep::Declined;
-            const OT_STACK_ENTRY* top = s->stack_top - 1;
-            key = ot_node_ptr(&top->node);
-            key_group = top->group_id;
-            if (!key)
-                return SwitchStep::Declined;
-            above = 1;
-        }
-        if (s->machine_code == 1 || depth < argc + above || argc > kFewArguments)
-            return SwitchStep::Declined;
-        const unsigned long epoch = ob_class_tables_epoch();
-        CallSite* site = call_site_row(s, ins);
-        // Where the session has no room for the cache: a row of this call's own, made only then.
-        alignas(CallSite) unsigned char own[sizeof(CallSite)];
-        unsigned long words[2];
-        memcpy(words, ins, sizeof words);
-        if (!site || !(site->ins == ins && site->words[0] == words[0] && site->words[1] == words[1] &&
-                       site->key == key && site->key_group == key_group && site->epoch == epoch)) {
-            if (!site)
-                site = new (own) CallSite;
-            site->ins = nullptr;
-            if (!resolve_site(s, ins, key, key_group, epoch, *site))
-                return SwitchStep::Declined;
-        }
-        if (!site->takes)
-            return SwitchStep::Declined;
-        // The arguments as the parameters take them (fits_as_given, one compare each).
-        OT_DATA_NODE few[kFewArguments];
-        const OT_STACK_ENTRY* first = s->stack_top - above - argc;
-        for (unsigned long i = 0; i < argc; ++i) {
-            few[i] = first[i].node;
-            unsigned long shape;
-            memcpy(&shape, &first[i].node.flags, sizeof shape);
-            if ((shape & site->arg_mask[i]) != site->arg_want[i])
-                return SwitchStep::Declined;
-        }
-        // Taken: what the handler did before the invoke. The site's row may be refilled by the
-        // calls the routine makes, none of which runs before the routine's frame is open.
-        const FoundRoutine& r = site->row.routine;
-        const unsigned long class_handle = site->cls->class_handle;
-        entry_class = site->entry_class;
-        s->stack_top -= above;
-        s->status = 0;
-        long ran = RT_RAN;
-        const auto vtable_id = static_cast<unsigned short>(rt_operand(ins, 1));
-        if (open_script_call(s, class_handle, instance, argc ? few : nullptr, argc, vtable_id, r, call, ran))
-            return SwitchStep::Entered;
-        last = finish_invoke(s, ran, result);
-        return SwitchStep::Done;
+        if (!site)
+            site = new (own) CallSite;
+        site->ins = nullptr;
+        return resolve_site(s, ins, key, key_group, epoch, *site) ? site : nullptr;
     } catch (...) {
-        return SwitchStep::Declined;
+        return nullptr;
     }
 }
 
-long leave_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result, OT_STACK_ENTRY* result)
-{
-    long ran = RT_FAILED;
-    try {
-        ran = close_script_call(s, call, exec_result);
-    } catch (...) {
-        // A halt unwinding from the exit's trace record, the call's layers ended on its way: the
-        // call failed, and the halt flag ends its caller.
-    }
-    return finish_invoke(s, ran, result);
-}
+long finish_switched_invoke(obthis* s, long ran, OT_STACK_ENTRY* result) { return finish_invoke(s, ran, result); }
 
 }  // namespace qw::engine
 

@@ -7,6 +7,8 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/calls/instance_switch.h"
 
+#include <cstring>
+
 namespace qw::engine {
 
 /* The prototype of a vtable row and its defining class. */
@@ -169,19 +171,16 @@ enum class SwitchStep {
     Done,      // the call ended without running the routine (`last` holds the handler's answer)
 };
 
-/* SM_EVENTCALL, or SM_CLASS_CALL of the plain rule not posted, when the call takes the road of
- * exec_as_given (a script routine, not an event, its few arguments as the parameters take them)
- * in a session running p-code: everything the instruction's handler does up to the routine's
- * run, `entry_class` the id of the routine's class entry. The caller has checked that no trace or
- * debugger wants to see the call, and written the session's pc (past the instruction) and stack
- * top. */
-SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call, unsigned long& entry_class,
-                             OT_STACK_ENTRY* result, long& last);
+/* The site of the instruction resolved again for the keys and the epoch (into `own`, room for a
+ * CallSite, where `site` is null: the session has no room for the cache); null where the call is
+ * not one for the switched road. */
+CallSite* refill_call_site(obthis* s, const unsigned short* ins, const void* key, unsigned short key_group,
+                           unsigned long epoch, CallSite* site, void* own);
 
-/* The rest of the instruction once the routine's run answered `exec_result` (rt_execute_pcode's
- * answer): the layers closed in order, the caller's error for a failed routine, the returned
- * value taken into the result entry. The handler's answer. */
-long leave_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result, OT_STACK_ENTRY* result);
+/* The end of a plain call switched inside the engine, from its routine execution result: the
+ * invoke's answer for it, the error the instruction raises for a failed one, the value returned
+ * taken into the result entry. The handler's answer. */
+long finish_switched_invoke(obthis* s, long ran, OT_STACK_ENTRY* result);
 
 /* The hold a switched call takes on its instance is the invoke's. */
 inline constexpr char kHoldSource[] = "obrtcls";
@@ -306,6 +305,96 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
     } restore{s, call};
     end_dispatch(s, call.class_handle, call.instance, call.vtable_id, true);
     return result;
+}
+
+/* SM_EVENTCALL, or SM_CLASS_CALL of the plain rule not posted, when the call takes the road of
+ * exec_as_given (a script routine, not an event, its few arguments as the parameters take them)
+ * in a session running p-code: everything the instruction's handler does up to the routine's
+ * run, `entry_class` the id of the routine's class entry. The caller has checked that no trace or
+ * debugger wants to see the call, and written the session's pc (past the instruction) and stack
+ * top. Inline in the engine's loop, the resolving of a site it has not met out of its way. */
+[[gnu::always_inline]] inline SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call,
+                                                           unsigned long& entry_class, OT_STACK_ENTRY* result,
+                                                           long& last)
+{
+    constexpr unsigned kPostedCall = 0x1;
+    try {
+        // The class, the instance and where the arguments lie, as the instruction's handler finds
+        // them; a class call's class entry lies above its arguments.
+        const unsigned long argc = rt_operand(ins, 2);
+        OT_STACK_ENTRY* const top = s->stack_top;
+        const unsigned long depth = s->stack_base ? static_cast<unsigned long>(top - s->stack_base) : 0;
+        const void* key = s->current_group;
+        unsigned short key_group = 0;
+        OB_RTINST* instance = nullptr;
+        unsigned long above = 0;
+        if (*ins == SM_EVENTCALL) {
+            instance = s->instance;
+        } else {
+            if ((rt_operand(ins, 3) & kPostedCall) || depth == 0)
+                return SwitchStep::Declined;
+            key = ot_node_ptr(&top[-1].node);
+            key_group = top[-1].group_id;
+            if (!key)
+                return SwitchStep::Declined;
+            above = 1;
+        }
+        if (s->machine_code == 1 || depth < argc + above || argc > kFewArguments)
+            return SwitchStep::Declined;
+        const unsigned long epoch = ob_class_tables_epoch();
+        CallSite* site = call_site_row(s, ins);
+        // Where the session has no room for the cache: a row of this call's own, made only then.
+        alignas(CallSite) unsigned char own[sizeof(CallSite)];
+        unsigned long words[2];
+        memcpy(words, ins, sizeof words);
+        if (!site || !(site->ins == ins && site->words[0] == words[0] && site->words[1] == words[1] &&
+                       site->key == key && site->key_group == key_group && site->epoch == epoch))
+            if (!(site = refill_call_site(s, ins, key, key_group, epoch, site, own)))
+                return SwitchStep::Declined;
+        if (!site->takes)
+            return SwitchStep::Declined;
+        // The arguments as the parameters take them (fits_as_given, one compare each).
+        OT_DATA_NODE few[kFewArguments];
+        const OT_STACK_ENTRY* first = top - above - argc;
+        for (unsigned long i = 0; i < argc; ++i) {
+            few[i] = first[i].node;
+            unsigned long shape;
+            memcpy(&shape, &first[i].node.flags, sizeof shape);
+            if ((shape & site->arg_mask[i]) != site->arg_want[i])
+                return SwitchStep::Declined;
+        }
+        // Taken: what the handler did before the invoke. The site's row may be refilled by the
+        // calls the routine makes, none of which runs before the routine's frame is open.
+        const FoundRoutine& r = site->row.routine;
+        const unsigned long class_handle = site->cls->class_handle;
+        entry_class = site->entry_class;
+        s->stack_top = top - above;
+        s->status = 0;
+        long ran = RT_RAN;
+        const auto vtable_id = static_cast<unsigned short>(rt_operand(ins, 1));
+        if (open_script_call(s, class_handle, instance, argc ? few : nullptr, argc, vtable_id, r, call, ran))
+            return SwitchStep::Entered;
+        last = finish_switched_invoke(s, ran, result);
+        return SwitchStep::Done;
+    } catch (...) {
+        return SwitchStep::Declined;
+    }
+}
+
+/* The rest of the instruction once the routine's run answered `exec_result` (rt_execute_pcode's
+ * answer): the layers closed in order, the caller's error for a failed routine, the returned
+ * value taken into the result entry. The handler's answer. */
+[[gnu::always_inline]] inline long leave_script_call(obthis* s, SwitchedCall& call, unsigned long exec_result,
+                                                     OT_STACK_ENTRY* result)
+{
+    long ran = RT_FAILED;
+    try {
+        ran = close_script_call(s, call, exec_result);
+    } catch (...) {
+        // A halt unwinding from the exit's trace record, the call's layers ended on its way: the
+        // call failed, and the halt flag ends its caller.
+    }
+    return finish_switched_invoke(s, ran, result);
 }
 
 }  // namespace qw::engine

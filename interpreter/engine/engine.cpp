@@ -1419,7 +1419,11 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
     // entry is not kept: the call's own result is written into it on the way back, and nothing
     // reads it before that (a failed call ends the caller or goes to its exception dispatch).
     block_ = s_->pcode;
-    result_ = {};
+    // A fresh activation's result entry is void; its inline area is read only through a node that
+    // points into it.
+    result_.node = {0, 0, OT_TYPE_VOID};
+    result_.group_id = 0;
+    result_.lvalue = 0;
     dispatches_ = 0;
     dispatch_declined_ = false;
     cells_ = {};

@@ -14,7 +14,6 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <string>
 
@@ -385,22 +384,6 @@ OB_ROUTINE_REC* module_routine(OB_CLASS_ENTRY* entry, unsigned short module_id, 
     return r;
 }
 
-// Moves one argument into a local the push gave an initial value: that value is freed, the node
-// taken over (a reference pack keeps only its pass mark).
-void move_into_local(obthis* s, const OB_TYPES_VALUE_ROWS& rows, OB_LOOKUP_ENTRY* local, const unsigned long* arg)
-{
-    struct Node {
-        unsigned long data;
-        unsigned short flags;
-        unsigned short type;
-    };
-    auto* node = reinterpret_cast<Node*>(&local->data);
-    if (rows.free_node_value)
-        rows.free_node_value(s, reinterpret_cast<OT_DATA_NODE*>(node));
-    memcpy(node, arg, sizeof *node);
-    node->flags = ob_argument_local_flags(node->flags);
-}
-
 // Whether a record found before is still the row of its routine id in the class's routine list
 // (the list's records move when it grows) and still defined.
 bool still_routine(const OB_CLASS_ENTRY* entry, const OB_MODULE_ROUTINE& found)
@@ -427,42 +410,17 @@ bool still_routine(const OB_CLASS_ENTRY* entry, const OB_MODULE_ROUTINE& found)
         return 0;
     const unsigned short group_id = group ? group->id : OB_NO_GROUP;
     const auto* nodes = static_cast<const unsigned long*>(args);
-    // Arguments that all have a local go in with the push, which moves each into its local (over
-    // the initial value of a local that does not take it at once).
+    // The arguments go in with the push, which moves each into its local (over the initial value of
+    // a local that does not take it at once). More arguments than locals (or none given) fail the
+    // call before anything is pushed: the caller frees the values of a call that did not run, so
+    // none of them may have gone into a frame that the failure frees.
     const OB_LOOKUP* image = record->locals.lookup;
-    const bool in_place = nodes && count <= (image ? image->used : 0);
-    const OB_FRAME_PUSH push = {group,
-                                record,
-                                s->lvalue_pool,
-                                group_id,
-                                ob_class_entry_id(entry),
-                                routine_id,
-                                kind,
-                                count,
-                                in_place ? nodes : nullptr,
-                                count};
-    if (in_place || !count)
-        return open_frame(s, push) ? 1 : 0;
-    OB_ROUTINE_INST* inst = push_traced_or_not(s, push);
-    if (!inst)
+    if (count && (!nodes || count > (image ? image->used : 0)))
         return 0;
-    // More arguments than locals (or none given): as many as have a local are moved in before the
-    // call fails.
-    const OB_TYPES_VALUE_ROWS& rows = ob_types_value_rows();
-    for (unsigned long i = 0; i < count; ++i) {
-        OB_LOOKUP_ENTRY* local = ob_routine_local(inst, i);
-        if (!local || !nodes) {
-            ob_pop_routine(s);
-            return 0;
-        }
-        move_into_local(s, rows, local, nodes + 2 * i);
-    }
-    s->routine_inst = inst;
-    s->pcode = inst->pcode;
-    s->pc = 0;
-    s->routine_pool = inst->conpool;
-    s->running_routine_record = record;
-    return 1;
+    return open_frame(s, {group, record, s->lvalue_pool, group_id, ob_class_entry_id(entry), routine_id, kind,
+                          count, nodes, count})
+               ? 1
+               : 0;
 }
 
 }  // namespace

@@ -234,6 +234,44 @@ TEST_F(Frames, ThePopFreesOnlyTheLocalsThatHoldAValueApart)
     ob_exchange_types_value_rows(fixture);
 }
 
+// A call given more arguments than its routine has locals (a library whose routine declares fewer
+// locals than its prototype's parameters) fails with nothing pushed, and every argument is still
+// the caller's, who frees the values of a call that did not run: the frame must not have freed
+// one of them already.
+TEST_F(Frames, ACallWithMoreArgumentsThanLocalsLeavesThemAllToTheCaller)
+{
+    OB_TYPES_VALUE_ROWS rows = ob_types_value_rows();
+    rows.free_node_value = [](obthis*, OT_DATA_NODE* node) {
+        g_notes.push_back("free " + std::to_string(node->data));
+    };
+    const OB_TYPES_VALUE_ROWS fixture = ob_exchange_types_value_rows(rows);
+    unsigned long st;
+    unsigned short routine = OB_NO_INDEX;
+    const unsigned short module = ob_rout_declare(s(), g(), entry, "of_short", nullptr, 0, 0, 0, 0, &routine,
+                                                  nullptr, 1, &st);
+    ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
+    ob_local_var_declare(s(), "ls_a", 6, 0x0D00, &st);
+    ob_close_routine(s());
+    // Two texts held apart (storage style 3), at 0x1111 and 0x2222.
+    const unsigned long args[] = {0x1111, 0x0C00ul | (6ul << 16), 0x2222, 0x0C00ul | (6ul << 16)};
+    const OB_MODULE_ROUTINE found = ob_module_routine(entry, module);
+    for (const bool use_found : {false, true}) {
+        g_notes.clear();
+        const long opened = use_found ? ob_open_found_routine_inst(s(), g(), entry, module, found,
+                                                                   const_cast<unsigned long*>(args), 2, 1)
+                                      : ob_open_routine_inst(s(), g(), entry, module,
+                                                             const_cast<unsigned long*>(args), 2, 1);
+        EXPECT_EQ(opened, 0);
+        for (const std::string& note : g_notes)
+            EXPECT_TRUE(note != "free " + std::to_string(0x1111) && note != "free " + std::to_string(0x2222))
+                << note << ": an argument freed by the failed open";
+        EXPECT_EQ(s()->top_frame, nullptr) << "nothing left pushed";
+        EXPECT_EQ(s()->routine_inst, nullptr);
+        EXPECT_EQ(s()->call_depth, 0);
+    }
+    ob_exchange_types_value_rows(fixture);
+}
+
 // A call road that keeps the routine record it found opens that record while it is still the
 // row of its routine id; once the routine list has grown (its records moved) the module id is
 // looked up again, and a routine deleted since is not opened at all.
