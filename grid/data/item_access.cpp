@@ -528,12 +528,11 @@ long setElsewhere(RF_INSTANCE* g, long row, int column, const void* argument);
 template <class Kind>
 long setProbed(RF_INSTANCE* g, long row, int column, const void* argument);
 
-/* The direct road (see above); checked: the grid was probed. */
-template <class Kind, bool checked = false>
-__attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, int column, const void* argument)
+/* The direct road (see above) of a grid found live, with every step a set may have after the
+ * store. */
+template <class Kind>
+__attribute__((always_inline)) inline long setRoad(RF_INSTANCE* g, long row, int column, const void* argument)
 {
-    if (!checked && !recordedLive(g))
-        return setProbed<Kind>(g, row, column, argument);
     RF_DEFINITION* const def = g->definition;
     const uint32_t state = g->state_flags;
     if (!argument || !def || (state & RF_STATE_QUERY_MODE) || (g->view_flags2 & RF_VIEW2_NESTED_CHILD))
@@ -558,13 +557,49 @@ __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, i
     return RF_OK;
 }
 
-/* The direct road of a grid this thread did not find last: probed, then the road again. */
+/* The whole direct road, out of line. */
+template <class Kind>
+__attribute__((noinline)) long setChecked(RF_INSTANCE* g, long row, int column, const void* argument)
+{
+    return setRoad<Kind>(g, row, column, argument);
+}
+
+/* The direct road as the setters enter it: the grid's record tested, then the road's quiet case,
+ * where the store is all a set has to do (the aggregates marked dirty already, no state table,
+ * nothing shows the item); every other case leaves for the whole road. */
+template <class Kind>
+__attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, int column, const void* argument)
+{
+    if (!recordedLive(g))
+        return setProbed<Kind>(g, row, column, argument);
+    RF_DEFINITION* const def = g->definition;
+    if (!argument || !def ||
+        (g->state_flags & (RF_STATE_QUERY_MODE | RF_STATE_AGGR_DIRTY)) != RF_STATE_AGGR_DIRTY ||
+        (g->view_flags2 & RF_VIEW2_NESTED_CHILD) || g->state_table)
+        return setChecked<Kind>(g, row, column, argument);
+    const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
+    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS || !((def->roads[Kind::road] >> column) & 1) ||
+        index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
+        return setElsewhere<Kind>(g, row, column, argument);
+    /* a grid that may show the item: its display step (afterDirectSet) */
+    if (!(g->style_flags & RF_WSF_WINDOWLESS) &&
+        (((def->road_shown >> column) & 1) || def->current_row == static_cast<int32_t>(index)))
+        return setChecked<Kind>(g, row, column, argument);
+    void* const place = overwritePlace(def, index, column);
+    if (!place)
+        return setElsewhere<Kind>(g, row, column, argument);
+    const RF_COLUMN& col = def->columns[column];
+    Kind::write(place, argument, col.coltype, col);
+    return RF_OK;
+}
+
+/* The direct road of a grid this thread did not find last: probed, then the road. */
 template <class Kind>
 __attribute__((noinline)) long setProbed(RF_INSTANCE* g, long row, int column, const void* argument)
 {
     if (!rfIsInstanceProbed(g))
         return RF_E_NO_GRID;
-    return setDirect<Kind, true>(g, row, column, argument);
+    return setRoad<Kind>(g, row, column, argument);
 }
 
 /* The direct road's item without a place, a value outside its place, or a row or column out of
@@ -578,7 +613,7 @@ __attribute__((noinline)) long setElsewhere(RF_INSTANCE* g, long row, int column
     if (!def->roads_made) {
         rfDirectRoadsMake(def);
         if (static_cast<uint32_t>(column) <= RF_SPOT_COLUMNS && ((def->roads[Kind::road] >> column) & 1))
-            return setDirect<Kind, true>(g, row, column, argument);
+            return setChecked<Kind>(g, row, column, argument);
     }
     /* a grid sharing rows, its owner or a sharer, takes the frame: the owner's rows, and the
      * display step of every grid that shows them */

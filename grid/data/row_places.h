@@ -134,16 +134,18 @@ __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, u
     if (row->items[column] != reinterpret_cast<RF_ITEM_SLOT>(place))
         return nullptr;
     auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items[0]);
-    unsigned status = h->status;
-    /* marks: the first word of the places (keptMarks) */
-    if (!(status & RF_ROWF_NEW)) {
+    /* marks: the first word of the places (keptMarks); the status is or-ed in place, which keeps
+     * it in no register on the way */
+    if (!(h->status & RF_ROWF_NEW)) {
         if (!((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
             return nullptr;
         if ((def->road_keys >> column) & 1)
-            status |= RF_ROWF_KEY_CHANGED;
+            h->status |= RF_ROWF_KEY_CHANGED;
     }
-    h->status = static_cast<uint16_t>(status | RF_ROWF_MODIFIED);
+    h->status |= RF_ROWF_MODIFIED;
     ++h->change_count;
+    if (!place)
+        __builtin_unreachable(); /* a row's address and an offset: the caller tests no null */
     return place;
 }
 

@@ -12,6 +12,7 @@
 #include "grid/data/data.h"
 #include "grid/data/hooks.h"
 #include "grid/data/item_text.h"
+#include "grid/expr/eval/eval.h"
 #include "values/values.h"
 #include "tests/grid_data/grid_test_window.h"
 
@@ -563,6 +564,53 @@ TEST(ItemAccess, EachFixedSizeTypeSetAgainThroughItsOwnSetter)
     rfSetupInstance(windowless);
     run(windowless);
     rfFree(windowless);
+}
+
+std::vector<int32_t> g_repainted;
+
+/* Each set of a retrieved row's item, the first (which keeps the original), the second (which marks
+ * it kept) and the third (the setters' direct road), marks the aggregates to be recomputed and
+ * repaints the item on its row (0-based) where a display object shows it in a grid with a window. */
+TEST(ItemAccess, EverySetMarksTheAggregatesAndRepaintsWhereTheItemShows)
+{
+    RF_EVAL_HOOKS rows = rfEvalHooks();
+    rows.invalidate_object = [](RF_INSTANCE*, RF_GOB*, int32_t row) { g_repainted.push_back(row); };
+    const RF_EVAL_HOOKS saved = rfEvalExchangeHooks(rows);
+    const long longs[3] = {7, 8, 9};
+    const double doubles[3] = {7.5, 8.5, 9.5};
+    /* b (column 2) has a display object, f (column 6) none */
+    const struct {
+        short column;
+        long row;
+        std::vector<int32_t> repainted;
+    } kCases[] = {{2, 3, {2}}, {6, 3, {}}, {2, 1, {0}}, {6, 1, {}}};
+    auto run = [&](RF_INSTANCE* g, bool windowed) {
+        for (const auto& c : kCases)
+            for (int n = 0; n < 3; ++n) {
+                SCOPED_TRACE(testing::Message() << "column " << c.column << " row " << c.row << " set " << n);
+                g->state_flags &= ~RF_STATE_AGGR_DIRTY;
+                g_repainted.clear();
+                ASSERT_EQ(c.column == 2 ? rfSetItemLongWorker(g, c.row, 2, &longs[n])
+                                        : rfSetItemDoubleWorker(g, c.row, 6, &doubles[n]),
+                          0);
+                EXPECT_NE(g->state_flags & RF_STATE_AGGR_DIRTY, 0u);
+                EXPECT_EQ(g_repainted, windowed ? c.repainted : std::vector<int32_t>{});
+                double d = 0;
+                EXPECT_EQ(rfGetItemDoubleWorker(g, c.row, c.column, &d, 0, 0), 0);
+                EXPECT_EQ(d, c.column == 2 ? longs[n] : doubles[n]);
+            }
+    };
+    {
+        Window g;
+        run(g.inst, true);
+    }
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* windowless = rfCompile(kSyntax, error, nullptr, 0);
+    ASSERT_TRUE(windowless) << error;
+    rfSetupInstance(windowless);
+    run(windowless, false);
+    rfFree(windowless);
+    rfEvalExchangeHooks(saved);
 }
 
 TEST(ItemText, ComputedAndFormattedTexts)
