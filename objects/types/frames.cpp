@@ -9,13 +9,17 @@
 // that its constants and locals go to its pools, and the access check of class members.
 // Relies on the routine lists, the symbol blocks, the group table and the interpreter's rows.
 #include "objects/types/types.h"
+#include "objects/types/routine_parts.h"
 #include "objects/groups/group_trace.h"
 
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -192,6 +196,37 @@ constexpr unsigned short kNullFlag = 0x0001u;
 constexpr unsigned short kStyleApart = 0x0C00u;
 inline bool holds_apart(const OB_LOOKUP_ENTRY& e) { return (e.flags & (OB_STYLE_BITS | kNullFlag)) == kStyleApart; }
 
+// The parts of routine records that running frames keep (ob_frames_keep_routine_parts): each
+// with its session and frame, freed when that frame is. Rare (a routine declared again or deleted
+// while it runs), so a pop asks only the count.
+struct KeptParts {
+    obthis* s;
+    const OB_ROUTINE_FRAME* frame;
+    OB_ROUTINE_REC parts;
+    long with_code;
+};
+std::mutex kept_lock;
+std::vector<KeptParts> kept_parts;
+std::atomic<unsigned long> kept_count{0};
+
+[[gnu::noinline]] void free_kept_parts(obthis* s, const OB_ROUTINE_FRAME* frame)
+{
+    std::vector<KeptParts> going;
+    {
+        std::lock_guard<std::mutex> hold(kept_lock);
+        for (size_t i = 0; i < kept_parts.size();)
+            if (kept_parts[i].s == s && kept_parts[i].frame == frame) {
+                going.push_back(kept_parts[i]);
+                kept_parts.erase(kept_parts.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        kept_count.store(kept_parts.size(), std::memory_order_relaxed);
+    }
+    for (KeptParts& k : going)
+        ob_free_routine_parts(s, &k.parts, k.with_code);
+}
+
 // Frees the values of the frame's locals (ob_symblock_free_values' work, without its call for
 // each frame) and the frame's block. With the row for values held apart, a local that holds
 // nothing apart (a long, a null) costs no call.
@@ -209,6 +244,8 @@ inline bool holds_apart(const OB_LOOKUP_ENTRY& e) { return (e.flags & (OB_STYLE_
                     rows.free_node_value(s, reinterpret_cast<OT_DATA_NODE*>(&e.data));
         }
     }
+    if (kept_count.load(std::memory_order_relaxed)) [[unlikely]]
+        free_kept_parts(s, frame);
     if (frame->reserved == kSpareBlock)
         give_back_spare(s, frame);
     else
@@ -473,6 +510,29 @@ void QWAPI ob_free_routine_frames(obthis* s)
     shlist_delete(s->routine_stack);
     s->routine_stack = nullptr;
     s->top_frame = nullptr;
+}
+
+long ob_frames_keep_routine_parts(obthis* s, const OB_ROUTINE_REC* r, long with_code)
+{
+    try {
+        if (!s || !r || !s->routine_stack)
+            return 0;
+        // The outermost frame running the parts closes last of those that run them.
+        for (const shlist_node* n = s->routine_stack->first; n; n = n->next) {
+            const auto* frame = static_cast<const OB_ROUTINE_FRAME*>(n->data);
+            const OB_ROUTINE_INST* inst = frame ? frame->routine : nullptr;
+            if (!inst || !((r->conpool && inst->conpool == r->conpool) ||
+                           (with_code && r->pcode && inst->pcode == r->pcode)))
+                continue;
+            std::lock_guard<std::mutex> hold(kept_lock);
+            kept_parts.push_back({s, frame, *r, with_code});
+            kept_count.store(kept_parts.size(), std::memory_order_relaxed);
+            return 1;
+        }
+        return 0;
+    } catch (...) {
+        return 0;  // the parts are freed at once, as before
+    }
 }
 
 unsigned short QWAPI ob_rout_declare(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, const char* name,

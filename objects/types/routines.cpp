@@ -2,6 +2,7 @@
 // routine id, their stored form, and routine instances (a copy with locals of its own).
 // Relies on the symbol blocks, constant pools and the group layer's p-code blocks.
 #include "objects/types/types.h"
+#include "objects/types/routine_parts.h"
 #include "objects/globals/glbsym.h"
 
 #include <string.h>
@@ -43,9 +44,49 @@ void free_parts(obthis* s, OB_ROUTINE_REC& r, bool with_code)
     }
 }
 
+// The parts a record gives up when it is declared again or deleted: a routine that runs meanwhile
+// (its script stored again from the debugger's stop in it, its function deleted from a call it
+// makes) runs on in them, so a frame running them keeps them until it closes.
+void give_up_parts(obthis* s, OB_ROUTINE_REC& r, bool with_code)
+{
+    if (!ob_frames_keep_routine_parts(s, &r, with_code ? 1 : 0)) {
+        free_parts(s, r, with_code);
+        return;
+    }
+    memset(&r.locals, 0, sizeof r.locals);
+    r.conpool = nullptr;
+    if (with_code)
+        r.pcode = nullptr;
+}
+
+// A routine deleted by itself may be running; one deleted with its list goes with its group,
+// whose pool its parts are of, and so goes at once.
+void delete_routine(obthis* s, OB_ROUTINE_REC& r, bool may_run)
+{
+    if (r.header->state == 1) {
+        r.header->state = 0;
+        if (may_run)
+            give_up_parts(s, r, true);
+        else
+            free_parts(s, r, true);
+        ob_class_tables_changed();  // an event of the routine has no script from here on
+    }
+    if (r.source_length) {
+        qwstg_fee(s->storage, r.source);
+        r.source = nullptr;
+        r.source_length = 0;
+    }
+}
+
 }  // namespace
 
 QW_EXTERN_C_BEGIN
+
+void ob_free_routine_parts(obthis* s, OB_ROUTINE_REC* r, long with_code)
+{
+    if (s && r)
+        free_parts(s, *r, with_code != 0);
+}
 
 OB_ROUTLIST* QWAPI ob_init_routlist(obthis* s, unsigned long step, qwstg_subpool* pool)
 {
@@ -138,7 +179,7 @@ void QWAPI ob_reuse_routine(obthis* s, OB_ROUTLIST* list, unsigned short routine
         return;
     OB_ROUTINE_REC& r = list->records[index];
     if (r.header->state == 1)
-        free_parts(s, r, with_code != 0);
+        give_up_parts(s, r, with_code != 0);
     init_record(s, r, proto, pool, with_code != 0);
     ob_class_tables_changed();  // what calls and events found for the routine is looked up again
 }
@@ -148,16 +189,7 @@ void QWAPI ob_del_routine(obthis* s, OB_ROUTINE_REC* r)
     if (!s || !r || !r->header)
         return;
     ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_del_routine");
-    if (r->header->state == 1) {
-        r->header->state = 0;
-        free_parts(s, *r, true);
-        ob_class_tables_changed();  // an event of the routine has no script from here on
-    }
-    if (r->source_length) {
-        qwstg_fee(s->storage, r->source);
-        r->source = nullptr;
-        r->source_length = 0;
-    }
+    delete_routine(s, *r, true);
 }
 
 void QWAPI ob_del_routlist(obthis* s, OB_ROUTLIST* list)
@@ -166,7 +198,10 @@ void QWAPI ob_del_routlist(obthis* s, OB_ROUTLIST* list)
         return;
     if (list->headers) {
         for (unsigned long i = 0; i < list->capacity; ++i)
-            ob_del_routine(s, &list->records[i]);
+            if (list->records[i].header) {
+                ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_del_routine");
+                delete_routine(s, list->records[i], false);
+            }
         qwstg_fee(s->storage, list->records);
         qwstg_fee(s->storage, list->headers);
     }

@@ -6,6 +6,10 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "objects/objects.h"
 
 namespace diagtest {
@@ -291,6 +295,72 @@ TEST_F(SourceStorage, ADeletedFunctionLeavesNothingToReadBack)
     EXPECT_STREQ(ob_get_function_name(s, handle, own[0]), "of_calc");
     qwstg_fee(storage, own);
     EXPECT_EQ(ob_delete_function(s, handle, more), -1) << "the slot has no prototype now";
+}
+
+// A host stopped in a routine (the debugger's break) may store its script again or delete its
+// function: the routine runs on in the code it started with until it returns. Blocks the
+// session takes meanwhile, written over as their takers would, show a block that was given back.
+TEST_F(SourceStorage, ARunningRoutineKeepsItsCodeWhenItsRoutineIsDeclaredAgainOrDeleted)
+{
+    const auto open = [&](unsigned short slot, unsigned long kind) {
+        OB_CLASS_ENTRY* e = entry_of(handle);
+        return ob_open_routine_inst(s, group, e, e->protos[e->vtable[slot].proto].module_id, nullptr, 0, kind);
+    };
+    const auto overwrite_freed = [&](unsigned long largest) {
+        std::vector<void*> taken;
+        for (unsigned long size = 4; size <= largest; size += 4)
+            for (int k = 0; k < 4; ++k)
+                if (void* b = qwstg_alc(storage, size, nullptr)) {
+                    memset(b, 0xFF, size);
+                    taken.push_back(b);
+                }
+        return taken;
+    };
+    struct Stage {
+        const char* what;
+        std::function<unsigned short()> prepare;  // the running routine's slot
+        unsigned long kind;
+        std::function<void(unsigned short)> change;
+    };
+    const unsigned short pass_modes[] = {0};
+    const char* types[] = {"long"};
+    const char* names[] = {"al_x"};
+    const unsigned short arrays[] = {0};
+    const auto store_event = [&](const std::string& script) {
+        return ob_decl_and_store_routine_src(s, handle, "ue_go", nullptr, 1, pass_modes, types, names, arrays,
+                                             block(script), static_cast<unsigned long>(script.size() + 1));
+    };
+    const Stage stages[] = {
+        {"a function deleted while it runs", [&] { return slot_of("of_calc"); }, 1,
+         [&](unsigned short slot) { EXPECT_EQ(ob_delete_function(s, handle, slot), 1); }},
+        {"an event's script stored again while it runs",
+         [&] {
+             EXPECT_EQ(store_event("return\r\n"), 1);
+             unsigned long declaring = handle;
+             return ob_find_first_event(s, &declaring, "ue_go");
+         },
+         2, [&](unsigned short) { EXPECT_EQ(store_event("al_x = 1\r\nreturn\r\n"), 1); }},
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.what);
+        const unsigned short slot = stage.prepare();
+        ASSERT_EQ(open(slot, stage.kind), 1);
+        const OB_PCODE_BLK* running = s->pcode;
+        ASSERT_NE(running, nullptr);
+        const OB_PCODE_BLK before = *running;
+        const std::vector<unsigned short> code(running->code, running->code + before.code_length / 2);
+        stage.change(slot);
+        const std::vector<void*> taken = overwrite_freed(std::max<unsigned long>(64, before.code_length));
+        EXPECT_EQ(s->pcode, running);
+        EXPECT_EQ(running->code_length, before.code_length);
+        EXPECT_EQ(running->code_step, before.code_step);
+        EXPECT_EQ(running->line_step, before.line_step);
+        ASSERT_EQ(running->code, before.code);
+        EXPECT_EQ(std::vector<unsigned short>(running->code, running->code + before.code_length / 2), code);
+        for (void* b : taken)
+            qwstg_fee(storage, b);
+        ob_close_routine_inst(s);
+    }
 }
 
 // A class on the system's non-visual object inherits its destroy event: the script is declared
