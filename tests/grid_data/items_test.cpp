@@ -613,6 +613,77 @@ TEST(ItemAccess, EverySetMarksTheAggregatesAndRepaintsWhereTheItemShows)
     rfEvalExchangeHooks(saved);
 }
 
+/* A windowless grid of retrieved rows whose sets have nothing to do after the store (the aggregates
+ * marked dirty, the values in their places, the originals kept) still refuses what the setters refuse, and a refused set changes no
+ * value and no row; the sets after them are stored again. */
+TEST(ItemAccess, QuietSetsRefuseWhatTheSettersRefuse)
+{
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* g = rfCompile(kSyntax, error, nullptr, 0);
+    ASSERT_TRUE(g) << error;
+    rfSetupInstance(g);
+    ASSERT_EQ(g->definition->buffers[RF_PRIMARY].count, 3) << "the fixture's retrieved rows";
+    const long seven = 7;
+    const double half = 0.5;
+    /* the first set keeps the original, the second marks it kept, the third is quiet */
+    for (long row = 1; row <= 3; ++row)
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_EQ(rfSetItemLongWorker(g, row, 2, &seven), 0);
+            ASSERT_EQ(rfSetItemDoubleWorker(g, row, 6, &half), 0);
+        }
+    ASSERT_NE(g->state_flags & RF_STATE_AGGR_DIRTY, 0u);
+    auto changes = [&] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < 3; ++i)
+            n += rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[i])->change_count;
+        return n;
+    };
+    const int32_t before = changes();
+    const long nine = 9;
+    const double other = 2.25;
+    const struct {
+        const char* what;
+        long got;
+        long answer;
+    } kCases[] = {
+        {"long, row 0", rfSetItemLongWorker(g, 0, 2, &nine), RF_E_ROW},
+        {"long, row -1", rfSetItemLongWorker(g, -1, 2, &nine), RF_E_ROW},
+        {"long, row beyond the count", rfSetItemLongWorker(g, 4, 2, &nine), RF_E_ROW},
+        {"long, column 0", rfSetItemLongWorker(g, 1, 0, &nine), RF_E_COLUMN},
+        {"long, column -1", rfSetItemLongWorker(g, 1, -1, &nine), RF_E_COLUMN},
+        {"long, column 13", rfSetItemLongWorker(g, 1, 13, &nine), RF_E_COLUMN},
+        {"long into a char column", rfSetItemLongWorker(g, 1, 1, &nine), RF_E_TYPE},
+        {"double, row 0", rfSetItemDoubleWorker(g, 0, 6, &other), RF_E_ROW},
+        {"double, row beyond the count", rfSetItemDoubleWorker(g, 4, 6, &other), RF_E_ROW},
+        {"double, column 13", rfSetItemDoubleWorker(g, 1, 13, &other), RF_E_COLUMN},
+        {"double into a char column", rfSetItemDoubleWorker(g, 1, 7, &other), RF_E_TYPE},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.got, c.answer) << c.what;
+    EXPECT_EQ(changes(), before) << "a refused set changes no row";
+    for (long row = 1; row <= 3; ++row) {
+        double d = 0;
+        EXPECT_EQ(rfGetItemDoubleWorker(g, row, 2, &d, 0, 0), 0);
+        EXPECT_EQ(d, 7);
+        EXPECT_EQ(rfGetItemDoubleWorker(g, row, 6, &d, 0, 0), 0);
+        EXPECT_EQ(d, 0.5);
+    }
+    /* a null value sets null; the next set stores again, one change each */
+    EXPECT_EQ(rfSetItemLongWorker(g, 3, 2, nullptr), 0);
+    double d = 1;
+    EXPECT_EQ(rfGetItemDoubleWorker(g, 3, 2, &d, 0, 0), RF_E_NULL);
+    const int32_t at_null = changes();
+    EXPECT_EQ(rfSetItemLongWorker(g, 3, 2, &nine), 0);
+    EXPECT_EQ(rfSetItemDoubleWorker(g, 2, 6, &other), 0);
+    EXPECT_EQ(changes() - at_null, 2);
+    EXPECT_EQ(rfGetItemDoubleWorker(g, 3, 2, &d, 0, 0), 0);
+    EXPECT_EQ(d, 9);
+    EXPECT_EQ(rfGetItemDoubleWorker(g, 2, 6, &d, 0, 0), 0);
+    EXPECT_EQ(d, 2.25);
+    EXPECT_EQ(rfGetItemStatusWorker(g, 2, 0, 0), RF_DATA_MODIFIED);
+    rfFree(g);
+}
+
 TEST(ItemText, ComputedAndFormattedTexts)
 {
     Window g;
