@@ -613,9 +613,10 @@ TEST(ItemAccess, EverySetMarksTheAggregatesAndRepaintsWhereTheItemShows)
     rfEvalExchangeHooks(saved);
 }
 
-/* A windowless grid of retrieved rows whose sets have nothing to do after the store (the aggregates
- * marked dirty, the values in their places, the originals kept) still refuses what the setters refuse, and a refused set changes no
- * value and no row; the sets after them are stored again. */
+/* A windowless grid of retrieved rows whose sets have nothing to do after the store (the
+ * aggregates marked dirty, the values in their places, the originals kept) still refuses what the
+ * setters refuse, and a refused set changes no value and no row; the sets after them are stored
+ * again. */
 TEST(ItemAccess, QuietSetsRefuseWhatTheSettersRefuse)
 {
     char error[RF_COMPILE_ERROR_SIZE] = {};
