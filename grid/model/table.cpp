@@ -351,14 +351,17 @@ const char* columnTypeWord(const RF_COLUMN& col, char* buf, size_t size)
 
 bool buildKeyList(Compile& c, RF_DEFINITION* def)
 {
+    auto key = [def](int i) {
+        return (def->columns[i].flags & RF_COLF_KEY) && !(def->columns[i].marks & RF_COLM_NOT_FETCHED);
+    };
     int keys = 0;
     for (int i = 1; i < def->column_limit; i++)
-        keys += (def->columns[i].flags & RF_COLF_KEY) && !(def->columns[i].marks & RF_COLM_NOT_FETCHED);
+        keys += key(i);
     auto* list = static_cast<RF_KEY_LIST*>(alloc(c, sizeof(uint16_t) * (keys + 2)));
     if (!list)
         return false;
     for (int i = 1; i < def->column_limit; i++)
-        if ((def->columns[i].flags & RF_COLF_KEY) && !(def->columns[i].marks & RF_COLM_NOT_FETCHED))
+        if (key(i))
             list->columns[list->count++] = static_cast<uint16_t>(i);
     qwstg_fee(c.ctx.stg, def->keys);
     def->keys = list;
