@@ -128,6 +128,41 @@ TEST_F(Labels, ASecondSetupCopiesOnlyTheDesignersObjects)
     EXPECT_EQ(grid_->detail_band->last_object->name, std::string("far"));
 }
 
+// A designer's own visibility, none or an expression, is what every setup copies and what the
+// removal gives back: the setup's hiding of the designer is never taken for its own.
+TEST_F(Labels, TheDesignersOwnVisibilitySurvivesSetupsAndTheRemoval)
+{
+    std::string s = Syntax();
+    s.insert(s.find("data("), "text(band=detail text=\"odd\" name=odd x=\"5\" y=\"30\" width=\"50\" "
+                              "height=\"10\" visible=\"1~tif(mod(a,2)=1,1,0)\")\n");
+    ASSERT_NE(Grid(s), nullptr);
+    for (int setup = 2; setup <= 3; ++setup) {
+        ASSERT_EQ(rfModifyCore(grid_, "label.columns=3"), nullptr) << "setup " << setup;
+        grid_->eval_row = 0;
+        std::vector<RF_GOB*> a = Copies("a"), wide = Copies("wide"), odd = Copies("odd");
+        ASSERT_EQ(odd.size(), 30u) << "setup " << setup;
+        EXPECT_EQ(a[0]->visible, nullptr) << "a column's copy shows what its row has, setup " << setup;
+        EXPECT_EQ(Value(wide[2]->visible), 1) << "row 3 exists, setup " << setup;
+        EXPECT_EQ(Value(wide[3]->visible), 0) << "there is no row 4, setup " << setup;
+        // a = 1, 2, 3 in the rows of cells 0, 1 and 2
+        EXPECT_EQ(Value(odd[0]->visible), 1) << "setup " << setup;
+        EXPECT_EQ(Value(odd[1]->visible), 0) << "setup " << setup;
+        EXPECT_EQ(Value(odd[2]->visible), 1) << "setup " << setup;
+    }
+    rfLabelStyleRemove(grid_);
+    RF_GOB* a = grid_->detail_band->first_object;
+    ASSERT_STREQ(a->name, "a");
+    EXPECT_EQ(a->visible, nullptr);
+    EXPECT_EQ(a->next->visible, nullptr) << "wide";
+    RF_GOB* odd = grid_->detail_band->last_object;
+    ASSERT_STREQ(odd->name, "odd");
+    ASSERT_NE(odd->visible, nullptr);
+    grid_->eval_row = 1;
+    EXPECT_EQ(Value(odd->visible), 0) << "a = 2 in row 2";
+    grid_->eval_row = 2;
+    EXPECT_EQ(Value(odd->visible), 1) << "a = 3 in row 3";
+}
+
 TEST_F(Labels, OutlinesByShape)
 {
     const struct {
