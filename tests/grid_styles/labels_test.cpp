@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -218,6 +219,35 @@ TEST_F(LabelsChild, ADestroyedBitmapTakesItsCopiesWithIt)
     ASSERT_EQ(rfModifyCore(grid_, "label.columns=3 destroy wide"), nullptr);
     ASSERT_EQ(CopyCount(), 60);
     EXPECT_EQ(Copies("far").size(), 30u);
+}
+
+// Every setup of the style makes its copies and records, and a Modify of a detail object sets the
+// style up again: what one setup made is given back by the next, so that a script that changes a
+// label's object at every statement keeps the grid's storage as it was.
+TEST_F(Labels, SetupsAgainKeepTheGridsStorage)
+{
+    std::string s = Syntax();
+    s.insert(s.find("data("), "compute(band=detail expression=\"a * 2\" name=twice x=\"5\" y=\"30\" "
+                              "width=\"40\" height=\"8\" visible=\"1~tif(a>1,1,0)\")\n");
+    ASSERT_NE(Grid(s), nullptr);
+    const char* const kStatements[] = {"label.columns=3", "wide.color='%d'", "twice.visible='1~tif(a>%d,1,0)'"};
+    for (const char* statement : kStatements) {
+        auto blocks = [&] {
+            qwstg_statistics st;
+            qwstg_stat(grid_->stg, &st);
+            return st.used_blocks;
+        };
+        long before = 0;
+        for (int i = 0; i < 22; ++i) {
+            char text[80];
+            snprintf(text, sizeof text, statement, i);
+            ASSERT_EQ(rfModifyCore(grid_, text), nullptr) << text;
+            if (i == 1)
+                before = blocks();
+        }
+        EXPECT_EQ(blocks(), before) << statement;
+        EXPECT_EQ(CopyCount(), 120) << statement;
+    }
 }
 
 TEST_F(Labels, OutlinesByShape)
