@@ -31,6 +31,15 @@ std::string Syntax(const char* extra = "")
            "data(1 2 3)\n";
 }
 
+// The same with a text shown for the odd values of a only.
+std::string WithOdd()
+{
+    std::string s = Syntax();
+    s.insert(s.find("data("), "text(band=detail text=\"odd\" name=odd x=\"5\" y=\"30\" width=\"50\" "
+                              "height=\"10\" visible=\"1~tif(mod(a,2)=1,1,0)\")\n");
+    return s;
+}
+
 class Labels : public ::testing::Test {
 protected:
     RF_INSTANCE* Grid(const std::string& syntax)
@@ -142,10 +151,7 @@ TEST_F(Labels, ASecondSetupCopiesOnlyTheDesignersObjects)
 // removal gives back: the setup's hiding of the designer is never taken for its own.
 TEST_F(Labels, TheDesignersOwnVisibilitySurvivesSetupsAndTheRemoval)
 {
-    std::string s = Syntax();
-    s.insert(s.find("data("), "text(band=detail text=\"odd\" name=odd x=\"5\" y=\"30\" width=\"50\" "
-                              "height=\"10\" visible=\"1~tif(mod(a,2)=1,1,0)\")\n");
-    ASSERT_NE(Grid(s), nullptr);
+    ASSERT_NE(Grid(WithOdd()), nullptr);
     for (int setup = 2; setup <= 3; ++setup) {
         ASSERT_EQ(rfModifyCore(grid_, "label.columns=3"), nullptr) << "setup " << setup;
         grid_->eval_row = 0;
@@ -248,6 +254,37 @@ TEST_F(Labels, SetupsAgainKeepTheGridsStorage)
         EXPECT_EQ(blocks(), before) << statement;
         EXPECT_EQ(CopyCount(), 120) << statement;
     }
+}
+
+// The written syntax and Describe give the definition as the designer wrote it, not the style's
+// copies or its hiding of the designer's objects: the syntax compiled again is the same label grid.
+TEST_F(Labels, TheWrittenSyntaxAndDescribeAreTheDesignersDefinition)
+{
+    ASSERT_NE(Grid(WithOdd()), nullptr);
+    EXPECT_EQ(std::string(rfDescribeCore(grid_, "odd.visible wide.visible")), "1\tif(mod(a,2)=1,1,0)\n");
+    const char* text = rfSyntaxWrite(grid_);
+    ASSERT_NE(text, nullptr);
+    const std::string written = text;
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (size_t at = written.find(what); at != std::string::npos; at = written.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("column(band="), 1);
+    EXPECT_EQ(count("text(band="), 3);
+    EXPECT_EQ(count("visible="), 1) << written;
+    rfFree(grid_);
+    grid_ = nullptr;
+    ASSERT_NE(Grid(written), nullptr) << written;
+    EXPECT_EQ(CopyCount(), 120);
+    grid_->eval_row = 0;
+    std::vector<RF_GOB*> odd = Copies("odd"), wide = Copies("wide");
+    ASSERT_EQ(odd.size(), 30u);
+    EXPECT_EQ(Value(odd[0]->visible), 1);
+    EXPECT_EQ(Value(odd[1]->visible), 0);
+    EXPECT_EQ(Value(wide[1]->visible), 1);
+    EXPECT_EQ(Value(wide[3]->visible), 0) << "there is no row 4";
 }
 
 TEST_F(Labels, OutlinesByShape)

@@ -352,6 +352,15 @@ void rfLabelStyleSetup(RF_INSTANCE* g)
     rfComputeReportWidth(g);
 }
 
+int rfLabelOwnVisibility(RF_INSTANCE*, const RF_GOB* o, RF_ATTR_VALUE** own)
+{
+    const auto* cache = o ? static_cast<const RF_OBJECT_CACHE*>(o->size_cache) : nullptr;
+    if (!cache || !cache->label_hidden || o->visible != cache->label_hidden)
+        return 0;
+    *own = cache->label_own_visible;
+    return 1;
+}
+
 void rfLabelOutlines(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
 {
     if (!g || !c || !c->hdc)
