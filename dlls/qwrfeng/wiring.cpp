@@ -57,6 +57,9 @@ void install_wiring()
     // The label style's copies of the detail objects, taken away before a Modify statement frees or
     // replaces what they share with their designers (grid/view).
     rows.label_style_remove = rfLabelStyleRemove;
+    // The own visibility of a label grid's designer object that the style hides, which the written
+    // syntax and Describe answer (grid/view).
+    rows.label_own_visibility = rfLabelOwnVisibility;
     // The repaint of an object whose attribute a Modify changed, on every row (grid/view).
     rows.object_invalidate = [](RF_INSTANCE* instance, RF_GOB* object) { rfObjectInvalidate(instance, object, -1, 0); };
     rows.device_scale = rfDeviceScale;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -28,6 +29,15 @@ std::string Syntax(const char* extra = "")
            "text(band=detail text=\"wide\" name=wide x=\"20\" y=\"5\" width=\"200\" height=\"10\")\n"
            "text(band=detail text=\"far\" name=far x=\"150\" y=\"5\" width=\"20\" height=\"10\")\n"
            "data(1 2 3)\n";
+}
+
+// The same with a text shown for the odd values of a only.
+std::string WithOdd()
+{
+    std::string s = Syntax();
+    s.insert(s.find("data("), "text(band=detail text=\"odd\" name=odd x=\"5\" y=\"30\" width=\"50\" "
+                              "height=\"10\" visible=\"1~tif(mod(a,2)=1,1,0)\")\n");
+    return s;
 }
 
 class Labels : public ::testing::Test {
@@ -141,10 +151,7 @@ TEST_F(Labels, ASecondSetupCopiesOnlyTheDesignersObjects)
 // removal gives back: the setup's hiding of the designer is never taken for its own.
 TEST_F(Labels, TheDesignersOwnVisibilitySurvivesSetupsAndTheRemoval)
 {
-    std::string s = Syntax();
-    s.insert(s.find("data("), "text(band=detail text=\"odd\" name=odd x=\"5\" y=\"30\" width=\"50\" "
-                              "height=\"10\" visible=\"1~tif(mod(a,2)=1,1,0)\")\n");
-    ASSERT_NE(Grid(s), nullptr);
+    ASSERT_NE(Grid(WithOdd()), nullptr);
     for (int setup = 2; setup <= 3; ++setup) {
         ASSERT_EQ(rfModifyCore(grid_, "label.columns=3"), nullptr) << "setup " << setup;
         grid_->eval_row = 0;
@@ -218,6 +225,66 @@ TEST_F(LabelsChild, ADestroyedBitmapTakesItsCopiesWithIt)
     ASSERT_EQ(rfModifyCore(grid_, "label.columns=3 destroy wide"), nullptr);
     ASSERT_EQ(CopyCount(), 60);
     EXPECT_EQ(Copies("far").size(), 30u);
+}
+
+// Every setup of the style makes its copies and records, and a Modify of a detail object sets the
+// style up again: what one setup made is given back by the next, so that a script that changes a
+// label's object at every statement keeps the grid's storage as it was.
+TEST_F(Labels, SetupsAgainKeepTheGridsStorage)
+{
+    std::string s = Syntax();
+    s.insert(s.find("data("), "compute(band=detail expression=\"a * 2\" name=twice x=\"5\" y=\"30\" "
+                              "width=\"40\" height=\"8\" visible=\"1~tif(a>1,1,0)\")\n");
+    ASSERT_NE(Grid(s), nullptr);
+    const char* const kStatements[] = {"label.columns=3", "wide.color='%d'", "twice.visible='1~tif(a>%d,1,0)'"};
+    for (const char* statement : kStatements) {
+        auto blocks = [&] {
+            qwstg_statistics st;
+            qwstg_stat(grid_->stg, &st);
+            return st.used_blocks;
+        };
+        long before = 0;
+        for (int i = 0; i < 22; ++i) {
+            char text[80];
+            snprintf(text, sizeof text, statement, i);
+            ASSERT_EQ(rfModifyCore(grid_, text), nullptr) << text;
+            if (i == 1)
+                before = blocks();
+        }
+        EXPECT_EQ(blocks(), before) << statement;
+        EXPECT_EQ(CopyCount(), 120) << statement;
+    }
+}
+
+// The written syntax and Describe give the definition as the designer wrote it, not the style's
+// copies or its hiding of the designer's objects: the syntax compiled again is the same label grid.
+TEST_F(Labels, TheWrittenSyntaxAndDescribeAreTheDesignersDefinition)
+{
+    ASSERT_NE(Grid(WithOdd()), nullptr);
+    EXPECT_EQ(std::string(rfDescribeCore(grid_, "odd.visible wide.visible")), "1\tif(mod(a,2)=1,1,0)\n");
+    const char* text = rfSyntaxWrite(grid_);
+    ASSERT_NE(text, nullptr);
+    const std::string written = text;
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (size_t at = written.find(what); at != std::string::npos; at = written.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("column(band="), 1);
+    EXPECT_EQ(count("text(band="), 3);
+    EXPECT_EQ(count("visible="), 1) << written;
+    rfFree(grid_);
+    grid_ = nullptr;
+    ASSERT_NE(Grid(written), nullptr) << written;
+    EXPECT_EQ(CopyCount(), 120);
+    grid_->eval_row = 0;
+    std::vector<RF_GOB*> odd = Copies("odd"), wide = Copies("wide");
+    ASSERT_EQ(odd.size(), 30u);
+    EXPECT_EQ(Value(odd[0]->visible), 1);
+    EXPECT_EQ(Value(odd[1]->visible), 0);
+    EXPECT_EQ(Value(wide[1]->visible), 1);
+    EXPECT_EQ(Value(wide[3]->visible), 0) << "there is no row 4";
 }
 
 TEST_F(Labels, OutlinesByShape)
