@@ -287,6 +287,28 @@ TEST_F(Labels, TheWrittenSyntaxAndDescribeAreTheDesignersDefinition)
     EXPECT_EQ(Value(wide[3]->visible), 0) << "there is no row 4";
 }
 
+// The column settings and the object moves of the grid control in a label grid: a column's new
+// format or border reaches every copy, never a record the designer let go of, and an object put
+// in front stays among the designers' objects, so that a later setup copies each once.
+TEST_F(Labels, ColumnSettingsAndMovesReachTheCopies)
+{
+    ASSERT_NE(Grid(Syntax()), nullptr);
+    ASSERT_EQ(rfSetColumnFormatWorker(grid_, 1, "#,##0"), 0);
+    ASSERT_EQ(rfSetBorderStyleWorker(grid_, 1, 2), 0);
+    std::vector<RF_GOB*> a = Copies("a");
+    ASSERT_EQ(a.size(), 30u);
+    ASSERT_NE(a[5]->format, nullptr);
+    EXPECT_STREQ(a[5]->format->text, "#,##0");
+    EXPECT_EQ(Value(a[7]->border), 2);
+    ASSERT_EQ(rfPositionWorker(grid_, "wide", nullptr, 1), 0);
+    EXPECT_EQ(CopyCount(), 90);
+    ASSERT_EQ(rfModifyCore(grid_, "label.columns=3"), nullptr);
+    EXPECT_EQ(CopyCount(), 90);
+    RF_GOB* third = grid_->detail_band->first_object->next->next;
+    ASSERT_STREQ(third->name, "wide") << "in front of the designers' objects";
+    EXPECT_FALSE(third->flags & RF_GOBF_INTERNAL);
+}
+
 TEST_F(Labels, OutlinesByShape)
 {
     const struct {
