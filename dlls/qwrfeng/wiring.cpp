@@ -259,9 +259,11 @@ void install_wiring()
     // SetFullState, which swaps a grid built from an image into the script object.
     data.get_full_state = rfGetFullStateBlobWorker;
     data.set_full_state = rfScriptSetFullState;
-    // The screen renderer and the label style of a windowless grid's set-up (grid/view).
+    // The screen renderer and the label style of a windowless grid's set-up (grid/view), whose
+    // copies also go while a column setting replaces a record they share and come back after.
     data.renderer_setup = rfScreenRendererSetup;
     data.label_style_setup = rfLabelStyleSetup;
+    data.label_style_remove = rfLabelStyleRemove;
     // The OLE objects marked for a resend after a data change (grid/view/ole).
     data.ole_reset = [](RF_INSTANCE* instance) { rfOleResetInstance(instance, 0); };
     // The OLE object of a blob item that is freed (grid/view/ole).

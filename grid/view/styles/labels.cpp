@@ -126,17 +126,34 @@ bool copyForCell(RF_INSTANCE* g, RF_GOB* o, RF_ATTR_VALUE* visibility, RF_ATTR_V
         c->visible = boundVisibility(g, visibility, k);
     else if (o->kind != RF_KIND_COLUMN)
         c->visible = boundVisibility(g, row_exists, k);
+    /* the position and size become the copy's own; without storage for one of them the copy would
+     * move its designer's record and free it with the copy: no copy then */
+    auto* line = o->kind == RF_KIND_LINE ? static_cast<RF_GOB_SHAPE*>(c->part) : nullptr;
+    RF_ATTR_VALUE** const slots[4] = {line ? &line->x1 : &c->x, line ? &line->y1 : &c->y,
+                                      line ? &line->x2 : &c->width, line ? &line->y2 : &c->height};
+    RF_ATTR_VALUE* designers[4];
+    bool detached = true;
+    for (int i = 0; i < 4; ++i) {
+        designers[i] = *slots[i];
+        rfDetachAttrValue(g, slots[i], i % 2 ? kAxisY : kAxisX);
+        detached = detached && (!designers[i] || *slots[i] != designers[i]);
+    }
+    if (!detached) {
+        for (int i = 0; i < 4; ++i)
+            if (*slots[i] != designers[i])
+                rfExprFree(g->stg, reinterpret_cast<RF_EXPR_NODE*>(*slots[i]));
+        rfExprFree(g->stg, reinterpret_cast<RF_EXPR_NODE*>(c->visible)); /* the cell's own copy */
+        qwstg_fee(g->stg, part);
+        qwstg_fee(g->stg, cache);
+        qwstg_fee(g->stg, c);
+        return false;
+    }
     const int32_t saved_row = g->eval_row;
     g->eval_row = 0;
     const Cell box = cellOf(g, k);
     const int32_t dx = (g->label_width + g->label_columns_spacing) * box.column;
     const int32_t dy = (g->label_height + g->label_rows_spacing) * box.row;
-    if (o->kind == RF_KIND_LINE && c->part) {
-        auto* s = static_cast<RF_GOB_SHAPE*>(c->part);
-        rfDetachAttrValue(g, &s->x1, kAxisX);
-        rfDetachAttrValue(g, &s->y1, kAxisY);
-        rfDetachAttrValue(g, &s->x2, kAxisX);
-        rfDetachAttrValue(g, &s->y2, kAxisY);
+    if (RF_GOB_SHAPE* s = line) {
         for (RF_ATTR_VALUE* a : {s->x1, s->x2})
             if (a)
                 setRaw(g, a, a->raw_value + dx);
@@ -148,10 +165,6 @@ bool copyForCell(RF_INSTANCE* g, RF_GOB* o, RF_ATTR_VALUE* visibility, RF_ATTR_V
         clampInto(g, s->y1, box.top, box.bottom);
         clampInto(g, s->y2, box.top, box.bottom);
     } else {
-        rfDetachAttrValue(g, &c->x, kAxisX);
-        rfDetachAttrValue(g, &c->y, kAxisY);
-        rfDetachAttrValue(g, &c->width, kAxisX);
-        rfDetachAttrValue(g, &c->height, kAxisY);
         if (c->x)
             setRaw(g, c->x, c->x->raw_value + dx);
         if (c->y)
@@ -284,6 +297,11 @@ void rfLabelStyleRemove(RF_INSTANCE* g)
             }
         if (partSize(o))
             qwstg_fee(g->stg, o->part);
+        /* the lists of the copies it slides against: all of its cell, which go with it */
+        if (auto* cache = static_cast<RF_OBJECT_CACHE*>(o->size_cache))
+            for (shlist* list : {cache->slide_left_list, cache->slide_up_list})
+                if (list)
+                    shlist_delete(list);
         qwstg_fee(g->stg, o->size_cache);
         if (g->track_object == o)
             g->track_object = nullptr;
