@@ -322,7 +322,7 @@ private:
     // their records do not move while they run (a call's hold on its instance is a slot inside
     // one). Set when a loop hands the activation a routine just switched in.
     Frame* frames_ = nullptr;
-    unsigned used_ = 0;
+    unsigned short used_ = 0;  // at most kFrames
     bool switched_ = false;
 };
 
@@ -1346,8 +1346,9 @@ template <bool opened>
 [[gnu::always_inline]] inline bool Activation::begin(unsigned short class_id, Entry& e, unsigned long& result,
                                                      long& last)
 {
-    // Read once: the stores to the session below could be to it as far as the compiler knows.
-    OB_PCODE_BLK* const block = r_->block;
+    // Read once: the stores to the session below could be to it as far as the compiler knows. A
+    // run's own begin is its activation's, before any call switched a routine in.
+    OB_PCODE_BLK* const block = opened ? r_->block : base_.block;
     if (opened)
         e = {ot_stack_depth(s_), 0, s_->class_handle, block};
     else
