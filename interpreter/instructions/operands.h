@@ -122,10 +122,8 @@ template <class T>
 inline void put(OT_STACK_ENTRY* e, const typename T::V& v, bool null)
 {
     T::raw(e, v);
-    // The flags and the type as one word: a return or a copy of the entry reads them as one, which
-    // two half-word stores just before would hold up until both were done.
-    const unsigned long flags_type = (T::flags | (null ? OT_FLAG_NULL : 0u)) | static_cast<unsigned long>(T::type) << 16;
-    memcpy(&e->node.flags, &flags_type, sizeof flags_type);
+    e->node.flags = static_cast<unsigned short>(T::flags | (null ? OT_FLAG_NULL : 0));
+    e->node.type = T::type;
     e->lvalue = 0;
 }
 
