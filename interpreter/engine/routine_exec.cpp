@@ -998,6 +998,8 @@ void QWAPI rt_hit_level_0(obthis* s)
             }
         }
         timed_collection(s);
+        // The whole call is over: a group that went while its code ran goes now.
+        ob_frames_free_kept_pools(s);
     } catch (...) {
     }
 }
