@@ -399,7 +399,14 @@ long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routin
 {
     const unsigned kind = ob_proto_kind(*r.proto);
     ++s->call_depth;
-    trace_event_record(s, 1, handle, vtable_id, instance);
+    try {
+        trace_event_record(s, 1, handle, vtable_id, instance);
+    } catch (...) {
+        // A halt unwinding from the entry's record (its hook, through rt_external_halt): nothing
+        // ran, and the depth raised for the call falls again.
+        --s->call_depth;
+        throw;
+    }
     ob_set_curr_rtinst_and_return(s, instance);
     long result = RT_RAN;
     switch (kind) {
@@ -495,20 +502,26 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
             prepare_as_given(args, count, p);
         }
     }
-    if (!prepared) {
-        if (!event)
-            raise_bad_arguments(s, found ? ob_proto_name(r.group, *r.proto) : "");
-        result = RT_BAD_ARGUMENTS;
-    } else if (s->machine_code == 1) {
-        result = dispatch_native(s, found ? &r : nullptr, event, vtable_id);
-    } else if (!found) {
-        result = RT_NOTHING_RAN;
-    } else if (ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id == OB_NO_INDEX) {
-        if (event)
-            set_null_event_return(s, r.proto->ret_type);
-        result = RT_NOTHING_RAN;
-    } else {
-        result = dispatch(s, handle, instance, r, view_of(p), count, event, vtable_id, ran);
+    try {
+        if (!prepared) {
+            if (!event)
+                raise_bad_arguments(s, found ? ob_proto_name(r.group, *r.proto) : "");
+            result = RT_BAD_ARGUMENTS;
+        } else if (s->machine_code == 1) {
+            result = dispatch_native(s, found ? &r : nullptr, event, vtable_id);
+        } else if (!found) {
+            result = RT_NOTHING_RAN;
+        } else if (ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id == OB_NO_INDEX) {
+            if (event)
+                set_null_event_return(s, r.proto->ret_type);
+            result = RT_NOTHING_RAN;
+        } else {
+            result = dispatch(s, handle, instance, r, view_of(p), count, event, vtable_id, ran);
+        }
+    } catch (...) {
+        // A halt unwinding from the routine's entry or exit record ends the call here: it failed,
+        // and the flags and the call's own values come back as on every other way out.
+        result = RT_FAILED;
     }
 
     s->host_call = saved_host;
@@ -601,23 +614,29 @@ bool runs_as_given(const obthis* s, const FoundRoutine& r, const rtData* args, u
 long exec_as_given(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
                    unsigned short vtable_id, const FoundRoutine& r)
 {
+    const long saved_host = s->host_call, saved_halt = s->halt;
+    s->host_call = 0;
+    s->halt = 0;
+    bool ran = false;
+    long result = RT_FAILED;
     try {
-        const long saved_host = s->host_call, saved_halt = s->halt;
-        s->host_call = 0;
-        s->halt = 0;
-        bool ran = false;
-        const long result =
+        result =
             dispatch(s, class_handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, false, vtable_id, ran);
-        s->host_call = saved_host;
-        if (!s->halt)
-            s->halt = saved_halt;
+    } catch (...) {
+        // A halt unwinding from the routine's entry or exit record ends the call here: it failed,
+        // and the flags and the values nobody took come back as on the way out of a return.
+        result = RT_FAILED;
+    }
+    s->host_call = saved_host;
+    if (!s->halt)
+        s->halt = saved_halt;
+    try {
         // Values handed over that no routine took.
         for (unsigned long i = 0; !ran && i < count; ++i)
             free_value(s, args[i]);
-        return result;
     } catch (...) {
-        return RT_FAILED;
     }
+    return result;
 }
 
 long exec_found(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long host_call, rtData* args,
