@@ -331,15 +331,24 @@ long run_sysdll(obthis* s, const Routine& r, const CallArgs& p, unsigned long co
     trace_routine(s, "Executing system dll function", name, r.group, r.class_id);
     // Installed also when there are none, so that no earlier call's list is read.
     ot_install_call_args(s, p.work, p.types, count);
+    // The row is shared by the loader's sessions: its entry holds for the root session that
+    // bound it and until root sessions close their libraries (the library may sit elsewhere then).
     OB_PROTO_ROW* row = r.entry->proto_rows ? &r.entry->proto_rows[r.proto_index] : nullptr;
-    auto entry = reinterpret_cast<NativeEntry>(row ? row->cached : 0);
+    obthis* const root = ob_root_session(s);
+    NativeEntry entry = nullptr;
+    if (row && row->bound_by == root && row->epoch == ot_dll_library_epoch())
+        entry = reinterpret_cast<NativeEntry>(row->cached);  // read once: another root may bind it meanwhile
     if (!entry) {
         const OB_CONPOOL* pool = r.group->typedefs ? r.group->typedefs->conpool : nullptr;
         const char* alias = r.proto->alias != 0xFFFF ? ob_conpool_text(pool, r.proto->alias) : nullptr;
         const char* library = ob_conpool_text(pool, r.proto->library);
+        const unsigned long epoch = ot_dll_library_epoch();
         entry = reinterpret_cast<NativeEntry>(ot_bind_dll_function(s, library, alias && *alias ? alias : name));
-        if (entry && row)
+        if (entry && row) {
             row->cached = reinterpret_cast<unsigned long>(entry);
+            row->bound_by = root;
+            row->epoch = epoch;
+        }
     }
     if (!entry)
         return RT_NOTHING_RAN;

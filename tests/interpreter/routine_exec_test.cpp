@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <memory>
 
 #include "tests/foundation/child_run.h"
@@ -55,6 +56,15 @@ extern "C" __declspec(dllexport) long __stdcall rt_test_native_take(obthis* s, u
 extern "C" __declspec(dllexport) long __stdcall rt_test_native_collect(obthis* s, unsigned long)
 {
     ob_run_garbage_collection(s, 0);
+    return 1;
+}
+
+// Stands at a system-library routine's cached entry as an entry bound for another root session,
+// or before the libraries were closed, would: a call that reaches it took that entry unchecked.
+int g_stale_calls = 0;
+extern "C" long __stdcall rt_test_native_stale(obthis*, unsigned long)
+{
+    ++g_stale_calls;
     return 1;
 }
 
@@ -420,6 +430,39 @@ TEST_F(RoutineExec, ValuesHandedToASystemLibraryRoutineAreFreed)
     EXPECT_EQ(g_seen.args[0].type, S);
     qwstg_stat(s()->storage, &after);
     EXPECT_EQ(after.used_blocks, before.used_blocks) << "three strings left behind";
+}
+
+// A system-library routine's entry is bound for the root session and the libraries' closing
+// count it was bound in (the prototype row is shared by the loader's sessions): a row another root
+// bound, or bound before the libraries were closed, is bound again before the call.
+TEST_F(RoutineExec, ASystemLibraryRoutineIsBoundAgainForAnotherRootOrAfterTheLibrariesClosed)
+{
+    give_protos(s(), g(), cls, {{"take", {}, L, false, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, module, kNative}});
+    ASSERT_EQ(run(0, 0), RT_RAN);  // binds the routine
+    OB_CLASS_ENTRY* e = entry();
+    ASSERT_TRUE(e && e->proto_rows);
+    OB_PROTO_ROW& row = e->proto_rows[0];
+    ASSERT_NE(row.cached, 0u) << "the entry was not kept in the row";
+    obthis* const other_root = reinterpret_cast<obthis*>(&g_stale_calls);  // compared, never read
+    struct Case {
+        const char* what;
+        std::function<void()> make_stale;
+    };
+    const Case cases[] = {
+        {"bound by another root session", [&] { row.bound_by = other_root; }},
+        {"bound before the libraries were closed", [&] { ot_close_dll_libraries(s()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make_stale();
+        row.cached = reinterpret_cast<unsigned long>(&rt_test_native_stale);
+        g_stale_calls = 0;
+        g_seen.count = 99;
+        EXPECT_EQ(run(0, 0), RT_RAN);
+        EXPECT_EQ(g_stale_calls, 0) << "the stale entry was called";
+        EXPECT_EQ(g_seen.count, 0u) << "the routine was not bound again";
+        EXPECT_EQ(row.bound_by, s()) << "the row names the root it was bound for";
+    }
 }
 
 TEST_F(RoutineExec, SystemFunctionDefinitionIsNeverRun)
