@@ -54,6 +54,9 @@ void install_wiring()
     // The storage mode of the rows (grid/data), which moves their values to a disk file and back.
     rows.disk_storage_set_mode = rfDiskStorageSetMode;
     rfViewModelRows(&rows);
+    // The label style's copies of the detail objects, taken away before a Modify statement frees or
+    // replaces what they share with their designers (grid/view).
+    rows.label_style_remove = rfLabelStyleRemove;
     // The repaint of an object whose attribute a Modify changed, on every row (grid/view).
     rows.object_invalidate = [](RF_INSTANCE* instance, RF_GOB* object) { rfObjectInvalidate(instance, object, -1, 0); };
     rows.device_scale = rfDeviceScale;

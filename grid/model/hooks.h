@@ -126,6 +126,10 @@ struct OT_DATA_NODE;
     X(optional, void, region_list_layout, (RF_INSTANCE * instance))                                \
     /* Presentation: the label style after a label setting changed. */                            \
     X(optional, void, label_style_setup, (RF_INSTANCE * instance))                                 \
+    /* Presentation: takes the label style's copies of the detail objects away, which share their  \
+     * designers' records (the designers shown again as they are), before a statement frees or    \
+     * replaces any of those records; the batch sets the style up again after. */                  \
+    X(optional, void, label_style_remove, (RF_INSTANCE * instance))                                \
     /* Presentation: the edit control of a column whose edit style changed, and the transaction   \
      * a drop-down grid shares with its parent. */                                                \
     X(optional, void, create_edit_control, (RF_INSTANCE * instance, RF_GOB * object))              \

@@ -35,6 +35,7 @@ struct BatchChanges {
     bool layout;    /* a width or visibility changed */
     bool names;     /* a name changed or objects came and went */
     bool refresh;   /* the refresh list may change: an object on it or coming on it, or a grid setting */
+    bool labels;    /* the label style's copies were taken away: set up again */
 };
 
 bool blank(char ch)
@@ -187,6 +188,8 @@ public:
     {
         rfSyncObjectsMoveable(inst_);
         const RF_MODEL_HOOKS& h = rfModelHooks();
+        if (changes_.labels)
+            h.label_style_setup(inst_);
         if (changes_.objects && h.region_list_rebuild)
             h.region_list_rebuild(inst_);
         if (changes_.x && h.region_list_resort)
@@ -391,6 +394,8 @@ private:
     bool object(RF_GOB* g, const RawItem& item)
     {
         uint32_t family = g->kind == RF_KIND_COLUMN ? static_cast<RF_GOB_COLUMN*>(g->part)->edit_flags & RF_EDIT_KIND_MASK : 0;
+        if (g->band == inst_->detail_band)
+            labelCopiesAway();
         if (!applyObjectItem(c_, g, item, objectKindWord(g->kind)))
             return false;
         if (!changes_.refresh && rfRefreshListConcerns(inst_, g))
@@ -791,6 +796,7 @@ private:
                     return c_.ctx.error ? false : rfSyntaxError(&c_.ctx, msg::kComputeNotQuoted);
             }
         int before = inst_->object_count;
+        labelCopiesAway(); /* a new detail object joins the designers' objects, before the copies */
         if (!buildObject(c_, s, s.id, compute))
             return false;
         if (inst_->object_count == before)
@@ -840,6 +846,7 @@ private:
                     number = i;
             if (!number)
                 return rfSyntaxError(&c_.ctx, msg::kModifyNoSuchName, name);
+            labelCopiesAway();
             for (int i = inst_->object_count - 1; i >= 0; i--) {
                 RF_GOB* g = inst_->object_order[i];
                 if (g->kind == RF_KIND_COLUMN && static_cast<RF_GOB_COLUMN*>(g->part)->column == number)
@@ -850,12 +857,25 @@ private:
             RF_GOB* g = name[0] == '#' ? namelessObject(inst_, name) : objectNamed(name);
             if (!g)
                 return rfSyntaxError(&c_.ctx, msg::kModifyNoSuchName, name);
+            labelCopiesAway();
             release(g);
         }
         changes_.objects = changes_.destroyed = true;
         /* the index must not hold the freed object until the batch ends */
         const RF_MODEL_HOOKS& h = rfModelHooks();
         return !h.rebuild_name_index || h.rebuild_name_index(inst_) || rfSyntaxNoMemory(&c_.ctx);
+    }
+
+    /* A label grid's copies of the detail objects hold their designers' records (the name, the
+       attributes, a shared part): they go before a statement frees or replaces any, and the batch
+       sets the style up again after its last statement. */
+    void labelCopiesAway()
+    {
+        const RF_MODEL_HOOKS& h = rfModelHooks();
+        if (inst_->presentation_style != RF_STYLE_LABEL || !h.label_style_remove || !h.label_style_setup)
+            return;
+        h.label_style_remove(inst_);
+        changes_.labels = true;
     }
 
     void release(RF_GOB* g)

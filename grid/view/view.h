@@ -410,7 +410,8 @@ void rfDrawPreviewSheet(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 void rfDrawLabelExtras(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row);
 /* ---- The label presentation (styles/labels.cpp): the detail band made n-up, one copy of every
  *      designer object per label cell (bit RF_GOBF_INTERNAL, its cell + 1 in its size cache); the
- *      copies removed again; the cells' outlines (what rfDrawLabelExtras draws). */
+ *      copies removed again, the designers given back their own visibility; the cells' outlines
+ *      (what rfDrawLabelExtras draws). */
 void rfLabelStyleSetup(RF_INSTANCE* grid);
 void rfLabelStyleRemove(RF_INSTANCE* grid);
 void rfLabelOutlines(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);

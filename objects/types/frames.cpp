@@ -15,6 +15,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <atomic>
 #include <mutex>
@@ -101,6 +102,19 @@ void give_back_spare(obthis* s, void* block)
     s->spare_frames = b;
 }
 
+// An argument's node taken over by its local: the value, then the flags and the type as one
+// word, as the routine's first pushes of its locals read them (two half-word stores there would
+// hold up the read that follows them at once).
+[[gnu::always_inline]] inline void take_argument(OB_LOOKUP_ENTRY& local, const unsigned long* arg)
+{
+    local.data = arg[0];
+    const unsigned long shape =
+        ob_argument_local_flags(static_cast<unsigned short>(arg[1])) | (arg[1] & 0xFFFF0000ul);
+    static_assert(offsetof(OB_LOOKUP_ENTRY, type) == offsetof(OB_LOOKUP_ENTRY, flags) + 2,
+                  "an entry's flags and type are one word");
+    memcpy(&local.flags, &shape, sizeof shape);
+}
+
 // What copy_entries saw on the way: a local that gets an initial value, an argument whose local
 // does not take it at once (it is moved in over the initial value after the push).
 enum : unsigned { kSomeInitial = 1, kSomeArgumentLeft = 2 };
@@ -119,9 +133,7 @@ enum : unsigned { kSomeInitial = 1, kSomeArgumentLeft = 2 };
     for (unsigned long i = 0; i < used; ++i) {
         to[i] = from[i];
         if (i < count && ob_local_taken_over(from[i])) {
-            to[i].data = args[2 * i];
-            to[i].flags = ob_argument_local_flags(static_cast<unsigned short>(args[2 * i + 1]));
-            to[i].type = static_cast<unsigned short>(args[2 * i + 1] >> 16);
+            take_argument(to[i], &args[2 * i]);
             continue;
         }
         if (i < count)
@@ -145,9 +157,7 @@ void move_arguments_in(obthis* s, OB_ROUTINE_INST* inst, const OB_LOOKUP* image,
         auto* node = reinterpret_cast<OT_DATA_NODE*>(&locals[i].data);
         if (rows.free_node_value)
             rows.free_node_value(s, node);
-        locals[i].data = args[2 * i];
-        locals[i].flags = ob_argument_local_flags(static_cast<unsigned short>(args[2 * i + 1]));
-        locals[i].type = static_cast<unsigned short>(args[2 * i + 1] >> 16);
+        take_argument(locals[i], &args[2 * i]);
     }
 }
 
@@ -373,19 +383,24 @@ bool ensure_stack(obthis* s) { return s->routine_stack || (s->routine_stack = sh
     return inst;
 }
 
-// The push and the pop with the trace's scope and line, while the channel may write.
-[[gnu::noinline]] OB_ROUTINE_INST* traced_push(obthis* s, const OB_FRAME_PUSH& p)
+// The push and the pop with the trace's scope and line, while the channel may write. The push
+// takes its words by value: a call that is not traced then keeps them in registers, where a
+// reference would have the untraced push, too, write them to memory and read them back.
+[[gnu::noinline]] OB_ROUTINE_INST* traced_push(obthis* s, OB_FRAME_PUSH p)
 {
     ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_push_routine");
     OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPushing, p.group_id, p.class_id, p.routine_id);
     return push_frame(s, p);
 }
 
+// `traced`: the channel may write, and the pop's line goes to it.
+template <bool traced>
 [[gnu::always_inline]] inline OB_ROUTINE_INST* pop_frame(obthis* s)
 {
     const OB_TYPES_VALUE_ROWS& rows = ob_types_value_rows();
     if (OB_ROUTINE_FRAME* frame = unlink_last_frame(s->routine_stack)) {
-        OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPopping, frame->group_id, frame->class_id, frame->routine_id);
+        if (traced)
+            OB_GTRACE(s, OB_TRACE_DECLARATIONS, kPopping, frame->group_id, frame->class_id, frame->routine_id);
         free_frame(s, frame, rows);
     }
     // The debugger hears of watchpoints gone out of scope; a session that has none has nothing
@@ -409,7 +424,7 @@ bool ensure_stack(obthis* s) { return s->routine_stack || (s->routine_stack = sh
 [[gnu::noinline]] OB_ROUTINE_INST* traced_pop(obthis* s)
 {
     ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_pop_routine");
-    return pop_frame(s);
+    return pop_frame<true>(s);
 }
 
 // The open of a call's routine instance and its close, each one pass: the frame pushed and the
@@ -435,7 +450,7 @@ bool ensure_stack(obthis* s) { return s->routine_stack || (s->routine_stack = sh
     const unsigned long pc = frame ? frame->pc : 0;
     OB_CONPOOL* pool = frame ? frame->routine_pool : nullptr;
     void* record = frame ? frame->running_record : nullptr;
-    s->routine_inst = sh_dbg_wanted(s->trace) ? traced_pop(s) : pop_frame(s);
+    s->routine_inst = sh_dbg_wanted(s->trace) ? traced_pop(s) : pop_frame<false>(s);
     s->pcode = pcode;
     s->pc = pc;
     s->routine_pool = pool;
@@ -546,7 +561,7 @@ OB_ROUTINE_INST* QWAPI ob_pop_routine(obthis* s)
     try {
         if (!s)
             return nullptr;
-        return sh_dbg_wanted(s->trace) ? traced_pop(s) : pop_frame(s);
+        return sh_dbg_wanted(s->trace) ? traced_pop(s) : pop_frame<false>(s);
     } catch (...) {
         return nullptr;
     }

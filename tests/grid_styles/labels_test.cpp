@@ -11,6 +11,7 @@
 
 #include "grid/data/data.h"
 #include "grid/view/view.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/grid_host.h"
 #include "tests/support/render_harness.h"
 
@@ -51,6 +52,14 @@ protected:
             if ((o->flags & RF_GOBF_INTERNAL) && o->name && strcmp(o->name, name) == 0)
                 out.push_back(o);
         return out;
+    }
+    // Every copy in the detail band, whoever's.
+    int CopyCount() const
+    {
+        int n = 0;
+        for (RF_GOB* o = grid_->detail_band->first_object; o; o = o->next)
+            n += (o->flags & RF_GOBF_INTERNAL) ? 1 : 0;
+        return n;
     }
     int Cell(RF_GOB* copy) const { return static_cast<RF_OBJECT_CACHE*>(copy->size_cache)->slide_group - 1; }
     int32_t Value(RF_ATTR_VALUE* a) const { return rfAttrForRow(grid_, a); }
@@ -126,6 +135,89 @@ TEST_F(Labels, ASecondSetupCopiesOnlyTheDesignersObjects)
     rfLabelStyleRemove(grid_);
     EXPECT_TRUE(Copies("a").empty());
     EXPECT_EQ(grid_->detail_band->last_object->name, std::string("far"));
+}
+
+// A designer's own visibility, none or an expression, is what every setup copies and what the
+// removal gives back: the setup's hiding of the designer is never taken for its own.
+TEST_F(Labels, TheDesignersOwnVisibilitySurvivesSetupsAndTheRemoval)
+{
+    std::string s = Syntax();
+    s.insert(s.find("data("), "text(band=detail text=\"odd\" name=odd x=\"5\" y=\"30\" width=\"50\" "
+                              "height=\"10\" visible=\"1~tif(mod(a,2)=1,1,0)\")\n");
+    ASSERT_NE(Grid(s), nullptr);
+    for (int setup = 2; setup <= 3; ++setup) {
+        ASSERT_EQ(rfModifyCore(grid_, "label.columns=3"), nullptr) << "setup " << setup;
+        grid_->eval_row = 0;
+        std::vector<RF_GOB*> a = Copies("a"), wide = Copies("wide"), odd = Copies("odd");
+        ASSERT_EQ(odd.size(), 30u) << "setup " << setup;
+        EXPECT_EQ(a[0]->visible, nullptr) << "a column's copy shows what its row has, setup " << setup;
+        EXPECT_EQ(Value(wide[2]->visible), 1) << "row 3 exists, setup " << setup;
+        EXPECT_EQ(Value(wide[3]->visible), 0) << "there is no row 4, setup " << setup;
+        // a = 1, 2, 3 in the rows of cells 0, 1 and 2
+        EXPECT_EQ(Value(odd[0]->visible), 1) << "setup " << setup;
+        EXPECT_EQ(Value(odd[1]->visible), 0) << "setup " << setup;
+        EXPECT_EQ(Value(odd[2]->visible), 1) << "setup " << setup;
+    }
+    rfLabelStyleRemove(grid_);
+    RF_GOB* a = grid_->detail_band->first_object;
+    ASSERT_STREQ(a->name, "a");
+    EXPECT_EQ(a->visible, nullptr);
+    EXPECT_EQ(a->next->visible, nullptr) << "wide";
+    RF_GOB* odd = grid_->detail_band->last_object;
+    ASSERT_STREQ(odd->name, "odd");
+    ASSERT_NE(odd->visible, nullptr);
+    grid_->eval_row = 1;
+    EXPECT_EQ(Value(odd->visible), 0) << "a = 2 in row 2";
+    grid_->eval_row = 2;
+    EXPECT_EQ(Value(odd->visible), 1) << "a = 3 in row 3";
+}
+
+// Modify on the designers' objects of a label grid: a destroyed one takes its copies with it
+// before its records are freed, a created one gets its copies, and a designer's new attribute
+// value shows in every copy, never a value it let go of.
+TEST_F(Labels, ModifyOfTheDesignersObjectsRemakesTheirCopies)
+{
+    ASSERT_NE(Grid(Syntax()), nullptr);
+    ASSERT_EQ(rfModifyCore(grid_, "destroy wide"), nullptr);
+    ASSERT_EQ(CopyCount(), 60) << "a and far, 30 cells each";
+    EXPECT_EQ(Copies("a").size(), 30u);
+    EXPECT_EQ(Copies("far").size(), 30u);
+    ASSERT_EQ(rfModifyCore(grid_, "create text(band=detail text=\"new\" name=made x=\"5\" y=\"30\" "
+                                  "width=\"40\" height=\"8\")"),
+              nullptr);
+    ASSERT_EQ(CopyCount(), 90);
+    std::vector<RF_GOB*> made = Copies("made");
+    ASSERT_EQ(made.size(), 30u);
+    EXPECT_EQ(Value(made[1]->x), 5 + 110);
+    EXPECT_EQ(Value(made[3]->y), 30 + 45);
+    ASSERT_EQ(rfModifyCore(grid_, "a.color='255' far.color='65280'"), nullptr);
+    ASSERT_EQ(CopyCount(), 90);
+    EXPECT_EQ(Value(Copies("a")[4]->color), 255);
+    EXPECT_EQ(Value(Copies("far")[29]->color), 65280);
+    ASSERT_EQ(rfModifyCore(grid_, "label.columns=3"), nullptr);
+    EXPECT_EQ(CopyCount(), 90) << "a later setup copies the same designers";
+    EXPECT_EQ(rfModifyCore(grid_, "destroy column a"), nullptr);
+    EXPECT_EQ(CopyCount(), 60);
+    // a read of a freed record (a copy's name, a bitmap copy's part, which it shares with its
+    // designer) is a fault with the heap's fill switch
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "LabelsChild.*"), 0u);
+}
+
+class LabelsChild : public Labels {};
+
+TEST_F(LabelsChild, ADestroyedBitmapTakesItsCopiesWithIt)
+{
+    if (!qw_test::switch_set("QW_HEAP_FILL"))
+        GTEST_SKIP();
+    std::string s = Syntax();
+    s.insert(s.find("data("), "bitmap(band=detail filename=\"logo.bmp\" x=\"60\" y=\"5\" width=\"20\" "
+                              "height=\"20\" name=pic)\n");
+    ASSERT_NE(Grid(s), nullptr);
+    ASSERT_EQ(CopyCount(), 120);
+    ASSERT_EQ(rfModifyCore(grid_, "destroy pic"), nullptr);
+    ASSERT_EQ(rfModifyCore(grid_, "label.columns=3 destroy wide"), nullptr);
+    ASSERT_EQ(CopyCount(), 60);
+    EXPECT_EQ(Copies("far").size(), 30u);
 }
 
 TEST_F(Labels, OutlinesByShape)

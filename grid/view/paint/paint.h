@@ -272,6 +272,10 @@ struct RF_OBJECT_CACHE {
     int32_t slid_y;
     int32_t stack_top;
     void* table_cell;         /* the table renderers' cell of the object (RF_TABLE_CELL), or null */
+    /* A designer's object of the label style while its copies show it: the hidden record the
+     * setup gave it (null when it has none) and its own visibility, given back by the removal. */
+    RF_ATTR_VALUE* label_hidden;
+    RF_ATTR_VALUE* label_own_visible;
 };
 #define RF_OCACHE_ON 0x8000u
 #define RF_OCACHE_SLID_X 0x4000u

@@ -208,6 +208,35 @@ RF_ATTR_VALUE* sharedVisibility(RF_INSTANCE* g, const char* text)
     return v;
 }
 
+/* The designer's cache record, made when it has none; null when storage ran out. */
+RF_OBJECT_CACHE* designerCache(RF_INSTANCE* g, RF_GOB* o)
+{
+    if (!o->size_cache)
+        rfSlideListGet(g, o);
+    return static_cast<RF_OBJECT_CACHE*>(o->size_cache);
+}
+
+/* The setup hides a designer's object behind its copies; its own visibility waits in its cache
+ * record, so that the next setup copies that and not the hiding, and the removal gives it back. */
+void hideDesigner(RF_GOB* o, RF_OBJECT_CACHE* cache, RF_ATTR_VALUE* own, RF_ATTR_VALUE* hidden)
+{
+    cache->label_own_visible = own;
+    cache->label_hidden = hidden;
+    o->visible = hidden;
+}
+
+void showDesigner(RF_INSTANCE* g, RF_GOB* o)
+{
+    auto* cache = static_cast<RF_OBJECT_CACHE*>(o->size_cache);
+    if (!cache || !cache->label_hidden)
+        return;
+    if (o->visible == cache->label_hidden)
+        o->visible = cache->label_own_visible;
+    else /* a visibility given since replaced the hiding: no slot holds the own one any more */
+        rfAttrRelease(g, reinterpret_cast<RF_EXPR_NODE*>(cache->label_own_visible));
+    cache->label_hidden = cache->label_own_visible = nullptr;
+}
+
 } // namespace
 } // namespace qw::grid::view
 
@@ -245,6 +274,8 @@ void rfLabelStyleRemove(RF_INSTANCE* g)
             g->track_object = nullptr;
         qwstg_fee(g->stg, o);
     }
+    for (RF_GOB* o = band ? band->first_object : nullptr; o; o = o->next)
+        showDesigner(g, o);
 }
 
 void rfLabelStyleSetup(RF_INSTANCE* g)
@@ -278,12 +309,15 @@ void rfLabelStyleSetup(RF_INSTANCE* g)
     for (RF_GOB* o = g->detail_band->first_object; o && !isCopy(o);) {
         RF_GOB* next = o == last_designer ? nullptr : o->next;
         if (o->kind != RF_KIND_OLE && o->kind != RF_KIND_CROSSTAB) {
+            RF_OBJECT_CACHE* cache = designerCache(g, o);
+            if (!cache)
+                break;
             RF_ATTR_VALUE* visibility = o->visible;
             o->visible = nullptr;
             bool ok = true;
             for (int k = 0; k < g->rows_per_detail && ok; ++k)
                 ok = copyForCell(g, o, visibility, row_exists, hidden, k);
-            o->visible = hidden;
+            hideDesigner(o, cache, visibility, hidden);
             if (!ok)
                 break;
         }
