@@ -409,11 +409,8 @@ template <bool traced>
         rows.watchpoints_out_of_scope(watcher, s->call_depth);
     if (s->call_depth > 0) {
         --s->call_depth;
-        if (s->call_depth == 0 || s->call_depth == level_depth(s)) {
-            if (rows.hit_level_0)
-                rows.hit_level_0(s);
-            ob_frames_free_kept_pools(s);
-        }
+        if ((s->call_depth == 0 || s->call_depth == level_depth(s)) && rows.hit_level_0)
+            rows.hit_level_0(s);
     }
     const shlist_node* last = s->routine_stack ? s->routine_stack->last : nullptr;
     auto* top = last ? static_cast<OB_ROUTINE_FRAME*>(last->data) : nullptr;

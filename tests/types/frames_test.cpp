@@ -316,8 +316,8 @@ TEST_F(Frames, AFoundRoutineOpensOnlyWhileItIsStillItsRow)
 
 // A routine whose class is deleted, or whose group goes with a library list that leaves its
 // library out, while it runs (a call it makes, the debugger's stop in it) runs on in its code and
-// constants: its frame keeps them until it closes, and a group's pool goes at the return to level
-// 0 after that. Before, both were freed at once and the routine ran on in freed blocks.
+// constants: its frame keeps them until it closes, and a group's pool goes with the level-0 work
+// after that. Before, both were freed at once and the routine ran on in freed blocks.
 TEST_F(Frames, ARoutineRunsOnInItsCodeWhenItsClassOrItsGroupGoes)
 {
     GroupLoaderMgr* mgr = nullptr;
@@ -366,6 +366,8 @@ TEST_F(Frames, ARoutineRunsOnInItsCodeWhenItsClassOrItsGroupGoes)
         ob_close_routine_inst(s());
         EXPECT_EQ(s()->call_depth, 0);
         if (c.group_goes) {
+            EXPECT_EQ(group_bytes(), before) << "the pool went before the call's end had read what it needs";
+            ob_frames_free_kept_pools(s());  // the interpreter's level-0 work; the fixture's row stands in for it
             EXPECT_LT(group_bytes(), before) << "the group's pool outlived the call";
         }
     }
