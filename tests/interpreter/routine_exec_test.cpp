@@ -338,8 +338,8 @@ TEST_F(RoutineExec, ARoutineWhoseGroupGoesWhileItRunsRunsToItsEnd)
     OB_GROUP* leaving = ob_create_group_structure(s(), "n_leaving");
     ASSERT_NE(leaving, nullptr);
     const unsigned short id = kTestGroupId + 9;
-    ASSERT_EQ(loader->registerGroup(s(), leaving, "leaving.qwd", "n_leaving.grp", OB_LOCK_NONE, OB_LOAD_FULL, 1, id),
-              0u);
+    ASSERT_EQ(
+        loader->registerGroup(s(), leaving, "leaving.qwd", "n_leaving.grp", OB_LOCK_NONE, OB_LOAD_FULL, 1, id), 0u);
     OB_GROUP* const saved = s()->current_group;
     s()->current_group = leaving;
     unsigned long st = 9;
@@ -352,8 +352,9 @@ TEST_F(RoutineExec, ARoutineWhoseGroupGoesWhileItRunsRunsToItsEnd)
     OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &found);
     ASSERT_NE(e, nullptr);
     unsigned short rid = OB_NO_INDEX;
-    const unsigned short module_id = ob_rout_declare(s(), leaving, e, ob_proto_name(leaving, e->protos[0]), nullptr, 0,
-                                                     0, 0, 0, &rid, leaving->pool, 1, &st);
+    const char* name = ob_proto_name(leaving, e->protos[0]);
+    const unsigned short module_id =
+        ob_rout_declare(s(), leaving, e, name, nullptr, 0, 0, 0, 0, &rid, leaving->pool, 1, &st);
     ASSERT_EQ(st, 0u);
     e->protos[0].routine_id = rid;
     e->protos[0].module_id = module_id;
