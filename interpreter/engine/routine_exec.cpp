@@ -403,40 +403,12 @@ long run_native_extension(obthis* s, const Routine& r, const CallArgs& p, unsign
 
 using qw::engine::end_dispatch;
 
-// The routine records of the trace-event file, out of the dispatch's way. A halt from a record's
-// hook (through rt_external_halt) unwinds to here and ends the call, failed: false for the entry's
-// record (nothing ran, the depth raised for the call falls again); the exit's comes after the
-// dispatch's end has done its work.
-[[gnu::noinline]] bool entry_record(obthis* s, unsigned long handle, unsigned short vtable_id, OB_RTINST* instance)
-{
-    try {
-        trace_event_record(s, 1, handle, vtable_id, instance);
-        return true;
-    } catch (...) {
-        --s->call_depth;
-        return false;
-    }
-}
-
-[[gnu::noinline]] long end_dispatch_recorded(obthis* s, unsigned long handle, OB_RTINST* instance,
-                                             unsigned short vtable_id, bool script, long result)
-{
-    try {
-        end_dispatch(s, handle, instance, vtable_id, script);
-        return result;
-    } catch (...) {
-        return RT_FAILED;
-    }
-}
-
 long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, const CallArgs& p,
               unsigned long count, bool event, unsigned short vtable_id, bool& ran)
 {
     const unsigned kind = ob_proto_kind(*r.proto);
     ++s->call_depth;
-    if (rt_trace_event_wanted(s, RT_TRACE_ROUTINES)) [[unlikely]]
-        if (!entry_record(s, handle, vtable_id, instance))
-            return RT_FAILED;
+    trace_event_record(s, 1, handle, vtable_id, instance);
     ob_set_curr_rtinst_and_return(s, instance);
     long result = RT_RAN;
     switch (kind) {
@@ -468,10 +440,7 @@ long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routin
         result = RT_RAN;
         break;
     }
-    const bool script = kind == OB_IMPL_SCRIPT || kind == OB_IMPL_SCRIPT_1;
-    if (rt_trace_event_wanted(s, RT_TRACE_ROUTINES)) [[unlikely]]
-        return end_dispatch_recorded(s, handle, instance, vtable_id, script, result);
-    end_dispatch(s, handle, instance, vtable_id, script);
+    end_dispatch(s, handle, instance, vtable_id, kind == OB_IMPL_SCRIPT || kind == OB_IMPL_SCRIPT_1);
     return result;
 }
 
@@ -535,20 +504,30 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
             prepare_as_given(args, count, p);
         }
     }
-    if (!prepared) {
-        if (!event)
-            raise_bad_arguments(s, found ? ob_proto_name(r.group, *r.proto) : "");
-        result = RT_BAD_ARGUMENTS;
-    } else if (s->machine_code == 1) {
-        result = dispatch_native(s, found ? &r : nullptr, event, vtable_id);
-    } else if (!found) {
-        result = RT_NOTHING_RAN;
-    } else if (ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id == OB_NO_INDEX) {
-        if (event)
-            set_null_event_return(s, r.proto->ret_type);
-        result = RT_NOTHING_RAN;
-    } else {
-        result = dispatch(s, handle, instance, r, view_of(p), count, event, vtable_id, ran);
+    const long depth = s->call_depth;
+    try {
+        if (!prepared) {
+            if (!event)
+                raise_bad_arguments(s, found ? ob_proto_name(r.group, *r.proto) : "");
+            result = RT_BAD_ARGUMENTS;
+        } else if (s->machine_code == 1) {
+            result = dispatch_native(s, found ? &r : nullptr, event, vtable_id);
+        } else if (!found) {
+            result = RT_NOTHING_RAN;
+        } else if (ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id == OB_NO_INDEX) {
+            if (event)
+                set_null_event_return(s, r.proto->ret_type);
+            result = RT_NOTHING_RAN;
+        } else {
+            result = dispatch(s, handle, instance, r, view_of(p), count, event, vtable_id, ran);
+        }
+    } catch (...) {
+        // A halt unwinding from the routine's entry or exit record (its hook, through
+        // rt_external_halt) ends the call here, failed: the depth the dispatch raised (still raised
+        // when the entry's record unwinds), the flags and the call's own values come back as on
+        // every other way out.
+        s->call_depth = depth;
+        result = RT_FAILED;
     }
 
     s->host_call = saved_host;
@@ -646,11 +625,14 @@ long exec_as_given(obthis* s, unsigned long class_handle, OB_RTINST* instance, r
     s->halt = 0;
     bool ran = false;
     long result = RT_FAILED;
+    const long depth = s->call_depth;
     try {
         result =
             dispatch(s, class_handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, false, vtable_id, ran);
     } catch (...) {
-        // Nothing escapes the call; the flags and the values nobody took come back all the same.
+        // A halt unwinding from the routine's entry or exit record ends the call here, failed: the
+        // depth, the flags and the values nobody took come back as on the way out of a return.
+        s->call_depth = depth;
         result = RT_FAILED;
     }
     s->host_call = saved_host;
