@@ -57,6 +57,9 @@ void install_wiring()
     // The label style's copies of the detail objects, taken away before a Modify statement frees or
     // replaces what they share with their designers (grid/view).
     rows.label_style_remove = rfLabelStyleRemove;
+    // The own visibility of a label grid's designer object that the style hides, which the written
+    // syntax and Describe answer (grid/view).
+    rows.label_own_visibility = rfLabelOwnVisibility;
     // The repaint of an object whose attribute a Modify changed, on every row (grid/view).
     rows.object_invalidate = [](RF_INSTANCE* instance, RF_GOB* object) { rfObjectInvalidate(instance, object, -1, 0); };
     rows.device_scale = rfDeviceScale;
@@ -256,9 +259,11 @@ void install_wiring()
     // SetFullState, which swaps a grid built from an image into the script object.
     data.get_full_state = rfGetFullStateBlobWorker;
     data.set_full_state = rfScriptSetFullState;
-    // The screen renderer and the label style of a windowless grid's set-up (grid/view).
+    // The screen renderer and the label style of a windowless grid's set-up (grid/view), whose
+    // copies also go while a column setting replaces a record they share and come back after.
     data.renderer_setup = rfScreenRendererSetup;
     data.label_style_setup = rfLabelStyleSetup;
+    data.label_style_remove = rfLabelStyleRemove;
     // The OLE objects marked for a resend after a data change (grid/view/ole).
     data.ole_reset = [](RF_INSTANCE* instance) { rfOleResetInstance(instance, 0); };
     // The OLE object of a blob item that is freed (grid/view/ole).

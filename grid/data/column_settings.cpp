@@ -112,9 +112,12 @@ long rfSetColumnFormatWorker(RF_INSTANCE* g, int column, const char* text)
     RF_EXPR_NODE* root = rfExprCompile(inst, text, RF_ROOT_STRING_CONST);
     if (!root)
         return RF_E_COMPILE;
-    rfAttrRelease(inst, reinterpret_cast<RF_EXPR_NODE*>(col->object->format));
-    reinterpret_cast<RF_EXPR_ROOT*>(root)->axis = col->coltype;
-    col->object->format = reinterpret_cast<RF_ATTR_VALUE*>(root);
+    {
+        LabelCopiesAside aside(inst);
+        rfAttrRelease(inst, reinterpret_cast<RF_EXPR_NODE*>(col->object->format));
+        reinterpret_cast<RF_EXPR_ROOT*>(root)->axis = col->coltype;
+        col->object->format = reinterpret_cast<RF_ATTR_VALUE*>(root);
+    }
     if (inst->presentation_style == RF_STYLE_RICHTEXT && inst->hwnd)
         SendMessageA(inst->hwnd, kRichFormatChanged, static_cast<WPARAM>(column), 0);
     else
@@ -243,8 +246,11 @@ long rfSetBorderStyleWorker(RF_INSTANCE* g, int column, int style)
     if (!root)
         return RF_E_COMPILE;
     rfRepaintColumn(inst, column, 0);
-    rfAttrRelease(inst, reinterpret_cast<RF_EXPR_NODE*>(col->object->border));
-    col->object->border = reinterpret_cast<RF_ATTR_VALUE*>(root);
+    {
+        LabelCopiesAside aside(inst);
+        rfAttrRelease(inst, reinterpret_cast<RF_EXPR_NODE*>(col->object->border));
+        col->object->border = reinterpret_cast<RF_ATTR_VALUE*>(root);
+    }
     rfRepaintColumn(inst, column, 1);
     return RF_OK;
 }

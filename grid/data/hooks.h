@@ -55,6 +55,9 @@ struct RF_ARG_PROMPT {
      * form, the OLE objects. */                                                                                  \
     X(optional, void, renderer_setup, (RF_INSTANCE * instance))                                                   \
     X(optional, void, label_style_setup, (RF_INSTANCE * instance))                                                \
+    /* The label style's copies of the detail objects taken away (before a record they share with \
+     * their designers is replaced; the setup makes them again after). */                        \
+    X(optional, void, label_style_remove, (RF_INSTANCE * instance))                                               \
     X(optional, void, normalize_states, (RF_INSTANCE * instance, char* mask))                                     \
     X(optional, void, ole_reset, (RF_INSTANCE * instance))                                                        \
     /* Rectangles in the window of an object's parts on a row (0-based): its cell, a check box                    \
@@ -216,5 +219,34 @@ void rfDataInstallHooks(const RF_DATA_HOOKS& rows);
 /* Replaces the whole table and answers the old one (tests put recording rows in and back). */
 RF_DATA_HOOKS rfDataExchangeHooks(const RF_DATA_HOOKS& rows);
 const RF_DATA_HOOKS& rfDataHooks();
+
+namespace qw::grid::data {
+
+/* A label grid's copies of the detail objects share their designers' records and follow them in
+ * the detail band: they go while a setting replaces such a record or moves an object, and are made
+ * again after. */
+class LabelCopiesAside {
+public:
+    explicit LabelCopiesAside(RF_INSTANCE* g)
+        : g_(g), aside_(g->presentation_style == RF_STYLE_LABEL && rfDataHooks().label_style_remove &&
+                        rfDataHooks().label_style_setup)
+    {
+        if (aside_)
+            rfDataHooks().label_style_remove(g_);
+    }
+    ~LabelCopiesAside()
+    {
+        if (aside_)
+            rfDataHooks().label_style_setup(g_);
+    }
+    LabelCopiesAside(const LabelCopiesAside&) = delete;
+    LabelCopiesAside& operator=(const LabelCopiesAside&) = delete;
+
+private:
+    RF_INSTANCE* g_;
+    bool aside_;
+};
+
+} // namespace qw::grid::data
 
 #endif

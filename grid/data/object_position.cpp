@@ -184,10 +184,13 @@ long rfPositionWorker(RF_INSTANCE* g, const char* name, const char* band_text, l
     if (!o)
         return RF_E_NO_GRID;
     invalidateAll(g, o);
-    RF_BAND* band = targetBand(g, o, band_text);
-    unlink(o);
-    if (band)
-        link(o, band, to_front != 0);
+    {
+        LabelCopiesAside aside(g);
+        RF_BAND* band = targetBand(g, o, band_text);
+        unlink(o);
+        if (band)
+            link(o, band, to_front != 0);
+    }
     invalidateAll(g, o);
     RF_GOB* summary_now = g->summary_band ? g->summary_band->first_object : nullptr;
     if ((summary_first == nullptr) != (summary_now == nullptr)) {

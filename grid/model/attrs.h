@@ -233,6 +233,11 @@ private:
 bool namelessName(const RF_INSTANCE* inst, const RF_GOB* g, char* out, size_t size);
 RF_GOB* namelessObject(const RF_INSTANCE* inst, const char* name);
 
+/* The object as the definition has it, for the written syntax and Describe: a label grid's
+ * designer object, which the style hides behind its copies, with its own visibility (a copy of its
+ * record in *scratch); any other object itself. */
+RF_GOB* objectAsDefined(RF_INSTANCE* inst, RF_GOB* g, RF_GOB* scratch);
+
 } // namespace rfmodel
 
 #endif

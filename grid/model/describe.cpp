@@ -450,7 +450,9 @@ void describeItem(RF_INSTANCE* inst, const char* item, Line& line)
             char target[RF_NAME_MAX + 2];
             snprintf(target, sizeof target, "%.*s", static_cast<int>(first), path);
             RF_GOB* g = namelessObject(inst, target);
-            return g ? objectProperty(g, path + first + 1, line) : line.put(msg::kAnswerError);
+            RF_GOB scratch;
+            return g ? objectProperty(objectAsDefined(inst, g, &scratch), path + first + 1, line)
+                     : line.put(msg::kAnswerError);
         }
         if (end == path + 1 || *end != '.' || *rest)
             return line.put(msg::kAnswerError);
@@ -465,8 +467,11 @@ void describeItem(RF_INSTANCE* inst, const char* item, Line& line)
     char lower[RF_NAME_MAX + 2];
     memcpy(lower, target, first + 1);
     fjstrlwr(lower);
-    if (RF_GOB* g = objectByName(inst, lower))
-        return *rest ? line.put(msg::kAnswerUnknown) : objectProperty(g, attr, line);
+    if (RF_GOB* g = objectByName(inst, lower)) {
+        RF_GOB scratch;
+        return *rest ? line.put(msg::kAnswerUnknown)
+                     : objectProperty(objectAsDefined(inst, g, &scratch), attr, line);
+    }
     /* bands: header[n].attr, header.g.attr, trailer.g.attr, detail.attr ... */
     if (rest[0] == '[' && _stricmp(target, "header") == 0) {
         int number = 0;

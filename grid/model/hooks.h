@@ -130,6 +130,10 @@ struct OT_DATA_NODE;
      * designers' records (the designers shown again as they are), before a statement frees or    \
      * replaces any of those records; the batch sets the style up again after. */                  \
     X(optional, void, label_style_remove, (RF_INSTANCE * instance))                                \
+    /* Presentation: 1, with the object's own visibility in *own, when the label style hides the  \
+     * designer's object behind its copies; else 0. The written syntax and Describe answer that.  \
+     */                                                                                            \
+    X(optional, int, label_own_visibility, (RF_INSTANCE * instance, const RF_GOB* object, RF_ATTR_VALUE** own)) \
     /* Presentation: the edit control of a column whose edit style changed, and the transaction   \
      * a drop-down grid shares with its parent. */                                                \
     X(optional, void, create_edit_control, (RF_INSTANCE * instance, RF_GOB * object))              \

@@ -282,6 +282,18 @@ RF_GOB* namelessObject(const RF_INSTANCE* inst, const char* name)
     return nullptr;
 }
 
+RF_GOB* objectAsDefined(RF_INSTANCE* inst, RF_GOB* g, RF_GOB* scratch)
+{
+    const RF_MODEL_HOOKS& h = rfModelHooks();
+    RF_ATTR_VALUE* own = nullptr;
+    if (inst->presentation_style != RF_STYLE_LABEL || !h.label_own_visibility ||
+        !h.label_own_visibility(inst, g, &own))
+        return g;
+    *scratch = *g;
+    scratch->visible = own;
+    return scratch;
+}
+
 } // namespace rfmodel
 
 void rfSyncObjectsMoveable(RF_INSTANCE* inst)

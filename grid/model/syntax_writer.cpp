@@ -500,11 +500,15 @@ void writeObject(RF_SYNTAX_WRITER* w, RF_INSTANCE* inst, const RF_GOB* g)
     rfWriterAppend(w, kEol);
 }
 
+/* The band's objects as defined: the label style's copies are its own, made again from their
+ * designers' objects. */
 void writeBandObjects(RF_SYNTAX_WRITER* w, RF_INSTANCE* inst, const RF_BAND* band)
 {
-    for (const RF_GOB* g = band ? band->first_object : nullptr; g; g = g->next)
-        if (g->kind != RF_KIND_CROSSTAB)
-            writeObject(w, inst, g);
+    for (RF_GOB* g = band ? band->first_object : nullptr; g; g = g->next)
+        if (g->kind != RF_KIND_CROSSTAB && !(g->flags & RF_GOBF_INTERNAL)) {
+            RF_GOB scratch;
+            writeObject(w, inst, objectAsDefined(inst, g, &scratch));
+        }
 }
 
 /* Background, headers, group headers outermost first, detail, trailers innermost first, summary,

@@ -414,6 +414,9 @@ void rfDrawLabelExtras(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context, int32_t row
  *      (what rfDrawLabelExtras draws). */
 void rfLabelStyleSetup(RF_INSTANCE* grid);
 void rfLabelStyleRemove(RF_INSTANCE* grid);
+/* 1, with the object's own visibility in *own, while the style hides the designer's object behind
+ * its copies; else 0. */
+int rfLabelOwnVisibility(RF_INSTANCE* grid, const RF_GOB* object, RF_ATTR_VALUE** own);
 void rfLabelOutlines(RF_INSTANCE* grid, RF_PAINT_CONTEXT* context);
 /* The engine's text of a label sheet with more cells than a detail line holds. */
 #define RF_IDS_TOO_MANY_LABELS 1001

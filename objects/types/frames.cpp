@@ -108,8 +108,11 @@ void give_back_spare(obthis* s, void* block)
 [[gnu::always_inline]] inline void take_argument(OB_LOOKUP_ENTRY& local, const unsigned long* arg)
 {
     local.data = arg[0];
-    const unsigned long shape =
-        ob_argument_local_flags(static_cast<unsigned short>(arg[1])) | (arg[1] & 0xFFFF0000ul);
+    // Most arguments keep their flags as they are: only a reference pack's change, out of the way.
+    unsigned long shape = arg[1];
+    const unsigned short flags = ob_argument_local_flags(static_cast<unsigned short>(shape));
+    if (flags != static_cast<unsigned short>(shape)) [[unlikely]]
+        shape = (shape & 0xFFFF0000ul) | flags;
     static_assert(offsetof(OB_LOOKUP_ENTRY, type) == offsetof(OB_LOOKUP_ENTRY, flags) + 2,
                   "an entry's flags and type are one word");
     memcpy(&local.flags, &shape, sizeof shape);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "foundation/storage_fail.h"
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/foundation/child_run.h"
@@ -28,6 +30,15 @@ std::string Syntax(const char* extra = "")
            "text(band=detail text=\"wide\" name=wide x=\"20\" y=\"5\" width=\"200\" height=\"10\")\n"
            "text(band=detail text=\"far\" name=far x=\"150\" y=\"5\" width=\"20\" height=\"10\")\n"
            "data(1 2 3)\n";
+}
+
+// The same with a text shown for the odd values of a only.
+std::string WithOdd()
+{
+    std::string s = Syntax();
+    s.insert(s.find("data("), "text(band=detail text=\"odd\" name=odd x=\"5\" y=\"30\" width=\"50\" "
+                              "height=\"10\" visible=\"1~tif(mod(a,2)=1,1,0)\")\n");
+    return s;
 }
 
 class Labels : public ::testing::Test {
@@ -141,10 +152,7 @@ TEST_F(Labels, ASecondSetupCopiesOnlyTheDesignersObjects)
 // removal gives back: the setup's hiding of the designer is never taken for its own.
 TEST_F(Labels, TheDesignersOwnVisibilitySurvivesSetupsAndTheRemoval)
 {
-    std::string s = Syntax();
-    s.insert(s.find("data("), "text(band=detail text=\"odd\" name=odd x=\"5\" y=\"30\" width=\"50\" "
-                              "height=\"10\" visible=\"1~tif(mod(a,2)=1,1,0)\")\n");
-    ASSERT_NE(Grid(s), nullptr);
+    ASSERT_NE(Grid(WithOdd()), nullptr);
     for (int setup = 2; setup <= 3; ++setup) {
         ASSERT_EQ(rfModifyCore(grid_, "label.columns=3"), nullptr) << "setup " << setup;
         grid_->eval_row = 0;
@@ -218,6 +226,149 @@ TEST_F(LabelsChild, ADestroyedBitmapTakesItsCopiesWithIt)
     ASSERT_EQ(rfModifyCore(grid_, "label.columns=3 destroy wide"), nullptr);
     ASSERT_EQ(CopyCount(), 60);
     EXPECT_EQ(Copies("far").size(), 30u);
+}
+
+// Every setup of the style makes its copies and records, and a Modify of a detail object sets the
+// style up again: what one setup made is given back by the next, so that a script that changes a
+// label's object at every statement keeps the grid's storage as it was.
+TEST_F(Labels, SetupsAgainKeepTheGridsStorage)
+{
+    std::string s = Syntax();
+    s.insert(s.find("data("), "compute(band=detail expression=\"a * 2\" name=twice x=\"5\" y=\"30\" "
+                              "width=\"40\" height=\"8\" visible=\"1~tif(a>1,1,0)\")\n");
+    ASSERT_NE(Grid(s), nullptr);
+    const char* const kStatements[] = {"label.columns=3", "wide.color='%d'", "twice.visible='1~tif(a>%d,1,0)'"};
+    for (const char* statement : kStatements) {
+        auto blocks = [&] {
+            qwstg_statistics st;
+            qwstg_stat(grid_->stg, &st);
+            return st.used_blocks;
+        };
+        long before = 0;
+        for (int i = 0; i < 22; ++i) {
+            char text[80];
+            snprintf(text, sizeof text, statement, i);
+            ASSERT_EQ(rfModifyCore(grid_, text), nullptr) << text;
+            if (i == 1)
+                before = blocks();
+        }
+        EXPECT_EQ(blocks(), before) << statement;
+        EXPECT_EQ(CopyCount(), 120) << statement;
+    }
+}
+
+// The written syntax and Describe give the definition as the designer wrote it, not the style's
+// copies or its hiding of the designer's objects: the syntax compiled again is the same label grid.
+TEST_F(Labels, TheWrittenSyntaxAndDescribeAreTheDesignersDefinition)
+{
+    ASSERT_NE(Grid(WithOdd()), nullptr);
+    EXPECT_EQ(std::string(rfDescribeCore(grid_, "odd.visible wide.visible")), "1\tif(mod(a,2)=1,1,0)\n");
+    const char* text = rfSyntaxWrite(grid_);
+    ASSERT_NE(text, nullptr);
+    const std::string written = text;
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (size_t at = written.find(what); at != std::string::npos; at = written.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("column(band="), 1);
+    EXPECT_EQ(count("text(band="), 3);
+    EXPECT_EQ(count("visible="), 1) << written;
+    rfFree(grid_);
+    grid_ = nullptr;
+    ASSERT_NE(Grid(written), nullptr) << written;
+    EXPECT_EQ(CopyCount(), 120);
+    grid_->eval_row = 0;
+    std::vector<RF_GOB*> odd = Copies("odd"), wide = Copies("wide");
+    ASSERT_EQ(odd.size(), 30u);
+    EXPECT_EQ(Value(odd[0]->visible), 1);
+    EXPECT_EQ(Value(odd[1]->visible), 0);
+    EXPECT_EQ(Value(wide[1]->visible), 1);
+    EXPECT_EQ(Value(wide[3]->visible), 0) << "there is no row 4";
+}
+
+// The column settings and the object moves of the grid control in a label grid: a column's new
+// format or border reaches every copy, never a record the designer let go of, and an object put
+// in front stays among the designers' objects, so that a later setup copies each once.
+TEST_F(Labels, ColumnSettingsAndMovesReachTheCopies)
+{
+    ASSERT_NE(Grid(Syntax()), nullptr);
+    ASSERT_EQ(rfSetColumnFormatWorker(grid_, 1, "#,##0"), 0);
+    ASSERT_EQ(rfSetBorderStyleWorker(grid_, 1, 2), 0);
+    std::vector<RF_GOB*> a = Copies("a");
+    ASSERT_EQ(a.size(), 30u);
+    ASSERT_NE(a[5]->format, nullptr);
+    EXPECT_STREQ(a[5]->format->text, "#,##0");
+    EXPECT_EQ(Value(a[7]->border), 2);
+    ASSERT_EQ(rfPositionWorker(grid_, "wide", nullptr, 1), 0);
+    EXPECT_EQ(CopyCount(), 90);
+    ASSERT_EQ(rfModifyCore(grid_, "label.columns=3"), nullptr);
+    EXPECT_EQ(CopyCount(), 90);
+    RF_GOB* third = grid_->detail_band->first_object->next->next;
+    ASSERT_STREQ(third->name, "wide") << "in front of the designers' objects";
+    EXPECT_FALSE(third->flags & RF_GOBF_INTERNAL);
+}
+
+// A setup that runs out of storage at any of its requests leaves the designers' objects where
+// they were (a copy that got no record of its own for a position would move its designer's), and
+// the next setup makes every copy.
+TEST_F(Labels, ASetupOutOfStorageLeavesTheDesignersWhereTheyWere)
+{
+    std::string s = Syntax();
+    s.insert(s.find("data("), "line(band=detail name=rule x1=\"5\" y1=\"35\" x2=\"95\" y2=\"35\")\n");
+    ASSERT_NE(Grid(s), nullptr);
+    ASSERT_EQ(CopyCount(), 120);
+    RF_GOB* a = grid_->detail_band->first_object;
+    RF_GOB* wide = a->next;
+    RF_GOB* beyond = wide->next;
+    auto* rule = static_cast<RF_GOB_SHAPE*>(beyond->next->part);
+    // a whole setup of these four objects in 30 cells makes fewer than 3000 requests
+    for (int n = 1; n < 3000; ++n) {
+        qwstg_fail_switch(grid_->stg, n, 0);
+        rfLabelStyleSetup(grid_);
+        qwstg_fail_switch(grid_->stg, 0, 0);
+        ASSERT_EQ(Value(a->x), 5) << "request " << n;
+        ASSERT_EQ(Value(a->y), 5) << "request " << n;
+        ASSERT_EQ(Value(wide->width), 200) << "request " << n;
+        ASSERT_EQ(Value(beyond->x), 150) << "request " << n;
+        ASSERT_EQ(Value(rule->x2), 95) << "request " << n;
+        ASSERT_EQ(Value(rule->y1), 35) << "request " << n;
+    }
+    rfLabelStyleSetup(grid_);
+    ASSERT_EQ(CopyCount(), 120);
+    EXPECT_EQ(Value(Copies("a")[1]->x), 5 + 110);
+    auto* ends = static_cast<RF_GOB_SHAPE*>(Copies("rule")[4]->part);
+    EXPECT_EQ(Value(ends->x1), 5 + 110) << "cell 4: the second label of the second row";
+    EXPECT_EQ(Value(ends->y1), 35 + 45);
+}
+
+// A copy's lists of the objects it slides against, the copies of its own cell, go with it: a
+// sliding object set up again and again keeps the grid's storage.
+TEST_F(Labels, SlidingCopiesGiveBackTheirLists)
+{
+    std::string s = Syntax();
+    s.insert(s.find("data("), "text(band=detail text=\"next\" name=nxt x=\"60\" y=\"5\" width=\"30\" "
+                              "height=\"10\" slideleft=yes)\n");
+    ASSERT_NE(Grid(s), nullptr);
+    long before = 0;
+    for (int setup = 0; setup < 12; ++setup) {
+        rfLabelStyleSetup(grid_);
+        int listed = 0;
+        for (RF_GOB* copy : Copies("nxt")) {
+            rfSlideLeftList(grid_, copy, 10000);
+            const auto* cache = static_cast<RF_OBJECT_CACHE*>(copy->size_cache);
+            listed += cache->slide_left_list && shlist_get_count(cache->slide_left_list) > 0;
+        }
+        ASSERT_EQ(listed, 30) << "each slides against a and wide of its cell";
+        qwstg_statistics st;
+        qwstg_stat(grid_->stg, &st);
+        if (setup == 1)
+            before = st.used_blocks;
+    }
+    qwstg_statistics st;
+    qwstg_stat(grid_->stg, &st);
+    EXPECT_EQ(st.used_blocks, before);
 }
 
 TEST_F(Labels, OutlinesByShape)

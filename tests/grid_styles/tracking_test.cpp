@@ -167,6 +167,21 @@ TEST_F(Tracking, RowsGetTheirOwnHeights)
     EXPECT_EQ(row0->own_height, 40);
 }
 
+// The cells' height record that the row-height expressions replace is let go by both: the text
+// that still holds it is its only holder, and its release frees it.
+TEST_F(Tracking, TheCellsLetGoOfTheHeightTheyShared)
+{
+    RF_ATTR_VALUE* twenty = Object("t")->height;
+    ASSERT_EQ(Object("a")->height, twenty);
+    ASSERT_EQ(Object("k")->height, twenty);
+    ASSERT_EQ(twenty->shared, 2) << "three slots hold it";
+    const int y = rfObjYToWindow(g(), g()->detail_band, 30, 0);
+    rfTrackRowBegin(g(), y, 0);
+    rfTrackRowEnd(g(), y + 10);
+    ASSERT_NE(Object("a")->height, twenty);
+    EXPECT_EQ(twenty->shared, 0) << "the text alone holds it";
+}
+
 TEST_F(Tracking, ADragAboveTheRowsTopDrawsNoLine)
 {
     const int y = rfObjYToWindow(g(), g()->detail_band, 30, 0);

@@ -202,6 +202,47 @@ TEST_F(Frames, ArgumentsReplaceTheirLocalsInitialValues)
     EXPECT_EQ(s()->routine_inst, nullptr);
 }
 
+// Each local takes its argument's flags and type, whether it takes the argument at once (a long)
+// or after its initial value is freed (an object); a reference pack keeps only its pass mark.
+TEST_F(Frames, LocalsTakeTheirArgumentsFlagsAndTypeAndAReferencePackOnlyItsPassMark)
+{
+    unsigned long st;
+    unsigned short routine = OB_NO_INDEX;
+    const unsigned short module = ob_rout_declare(s(), g(), entry, "of_shapes", nullptr, 0, 0, 0, 0, &routine,
+                                                  nullptr, 1, &st);
+    ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
+    ob_local_var_declare(s(), "li_a", 2, 0x0500, &st);
+    ob_local_var_declare(s(), "lo_b", cls, 0x0D00, &st);
+    ob_close_routine(s());
+
+    struct Case {
+        const char* what;
+        unsigned long long_flags, object_flags;
+        unsigned short long_local, object_local;
+    };
+    const Case cases[] = {
+        {"values", 0x0500, 0x0D00, 0x0500, 0x0D00},
+        {"nulls", 0x0501, 0x0D01, 0x0501, 0x0D01},
+        {"reference packs", 0x0580, 0x0D80, 0x0080, 0x0080},
+    };
+    for (const Case& c : cases) {
+        const unsigned long args[] = {5, c.long_flags | (2ul << 16), 0x4444,
+                                      c.object_flags | (static_cast<unsigned long>(cls) << 16)};
+        ASSERT_EQ(ob_open_routine_inst(s(), g(), entry, module, const_cast<unsigned long*>(args), 2, 1), 1)
+            << c.what;
+        const OB_LOOKUP_ENTRY* a = ob_routine_local(s()->routine_inst, 0);
+        const OB_LOOKUP_ENTRY* b = ob_routine_local(s()->routine_inst, 1);
+        ASSERT_TRUE(a && b) << c.what;
+        EXPECT_EQ(a->data, 5u) << c.what;
+        EXPECT_EQ(a->flags, c.long_local) << c.what;
+        EXPECT_EQ(a->type, 2) << c.what;
+        EXPECT_EQ(b->data, 0x4444u) << c.what;
+        EXPECT_EQ(b->flags, c.object_local) << c.what;
+        EXPECT_EQ(b->type, cls) << c.what;
+        ob_close_routine_inst(s());
+    }
+}
+
 // With the row for values held apart filled, the pop calls it only for the locals whose node
 // holds a value apart (not null, storage style 3): a long, a null text and a by-reference local
 // cost no call, a text and an object each one, and the general free is not called at all.

@@ -81,7 +81,9 @@ void rowHeightExpressions(RF_INSTANCE* g)
             continue;
         root->axis = kAxisY;
         root->shared = RF_ROOT_KEPT;
-        o->height = root; /* the old record may be shared with other objects: it stays theirs */
+        /* the old record stays with the other objects that hold it, one fewer */
+        rfAttrRelease(g, reinterpret_cast<RF_EXPR_NODE*>(o->height));
+        o->height = root;
     }
 }
 

@@ -126,17 +126,34 @@ bool copyForCell(RF_INSTANCE* g, RF_GOB* o, RF_ATTR_VALUE* visibility, RF_ATTR_V
         c->visible = boundVisibility(g, visibility, k);
     else if (o->kind != RF_KIND_COLUMN)
         c->visible = boundVisibility(g, row_exists, k);
+    /* the position and size become the copy's own; without storage for one of them the copy would
+     * move its designer's record and free it with the copy: no copy then */
+    auto* line = o->kind == RF_KIND_LINE ? static_cast<RF_GOB_SHAPE*>(c->part) : nullptr;
+    RF_ATTR_VALUE** const slots[4] = {line ? &line->x1 : &c->x, line ? &line->y1 : &c->y,
+                                      line ? &line->x2 : &c->width, line ? &line->y2 : &c->height};
+    RF_ATTR_VALUE* designers[4];
+    bool detached = true;
+    for (int i = 0; i < 4; ++i) {
+        designers[i] = *slots[i];
+        rfDetachAttrValue(g, slots[i], i % 2 ? kAxisY : kAxisX);
+        detached = detached && (!designers[i] || *slots[i] != designers[i]);
+    }
+    if (!detached) {
+        for (int i = 0; i < 4; ++i)
+            if (*slots[i] != designers[i])
+                rfExprFree(g->stg, reinterpret_cast<RF_EXPR_NODE*>(*slots[i]));
+        rfExprFree(g->stg, reinterpret_cast<RF_EXPR_NODE*>(c->visible)); /* the cell's own copy */
+        qwstg_fee(g->stg, part);
+        qwstg_fee(g->stg, cache);
+        qwstg_fee(g->stg, c);
+        return false;
+    }
     const int32_t saved_row = g->eval_row;
     g->eval_row = 0;
     const Cell box = cellOf(g, k);
     const int32_t dx = (g->label_width + g->label_columns_spacing) * box.column;
     const int32_t dy = (g->label_height + g->label_rows_spacing) * box.row;
-    if (o->kind == RF_KIND_LINE && c->part) {
-        auto* s = static_cast<RF_GOB_SHAPE*>(c->part);
-        rfDetachAttrValue(g, &s->x1, kAxisX);
-        rfDetachAttrValue(g, &s->y1, kAxisY);
-        rfDetachAttrValue(g, &s->x2, kAxisX);
-        rfDetachAttrValue(g, &s->y2, kAxisY);
+    if (RF_GOB_SHAPE* s = line) {
         for (RF_ATTR_VALUE* a : {s->x1, s->x2})
             if (a)
                 setRaw(g, a, a->raw_value + dx);
@@ -148,10 +165,6 @@ bool copyForCell(RF_INSTANCE* g, RF_GOB* o, RF_ATTR_VALUE* visibility, RF_ATTR_V
         clampInto(g, s->y1, box.top, box.bottom);
         clampInto(g, s->y2, box.top, box.bottom);
     } else {
-        rfDetachAttrValue(g, &c->x, kAxisX);
-        rfDetachAttrValue(g, &c->y, kAxisY);
-        rfDetachAttrValue(g, &c->width, kAxisX);
-        rfDetachAttrValue(g, &c->height, kAxisY);
         if (c->x)
             setRaw(g, c->x, c->x->raw_value + dx);
         if (c->y)
@@ -170,8 +183,10 @@ bool copyForCell(RF_INSTANCE* g, RF_GOB* o, RF_ATTR_VALUE* visibility, RF_ATTR_V
         };
         clip(c->x, c->width, box.left, box.right, false);
         clip(c->y, c->height, box.top, box.bottom, true);
-        if (empty)
+        if (empty) {
+            rfExprFree(g->stg, reinterpret_cast<RF_EXPR_NODE*>(c->visible)); /* the cell's own copy */
             c->visible = hidden;
+        }
     }
     switch (o->kind) {
     case RF_KIND_COLUMN:
@@ -198,14 +213,22 @@ bool copyForCell(RF_INSTANCE* g, RF_GOB* o, RF_ATTR_VALUE* visibility, RF_ATTR_V
     return true;
 }
 
-/* A shared visibility record compiled for the grid, kept until the grid goes: the objects that
- * take it do not count themselves. */
+/* A shared visibility record compiled for the grid, kept from the releases of the slots that hold
+ * it (they do not count themselves) until the style lets it go. */
 RF_ATTR_VALUE* sharedVisibility(RF_INSTANCE* g, const char* text)
 {
     auto* v = reinterpret_cast<RF_ATTR_VALUE*>(rfExprCompile(g, text, RF_ROOT_INTEGER));
     if (v)
         v->shared = RF_ROOT_KEPT;
     return v;
+}
+
+void freeShared(RF_INSTANCE* g, RF_ATTR_VALUE* v)
+{
+    if (!v)
+        return;
+    v->shared = 0; /* the expression free leaves a shared record alone */
+    rfExprFree(g->stg, reinterpret_cast<RF_EXPR_NODE*>(v));
 }
 
 /* The designer's cache record, made when it has none; null when storage ran out. */
@@ -225,16 +248,19 @@ void hideDesigner(RF_GOB* o, RF_OBJECT_CACHE* cache, RF_ATTR_VALUE* own, RF_ATTR
     o->visible = hidden;
 }
 
-void showDesigner(RF_INSTANCE* g, RF_GOB* o)
+/* Gives the designer's object its own visibility back; answers the hiding it had, or null. */
+RF_ATTR_VALUE* showDesigner(RF_INSTANCE* g, RF_GOB* o)
 {
     auto* cache = static_cast<RF_OBJECT_CACHE*>(o->size_cache);
     if (!cache || !cache->label_hidden)
-        return;
+        return nullptr;
+    RF_ATTR_VALUE* hidden = cache->label_hidden;
     if (o->visible == cache->label_hidden)
         o->visible = cache->label_own_visible;
     else /* a visibility given since replaced the hiding: no slot holds the own one any more */
         rfAttrRelease(g, reinterpret_cast<RF_EXPR_NODE*>(cache->label_own_visible));
     cache->label_hidden = cache->label_own_visible = nullptr;
+    return hidden;
 }
 
 } // namespace
@@ -262,6 +288,8 @@ void rfLabelStyleRemove(RF_INSTANCE* g)
         }
         if (o->visible && !o->visible->shared)
             rfExprFree(g->stg, reinterpret_cast<RF_EXPR_NODE*>(o->visible));
+        if (o->kind == RF_KIND_COMPUTE && o->part)
+            rfExprFree(g->stg, static_cast<RF_GOB_COMPUTE*>(o->part)->expression); /* the cell's copy */
         if (o->kind == RF_KIND_BITMAP && o->part)
             if (auto* p = static_cast<RF_GOB_BITMAP*>(o->part); p->image) {
                 osImageDestroy(static_cast<osImageRecord*>(p->image));
@@ -269,13 +297,22 @@ void rfLabelStyleRemove(RF_INSTANCE* g)
             }
         if (partSize(o))
             qwstg_fee(g->stg, o->part);
+        /* the lists of the copies it slides against: all of its cell, which go with it */
+        if (auto* cache = static_cast<RF_OBJECT_CACHE*>(o->size_cache))
+            for (shlist* list : {cache->slide_left_list, cache->slide_up_list})
+                if (list)
+                    shlist_delete(list);
         qwstg_fee(g->stg, o->size_cache);
         if (g->track_object == o)
             g->track_object = nullptr;
         qwstg_fee(g->stg, o);
     }
+    /* the setup's hiding goes with the last object that held it */
+    RF_ATTR_VALUE* hidden = nullptr;
     for (RF_GOB* o = band ? band->first_object : nullptr; o; o = o->next)
-        showDesigner(g, o);
+        if (RF_ATTR_VALUE* was = showDesigner(g, o))
+            hidden = was;
+    freeShared(g, hidden);
 }
 
 void rfLabelStyleSetup(RF_INSTANCE* g)
@@ -301,10 +338,15 @@ void rfLabelStyleSetup(RF_INSTANCE* g)
         return;
     }
     g->rows_per_detail = static_cast<int16_t>(cells < 1 ? 1 : cells);
+    /* the copies take copies of the row-exists record, bound to their cells: it goes after the setup;
+     * the hidden record is the one the objects share, until the removal */
     RF_ATTR_VALUE* row_exists = sharedVisibility(g, kRowExists);
     RF_ATTR_VALUE* hidden = sharedVisibility(g, "0");
-    if (!row_exists || !hidden)
+    if (!row_exists || !hidden) {
+        freeShared(g, row_exists);
+        freeShared(g, hidden);
         return;
+    }
     RF_GOB* last_designer = g->detail_band->last_object;
     for (RF_GOB* o = g->detail_band->first_object; o && !isCopy(o);) {
         RF_GOB* next = o == last_designer ? nullptr : o->next;
@@ -323,8 +365,18 @@ void rfLabelStyleSetup(RF_INSTANCE* g)
         }
         o = next;
     }
+    freeShared(g, row_exists);
     g->detail_band->height = (g->label_height + g->label_rows_spacing) * g->label_rows;
     rfComputeReportWidth(g);
+}
+
+int rfLabelOwnVisibility(RF_INSTANCE*, const RF_GOB* o, RF_ATTR_VALUE** own)
+{
+    const auto* cache = o ? static_cast<const RF_OBJECT_CACHE*>(o->size_cache) : nullptr;
+    if (!cache || !cache->label_hidden || o->visible != cache->label_hidden)
+        return 0;
+    *own = cache->label_own_visible;
+    return 1;
 }
 
 void rfLabelOutlines(RF_INSTANCE* g, RF_PAINT_CONTEXT* c)
