@@ -283,6 +283,25 @@ TEST(ImportFile, FilesThatAreNotReadAnswerTheirCodes)
     }
 }
 
+/* A NUL would end the text where it stands: a file with more after one is refused and the grid
+ * keeps its rows; NULs that only pad the file's end are its end. */
+TEST(ImportFile, ANulBeforeTheEndIsRefusedAndPaddingNulsAreTheEnd)
+{
+    TempFile inside("nul.txt", std::string("1\ta\n2\tb\0\n3\tc\n", 13));
+    TempFile padded("padded.txt", std::string("1\ta\n2\tb\n\0\0\0", 11));
+    TempFile first("first.csv", std::string("\0" "1,a\n", 5));
+    struct {
+        const TempFile& file;
+        long result;
+        const char* rows;
+    } cases[] = {{inside, -7, "9:old:o;"}, {padded, 2, "9:old:o;1:a:i;2:b:i;"}, {first, -7, "9:old:o;"}};
+    for (const auto& c : cases) {
+        ImportGrid g("data(9 \"old\" \"o\")\n");
+        EXPECT_EQ(g.import(RF_IMPORT_FILE_UNTYPED, c.file.path.c_str()), c.result) << c.file.path;
+        EXPECT_EQ(g.rows(), c.rows) << c.file.path;
+    }
+}
+
 /* The wait cursor of an import and of a SaveAs that fail on a file that cannot be read or written:
  * afterwards the cursor set before and the cursor's display count are as they were. */
 TEST(ImportFile, FailedImportsAndSavesPutTheCursorBack)
