@@ -343,6 +343,34 @@ TEST_F(Labels, ASetupOutOfStorageLeavesTheDesignersWhereTheyWere)
     EXPECT_EQ(Value(ends->y1), 35 + 45);
 }
 
+// A copy's lists of the objects it slides against, the copies of its own cell, go with it: a
+// sliding object set up again and again keeps the grid's storage.
+TEST_F(Labels, SlidingCopiesGiveBackTheirLists)
+{
+    std::string s = Syntax();
+    s.insert(s.find("data("), "text(band=detail text=\"next\" name=nxt x=\"60\" y=\"5\" width=\"30\" "
+                              "height=\"10\" slideleft=yes)\n");
+    ASSERT_NE(Grid(s), nullptr);
+    long before = 0;
+    for (int setup = 0; setup < 12; ++setup) {
+        rfLabelStyleSetup(grid_);
+        int listed = 0;
+        for (RF_GOB* copy : Copies("nxt")) {
+            rfSlideLeftList(grid_, copy, 10000);
+            const auto* cache = static_cast<RF_OBJECT_CACHE*>(copy->size_cache);
+            listed += cache->slide_left_list && shlist_get_count(cache->slide_left_list) > 0;
+        }
+        ASSERT_EQ(listed, 30) << "each slides against a and wide of its cell";
+        qwstg_statistics st;
+        qwstg_stat(grid_->stg, &st);
+        if (setup == 1)
+            before = st.used_blocks;
+    }
+    qwstg_statistics st;
+    qwstg_stat(grid_->stg, &st);
+    EXPECT_EQ(st.used_blocks, before);
+}
+
 TEST_F(Labels, OutlinesByShape)
 {
     const struct {

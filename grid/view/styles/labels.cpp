@@ -297,6 +297,11 @@ void rfLabelStyleRemove(RF_INSTANCE* g)
             }
         if (partSize(o))
             qwstg_fee(g->stg, o->part);
+        /* the lists of the copies it slides against: all of its cell, which go with it */
+        if (auto* cache = static_cast<RF_OBJECT_CACHE*>(o->size_cache))
+            for (shlist* list : {cache->slide_left_list, cache->slide_up_list})
+                if (list)
+                    shlist_delete(list);
         qwstg_fee(g->stg, o->size_cache);
         if (g->track_object == o)
             g->track_object = nullptr;
