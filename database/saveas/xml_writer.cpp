@@ -1,7 +1,8 @@
 // The XML document writer: one root element named after the output file, one row element per
 // row and one element per value named after its column. Texts are converted from the ANSI code
-// page to the UTF-8 the document declares; bytes XML cannot carry are left out and every markup
-// character is escaped; names are made valid element names.
+// page to the UTF-8 the document declares; bytes XML cannot carry are left out, every markup
+// character and the carriage return (which a reader would make a line feed) are escaped; names
+// are made valid element names.
 // Relies on: the writer frame (internal.h), osFileGetFileName, the code page conversions.
 #include <windows.h>
 
@@ -62,8 +63,11 @@ std::string character_data(const char* text)
         case L'"':
             escaped += L"&quot;";
             break;
+        case L'\r':
+            escaped += L"&#13;"; /* a reader turns a written CR into a line feed */
+            break;
         default:
-            if (c >= 0x20 || c == L'\t' || c == L'\r' || c == L'\n')
+            if (c >= 0x20 || c == L'\t' || c == L'\n')
                 escaped += c;
             break;
         }

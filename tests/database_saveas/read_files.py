@@ -3,10 +3,12 @@
 code with the writers (xlrd for the workbooks, olefile for the compound files' streams, dbfread
 for the dBASE table, the build machine's SQLite for the database the SQL script was run into) and
 checks what the tests wrote."""
+import csv
 import datetime
 import os
 import sqlite3
 import sys
+import xml.etree.ElementTree
 
 import dbfread
 import olefile
@@ -64,6 +66,17 @@ check("script keep", db.execute("SELECT k FROM keep").fetchall(), [(1,)])
 check("script rows", db.execute('SELECT name, "order date" FROM t ORDER BY rowid').fetchall(),
       [("O'Neil", '"; DROP TABLE keep; --'), ("a\\b'", "'); DELETE FROM keep; --"), ("plain", "x"), ("';", '"t"')])
 db.close()
+
+# Texts that shape a delimited line or a document, read back by the csv and XML modules: the
+# XML reader would turn a written carriage return into a line feed.
+awkward = ["a,b;c", 'say "hi"', '"lead', "cr lf\r\nlf\ncr\r.", "tab\there", "=1+2", "-7", " pad ", "<&>'",
+           "caf\u00e9 \u20ac \u00ff", ""]
+expected = [[t, str(n)] for n, t in enumerate(awkward, start=1)]
+for file, delimiter in (("awkward.txt", "\t"), ("awkward.csv", ",")):
+    with open(os.path.join(folder, file), encoding="cp1252", newline="") as f:
+        check(f"{file} rows", list(csv.reader(f, delimiter=delimiter)), [["name", "amount"]] + expected)
+root = xml.etree.ElementTree.parse(os.path.join(folder, "awkward.xml")).getroot()
+check("awkward.xml rows", [[e.text or "" for e in row] for row in root], expected)
 
 for f in failures:
     print(f)

@@ -193,6 +193,28 @@ TEST_F(Writers, BeginFailsWhenTheFileCannotBeCreated)
     }
 }
 
+// Files for the independent readers (read_files.py): texts with every character that shapes a
+// delimited line or an XML document, and ANSI letters above 127, each beside a number.
+TEST_F(Writers, LeaveAwkwardTextsForTheIndependentReaders)
+{
+    CreateDirectoryA("saveas_out", nullptr);
+    char folder[MAX_PATH];
+    ASSERT_NE(GetFullPathNameA("saveas_out", MAX_PATH, folder, nullptr), 0u);
+    folder_ = folder;
+    const std::vector<std::vector<Value>> rows = {
+        {Text("a,b;c"), Number(1)},          {Text("say \"hi\""), Number(2)}, {Text("\"lead"), Number(3)},
+        {Text("cr lf\r\nlf\ncr\r."), Number(4)}, {Text("tab\there"), Number(5)}, {Text("=1+2"), Number(6)},
+        {Text("-7"), Number(7)},             {Text(" pad "), Number(8)},       {Text("<&>'"), Number(9)},
+        {Text("caf\xe9 \x80 \xff"), Number(10)}, {Null(), Number(11)},
+    };
+    for (const auto& [code, file] : {std::pair{QW_SAVE_TEXT, "awkward.txt"}, std::pair{QW_SAVE_CSV, "awkward.csv"},
+                                     std::pair{QW_SAVE_XML, "awkward.xml"}}) {
+        SCOPED_TRACE(file);
+        const Outcome run = save(code, file, QW_SAVE_FLAG_HEADER_ROW, kNameAmount, rows);
+        EXPECT_TRUE(run.begun && run.cells && run.ended);
+    }
+}
+
 using Frame = SaveAs;
 
 TEST_F(Frame, BaseNames)

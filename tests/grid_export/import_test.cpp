@@ -114,6 +114,32 @@ TEST(ImportText, RecordsFieldsAndRanges)
     }
 }
 
+/* A line break inside a quoted field belongs to the field also where the field is not read: in the
+ * fields past the grid's columns and in the records before the start row. */
+TEST(ImportText, QuotedLineBreaksOutsideTheReadFieldsEndNoRecord)
+{
+    const TextCase cases[] = {
+        {"a quoted break in a field past the columns", kCsvString, "1,a,b,\"x\r\ny\"\r\n2,c", 1, -1, -1, -1, -1, 2,
+         "1:a:b;2:c:i;"},
+        {"the same in tab-separated text", kTabString, "1\ta\tb\t\"p\nq\"\n2\tc", 1, -1, -1, -1, -1, 2,
+         "1:a:b;2:c:i;"},
+        {"a doubled quote and a break past the columns", kCsvString, "1,a,b,\"\"\"\n\"\"\",z\n2", 1, -1, -1, -1, -1, 2,
+         "1:a:b;2::i;"},
+        {"fields past the last column asked for", kCsvString, "1,\"a\nb\"\n2,c", 1, -1, 1, 1, -1, 2, "1::i;2::i;"},
+        {"a quoted break in a row before the start row", kCsvString, "\"head\nline\",t\n5,e", 2, -1, -1, -1, -1, 1,
+         "5:e:i;"},
+        {"a quote inside a field opens nothing", kCsvString, "1,a,b,x\"y\n2,c", 1, -1, -1, -1, -1, 2, "1:a:b;2:c:i;"},
+        {"an unterminated quote runs to the end", kCsvString, "1,a,b,\"open\n2,c", 1, -1, -1, -1, -1, 1, "1:a:b;"},
+        {"an unterminated quote in a skipped row", kCsvString, "\"open\n2,c", 2, -1, -1, -1, -1, -1, ""},
+    };
+    for (const TextCase& c : cases) {
+        ImportGrid g;
+        EXPECT_EQ(g.import(c.kind, c.text, c.first_row, c.last_row, c.first_column, c.last_column, c.target), c.result)
+            << c.name;
+        EXPECT_EQ(g.rows(), c.rows) << c.name;
+    }
+}
+
 TEST(ImportText, RowsAreAppendedAfterTheGridsOwnAsNewAndModified)
 {
     ImportGrid g("data(9 \"old\" \"o\")\n");
@@ -254,6 +280,25 @@ TEST(ImportFile, FilesThatAreNotReadAnswerTheirCodes)
         ImportGrid g;
         EXPECT_EQ(g.import(c.kind, c.path), c.result) << c.path;
         EXPECT_EQ(g.rows(), "") << c.path;
+    }
+}
+
+/* A NUL would end the text where it stands: a file with more after one is refused and the grid
+ * keeps its rows; NULs that only pad the file's end are its end. */
+TEST(ImportFile, ANulBeforeTheEndIsRefusedAndPaddingNulsAreTheEnd)
+{
+    TempFile inside("nul.txt", std::string("1\ta\n2\tb\0\n3\tc\n", 13));
+    TempFile padded("padded.txt", std::string("1\ta\n2\tb\n\0\0\0", 11));
+    TempFile first("first.csv", std::string("\0" "1,a\n", 5));
+    struct {
+        const TempFile& file;
+        long result;
+        const char* rows;
+    } cases[] = {{inside, -7, "9:old:o;"}, {padded, 2, "9:old:o;1:a:i;2:b:i;"}, {first, -7, "9:old:o;"}};
+    for (const auto& c : cases) {
+        ImportGrid g("data(9 \"old\" \"o\")\n");
+        EXPECT_EQ(g.import(RF_IMPORT_FILE_UNTYPED, c.file.path.c_str()), c.result) << c.file.path;
+        EXPECT_EQ(g.rows(), c.rows) << c.file.path;
     }
 }
 

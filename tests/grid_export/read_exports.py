@@ -32,6 +32,15 @@ for file in ("book1.xls", "book15.xls"):
     except Exception as e:  # a decoding error is the fault looked for
         failures.append(f"{file}: {type(e).__name__}: {e}")
 
+# A label holds 255 bytes: the long text is cut after its last whole character.
+text = "\u65e5" * 127 if code_page == "932" else "\u00e9" * 255
+for file in ("long1.xls", "long15.xls"):
+    try:
+        sheet = xlrd.open_workbook(os.path.join(folder, file)).sheet_by_index(0)
+        check(file, [sheet.cell_value(0, 0), sheet.cell_value(0, 1)], [text, 1.0])
+    except Exception as e:  # a decoding error is the fault looked for
+        failures.append(f"{file}: {type(e).__name__}: {e}")
+
 if code_page != "932":
     # The SQL script of a grid without a database runs in the SQL shell into a fresh database.
     with tempfile.TemporaryDirectory() as scratch:

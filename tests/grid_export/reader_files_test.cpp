@@ -69,6 +69,22 @@ TEST_F(ReaderFiles, WorkbooksInTheAnsiCodePage)
     EXPECT_EQ(rfOpSaveAs(grid_, 15, Out("book15.xls").c_str()), 1);
 }
 
+// A text longer than a label holds: the label keeps the whole characters that fit in its 255 bytes
+// (127 of the 200 double-byte characters under 932, 255 of the 300 accented letters under 1252).
+TEST_F(ReaderFiles, WorkbooksCutALongTextOnAWholeCharacter)
+{
+    ASSERT_TRUE(Use("column=(type=char(500) name=t) column=(type=long name=n)", "data(\"x\" 1)"));
+    std::string text;
+    if (GetACP() == 932)
+        for (int i = 0; i < 200; ++i)
+            text += "\x93\xfa";
+    else
+        text.assign(300, '\xE9');
+    ASSERT_EQ(rfSetItemStringWorker(grid_, 1, 1, text.c_str()), RF_OK);
+    EXPECT_EQ(rfOpSaveAs(grid_, 1, Out("long1.xls").c_str()), 1);
+    EXPECT_EQ(rfOpSaveAs(grid_, 15, Out("long15.xls").c_str()), 1);
+}
+
 // One row of a grid without a database: its dates and times become literals the SQL shell reads.
 TEST_F(ReaderFiles, SqlScriptWithoutAConnection)
 {

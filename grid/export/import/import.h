@@ -57,6 +57,8 @@ public:
     static bool importable(const RF_INSTANCE* grid, int column);
 
 protected:
+    /* From a field's start, the end of its record: the first line end outside a quoted field. */
+    const char* RecordEnd(const char* p) const;
 
     RF_INSTANCE* grid_;
     qwstg_context* stg_;

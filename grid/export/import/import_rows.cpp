@@ -27,7 +27,37 @@ const char* pastLineEnd(const char* p)
 /* At the end of the text, or at a final lone line end. */
 bool atTextEnd(const char* p) { return !*p || (lineEnd(*p) && !*pastLineEnd(p)); }
 
+/* Past a quoted field's closing quote (a doubled quote stands inside it), or at the text's end. */
+const char* pastQuoted(const char* p)
+{
+    for (++p; *p; ++p) {
+        if (*p != '"')
+            continue;
+        if (p[1] != '"')
+            return p + 1;
+        ++p;
+    }
+    return p;
+}
+
 } // namespace
+
+/* At the record's end from a field's start: a line end inside a quoted field is the field's own. */
+const char* CRF_ImportData::RecordEnd(const char* p) const
+{
+    const bool quotes = format_ == RF_IMPORT_TEXT || format_ == RF_IMPORT_CSV;
+    bool field_start = true;
+    while (*p && !lineEnd(*p)) {
+        if (field_start && quotes && *p == '"') {
+            p = pastQuoted(p);
+            field_start = false;
+            continue;
+        }
+        field_start = *p == separator_;
+        ++p;
+    }
+    return p;
+}
 
 bool CRF_ImportData::importable(const RF_INSTANCE* grid, int column)
 {
@@ -78,8 +108,7 @@ long CRF_ImportData::NextRecord()
 {
     if (!position_)
         return -1;
-    while (*position_ && !lineEnd(*position_))
-        ++position_;
+    position_ = RecordEnd(position_);
     if (atTextEnd(position_))
         return -1;
     position_ = pastLineEnd(position_);
@@ -155,11 +184,8 @@ long CRF_ImportData::SkipRows()
 {
     if (!position_)
         return RF_IMPORT_E_NO_RECORD;
-    for (int32_t i = 1; i < start_row_ && *position_; ++i) {
-        while (*position_ && !lineEnd(*position_))
-            ++position_;
-        position_ = pastLineEnd(position_);
-    }
+    for (int32_t i = 1; i < start_row_ && *position_; ++i)
+        position_ = pastLineEnd(RecordEnd(position_));
     return atTextEnd(position_) ? RF_IMPORT_E_NO_RECORD : 0;
 }
 

@@ -31,6 +31,18 @@ long rfImportClipboardText(qwstg_context* stg, qwstg_subpool* pool, char** out)
 
 namespace {
 
+/* A NUL with anything but NULs after it (NULs that pad the file's end are its end). */
+bool holdsDataAfterNul(const char* bytes, size_t size)
+{
+    const char* nul = static_cast<const char*>(memchr(bytes, 0, size));
+    if (!nul)
+        return false;
+    for (const char* p = nul; p < bytes + size; ++p)
+        if (*p)
+            return true;
+    return false;
+}
+
 /* The whole file in the storage, NUL-terminated. */
 long fileText(const char* name, qwstg_context* stg, qwstg_subpool* pool, char** out)
 {
@@ -54,6 +66,8 @@ long fileText(const char* name, qwstg_context* stg, qwstg_subpool* pool, char** 
         answer = RF_IMPORT_E_READ;
     else if (static_cast<uint8_t>(buffer[0]) == 0xFF && size > 1 && static_cast<uint8_t>(buffer[1]) == 0xFE)
         answer = RF_IMPORT_E_READ; /* UTF-16 text is not read */
+    else if (holdsDataAfterNul(buffer, size))
+        answer = RF_IMPORT_E_READ; /* the text would end at the NUL and lose what follows */
     CloseHandle(file);
     if (answer) {
         if (buffer)

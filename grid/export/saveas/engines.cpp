@@ -135,7 +135,15 @@ void put16(uint8_t* at, uint32_t v)
 void sheetLabel(Output& out, int32_t row, int32_t column, const char* text, bool heading)
 {
     uint8_t data[8 + kLabelLimit] = {};
-    const size_t n = strnlen(text, kLabelLimit);
+    /* at most the limit's bytes, never ending inside a double-byte character */
+    const bool dbcs = IsDBCS() != 0;
+    size_t n = 0;
+    while (text[n]) {
+        const size_t step = dbcs && IsDBCSLeadByte(static_cast<BYTE>(text[n])) && text[n + 1] ? 2 : 1;
+        if (n + step > kLabelLimit)
+            break;
+        n += step;
+    }
     put16(data, static_cast<uint32_t>(row));
     put16(data + 2, static_cast<uint32_t>(column));
     data[6] = heading ? 0x7A : 0; /* centred, with borders all round */
