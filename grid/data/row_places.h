@@ -127,8 +127,9 @@ __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, u
         return nullptr;
     auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items[0]);
     /* marks: the first word of the places (keptMarks); the status is or-ed in place, which keeps
-     * it in no register on the way */
-    if (!(h->status & RF_ROWF_NEW)) {
+     * it in no register on the way: its test reads it on its own (the volatile read), as the
+     * compiler otherwise keeps the word it read for the or-s and stores it on the stack meanwhile */
+    if (!(*static_cast<volatile const uint16_t*>(&h->status) & RF_ROWF_NEW)) {
         if (!((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
             return nullptr;
         if ((def->road_keys >> column) & 1)

@@ -331,15 +331,24 @@ long run_sysdll(obthis* s, const Routine& r, const CallArgs& p, unsigned long co
     trace_routine(s, "Executing system dll function", name, r.group, r.class_id);
     // Installed also when there are none, so that no earlier call's list is read.
     ot_install_call_args(s, p.work, p.types, count);
+    // The row is shared by the loader's sessions: its entry holds for the root session that
+    // bound it and until root sessions close their libraries (the library may sit elsewhere then).
     OB_PROTO_ROW* row = r.entry->proto_rows ? &r.entry->proto_rows[r.proto_index] : nullptr;
-    auto entry = reinterpret_cast<NativeEntry>(row ? row->cached : 0);
+    obthis* const root = ob_root_session(s);
+    NativeEntry entry = nullptr;
+    if (row && row->bound_by == root && row->epoch == ot_dll_library_epoch())
+        entry = reinterpret_cast<NativeEntry>(row->cached);  // read once: another root may bind it meanwhile
     if (!entry) {
         const OB_CONPOOL* pool = r.group->typedefs ? r.group->typedefs->conpool : nullptr;
         const char* alias = r.proto->alias != 0xFFFF ? ob_conpool_text(pool, r.proto->alias) : nullptr;
         const char* library = ob_conpool_text(pool, r.proto->library);
+        const unsigned long epoch = ot_dll_library_epoch();
         entry = reinterpret_cast<NativeEntry>(ot_bind_dll_function(s, library, alias && *alias ? alias : name));
-        if (entry && row)
+        if (entry && row) {
             row->cached = reinterpret_cast<unsigned long>(entry);
+            row->bound_by = root;
+            row->epoch = epoch;
+        }
     }
     if (!entry)
         return RT_NOTHING_RAN;
@@ -495,20 +504,30 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
             prepare_as_given(args, count, p);
         }
     }
-    if (!prepared) {
-        if (!event)
-            raise_bad_arguments(s, found ? ob_proto_name(r.group, *r.proto) : "");
-        result = RT_BAD_ARGUMENTS;
-    } else if (s->machine_code == 1) {
-        result = dispatch_native(s, found ? &r : nullptr, event, vtable_id);
-    } else if (!found) {
-        result = RT_NOTHING_RAN;
-    } else if (ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id == OB_NO_INDEX) {
-        if (event)
-            set_null_event_return(s, r.proto->ret_type);
-        result = RT_NOTHING_RAN;
-    } else {
-        result = dispatch(s, handle, instance, r, view_of(p), count, event, vtable_id, ran);
+    const long depth = s->call_depth;
+    try {
+        if (!prepared) {
+            if (!event)
+                raise_bad_arguments(s, found ? ob_proto_name(r.group, *r.proto) : "");
+            result = RT_BAD_ARGUMENTS;
+        } else if (s->machine_code == 1) {
+            result = dispatch_native(s, found ? &r : nullptr, event, vtable_id);
+        } else if (!found) {
+            result = RT_NOTHING_RAN;
+        } else if (ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id == OB_NO_INDEX) {
+            if (event)
+                set_null_event_return(s, r.proto->ret_type);
+            result = RT_NOTHING_RAN;
+        } else {
+            result = dispatch(s, handle, instance, r, view_of(p), count, event, vtable_id, ran);
+        }
+    } catch (...) {
+        // A halt unwinding from the routine's entry or exit record (its hook, through
+        // rt_external_halt) ends the call here, failed: the depth the dispatch raised (still raised
+        // when the entry's record unwinds), the flags and the call's own values come back as on
+        // every other way out.
+        s->call_depth = depth;
+        result = RT_FAILED;
     }
 
     s->host_call = saved_host;
@@ -601,23 +620,31 @@ bool runs_as_given(const obthis* s, const FoundRoutine& r, const rtData* args, u
 long exec_as_given(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
                    unsigned short vtable_id, const FoundRoutine& r)
 {
+    const long saved_host = s->host_call, saved_halt = s->halt;
+    s->host_call = 0;
+    s->halt = 0;
+    bool ran = false;
+    long result = RT_FAILED;
+    const long depth = s->call_depth;
     try {
-        const long saved_host = s->host_call, saved_halt = s->halt;
-        s->host_call = 0;
-        s->halt = 0;
-        bool ran = false;
-        const long result =
+        result =
             dispatch(s, class_handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, false, vtable_id, ran);
-        s->host_call = saved_host;
-        if (!s->halt)
-            s->halt = saved_halt;
+    } catch (...) {
+        // A halt unwinding from the routine's entry or exit record ends the call here, failed: the
+        // depth, the flags and the values nobody took come back as on the way out of a return.
+        s->call_depth = depth;
+        result = RT_FAILED;
+    }
+    s->host_call = saved_host;
+    if (!s->halt)
+        s->halt = saved_halt;
+    try {
         // Values handed over that no routine took.
         for (unsigned long i = 0; !ran && i < count; ++i)
             free_value(s, args[i]);
-        return result;
     } catch (...) {
-        return RT_FAILED;
     }
+    return result;
 }
 
 long exec_found(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long host_call, rtData* args,
@@ -998,6 +1025,8 @@ void QWAPI rt_hit_level_0(obthis* s)
             }
         }
         timed_collection(s);
+        // The whole call is over: a group that went while its code ran goes now.
+        ob_frames_free_kept_pools(s);
     } catch (...) {
     }
 }

@@ -9,6 +9,7 @@
 #include "objects/groups/group_trace.h"
 #include "objects/libfiles.h"
 #include "objects/types/types.h"
+#include "objects/types/routine_parts.h"
 
 #include <string.h>
 #include <time.h>
@@ -333,6 +334,10 @@ long QWAPI ob_del_group_structure(obthis* s, OB_GROUP* group)
             if (const auto row = ob_session_hooks().ext_remove_group)
                 row(s, group);
         group->extension = nullptr;
+        // A routine of the group that runs meanwhile (a library list changed from a call it
+        // makes) runs on in the group's code, constants and class records until its call is over.
+        if (s && ob_frames_keep_group_pool(s, mgr->storage, group->pool, group->id))
+            return 1;
         return qwstg_free_pool(mgr->storage, group->pool);
     } catch (...) {
         return 0;

@@ -222,6 +222,55 @@ std::mutex kept_lock;
 std::vector<KeptParts> kept_parts;
 std::atomic<unsigned long> kept_count{0};
 
+// The pools of groups gone from a session while a frame ran their code
+// (ob_frames_keep_group_pool): each freed once no frame of the session runs it, at the session's
+// next return to level 0 (the whole call that ran it is over then) or with the routine stack.
+struct KeptPool {
+    obthis* s;
+    qwstg_context* storage;
+    qwstg_subpool* pool;
+    unsigned short group_id;
+};
+std::vector<KeptPool> kept_pools;
+std::atomic<unsigned long> kept_pool_count{0};
+
+// Whether the frame runs a routine of the group: of its id, or its code or constants in its pool.
+bool runs_pool(const OB_ROUTINE_FRAME* frame, const qwstg_subpool* pool, unsigned short group_id)
+{
+    const OB_ROUTINE_INST* inst = frame ? frame->routine : nullptr;
+    if (!inst)
+        return false;
+    return frame->group_id == group_id || (inst->pcode && qw::storage::pool_of(inst->pcode) == pool) ||
+           (inst->conpool && qw::storage::pool_of(inst->conpool) == pool);
+}
+
+bool stack_runs_pool(const obthis* s, const qwstg_subpool* pool, unsigned short group_id)
+{
+    for (const shlist_node* n = s->routine_stack ? s->routine_stack->first : nullptr; n; n = n->next)
+        if (runs_pool(static_cast<const OB_ROUTINE_FRAME*>(n->data), pool, group_id))
+            return true;
+    return false;
+}
+
+// Frees the session's kept pools that no frame runs (every one when `all`).
+[[gnu::noinline]] void free_kept_pools(obthis* s, bool all)
+{
+    std::vector<KeptPool> going;
+    {
+        std::lock_guard<std::mutex> hold(kept_lock);
+        for (size_t i = 0; i < kept_pools.size();)
+            if (kept_pools[i].s == s && (all || !stack_runs_pool(s, kept_pools[i].pool, kept_pools[i].group_id))) {
+                going.push_back(kept_pools[i]);
+                kept_pools.erase(kept_pools.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        kept_pool_count.store(kept_pools.size(), std::memory_order_relaxed);
+    }
+    for (const KeptPool& k : going)
+        qwstg_free_pool(k.storage, k.pool);
+}
+
 [[gnu::noinline]] void free_kept_parts(obthis* s, const OB_ROUTINE_FRAME* frame)
 {
     std::vector<KeptParts> going;
@@ -528,6 +577,8 @@ void QWAPI ob_free_routine_frames(obthis* s)
     shlist_delete(s->routine_stack);
     s->routine_stack = nullptr;
     s->top_frame = nullptr;
+    if (kept_pool_count.load(std::memory_order_relaxed))
+        free_kept_pools(s, true);
 }
 
 long ob_frames_keep_routine_parts(obthis* s, const OB_ROUTINE_REC* r, long with_code)
@@ -551,6 +602,26 @@ long ob_frames_keep_routine_parts(obthis* s, const OB_ROUTINE_REC* r, long with_
     } catch (...) {
         return 0;  // the parts are freed at once, as before
     }
+}
+
+long ob_frames_keep_group_pool(obthis* s, qwstg_context* storage, qwstg_subpool* pool, unsigned short group_id)
+{
+    try {
+        if (!s || !storage || !pool || !stack_runs_pool(s, pool, group_id))
+            return 0;
+        std::lock_guard<std::mutex> hold(kept_lock);
+        kept_pools.push_back({s, storage, pool, group_id});
+        kept_pool_count.store(kept_pools.size(), std::memory_order_relaxed);
+        return 1;
+    } catch (...) {
+        return 0;  // the pool is freed at once, as before
+    }
+}
+
+void ob_frames_free_kept_pools(obthis* s)
+{
+    if (s && kept_pool_count.load(std::memory_order_relaxed)) [[unlikely]]
+        free_kept_pools(s, false);
 }
 
 unsigned short QWAPI ob_rout_declare(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry, const char* name,

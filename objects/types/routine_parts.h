@@ -12,6 +12,12 @@ QW_EXTERN_C_BEGIN
  * pool, and its p-code when `with_code`): the outermost such frame then keeps them and frees them
  * (ob_free_routine_parts) when it closes, and the caller must not free them. */
 long ob_frames_keep_routine_parts(obthis* s, const OB_ROUTINE_REC* routine, long with_code);
+/* Whether a frame on the session's routine stack runs a routine of the group (its id, or its
+ * p-code or constant pool in the group's pool) that goes: the pool is then kept, with everything
+ * of the group in it, and freed (qwstg_free_pool) once no frame of the session runs it, by the
+ * level-0 work after the call (ob_frames_free_kept_pools, types.h) or with the routine stack; the
+ * caller must not free it. */
+long ob_frames_keep_group_pool(obthis* s, qwstg_context* storage, qwstg_subpool* pool, unsigned short group_id);
 /* Frees the record's locals and constant pool, and its p-code when `with_code`. */
 void ob_free_routine_parts(obthis* s, OB_ROUTINE_REC* routine, long with_code);
 

@@ -59,16 +59,13 @@ void give_up_parts(obthis* s, OB_ROUTINE_REC& r, bool with_code)
         r.pcode = nullptr;
 }
 
-// A routine deleted by itself may be running; one deleted with its list goes with its group,
-// whose pool its parts are of, and so goes at once.
-void delete_routine(obthis* s, OB_ROUTINE_REC& r, bool may_run)
+// A routine deleted, by itself or with its class's list, may be running. (A group that goes
+// frees its pool, its routines' parts with it, without its lists: ob_del_group_structure.)
+void delete_routine(obthis* s, OB_ROUTINE_REC& r)
 {
     if (r.header->state == 1) {
         r.header->state = 0;
-        if (may_run)
-            give_up_parts(s, r, true);
-        else
-            free_parts(s, r, true);
+        give_up_parts(s, r, true);
         ob_class_tables_changed();  // an event of the routine has no script from here on
     }
     if (r.source_length) {
@@ -189,7 +186,7 @@ void QWAPI ob_del_routine(obthis* s, OB_ROUTINE_REC* r)
     if (!s || !r || !r->header)
         return;
     ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_del_routine");
-    delete_routine(s, *r, true);
+    delete_routine(s, *r);
 }
 
 void QWAPI ob_del_routlist(obthis* s, OB_ROUTLIST* list)
@@ -200,7 +197,7 @@ void QWAPI ob_del_routlist(obthis* s, OB_ROUTLIST* list)
         for (unsigned long i = 0; i < list->capacity; ++i)
             if (list->records[i].header) {
                 ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_del_routine");
-                delete_routine(s, list->records[i], false);
+                delete_routine(s, list->records[i]);
             }
         qwstg_fee(s->storage, list->records);
         qwstg_fee(s->storage, list->headers);

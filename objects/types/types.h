@@ -643,6 +643,9 @@ OB_ROUTINE_INST* QWAPI ob_push_routine(obthis* s, OB_ROUTINE_REC* record, qwstg_
 OB_ROUTINE_INST* QWAPI ob_pop_routine(obthis* s);
 /* The routine stack with every frame, at the end of a run or of the session. */
 void QWAPI ob_free_routine_frames(obthis* s);
+/* The interpreter's level-0 work (the call that ran them is over): frees the pools of groups that
+ * went while a frame ran their code and that no frame of the session runs now. */
+void ob_frames_free_kept_pools(obthis* s);
 /* The debugger's walk along the stack: the innermost frame taken off the routine stack as it is
  * (nothing freed, the depth and the session untouched; null for an empty stack), and a frame so
  * taken put back as the innermost again (1; 0 when the stack cannot be made). The stack's nodes

@@ -953,6 +953,72 @@ TEST_F(CallInstructions, AHaltFromACallsExitRecordLeavesTheCallClosed)
     s()->pending_exception = nullptr;
 }
 
+// With routine events traced a call takes the handler's road (the runtime class's invoke): as
+// given when its arguments are what the parameters take, through the checked call otherwise. A
+// halt from the callee's entry or exit record unwinds out of that road's dispatch: the depth and
+// the flags the road saved come back all the same, so the caller, run for a host, still runs for
+// it (its own exit record sees the host-call flag set), and the halt stays set.
+struct HaltPlan {
+    long sub_kind;  // the record that halts: 1 a routine's entry, 2 its exit
+    int index;      // the how-many-th of those records (from 0)
+    int seen[3];
+    long host_call_at_last_exit;
+} g_halt_plan;
+
+void halt_at_planned_record(obthis* s, long kind, long sub_kind, unsigned long, unsigned long, unsigned long)
+{
+    if (kind != RT_ACTIVITY_ROUTINE || sub_kind < 1 || sub_kind > 2)
+        return;
+    const bool halts = sub_kind == g_halt_plan.sub_kind && g_halt_plan.seen[sub_kind] == g_halt_plan.index;
+    ++g_halt_plan.seen[sub_kind];
+    if (halts)
+        g_exit_halt = rt_external_halt();  // left as it is when the halt unwinds
+    else if (sub_kind == 2)
+        g_halt_plan.host_call_at_last_exit = s->host_call;
+}
+
+TEST_F(CallInstructions, AHaltFromAHandledCallsRecordGivesTheDepthAndTheFlagsBack)
+{
+    RT_HOOKS h = rt_hooks();
+    h.trace_event = halt_at_planned_record;
+    HookScope hooks(h);
+    struct Case {
+        const char* what;
+        const char* argument;  // twice takes a long: an int is converted on the checked road
+        long sub_kind;
+        int index;
+    };
+    const Case cases[] = {
+        {"as given, the callee's entry", "SM_PUSH_CONST_LONG 3L", 1, 1},
+        {"as given, the callee's exit", "SM_PUSH_CONST_LONG 3L", 2, 0},
+        {"checked, the callee's entry", "SM_PUSH_CONST_INT 3", 1, 1},
+        {"checked, the callee's exit", "SM_PUSH_CONST_INT 3", 2, 0},
+    };
+    const unsigned long handle = (static_cast<unsigned long>(cls) << 16) | kTestGroupId;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scripts.give(s(), g(), cls, kCaller,
+                     std::string(c.argument) + "\n SM_EVENTCALL " + std::to_string(kTwice) + " 1 " +
+                         std::to_string(cls) + " 0 0\n SM_POP_N_TIMES 1\n SM_RETURN 1 0");
+        g_halt_plan = {c.sub_kind, c.index, {}, -1};
+        g_exit_halt = kNoAnswer;
+        s()->trace_event_switch = 1;
+        s()->trace_event_options = &g_routine_events;
+        const long depth = s()->call_depth;
+        EXPECT_NE(rtRoutineExec(s(), handle, object, RT_BY_INSTANCE, 1, nullptr, 0, kCaller, 0, 1), RT_RAN)
+            << "the caller ran through the halt";
+        EXPECT_EQ(g_exit_halt, kNoAnswer) << "the halt did not unwind";
+        EXPECT_EQ(g_halt_plan.host_call_at_last_exit, 1) << "the host-call flag the handled call saved was lost";
+        EXPECT_TRUE(s()->halt);
+        EXPECT_EQ(s()->call_depth, depth);
+        s()->trace_event_switch = 0;
+        s()->trace_event_options = nullptr;
+        s()->halt = s()->halt_in_progress = 0;
+        s()->host_call = 0;
+        s()->pending_exception = nullptr;
+    }
+}
+
 // A routine that calls itself without end: the innermost call that finds too little of the
 // thread's stack left does not run, and the recursion fails with that call's error (a call that
 // could not run its routine) instead of overflowing the stack; the session is the host's again.

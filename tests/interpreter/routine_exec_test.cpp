@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <memory>
 
 #include "tests/foundation/child_run.h"
@@ -55,6 +56,15 @@ extern "C" __declspec(dllexport) long __stdcall rt_test_native_take(obthis* s, u
 extern "C" __declspec(dllexport) long __stdcall rt_test_native_collect(obthis* s, unsigned long)
 {
     ob_run_garbage_collection(s, 0);
+    return 1;
+}
+
+// Stands at a system-library routine's cached entry as an entry bound for another root session,
+// or before the libraries were closed, would: a call that reaches it took that entry unchecked.
+int g_stale_calls = 0;
+extern "C" long __stdcall rt_test_native_stale(obthis*, unsigned long)
+{
+    ++g_stale_calls;
     return 1;
 }
 
@@ -295,6 +305,87 @@ TEST_F(RoutineExec, TheDestructorsOfARemovedGroupsInstancesDoNotCollectTheGroup)
     EXPECT_EQ(ob_get_group(s(), id), nullptr) << "the group is gone";
 }
 
+// A routine whose group leaves the session while it runs (a library list changed from a call it
+// makes; here from the line event of its first line) runs to its end in the group's code and
+// constants: the value it returns is its constant, and the group's pool goes once the call is
+// over, at the return to level 0.
+OB_GROUP* g_removed_while_running = nullptr;
+long g_group_bytes_while_running = -1;
+
+long mgr_pool_bytes()
+{
+    GroupLoaderMgr* mgr = nullptr;
+    qwstg_statistics st{};
+    if (ob_get_group_loader_mgr(&mgr) == 0 && mgr)
+        qwstg_stat(mgr->storage, &st);
+    return st.total_size;
+}
+
+void remove_group_at_first_line(obthis* s, long kind, long, unsigned long, unsigned long, unsigned long)
+{
+    if (kind != RT_ACTIVITY_LINE || !g_removed_while_running)
+        return;
+    OB_GROUP* group = g_removed_while_running;
+    g_removed_while_running = nullptr;
+    ob_remove_group(s, group);
+    g_group_bytes_while_running = mgr_pool_bytes();
+}
+
+TEST_F(RoutineExec, ARoutineWhoseGroupGoesWhileItRunsRunsToItsEnd)
+{
+    GroupLoader* loader = ob_session_loader(s());
+    ASSERT_NE(loader, nullptr);
+    OB_GROUP* leaving = ob_create_group_structure(s(), "n_leaving");
+    ASSERT_NE(leaving, nullptr);
+    const unsigned short id = kTestGroupId + 9;
+    ASSERT_EQ(
+        loader->registerGroup(s(), leaving, "leaving.qwd", "n_leaving.grp", OB_LOCK_NONE, OB_LOAD_FULL, 1, id), 0u);
+    OB_GROUP* const saved = s()->current_group;
+    s()->current_group = leaving;
+    unsigned long st = 9;
+    const unsigned short leaving_class =
+        ob_type_declare_class(s(), leaving, "n_leaving", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    give_protos(s(), leaving, leaving_class, {{"run", {}, L}});
+    OB_GROUP* where = leaving;
+    unsigned short found = leaving_class;
+    OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &found);
+    ASSERT_NE(e, nullptr);
+    unsigned short rid = OB_NO_INDEX;
+    const char* name = ob_proto_name(leaving, e->protos[0]);
+    const unsigned short module_id =
+        ob_rout_declare(s(), leaving, e, name, nullptr, 0, 0, 0, 0, &rid, leaving->pool, 1, &st);
+    ASSERT_EQ(st, 0u);
+    e->protos[0].routine_id = rid;
+    e->protos[0].module_id = module_id;
+    e->vtable[e->protos[0].vtable_id].routine = rid;
+    // The constant lies in the group's pool; the assembled block stays the test's.
+    const auto code = assemble(s(), ".line 1\n SM_PUSH_CONST_LONG 1L\n SM_POP\n"
+                                    ".line 2\n SM_PUSH_CONST_LONG 7L\n SM_RETURN 1 0");
+    ob_fetch_routine(e, rid, nullptr)->pcode = code->block();
+    s()->current_group = saved;
+
+    Recorder rec;
+    rec.want_events(s(), RT_TRACE_LINES);
+    RT_HOOKS h = rt_hooks();
+    h.trace_event = remove_group_at_first_line;
+    HookScope hooks(h);
+    g_removed_while_running = leaving;
+    g_group_bytes_while_running = -1;
+    const long before = mgr_pool_bytes();
+    const unsigned long handle = (static_cast<unsigned long>(leaving_class) << 16) | id;
+    EXPECT_EQ(rtRoutineExec(s(), handle, nullptr, RT_BY_CLASS, 0, nullptr, 0, 0, 0, 1), RT_RAN);
+    EXPECT_EQ(g_removed_while_running, nullptr) << "no line event came";
+    EXPECT_EQ(ob_get_group(s(), id), nullptr) << "the group is still the session's";
+    EXPECT_EQ(g_group_bytes_while_running, before) << "the group's pool was freed under the running routine";
+    const OT_DATA_NODE* value = rtReturnValGet(s());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->type, L);
+    EXPECT_EQ(value->data, 7u);
+    EXPECT_LT(mgr_pool_bytes(), before) << "the group's pool outlived the call";
+    EXPECT_EQ(s()->call_depth, 0);
+}
+
 TEST_F(RoutineExec, ArgumentMatrix)
 {
     Recorder rec;
@@ -420,6 +511,39 @@ TEST_F(RoutineExec, ValuesHandedToASystemLibraryRoutineAreFreed)
     EXPECT_EQ(g_seen.args[0].type, S);
     qwstg_stat(s()->storage, &after);
     EXPECT_EQ(after.used_blocks, before.used_blocks) << "three strings left behind";
+}
+
+// A system-library routine's entry is bound for the root session and the libraries' closing
+// count it was bound in (the prototype row is shared by the loader's sessions): a row another root
+// bound, or bound before the libraries were closed, is bound again before the call.
+TEST_F(RoutineExec, ASystemLibraryRoutineIsBoundAgainForAnotherRootOrAfterTheLibrariesClosed)
+{
+    give_protos(s(), g(), cls, {{"take", {}, L, false, OB_IMPL_SYSDLL, 0, 0xFFFF, 0, module, kNative}});
+    ASSERT_EQ(run(0, 0), RT_RAN);  // binds the routine
+    OB_CLASS_ENTRY* e = entry();
+    ASSERT_TRUE(e && e->proto_rows);
+    OB_PROTO_ROW& row = e->proto_rows[0];
+    ASSERT_NE(row.cached, 0u) << "the entry was not kept in the row";
+    obthis* const other_root = reinterpret_cast<obthis*>(&g_stale_calls);  // compared, never read
+    struct Case {
+        const char* what;
+        std::function<void()> make_stale;
+    };
+    const Case cases[] = {
+        {"bound by another root session", [&] { row.bound_by = other_root; }},
+        {"bound before the libraries were closed", [&] { ot_close_dll_libraries(s()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make_stale();
+        row.cached = reinterpret_cast<unsigned long>(&rt_test_native_stale);
+        g_stale_calls = 0;
+        g_seen.count = 99;
+        EXPECT_EQ(run(0, 0), RT_RAN);
+        EXPECT_EQ(g_stale_calls, 0) << "the stale entry was called";
+        EXPECT_EQ(g_seen.count, 0u) << "the routine was not bound again";
+        EXPECT_EQ(row.bound_by, s()) << "the row names the root it was bound for";
+    }
 }
 
 TEST_F(RoutineExec, SystemFunctionDefinitionIsNeverRun)

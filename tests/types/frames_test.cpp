@@ -355,6 +355,65 @@ TEST_F(Frames, AFoundRoutineOpensOnlyWhileItIsStillItsRow)
     EXPECT_EQ(s()->call_depth, 0);
 }
 
+// A routine whose class is deleted, or whose group goes with a library list that leaves its
+// library out, while it runs (a call it makes, the debugger's stop in it) runs on in its code and
+// constants: its frame keeps them until it closes, and a group's pool goes with the level-0 work
+// after that. Before, both were freed at once and the routine ran on in freed blocks.
+TEST_F(Frames, ARoutineRunsOnInItsCodeWhenItsClassOrItsGroupGoes)
+{
+    GroupLoaderMgr* mgr = nullptr;
+    ASSERT_EQ(ob_get_group_loader_mgr(&mgr), 0u);
+    const auto group_bytes = [&] {
+        qwstg_statistics st{};
+        qwstg_stat(mgr->storage, &st);
+        return st.total_size;
+    };
+    struct Case {
+        const char* what;
+        bool group_goes;
+    };
+    for (const Case c : {Case{"its class deleted", false}, Case{"its library left off the list", true}}) {
+        SCOPED_TRACE(c.what);
+        unsigned long st = 0;
+        const unsigned short id = ob_type_declare_class(s(), g(), c.group_goes ? "n_gone" : "n_deleted", 2,
+                                                        OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+        OB_GROUP* where = g();
+        unsigned short found = id;
+        OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &found);
+        ASSERT_NE(e, nullptr);
+        unsigned short routine = OB_NO_INDEX;
+        const unsigned short module =
+            ob_rout_declare(s(), g(), e, "of_run", nullptr, 0, 0, 0, 0, &routine, nullptr, 1, &st);
+        ASSERT_EQ(ob_open_routine(s(), g(), e, module), 1);
+        ob_local_var_declare(s(), "li_a", 2, 0x0500, &st);
+        ob_close_routine(s());
+        ASSERT_EQ(ob_open_routine_inst(s(), g(), e, module, nullptr, 0, 1), 1);
+        const OB_PCODE_BLK* code = s()->pcode;
+        const OB_CONPOOL* constants = s()->routine_pool;
+        ASSERT_NE(code, nullptr);
+        ASSERT_NE(constants, nullptr);
+        const long before = group_bytes();
+        if (c.group_goes) {
+            const char* other[] = {"other.qwd"};
+            ASSERT_EQ(ob_set_liblist(s(), other, 1), 1);
+            ASSERT_EQ(session.group(), nullptr) << "the group is still the session's";
+            ASSERT_EQ(group_bytes(), before) << "the group's pool was freed under the running routine";
+        } else {
+            ASSERT_EQ(ob_type_delete(s(), g(), id), 1);
+        }
+        EXPECT_GT(qwstg_sz(s()->storage, code), 0u) << "the running p-code block was freed";
+        EXPECT_GT(qwstg_sz(s()->storage, constants), 0u) << "the running constant pool was freed";
+        EXPECT_EQ(s()->pcode, code);
+        ob_close_routine_inst(s());
+        EXPECT_EQ(s()->call_depth, 0);
+        if (c.group_goes) {
+            EXPECT_EQ(group_bytes(), before) << "the pool went before the call's end had read what it needs";
+            ob_frames_free_kept_pools(s());  // the interpreter's level-0 work; the fixture's row stands in for it
+            EXPECT_LT(group_bytes(), before) << "the group's pool outlived the call";
+        }
+    }
+}
+
 TEST_F(Frames, AnEmptyStackStillLowersTheDepth)
 {
     s()->call_depth = 2;
