@@ -883,10 +883,14 @@ long rfSetItemStatusWorker(RF_INSTANCE* instance, long row, int column, long buf
 long rfGetItemTypeWorker(RF_INSTANCE* instance, int column);
 /* The first modified row after row start (1-based), 0 for none. */
 long rfGetNextModifiedRowWorker(RF_INSTANCE* instance, long start, long buffer);
-long rfSetItemDoubleWorker(RF_INSTANCE* instance, long row, int column, const double* value);
+/* The setters of a double and a long, which a script calls row after row, take the grid, the row and
+ * the column in registers (the convention the compiler gives the grid's own inner functions): a
+ * set then passes, and the setter reads back, only its value's address on the stack. */
+#define RF_SET_IN_REGISTERS __attribute__((regparm(3)))
+RF_SET_IN_REGISTERS long rfSetItemDoubleWorker(RF_INSTANCE* instance, long row, int column, const double* value);
 long rfSetItemDecimalWorker(RF_INSTANCE* instance, long row, int column, const PSH_DEC* value);
 long rfSetItemRealWorker(RF_INSTANCE* instance, long row, int column, const float* value);
-long rfSetItemLongWorker(RF_INSTANCE* instance, long row, int column, const long* value);
+RF_SET_IN_REGISTERS long rfSetItemLongWorker(RF_INSTANCE* instance, long row, int column, const long* value);
 long rfSetItemULongWorker(RF_INSTANCE* instance, long row, int column, const unsigned long* value);
 long rfSetItemDateTimeWorker(RF_INSTANCE* instance, long row, int column, const PSH_TIME* value);
 long rfSetItemStringWorker(RF_INSTANCE* instance, long row, int column, const char* text);

@@ -547,6 +547,7 @@ __attribute__((always_inline)) inline long setRoad(RF_INSTANCE* g, long row, int
         return setElsewhere<Kind>(g, row, column, argument);
     const RF_COLUMN& col = def->columns[column]; /* read by the kinds that need it */
     Kind::write(place, argument, col.coltype, col);
+    prefetchAhead(def, static_cast<uint32_t>(index), column);
     /* written only when it changes: a store at every set would make the next set's test of the
      * state wait for it */
     if (!(state & RF_STATE_AGGR_DIRTY))
@@ -566,30 +567,37 @@ __attribute__((noinline)) long setChecked(RF_INSTANCE* g, long row, int column, 
 
 /* The direct road as the setters enter it: the grid's record tested, then the road's quiet case,
  * where the store is all a set has to do (the aggregates marked dirty already, no state table,
- * nothing shows the item); every other case leaves for the whole road. */
+ * nothing shows the item: in a grid with a window a column without a display object, off the
+ * current row); every other case leaves for the whole road. The row ahead is asked for after the
+ * store, when the set holds nothing else. */
 template <class Kind>
 __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, int column, const void* argument)
 {
     if (!recordedLive(g))
         return setProbed<Kind>(g, row, column, argument);
     RF_DEFINITION* const def = g->definition;
-    if (!argument || !def ||
-        (g->state_flags & (RF_STATE_QUERY_MODE | RF_STATE_AGGR_DIRTY)) != RF_STATE_AGGR_DIRTY ||
-        (g->view_flags2 & RF_VIEW2_NESTED_CHILD) || g->state_table)
+    if ((g->state_flags & (RF_STATE_QUERY_MODE | RF_STATE_AGGR_DIRTY)) != RF_STATE_AGGR_DIRTY ||
+        (g->view_flags2 & RF_VIEW2_NESTED_CHILD) || g->state_table || !argument || !def)
         return setChecked<Kind>(g, row, column, argument);
     const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
-    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS || !((def->roads[Kind::road] >> column) & 1) ||
-        index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
+    /* a grid with a window: only the columns no display object shows, outside the current row */
+    const uint32_t* roads = def->roads;
+    if (!(g->style_flags & RF_WSF_WINDOWLESS)) {
+        if (def->current_row == static_cast<int32_t>(index))
+            return setChecked<Kind>(g, row, column, argument);
+        roads = def->roads_unshown;
+    }
+    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS)
         return setElsewhere<Kind>(g, row, column, argument);
-    /* a grid that may show the item: its display step (afterDirectSet) */
-    if (!(g->style_flags & RF_WSF_WINDOWLESS) &&
-        (((def->road_shown >> column) & 1) || def->current_row == static_cast<int32_t>(index)))
-        return setChecked<Kind>(g, row, column, argument);
+    const uint32_t bit = 1u << column;
+    if (!(roads[Kind::road] & bit) || index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
+        return setElsewhere<Kind>(g, row, column, argument);
     void* const place = overwritePlace(def, index, column);
     if (!place)
         return setElsewhere<Kind>(g, row, column, argument);
     const RF_COLUMN& col = def->columns[column];
     Kind::write(place, argument, col.coltype, col);
+    prefetchAhead(def, index, column);
     return RF_OK;
 }
 
@@ -881,7 +889,7 @@ long rfGetNextModifiedRowWorker(RF_INSTANCE* g, long start, long buffer)
 
 /* ---- setters */
 
-long rfSetItemDoubleWorker(RF_INSTANCE* g, long row, int column, const double* value)
+RF_SET_IN_REGISTERS long rfSetItemDoubleWorker(RF_INSTANCE* g, long row, int column, const double* value)
 {
     return setDirect<DoubleKind>(g, row, column, value);
 }
@@ -893,7 +901,7 @@ long rfSetItemRealWorker(RF_INSTANCE* g, long row, int column, const float* valu
 {
     return setDirect<RealKind>(g, row, column, value);
 }
-long rfSetItemLongWorker(RF_INSTANCE* g, long row, int column, const long* value)
+RF_SET_IN_REGISTERS long rfSetItemLongWorker(RF_INSTANCE* g, long row, int column, const long* value)
 {
     return setDirect<LongKind>(g, row, column, value);
 }

@@ -116,20 +116,12 @@ __attribute__((noinline)) inline bool overwriteFixedElsewhere(RF_INSTANCE* owner
  * row in memory storage and is not to become the original (the row is new, or its marks say the
  * original is kept). Marks the change but for the state table's count, which the caller makes
  * where the grid has a table. The place to write the value in, or null where
- * overwriteFixedElsewhere decides. */
+ * overwriteFixedElsewhere decides. The caller asks for the row ahead (prefetchAhead) after the
+ * store. */
 __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, uint32_t index, int column)
 {
-    RF_ROW* const* const rows = def->buffers[RF_PRIMARY].rows;
-    RF_ROW* const row = rows[index];
-    const uint32_t at = def->road_places[column];
-    char* const place = reinterpret_cast<char*>(row) + at;
-    /* the row ahead's item slot and place, where a row made as this one has them (rfRowPrefetch):
-     * a row made otherwise wastes two asks */
-    if (index + kSetAhead < static_cast<uint32_t>(def->buffers[RF_PRIMARY].count)) {
-        const char* ahead = reinterpret_cast<const char*>(rows[index + kSetAhead]);
-        prefetch(ahead + 4 * column);
-        prefetch(ahead + at);
-    }
+    RF_ROW* const row = def->buffers[RF_PRIMARY].rows[index];
+    char* const place = reinterpret_cast<char*>(row) + def->road_places[column];
     /* the value lies in its place: then the row was made with its header after the slots */
     if (row->items[column] != reinterpret_cast<RF_ITEM_SLOT>(place))
         return nullptr;
@@ -147,6 +139,19 @@ __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, u
     if (!place)
         __builtin_unreachable(); /* a row's address and an offset: the caller tests no null */
     return place;
+}
+
+/* The row ahead's item slot and place of the column, where a row made as this one has them
+ * (rfRowPrefetch): asked for after a store of the direct road, when nothing else of the set is
+ * left to hold; a row made otherwise wastes two asks. */
+__attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* def, uint32_t index, int column)
+{
+    const RF_BUFFER& primary = def->buffers[RF_PRIMARY];
+    if (index + kSetAhead < static_cast<uint32_t>(primary.count)) {
+        const char* ahead = reinterpret_cast<const char*>(primary.rows[index + kSetAhead]);
+        prefetch(ahead + 4 * column);
+        prefetch(ahead + def->road_places[column]);
+    }
 }
 
 } // namespace qw::grid::data

@@ -251,6 +251,8 @@ void rfDirectRoadsMake(RF_DEFINITION* def)
             def->road_keys |= bit;
         if (col.object)
             def->road_shown |= bit;
+        else
+            def->roads_unshown[kind] |= bit;
     }
 }
 

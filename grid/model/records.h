@@ -860,6 +860,7 @@ struct RF_DEFINITION {
     uint32_t roads[RF_ROAD_KINDS];
     uint32_t road_keys;
     uint32_t road_shown;
+    uint32_t roads_unshown[RF_ROAD_KINDS]; /* roads[k] without the columns of road_shown */
     uint16_t road_places[RF_SPOT_COLUMNS + 1]; /* bytes from a row block's start to the column's place */
     uint8_t roads_made;
 };

@@ -395,6 +395,21 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
         // A halt unwinding from the exit's trace record, the call's layers ended on its way: the
         // call failed, and the halt flag ends its caller.
     }
+    // A value its node holds, returned by a routine that ran: the plain rule's take, inline (the
+    // slot's node becomes the result entry's own). A real, which may be the overflow mark, and
+    // everything else go the whole way.
+    OT_RETURN_VAL* const slot = s->returned_slot;
+    if (ran == RT_RAN && slot && s->value_returned) {
+        const OT_DATA_NODE n = slot->node;
+        if (n.type != OT_TYPE_REAL && !ot_node_is_array(&n) && ot_node_style(&n) != OT_STYLE_APART) {
+            result->node = n;
+            result->group_id = slot->group_id;
+            result->lvalue = OT_ENTRY_TEMPORARY;
+            s->value_returned = 0;
+            slot->node.data = 0;
+            return 1;
+        }
+    }
     return finish_switched_invoke(s, ran, result);
 }
 

@@ -220,7 +220,7 @@ inline void return_in_place(obthis* s, const OT_STACK_ENTRY* value)
 
 class Activation {
 public:
-    Activation(obthis* s, OB_PCODE_BLK* block) : s_(s), block_(block) {}
+    Activation(obthis* s, OB_PCODE_BLK* block) : s_(s) { base_.block = block; }
     ~Activation()
     {
         if (frames_) {
@@ -240,20 +240,28 @@ private:
         unsigned long class_handle;
         OB_PCODE_BLK* block;
     };
+    // What the activation keeps of a routine running in it: its block, its exception dispatches,
+    // and its decoded form, taken at the first backward jump from the block, which keeps it once a
+    // run of the routine has jumped back kHotJumps times; a routine that keeps leaving it
+    // (kMaxLeaves) goes on in the instruction loop alone. Where the block keeps none (a block
+    // outside the storage layer, or code that changed under a kept form) the activation owns it.
+    struct Routine {
+        OB_PCODE_BLK* block;
+        unsigned long dispatches = 0;
+        bool dispatch_declined = false;
+        qw::engine::CellTable cells;
+        std::unique_ptr<qw::engine::Cells> own_cells;
+        unsigned long back_jumps = 0;
+        unsigned long leaves = 0;
+        bool no_cells = false;
+    };
     // A routine called by a routine of this activation and run in it (a script-to-script call
     // switched here instead of through the call's layers and an activation of its own): the
-    // call's layers, the called routine's entry, and the caller's state of this activation.
+    // call's layers, the called routine's entry and its own state, and where its caller goes on.
     struct Frame {
         qw::engine::SwitchedCall call;
         Entry entry;
-        OB_PCODE_BLK* block;
-        unsigned long dispatches;
-        bool dispatch_declined;
-        qw::engine::CellTable cells;
-        std::unique_ptr<qw::engine::Cells> own_cells;
-        unsigned long back_jumps;
-        unsigned long leaves;
-        bool no_cells;
+        Routine callee;
         // The caller's cell after the call, where its run goes on when the call returns to the
         // offset after it (null for a call from the instruction loop).
         const qw::engine::Cell* resume;
@@ -266,7 +274,7 @@ private:
     enum class Switch { Declined, Entered, Done };
 
     // `opened`: the routine's frame was opened by a call switched here, which set the session's
-    // counter (0) and block (block_) already.
+    // counter (0) and block (the running routine's) already.
     template <bool opened = false>
     bool begin(unsigned short class_id, Entry& e, unsigned long& result, long& last);
     // `switched`: the end of a routine a call switched in, whose frame's close gives the session
@@ -304,25 +312,17 @@ private:
     void repair_stack(long last, unsigned long entry_depth);
 
     obthis* s_;
-    OB_PCODE_BLK* block_;
     OT_STACK_ENTRY result_ = {};
-    unsigned long dispatches_ = 0;
-    bool dispatch_declined_ = false;
-    // The decoded form, taken at the first backward jump from the block, which keeps it once a
-    // run of the routine has jumped back kHotJumps times; a routine that keeps leaving it
-    // (kMaxLeaves) goes on in the instruction loop alone. Where the block keeps none (a block
-    // outside the storage layer, or code that changed under a kept form) the activation owns it.
-    qw::engine::CellTable cells_;
-    std::unique_ptr<qw::engine::Cells> own_cells_;
-    unsigned long back_jumps_ = 0;
-    unsigned long leaves_ = 0;
-    bool no_cells_ = false;
+    // The routine the activation was made for, and the one running now: that one or the innermost
+    // switched in (the caller's state stays where it is while its call runs).
+    Routine base_;
+    Routine* r_ = &base_;
     // The routines switched in, innermost last, in a block of the heap made at the first switch
     // (not in this frame of the C++ stack, which a deep recursion on the other roads repeats);
     // their records do not move while they run (a call's hold on its instance is a slot inside
     // one). Set when a loop hands the activation a routine just switched in.
     Frame* frames_ = nullptr;
-    unsigned used_ = 0;
+    unsigned short used_ = 0;  // at most kFrames
     bool switched_ = false;
 };
 
@@ -331,7 +331,7 @@ constexpr unsigned long kMaxLeaves = 4096;
 
 bool Activation::fetch(const unsigned short*& instruction, unsigned& opcode, long& last)
 {
-    instruction = block_->code + s_->pc / 2;
+    instruction = r_->block->code + s_->pc / 2;
     opcode = *instruction;
     if (opcode >= RT_OPCODE_COUNT) {
         // Code from a library file that the loader has not vouched for: end cleanly. The counter
@@ -348,9 +348,9 @@ bool Activation::fetch(const unsigned short*& instruction, unsigned& opcode, lon
 bool Activation::after_instruction(long& last)
 {
     if (s_->pending_exception) {
-        ++dispatches_;
+        ++r_->dispatches;
         if (!rt_exception_dispatch(s_)) {
-            dispatch_declined_ = true;
+            r_->dispatch_declined = true;
             last = 1;
             return false;
         }
@@ -386,12 +386,12 @@ long Activation::fast_loop(bool resumed)
     LocalsView locals;
     bool native_save;
     OB_PCODE_BLK* block;
-    // The routine of block_ from the session's counter and stack top: at the loop's start, and
+    // The running routine from the session's counter and stack top: at the loop's start, and
     // when a call switches a routine in or a switched routine returns into its caller here.
 enter:
-    block = block_;
-    code = block_->code;
-    end = code ? block_->work_code_length : 0;
+    block = r_->block;
+    code = r_->block->code;
+    end = code ? r_->block->work_code_length : 0;
     last = 1;
     pc = s->pc;
     top = s->stack_top;
@@ -403,11 +403,11 @@ enter:
     if (s->return_flag)
         return last;
     // A caller whose call returned goes on in its cells where it was in them.
-    if (resumed && cells_.cells && !native_save && !no_cells_)
-        if (const qw::engine::Cell* c = cells_.starting_at(pc))
+    if (resumed && r_->cells.cells && !native_save && !r_->no_cells)
+        if (const qw::engine::Cell* c = r_->cells.starting_at(pc))
             switch (cell_loop(c, pc, top, locals, native_save, last)) {
             case CellExit::Instructions:
-                if (block_ != block)
+                if (r_->block != block)
                     goto moved;
                 break;
             case CellExit::Done: goto done;
@@ -597,7 +597,7 @@ enter:
                     // The called routine runs here from its first instruction, in its cells where
                     // it has its decoded form.
                     took_switch();
-                    resumed = cells_.cells != nullptr;
+                    resumed = r_->cells.cells != nullptr;
                     goto enter;
                 }
                 if (taken == Switch::Done)
@@ -622,15 +622,16 @@ enter:
         }
     back_jump:
         // A loop turns: once it is hot, the rest of the run goes through the decoded form.
-        if (native_save || no_cells_)
+        if (native_save || r_->no_cells)
             continue;
-        if (!cells_.cells && ((++back_jumps_ < kHotJumps && !__atomic_load_n(&block_->decoded, __ATOMIC_RELAXED)) ||
-                                !decode()))
+        if (!r_->cells.cells &&
+            ((++r_->back_jumps < kHotJumps && !__atomic_load_n(&r_->block->decoded, __ATOMIC_RELAXED)) ||
+             !decode()))
             continue;
-        if (const qw::engine::Cell* c = cells_.starting_at(pc)) {
+        if (const qw::engine::Cell* c = r_->cells.starting_at(pc)) {
             switch (cell_loop(c, pc, top, locals, native_save, last)) {
             case CellExit::Instructions:
-                if (block_ != block)
+                if (r_->block != block)
                     goto moved;
                 continue;
             case CellExit::Done: goto done;
@@ -665,13 +666,15 @@ const qw::engine::KeptCells* kept_cells(OB_PCODE_BLK* block)
 bool Activation::decode()
 {
     using namespace qw::engine;
-    if (const KeptCells* kept = kept_cells(block_)) {
-        cells_ = kept->table;
+    Routine& r = *r_;
+    OB_PCODE_BLK* const block = r.block;
+    if (const KeptCells* kept = kept_cells(block)) {
+        r.cells = kept->table;
         return true;
     }
     auto made = std::make_unique<Cells>();
-    decode_cells(block_->code, block_->work_code_length, *made);
-    cells_ = made->table();
+    decode_cells(block->code, block->work_code_length, *made);
+    r.cells = made->table();
     unsigned long pc = 0;
     OT_STACK_ENTRY* top = nullptr;
     qw::instructions::LocalsView locals;
@@ -680,21 +683,21 @@ bool Activation::decode()
     cell_loop(nullptr, pc, top, locals, native_save, last);  // the places of the cells
     // Kept in the block's own storage, which frees it with the block; another session that made
     // its own at the same time keeps the first.
-    if (!block_->decoded)
-        if (void* memory = qw::storage::alc_beside(block_, kept_size(*made))) {
-            KeptCells* kept = keep_cells(*made, block_->code, block_->work_code_length, memory);
+    if (!block->decoded)
+        if (void* memory = qw::storage::alc_beside(block, kept_size(*made))) {
+            KeptCells* kept = keep_cells(*made, block->code, block->work_code_length, memory);
             void* none = nullptr;
-            if (__atomic_compare_exchange_n(&block_->decoded, &none, kept, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-                cells_ = kept->table;
+            if (__atomic_compare_exchange_n(&block->decoded, &none, kept, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+                r.cells = kept->table;
                 return true;
             }
             qwstg_fee(s_->storage, memory);
-            if (const KeptCells* first = kept_cells(block_)) {
-                cells_ = first->table;
+            if (const KeptCells* first = kept_cells(block)) {
+                r.cells = first->table;
                 return true;
             }
         }
-    own_cells_ = std::move(made);
+    r.own_cells = std::move(made);
     return true;
 }
 
@@ -752,8 +755,8 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
     static_assert(sizeof ops / sizeof ops[0] == static_cast<unsigned>(CellKind::Count), "one place per cell kind");
     if (!c) {
         // Only the places: done once, before the cells are run or kept.
-        for (unsigned long i = 0; i < cells_.count; ++i)
-            cells_.cells[i].op = ops[static_cast<unsigned>(cells_.cells[i].kind)];
+        for (unsigned long i = 0; i < r_->cells.count; ++i)
+            r_->cells.cells[i].op = ops[static_cast<unsigned>(r_->cells.cells[i].kind)];
         return CellExit::Instructions;
     }
     obthis* const s = s_;
@@ -777,8 +780,8 @@ Activation::CellExit Activation::cell_loop(const qw::engine::Cell* c, unsigned l
 #define QW_LEAVE_HERE()                                                                            \
     do {                                                                                           \
         pc = c->pc;                                                                                \
-        if (++leaves_ >= kMaxLeaves)                                                               \
-            no_cells_ = true;                                                                      \
+        if (++r_->leaves >= kMaxLeaves)                                                            \
+            r_->no_cells = true;                                                                   \
         QW_EXIT(CellExit::Instructions);                                                           \
     } while (0)
     // A taken jump from the stack top t: backward with the halt flag set, the instruction loop
@@ -1199,11 +1202,11 @@ ret:
         // The caller's locals as they were at its call, while its routine instance runs again.
         locals = caller && s->routine_inst == caller ? caller_locals : locals_of(s);
         native_save = s->mode == OB_MODE_SAVE_NATIVE;
-        if (!native_save && !no_cells_ && cells_.cells) {
+        if (!native_save && !r_->no_cells && r_->cells.cells) {
             // The caller's cell after its call, where the call returned as it does.
             if (resume && pc == resume->pc)
                 QW_NEXT(resume);
-            if (const qw::engine::Cell* to = cells_.starting_at(pc))
+            if (const qw::engine::Cell* to = r_->cells.starting_at(pc))
                 QW_NEXT(to);
         }
     }
@@ -1227,7 +1230,7 @@ call: {
             f.routine_inst = caller;
             // The called routine from its first cell where it has its decoded form, else from its
             // first instruction in the instruction loop.
-            const qw::engine::Cell* first = cells_.cells ? cells_.starting_at(0) : nullptr;
+            const qw::engine::Cell* first = r_->cells.cells ? r_->cells.starting_at(0) : nullptr;
             if (!first)
                 QW_EXIT(CellExit::Written);
             switched_ = false;
@@ -1252,7 +1255,7 @@ cell_called:
     if (s->pc == c->next && !native_save)
         QW_NEXT(c + 1);
     pc = s->pc;
-    const qw::engine::Cell* to = native_save ? nullptr : cells_.starting_at(pc);
+    const qw::engine::Cell* to = native_save ? nullptr : r_->cells.starting_at(pc);
     if (!to)
         QW_EXIT(CellExit::Instructions);
     QW_NEXT(to);
@@ -1279,7 +1282,7 @@ cell_called:
 long Activation::debug_loop()
 {
     long last = 1;
-    const unsigned long end = block_->code ? block_->work_code_length : 0;
+    const unsigned long end = r_->block->code ? r_->block->work_code_length : 0;
     const bool tracing = instruction_tracing_wanted(s_);
     while (!s_->return_flag && last && s_->pc < end) {
         const unsigned short* instruction;
@@ -1288,7 +1291,7 @@ long Activation::debug_loop()
             break;
         if (tracing)
             rt_trace_instruction(s_, instruction);
-        if ((s_->breakpoints || s_->watchpoints) && block_->work_line_count) {
+        if ((s_->breakpoints || s_->watchpoints) && r_->block->work_line_count) {
             last = rt_debug_check(s_, instruction);
             if (!last)
                 break;
@@ -1322,7 +1325,7 @@ void Activation::repair_stack(long last, unsigned long entry_depth)
 {
     const unsigned long depth = ot_stack_depth(s_);
     if (last && depth != entry_depth) {
-        if (dispatches_ && !dispatch_declined_) {
+        if (r_->dispatches && !r_->dispatch_declined) {
             // A try block of this routine took the exception.
             cut_to(s_, entry_depth);
             rt_pop_level_records(s_);
@@ -1343,8 +1346,11 @@ template <bool opened>
 [[gnu::always_inline]] inline bool Activation::begin(unsigned short class_id, Entry& e, unsigned long& result,
                                                      long& last)
 {
+    // Read once: the stores to the session below could be to it as far as the compiler knows. A
+    // run's own begin is its activation's, before any call switched a routine in.
+    OB_PCODE_BLK* const block = opened ? r_->block : base_.block;
     if (opened)
-        e = {ot_stack_depth(s_), 0, s_->class_handle, block_};
+        e = {ot_stack_depth(s_), 0, s_->class_handle, block};
     else
         e = {ot_stack_depth(s_), s_->pc, s_->class_handle, s_->pcode};
     s_->debug_line = RT_NO_LINE;
@@ -1359,11 +1365,11 @@ template <bool opened>
     }
     if (!opened) {
         s_->pc = 0;
-        s_->pcode = block_;
+        s_->pcode = block;
     }
     s_->jump_target = RT_NO_JUMP;
     s_->return_flag = 0;
-    if (!grow_stack(s_, block_->stack_depth)) {
+    if (!grow_stack(s_, block->stack_depth)) {
         last = 0;
         return false;
     }
@@ -1394,7 +1400,8 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
 {
     if (!frames_ && !(frames_ = static_cast<Frame*>(::operator new(kFrames * sizeof(Frame), std::nothrow))))
         return Switch::Declined;
-    // Not zeroed: every field is written before it is read.
+    // The call's and the entry's fields not zeroed (each is written before it is read); the called
+    // routine's state made fresh.
     Frame& f = *new (&frame(used_)) Frame;
     // A whole word: the call writes it and the entry reads it at once (a half word written and a
     // whole one read back would wait for the write to reach the cache).
@@ -1405,68 +1412,49 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
         return step == qw::engine::SwitchStep::Done ? Switch::Done : Switch::Declined;
     }
     ++used_;
-    f.block = block_;
-    f.dispatches = dispatches_;
-    f.dispatch_declined = dispatch_declined_;
-    f.cells = cells_;
-    f.own_cells = std::move(own_cells_);
-    f.back_jumps = back_jumps_;
-    f.leaves = leaves_;
-    f.no_cells = no_cells_;
     f.resume = resume;
     f.routine_inst = nullptr;
-    // The called routine's own activation state, as a fresh activation has it. The caller's result
-    // entry is not kept: the call's own result is written into it on the way back, and nothing
-    // reads it before that (a failed call ends the caller or goes to its exception dispatch).
-    block_ = s_->pcode;
+    // The called routine's own activation state, fresh as the frame's making left it, its block
+    // the one the open set. The caller's result entry is not kept: the call's own result is
+    // written into it on the way back, and nothing reads it before that (a failed call ends the
+    // caller or goes to its exception dispatch).
+    f.callee.block = s_->pcode;
+    r_ = &f.callee;
     // A fresh activation's result entry is void; its inline area is read only through a node that
     // points into it.
     result_.node = {0, 0, OT_TYPE_VOID};
     result_.group_id = 0;
     result_.lvalue = 0;
-    dispatches_ = 0;
-    dispatch_declined_ = false;
-    cells_ = {};
-    back_jumps_ = 0;
-    leaves_ = 0;
-    no_cells_ = false;
     unsigned long result = RT_EXEC_FAILED;
     long ran = 0;
-    if (block_ && begin<true>(static_cast<unsigned short>(class_id), f.entry, result, ran)) {
+    if (r_->block && begin<true>(static_cast<unsigned short>(class_id), f.entry, result, ran)) {
         switched_ = true;
         // The decoded form the block keeps, made now for a call from a decoded form where the
         // block can keep it (a form of this call's own would be made again at every call).
-        if (const qw::engine::KeptCells* kept = kept_cells(block_))
-            cells_ = kept->table;
-        else if (hot && qw::storage::pool_of(block_)) {
+        if (const qw::engine::KeptCells* kept = kept_cells(r_->block))
+            r_->cells = kept->table;
+        else if (hot && qw::storage::pool_of(r_->block)) {
             try {
                 decode();
             } catch (...) {
                 // No room for the form: the routine runs from its instructions.
-                cells_ = {};
+                r_->cells = {};
             }
         }
         return Switch::Entered;
     }
-    if (block_)
+    if (r_->block)
         result = end(f.entry, result, ran);
     last = leave_switched(result);
     return Switch::Done;
 }
 
-// The innermost switched routine's run answered `exec_result`: the caller's state back, the
-// call's layers left. The call instruction's answer.
+// The innermost switched routine's run answered `exec_result`: its caller the running routine
+// again, the call's layers left. The call instruction's answer.
 long Activation::leave_switched(unsigned long exec_result)
 {
     Frame& f = frame(used_ - 1);
-    block_ = f.block;
-    dispatches_ = f.dispatches;
-    dispatch_declined_ = f.dispatch_declined;
-    cells_ = f.cells;
-    own_cells_ = std::move(f.own_cells);
-    back_jumps_ = f.back_jumps;
-    leaves_ = f.leaves;
-    no_cells_ = f.no_cells;
+    r_ = used_ > 1 ? &frame(used_ - 2).callee : &base_;
     const long answer = qw::engine::leave_script_call(s_, f.call, exec_result, &result_);
     f.~Frame();
     --used_;

@@ -613,6 +613,50 @@ TEST(ItemAccess, EverySetMarksTheAggregatesAndRepaintsWhereTheItemShows)
     rfEvalExchangeHooks(saved);
 }
 
+/* In a grid with a window whose aggregates are marked dirty already, where a set has nothing to do
+ * after the store unless a display object shows the item, each set of a retrieved row repaints the
+ * item on its row (0-based) where its column has a display object, also one made after the sets
+ * before it, and nowhere else; the values are stored. */
+TEST(ItemAccess, QuietSetsOfAGridWithAWindowRepaintWhereTheItemShows)
+{
+    RF_EVAL_HOOKS rows = rfEvalHooks();
+    rows.invalidate_object = [](RF_INSTANCE*, RF_GOB*, int32_t row) { g_repainted.push_back(row); };
+    const RF_EVAL_HOOKS saved = rfEvalExchangeHooks(rows);
+    Window g;
+    const long longs[3] = {7, 8, 9};
+    const double doubles[3] = {7.5, 8.5, 9.5};
+    /* b (column 2) has a display object, f (column 6) none until the last cases */
+    const struct {
+        short column;
+        long row;
+        std::vector<int32_t> repainted;
+        const char* before;
+    } kCases[] = {{2, 3, {2}, nullptr},
+                  {6, 3, {}, nullptr},
+                  {6, 2, {}, nullptr},
+                  {2, 2, {1}, nullptr},
+                  {6, 3, {2}, "create column(band=detail id=6 name=f x=120 y=1 width=50 height=20)"},
+                  {6, 2, {1}, nullptr}};
+    for (const auto& c : kCases) {
+        if (c.before) {
+            char* answer = rfModifyCore(g.inst, c.before);
+            EXPECT_EQ(answer, nullptr) << answer;
+            rfPoolFree(g.inst, answer);
+        }
+        for (int n = 0; n < 3; ++n) {
+            SCOPED_TRACE(testing::Message() << "column " << c.column << " row " << c.row << " set " << n);
+            g.inst->state_flags |= RF_STATE_AGGR_DIRTY;
+            g_repainted.clear();
+            ASSERT_EQ(c.column == 2 ? rfSetItemLongWorker(g.inst, c.row, 2, &longs[n])
+                                    : rfSetItemDoubleWorker(g.inst, c.row, 6, &doubles[n]),
+                      0);
+            EXPECT_EQ(g_repainted, c.repainted);
+            EXPECT_EQ(g.number(c.row, c.column), c.column == 2 ? longs[n] : doubles[n]);
+        }
+    }
+    rfEvalExchangeHooks(saved);
+}
+
 /* A windowless grid of retrieved rows whose sets have nothing to do after the store (the
  * aggregates marked dirty, the values in their places, the originals kept) still refuses what the
  * setters refuse, and a refused set changes no value and no row; the sets after them are stored
