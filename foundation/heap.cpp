@@ -133,6 +133,20 @@ void release(Block* b) {
     HeapFree(h.handle, 0, b);
 }
 
+// The move of a block that cannot grow in place, under the fill switch: the Win32 move would free
+// the old place as it was, so the block is copied and its old place filled before it is freed.
+Block* move_filling(Block* b, size_t total, size_t size) {
+    Heap& h = the_heap();
+    Block* nb = static_cast<Block*>(HeapAlloc(h.handle, 0, total));
+    if (!nb)
+        return nullptr;
+    memcpy(nb, b, sizeof(Block) + (size < b->size ? size : b->size));
+    b->magic = kDeadMagic;
+    memset(data_of(b), kFillFreed, b->size);
+    HeapFree(h.handle, 0, b);
+    return nb;
+}
+
 // Frees b and its subtree without recursion (a deep chain of children cannot exhaust the stack):
 // the subtree is flattened into a list threaded through next_sibling, then released.
 void free_tree(Block* root) {
@@ -219,7 +233,7 @@ extern "C" void* QWAPI QwHeap_realloc(void* block, size_t size) {
     qw::Lock lock(h.links);
     Block* nb = static_cast<Block*>(HeapReAlloc(h.handle, HEAP_REALLOC_IN_PLACE_ONLY, b, total));
     if (!nb) {
-        nb = static_cast<Block*>(HeapReAlloc(h.handle, 0, b, total));
+        nb = h.sw.fill ? move_filling(b, total, size) : static_cast<Block*>(HeapReAlloc(h.handle, 0, b, total));
         if (!nb) {
             if (h.sw.check)
                 osAssert("process heap exhausted", __FILE__, __LINE__);

@@ -15,6 +15,14 @@ const char* text(const void* root) { return root ? static_cast<const RF_EXPR_ROO
 /* The constant of a numeric attribute as it was written, or the default when it is not set. */
 int32_t number(const RF_ATTR_VALUE* value, int32_t absent) { return value ? value->raw_value : absent; }
 
+/* The visibility the object was written with: a label grid's designer object, which the style
+ * hides behind its copies, answers its own and not the hiding. */
+const char* visibility(RF_INFO_CONTEXT* info, const RF_GOB* o)
+{
+    RF_ATTR_VALUE* own = nullptr;
+    return text(rfLabelOwnVisibility(info->grid, o, &own) ? own : o->visible);
+}
+
 int32_t bit(uint32_t word, uint32_t mask) { return (word & mask) ? 1 : 0; }
 
 void font(const RF_FONT_ATTRS* f, RF_INFO_FONT* out)
@@ -187,7 +195,7 @@ long QWAPI rfInfoColumn(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_COLUMN_OBJECT*
 {
     return fillRecord<RF_GOB_COLUMN>(
         info, o, out, {RF_KIND_COLUMN}, [&](RF_GOB_COLUMN& p, RF_INFO_COLUMN_OBJECT& r) {
-            r.visible = text(o->visible);
+            r.visible = visibility(info, o);
             r.name = o->name;
             r.format = text(o->format);
             font(o->font, &r.font);
@@ -247,7 +255,7 @@ long QWAPI rfInfoColumn(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_COLUMN_OBJECT*
 long QWAPI rfInfoCompute(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_COMPUTE* out)
 {
     return fillRecord<RF_GOB_COMPUTE>(info, o, out, {RF_KIND_COMPUTE}, [&](RF_GOB_COMPUTE& p, RF_INFO_COMPUTE& r) {
-        r.visible = text(o->visible);
+        r.visible = visibility(info, o);
         r.name = o->name;
         font(o->font, &r.font);
         r.background_mode = text(o->background.mode);
@@ -274,7 +282,7 @@ long QWAPI rfInfoCompute(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_COMPUTE* out)
 long QWAPI rfInfoText(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_TEXT* out)
 {
     return fillRecord<RF_GOB_TEXT>(info, o, out, {RF_KIND_TEXT}, [&](RF_GOB_TEXT& p, RF_INFO_TEXT& r) {
-        r.visible = text(o->visible);
+        r.visible = visibility(info, o);
         r.name = o->name;
         font(o->font, &r.font);
         r.background_mode = text(o->background.mode);
@@ -299,7 +307,7 @@ long QWAPI rfInfoText(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_TEXT* out)
 long QWAPI rfInfoBitmap(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_BITMAP* out)
 {
     return fillRecord<RF_GOB_BITMAP>(info, o, out, {RF_KIND_BITMAP}, [&](RF_GOB_BITMAP& p, RF_INFO_BITMAP& r) {
-        r.visible = text(o->visible);
+        r.visible = visibility(info, o);
         r.name = o->name;
         r.file_name = text(p.filename);
         r.x = text(o->x);
@@ -319,7 +327,7 @@ long QWAPI rfInfoBitmap(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_BITMAP* out)
 long QWAPI rfInfoButton(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_BUTTON* out)
 {
     return fillRecord<RF_GOB_BUTTON>(info, o, out, {RF_KIND_BUTTON}, [&](RF_GOB_BUTTON& p, RF_INFO_BUTTON& r) {
-        r.visible = text(o->visible);
+        r.visible = visibility(info, o);
         r.name = o->name;
         font(o->font, &r.font);
         r.background_mode = text(o->background.mode);
@@ -346,7 +354,7 @@ long QWAPI rfInfoButton(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_BUTTON* out)
 long QWAPI rfInfoGroupBox(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_GROUPBOX* out)
 {
     return fillRecord<RF_GOB_TEXT>(info, o, out, {RF_KIND_GROUPBOX}, [&](RF_GOB_TEXT& p, RF_INFO_GROUPBOX& r) {
-        r.visible = text(o->visible);
+        r.visible = visibility(info, o);
         r.name = o->name;
         font(o->font, &r.font);
         r.background_mode = text(o->background.mode);
@@ -367,7 +375,7 @@ long QWAPI rfInfoGroupBox(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_GROUPBOX* ou
 long QWAPI rfInfoLine(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_LINE* out)
 {
     return fillRecord<RF_GOB_SHAPE>(info, o, out, {RF_KIND_LINE}, [&](RF_GOB_SHAPE& p, RF_INFO_LINE& r) {
-        r.visible = text(o->visible);
+        r.visible = visibility(info, o);
         r.name = o->name;
         r.pen_style = text(p.pen.style);
         r.pen_width = text(p.pen.width);
@@ -387,9 +395,9 @@ long QWAPI rfInfoLine(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_LINE* out)
 namespace {
 /* Rectangle, ellipse and round rectangle share every field but the ellipse's two. */
 template <typename Record>
-void shape(const RF_GOB* o, const RF_GOB_SHAPE& p, Record& r)
+void shape(RF_INFO_CONTEXT* info, const RF_GOB* o, const RF_GOB_SHAPE& p, Record& r)
 {
-    r.visible = text(o->visible);
+    r.visible = visibility(info, o);
     r.name = o->name;
     r.pen_style = text(p.pen.style);
     r.pen_width = text(p.pen.width);
@@ -411,20 +419,20 @@ void shape(const RF_GOB* o, const RF_GOB_SHAPE& p, Record& r)
 long QWAPI rfInfoOval(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_RECT* out)
 {
     return fillRecord<RF_GOB_SHAPE>(info, o, out, {RF_KIND_ELLIPSE},
-                                    [&](RF_GOB_SHAPE& p, RF_INFO_RECT& r) { shape(o, p, r); });
+                                    [&](RF_GOB_SHAPE& p, RF_INFO_RECT& r) { shape(info, o, p, r); });
 }
 
 long QWAPI rfInfoRect(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_RECT* out)
 {
     return fillRecord<RF_GOB_SHAPE>(info, o, out, {RF_KIND_RECTANGLE},
-                                    [&](RF_GOB_SHAPE& p, RF_INFO_RECT& r) { shape(o, p, r); });
+                                    [&](RF_GOB_SHAPE& p, RF_INFO_RECT& r) { shape(info, o, p, r); });
 }
 
 long QWAPI rfInfoRoundRect(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_ROUNDRECT* out)
 {
     return fillRecord<RF_GOB_SHAPE>(info, o, out, {RF_KIND_ROUNDRECTANGLE},
                                     [&](RF_GOB_SHAPE& p, RF_INFO_ROUNDRECT& r) {
-                                        shape(o, p, r);
+                                        shape(info, o, p, r);
                                         r.ellipse_width = text(p.ellipse_width);
                                         r.ellipse_height = text(p.ellipse_height);
                                     });
@@ -433,7 +441,7 @@ long QWAPI rfInfoRoundRect(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_ROUNDRECT* 
 long QWAPI rfInfoReport(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_REPORT* out)
 {
     return fillRecord<RF_GOB_REPORT>(info, o, out, {RF_KIND_REPORT}, [&](RF_GOB_REPORT& p, RF_INFO_REPORT& r) {
-        r.visible = text(o->visible);
+        r.visible = visibility(info, o);
         r.name = o->name;
         r.x = text(o->x);
         r.y = text(o->y);
@@ -472,7 +480,7 @@ long QWAPI rfInfoBlob(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_BLOB* out)
 {
     return fillRecord<RF_GOB_TABLEBLOB>(info, o, out, {RF_KIND_TABLEBLOB},
                                         [&](RF_GOB_TABLEBLOB& p, RF_INFO_BLOB& r) {
-                                            r.visible = text(o->visible);
+                                            r.visible = visibility(info, o);
                                             r.name = o->name;
                                             r.x = text(o->x);
                                             r.y = text(o->y);
@@ -496,7 +504,7 @@ long QWAPI rfInfoBlob(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_BLOB* out)
 long QWAPI rfInfoOle(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_OLE* out)
 {
     return fillRecord<RF_GOB_OLE>(info, o, out, {RF_KIND_OLE}, [&](RF_GOB_OLE& p, RF_INFO_OLE& r) {
-        r.visible = text(o->visible);
+        r.visible = visibility(info, o);
         r.name = o->name;
         r.x = text(o->x);
         r.y = text(o->y);
@@ -525,7 +533,7 @@ long QWAPI rfInfoOle(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_OLE* out)
 long QWAPI rfInfoGraph(RF_INFO_CONTEXT* info, RF_GOB* o, RF_INFO_GRAPH* out)
 {
     return fillRecord<RF_GOB_GRAPH>(info, o, out, {RF_KIND_GRAPH}, [&](RF_GOB_GRAPH& p, RF_INFO_GRAPH& r) {
-        r.visible = text(o->visible);
+        r.visible = visibility(info, o);
         r.name = o->name;
         r.x = text(o->x);
         r.y = text(o->y);

@@ -78,6 +78,15 @@ for file, delimiter in (("awkward.txt", "\t"), ("awkward.csv", ",")):
 root = xml.etree.ElementTree.parse(os.path.join(folder, "awkward.xml")).getroot()
 check("awkward.xml rows", [[e.text or "" for e in row] for row in root], expected)
 
+# The ends of the double range read back as the same doubles, none as an infinity.
+largest = sys.float_info.max
+numbers = [largest, -largest, 5e-324, 1.7976931348623155e308]
+for file, delimiter in (("range.txt", "\t"), ("range.csv", ",")):
+    with open(os.path.join(folder, file), encoding="cp1252", newline="") as f:
+        check(f"{file} numbers", [float(row[1]) for row in csv.reader(f, delimiter=delimiter)], numbers)
+root = xml.etree.ElementTree.parse(os.path.join(folder, "range.xml")).getroot()
+check("range.xml numbers", [float(row[1].text) for row in root], numbers)
+
 for f in failures:
     print(f)
 print("independent readers:", "FAILED" if failures else "all files read as written")

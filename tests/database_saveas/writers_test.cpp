@@ -215,6 +215,26 @@ TEST_F(Writers, LeaveAwkwardTextsForTheIndependentReaders)
     }
 }
 
+// Numbers at the ends of the double range for the independent readers: the largest, written with
+// 15 digits, would read back as an infinity.
+TEST_F(Writers, LeaveTheEndsOfTheDoubleRangeForTheIndependentReaders)
+{
+    CreateDirectoryA("saveas_out", nullptr);
+    char folder[MAX_PATH];
+    ASSERT_NE(GetFullPathNameA("saveas_out", MAX_PATH, folder, nullptr), 0u);
+    folder_ = folder;
+    const std::vector<std::vector<Value>> rows = {{Text("max"), Number(1.7976931348623157e308)},
+                                                  {Text("-max"), Number(-1.7976931348623157e308)},
+                                                  {Text("least"), Number(4.9406564584124654e-324)},
+                                                  {Text("near max"), Number(1.7976931348623155e308)}};
+    for (const auto& [code, file] : {std::pair{QW_SAVE_TEXT, "range.txt"}, std::pair{QW_SAVE_CSV, "range.csv"},
+                                     std::pair{QW_SAVE_XML, "range.xml"}}) {
+        SCOPED_TRACE(file);
+        const Outcome run = save(code, file, 0, kNameAmount, rows);
+        EXPECT_TRUE(run.begun && run.cells && run.ended);
+    }
+}
+
 using Frame = SaveAs;
 
 TEST_F(Frame, BaseNames)

@@ -584,6 +584,24 @@ TEST(HeapSwitchChild, Fill) {
     unsigned char* s = static_cast<unsigned char*>(qwstg_alc(c, 16, nullptr));
     EXPECT_EQ(s[15], 0xCD);
     qwstg_end(c);
+
+    // A block that must move to grow leaves its old place filled as a free does, so that a read
+    // through a pointer kept from before the move is seen (the heap's own records of the free
+    // space sit at the start and the end of the old place; its middle is ours).
+    unsigned char* old = static_cast<unsigned char*>(QwHeap_malloc(256));
+    memset(old, 'a', 256);
+    void* neighbour = QwHeap_malloc(256);  // behind it, so that it cannot grow in place
+    void* moved = QwHeap_realloc(old, 8192);
+    ASSERT_NE(moved, nullptr);
+    if (moved != old) {
+        EXPECT_EQ(static_cast<unsigned char*>(moved)[200], 'a') << "the contents moved with it";
+        EXPECT_EQ(old[128], 0xDD);
+        EXPECT_EQ(old[200], 0xDD);
+    } else {
+        ADD_FAILURE() << "the block grew in place behind its neighbour";
+    }
+    QwHeap_free(moved);
+    QwHeap_free(neighbour);
 }
 
 TEST(HeapSwitchChild, Check) {

@@ -16,12 +16,16 @@ namespace {
 const bool kWiring = (qw::qwrfeng::install_wiring(), true);
 
 struct Compiled {
-    explicit Compiled(const std::string& syntax)
+    /* setup: the grid set up as a window would (a label grid's copies made). */
+    explicit Compiled(const std::string& syntax, bool setup = false)
     {
         char error[RF_COMPILE_ERROR_SIZE] = {};
         grid = rfCompile(syntax.c_str(), error, nullptr, 0);
         EXPECT_TRUE(grid) << error;
         if (grid) {
+            if (setup) {
+                EXPECT_EQ(rfSetupInstance(grid), 1);
+            }
             EXPECT_EQ(rfInfoBegin(grid, &info), 1);
         }
     }
@@ -30,13 +34,13 @@ struct Compiled {
         rfInfoEnd(&info);
         rfFree(grid);
     }
-    /* The object of that name in any band. */
+    /* The object of that name in any band (the designer's, not a label copy). */
     RF_GOB* object(const char* name)
     {
         RF_INFO_BAND band{};
         for (long more = rfInfoRegionFirst(&info, &band); more; more = rfInfoRegionNext(&info, &band))
             for (RF_GOB* o = rfInfoGetFirstObject(&info); o; o = rfInfoGetNextObject(&info))
-                if (o->name && strcmp(o->name, name) == 0)
+                if (o->name && strcmp(o->name, name) == 0 && !(o->flags & RF_GOBF_INTERNAL))
                     return o;
         ADD_FAILURE() << "no object " << name;
         return nullptr;
@@ -406,6 +410,34 @@ TEST(InfoRecords, ARichTextGridWithoutSettingsGetsThemKept)
     const std::vector<int32_t> flags(r.richtext_flags, r.richtext_flags + 13);
     EXPECT_EQ(flags, (std::vector<int32_t>{1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0})) << "headerfooter and popmenu";
     EXPECT_EQ(r.compute_fields, nullptr);
+}
+
+// A label grid hides its designer objects behind their copies; the records give the visibility
+// each object was written with, as the written syntax does.
+TEST(InfoRecords, ALabelGridsDesignerObjectsAnswerTheirOwnVisibility)
+{
+    Compiled c("release 9;\nrowframe(units=1 processing=2 label.width=100 label.height=40 label.rows=2 "
+               "label.columns=2)\ndetail(height=45)\ntable(column=(type=long name=a))\n"
+               "column(band=detail id=1 name=a x=\"5\" y=\"5\" width=\"50\" height=\"20\" visible=\"1\")\n"
+               "text(band=detail text=\"odd\" name=odd x=\"5\" y=\"30\" width=\"50\" height=\"10\" "
+               "visible=\"1~tif(mod(a,2)=1,1,0)\")\n"
+               "text(band=detail text=\"plain\" name=plain x=\"60\" y=\"5\" width=\"30\" height=\"10\")\n"
+               "rectangle(band=detail x=\"1\" y=\"1\" width=\"90\" height=\"35\" name=box visible=\"1\")\n"
+               "data(1 2 3)\n",
+               true);
+    ASSERT_NE(c.object("odd"), nullptr);
+    ASSERT_NE(c.object("odd")->size_cache, nullptr) << "the style set up its copies";
+    RF_INFO_COLUMN_OBJECT col;
+    ASSERT_EQ(rfInfoColumn(&c.info, c.object("a"), &col), 1);
+    EXPECT_EQ(str(col.visible), "1");
+    RF_INFO_TEXT t;
+    ASSERT_EQ(rfInfoText(&c.info, c.object("odd"), &t), 1);
+    EXPECT_EQ(str(t.visible), "1\tif(mod(a,2)=1,1,0)");
+    ASSERT_EQ(rfInfoText(&c.info, c.object("plain"), &t), 1);
+    EXPECT_EQ(t.visible, nullptr) << "never written";
+    RF_INFO_RECT r;
+    ASSERT_EQ(rfInfoRect(&c.info, c.object("box"), &r), 1);
+    EXPECT_EQ(str(r.visible), "1");
 }
 
 TEST(InfoRecords, TheGridWidthIsTheReportWidthInItsUnitsTimesTheNewspaperColumns)

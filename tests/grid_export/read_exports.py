@@ -60,6 +60,11 @@ if code_page != "932":
            ("y", "1999-12-31", "1999-12-31 23:59:58.000000", "00:00:01")])
     db.close()
 
+    # The engine's text: the ends of the double range read back as the same doubles.
+    with open(os.path.join(folder, "range.txt"), encoding="cp1252", newline="") as f:
+        check("range.txt", [[float(row[0]), row[1]] for row in csv.reader(f, delimiter="\t")],
+              [[sys.float_info.max, "max"], [-sys.float_info.max, "-max"], [5e-324, "least"]])
+
     # SYLK and DIF: each text in one cell, its line breaks as blanks, the next column's value after it.
     long_text = ("x" * 99 + " ") * 400
     for file in ("lines.slk", "lines.dif"):

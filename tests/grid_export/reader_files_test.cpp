@@ -85,6 +85,18 @@ TEST_F(ReaderFiles, WorkbooksCutALongTextOnAWholeCharacter)
     EXPECT_EQ(rfOpSaveAs(grid_, 15, Out("long15.xls").c_str()), 1);
 }
 
+// Numbers at the ends of the double range in the engine's tab-separated text: the largest, written
+// with 15 digits, would read back as an infinity.
+TEST_F(ReaderFiles, TextKeepsTheEndsOfTheDoubleRange)
+{
+    ASSERT_TRUE(Use("column=(type=number name=n) column=(type=char(10) name=t)",
+                    "data(0 \"max\" 0 \"-max\" 0 \"least\")"));
+    const double values[] = {1.7976931348623157e308, -1.7976931348623157e308, 4.9406564584124654e-324};
+    for (long row = 1; row <= 3; ++row)
+        ASSERT_EQ(rfSetItemDoubleWorker(grid_, row, 1, &values[row - 1]), RF_OK);
+    EXPECT_EQ(rfOpSaveAs(grid_, 2, Out("range.txt").c_str()), 3);
+}
+
 // One row of a grid without a database: its dates and times become literals the SQL shell reads.
 TEST_F(ReaderFiles, SqlScriptWithoutAConnection)
 {

@@ -182,6 +182,27 @@ TEST_F(Tracking, TheCellsLetGoOfTheHeightTheyShared)
     EXPECT_EQ(twenty->shared, 0) << "the text alone holds it";
 }
 
+// The cells' row-height expressions are records as any other: a Modify that gives the cells their
+// height again frees them, and the grid holds what it held before the resize (the shared "20" that
+// the text kept, the row's own height in its line record).
+TEST_F(Tracking, AModifyOfACellsHeightGivesBackItsRowHeightExpression)
+{
+    auto blocks = [&] {
+        qwstg_statistics st;
+        qwstg_stat(g()->stg, &st);
+        return st.used_blocks;
+    };
+    const long before = blocks();
+    const int y = rfObjYToWindow(g(), g()->detail_band, 30, 0);
+    rfTrackRowBegin(g(), y, 0);
+    rfTrackRowEnd(g(), y + 10);
+    ASSERT_STREQ(Object("a")->height->text, "20\trowheight()-(5)");
+    EXPECT_GT(blocks(), before) << "two expressions made";
+    ASSERT_EQ(rfModifyCore(g(), "a.height='20' k.height='20'"), nullptr);
+    EXPECT_EQ(Object("a")->height, Object("t")->height) << "the shared 20 again";
+    EXPECT_EQ(blocks(), before);
+}
+
 TEST_F(Tracking, ADragAboveTheRowsTopDrawsNoLine)
 {
     const int y = rfObjYToWindow(g(), g()->detail_band, 30, 0);

@@ -152,4 +152,31 @@ TEST(XmlImport, RefusalsLeaveTheGridUnchanged)
     }
 }
 
+/* Documents cut short, with an entity that refers to itself, with entities that would grow to a
+ * billion characters, or declaring an encoding there is none of: the XML error, the grid as it was. */
+TEST(XmlImport, MalformedDocumentsLeaveTheGridUnchanged)
+{
+    std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE data [<!ENTITY l0 \"ha\">";
+    for (int i = 1; i < 10; ++i) {
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            laughs += "&l" + std::to_string(i - 1) + ";";
+        laughs += "\">";
+    }
+    laughs += "]><data><data_row><id>1</id><name>&l9;</name></data_row></data>";
+    const std::string cases[] = {
+        "<data><data_row><id>1</id><name>a</name></data_row><data_row><id>2</id><na",
+        "<!DOCTYPE data [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><data><data_row><id>1</id><name>&a;</name>"
+        "</data_row></data>",
+        laughs,
+        "<?xml version=\"1.0\" encoding=\"no-such-code\"?><data><data_row><id>1</id></data_row></data>",
+    };
+    for (const std::string& document : cases) {
+        ImportGrid g(kTable, "", "data(5 \"e\")");
+        ASSERT_TRUE(g.grid);
+        EXPECT_EQ(g.importString(document), -11) << document.substr(0, 60);
+        EXPECT_EQ(g.rows(), "5\te") << document.substr(0, 60);
+    }
+}
+
 }  // namespace

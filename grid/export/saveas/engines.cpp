@@ -5,6 +5,7 @@
 // Relies on the request's column operations and the writer record's file and default masks.
 #include "grid/export/saveas/saveas.h"
 
+#include <cmath>
 #include <stdio.h>
 #include <string.h>
 
@@ -100,6 +101,24 @@ void dateText(const Output& out, int32_t kind, const PSH_TIME* value, char* text
     shformatDateTime(text, static_cast<int>(size), out->masks[mask], value, 0);
     if (kind != RF_SAVEAS_DATE)
         rfSaveAppendFraction(text, size, value);
+}
+
+// A number's text by the default mask. Its 15 digits round the numbers nearest the largest double
+// past it, which a reader takes for an infinity: those get the 17 digits that read back as
+// themselves, with the point the mask wrote.
+void numberText(const Output& out, double number, char* text, size_t size)
+{
+    shformatDouble(text, 31, out->masks[QW_SAVE_MASK_NUMBER], number, 0);
+    constexpr double kRoundsPastTheLargest = 1.797693134862315e308;
+    if (!std::isfinite(number) || std::fabs(number) < kRoundsPastTheLargest)
+        return;
+    const char* point = text;
+    while (*point == '-' || (*point >= '0' && *point <= '9'))
+        ++point;
+    const char separator = *point && *point != 'e' ? *point : '.';
+    snprintf(text, size, "%.17g", number);
+    if (char* dot = strchr(text, '.'))
+        *dot = separator;
 }
 
 // The value of a text cell: quoted when it begins with a quote or holds a tab or a line break.
@@ -216,7 +235,7 @@ long rfSaveAsTextRender(RF_SAVEAS_REQUEST* r)
                         writeTextCell(out, static_cast<const char*>(r->value));
                         break;
                     case RF_SAVEAS_NUMBER:
-                        shformatDouble(text, 31, out->masks[QW_SAVE_MASK_NUMBER], r->number, 0);
+                        numberText(out, r->number, text, sizeof text);
                         out.write(text);
                         break;
                     case RF_SAVEAS_DECIMAL:

@@ -79,8 +79,7 @@ void rowHeightExpressions(RF_INSTANCE* g)
         auto* root = reinterpret_cast<RF_ATTR_VALUE*>(rfExprCompile(g, text, RF_ROOT_INTEGER));
         if (!root)
             continue;
-        root->axis = kAxisY;
-        root->shared = RF_ROOT_KEPT;
+        root->axis = kAxisY; /* the cell's own record: the release of its slot frees it */
         /* the old record stays with the other objects that hold it, one fewer */
         rfAttrRelease(g, reinterpret_cast<RF_EXPR_NODE*>(o->height));
         o->height = root;
