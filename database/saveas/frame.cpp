@@ -11,6 +11,7 @@
 
 #include "database/saveas/internal.h"
 #include "values/formats.h"
+#include "values/readable_double.h"
 
 namespace qw::saveas {
 
@@ -164,27 +165,6 @@ const OutputSeparators& separators_of(const osSaveContext* record)
 char time_separator(const osSaveContext* record) { return separators_of(record).time; }
 char decimal_separator(const osSaveContext* record) { return separators_of(record).decimal; }
 
-namespace {
-
-// The 15 digits of [GENERAL] round the numbers nearest the largest double past it, which a reader
-// takes for an infinity: those get the 17 digits that read back as themselves, with the point the
-// mask wrote.
-void keep_in_range(double number, char* out, int size)
-{
-    constexpr double kRoundsPastTheLargest = 1.797693134862315e308;
-    if (!std::isfinite(number) || std::fabs(number) < kRoundsPastTheLargest)
-        return;
-    const char* point = out;
-    while (*point == '-' || (*point >= '0' && *point <= '9'))
-        ++point;
-    const char separator = *point != '\0' && *point != 'e' ? *point : '.';
-    std::snprintf(out, static_cast<size_t>(size), "%.17g", number);
-    if (char* dot = std::strchr(out, '.'))
-        *dot = separator;
-}
-
-}  // namespace
-
 size_t render(const osSaveContext* record, int type, const void* value, char fraction_separator, char* out,
               int size)
 {
@@ -196,7 +176,7 @@ size_t render(const osSaveContext* record, int type, const void* value, char fra
         const double number = is_null ? 0.0 : *static_cast<const double*>(value);
         shformatDouble(out, size, record->masks[QW_SAVE_MASK_NUMBER], number, is_null);
         if (!is_null)
-            keep_in_range(number, out, size);
+            shKeepDoubleReadable(number, out, static_cast<size_t>(size));
         break;
     }
     case QW_SAVE_DECIMAL:

@@ -13,6 +13,7 @@
 #include "grid/data/data.h"
 #include "grid/model/model.h"
 #include "values/formats.h"
+#include "values/readable_double.h"
 #include "values/values.h"
 
 using namespace qw::grid::saveas;
@@ -103,22 +104,11 @@ void dateText(const Output& out, int32_t kind, const PSH_TIME* value, char* text
         rfSaveAppendFraction(text, size, value);
 }
 
-// A number's text by the default mask. Its 15 digits round the numbers nearest the largest double
-// past it, which a reader takes for an infinity: those get the 17 digits that read back as
-// themselves, with the point the mask wrote.
+// A number's text by the default mask, readable as the number itself at the ends of the range.
 void numberText(const Output& out, double number, char* text, size_t size)
 {
     shformatDouble(text, 31, out->masks[QW_SAVE_MASK_NUMBER], number, 0);
-    constexpr double kRoundsPastTheLargest = 1.797693134862315e308;
-    if (!std::isfinite(number) || std::fabs(number) < kRoundsPastTheLargest)
-        return;
-    const char* point = text;
-    while (*point == '-' || (*point >= '0' && *point <= '9'))
-        ++point;
-    const char separator = *point && *point != 'e' ? *point : '.';
-    snprintf(text, size, "%.17g", number);
-    if (char* dot = strchr(text, '.'))
-        *dot = separator;
+    shKeepDoubleReadable(number, text, size);
 }
 
 // The value of a text cell: quoted when it begins with a quote or holds a tab or a line break.
