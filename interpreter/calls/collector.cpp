@@ -111,9 +111,7 @@ void QWAPI ob_mark_group_instances_as_unused(obthis* s, OB_GROUP* group)
     rt_trace(s, kTraceMarks, "For Group: %s\n", entry_label(ob_group_entry(s, group->id)));
     for_each_instance(s, group, [s](OB_RTINST* instance) {
         instance->clearUsed();
-        // The session's own holds (the current instance, the exceptions) have no reference record
-        // of their own: they are marked below, not collected here.
-        if (instance->ref_count == 0 && !ob_session_holds_instance(s, instance)) {
+        if (instance->ref_count == 0) {
             rt_trace(s, kTraceCollection, "Collecting unreferenced instance: %#08lX of class %s\n",
                      reinterpret_cast<unsigned long>(instance), ob_rtinst_class_name(instance));
             instance->destroy(1, 0);

@@ -453,47 +453,6 @@ TEST_F(LocalObjects, CollectionKeepsWhatIsReachable)
     ob_destroy_obinst(s(), kept);
 }
 
-// The session's exceptions have no reference record: a collection at depth 0 keeps them, and an
-// exception destroyed by other means leaves neither pointing at the freed block.
-TEST_F(LocalObjects, CollectionKeepsTheExceptionsTheSessionHolds)
-{
-    const unsigned short part = declare("n_part", {kLong});
-    OB_RTINST* pending = create(part);
-    OB_RTINST* caught = create(part);
-    ASSERT_TRUE(pending && caught);
-    s()->pending_exception = pending;
-    s()->caught_exception = caught;
-    ASSERT_EQ(s()->call_depth, 0);
-    ob_run_garbage_collection(s(), 1);
-    EXPECT_EQ(live(), 2);
-    EXPECT_EQ(s()->pending_exception, pending);
-    EXPECT_EQ(s()->caught_exception, caught);
-    s()->pending_exception = nullptr;
-    s()->caught_exception = nullptr;
-    if (live() == 2) {
-        ob_destroy_obinst(s(), pending);
-        ob_destroy_obinst(s(), caught);
-    }
-}
-
-TEST_F(LocalObjects, DestroyingAnExceptionTheSessionHoldsLetsGoOfIt)
-{
-    const unsigned short part = declare("n_part", {kLong});
-    OB_RTINST* caught = create(part);
-    ASSERT_NE(caught, nullptr);
-    s()->caught_exception = caught;
-    ob_destroy_obinst(s(), caught);
-    EXPECT_EQ(s()->caught_exception, nullptr);
-    EXPECT_EQ(live(), 0);
-
-    OB_RTINST* pending = create(part);
-    ASSERT_NE(pending, nullptr);
-    s()->pending_exception = pending;
-    ob_destroy_obinst(s(), pending);
-    EXPECT_EQ(s()->pending_exception, nullptr);
-    EXPECT_EQ(live(), 0);
-}
-
 TEST_F(LocalObjects, CreateUsingInstruction)
 {
     declare("n_point", {kLong});

@@ -355,14 +355,8 @@ long __stdcall OB_OBJECT_LOCAL::destroy(long, long force)
         obthis* s = session;
         ++s->call_depth;
         const long result = deinitialize();
-        if (force || result >= 0) {
-            // The level-0 step below must not find the session still pointing at the freed block.
-            if (s->pending_exception == this)
-                s->pending_exception = nullptr;
-            if (s->caught_exception == this)
-                s->caught_exception = nullptr;
+        if (force || result >= 0)
             destruct(1);
-        }
         else
             dying = false;
         --s->call_depth;
