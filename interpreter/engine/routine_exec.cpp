@@ -465,6 +465,22 @@ void raise_bad_arguments(obthis* s, const char* name)
     _rt_formatted_error(s, RT_ERR_BAD_ARGUMENTS, name ? name : "");
 }
 
+// Runs a call's dispatch; a halt unwinding from the routine's entry or exit record (its hook,
+// through rt_external_halt) ends the call there, failed, with the depth the dispatch raised (still
+// raised when the entry's record unwinds) set back, so that the flags and the call's own values
+// come back as on every other way out.
+template <typename Dispatch>
+long halt_ends_failed(obthis* s, Dispatch dispatch_call)
+{
+    const long depth = s->call_depth;
+    try {
+        return dispatch_call();
+    } catch (...) {
+        s->call_depth = depth;
+        return RT_FAILED;
+    }
+}
+
 // `known`: the routine the caller found for the row already, else null.
 long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long host_call, rtData* args,
           unsigned long count, unsigned long vtable_word, long event_flag, long match, const Routine* known = nullptr)
@@ -504,31 +520,23 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
             prepare_as_given(args, count, p);
         }
     }
-    const long depth = s->call_depth;
-    try {
+    result = halt_ends_failed(s, [&]() -> long {
         if (!prepared) {
             if (!event)
                 raise_bad_arguments(s, found ? ob_proto_name(r.group, *r.proto) : "");
-            result = RT_BAD_ARGUMENTS;
+            return RT_BAD_ARGUMENTS;
         } else if (s->machine_code == 1) {
-            result = dispatch_native(s, found ? &r : nullptr, event, vtable_id);
+            return dispatch_native(s, found ? &r : nullptr, event, vtable_id);
         } else if (!found) {
-            result = RT_NOTHING_RAN;
+            return RT_NOTHING_RAN;
         } else if (ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id == OB_NO_INDEX) {
             if (event)
                 set_null_event_return(s, r.proto->ret_type);
-            result = RT_NOTHING_RAN;
+            return RT_NOTHING_RAN;
         } else {
-            result = dispatch(s, handle, instance, r, view_of(p), count, event, vtable_id, ran);
+            return dispatch(s, handle, instance, r, view_of(p), count, event, vtable_id, ran);
         }
-    } catch (...) {
-        // A halt unwinding from the routine's entry or exit record (its hook, through
-        // rt_external_halt) ends the call here, failed: the depth the dispatch raised (still raised
-        // when the entry's record unwinds), the flags and the call's own values come back as on
-        // every other way out.
-        s->call_depth = depth;
-        result = RT_FAILED;
-    }
+    });
 
     s->host_call = saved_host;
     if (!s->halt)
@@ -624,17 +632,10 @@ long exec_as_given(obthis* s, unsigned long class_handle, OB_RTINST* instance, r
     s->host_call = 0;
     s->halt = 0;
     bool ran = false;
-    long result = RT_FAILED;
-    const long depth = s->call_depth;
-    try {
-        result =
-            dispatch(s, class_handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, false, vtable_id, ran);
-    } catch (...) {
-        // A halt unwinding from the routine's entry or exit record ends the call here, failed: the
-        // depth, the flags and the values nobody took come back as on the way out of a return.
-        s->call_depth = depth;
-        result = RT_FAILED;
-    }
+    const long result = halt_ends_failed(s, [&] {
+        return dispatch(s, class_handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, false, vtable_id,
+                        ran);
+    });
     s->host_call = saved_host;
     if (!s->halt)
         s->halt = saved_halt;
