@@ -189,20 +189,6 @@ std::string numeric_field(const std::string& shown, size_t width)
     return std::string(width - text.size(), kBlank) + text;
 }
 
-// The bytes of a text that fit the field, never ending inside a double-byte character.
-size_t fitting_bytes(const char* text, size_t width)
-{
-    const bool dbcs = IsDBCS() != 0;
-    size_t n = 0;
-    while (text[n] != '\0') {
-        const size_t step = (dbcs && IsDBCSLeadByte(static_cast<BYTE>(text[n])) && text[n + 1] != '\0') ? 2 : 1;
-        if (n + step > width)
-            break;
-        n += step;
-    }
-    return n;
-}
-
 int cell(const Dialect& d, osSaveContext* record, const void* value)
 {
     const osSaveSlot& slot = current_slot(record);

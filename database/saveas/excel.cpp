@@ -188,18 +188,7 @@ void close_workbook(osSaveContext* record)
 
 // Column names and texts as a label's characters: at most 255 bytes (a one-byte count in BIFF2),
 // never ending inside a double-byte character.
-std::string label_text(const char* text)
-{
-    const bool dbcs = IsDBCS() != 0;
-    size_t n = 0;
-    while (text[n] != '\0') {
-        const size_t step = (dbcs && IsDBCSLeadByte(static_cast<BYTE>(text[n])) && text[n + 1] != '\0') ? 2 : 1;
-        if (n + step > kLabelMax)
-            break;
-        n += step;
-    }
-    return std::string(text, n);
-}
+std::string label_text(const char* text) { return std::string(text, fitting_bytes(text, kLabelMax)); }
 
 // The worksheet's name from the output's base name: at most 31 bytes (never ending inside a
 // double-byte character), the characters a sheet name cannot hold made "_", "Sheet1" when empty.

@@ -162,6 +162,19 @@ const OutputSeparators& separators_of(const osSaveContext* record)
 
 }  // namespace
 
+size_t fitting_bytes(const char* text, size_t width)
+{
+    const bool dbcs = IsDBCS() != 0;
+    size_t n = 0;
+    while (text[n] != '\0') {
+        const size_t step = char_bytes(text + n, dbcs);
+        if (n + step > width)
+            break;
+        n += step;
+    }
+    return n;
+}
+
 char time_separator(const osSaveContext* record) { return separators_of(record).time; }
 char decimal_separator(const osSaveContext* record) { return separators_of(record).decimal; }
 

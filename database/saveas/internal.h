@@ -64,6 +64,9 @@ inline const osSaveSlot& current_slot(const osSaveContext* record)
     return record->slots[record->current_column];
 }
 
+// The bytes of a text that fit a width of bytes, never ending inside a double-byte character.
+size_t fitting_bytes(const char* text, size_t width);
+
 // The separator the fraction rule uses in every writer but tab-separated text: the time separator
 // of the [intl] settings, read once per output (the record).
 char time_separator(const osSaveContext* record);
