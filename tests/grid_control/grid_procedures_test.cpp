@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "objects/instances/local/local.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
@@ -147,6 +148,16 @@ TEST_F(GridProcedure, TheScriptObjectOfTheColumnUnderThePointerLivesWithTheColum
     DestroyWindow(grid->hwnd);
     EXPECT_EQ(ob_object_reference_count(s, again), 1u) << "let go with its grid";
     ob_clear_instance_ref(s, &mine);
+}
+
+// The grid's teardown under the heap's fill switch, where a freed object reads as filled bytes:
+// the child object and the columns' script objects go with the window as in a plain run.
+TEST(GridProcedureUnderTheFillSwitch, TheGridsObjectsGoWithItsWindow)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1",
+                                 "GridProcedure.TheGridsChildObjectGoesWithItsWindow:"
+                                 "GridProcedure.TheScriptObjectOfTheColumnUnderThePointerLivesWithTheColumnAndTheGrid"),
+              0u);
 }
 
 }  // namespace

@@ -94,6 +94,29 @@ TEST(Engine, PoolConstantsComeBackTyped)
     EXPECT_NE(ob_set_const(s, s.group(), &v, OT_CONST_DOUBLE, 1, sizeof v) & OB_CONST_GROUP_BIT, 0u);
 }
 
+// A routine whose group has gone finds no pool behind its constants: each push of a pool constant
+// ends the routine with the engine's error (25010, shown as R0011), not with a silent failure.
+TEST(Engine, APoolConstantOfAGroupThatHasGoneEndsTheRoutineWithTheEnginesError)
+{
+    TestSession s;
+    Recorder rec;
+    rec.want_events(s, RT_TRACE_ERRORS);
+    for (const char* push : {"SM_PUSH_CONST_DOUBLE double(2.5)", "SM_PUSH_CONST_DEC dec(1.5)",
+                             "SM_PUSH_CONST_LONGLONG longlong(5)", "SM_PUSH_CONST_STRING string(abc)",
+                             "SM_PUSH_CONST_DATE time(2026-12-31)", "SM_PUSH_CONST_TIME time(23:59:00)"}) {
+        auto routine = assemble(s, std::string("SM_PUSH_CONST_INT 1\n ") + push + "\n SM_RETURN 1 0");
+        OB_GROUP* const running = s.get()->current_group;
+        s.get()->current_group = nullptr;
+        g_recorded.events.clear();
+        const RunResult r = run(s, routine->block());
+        s.get()->current_group = running;
+        EXPECT_EQ(r.code, RT_EXEC_FAILED) << push;
+        ASSERT_EQ(g_recorded.events.size(), 1u) << push;
+        EXPECT_EQ(g_recorded.events[0].kind, RT_ACTIVITY_ERROR) << push;
+        EXPECT_EQ(g_recorded.events[0].a, 11u) << push;
+    }
+}
+
 TEST(Engine, AssemblerRejectsWhatTheTableDoesNot)
 {
     TestSession s;

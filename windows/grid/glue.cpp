@@ -82,13 +82,17 @@ void CALLBACK store_notify(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 }  // namespace
 
+// The field's counted reference is the child's only one as a rule: letting go of it first would
+// destroy the child there, and the destroy after it would reach a freed object. The child is
+// destroyed first, which clears every reference to it (the field's and any a script kept), and
+// the field then holds a null.
 void destroy_child_storage(obthis* s, CTLDATA* r)
 {
     if (!s || !r || !r->object || !has_field(r->object, storage_field(r)))
         return;
     if (OB_RTINST* child = ob_get_inst_field(s, r->object, storage_field(r))) {
-        ob_set_obinst_field(s, r->object, storage_field(r), nullptr);
         ob_destroy_obinst(s, child);
+        ob_set_obinst_field(s, r->object, storage_field(r), nullptr);
     }
 }
 
