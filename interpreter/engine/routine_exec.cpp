@@ -1016,27 +1016,50 @@ long QWAPI rtGetClassDescrip(obthis* s, unsigned long class_handle, RT_CLASS_DES
     }
 }
 
+namespace {
+
+// The level-0 end of an error still pending: reported, or dropped by a halt.
+void end_pending_error(obthis* s)
+{
+    if (!s->pending_exception && !s->pending_error)
+        return;
+    if (s->halt) {
+        // A halt ends the application; the error it interrupted is not reported.
+        if (s->pending_error) {
+            rt_free_error_struct(s, s->pending_error);
+            s->pending_error = nullptr;
+        }
+        ob_set_pending_exception(s, nullptr);
+        if (rt_hooks().terminate)
+            rt_hooks().terminate(s, 1);
+    } else {
+        rt_unhandled_error(s);
+    }
+}
+
+}  // namespace
+
 void QWAPI rt_hit_level_0(obthis* s)
 {
     if (!s)
         return;
     try {
-        if (s->pending_exception || s->pending_error) {
-            if (s->halt) {
-                // A halt ends the application; the error it interrupted is not reported.
-                if (s->pending_error) {
-                    rt_free_error_struct(s, s->pending_error);
-                    s->pending_error = nullptr;
-                }
-                ob_set_pending_exception(s, nullptr);
-                if (rt_hooks().terminate)
-                    rt_hooks().terminate(s, 1);
-            } else {
-                rt_unhandled_error(s);
-            }
-        }
+        end_pending_error(s);
         timed_collection(s);
+        // The destructors the collection ran left their errors for its end.
+        end_pending_error(s);
         // The whole call is over: a group that went while its code ran goes now.
+        ob_frames_free_kept_pools(s);
+    } catch (...) {
+    }
+}
+
+void rt_hit_level_0_after_destroy(obthis* s)
+{
+    if (!s || s->gc_collecting)
+        return;
+    try {
+        end_pending_error(s);
         ob_frames_free_kept_pools(s);
     } catch (...) {
     }

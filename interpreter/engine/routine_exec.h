@@ -111,6 +111,10 @@ void QWAPI rtDataCopy(obthis* s, rtData* destination, const rtData* source, long
 long QWAPI rtGetClassDescrip(obthis* s, unsigned long class_handle, RT_CLASS_DESCRIP* description,
                              unsigned short* system_class);
 void QWAPI rt_hit_level_0(obthis* s);
+/* The level-0 work at the end of an instance's destroy: the destructor's error reported, the kept
+ * pools freed, but no collection (destroying one instance sweeps no other that its caller may still
+ * be using); inside a collection nothing, the collection's caller does it when the collection is over. */
+void rt_hit_level_0_after_destroy(obthis* s);
 
 /* ---- calls from p-code: 1 when the call's status is not negative, else 0 with its error raised
  *      (a class or event call of a class without a runtime class answers 0 and raises nothing) */

@@ -368,7 +368,7 @@ long __stdcall OB_OBJECT_PROXY::destroy(long, long force)
         --s->call_depth;
         const long level_depth = s->level_count > 0 ? s->levels[s->level_count - 1].call_depth : 0;
         if (s->call_depth == 0 || s->call_depth == level_depth)
-            rt_hit_level_0(s);
+            rt_hit_level_0_after_destroy(s);
         return result;
     } catch (...) {
         return OB_E_FAIL;

@@ -535,6 +535,35 @@ TEST_F(LocalObjects, ACollectionKeepsTheCurrentInstanceWithoutRecords)
     EXPECT_EQ(live(), 0);
 }
 
+// The level-0 work of an instance a collection at call depth 0 destroys waits until the collection
+// is over: no error is reported, nor the exception taken off the session, on its way.
+TEST_F(LocalObjects, ACollectionReportsThePendingErrorOnlyWhenItIsOver)
+{
+    const std::vector<OT_DATA_NODE> fields = {kLong,       kNullString, kNullString, kNullString,
+                                              kNullString, kLong,       kLong};
+    declare("DivideByZeroError", fields, declare("RuntimeError", fields));
+    run(s(), "SM_PUSH_CONST_DOUBLE double(1)\n SM_PUSH_CONST_DOUBLE double(0)\n SM_DIV_DOUBLE\n SM_RETURN 1 0");
+    ASSERT_NE(s()->pending_exception, nullptr);
+    ASSERT_NE(create(declare("n_part", {kLong})), nullptr);
+    ASSERT_EQ(live(), 2);
+    const size_t boxes = g_recorded.boxes.size();
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(live(), 1) << "the instance nothing refers to went, the exception stays";
+    EXPECT_NE(s()->pending_exception, nullptr);
+    EXPECT_EQ(g_recorded.boxes.size(), boxes);
+    rt_hit_level_0(s());
+    EXPECT_EQ(s()->pending_exception, nullptr);
+    EXPECT_EQ(g_recorded.boxes.size(), boxes + 1);
+}
+
+// The destroy of the copy ends at call depth 0: the original, which only the test's local record
+// refers to, must still be there for its own destroy (with freed storage filled at once, a second
+// destroy of a freed instance reads the fill).
+TEST(LocalObjectsUnderTheHeapFill, CopiesAreDeep)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "LocalObjects.CopiesAreDeep"), 0u);
+}
+
 TEST_F(LocalObjects, CreateUsingInstruction)
 {
     declare("n_point", {kLong});
