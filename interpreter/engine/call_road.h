@@ -6,6 +6,7 @@
 
 #include "interpreter/interpreter.h"
 #include "interpreter/calls/instance_switch.h"
+#include "objects/types/call_frames.h"
 
 #include <cstring>
 
@@ -263,8 +264,8 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
         r.global_function >= 0 ? r.global_function == 1 : global_function_class(s, r.group, r.class_id);
     // `r` may be a row of the session's cache, which what the open runs could refill.
     OB_GROUP* const group = r.group;
-    if (!ob_open_found_routine_inst(s, group, r.entry, r.proto->module_id, r.module, count ? args : nullptr,
-                                    count, global_function ? 0 : 1)) {
+    if (!qw::frames::open_found(s, group, r.entry, r.proto->module_id, r.module, count ? args : nullptr, count,
+                                global_function ? 0 : 1)) {
         result = RT_NOTHING_RAN;
         end_dispatch(s, class_handle, instance, vtable_id, true);
         s->host_call = call.saved_host;
@@ -288,7 +289,7 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
 {
     s->current_group = call.saved_group;
     s->current_group_id = call.saved_group_id;
-    ob_close_routine_inst(s);
+    qw::frames::close_frame(s);
     const long result = static_cast<long>(exec_result) < 0 ? RT_FAILED : RT_RAN;
     // The saved flags come back and the hold goes however the dispatch's end ends: a halt's unwind
     // from its exit record must not leave the hold in the call's record, which goes with the call.

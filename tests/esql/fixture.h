@@ -99,8 +99,10 @@ protected:
         s.get()->transaction_pool = nullptr;
         if (tst.module)
             tst.reset();
-        for (OB_RTINST* o : system_objects_)
-            ob_destroy_obinst(s, o);
+        // Each destroy that ends at call depth 0 may collect: the others stay held until theirs.
+        for (const auto& held : system_objects_)
+            ob_destroy_obinst(s, static_cast<OB_RTINST*>(*held));
+        system_objects_.clear();
         objects_.clear();
         rt_exchange_hooks(saved_hooks_);
         osSetMessageBoxHook(previous_box_);
@@ -152,8 +154,12 @@ protected:
         }
         OB_RTINST* o = nullptr;
         EXPECT_EQ(ob_instantiate_system_object(s, code, &o), 0);
-        if (o)
-            system_objects_.push_back(o);
+        if (o) {
+            // A collection (any call or destroy that ends at call depth 0) takes an instance
+            // nothing refers to: the fixture's slot refers to it until the fixture goes.
+            system_objects_.push_back(std::make_unique<void*>(o));
+            o->addReference(system_objects_.back().get(), 0, "esql_fixture", __LINE__);
+        }
         return o;
     }
     /* A description area of the system class: its counts in 1 and 15, its types and values in the
@@ -313,7 +319,7 @@ protected:
     qwt::TestSession s;
     Recorder tst;
     std::vector<std::unique_ptr<Object>> objects_;
-    std::vector<OB_RTINST*> system_objects_;
+    std::vector<std::unique_ptr<void*>> system_objects_;  // the slots that hold them
     bool system_group_open_ = false;
     std::vector<std::unique_ptr<Out>> outs_;
 };
