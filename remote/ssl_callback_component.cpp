@@ -142,8 +142,9 @@ Outcome servant_call(const char* method, ZorObjectRef* session_info, FurtherArgu
         if (failed)
             rt_free_error_struct(s, failed);
         if (thrown) {
-            ob_destroy_obinst(s, static_cast<OB_RTINST*>(s->pending_exception));
-            s->pending_exception = nullptr;
+            OB_RTINST* exception = s->pending_exception;
+            ob_set_pending_exception(s, nullptr);
+            ob_destroy_obinst(s, exception);
         }
         rtReturnValFree(s);
     }

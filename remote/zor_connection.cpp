@@ -676,7 +676,7 @@ long ZorReportRemoteError(ZorConnection* driver, RT_ERROR_STRUCT* error, long* r
             ot_free_refpak(s, value_pack);
     }
     if (*fail && exception)
-        s->pending_exception = exception;
+        ob_set_pending_exception(s, exception);
     return answer;
 }
 

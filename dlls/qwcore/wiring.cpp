@@ -117,6 +117,8 @@ void install_session_rows()
         ob_dbg_restore_call_stack(s);
         ob_free_routine_frames(s);
     };
+    // objects/instances: the session's holds on its exceptions
+    rows.release_exceptions = [](obthis* s) { ob_release_session_exceptions(s); };
     // interpreter/values
     rows.free_value_stack = [](obthis* s) { ot_free_value_stack(s); };
     // objects/libfiles: a cache still started when the session ends

@@ -84,6 +84,31 @@ void mark_session_holds(obthis* s)
         ob_mark_value_references(s, &s->returned_slot->node);
 }
 
+// The value the last call returned, as a collection found it. At call depth 0 that call's record is
+// the one above the current-instance stack's top, which a destructor the collection runs takes for
+// its own call: the value is put back for the host that has yet to read it.
+struct ReturnedValueKept {
+    explicit ReturnedValueKept(obthis* session)
+        : s(session), slot(session->returned_slot), value_returned(session->value_returned)
+    {
+        if (slot)
+            kept = *slot;
+    }
+    ~ReturnedValueKept()
+    {
+        s->returned_slot = slot;
+        s->value_returned = value_returned;
+        if (slot)
+            *slot = kept;
+    }
+    ReturnedValueKept(const ReturnedValueKept&) = delete;
+    ReturnedValueKept& operator=(const ReturnedValueKept&) = delete;
+    obthis* s;
+    OT_RETURN_VAL* slot;
+    long value_returned;
+    OT_RETURN_VAL kept{};
+};
+
 // The trace file's records of one collection run: its entry before the marks, its exit after the
 // sweep (or when the run fails), written only while a traced run records collections.
 struct CollectionRecords {
@@ -218,6 +243,7 @@ void QWAPI ob_run_garbage_collection(obthis* s, long forced)
             return;
         s->gc_collecting = 1;
         ObTraceScope scope(s, kTraceMarks, "ob_run_garbage_collection");
+        ReturnedValueKept returned(s);
         CollectionRecords records(s);
 
         for (unsigned long id = 0; id < s->group_count; ++id)

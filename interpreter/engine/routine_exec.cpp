@@ -1018,7 +1018,7 @@ void QWAPI rt_hit_level_0(obthis* s)
                     rt_free_error_struct(s, s->pending_error);
                     s->pending_error = nullptr;
                 }
-                s->pending_exception = nullptr;
+                ob_set_pending_exception(s, nullptr);
                 if (rt_hooks().terminate)
                     rt_hooks().terminate(s, 1);
             } else {

@@ -96,10 +96,22 @@ RT_ERROR_STRUCT* take_pending(obthis* s)
 {
     RT_ERROR_STRUCT* kept = s->pending_error;
     s->pending_error = nullptr;
-    OB_RTINST* exception = s->pending_exception;
-    if (!exception)
+    if (!s->pending_exception)
         return kept;
-    s->pending_exception = nullptr;
+    // The session lets go of the exception; its fields are read under a hold of this function's.
+    struct Held {
+        Held(obthis* session, OB_RTINST* instance) : s(session), exception(instance)
+        {
+            ob_insert_inst_ref_dbg(s, exception, &exception, "rt_take_pending", 0);
+        }
+        ~Held() { ob_clear_instance_ref_no_del(s, &exception); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        obthis* s;
+        OB_RTINST* exception;
+    } held(s, s->pending_exception);
+    OB_RTINST* exception = held.exception;
+    ob_set_pending_exception(s, nullptr);
     if (kept)
         rt_free_error_struct(s, kept);
     if (!is_runtime_error(s, exception))
@@ -259,7 +271,7 @@ void QWAPI rt_raise_ext_error(obthis* s, long message_id, const char* extension,
     RT_ERROR_STRUCT record = {s, text, 0, 0, const_cast<char*>(extension ? extension : ""),
                               const_cast<char*>(object ? object : ""), const_cast<char*>(routine ? routine : "")};
     if (OB_RTINST* exception = rt_create_error_exception(s, &record, RT_CLASS_EXTENSION_ERROR))
-        s->pending_exception = exception;
+        ob_set_pending_exception(s, exception);
 }
 
 RT_ERROR_STRUCT* QWAPI _rt_get_current_error_struct(obthis* s, obthis* target)

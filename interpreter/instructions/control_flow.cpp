@@ -141,7 +141,7 @@ long QWAPI sm_throw_exception(obthis* s, const unsigned short*, obthis*, OT_STAC
     const OT_STACK_ENTRY* e = ot_stack_pop(s);
     if (is_null(e) || !e->node.data)
         return rt_error(s, kErrNullObject);
-    s->pending_exception = static_cast<OB_RTINST*>(ot_node_ptr(&e->node));
+    ob_set_pending_exception(s, static_cast<OB_RTINST*>(ot_node_ptr(&e->node)));
     return 1;
 }
 
@@ -160,7 +160,7 @@ long QWAPI sm_catch_exception(obthis* s, const unsigned short*, obthis*, OT_STAC
                                   class_id) > 0) {
             ot_assign_ref_obinst(s, pack, s->caught_exception, 0,
                                  pack->group_id | (static_cast<unsigned long>(pack->type) << 16));
-            s->caught_exception = nullptr;
+            ob_set_caught_exception(s, nullptr);
             taken = true;
         }
     }

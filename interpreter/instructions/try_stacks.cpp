@@ -75,8 +75,8 @@ OB_TRY_RECORD* QWAPI ob_pop_exception(obthis* s)
     OB_TRY_RECORD* next = pop_top<OB_TRY_RECORD>(s, s->try_stack);
     // A caught exception that no clause consumed travels on.
     if (s->caught_exception) {
-        s->pending_exception = s->caught_exception;
-        s->caught_exception = nullptr;
+        ob_set_pending_exception(s, s->caught_exception);
+        ob_set_caught_exception(s, nullptr);
     }
     rt_trace(s, kTraceStacks, "Leaving ob_pop_exception\n");
     return next;
@@ -138,8 +138,8 @@ long rt_exception_dispatch(obthis* s)
         s->instance = current_instance;
         return 0;
     }
-    s->caught_exception = s->pending_exception;
-    s->pending_exception = nullptr;
+    ob_set_caught_exception(s, s->pending_exception);
+    ob_set_pending_exception(s, nullptr);
     switch (r->state) {
     case RT_TRY_IN_TRY:
         r->state = RT_TRY_IN_CATCH;

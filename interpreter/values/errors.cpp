@@ -113,7 +113,7 @@ long raise(obthis* s, RT_ERROR_STRUCT* record, const char* class_name)
     if (s->halt)
         return 0;
     const bool debugger = rt_debugger_attached(s);
-    s->pending_exception = rt_create_error_exception(s, record, class_name);
+    ob_set_pending_exception(s, rt_create_error_exception(s, record, class_name));
     // Without an exception object the error would be lost while the caller is told it is pending:
     // the record is kept for the unhandled-error path (the first one, the one that started it).
     if (!s->pending_exception && !s->pending_error)

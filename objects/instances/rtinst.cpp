@@ -265,6 +265,47 @@ OB_RTINST* ob_rtinst_parent(OB_RTINST* instance)
     return parent;
 }
 
+// ---- the session's holds on its exceptions
+
+namespace {
+
+constexpr char kRefSourceSession[] = "session";
+
+void hold_in(OB_RTINST** field, OB_RTINST* exception)
+{
+    OB_RTINST* held = *field;
+    if (held == exception)
+        return;
+    if (exception)
+        exception->addReference(field, 0, kRefSourceSession, __LINE__);
+    // A field set without its record (memory ran out) has none to remove: it is cleared all the same.
+    if (held)
+        held->removeReference(field);
+    *field = exception;
+}
+
+}  // namespace
+
+void ob_set_pending_exception(obthis* s, OB_RTINST* exception)
+{
+    if (s)
+        hold_in(&s->pending_exception, exception);
+}
+
+void ob_set_caught_exception(obthis* s, OB_RTINST* exception)
+{
+    if (s)
+        hold_in(&s->caught_exception, exception);
+}
+
+void ob_release_session_exceptions(obthis* s)
+{
+    if (!s)
+        return;
+    hold_in(&s->pending_exception, nullptr);
+    hold_in(&s->caught_exception, nullptr);
+}
+
 // ---- exported entries
 
 QW_EXTERN_C_BEGIN

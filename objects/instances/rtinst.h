@@ -140,6 +140,16 @@ const char* ob_rtinst_class_name(OB_RTINST* instance);
 /* The parent of an instance (slot 7), or null. */
 OB_RTINST* ob_rtinst_parent(OB_RTINST* instance);
 
+/* The session's holds on its pending and caught exceptions. A field that names an exception carries
+ * a counted reference record of its own (the field is the record's slot), so that no collection
+ * frees an exception while the session still signals it. Setting a field lets go of what it named;
+ * an instance left without records waits for the next collection (it is not destroyed here, where
+ * the error path or a collection may be running). Destroying a held instance clears the field. */
+void ob_set_pending_exception(obthis* s, OB_RTINST* exception);
+void ob_set_caught_exception(obthis* s, OB_RTINST* exception);
+/* Both fields let go of (a restart, the end of the session). */
+void ob_release_session_exceptions(obthis* s);
+
 QW_EXTERN_C_BEGIN
 
 /* ---- queries and operations of instances */

@@ -16,6 +16,15 @@ constinit const OB_SESSION_HOOKS& g_hooks = g_table.rows();
 
 constexpr unsigned long kLevelStep = 8;
 
+// The exceptions' records go with their fields (the instances' layer owns the records).
+void release_exceptions(obthis* s)
+{
+    if (g_hooks.release_exceptions)
+        g_hooks.release_exceptions(s);
+    s->pending_exception = nullptr;
+    s->caught_exception = nullptr;
+}
+
 // Every record that the session keeps for its library list lives in its session sub-pool.
 LibraryListEntry* new_library_record(obthis* s, long kind, const char* name)
 {
@@ -236,6 +245,7 @@ void QWAPI ob_mgr_terminate(obthis* s)
             ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_mgr_terminate");
             if (s->running)
                 ob_end_run(s);
+            release_exceptions(s);
             if (g_hooks.free_value_stack)
                 g_hooks.free_value_stack(s);
             if (s->session_object && g_hooks.close_session_object_requests)
@@ -275,8 +285,7 @@ void QWAPI ob_mgr_restart(obthis* s)
         return;
     ObTraceScope scope(s, OB_TRACE_DECLARATIONS, "ob_mgr_restart");
     s->stack_top = s->stack_base;
-    s->pending_exception = nullptr;
-    s->caught_exception = nullptr;
+    release_exceptions(s);
     if (s->try_stack)
         shlist_deleteFree(s->try_stack);
     if (s->gosub_stack)

@@ -356,6 +356,10 @@ inline obthis* ob_root_session(obthis* s) { return s->root ? s->root : s; }
     /* the session's extension session object ended (its references dropped, its libraries told) */          \
     /* before the group instances go; nothing without it */                                                    \
     X(optional, void, ext_session_destroy, (obthis * s))                                                       \
+    /* ---- ob_mgr_restart and ob_mgr_terminate */                                                             \
+    /* ob_release_session_exceptions: the pending and caught exceptions let go of (their records); */         \
+    /* without it the fields are only cleared */                                                               \
+    X(optional, void, release_exceptions, (obthis * s))                                                        \
     /* ---- ob_mgr_terminate, in this order after ob_end_run */                                                \
     /* ot_free_value_stack: the interpreter's stack goes with the session */                                   \
     X(required, void, free_value_stack, (obthis * s))                                                          \

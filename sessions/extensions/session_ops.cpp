@@ -687,7 +687,7 @@ void QWAPI ClearException(IQW_ExtSession* This)
 {
     try {
         if (obthis* s = session(This))
-            s->pending_exception = nullptr;
+            ob_set_pending_exception(s, nullptr);
     } catch (...) {
     }
 }
@@ -696,7 +696,7 @@ void QWAPI ThrowException(IQW_ExtSession* This, QWX_OBJECT* exception)
     try {
         ExtSession* e = self(This);
         if (object_known(e, exception))
-            e->s->pending_exception = exception;
+            ob_set_pending_exception(e->s, exception);
     } catch (...) {
     }
 }

@@ -13,6 +13,7 @@
 #include "foundation/process.h"
 #include "interpreter/interpreter.h"
 #include "objects/libfiles.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/qwlib/system_types.h"
 #include "tests/support/temp_folder.h"
 
@@ -211,6 +212,14 @@ TEST_F(StartEntry, FailuresRaiseTheErrorThatSaysWhy)
             EXPECT_TRUE(raised(c.error)) << c.name << ": " << (g_errors.empty() ? "no error" : g_errors[0]);
         }
     }
+}
+
+// The failed starts raise their errors at call depth 0, where a collection runs before the
+// unhandled-error path reads the exception: with freed storage filled at once, a freed exception
+// would be read as the fill.
+TEST(StartEntryUnderTheHeapFill, FailuresRaiseTheErrorThatSaysWhy)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "StartEntry.FailuresRaiseTheErrorThatSaysWhy"), 0u);
 }
 
 }  // namespace

@@ -758,6 +758,16 @@ void rowsOneAfterAnother()
 
 ROW_STORE_TEST_UNDER_THE_HEAP_SWITCHES(RowsStoredOneAfterAnotherLieSideBySide, OneAfterAnotherChild, rowsOneAfterAnother)
 
+/* The whole program run under the fill switch, as a check for reads after a free runs it: the
+ * layout check still skips after an earlier test's child runs under the switches. */
+TEST(RowStore, TheLayoutCheckSkipsInAWholeRunUnderTheFillSwitch)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1",
+                                 "RowStore.FixedSizeItemsStoredOneByOneLieInTheirRowOutsideQueryMode:"
+                                 "RowStore.RowsStoredOneAfterAnotherLieSideBySide"),
+              0u);
+}
+
 } // namespace
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "objects/instances/local/local.h"
+#include "tests/foundation/child_run.h"
 #include "tests/interpreter/test_hooks.h"
 #include "tests/support/class_protos.h"
 #include "tests/support/test_instance.h"
@@ -451,6 +452,70 @@ TEST_F(LocalObjects, CollectionKeepsWhatIsReachable)
     EXPECT_NE(trace.find(unused), std::string::npos) << trace;
     EXPECT_NE(ob_get_group(s(), kTestGroupId), nullptr) << "a group with live instances in use stays";
     ob_destroy_obinst(s(), kept);
+}
+
+// The session's exceptions hold their objects: a collection at call depth 0 (where nothing on the
+// stacks refers to them) keeps the caught exception, the pending one it becomes, and the pending
+// one until the unhandled-error path takes it or a restart clears it; the next collection then
+// takes the object nobody refers to.
+TEST_F(LocalObjects, TheSessionsExceptionsLiveUntilTheSessionLetsGoOfThem)
+{
+    const std::vector<OT_DATA_NODE> fields = {kLong,       kNullString, kNullString, kNullString,
+                                              kNullString, kLong,       kLong};
+    declare("DivideByZeroError", fields, declare("RuntimeError", fields));
+    const std::string raise = "SM_PUSH_CONST_DOUBLE double(1)\n SM_PUSH_CONST_DOUBLE double(0)\n SM_DIV_DOUBLE\n";
+    // An exception in the finally block waits in the caught field until the statement ends.
+    const std::string in_finally = "SM_PUSH_TRY catch fin\n SM_GOSUB fin\n SM_PUSH_CONST_INT 4\n SM_RETURN 1 0\n"
+                                   "catch:\n SM_PUSH_CONST_INT 2\n SM_RETURN 1 0\n"
+                                   "fin:\n";
+    run(s(), in_finally + raise + "SM_POP\n SM_RETURN_SUB");
+    OB_RTINST* caught = s()->caught_exception;
+    ASSERT_NE(caught, nullptr);
+    ASSERT_EQ(s()->call_depth, 0);
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(live(), 1);
+    ob_pop_exception(s());
+    ASSERT_EQ(s()->pending_exception, caught);
+    ob_run_garbage_collection(s(), 1);
+    ASSERT_EQ(live(), 1);
+    EXPECT_EQ(ob_get_long_field(s(), caught, 6), 1) << "the number, read after the collections";
+    RT_ERROR_STRUCT* taken = rt_take_pending_error(s());
+    ASSERT_NE(taken, nullptr);
+    rt_free_error_struct(s(), taken);
+    EXPECT_EQ(s()->pending_exception, nullptr);
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(live(), 0) << "let go of, the exception goes with the next collection";
+
+    run(s(), raise + "SM_RETURN 1 0");
+    ASSERT_NE(s()->pending_exception, nullptr);
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(live(), 1);
+    ob_mgr_restart(s());
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(live(), 0) << "a restart lets go of the pending exception";
+}
+
+TEST(LocalObjectsUnderTheHeapFill, TheSessionsExceptionsLiveUntilTheSessionLetsGoOfThem)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "LocalObjects.TheSessionsExceptionsLive*"), 0u);
+}
+
+// A collection at call depth 0 runs after the outermost call returned and before its caller read
+// the value: the destructor it runs for an instance nobody refers to leaves that value alone.
+TEST_F(LocalObjects, ACollectionAtDepthZeroKeepsTheValueTheLastCallReturned)
+{
+    ASSERT_NE(create(declare("n_part", {kLong})), nullptr);
+    ob_set_curr_rtinst_and_return(s(), nullptr);
+    OT_DATA_NODE answer{42, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    ot_set_return_val(s(), &answer);
+    ob_unset_curr_rtinst_and_return(s());
+    ASSERT_EQ(s()->call_depth, 0);
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(live(), 0);
+    const rtData* returned = rtReturnValGet(s());
+    ASSERT_NE(returned, nullptr);
+    EXPECT_EQ(returned->type, OT_TYPE_LONG);
+    EXPECT_EQ(returned->data, 42u);
 }
 
 TEST_F(LocalObjects, CreateUsingInstruction)
