@@ -1,8 +1,9 @@
 // The collector of a session: within its time limit and never inside itself, every instance of
-// every loaded group is marked unused (an instance without any reference record is destroyed at
-// once), the roots are marked (the stacks, the current instance, the exceptions, the returned
-// value, the current-instance stack), the groups still needed and their instances are marked, the
-// instances left unmarked are destroyed and the groups left unmarked are removed.
+// every loaded group is marked unused (an instance without any reference record that the session
+// does not hold is destroyed at once), the roots are marked (the stacks, the current instance, the
+// exceptions, the returned value, the current-instance stack), the groups still needed and their
+// instances are marked, the instances left unmarked are destroyed and the groups left unmarked
+// are removed; the value the last call returned is left as it was found.
 // Relies on the runtime instances' operations, the group table with its instance lists and used
 // marks, the session's value stack, routine stack and current-instance stack.
 #include "interpreter/interpreter.h"
@@ -136,7 +137,9 @@ void QWAPI ob_mark_group_instances_as_unused(obthis* s, OB_GROUP* group)
     rt_trace(s, kTraceMarks, "For Group: %s\n", entry_label(ob_group_entry(s, group->id)));
     for_each_instance(s, group, [s](OB_RTINST* instance) {
         instance->clearUsed();
-        if (instance->ref_count == 0) {
+        // As when its last record goes: what the session still holds (the current instance, the
+        // value in the return slot, an object value on the innermost level's stack) stays.
+        if (instance->ref_count == 0 && !ob_session_holds_instance(s, instance)) {
             rt_trace(s, kTraceCollection, "Collecting unreferenced instance: %#08lX of class %s\n",
                      reinterpret_cast<unsigned long>(instance), ob_rtinst_class_name(instance));
             instance->destroy(1, 0);

@@ -6,6 +6,7 @@
 
 #include "interpreter/interpreter.h"
 #include "interpreter/calls/instance_switch.h"
+#include "objects/types/call_frames.h"
 
 #include <cstring>
 
@@ -263,8 +264,8 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
         r.global_function >= 0 ? r.global_function == 1 : global_function_class(s, r.group, r.class_id);
     // `r` may be a row of the session's cache, which what the open runs could refill.
     OB_GROUP* const group = r.group;
-    if (!ob_open_found_routine_inst(s, group, r.entry, r.proto->module_id, r.module, count ? args : nullptr,
-                                    count, global_function ? 0 : 1)) {
+    if (!qw::frames::open_found(s, group, r.entry, r.proto->module_id, r.module, count ? args : nullptr, count,
+                                global_function ? 0 : 1)) {
         result = RT_NOTHING_RAN;
         end_dispatch(s, class_handle, instance, vtable_id, true);
         s->host_call = call.saved_host;
@@ -288,7 +289,7 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
 {
     s->current_group = call.saved_group;
     s->current_group_id = call.saved_group_id;
-    ob_close_routine_inst(s);
+    qw::frames::close_frame(s);
     const long result = static_cast<long>(exec_result) < 0 ? RT_FAILED : RT_RAN;
     // The saved flags come back and the hold goes however the dispatch's end ends: a halt's unwind
     // from its exit record must not leave the hold in the call's record, which goes with the call.
@@ -324,7 +325,10 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
         // them; a class call's class entry lies above its arguments.
         const unsigned long argc = rt_operand(ins, 2);
         OT_STACK_ENTRY* const top = s->stack_top;
-        const unsigned long depth = s->stack_base ? static_cast<unsigned long>(top - s->stack_base) : 0;
+        // The stack's depth in bytes (no division by the entry's size on the way of every call).
+        const unsigned long depth = s->stack_base ? static_cast<unsigned long>(reinterpret_cast<uintptr_t>(top) -
+                                                                             reinterpret_cast<uintptr_t>(s->stack_base))
+                                                  : 0;
         const void* key = s->current_group;
         unsigned short key_group = 0;
         OB_RTINST* instance = nullptr;
@@ -340,7 +344,7 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
                 return SwitchStep::Declined;
             above = 1;
         }
-        if (s->machine_code == 1 || depth < argc + above || argc > kFewArguments)
+        if (s->machine_code == 1 || argc > kFewArguments || depth < (argc + above) * sizeof(OT_STACK_ENTRY))
             return SwitchStep::Declined;
         const unsigned long epoch = ob_class_tables_epoch();
         CallSite* site = call_site_row(s, ins);

@@ -285,8 +285,15 @@ long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long co
             ot_copy_node_value(s, r.group ? r.group->id : OB_NO_GROUP, &p.work[i], 1, 0, 0);
     const bool global_function =
         r.global_function >= 0 ? r.global_function == 1 : qw::engine::global_function_class(s, r.group, r.class_id);
-    if (!ob_open_found_routine_inst(s, r.group, r.entry, r.proto->module_id, r.module, count ? p.work : nullptr,
-                                    count, event ? 2 : global_function ? 0 : 1))
+    // The frame's open and close inline, as ob_open_found_routine_inst and ob_close_routine_inst
+    // make them (neither lets a failure out).
+    long opened = 0;
+    try {
+        opened = qw::frames::open_found(s, r.group, r.entry, r.proto->module_id, r.module, count ? p.work : nullptr,
+                                        count, event ? 2 : global_function ? 0 : 1);
+    } catch (...) {
+    }
+    if (!opened)
         return RT_NOTHING_RAN;
     ran = true;
     const char* name = ob_proto_name(r.group, *r.proto);
@@ -312,7 +319,10 @@ long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long co
     const long result = static_cast<long>(rt_execute_pcode(s, r.entry, s->pcode));
     s->current_group = saved_group;
     s->current_group_id = saved_group_id;
-    ob_close_routine_inst(s);
+    try {
+        qw::frames::close_frame(s);
+    } catch (...) {
+    }
     if (close_event && --s->close_event_nesting == 0) {
         s->halt = 1;
         s->halt_in_progress = 0;

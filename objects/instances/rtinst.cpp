@@ -134,7 +134,10 @@ long OB_RTINST_BASE::addReference(void* slot, long local, const char*, long)
 
 long OB_RTINST_BASE::removeReference(void* slot)
 {
-    for (unsigned long i = 0; i < ref_count; ++i) {
+    // From the newest record: a hold is mostly given back soon after it was taken (a call's hold
+    // on its instance is the newest while the call lasts), and a slot held twice gives back its
+    // newest hold first.
+    for (unsigned long i = ref_count; i-- > 0;) {
         if (refs[i].slot != slot)
             continue;
         --ref_count;

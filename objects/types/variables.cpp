@@ -3,12 +3,20 @@
 // values themselves are the interpreter's, reached through the value rows filled in the wiring file.
 // Relies on the symbol blocks and the interpreter's value rows.
 #include "objects/types/types.h"
+#include "objects/types/call_frames.h"
 #include "objects/instances/instances.h"
 #include "objects/types/array_defs.h"
 
+namespace qw::frames {
+
+// The value rows, where the inline pops of call_frames.h read them.
+constinit qw::foundation::HookTable<OB_TYPES_VALUE_ROWS> value_rows_table;
+
+}  // namespace qw::frames
+
 namespace {
 
-constinit qw::foundation::HookTable<OB_TYPES_VALUE_ROWS> g_value_rows;
+using qw::frames::value_rows_table;
 
 constexpr unsigned short kStyleApart = 0x0C00u;
 constexpr unsigned short kStyleConst = 0x1000u;
@@ -27,9 +35,9 @@ void make_array(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, OB_LOOKUP_ENTRY&
 
 }  // namespace
 
-void ob_install_types_value_rows(const OB_TYPES_VALUE_ROWS& rows) { g_value_rows.install(rows); }
-const OB_TYPES_VALUE_ROWS& ob_types_value_rows() { return g_value_rows.rows(); }
-OB_TYPES_VALUE_ROWS ob_exchange_types_value_rows(const OB_TYPES_VALUE_ROWS& rows) { return g_value_rows.exchange(rows); }
+void ob_install_types_value_rows(const OB_TYPES_VALUE_ROWS& rows) { value_rows_table.install(rows); }
+const OB_TYPES_VALUE_ROWS& ob_types_value_rows() { return value_rows_table.rows(); }
+OB_TYPES_VALUE_ROWS ob_exchange_types_value_rows(const OB_TYPES_VALUE_ROWS& rows) { return value_rows_table.exchange(rows); }
 
 QW_EXTERN_C_BEGIN
 
@@ -37,7 +45,7 @@ void QWAPI ob_symblock_free_values(obthis* s, OB_SYMBLOCK* block)
 {
     try {
         OB_LOOKUP* l = block ? block->lookup : nullptr;
-        const auto& rows = g_value_rows.rows();
+        const auto& rows = value_rows_table.rows();
         if (!s || !l || !l->entries || !rows.free_node_value)
             return;
         for (unsigned long i = 0; i < l->used; ++i)
@@ -62,7 +70,7 @@ void ob_init_routine_locals(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void
             return;
         OB_ROUTINE_INST* previous = s->routine_inst;
         s->routine_inst = static_cast<OB_ROUTINE_INST*>(routine);
-        const auto& rows = g_value_rows.rows();
+        const auto& rows = value_rows_table.rows();
         for (unsigned long i = 0; i < l->used; ++i) {
             OB_LOOKUP_ENTRY& e = l->entries[i];
             if (!ob_local_gets_initial_value(e, i, taken_over))

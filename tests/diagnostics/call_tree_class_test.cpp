@@ -2,6 +2,7 @@
 // the tree's shape, every node class's values, a run begun inside a routine, activities inside a
 // statement, a broken trace, and the refusals.
 #include "tests/diagnostics/trace_classes.h"
+#include "tests/foundation/child_run.h"
 
 namespace traceclasses {
 namespace {
@@ -134,6 +135,13 @@ TEST_F(CallTreeClass, TheRunAsATreeWithEveryNodeClass)
     long answer = 0;
     EXPECT_TRUE(list(treeComposite_EntryList, t, &answer).empty());
     EXPECT_EQ(answer, OB_TRACE_NO_MODEL);
+}
+
+// The tree the test made is the current instance of every routine it calls, and nothing refers to
+// it: with freed storage filled at once, a collection inside a call that took it would be read.
+TEST(CallTreeClassUnderTheHeapFill, TheRunAsATreeWithEveryNodeClass)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "CallTreeClass.TheRunAsATreeWithEveryNodeClass"), 0u);
 }
 
 TEST_F(CallTreeClass, StatementsWithActivitiesInsideAndBrokenTraces)

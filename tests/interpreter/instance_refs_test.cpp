@@ -63,6 +63,34 @@ TEST(ReferenceList, GrowsByFifteenAndStaysDense)
     EXPECT_EQ(inst.ref_count + inst.counted_count + inst.capacity, 0u);
 }
 
+// Holds given back in the reverse order of their taking (a call's hold is the newest record while
+// the call lasts) leave the older ones as they were; a slot held twice, once counted, gives back
+// its newest hold first.
+TEST(ReferenceList, TheNewestHoldGoesFirst)
+{
+    PlainInstance inst;
+    OB_RTINST* words[4] = {&inst, &inst, &inst, &inst};
+    for (int i = 0; i < 4; ++i)
+        inst.addReference(&words[i], 0, "test", i);
+    EXPECT_EQ(inst.removeReference(&words[3]), 0);
+    EXPECT_EQ(inst.removeReference(&words[2]), 0);
+    EXPECT_EQ(inst.ref_count, 2u);
+    EXPECT_EQ(inst.counted_count, 2u);
+    EXPECT_EQ(inst.refs[0].slot, &words[0]);
+    EXPECT_EQ(inst.refs[1].slot, &words[1]);
+    EXPECT_EQ(words[2], nullptr);
+    EXPECT_EQ(words[1], &inst);
+
+    OB_RTINST* twice = &inst;
+    inst.addReference(&twice, 1, "test", 10);  // not counted
+    inst.addReference(&twice, 0, "test", 11);  // counted, the newest
+    EXPECT_EQ(inst.removeReference(&twice), 0);
+    EXPECT_EQ(inst.ref_count, 3u);
+    EXPECT_EQ(inst.counted_count, 2u) << "the counted hold, the newest, went";
+    EXPECT_EQ(inst.refs[2].slot, &twice);
+    EXPECT_EQ(inst.refs[2].counted, 0);
+}
+
 TEST(ReferenceList, MoveReferencesRepointsEveryWord)
 {
     PlainInstance from, to, elsewhere;

@@ -518,6 +518,23 @@ TEST_F(LocalObjects, ACollectionAtDepthZeroKeepsTheValueTheLastCallReturned)
     EXPECT_EQ(returned->data, 42u);
 }
 
+// An instance without records that the session holds as its current instance (a native routine
+// running on an object its caller made) stays through a collection at call depth 0, and goes with
+// the first collection after the call.
+TEST_F(LocalObjects, ACollectionKeepsTheCurrentInstanceWithoutRecords)
+{
+    OB_RTINST* current = create(declare("n_part", {kLong}));
+    ASSERT_NE(current, nullptr);
+    ob_set_curr_rtinst_and_return(s(), current);
+    ASSERT_EQ(s()->call_depth, 0);
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(live(), 1);
+    EXPECT_EQ(ob_get_long_field(s(), current, 0), 0);
+    ob_unset_curr_rtinst_and_return(s());
+    ob_run_garbage_collection(s(), 1);
+    EXPECT_EQ(live(), 0);
+}
+
 TEST_F(LocalObjects, CreateUsingInstruction)
 {
     declare("n_point", {kLong});
