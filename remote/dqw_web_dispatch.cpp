@@ -397,6 +397,9 @@ public:
             nodes_.push_back(node);
         }
     }
+    // After the call: the routine's frame frees the values it was handed and the call frees those
+    // no routine took, so none is left to free here.
+    void HandedOver() { nodes_.clear(); }
     rtData* data() { return nodes_.empty() ? nullptr : nodes_.data(); }
     unsigned long size() const { return static_cast<unsigned long>(nodes_.size()); }
 
@@ -433,6 +436,7 @@ bool dispatch(const Exchange& x, OB_RTINST* instance, const WebArguments& user, 
         args.Build(group, proto, user, cgi);
         const long ran = rtRoutineExec(s, handle, instance, RT_BY_CLASS_AND_INSTANCE, 0, args.data(), args.size(),
                                        proto.vtable_id, 0, 0);
+        args.HandedOver();
         RT_ERROR_STRUCT* error = rt_take_pending_error(s);
         if (ran != RT_RAN || error) {
             if (error)

@@ -115,12 +115,21 @@ Outcome servant_call(const char* method, ZorObjectRef* session_info, FurtherArgu
     args.insert(args.end(), further.begin(), further.end());
     Outcome outcome = Outcome::no_implement;
     unsigned short vtable = 0xFFFF;
+    bool called = false;
+    OB_RTINST* held = nullptr;
     if (rtRoutineSearch(s, handle, instance, RT_BY_CLASS_AND_INSTANCE, 0, method, args.data(),
                         static_cast<unsigned long>(args.size()), 0, &vtable) == 1 &&
         vtable != 0xFFFF) {
         ++s->call_depth;
+        called = true;
+        // The routine's frame lets go of the proxy it was handed, which destroys an instance
+        // nothing else refers to: this call refers to the proxy until its own destroy below.
+        held = proxy;
+        proxy->addReference(&held, 0, __FILE__, __LINE__);
         const long ran = rtRoutineExec(s, handle, instance, RT_BY_CLASS_AND_INSTANCE, 0, args.data(),
                                        static_cast<unsigned long>(args.size()), vtable, 0, 0);
+        // The call took the further arguments: the routine's frame frees what it was handed.
+        further.clear();
         RT_ERROR_STRUCT* failed = rt_take_pending_error(s);
         const bool thrown = s->pending_exception != nullptr;
         if (ran == RT_RAN && !failed && !thrown) {
@@ -138,12 +147,16 @@ Outcome servant_call(const char* method, ZorObjectRef* session_info, FurtherArgu
             ob_destroy_obinst(s, exception);
         }
         rtReturnValFree(s);
-        if (--s->call_depth == 0)
-            rt_hit_level_0(s);
     }
+    if (held)
+        proxy->removeReference(&held);
     proxy->destroy(0, 1);
     ob_destroy_obinst(s, instance);
     drop_further(s);
+    // Only now back to depth 0: the collection there takes any instance nothing refers to, as the
+    // instance and the proxy would have been.
+    if (called && --s->call_depth == 0)
+        rt_hit_level_0(s);
     return outcome;
 }
 

@@ -35,6 +35,7 @@ inline constexpr const char* kRunReferenceSource = "fnrun";
 inline constexpr const char* kActiveObjectReferenceSource = "fnactobj";
 inline constexpr const char* kEventsReferenceSource = "fnevents";
 inline constexpr const char* kTriggerReferenceSource = "fntrig";
+inline constexpr const char* kWindowOpenReferenceSource = "fnwndopen";
 
 /* The kind text of a menu information entry, and the text of a pop-up item that is a separator. */
 inline constexpr const char* kMenuInfoKind = "menu";

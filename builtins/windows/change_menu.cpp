@@ -137,8 +137,10 @@ long QWAPI FN_WindowChangeMenu(obthis* s, CTLDATA* window, OB_RTINST* menu, long
         FN_ActMenuRemove(s, window->hwnd);
         OB_RTINST* current = window->object ? ob_get_inst_field(s, window->object, kMenuField) : nullptr;
         if (current && current != menu) {
-            ob_set_obinst_field(s, window->object, kMenuField, nullptr);
+            // Destroyed before the field lets go: the field's reference may be the old menu's
+            // last, and letting go of it would destroy the menu there, before this destroy.
             ob_destroy_obinst(s, current);
+            ob_set_obinst_field(s, window->object, kMenuField, nullptr);
         }
         if (mdi.on && !replacing) {
             for (int k = 0; k < old_count; ++k)

@@ -74,9 +74,11 @@ long QWAPI fnDataStoreDestroy(obthis* s, unsigned long)
         OB_RTINST* child = store->getFieldCount(&fields) >= 0 && kStoreStorageField < fields
                                ? ob_get_inst_field(s, store, kStoreStorageField)
                                : nullptr;
+        // Destroyed before the field lets go: the field's reference may be the child's last,
+        // and letting go of it would destroy the child there, before this destroy.
         if (child) {
-            ob_set_obinst_field(s, store, kStoreStorageField, nullptr);
             ob_destroy_obinst(s, child);
+            ob_set_obinst_field(s, store, kStoreStorageField, nullptr);
         }
     }
     r->hwnd = nullptr;

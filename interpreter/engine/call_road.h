@@ -325,7 +325,10 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
         // them; a class call's class entry lies above its arguments.
         const unsigned long argc = rt_operand(ins, 2);
         OT_STACK_ENTRY* const top = s->stack_top;
-        const unsigned long depth = s->stack_base ? static_cast<unsigned long>(top - s->stack_base) : 0;
+        // The stack's depth in bytes (no division by the entry's size on the way of every call).
+        const unsigned long depth = s->stack_base ? static_cast<unsigned long>(reinterpret_cast<uintptr_t>(top) -
+                                                                             reinterpret_cast<uintptr_t>(s->stack_base))
+                                                  : 0;
         const void* key = s->current_group;
         unsigned short key_group = 0;
         OB_RTINST* instance = nullptr;
@@ -341,7 +344,7 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
                 return SwitchStep::Declined;
             above = 1;
         }
-        if (s->machine_code == 1 || depth < argc + above || argc > kFewArguments)
+        if (s->machine_code == 1 || argc > kFewArguments || depth < (argc + above) * sizeof(OT_STACK_ENTRY))
             return SwitchStep::Declined;
         const unsigned long epoch = ob_class_tables_epoch();
         CallSite* site = call_site_row(s, ins);

@@ -73,7 +73,7 @@ CellKind single_kind(const unsigned short* ins)
     case SM_CALC_SIMPLE_ARRAY_BOUND: return CellKind::SimpleBound;
     case SM_INDEX_LV: return CellKind::IndexLv;
     case SM_INDEX: return CellKind::Index;
-    case SM_RETURN: return CellKind::Return;
+    case SM_RETURN: return ins[1] != 0 && ins[2] == 0 ? CellKind::Return : CellKind::Call;
     default: return CellKind::Call;
     }
 }
@@ -392,6 +392,7 @@ KeptCells* keep_cells(const Cells& cells, const unsigned short* code, unsigned l
     kept->code = code;
     kept->end = end;
     kept->table = {copy, cells.cells.size(), at, cells.at.size()};
+    kept->first = kept->table.starting_at(0);
     return kept;
 }
 

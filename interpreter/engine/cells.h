@@ -90,8 +90,9 @@ enum class CellKind : unsigned char {
     LocalLocalEqTrue, LocalLocalEqFalse, LocalLocalNeTrue, LocalLocalNeFalse,
     LocalLocalLtTrue, LocalLocalLtFalse, LocalLocalLeTrue, LocalLocalLeFalse,
     LocalLocalGtTrue, LocalLocalGtFalse, LocalLocalGeTrue, LocalLocalGeFalse,
-    // SM_RETURN: one value its node holds returned in place, into the caller a call switched in
-    // where there is one; any other return through the opcode's dispatch row.
+    // SM_RETURN of one value (its operands 1 and 0, a Call cell otherwise): a value its node holds
+    // returned in place, into the caller a call switched in where there is one; any other value
+    // through the opcode's dispatch row.
     Return,
     // A call's arguments popped and its long result assigned at once to the lvalue below them
     // (lvalue mode 0; x: the count).
@@ -147,6 +148,7 @@ struct KeptCells {
     const unsigned short* code;
     unsigned long end;
     CellTable table;
+    const Cell* first;  // the cell at the code's start (where a call begins the routine), or null
 };
 
 /* The bytes a kept copy of the cells takes. */

@@ -71,9 +71,10 @@ bool in_this_module(const void* address)
 // with it. False when memory runs out; the stack is then unchanged.
 [[gnu::noinline]] bool grow_stack_to(obthis* s, unsigned long need);
 
-inline bool grow_stack(obthis* s, unsigned long need)
+// Whether the stack, `depth` entries deep now, has room for `need` more (else grow_stack_to).
+inline bool stack_has_room(const obthis* s, unsigned long depth, unsigned long need)
 {
-    return (s->stack_base && s->stack_capacity >= ot_stack_depth(s) + need) || grow_stack_to(s, need);
+    return s->stack_base && s->stack_capacity >= depth + need;
 }
 
 // The growth itself, out of the way of every routine's entry.
@@ -200,13 +201,19 @@ bool switches(unsigned opcode) { return opcode == SM_EVENTCALL || opcode == SM_C
 // SM_RETURN of one value whose node holds it (not an array, a value held apart, a double, a
 // longlong or a decimal), with a return slot to take it: SM_RETURN's handler copies the node and
 // its group into the slot and marks the value returned, and has nothing more to do for it.
-inline bool returns_in_place(const obthis* s, const unsigned short* ins, const OT_STACK_ENTRY* top)
+// The value's half, for a return of one value (a Return cell's, whose operands its decoding read).
+inline bool returns_value_in_place(const obthis* s, const OT_STACK_ENTRY* top)
 {
-    if (rt_operand(ins, 2) != 0 || rt_operand(ins, 1) == 0 || !s->return_slot)
+    if (!s->return_slot)
         return false;
     const OT_DATA_NODE& n = top[-1].node;
     return !(n.flags & OT_FLAG_ARRAY) && ot_node_style(&n) != OT_STYLE_APART && n.type != OT_TYPE_DOUBLE &&
            n.type != OT_TYPE_LONGLONG && n.type != OT_TYPE_DEC;
+}
+
+inline bool returns_in_place(const obthis* s, const unsigned short* ins, const OT_STACK_ENTRY* top)
+{
+    return rt_operand(ins, 2) == 0 && rt_operand(ins, 1) != 0 && returns_value_in_place(s, top);
 }
 
 inline void return_in_place(obthis* s, const OT_STACK_ENTRY* value)
@@ -269,6 +276,8 @@ private:
         // view stands while that instance is the running one again.
         qw::instructions::LocalsView locals;
         const OB_ROUTINE_INST* routine_inst;
+        // The called routine's first cell, where its decoded form has one.
+        const qw::engine::Cell* first;
     };
     static constexpr unsigned kFrames = 32;
     enum class Switch { Declined, Entered, Done };
@@ -1179,7 +1188,7 @@ pop_assign: {
 ret:
     // The return of a value its node holds, as the instruction loop runs it; into a caller that
     // a call switched in, which goes on in its own cells after its call where it has them.
-    if (!returns_in_place(s, c->ins, top))
+    if (!returns_value_in_place(s, top))
         goto call;
     s->pc = c->next;
     s->stack_top = top - 1;
@@ -1230,7 +1239,7 @@ call: {
             f.routine_inst = caller;
             // The called routine from its first cell where it has its decoded form, else from its
             // first instruction in the instruction loop.
-            const qw::engine::Cell* first = r_->cells.cells ? r_->cells.starting_at(0) : nullptr;
+            const qw::engine::Cell* first = f.first;
             if (!first)
                 QW_EXIT(CellExit::Written);
             switched_ = false;
@@ -1347,12 +1356,17 @@ template <bool opened>
                                                      long& last)
 {
     // Read once: the stores to the session below could be to it as far as the compiler knows. A
-    // run's own begin is its activation's, before any call switched a routine in.
+    // run's own begin is its activation's, before any call switched a routine in. A switched
+    // routine's end gives back no counter and block (its frame's close does), so its entry keeps
+    // none, and its depth read once serves the stack's growth too.
     OB_PCODE_BLK* const block = opened ? r_->block : base_.block;
-    if (opened)
-        e = {ot_stack_depth(s_), 0, s_->class_handle, block};
-    else
+    const unsigned long depth = opened ? ot_stack_depth(s_) : 0;
+    if (opened) {
+        e.depth = depth;
+        e.class_handle = s_->class_handle;
+    } else {
         e = {ot_stack_depth(s_), s_->pc, s_->class_handle, s_->pcode};
+    }
     s_->debug_line = RT_NO_LINE;
     s_->trace_line = RT_NO_LINE;
     s_->line_index = 0;
@@ -1369,7 +1383,8 @@ template <bool opened>
     }
     s_->jump_target = RT_NO_JUMP;
     s_->return_flag = 0;
-    if (!grow_stack(s_, block->stack_depth)) {
+    if (!stack_has_room(s_, opened ? depth : ot_stack_depth(s_), block->stack_depth) &&
+        !grow_stack_to(s_, block->stack_depth)) {
         last = 0;
         return false;
     }
@@ -1388,7 +1403,9 @@ template <bool switched>
         s_->pcode = e.block;
     }
     s_->class_handle = e.class_handle;
-    repair_stack(last, e.depth);
+    // Nothing to repair for a switched routine that ended well at the depth it began at.
+    if (!switched || !last || ot_stack_depth(s_) != e.depth)
+        repair_stack(last, e.depth);
     return result;
 }
 
@@ -1431,9 +1448,12 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
         switched_ = true;
         // The decoded form the block keeps, made now for a call from a decoded form where the
         // block can keep it (a form of this call's own would be made again at every call).
-        if (const qw::engine::KeptCells* kept = kept_cells(r_->block))
+        if (const qw::engine::KeptCells* kept = kept_cells(r_->block)) {
             r_->cells = kept->table;
-        else if (hot && qw::storage::pool_of(r_->block)) {
+            f.first = kept->first;
+            return Switch::Entered;
+        }
+        if (hot && qw::storage::pool_of(r_->block)) {
             try {
                 decode();
             } catch (...) {
@@ -1441,10 +1461,11 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
                 r_->cells = {};
             }
         }
+        f.first = r_->cells.cells ? r_->cells.starting_at(0) : nullptr;
         return Switch::Entered;
     }
     if (r_->block)
-        result = end(f.entry, result, ran);
+        result = end<true>(f.entry, result, ran);
     last = leave_switched(result);
     return Switch::Done;
 }

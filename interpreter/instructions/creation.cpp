@@ -5,8 +5,11 @@
 // constant pool of the running group, the array copy and the instance copy.
 #include "interpreter/interpreter.h"
 #include "interpreter/engine/handlers.h"
+#include "interpreter/instructions/operands.h"
 
 #include <cstring>
+
+using qw::instructions::pool_constant;
 
 namespace {
 
@@ -15,8 +18,7 @@ constexpr long kErrNullObject = 20502;
 // A record of the running group's constant pool, its constant index in operand words 1 and 2.
 const unsigned char* constant_record(obthis* s, const unsigned short* ins)
 {
-    return s->current_group ? static_cast<const unsigned char*>(ob_get_const(s, s->current_group, rt_operand32(ins, 1)))
-                            : nullptr;
+    return static_cast<const unsigned char*>(pool_constant(s, ins));
 }
 
 void push_object(obthis* s, const OT_DATA_NODE& node, bool created)

@@ -129,10 +129,22 @@ inline long modulo_integer(obthis* s) { return modulo_integer<T>(s, s->stack_top
 
 // Written only when it changes: the next push of the variable reads the flags and the type as one
 // word, which a 16-bit store of the flags just before would hold up until it was done.
+// The flags read once and compared as a word (the null bit is the low one), which keeps the
+// compiler from taking the two bits apart as bytes.
+static_assert(OT_FLAG_NULL == 1, "the null bit is the flags' lowest");
 inline void set_null_bit(OT_DATA_NODE* n, bool null)
 {
-    if (((n->flags & OT_FLAG_NULL) != 0) != null)
-        n->flags = static_cast<unsigned short>(n->flags ^ OT_FLAG_NULL);
+    const unsigned flags = n->flags;
+    if ((flags ^ static_cast<unsigned>(null)) & OT_FLAG_NULL)
+        n->flags = static_cast<unsigned short>(flags ^ OT_FLAG_NULL);
+}
+
+// The null bit of the value's node given to the variable's (set_null_bit of its is_null).
+inline void copy_null_bit(OT_DATA_NODE* n, const OT_DATA_NODE* value)
+{
+    const unsigned flags = n->flags;
+    if ((flags ^ value->flags) & OT_FLAG_NULL)
+        n->flags = static_cast<unsigned short>(flags ^ OT_FLAG_NULL);
 }
 
 // Views of a variable's node for the types held in the data word.
@@ -181,7 +193,7 @@ template <class T>
 inline void assign_node(OT_DATA_NODE* n, const OT_STACK_ENTRY* value)
 {
     set_node_value<T>(n, T::get(value));
-    set_null_bit(n, is_null(value));
+    copy_null_bit(n, &value->node);
 }
 
 // ---- jumps, constants, locals

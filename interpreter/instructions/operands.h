@@ -20,6 +20,13 @@ constexpr long kErrNegativeInFunction = 20505;  // "Negative value encountered i
 constexpr long kErrOverflow = 20525;       // "Double or Real expression has overflowed"
 constexpr long kErrNegativePower = 20527;  // "Cannot take a negative to a non-integer power"
 
+/* The constant at the pool index of the instruction's operands 1 and 2. The code was checked
+ * against its pools when it was read, so a constant that is not there means the running routine's
+ * group (or its pool) has gone: the engine's error 25010 is raised, as for code it cannot run, and
+ * null answered; the instruction then ends the routine whatever the error's handling answered,
+ * since nothing can stand in the constant's place. */
+const void* pool_constant(obthis* s, const unsigned short* ins);
+
 inline unsigned short low16(const OT_STACK_ENTRY* e) { return static_cast<unsigned short>(e->node.data & 0xFFFF); }
 inline bool is_null(const OT_STACK_ENTRY* e) { return ot_node_is_null(&e->node); }
 inline bool either_null(const OT_STACK_ENTRY* a, const OT_STACK_ENTRY* b) { return is_null(a) || is_null(b); }

@@ -11,13 +11,8 @@
 
 using namespace qw::instructions;
 
-namespace {
+namespace qw::instructions {
 
-// The constant at the instruction's pool index. The code was checked against its pools when it was
-// read, so a constant that is not there means the running routine's group (or its pool) has gone:
-// the engine cannot go on with the routine and says so, as it does for code it cannot run; the
-// routine ends whatever the error's handling answers, since nothing can stand in the value's
-// place on the stack.
 const void* pool_constant(obthis* s, const unsigned short* ins)
 {
     const void* value = ob_get_const(s, s->current_group, rt_operand32(ins, 1));
@@ -25,6 +20,10 @@ const void* pool_constant(obthis* s, const unsigned short* ins)
         rt_error(s, RT_ERR_NOOP);
     return value;
 }
+
+}  // namespace qw::instructions
+
+namespace {
 
 // A constant of the current group's pool, its bytes copied into the entry's inline area.
 long push_pool_inline(obthis* s, const unsigned short* ins, size_t bytes, unsigned short type)

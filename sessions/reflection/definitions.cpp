@@ -203,10 +203,17 @@ OB_RTINST* definition_script_object(Definition* d, obthis* s)
 {
     if (!d)
         return nullptr;
-    const bool existed = d->script != nullptr;
-    OB_RTINST* instance = d->script_object(s);
-    if (!existed && instance && d->pinned_group() != kNoGroup)
+    if (d->script)
+        return d->script_object(s);
+    // The reference is taken before the object is made: a group lock refused raises its error,
+    // whose exception is made and constructed at call depth 0, and the collection that ends that
+    // call takes any instance nothing refers to, as the new script object would be.
+    const bool pins = d->pinned_group() != kNoGroup;
+    if (pins)
         d->add_ref();
+    OB_RTINST* instance = d->script_object(s);
+    if (!instance && pins)
+        d->release();
     return instance;
 }
 

@@ -286,6 +286,10 @@ TEST_F(RoutineRows, AListBoxsAddItemRowReachesFnLISTAddItem)
     const unsigned long handle = (kListBoxClass << 16) | s()->system_group_id;
     OB_RTINST* list = ob_create_obinst(s(), handle);
     ASSERT_NE(list, nullptr);
+    // The call ends at call depth 0, whose collection takes an instance nothing refers to: this
+    // slot refers to the list box until its destroy empties it.
+    void* held = list;
+    list->addReference(&held, 0, __FILE__, __LINE__);
     rtData args[] = {string_("apple")};
     ASSERT_EQ(rtRoutineExec(s(), handle, list, RT_BY_CLASS, 0, args, 1, kAddItemRow, 0, 1), RT_RAN);
     rtData* r = rtReturnValGet(s());

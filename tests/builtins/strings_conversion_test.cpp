@@ -26,12 +26,16 @@ protected:
 
 TEST_F(DisplayText, StringOfEveryKindWithAndWithoutMask)
 {
-    PSH_TIME late = {};
-    late.day = 3;
-    late.hour = 25;  // out of range: shown as 00:00:00
-    late.minute = 7;
-    OT_DATA_NODE bad_time = time_(OT_TYPE_TIME, 0, 0, 0);
-    std::memcpy(reinterpret_cast<void*>(bad_time.data), &late, sizeof late);
+    // A time value of its own for each case: the call frees the values it is handed.
+    const auto bad_time = [this] {
+        PSH_TIME late = {};
+        late.day = 3;
+        late.hour = 25;  // out of range: shown as 00:00:00
+        late.minute = 7;
+        OT_DATA_NODE value = time_(OT_TYPE_TIME, 0, 0, 0);
+        std::memcpy(reinterpret_cast<void*>(value.data), &late, sizeof late);
+        return value;
+    };
     const struct {
         const char* what;
         std::vector<OT_DATA_NODE> args;
@@ -50,8 +54,8 @@ TEST_F(DisplayText, StringOfEveryKindWithAndWithoutMask)
         {"String(7, \"\") takes the default mask", {int_(7), string_("")}, "7"},
         {"String of a date with a mask", {time_(OT_TYPE_DATE, 2001, 2, 3), string_("yyyy-mm-dd")}, "2001-02-03"},
         {"String of a time with a mask", {time_(OT_TYPE_TIME, 0, 0, 0, 10, 20, 30), string_("hh:mm:ss")}, "10:20:30"},
-        {"a time out of range shows 00:00:00", {bad_time, string_("hh:mm:ss")}, "00:00:00"},
-        {"no date fields show 1900-01-01", {bad_time, string_("yyyy-mm-dd")}, "1900-01-03"},
+        {"a time out of range shows 00:00:00", {bad_time(), string_("hh:mm:ss")}, "00:00:00"},
+        {"no date fields show 1900-01-01", {bad_time(), string_("yyyy-mm-dd")}, "1900-01-03"},
         {"String of a blob stops at its zero byte", {blob_(std::string("ab\0cd", 5))}, "ab"},
         {"a mask that does not compile", {int_(5), string_("[NOSUCH]")}, ""},
         {"a null number under a mask shows its null section", {null_of(OT_TYPE_LONG), string_("0;-0;\"zero\";\"none\"")},

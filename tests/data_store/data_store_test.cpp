@@ -26,6 +26,7 @@
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
 #include "tests/database/fixture.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/qwlib/library.h"
 #include "tests/support/qwlib/system_types.h"
 #include "tests/sysclasses/dll_session.h"
@@ -888,6 +889,25 @@ TEST_F(Windowless, AStoreWithoutAWindowIsMadeRetrievedAndDestroyed)
 
     destroy(store);
     EXPECT_EQ(FN_CtlFromObInst(s, store), nullptr);
+}
+
+// A windowless store's destruction takes its storage child with it, once: under the heap's fill
+// switch (the child run) an object destroyed twice reads as filled bytes the second time. Nothing
+// else holds the child here, as in a script that never reads the store's dot notation.
+TEST_F(Windowless, TheStorageChildGoesWithTheStore)
+{
+    OB_RTINST* store = make(kDataStore);
+    ASSERT_NE(store, nullptr);
+    OT_DATA_NODE out{};
+    invoke(store, kCreate, {text_arg(kStoredRows)}, &out);
+    ASSERT_EQ(static_cast<short>(out.data), 1);
+    ASSERT_NE(ob_get_inst_field(session, store, kStorageField), nullptr);
+    destroy(store);
+}
+
+TEST_F(Windowless, TheStorageChildGoesWithTheStoreUnderTheFillSwitch)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "Windowless.TheStorageChildGoesWithTheStore"), 0u);
 }
 
 // SetFullState on a store without a window: the new grid stays windowless and the answer is 0.

@@ -16,9 +16,15 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "foundation/heap_internal.h"
 #include "tests/foundation/child_run.h"
 
 namespace {
+
+// Under QW_HEAP_CHECK or QW_HEAP_FILL every block is a heap block of its own, so that the heap's
+// checks see each use: the small blocks' places (cut side by side, a freed one's place reused)
+// are the heap's then, and only the plain storage is checked for them.
+bool small_blocks_pooled() { return !qw::heap::switches().check && !qw::heap::switches().fill; }
 
 long heap_blocks() {
     qwstg_statistics s;
@@ -308,7 +314,9 @@ TEST(Storage, EveryFreedSmallBlockIsReused) {
         void* b = qwstg_alc(c, 33 + i % 16, pool);  // any size made in the same size
         reused += std::binary_search(first.begin(), first.end(), b) ? 1 : 0;
     }
-    EXPECT_EQ(reused, kBlocks);
+    if (small_blocks_pooled()) {
+        EXPECT_EQ(reused, kBlocks);
+    }
     qwstg_statistics s;
     qwstg_stat(c, &s);
     EXPECT_EQ(s.used_blocks, 2 * kBlocks);
@@ -412,7 +420,9 @@ TEST(Storage, AGrownSmallBlockLeavesItsNeighboursAlone) {
     EXPECT_EQ(std::count(blocks[0], blocks[0] + 200, 'a'), 200);
     EXPECT_EQ(std::count(blocks[2], blocks[2] + 200, 'c'), 200);
     char* reused = static_cast<char*>(qwstg_alc(c, 250, nullptr));  // the place the grown one left
-    EXPECT_EQ(reused, blocks[1]);
+    if (small_blocks_pooled()) {
+        EXPECT_EQ(reused, blocks[1]);
+    }
     qwstg_statistics s;
     qwstg_stat(c, &s);
     EXPECT_EQ(s.used_blocks, 4);
@@ -449,9 +459,11 @@ TEST(Storage, BlocksOfOneSizeLieSideBySide) {
         ++steps[rows[i] - rows[i - 1]];
     auto most = std::max_element(steps.begin(), steps.end(),
                                  [](const auto& a, const auto& b) { return a.second < b.second; });
-    EXPECT_GE(most->second, kRows - 10) << "the rows lie at one step but where a chunk begins";
-    EXPECT_GE(most->first, 92);
-    EXPECT_LE(most->first, 96 + 16) << "a small block's record is a few words";
+    if (small_blocks_pooled()) {
+        EXPECT_GE(most->second, kRows - 10) << "the rows lie at one step but where a chunk begins";
+        EXPECT_GE(most->first, 92);
+        EXPECT_LE(most->first, 96 + 16) << "a small block's record is a few words";
+    }
     for (size_t i = 0; i < made.size(); ++i)
         ASSERT_EQ(std::count(made[i].at, made[i].at + made[i].size, static_cast<char>(i)),
                   static_cast<long>(made[i].size))
@@ -462,7 +474,9 @@ TEST(Storage, BlocksOfOneSizeLieSideBySide) {
     c = qwstg_begin(0);
     for (int i = 0; i < 100; ++i) {
         auto at = reinterpret_cast<uintptr_t>(qwstg_alc(c, 97 + i % 24, nullptr));
-        ASSERT_EQ(at % 64, 0u) << "block " << i;
+        if (small_blocks_pooled()) {
+            ASSERT_EQ(at % 64, 0u) << "block " << i;
+        }
         qwstg_alc(c, 30, nullptr);
     }
     qwstg_end(c);

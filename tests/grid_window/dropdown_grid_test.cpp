@@ -219,6 +219,22 @@ TEST_F(DropDownGrids, DestroyingTheParentFreesTheChild)
     EXPECT_EQ(qwt::HeapBlocks(), before);
 }
 
+/* A child whose pop-up goes before its parent (the windows that own the pop-up are destroyed
+ * first): the parent's column lets go of it, and the parent, losing the focus on its way out, hides
+ * a drop-down it no longer has. */
+TEST_F(DropDownGrids, AChildThatGoesFirstLeavesItsParentsColumn)
+{
+    RF_INSTANCE* g = Open(ParentSyntax("d_kids"));
+    ASSERT_TRUE(g);
+    RF_INSTANCE* child = Child(g);
+    ASSERT_TRUE(child && child->hwnd);
+    DestroyWindow(child->hwnd);
+    ASSERT_FALSE(rfIsInstance(child));
+    EXPECT_EQ(Child(g), nullptr);
+    SendMessageA(window_, WM_KILLFOCUS, 0, 0);
+    EXPECT_TRUE(rfIsInstance(g));
+}
+
 /* The open child is as wide as its cell with its frame, or the given percentage of that. */
 TEST_F(DropDownGrids, ThePercentWidthSizesTheOpenChildFromItsCell)
 {

@@ -97,6 +97,10 @@ protected:
         scripts.give(s(), g(), cls, kOuter, outer);
         scripts.give(s(), g(), cls, kInner, kInnerCode);
         ASSERT_EQ(ob_create_local_object(s(), g(), cls, nullptr, &object), 0);
+        // The slot refers to the object until its destroy empties it: a collection (a call that
+        // ends at call depth 0) leaves it alone, and the teardown sees whether it is gone.
+        held_ = object;
+        object->addReference(&held_, 0, __FILE__, __LINE__);
         ob_group_entry(s(), kTestGroupId)->lock_state = OB_LOCK_READ;
         const RT_DEBUG_CALLBACKS callbacks = {on_stop, nullptr};
         ASSERT_EQ(rt_start_debug(s(), &callbacks, nullptr), 1);
@@ -108,7 +112,9 @@ protected:
         rt_stop_debug(s());
         ob_group_entry(s(), kTestGroupId)->lock_state = OB_LOCK_NONE;
         scripts.restore();
-        if (object)
+        // The end of the debugged run frees the instances of the group it had locked, the object
+        // among them.
+        if (held_)
             ob_destroy_obinst(s(), object);
     }
     obthis* s() { return session.get(); }
@@ -158,6 +164,9 @@ protected:
     Scripts scripts;
     unsigned short cls = OB_NO_CLASS;
     OB_RTINST* object = nullptr;
+
+private:
+    void* held_ = nullptr;
 };
 
 TEST_F(CallStack, PopsShowTheCallersFrameAndPushesRestoreTheInnermost)

@@ -12,6 +12,9 @@
 #include "tests/support/qwlib/system_types.h"
 #include "tests/support/box_answer.h"
 
+#include <memory>
+#include <vector>
+
 namespace idetest {
 
 constexpr unsigned short kUserObject = 16491, kGridControl = 16498, kApplication = 16492;
@@ -57,8 +60,12 @@ protected:
     }
     void TearDown() override
     {
-        for (OB_RTINST* i : instances_)
-            ob_destroy_obinst(s(), i);
+        // Each destroy that ends at call depth 0 may collect: the others stay held until theirs. A
+        // destroy empties the slots that refer to the instance, so one the test destroyed is skipped.
+        for (const auto& held : instances_)
+            if (*held)
+                ob_destroy_obinst(s(), static_cast<OB_RTINST*>(*held));
+        instances_.clear();
         GroupTest::TearDown();
     }
     // More classes of the group, before the vtables are assigned; changes after it.
@@ -75,8 +82,12 @@ protected:
     {
         OB_RTINST* instance = nullptr;
         EXPECT_EQ(ob_create_local_object(s(), group, class_id, nullptr, &instance), 0) << std::hex << class_id;
-        if (instance)
-            instances_.push_back(instance);
+        if (instance) {
+            // A collection (any call or destroy that ends at call depth 0) takes an instance
+            // nothing refers to: the fixture's slot refers to it until the fixture goes.
+            instances_.push_back(std::make_unique<void*>(instance));
+            instance->addReference(instances_.back().get(), 0, "ide_fixture", __LINE__);
+        }
         return instance;
     }
     unsigned long handle(unsigned short class_id) const { return ob_make_class_hndl(group->id, class_id); }
@@ -86,7 +97,7 @@ protected:
     OB_GROUP* group = nullptr;
 
 private:
-    std::vector<OB_RTINST*> instances_;
+    std::vector<std::unique_ptr<void*>> instances_;
 };
 
 }  // namespace idetest

@@ -672,6 +672,49 @@ TEST_F(CallInstructions, ACallsValueAssignedInAHotLoopIsThatCallsValue)
     EXPECT_EQ(raised.take_number(), 0);
 }
 
+// A hot loop's calls of a routine that returns no value (its return is the handler's, from the
+// callee's decoded form, which must not take the caller's entry just below the callee's stack for a
+// value returned) come back to the loop each time, and the last one's value is no value; the
+// depth, the routine frames and the current-instance stack are as they were.
+TEST_F(CallInstructions, CallsOfARoutineThatReturnsNothingComeBackToAHotLoop)
+{
+    // hot(n, count, i): n calls of nothing(), each made with i pushed just below it and its value
+    // taken in place of i; the value of one more such call is hot's.
+    scripts.give(s(), g(), cls, kHot, R"(
+        SM_PUSH_LOCAL_VAR_LV 2
+        SM_PUSH_CONST_LONG 1L
+        SM_ASSIGN_LONG 0
+    loop:
+        SM_PUSH_LOCAL_VAR 2
+        SM_EVENTCALL )" + std::to_string(kNothing) + " 0 " + std::to_string(cls) + R"( 0 0
+        SM_POP_N_TIMES 1
+        SM_POP
+        SM_PUSH_LOCAL_VAR_LV 2
+        SM_INCR_LONG 0 0
+        SM_PUSH_LOCAL_VAR 2
+        SM_PUSH_LOCAL_VAR 0
+        SM_LE_LONG
+        SM_JUMPTRUE loop
+        SM_PUSH_LOCAL_VAR 2
+        SM_EVENTCALL )" + std::to_string(kNothing) + " 0 " + std::to_string(cls) + R"( 0 0
+        SM_POP_N_TIMES 1
+        SM_RETURN 1 0)");
+    RaisedErrors raised;
+    const long depth = s()->call_depth;
+    const OB_ROUTINE_FRAME* frame = s()->top_frame;
+    const unsigned long instances = ob_rtinst_stack_depth(s());
+    for (unsigned long n : {200ul, 3ul}) {
+        OT_DATA_NODE args[] = {{n, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {7, OT_FLAGS_INLINE32, L};
+        ASSERT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0) << n;
+        EXPECT_EQ(out.type, OT_TYPE_VOID) << n;
+        EXPECT_EQ(s()->call_depth, depth) << n;
+        EXPECT_EQ(s()->top_frame, frame) << n;
+        EXPECT_EQ(ob_rtinst_stack_depth(s()), instances) << n;
+    }
+    EXPECT_EQ(raised.take_number(), 0);
+}
+
 // Routine tracing switched on between two runs of a loop that calls from its hot form is honoured
 // from the next call, and off again, no later call is traced.
 TEST_F(CallInstructions, TracingSwitchedBetweenHotLoopsCountsFromTheNextCall)

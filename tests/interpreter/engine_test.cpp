@@ -117,6 +117,27 @@ TEST(Engine, APoolConstantOfAGroupThatHasGoneEndsTheRoutineWithTheEnginesError)
     }
 }
 
+// The creations read their class's record from the pool the same way: with the group gone they
+// end the routine with the engine's error too.
+TEST(Engine, ACreationWhoseRecordsGroupHasGoneEndsTheRoutineWithTheEnginesError)
+{
+    TestSession s;
+    Recorder rec;
+    rec.want_events(s, RT_TRACE_ERRORS);
+    for (const char* create : {"SM_CREATE string(n_record)", "SM_CREATE_EXT_OBJ string(n_record)"}) {
+        auto routine = assemble(s, std::string(create) + "\n SM_RETURN 1 0");
+        OB_GROUP* const running = s.get()->current_group;
+        s.get()->current_group = nullptr;
+        g_recorded.events.clear();
+        const RunResult r = run(s, routine->block());
+        s.get()->current_group = running;
+        EXPECT_EQ(r.code, RT_EXEC_FAILED) << create;
+        ASSERT_EQ(g_recorded.events.size(), 1u) << create;
+        EXPECT_EQ(g_recorded.events[0].kind, RT_ACTIVITY_ERROR) << create;
+        EXPECT_EQ(g_recorded.events[0].a, 11u) << create;
+    }
+}
+
 TEST(Engine, AssemblerRejectsWhatTheTableDoesNot)
 {
     TestSession s;

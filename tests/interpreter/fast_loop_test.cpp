@@ -404,6 +404,52 @@ TEST(FastLoop, HotLoopsGiveWhatTheHandlersGive)
     run_hot_loops(loops, {kNullLongLocal, kNullLongLocal, kNullLongLocal});
 }
 
+// A local assigned null and a value by turns in a hot loop takes the null bit with each: t is null
+// for odd i and i for even i (1 to 200), and "t >= 0" jumps on false on a null, so the even turns
+// alone are counted (200 with the bit never set, none with it never cleared).
+TEST(FastLoop, AssignmentsByTurnsGiveTheNullBitAndTakeItAway)
+{
+    const HotLoop loops[] = {
+        {"null and a value by turns", R"(
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 2L
+            SM_MOD_LONG
+            SM_JUMPFALSE even
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_NULL 2
+            SM_ASSIGN_LONG 0
+            SM_JUMP test
+        even:
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_LOCAL_VAR 1
+            SM_ASSIGN_LONG 0
+        test:
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_CONST_LONG 0L
+            SM_GE_LONG
+            SM_JUMPFALSE next
+            SM_PUSH_LOCAL_VAR_LV 0
+            SM_INCR_LONG 0 0
+        next:
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_CONST_LONG 200L
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 0
+            SM_RETURN 1 0)", "l100", 0},
+    };
+    run_hot_loops(loops, {kNullLongLocal, kNullLongLocal, kNullLongLocal});
+}
+
 // Hot loops over the long locals 0 and 1, the int local 2 and the uint local 3, in the decoded
 // form as the handlers run them, each value worked out by hand.
 TEST(FastLoop, HotLoopsOfIntsGiveWhatTheHandlersGive)

@@ -167,6 +167,18 @@ protected:
                 {reinterpret_cast<unsigned long>(&subscripts_), OT_FLAGS_APART, OT_TYPE_LONG}};
     }
 
+    // True when the instance is among the live instances of the system type group, where the
+    // definitions' script objects are made; the instance itself is not read.
+    bool live(OB_RTINST* instance)
+    {
+        const unsigned short id = s()->system_group_id;
+        const OB_GROUP_ENTRY* e = ob_group_entry(s(), id);
+        for (long i = 0; e && i < e->instances.count; ++i)
+            if (ob_group_live_instance(s(), id, i) == instance)
+                return true;
+        return false;
+    }
+
 private:
     long subscripts_ = 0;
 };
@@ -869,6 +881,22 @@ TEST_F(Reflection, AFailedGroupLockIsNotGivenBack)
     EXPECT_EQ(entry->lock_count, 5) << "the last release takes no lock it did not take";
     entry->lock_state = state;
     entry->lock_count = count;
+}
+
+// The refused lock raises its error while the script object is made, and the error's exception is
+// made at call depth 0, where the collection that ends its construction takes any instance nothing
+// refers to.
+TEST_F(Reflection, AFailedGroupLocksErrorLeavesTheScriptObjectLive)
+{
+    OB_GROUP_ENTRY* entry = ob_group_entry(s(), group->id);
+    ASSERT_NE(entry, nullptr);
+    const long state = entry->lock_state;
+    entry->lock_state = OB_LOCK_SYSTEM;
+    OB_RTINST* d = find_class("n_child");
+    entry->lock_state = state;
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(live(d)) << "the definition's script object was destroyed before it was answered";
+    call(ClassDefinitionObject_destroyObject, d);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "remote/remote.h"
 #include "remote/smi_winsock.h"
 #include "sessions/sessions.h"
+#include "tests/foundation/child_run.h"
 #include "tests/remote/process_threads.h"
 
 namespace {
@@ -1635,6 +1636,14 @@ TEST_F(WebRequests, ArgumentsComeFromTheFormAndTheCgiValuesByNameOrPosition)
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].kind, 0xF2);
     EXPECT_EQ(r[0].data, "Error reading message 'A message was not fully transmitted.'");
+}
+
+// The routine's frame frees the arguments it is handed (an array of every value of a name among
+// them); freed a second time after the call, the array is read where the fill switch has filled it.
+TEST(WebRequestsUnderTheFillSwitch, TheArgumentsAreFreedOnce)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "WebRequests.ArgumentsComeFromTheFormAndTheCgiValuesByNameOrPosition"),
+              0u);
 }
 
 // The web trace lists the posted values, but not what a password field or a connect string holds.

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ protected:
     {
         for (OB_RTINST* o : made)
             ob_destroy_obinst(s, o);
+        held_.clear();
         for (auto& [cls, table] : tables) {
             cls->native_table = nullptr;
             cls->native_slots = 0;
@@ -123,8 +125,13 @@ protected:
     {
         OB_RTINST* o = nullptr;
         EXPECT_EQ(ob_instantiate_system_object(s, code, &o), 0);
-        if (o)
+        if (o) {
             made.push_back(o);
+            // A call or destroy that ends at call depth 0 collects, and a collection takes an
+            // object nothing refers to: a slot of the fixture refers to it until its destroy.
+            held_.push_back(std::make_unique<void*>(o));
+            o->addReference(held_.back().get(), 0, __FILE__, __LINE__);
+        }
         return o;
     }
     long invoke(OB_RTINST* o, unsigned routine, std::vector<OT_DATA_NODE> args = {}, OT_DATA_NODE* out = nullptr)
@@ -158,6 +165,9 @@ protected:
     obthis* s = nullptr;
     std::vector<OB_RTINST*> made;
     std::vector<std::pair<OB_RUNTIME_CLASS*, std::vector<void*>>> tables;
+
+private:
+    std::vector<std::unique_ptr<void*>> held_;
 };
 
 TEST_F(Bodies, CreationAndDestructionRunTheirRoutines)

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,14 +56,17 @@ protected:
     {
         for (OB_RTINST* o : made)
             ob_destroy_obinst(session, o);
+        held_.clear();
     }
 
     OB_RTINST* system_object(unsigned short code)
     {
         OB_RTINST* o = nullptr;
         EXPECT_EQ(ob_instantiate_system_object(session, code, &o), 0);
-        if (o)
+        if (o) {
             made.push_back(o);
+            hold(o);
+        }
         return o;
     }
 
@@ -73,8 +77,19 @@ protected:
                                 args.empty() ? &none : args.data(), out);
     }
 
+    // A call or destroy that ends at call depth 0 collects, and a collection takes an object
+    // nothing refers to: a slot of the fixture refers to it until its destroy.
+    void hold(OB_RTINST* o)
+    {
+        held_.push_back(std::make_unique<void*>(o));
+        ob_insert_instance_ref(session, o, held_.back().get());
+    }
+
     sctest::DllSession session{1};
     std::vector<OB_RTINST*> made;
+
+private:
+    std::vector<std::unique_ptr<void*>> held_;
 };
 
 TEST_F(MachineCode, LoadingTheSystemTypeGroupRegistersItsModule)
@@ -195,6 +210,7 @@ TEST_F(MachineCode, AChildGridRoutineReachesTheGridBeneathIt)
     OB_RTINST* store = nullptr;
     ASSERT_EQ(ob_instantiate_system_object(s, kDataStore, &store), 0);
     ASSERT_NE(store, nullptr);
+    hold(store);
     OT_DATA_NODE out{};
     invoke(store, kStoreCreate, {{reinterpret_cast<unsigned long>(syntax), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_STRING}},
            &out);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "objects/groups/groups.h"
+#include "tests/foundation/child_run.h"
 #include "tests/windows/field_object.h"
 #include "tests/windows/fixture.h"
 
@@ -285,6 +286,11 @@ TEST_F(ControlCreation, CreateAllBuildsTheChainInArrayOrder)
     };
     OB_RTINST* window = system_object(16500);
     ASSERT_NE(window, nullptr);
+    // The window and each control held by slots of the test's own, which their destroys clear:
+    // the records and the array let go of the controls, and the controls' fields of the window,
+    // before the test's end destroys what is left.
+    OB_RTINST* window_held = window;
+    ob_insert_local_inst_ref_dbg(rt.s, window, &window_held, "creation_test", __LINE__);
     EXPECT_EQ(FN_CtlCreateAll(rt.s, window, parent.hwnd), nullptr) << "no controls";
 
     const unsigned short codes[] = {16518, 16549, 16520};
@@ -292,10 +298,12 @@ TEST_F(ControlCreation, CreateAllBuildsTheChainInArrayOrder)
                                                    sizeof(OT_DATA_NODE), OT_FLAGS_APART, 0, 0, nullptr);
     ASSERT_NE(controls, nullptr);
     std::vector<OB_RTINST*> made;
+    made.reserve(3);
     for (unsigned k = 0; k < 3; ++k) {
         OB_RTINST* control = system_object(codes[k]);
         ASSERT_NE(control, nullptr);
         made.push_back(control);
+        ob_insert_local_inst_ref_dbg(rt.s, control, &made.back(), "creation_test", __LINE__);
         auto* item = static_cast<OT_DATA_NODE*>(ob_narray_item(rt.s, controls, k, true));
         *item = {reinterpret_cast<unsigned long>(control), OT_FLAGS_APART, 16488};
     }
@@ -323,8 +331,16 @@ TEST_F(ControlCreation, CreateAllBuildsTheChainInArrayOrder)
     *field = saved;
     ob_narray_free(rt.s, controls);
     for (OB_RTINST* control : made)
-        ob_destroy_obinst(rt.s, control);
-    ob_destroy_obinst(rt.s, window);
+        if (control)
+            ob_destroy_obinst(rt.s, control);
+    if (window_held)
+        ob_destroy_obinst(rt.s, window_held);
+}
+
+// Under the heap's fill switch an object destroyed twice reads as filled bytes the second time.
+TEST(ControlCreationUnderTheFillSwitch, TheControlsOfTheChainGoOnce)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "ControlCreation.CreateAllBuildsTheChainInArrayOrder"), 0u);
 }
 
 }  // namespace

@@ -139,10 +139,12 @@ void EventFiring::TearDown()
 {
     for (CTLDATA* record : records_) {
         qw::windows::remove_active_object(s, record);
-        OB_RTINST* object = record->object;
-        ob_clear_instance_ref(s, &record->object);
-        if (object)
+        // Destroyed before the record lets go of it: the record's reference may be the object's
+        // last, and letting go of it would destroy the object there, before this destroy; the
+        // destroy clears the record's slot with every other one.
+        if (OB_RTINST* object = record->object)
             ob_destroy_obinst(s, object);
+        ob_clear_instance_ref(s, &record->object);
         delete record;
     }
     if (window_)

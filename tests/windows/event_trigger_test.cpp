@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sessions/sessions.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/message_recorder.h"
 #include "tests/windows/event_fire_fixture.h"
 
@@ -103,6 +104,13 @@ TEST_F(Triggers, TriggerEventRunsNestedByNameWithItsParameters)
     EXPECT_EQ(recorder().args[0].data, 0u);
     EXPECT_EQ(recorder().args[1].text, "");
     EXPECT_EQ(recorder().calls, 4);
+}
+
+// Under the heap's fill switch an object destroyed twice reads as filled bytes the second time:
+// the fixture's end destroys each control's object once.
+TEST(TriggersUnderTheFillSwitch, TheControlsObjectsGoOnce)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "Triggers.TriggerEventRunsNestedByNameWithItsParameters"), 0u);
 }
 
 // A user event with a by-reference argument runs through TriggerEvent and PostEvent: its value

@@ -19,6 +19,7 @@
 #include "foundation/process.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/message_recorder.h"
 #include "tests/windows/window_fixture.h"
 #include "windows/records/layer_state.h"
@@ -564,6 +565,14 @@ TEST_F(MenuChange, OutsideMdiTheNewBarIsTheWindowsMenuAndTheOldOneIsDestroyed)
     EXPECT_EQ(ob_get_inst_field(s, window, 12), fresh);
     EXPECT_STREQ(static_cast<const char*>(ob_get_ptr_field(s, window, 11)), "m_test");
     EXPECT_EQ(FN_ActMenuFindById(s, 10005), nullptr) << "the old items' records left the list";
+}
+
+// Under the heap's fill switch an object destroyed twice reads as filled bytes the second time:
+// the old menu goes once, with its bar.
+TEST(MenuChangeUnderTheFillSwitch, TheOldMenuIsDestroyedOnce)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "MenuChange.OutsideMdiTheNewBarIsTheWindowsMenuAndTheOldOneIsDestroyed"),
+              0u);
 }
 
 TEST_F(MenuChange, TheWindowLayersChangeBuildsTheGivenMenusBar)

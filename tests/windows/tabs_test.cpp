@@ -17,6 +17,7 @@
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "sessions/dispatch/dispatch.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/bitmap_file.h"
 #include "tests/windows/window_fixture.h"
 #include "windows/records/layer_state.h"
@@ -136,13 +137,15 @@ protected:
         ASSERT_EQ(FN_WndOpen(s, window, nullptr), 1);
         tab = FN_CtlFromObInst(s, tab_object);
         ASSERT_NE(tab, nullptr);
+        watched = window_of(window);
         g_window_proc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(window_of(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watching_proc)));
+            SetWindowLongPtrA(watched, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watching_proc)));
     }
+    // By its window, not its object: a test that destroys the window destroys the object with it.
     void TearDown() override
     {
-        if (window && IsWindow(window_of(window)) && g_window_proc)
-            SetWindowLongPtrA(window_of(window), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_window_proc));
+        if (watched && IsWindow(watched) && g_window_proc)
+            SetWindowLongPtrA(watched, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_window_proc));
         ErrorRecordingWindowTest::TearDown();
     }
     std::string tab_text(long k)
@@ -238,6 +241,7 @@ protected:
     static long word(const CTLDATA* r, int k) { return static_cast<const long*>(r->runtime_data)[k]; }
 
     OB_RTINST* window = nullptr;
+    HWND watched = nullptr;  // the window open_tabs watches
     OB_RTINST* tab_object = nullptr;
     CTLDATA* tab = nullptr;
     std::vector<OB_RTINST*> pages;
@@ -682,6 +686,14 @@ TEST_F(TabControls, PagesTabsShowTheirPicturesWithNotFoundForAMissingOne)
     EXPECT_EQ(tab_item(2, TCIF_IMAGE).iImage, 1) << "NotFound! in the missing picture's place";
     DestroyWindow(window_of(window));
     FreeLibrary(runtime);
+}
+
+// Under the heap's fill switch the window's object, gone with the window the test destroyed, reads
+// as filled bytes: the fixture's end does not read it.
+TEST(TabControlsUnderTheFillSwitch, ATestThatDestroysItsWindowEndsCleanly)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "TabControls.PagesTabsShowTheirPicturesWithNotFoundForAMissingOne"),
+              0u);
 }
 
 TEST_F(TabControls, OpenTabAndCloseTab)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "objects/instances/local/local.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/message_recorder.h"
 #include "tests/windows/window_fixture.h"
 
@@ -216,6 +217,13 @@ TEST_F(WindowOpening, AWindowItsOpenEventClosesIsOpenedAndGone)
     OB_RTINST* next = window_object();
     EXPECT_EQ(FN_WndOpen(s, next, nullptr), 1);
     EXPECT_TRUE(IsWindow(window_of(next)));
+}
+
+// Under the heap's fill switch the destroyed object reads as filled bytes: the open that finds its
+// window closed by its own open event does not ask the gone object for its record.
+TEST(WindowOpeningUnderTheFillSwitch, AWindowItsOpenEventClosesIsOpenedAndGone)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "WindowOpening.AWindowItsOpenEventClosesIsOpenedAndGone"), 0u);
 }
 
 }  // namespace

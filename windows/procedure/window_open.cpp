@@ -18,6 +18,7 @@
 #include "objects/instances/local/local.h"
 #include "objects/libfiles.h"
 #include "objects/objects.h"
+#include "windows/messages.h"
 #include "windows/records/layer_state.h"
 
 namespace qw::windows {
@@ -28,6 +29,7 @@ namespace {
 constexpr unsigned kCentredWord = 14;
 // FN_ToolBarSize: only a pending layout, with the side windows erased.
 constexpr int kPendingToolbarLayout = 0x0A;
+constexpr long kOpenReferenceLine = 1;  // line word of the reference an open holds on its object
 
 unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
 
@@ -437,16 +439,23 @@ long QWAPI FN_WndOpen(obthis* s, OB_RTINST* object, HWND parent)
         remembered_top = rec->frame_window;
         ++rec->response_count;
     }
+    // The object's scripts may close the window while it is made, which destroys the object: a
+    // slot of this call's, cleared by that destroy as every slot that refers to the object is,
+    // says whether the object is still there to be asked for its record.
+    OB_RTINST* still_there = object;
+    ob_insert_local_inst_ref_dbg(s, object, &still_there, text::kWindowOpenReferenceSource, kOpenReferenceLine);
     long result = -1;
     if (!FN_CtlCreate(s, r, parent)) {
         free_window_record(s, r);
-    } else if (FN_CtlFromObInst(s, object) == r && r->hwnd && IsWindow(r->hwnd)) {
+    } else if (still_there && FN_CtlFromObInst(s, object) == r && r->hwnd && IsWindow(r->hwnd)) {
         result = 1;
         after_open(s, r);
     } else {
         // Made and closed by its own scripts (its record and object went with it): opened.
         result = 1;
     }
+    if (still_there)
+        ob_clear_instance_ref_no_del(s, &still_there);
     if (kind == FN_WND_RESPONSE) {
         if (!rec->frame_window)
             rec->frame_window = remembered_top;

@@ -370,6 +370,17 @@ void rfCreateDropDownGrid(RF_INSTANCE* g, RF_GOB* object, RF_EDIT_STYLE* entry, 
 
 void rfDestroyDropDownGrid(RF_INSTANCE* child) { destroyChild(child); }
 
+void rfForgetDropDownGrid(RF_INSTANCE* child)
+{
+    RF_INSTANCE* owner = child ? child->dropdown_owner : nullptr;
+    if (!rfIsInstance(owner))
+        return;
+    auto* table = static_cast<RF_EDIT_STYLE_TABLE*>(owner->edit_styles);
+    for (int i = 0; table && i < table->count; ++i)
+        if (table->entries[i].dropdown_grid == child)
+            table->entries[i].dropdown_grid = nullptr;
+}
+
 void rfShareParentTransaction(RF_INSTANCE* g, RF_GOB* only)
 {
     RF_DEFINITION* d = g->definition;

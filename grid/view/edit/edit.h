@@ -154,6 +154,10 @@ void rfCreateDropDownList(RF_INSTANCE* grid, RF_GOB* object, RF_EDIT_STYLE* entr
 void rfCreateDropDownGrid(RF_INSTANCE* grid, RF_GOB* object, RF_EDIT_STYLE* entry, int index, RF_INSTANCE* old_child);
 /* A drop-down child grid destroyed with its window, or without one. */
 void rfDestroyDropDownGrid(RF_INSTANCE* child);
+/* A drop-down child grid that goes: its owner's entries that hold it forget it. The owner may
+ * outlive it (the windows that own the child's pop-up go before the owner's window) and still
+ * hide or move its drop-down on its way out. */
+void rfForgetDropDownGrid(RF_INSTANCE* child);
 /* 1 when the grid or one of its owners is a drop-down child of that name (case ignored). */
 int rfDropDownInChain(RF_INSTANCE* grid, const char* name);
 /* Grid message 1356: 1 when a drop-down child of that name is in the chain of owners, asked of the

@@ -35,6 +35,7 @@ void rfOnDestroy(RF_INSTANCE* inst)
 {
     if (!rfIsInstance(inst))
         return;
+    rfForgetDropDownGrid(inst);
     const RF_VIEW_HANDLERS& h = rfViewHandlers();
     HWND window = inst->hwnd;
     RF_DEFINITION* def = inst->definition;

@@ -13,6 +13,7 @@
 #include "remote/ssl_callback.h"
 #include "sessions/sessions.h"
 #include "standins/orb/orb_standin.h"
+#include "tests/foundation/child_run.h"
 
 namespace {
 
@@ -197,6 +198,15 @@ TEST_F(SslCallback, TheScriptsRoutinesAnswerAndAMissingOneIsNotImplemented)
               "");
     EXPECT_EQ(status, ZOR_NO_IMPLEMENT);
     EXPECT_EQ(ZorTest_Live(2), 0) << "every reference went";
+}
+
+// The routine's frame lets go of the session proxy and frees the names array it was handed; the
+// servant destroyed the proxy and freed the array again after the call, where the fill switch
+// shows what was freed.
+TEST(SslCallbackUnderTheFillSwitch, TheProxyAndTheArgumentsGoOnce)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "SslCallback.TheScriptsRoutinesAnswerAndAMissingOneIsNotImplemented"),
+              0u);
 }
 
 TEST_F(SslCallback, AFailingRoutineOrNoRegistrationIsAnAbortedCall)
