@@ -66,8 +66,9 @@ bool TraceProgress::step(unsigned long n)
     const long ran = rtRoutineExec(session_, handle, object_, RT_BY_INSTANCE, 0, args, 2, event_, is_event_, 0);
     if (ran != RT_RAN)
         return ran == RT_NOTHING_RAN;
-    const rtData* answer = rtReturnValGet(session_);
-    const bool go_on = answer && !ot_node_is_null(answer) ? answer->data != 0 : true;
+    rtData* answer = rtReturnValGet(session_);
+    // A boolean is a 16-bit value: the rest of the word is whatever the slot held before.
+    const bool go_on = answer && !ot_node_is_null(answer) ? ot_get_uint_value(session_, answer) != 0 : true;
     rtReturnValFree(session_);
     return go_on;
 }

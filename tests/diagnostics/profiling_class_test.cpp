@@ -3,6 +3,7 @@
 // lines and calls with hits, self and total times, recursion, merged call lists, percentages, the
 // lists and the refusals.
 #include "tests/diagnostics/trace_classes.h"
+#include "tests/foundation/child_run.h"
 
 #include "diagnostics/profiling/progress.h"
 
@@ -329,6 +330,15 @@ TEST_F(ProfilingClass, TheProgressFunctionFiresAtEachStepAndFalseSkipsTheActivit
         call(prof_DeleteModel, p);
     }
     ob_pop_current_group(s(), 1);
+}
+
+// With new storage filled at once, the word of the function's boolean answer beyond its 16 bits
+// is not zero.
+TEST(ProfilingClassUnderTheHeapFill, TheProgressFunctionsFalseIsRead)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1",
+                                 "ProfilingClass.TheProgressFunctionFires*:ProfilingClass.AStepOfTenPercent*"),
+              0u);
 }
 
 TEST_F(ProfilingClass, AStepOfTenPercentOn95ActivitiesFiresAtEveryNinthAndAtTheEnd)
