@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/dbi/dbi.h"
+#include "tests/foundation/child_run.h"
 #include "tests/interpreter/test_hooks.h"
 #include "tests/support/class_protos.h"
 #include "tests/support/test_instance.h"
@@ -42,6 +43,7 @@ struct Driver {
     int calls = 0;
     std::string procedure;
     std::vector<Param> params;
+    std::vector<std::vector<unsigned char>> copies;  // the array values the recorded params point at
     std::vector<std::vector<long>> indicators;
     long result_kind = 0, result_size = 0;
 } g_driver;
@@ -61,10 +63,18 @@ void QWAPI driver_entry(DBI_SESSION* s)
         g_driver.procedure = reinterpret_cast<const char*>(s->arg_4);
         auto* list = reinterpret_cast<shlist*>(s->arg_ptr);
         g_driver.params.clear();
+        g_driver.copies.clear();
         g_driver.indicators.clear();
         for (shlist_node* n = list->first; n; n = n->next) {
             auto* p = static_cast<Param*>(n->data);
-            g_driver.params.push_back(*p);
+            // The call frees an array's value buffer when it returns: the driver keeps the values.
+            Param seen = *p;
+            if (p->array && p->value && p->count > 0 && p->length > 0) {
+                const auto* bytes = static_cast<const unsigned char*>(p->value);
+                g_driver.copies.emplace_back(bytes, bytes + p->count * p->length);
+                seen.value = g_driver.copies.back().data();
+            }
+            g_driver.params.push_back(seen);
             std::vector<long> ind;
             for (long i = 0; p->indicators && i < p->count; ++i)
                 ind.push_back(static_cast<long*>(p->indicators)[i]);
@@ -189,6 +199,12 @@ TEST_F(RemoteCalls, ParametersResultAndOutputs)
     EXPECT_EQ(g_driver.params[0].length, 4);
     EXPECT_THAT(g_driver.indicators[0], ::testing::ElementsAre(0, -1, 0));
     EXPECT_EQ(static_cast<long*>(g_driver.params[0].value)[2], 30);
+}
+
+// With freed storage filled at once, values read after the call from its freed buffers are the fill.
+TEST(RemoteCallsUnderTheHeapFill, ParametersResultAndOutputs)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "RemoteCalls.ParametersResultAndOutputs"), 0u);
 }
 
 TEST_F(RemoteCalls, RefusalsBeforeTheProcedureRuns)
