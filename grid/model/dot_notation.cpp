@@ -31,7 +31,8 @@ constexpr long kErrSubscripts = 20538;
 constexpr long kErrAccess = 20539;
 /* The most indexes an item takes (row and column of the data table). */
 constexpr int kMaxIndexes = 2;
-/* The system class of the grid sub-objects and the field that holds their record. */
+/* The system class of the grid sub-objects and the field that holds their record: an unsigned
+ * long of the class, holding the address of a process-heap record the instance does not own. */
 constexpr unsigned short kRfObjectClass = 16521;
 constexpr unsigned long kRecordField = 1;
 
@@ -183,7 +184,7 @@ OB_RTINST* newScriptObject(obthis* s, RF_INSTANCE* inst, unsigned kind, RF_GOB* 
         ob_destroy_rtinst(s, o);
         return nullptr;
     }
-    ob_set_ptr_field(s, o, kRecordField, r);
+    ob_set_ulong_field(s, o, kRecordField, reinterpret_cast<unsigned long>(r));
     return o;
 }
 
@@ -752,7 +753,7 @@ QW_EXTERN_C long QWAPI rfDestroyObjectStorage(obthis* s, long)
             if (inst->object_storage == r)
                 inst->object_storage = nullptr;
         }
-        ob_set_ptr_field(s, s->instance, kRecordField, nullptr);
+        ob_set_ulong_field(s, s->instance, kRecordField, 0);
         freeRecord(r);
         return 1;
     } catch (...) {
