@@ -28,6 +28,10 @@ public:
         OB_CLASS_ENTRY* e = ob_get_class_entry(s, &where, &id);
         ASSERT_NE(e, nullptr);
         OB_PROTO& p = e->protos[index];
+        // A prototype given a script before gets its own block back first: declared again, the
+        // routine frees the parts of the block its record holds, which must be the engine's.
+        if (p.routine_id != 0xFFFF)
+            give_back(ob_fetch_routine(e, p.routine_id, nullptr));
         const char* name = ob_proto_name(g, p);
         unsigned short rid = 0xFFFF;
         unsigned long st = 9;
@@ -64,6 +68,16 @@ public:
     }
 
 private:
+    void give_back(OB_ROUTINE_REC* record)
+    {
+        for (auto it = saved_.begin(); it != saved_.end(); ++it)
+            if (it->first == record) {
+                record->pcode = it->second;
+                saved_.erase(it);
+                return;
+            }
+    }
+
     std::vector<std::unique_ptr<Routine>> code_;
     std::vector<std::pair<OB_ROUTINE_REC*, OB_PCODE_BLK*>> saved_;
 };
