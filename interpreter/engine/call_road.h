@@ -318,11 +318,12 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
  * in a session running p-code: everything the instruction's handler does up to the routine's
  * run, `entry_class` the id of the routine's class entry. The caller has checked that no trace or
  * debugger wants to see the call (`traced`: whether the trace channel may write at all), and
- * written the session's pc (past the instruction) and stack top. `leaf(site, args, argc)` runs the
+ * written the session's pc (past the instruction) and stack top. `make_call()` gives the record of
+ * the call's layers, where they are opened. `leaf(site, args, argc)` runs the
  * routine without its layers where it can (true when it did: the result entry holds the value).
  * Inline in the engine's loop, the resolving of a site it has not met out of its way. */
-template <class Leaf>
-[[gnu::always_inline]] inline SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call,
+template <class MakeCall, class Leaf>
+[[gnu::always_inline]] inline SwitchStep enter_script_call(obthis* s, const unsigned short* ins, MakeCall&& make_call,
                                                            unsigned long& entry_class, OT_STACK_ENTRY* result,
                                                            long& last, bool traced, Leaf&& leaf)
 {
@@ -390,7 +391,7 @@ template <class Leaf>
         }
         long ran = RT_RAN;
         const auto vtable_id = static_cast<unsigned short>(rt_operand(ins, 1));
-        if (open_script_call(s, class_handle, instance, argc ? few : nullptr, argc, vtable_id, r, call, ran))
+        if (open_script_call(s, class_handle, instance, argc ? few : nullptr, argc, vtable_id, r, make_call(), ran))
             return SwitchStep::Entered;
         last = finish_switched_invoke(s, ran, result);
         return SwitchStep::Done;

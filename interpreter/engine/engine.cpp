@@ -1566,23 +1566,30 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
 {
     if (!frames_ && !(frames_ = static_cast<Frame*>(::operator new(kFrames * sizeof(Frame), std::nothrow))))
         return Switch::Declined;
-    // The call's and the entry's fields not zeroed (each is written before it is read); the called
-    // routine's state made fresh.
-    Frame& f = *new (&frame(used_)) Frame;
+    // The frame made when the call opens its layers (a leaf's call makes none): the call's and the
+    // entry's fields not zeroed (each is written before it is read), the called routine's state
+    // made fresh.
+    bool made = false;
+    const auto make_frame = [this, &made]() -> qw::engine::SwitchedCall& {
+        made = true;
+        return (new (&frame(used_)) Frame)->call;
+    };
     // A whole word: the call writes it and the entry reads it at once (a half word written and a
     // whole one read back would wait for the write to reach the cache).
     unsigned long class_id = OT_NO_CLASS;
     const qw::engine::SwitchStep step = qw::engine::enter_script_call(
-        s_, ins, f.call, class_id, &result_, last, traced,
+        s_, ins, make_frame, class_id, &result_, last, traced,
         [this](qw::engine::CallSite& site, const OT_DATA_NODE* args, unsigned long argc) {
             return leaf_call(s_, site, args, argc, &result_);
         });
     if (step != qw::engine::SwitchStep::Entered) {
-        f.~Frame();
+        if (made)
+            frame(used_).~Frame();
         return step == qw::engine::SwitchStep::Leaf   ? Switch::Leaf
                : step == qw::engine::SwitchStep::Done ? Switch::Done
                                                       : Switch::Declined;
     }
+    Frame& f = frame(used_);
     ++used_;
     f.resume = resume;
     f.routine_inst = nullptr;
