@@ -1465,17 +1465,26 @@ constexpr unsigned long kLeafLocals = 8;
     if (!stack_has_room(s, ot_stack_depth(s), block->stack_depth))
         return false;
     // The locals as the frame's block would hold them.
+    // The entries copied word by word: for so few words the string copy the compiler would make
+    // of a whole entry takes longer than the rest of the call.
     OB_LOOKUP_ENTRY locals_copy[kLeafLocals];
     for (unsigned long i = 0; i < used; ++i) {
-        locals_copy[i] = image->entries[i];
-        if (i < argc) {
-            if (!ob_local_taken_over(locals_copy[i]))
-                return false;
-            qw::frames::take_argument(locals_copy[i], reinterpret_cast<const unsigned long*>(&args[i]));
-        } else if (ob_local_gets_initial_value(locals_copy[i], i, 0)) {
+        const OB_LOOKUP_ENTRY& from = image->entries[i];
+        OB_LOOKUP_ENTRY& to = locals_copy[i];
+        if (i < argc ? !ob_local_taken_over(from) : ob_local_gets_initial_value(from, i, 0))
             return false;
+        to.decl = from.decl;
+        to.reserved = from.reserved;
+        to.bounds = from.bounds;
+        to.name = from.name;
+        if (i < argc) {
+            qw::frames::take_argument(to, reinterpret_cast<const unsigned long*>(&args[i]));
+        } else {
+            to.data = from.data;
+            to.flags = from.flags;
+            to.type = from.type;
         }
-        if (qw::frames::holds_apart(locals_copy[i]))
+        if (qw::frames::holds_apart(to))
             return false;
     }
     const LocalsView locals{locals_copy, used, r.group ? r.group->id : static_cast<unsigned short>(OB_NO_GROUP)};
@@ -1520,7 +1529,12 @@ constexpr unsigned long kLeafLocals = 8;
     // The one value returned, as the Return cell and the switched call's end take it.
     if (top != base + 1)
         return false;
-    const OT_DATA_NODE n = base->node;
+    // The flags and the type read as the half words the arithmetic wrote them (read as one word
+    // just after, they would wait for both writes to reach the cache).
+    OT_DATA_NODE n;
+    n.data = base->node.data;
+    n.flags = __atomic_load_n(&base->node.flags, __ATOMIC_RELAXED);
+    n.type = __atomic_load_n(&base->node.type, __ATOMIC_RELAXED);
     if (!returns_value_in_place_node(n) || n.type == OT_TYPE_REAL)
         return false;
     // The current-instance record the call's layers would have used, left as their enter and
@@ -1530,11 +1544,15 @@ constexpr unsigned long kLeafLocals = 8;
     OB_RTINST_FRAME* const record_above = qw::calls::rtinst_record(above);
     OT_RETURN_VAL* const slot = &record_above->slot;
     slot->node = {0, n.flags, n.type};
-    memset(slot->buffer, 0, sizeof slot->buffer);
+    static_assert(sizeof slot->buffer == 4 * sizeof(unsigned long), "the slot's buffer is four words");
+    for (unsigned i = 0; i < 4; ++i)
+        __atomic_store_n(reinterpret_cast<unsigned long*>(slot->buffer) + i, 0ul, __ATOMIC_RELAXED);
     slot->group_id = base->group_id;
     slot->reserved = 0;
     record_above->previous = s->instance;
-    record_above->args = s->args;
+    record_above->args.args = s->args.args;
+    record_above->args.arg_types = s->args.arg_types;
+    record_above->args.cursor = s->args.cursor;
     record_above->arg_count = s->arg_count;
     record_above->args_counted = s->args_counted;
     OB_RTINST_FRAME* const below = qw::calls::rtinst_record(instances->current);
