@@ -69,7 +69,7 @@ long rw_create_from_rs(RF_INSTANCE* g, RoutineCall& c)
     OB_RTINST* child = nullptr;
     if (storage && ob_instantiate_child_object(c.s, c.object, kClassStorageChild,
                                                data_store ? kStorageFieldDataStore : kStorageFieldControl, &child))
-        ob_set_ptr_field(c.s, child, kStorageHandleField, storage);
+        ob_set_ulong_field(c.s, child, kStorageHandleField, reinterpret_cast<unsigned long>(storage));
     return 1;
 }
 

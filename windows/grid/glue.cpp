@@ -63,7 +63,7 @@ void attach_grid(obthis* s, CTLDATA* r, HWND window, void* grid)
     OB_RTINST* child = nullptr;
     // The class may declare no storage field: then the grid has no object storage child.
     if (has_field(r->object, storage_field(r)) && ob_instantiate_child_object(s, r->object, kGridChildClass, storage_field(r), &child) && child)
-        ob_set_ptr_field(s, child, kStorageHandleField, storage);
+        ob_set_ulong_field(s, child, kStorageHandleField, reinterpret_cast<unsigned long>(storage));
     if (is_store(r))
         if (auto notify = engine_entry<SetNotifyFuncFn>(entry_DS_SetNotifyFunc))
             notify(grid, store_notify);
