@@ -1,7 +1,8 @@
 -- The reference of the call benchmarks (benchmarks/interpreter/calls_bench.cpp): the same shapes
 -- in Lua 5.4, each timed inside the script around its loop alone and checked. Prints one line per
--- shape, "<name> <seconds>": call (acc = f(acc)), hostcall (a tiny function called through the
--- host's protected call, as a host runs a routine), intloop and mixed.
+-- shape, "<name> <seconds>": call (acc = f(acc)), branchcall (acc = g(acc), g with a branch),
+-- hostcall (a tiny function called through the host's protected call, as a host runs a routine),
+-- intloop and mixed.
 local function step(a) return a + 1 end
 
 local n = 1000000
@@ -11,6 +12,18 @@ for i = 1, n do acc = step(acc) end
 local t1 = os.clock()
 assert(acc == n, "call loop: " .. acc)
 print(string.format("call %.4f", t1 - t0))
+
+local function branch_step(a)
+  if a >= 0 then return a + 1 end
+  return a - 1
+end
+
+t0 = os.clock()
+acc = 0
+for i = 1, n do acc = branch_step(acc) end
+t1 = os.clock()
+assert(acc == n, "branch call loop: " .. acc)
+print(string.format("branchcall %.4f", t1 - t0))
 
 local pcall = pcall
 t0 = os.clock()

@@ -1,9 +1,10 @@
 // The shapes a real application runs, on hand-assembled routines: a loop that calls a small
-// script routine of a class (acc = f(acc) through SM_CLASS_CALL), a host that runs a tiny routine
-// through rt_execute_pcode again and again, a routine whose short loop sits beside a long stretch
-// of code it never runs and which is called again and again, a loop over int-typed values (int
-// constants, int arithmetic and an int comparison, the int added to a long), and a mixed loop
-// (a routine call, a string append, a comparison and an array item written per turn). Each checks
+// script routine of a class (acc = f(acc) through SM_CLASS_CALL, f without a branch and, again,
+// with one), a host that runs a tiny routine through rt_execute_pcode again and again, a routine
+// whose short loop sits beside a long stretch of code it never runs and which is called again and
+// again, a loop over int-typed values (int constants, int arithmetic and an int comparison, the
+// int added to a long), and a mixed loop (a routine call, a string append, a comparison and an
+// array item written per turn). Each checks
 // its own answer. The routine loop's reference is the same loop turning as often in one long run
 // (the cost of a call's first instructions is what it shows); the others' references are the same
 // work in C++, and scripts/bench runs them in Lua 5.4 natively too (benchmarks/interpreter/
@@ -22,8 +23,9 @@ void fail(benchmark::State& state, const char* what) { state.SkipWithError(what)
 
 // The vtable ids of the class's routines: f(a) = a + 1 (four instructions), and the two loops that
 // call it, which run as routines of the class themselves (a call made by a routine returns to its
-// routine frame), their parameters their locals.
-enum : unsigned short { kStep = 2, kCallLoop, kMixedLoop };
+// routine frame), their parameters their locals; g(a), a + 1 for a >= 0 and a - 1 below, a routine
+// with a branch (which no call can run without opening its routine's frame), and its loop.
+enum : unsigned short { kStep = 2, kCallLoop, kMixedLoop, kBranchStep, kBranchLoop };
 
 // A session with the class n_step declared in the test group and its routines given scripts; no
 // timed collection runs between the calls. A loop is run as a host runs it: by vtable id with its
@@ -41,9 +43,25 @@ public:
                           {"destructor", {}, 0, true},
                           {"step", {{L}}, L},
                           {"call_loop", {{L}, {L}, {L}}, L},
-                          {"mixed_loop", {{L}, {L}, {L}, {OT_TYPE_STRING}, {L, 0, true}}, L}});
+                          {"mixed_loop", {{L}, {L}, {L}, {OT_TYPE_STRING}, {L, 0, true}}, L},
+                          {"branch_step", {{L}}, L},
+                          {"branch_loop", {{L}, {L}, {L}}, L}});
         scripts_.give(s_, s_.group(), cls_, kStep,
                       "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_ADD_LONG\n SM_RETURN 1 0");
+        scripts_.give(s_, s_.group(), cls_, kBranchStep, R"(
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 0L
+            SM_GE_LONG
+            SM_JUMPFALSE below
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 1L
+            SM_ADD_LONG
+            SM_RETURN 1 0
+        below:
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 1L
+            SM_SUB_LONG
+            SM_RETURN 1 0)");
         runtime_ = ob_get_runtime_class(s_, s_.group(), cls_);
     }
     ~StepClass() { scripts_.restore(); }
@@ -70,11 +88,11 @@ private:
 
 constexpr OT_DATA_NODE long_node(unsigned long v) { return {v, OT_FLAGS_INLINE32, OT_TYPE_LONG}; }
 
-// acc = f(acc), acc in local 1: the class's own routine called by vtable id.
-std::string call_turn(unsigned short cls)
+// acc = f(acc), acc in local 1: the class's own routine (f, or another) called by vtable id.
+std::string call_turn(unsigned short cls, unsigned short routine = kStep)
 {
-    return "SM_PUSH_LOCAL_VAR_LV 1\n SM_PUSH_LOCAL_VAR 1\n SM_EVENTCALL 2 1 " + std::to_string(cls) +
-           " 0 0\n SM_POP_N_TIMES 1\n SM_ASSIGN_LONG 0\n";
+    return "SM_PUSH_LOCAL_VAR_LV 1\n SM_PUSH_LOCAL_VAR 1\n SM_EVENTCALL " + std::to_string(routine) + " 1 " +
+           std::to_string(cls) + " 0 0\n SM_POP_N_TIMES 1\n SM_ASSIGN_LONG 0\n";
 }
 
 // The counter in `local` from 1 while it is at most the value of local 0 (or n when local 0 is
@@ -103,6 +121,41 @@ void CallLoop(benchmark::State& state)
         OT_DATA_NODE value = {};
         if (!c.run(kCallLoop, {long_node(n), long_node(0), long_node(0)}, value) || value.data != static_cast<unsigned long>(n))
             return fail(state, "wrong count of calls");
+    }
+}
+
+// ---- acc = g(acc), g with a branch
+
+void BranchCallLoop(benchmark::State& state)
+{
+    const long n = static_cast<long>(state.range(0));
+    StepClass c;
+    if (!c.ok())
+        return fail(state, "no class");
+    c.give(kBranchLoop, "SM_PUSH_LOCAL_VAR_LV 1\n SM_PUSH_CONST_LONG 0L\n SM_ASSIGN_LONG 0\n" +
+                            counted(2, 0, call_turn(c.cls(), kBranchStep), true) + "SM_PUSH_LOCAL_VAR 1\n SM_RETURN 1 0");
+    for (auto _ : state) {
+        OT_DATA_NODE value = {};
+        if (!c.run(kBranchLoop, {long_node(n), long_node(0), long_node(0)}, value) ||
+            value.data != static_cast<unsigned long>(n))
+            return fail(state, "wrong count of calls");
+    }
+}
+
+[[gnu::noinline]] long branch_step_in_cpp(long a)
+{
+    benchmark::DoNotOptimize(a);
+    return a >= 0 ? a + 1 : a - 1;
+}
+
+void BranchCallLoopInCpp(benchmark::State& state)
+{
+    const long n = static_cast<long>(state.range(0));
+    for (auto _ : state) {
+        long acc = 0;
+        for (long i = 1; i <= n; ++i)
+            acc = branch_step_in_cpp(acc);
+        benchmark::DoNotOptimize(acc);
     }
 }
 
@@ -354,6 +407,10 @@ void MixedLoopInCpp(benchmark::State& state)
 }  // namespace
 
 QW_BENCHMARK_PAIR(pcodeCallLoop, CallLoop, CallLoopInCpp, "the same calls of a C++ function not inlined")
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+QW_BENCHMARK_PAIR(pcodeBranchCallLoop, BranchCallLoop, BranchCallLoopInCpp,
+                  "the same calls of a C++ function not inlined")
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 QW_BENCHMARK_PAIR(pcodeHostCall, HostCall, HostCallInCpp, "the same calls through a C++ function pointer")

@@ -31,8 +31,9 @@ constexpr long kErrSubscripts = 20538;
 constexpr long kErrAccess = 20539;
 /* The most indexes an item takes (row and column of the data table). */
 constexpr int kMaxIndexes = 2;
-/* The system class of the grid sub-objects and the field that holds their record: an unsigned
- * long of the class, holding the address of a process-heap record the instance does not own. */
+/* The system class of the grid sub-objects and the field that holds their record. The field is an
+ * unsigned long that holds the record's address: the record is the engine's own heap block, which
+ * the field does not own (a pointer field would hand it to the storage's free when cleared). */
 constexpr unsigned short kRfObjectClass = 16521;
 constexpr unsigned long kRecordField = 1;
 
@@ -191,7 +192,9 @@ OB_RTINST* newScriptObject(obthis* s, RF_INSTANCE* inst, unsigned kind, RF_GOB* 
 /* The record of the running sub-object (null when it holds none). */
 RF_OBJECT_STORAGE* currentRecord(obthis* s)
 {
-    return s && s->instance ? static_cast<RF_OBJECT_STORAGE*>(ob_get_ptr_field(s, s->instance, kRecordField)) : nullptr;
+    return s && s->instance
+               ? reinterpret_cast<RF_OBJECT_STORAGE*>(ob_get_ulong_field(s, s->instance, kRecordField))
+               : nullptr;
 }
 
 /* 1 when some attribute of the block (or of its sub-blocks) lies below the dotted prefix. */

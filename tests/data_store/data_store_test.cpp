@@ -939,6 +939,40 @@ TEST_F(Windowless, TheStorageChildGoesWithTheStoreUnderTheFillSwitch)
     EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "Windowless.TheStorageChildGoesWithTheStore"), 0u);
 }
 
+// The text of every box shown: the heap's check shows its assertions in boxes.
+std::string g_assertions;
+int QWAPI keep_box(const char* text, const char*, unsigned int)
+{
+    g_assertions += std::string(text ? text : "") + "\n";
+    return IDIGNORE;
+}
+
+// The storage child's record is the grid engine's heap block, freed by the child's destruction
+// alone: under QW_HEAP_CHECK (the child run) the check asserts when its field hands the record to
+// the storage's free as well.
+TEST_F(Windowless, TheStorageChildsRecordIsFreedByTheGridAlone)
+{
+    if (!qw_test::switch_set("QW_HEAP_CHECK"))
+        GTEST_SKIP();
+    g_assertions.clear();
+    const OS_MESSAGEBOX_HOOK previous = osSetMessageBoxHook(keep_box);
+    OB_RTINST* store = make(kDataStore);
+    ASSERT_NE(store, nullptr);
+    OT_DATA_NODE out{};
+    invoke(store, kCreate, {text_arg(kStoredRows)}, &out);
+    EXPECT_EQ(static_cast<short>(out.data), 1);
+    EXPECT_NE(ob_get_inst_field(session, store, kStorageField), nullptr);
+    destroy(store);
+    osSetMessageBoxHook(previous);
+    EXPECT_EQ(g_assertions, "");
+}
+
+TEST_F(Windowless, TheStorageChildsRecordIsFreedByTheGridAloneUnderTheHeapCheck)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "Windowless.TheStorageChildsRecordIsFreedByTheGridAlone"),
+              0u);
+}
+
 // SetFullState on a store without a window: the new grid stays windowless and the answer is 0.
 TEST_F(Windowless, SetFullStateKeepsAStoreWithoutAWindow)
 {

@@ -55,14 +55,19 @@ struct IndexedItems : ::testing::Test {
         g_texts.clear();
         root_record = rfCreateObjectStorage(grid.w, &root, s);
         ASSERT_NE(root_record, nullptr);
-        ob_set_ptr_field(s, &root, 1, root_record);
-        ob_set_ptr_field(s, &objects, 1, rfNewObjectStorage(grid.inst, RF_OSK_OBJECTS, nullptr, "object"));
+        hold(&root, root_record);
+        hold(&objects, rfNewObjectStorage(grid.inst, RF_OSK_OBJECTS, nullptr, "object"));
     }
     void TearDown() override
     {
         call(&root, rfDestroyObjectStorage, {});
         call(&objects, rfDestroyObjectStorage, {});
         rt_exchange_hooks(saved_);
+    }
+    /* A record in its sub-object's field, as the grid's class layer puts it there. */
+    void hold(OB_RTINST* o, const void* record)
+    {
+        ob_set_ulong_field(session, o, 1, reinterpret_cast<unsigned long>(record));
     }
     OT_DATA_NODE call(OB_RTINST* self, long(QWAPI* routine)(obthis*, long), std::vector<OT_DATA_NODE> args)
     {
@@ -197,18 +202,16 @@ struct DataTable : IndexedItems {
     void SetUp() override
     {
         IndexedItems::SetUp();
-        obthis* s = session;
         RF_GOB* column = nullptr;
         for (int32_t i = 0; i < grid.inst->object_count; i++)
             if (RF_GOB* o = grid.inst->object_order[i]; o->name && strcmp(o->name, "emp_name") == 0)
                 column = o;
         ASSERT_NE(column, nullptr);
-        ob_set_ptr_field(s, &data, 1, rfNewObjectStorage(grid.inst, RF_OSK_DATA, nullptr, "data"));
-        ob_set_ptr_field(s, &primary, 1, rfNewObjectStorage(grid.inst, RF_OSK_DATA, nullptr, "data.primary"));
-        ob_set_ptr_field(s, &column_object, 1, rfNewObjectStorage(grid.inst, RF_OSK_OBJECT, column, "emp_name"));
-        ob_set_ptr_field(s, &column_primary, 1,
-                         rfNewObjectStorage(grid.inst, RF_OSK_DATA, column, "emp_name.primary"));
-        ob_set_ptr_field(s, &column_filter, 1, rfNewObjectStorage(grid.inst, RF_OSK_DATA, column, "emp_name.filter"));
+        hold(&data, rfNewObjectStorage(grid.inst, RF_OSK_DATA, nullptr, "data"));
+        hold(&primary, rfNewObjectStorage(grid.inst, RF_OSK_DATA, nullptr, "data.primary"));
+        hold(&column_object, rfNewObjectStorage(grid.inst, RF_OSK_OBJECT, column, "emp_name"));
+        hold(&column_primary, rfNewObjectStorage(grid.inst, RF_OSK_DATA, column, "emp_name.primary"));
+        hold(&column_filter, rfNewObjectStorage(grid.inst, RF_OSK_DATA, column, "emp_name.filter"));
         call(&root, rfSetPropertyItem, {text("data"), index(1), index(1), text("Jones")});
         ASSERT_EQ(takeError(), 0);
         ASSERT_EQ(rfOpSetFilter(grid.inst, "emp_id > 0"), 0);

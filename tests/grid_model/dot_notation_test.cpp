@@ -91,7 +91,7 @@ protected:
         inst_->hwnd = hwnd_;
         root_record_ = rfCreateObjectStorage(hwnd_, &root_, s);
         ASSERT_NE(root_record_, nullptr);
-        ob_set_ptr_field(s, &root_, 1, root_record_);
+        hold(&root_, root_record_);
         /* the script object of emp_name, as the class layer makes it (its runtime class and
          * constructor are not part of this test) */
         RF_GOB* emp = nullptr;
@@ -99,7 +99,7 @@ protected:
             if (inst_->object_order[i]->name && strcmp(inst_->object_order[i]->name, "emp_name") == 0)
                 emp = inst_->object_order[i];
         ASSERT_NE(emp, nullptr);
-        ob_set_ptr_field(s, &emp_, 1, rfNewObjectStorage(inst_, RF_OSK_OBJECT, emp, "emp_name"));
+        hold(&emp_, rfNewObjectStorage(inst_, RF_OSK_OBJECT, emp, "emp_name"));
         emp->vm_object = &emp_;
         emp_gob_ = emp;
         made_.push_back(&emp_);
@@ -120,6 +120,12 @@ protected:
         osSetMessageBoxHook(saved_box_);
         s->flags = saved_flags_;
         s->system_group = saved_system_;
+    }
+
+    /* A record in its sub-object's field, as the grid's class layer puts it there. */
+    void hold(OB_RTINST* o, const void* record)
+    {
+        ob_set_ulong_field(session, o, 1, reinterpret_cast<unsigned long>(record));
     }
 
     /* Calls a routine as the running object with the arguments; the returned node. */
@@ -322,8 +328,8 @@ TEST_F(DotNotation, NamelessObjectsAreFoundByTheirPlaceAfterARebuild)
     qwt::TestInstance other_text{nullptr, 2}, rule_line{nullptr, 2};
     OB_RTINST* other = &other_text;
     OB_RTINST* rule = &rule_line;
-    ob_set_ptr_field(s, other, 1, rfNewObjectStorage(inst_, RF_OSK_OBJECT, texts[1], "#1_0_0_7_1"));
-    ob_set_ptr_field(s, rule, 1, rfNewObjectStorage(inst_, RF_OSK_OBJECT, line, "#2_0_0_4_0"));
+    hold(other, rfNewObjectStorage(inst_, RF_OSK_OBJECT, texts[1], "#1_0_0_7_1"));
+    hold(rule, rfNewObjectStorage(inst_, RF_OSK_OBJECT, line, "#2_0_0_4_0"));
     texts[1]->vm_object = other;
     line->vm_object = rule;
     made_.push_back(other);
@@ -372,7 +378,7 @@ TEST_F(DotNotation, AMethodThroughATemporaryObjectLeavesNoScriptObjectBehind)
     ASSERT_NE(label, nullptr);
     /* the label's script object as the class layer makes it for the call, held by nothing */
     qwt::TestInstance temporary{nullptr, 2};
-    ob_set_ptr_field(session, &temporary, 1, rfNewObjectStorage(inst_, RF_OSK_OBJECT, label, "emp_name_t"));
+    hold(&temporary, rfNewObjectStorage(inst_, RF_OSK_OBJECT, label, "emp_name_t"));
     label->vm_object = &temporary;
     ASSERT_EQ(ob_object_reference_count(session, &temporary), 0u);
     call(&temporary, rfInvokeMethod, {text("doverb")});
