@@ -58,16 +58,15 @@ void show_if_asked(obthis* s, long answer, const RT_ERROR_STRUCT* r)
         rt_show_error(s, r->text, r->number);
 }
 
-// A text field of an exception object, copied into the buffer ("" when it cannot be read).
+// A text field of an exception object, copied into the buffer ("" when it cannot be read). The
+// node getField gives is the field itself, not a copy: it stays the object's, freed with it.
 void text_field(obthis* s, OB_RTINST* exception, unsigned long field, char* buffer, size_t size)
 {
     OT_DATA_NODE value = {};
     buffer[0] = '\0';
-    if (exception && exception->getField(field, &value) >= 0) {
+    if (exception && exception->getField(field, &value) >= 0)
         if (const char* text = ot_node_is_null(&value) ? nullptr : ot_get_string_value(s, &value))
             snprintf(buffer, size, "%s", text);
-        ot_free_out_node(s, &value);
-    }
 }
 
 long number_field(obthis* s, OB_RTINST* exception, unsigned long field)
@@ -75,9 +74,7 @@ long number_field(obthis* s, OB_RTINST* exception, unsigned long field)
     OT_DATA_NODE value = {};
     if (!exception || exception->getField(field, &value) < 0)
         return 0;
-    const long number = ot_node_is_null(&value) ? 0 : ot_get_long_value(s, &value);
-    ot_free_out_node(s, &value);
-    return number;
+    return ot_node_is_null(&value) ? 0 : ot_get_long_value(s, &value);
 }
 
 // True when the exception object is a RuntimeError or of a class descending from it.

@@ -29,6 +29,16 @@ public:
         ASSERT_NE(e, nullptr);
         OB_PROTO& p = e->protos[index];
         const char* name = ob_proto_name(g, p);
+        // A routine given a script again is declared again, which frees the code its record holds:
+        // the record gets back its own block first, so that the runtime frees that one and not the
+        // block of the earlier script, which is this object's.
+        if (OB_ROUTINE_REC* earlier = ob_fetch_routine(e, p.routine_id, nullptr))
+            for (auto given = saved_.begin(); given != saved_.end(); ++given)
+                if (given->first == earlier) {
+                    earlier->pcode = given->second;
+                    saved_.erase(given);
+                    break;
+                }
         unsigned short rid = 0xFFFF;
         unsigned long st = 9;
         const unsigned short module_id =
