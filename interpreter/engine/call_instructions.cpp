@@ -409,6 +409,7 @@ bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigne
     // never takes the road.
     site.takes = site.script && !site.row.event && rt_operand(ins, 2) == site.row.declared &&
                  site.formal_count == site.row.declared && fill_argument_shapes(site);
+    site.not_leaf = nullptr;
     site.ins = ins;
     memcpy(site.words, ins, sizeof site.words);
     site.key = key;

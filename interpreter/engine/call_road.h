@@ -115,6 +115,9 @@ struct CallSite {
     // (the type in the high half), masked, against what the parameter takes.
     unsigned long arg_mask[kFewArguments];
     unsigned long arg_want[kFewArguments];
+    // The routine's block whose decoded form was found to be no leaf (see the engine's leaf
+    // call), so that its calls do not try again while the record runs that block.
+    const OB_PCODE_BLK* not_leaf;
 };
 
 /* The argument masks of a site whose parameters are all by value (as fits_as_given reads them);
@@ -171,6 +174,7 @@ enum class SwitchStep {
     Declined,  // nothing done: the instruction's handler makes the call
     Entered,   // the routine's frame is open and s->pcode its block: run it, then leave_script_call
     Done,      // the call ended without running the routine (`last` holds the handler's answer)
+    Leaf,      // the routine ran as a leaf, without its layers: the result entry holds its value
 };
 
 /* The site of the instruction resolved again for the keys and the epoch (into `own`, room for a
@@ -313,11 +317,15 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
  * exec_as_given (a script routine, not an event, its few arguments as the parameters take them)
  * in a session running p-code: everything the instruction's handler does up to the routine's
  * run, `entry_class` the id of the routine's class entry. The caller has checked that no trace or
- * debugger wants to see the call, and written the session's pc (past the instruction) and stack
- * top. Inline in the engine's loop, the resolving of a site it has not met out of its way. */
-[[gnu::always_inline]] inline SwitchStep enter_script_call(obthis* s, const unsigned short* ins, SwitchedCall& call,
+ * debugger wants to see the call (`traced`: whether the trace channel may write at all), and
+ * written the session's pc (past the instruction) and stack top. `make_call()` gives the record of
+ * the call's layers, where they are opened. `leaf(site, args, argc)` runs the
+ * routine without its layers where it can (true when it did: the result entry holds the value).
+ * Inline in the engine's loop, the resolving of a site it has not met out of its way. */
+template <class MakeCall, class Leaf>
+[[gnu::always_inline]] inline SwitchStep enter_script_call(obthis* s, const unsigned short* ins, MakeCall&& make_call,
                                                            unsigned long& entry_class, OT_STACK_ENTRY* result,
-                                                           long& last)
+                                                           long& last, bool traced, Leaf&& leaf)
 {
     constexpr unsigned kPostedCall = 0x1;
     try {
@@ -375,9 +383,15 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
         entry_class = site->entry_class;
         s->stack_top = top - above;
         s->status = 0;
+        // A routine that only works out a value from its locals and constants, where nothing is
+        // watching: run without opening its layers, which it would leave as they were.
+        if (!traced && leaf(*site, few, argc)) {
+            last = 1;
+            return SwitchStep::Leaf;
+        }
         long ran = RT_RAN;
         const auto vtable_id = static_cast<unsigned short>(rt_operand(ins, 1));
-        if (open_script_call(s, class_handle, instance, argc ? few : nullptr, argc, vtable_id, r, call, ran))
+        if (open_script_call(s, class_handle, instance, argc ? few : nullptr, argc, vtable_id, r, make_call(), ran))
             return SwitchStep::Entered;
         last = finish_switched_invoke(s, ran, result);
         return SwitchStep::Done;

@@ -180,14 +180,16 @@ static_assert(kSize[SM_PUSH_LOCAL_VAR] == kSize[SM_PUSH_LOCAL_VAR_LV], "the two 
 
 // True when nothing wants to see a call as its own activation sees it: no debugger, no trace
 // of routines, calls or instructions. Asked at every call, so that a trace switched on reaches
-// the next one.
-inline bool calls_unwatched(const obthis* s)
+// the next one. `traced` says whether the trace channel may write at all (sh_dbg_wanted): a call
+// it may write about opens its layers, whose frame writes its own lines.
+inline bool calls_unwatched(const obthis* s, bool& traced)
 {
     if (s->breakpoints || s->watchpoints || s->step_mode || s->debugger_started || s->remote_debugging ||
         s->mode == OB_MODE_SAVE_NATIVE || s->trace_dev)
         return false;
     // The channel's levels are asked only while it may write at all (a word read without its lock).
-    if (sh_dbg_wanted(s->trace) &&
+    traced = sh_dbg_wanted(s->trace);
+    if (traced &&
         (sh_dbg_query(s->trace, kTraceInstructions) || sh_dbg_query(s->trace, kTraceInstructionsFull) ||
          sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceCalls) ||
          sh_dbg_query(s->trace, kTraceEvents)))
@@ -202,13 +204,15 @@ bool switches(unsigned opcode) { return opcode == SM_EVENTCALL || opcode == SM_C
 // longlong or a decimal), with a return slot to take it: SM_RETURN's handler copies the node and
 // its group into the slot and marks the value returned, and has nothing more to do for it.
 // The value's half, for a return of one value (a Return cell's, whose operands its decoding read).
-inline bool returns_value_in_place(const obthis* s, const OT_STACK_ENTRY* top)
+inline bool returns_value_in_place_node(const OT_DATA_NODE& n)
 {
-    if (!s->return_slot)
-        return false;
-    const OT_DATA_NODE& n = top[-1].node;
     return !(n.flags & OT_FLAG_ARRAY) && ot_node_style(&n) != OT_STYLE_APART && n.type != OT_TYPE_DOUBLE &&
            n.type != OT_TYPE_LONGLONG && n.type != OT_TYPE_DEC;
+}
+
+inline bool returns_value_in_place(const obthis* s, const OT_STACK_ENTRY* top)
+{
+    return s->return_slot && returns_value_in_place_node(top[-1].node);
 }
 
 inline bool returns_in_place(const obthis* s, const unsigned short* ins, const OT_STACK_ENTRY* top)
@@ -280,7 +284,8 @@ private:
         const qw::engine::Cell* first;
     };
     static constexpr unsigned kFrames = 32;
-    enum class Switch { Declined, Entered, Done };
+    // Leaf: the call ran its routine as a leaf (leaf_call) and the caller goes on after it.
+    enum class Switch { Declined, Entered, Done, Leaf };
 
     // `opened`: the routine's frame was opened by a call switched here, which set the session's
     // counter (0) and block (the running routine's) already.
@@ -293,7 +298,8 @@ private:
     Frame& frame(unsigned i) { return frames_[i]; }
     // `hot`: the call is made from the caller's decoded form, so that a routine called there is
     // decoded too (kept with its block) if it is not yet.
-    Switch switch_in(const unsigned short* ins, long& last, bool hot, const qw::engine::Cell* resume);
+    // `traced`: calls_unwatched's answer of whether the trace channel may write.
+    Switch switch_in(const unsigned short* ins, long& last, bool hot, const qw::engine::Cell* resume, bool traced);
     long leave_switched(unsigned long exec_result);
     long return_to_caller(long last);
     long resume(long last);
@@ -600,8 +606,9 @@ enter:
         call:
             s->pc = pc + rt_dispatch_rows[opcode].advance;
             s->stack_top = top;
-            if (switches(opcode) && used_ < kFrames && calls_unwatched(s)) {
-                const Switch taken = switch_in(ins, last, false, nullptr);
+            bool traced = false;
+            if (switches(opcode) && used_ < kFrames && calls_unwatched(s, traced)) {
+                const Switch taken = switch_in(ins, last, false, nullptr, traced);
                 if (taken == Switch::Entered) {
                     // The called routine runs here from its first instruction, in its cells where
                     // it has its decoded form.
@@ -609,7 +616,7 @@ enter:
                     resumed = r_->cells.cells != nullptr;
                     goto enter;
                 }
-                if (taken == Switch::Done)
+                if (taken == Switch::Done || taken == Switch::Leaf)
                     goto called;
             }
             last = rt_dispatch_rows[opcode].handler(s, ins, s, result, 0);
@@ -1230,9 +1237,10 @@ call: {
     const unsigned opcode = *c->ins;
     s->pc = c->next;
     s->stack_top = top;
-    if (switches(opcode) && used_ < kFrames && calls_unwatched(s)) {
+    bool traced = false;
+    if (switches(opcode) && used_ < kFrames && calls_unwatched(s, traced)) {
         const OB_ROUTINE_INST* const caller = s->routine_inst;
-        const Switch taken = switch_in(c->ins, last, true, c + 1);
+        const Switch taken = switch_in(c->ins, last, true, c + 1, traced);
         if (taken == Switch::Entered) {
             Frame& f = frame(used_ - 1);
             f.locals = locals;
@@ -1247,7 +1255,7 @@ call: {
             locals = locals_of(s);
             QW_NEXT(first);
         }
-        if (taken == Switch::Done)
+        if (taken == Switch::Done || taken == Switch::Leaf)
             goto cell_called;
     }
     last = rt_dispatch_rows[opcode].handler(s, c->ins, s, result, 0);
@@ -1409,25 +1417,197 @@ template <bool switched>
     return result;
 }
 
+// The most locals a leaf call holds (on the C++ stack).
+constexpr unsigned long kLeafLocals = 8;
+
+// A call of a leaf: a routine whose decoded form, from its start, pushes locals and constants,
+// works out long, int and uint arithmetic on them and returns one value its node holds, with no
+// jump, no call and nothing that can raise. Its run changes nothing but its own locals and the
+// value stack above the caller's top, so it runs here on a copy of its locals made from the
+// record's image and the arguments, before any of the call's layers is opened; the layers are then
+// left as the whole call leaves them: the current-instance record above the caller's holding the
+// returned value's place, the value in the result entry, the session's line and jump state as a
+// routine's entry sets it, the call depth and the routine stack as they were. Taken only where
+// that whole call would do nothing more: no halt, no watchpoint, no return to a level's depth, a
+// current-instance record to reuse, arguments and locals that hold no value apart. False with
+// nothing changed (the call goes its whole way).
+[[gnu::flatten]] bool leaf_call(obthis* s, qw::engine::CallSite& site, const OT_DATA_NODE* args, unsigned long argc,
+                                OT_STACK_ENTRY* result)
+{
+    using namespace qw::instructions;
+    using qw::engine::CellKind;
+    const qw::engine::FoundRoutine& r = site.row.routine;
+    if (s->halt || !qw::frames::still_routine(r.entry, r.module))
+        return false;
+    const OB_ROUTINE_REC* record = r.module.record;
+    OB_PCODE_BLK* const block = record->pcode;
+    if (!block || block == site.not_leaf)
+        return false;
+    const qw::engine::KeptCells* kept = kept_cells(block);
+    if (!kept || !kept->first)
+        return false;
+    const OB_LOOKUP* image = record->locals.lookup;
+    const unsigned long used = image ? image->used : 0;
+    if (used > kLeafLocals || argc > used || (used && !image->entries))
+        return false;
+    // Neither the frame's pop nor the dispatch's end may reach depth 0 or the level's.
+    const long depth = s->call_depth;
+    const long level = qw::frames::level_depth(s);
+    if (depth < 1 || depth == level || depth + 1 == level)
+        return false;
+    if (const obthis* watcher = s->link ? s->link : s; watcher->watchpoints)
+        return false;
+    shlist* const instances = s->instance_stack;
+    shlist_node* const above = instances ? (instances->current ? instances->current->next : instances->first) : nullptr;
+    if (!above || !above->data || !s->routine_stack)
+        return false;
+    OT_STACK_ENTRY* const base = s->stack_top;
+    if (!stack_has_room(s, ot_stack_depth(s), block->stack_depth))
+        return false;
+    // The locals as the frame's block would hold them.
+    // The entries copied word by word: for so few words the string copy the compiler would make
+    // of a whole entry takes longer than the rest of the call.
+    OB_LOOKUP_ENTRY locals_copy[kLeafLocals];
+    for (unsigned long i = 0; i < used; ++i) {
+        const OB_LOOKUP_ENTRY& from = image->entries[i];
+        OB_LOOKUP_ENTRY& to = locals_copy[i];
+        if (i < argc ? !ob_local_taken_over(from) : ob_local_gets_initial_value(from, i, 0))
+            return false;
+        to.decl = from.decl;
+        to.reserved = from.reserved;
+        to.bounds = from.bounds;
+        to.name = from.name;
+        if (i < argc) {
+            qw::frames::take_argument(to, reinterpret_cast<const unsigned long*>(&args[i]));
+        } else {
+            to.data = from.data;
+            to.flags = from.flags;
+            to.type = from.type;
+        }
+        if (qw::frames::holds_apart(to))
+            return false;
+    }
+    const LocalsView locals{locals_copy, used, r.group ? r.group->id : static_cast<unsigned short>(OB_NO_GROUP)};
+    OT_STACK_ENTRY* top = base;
+    for (const qw::engine::Cell* c = kept->first;; ++c) {
+        switch (c->kind) {
+        case CellKind::PushLocal:
+            if (c->x >= used)
+                return false;
+            push_local(locals, top, c->x, false);
+            continue;
+        case CellKind::PushConst: push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG); continue;
+        case CellKind::PushConst16: push_inline16(top, static_cast<unsigned short>(c->k), c->y); continue;
+        case CellKind::Add: integer_binary<Int32, Add>(top); continue;
+        case CellKind::Sub: integer_binary<Int32, Sub>(top); continue;
+        case CellKind::Mul: integer_binary<Int32, Mul>(top); continue;
+        case CellKind::AddInt: integer_binary<Int16, Add>(top); continue;
+        case CellKind::SubInt: integer_binary<Int16, Sub>(top); continue;
+        case CellKind::MulInt: integer_binary<Int16, Mul>(top); continue;
+        case CellKind::AddUint: integer_binary<UInt16, Add>(top); continue;
+        case CellKind::SubUint: integer_binary<UInt16, Sub>(top); continue;
+        case CellKind::MulUint: integer_binary<UInt16, Mul>(top); continue;
+        case CellKind::LocalConstAdd:
+        case CellKind::LocalConstSub:
+        case CellKind::LocalConstMul:
+            if (c->x >= used)
+                return false;
+            push_local(locals, top, c->x, false);
+            push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);
+            if (c->kind == CellKind::LocalConstAdd)
+                integer_binary<Int32, Add>(top);
+            else if (c->kind == CellKind::LocalConstSub)
+                integer_binary<Int32, Sub>(top);
+            else
+                integer_binary<Int32, Mul>(top);
+            continue;
+        case CellKind::Return: break;
+        default: site.not_leaf = block; return false;
+        }
+        break;
+    }
+    // The one value returned, as the Return cell and the switched call's end take it.
+    if (top != base + 1)
+        return false;
+    // The flags and the type read as the half words the arithmetic wrote them (read as one word
+    // just after, they would wait for both writes to reach the cache).
+    OT_DATA_NODE n;
+    n.data = base->node.data;
+    n.flags = __atomic_load_n(&base->node.flags, __ATOMIC_RELAXED);
+    n.type = __atomic_load_n(&base->node.type, __ATOMIC_RELAXED);
+    if (!returns_value_in_place_node(n) || n.type == OT_TYPE_REAL)
+        return false;
+    // The current-instance record the call's layers would have used, left as their enter and
+    // leave leave it: the caller's instance and arguments kept in it, its slot the returned
+    // value's place (the value taken), and the session's current instance and arguments the
+    // caller's again.
+    OB_RTINST_FRAME* const record_above = qw::calls::rtinst_record(above);
+    OT_RETURN_VAL* const slot = &record_above->slot;
+    slot->node = {0, n.flags, n.type};
+    static_assert(sizeof slot->buffer == 4 * sizeof(unsigned long), "the slot's buffer is four words");
+    for (unsigned i = 0; i < 4; ++i)
+        __atomic_store_n(reinterpret_cast<unsigned long*>(slot->buffer) + i, 0ul, __ATOMIC_RELAXED);
+    slot->group_id = base->group_id;
+    slot->reserved = 0;
+    record_above->previous = s->instance;
+    record_above->args.args = s->args.args;
+    record_above->args.arg_types = s->args.arg_types;
+    record_above->args.cursor = s->args.cursor;
+    record_above->arg_count = s->arg_count;
+    record_above->args_counted = s->args_counted;
+    OB_RTINST_FRAME* const below = qw::calls::rtinst_record(instances->current);
+    s->return_slot = below ? &below->slot : nullptr;
+    s->returned_slot = slot;
+    s->value_returned = 0;
+    result->node = n;
+    result->group_id = base->group_id;
+    result->lvalue = OT_ENTRY_TEMPORARY;
+    // What a routine's entry and the frame's pop leave in the session.
+    s->debug_line = RT_NO_LINE;
+    s->trace_line = RT_NO_LINE;
+    s->line_index = 0;
+    s->jump_target = RT_NO_JUMP;
+    s->return_flag = 0;
+    shlist* const frames = s->routine_stack;
+    frames->current = frames->last;
+    auto* const caller = frames->last ? static_cast<OB_ROUTINE_FRAME*>(frames->last->data) : nullptr;
+    s->top_frame = caller;
+    s->routine_inst = caller ? caller->routine : nullptr;
+    return true;
+}
+
 // A call instruction taken on the switched road: the call's layers entered, the caller's state
 // kept in a frame, the called routine's run begun in this activation. Entered: the loop hands
 // the routine back to run(), which runs the called routine from its first instruction.
 Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, bool hot,
-                                        const qw::engine::Cell* resume)
+                                        const qw::engine::Cell* resume, bool traced)
 {
     if (!frames_ && !(frames_ = static_cast<Frame*>(::operator new(kFrames * sizeof(Frame), std::nothrow))))
         return Switch::Declined;
-    // The call's and the entry's fields not zeroed (each is written before it is read); the called
-    // routine's state made fresh.
-    Frame& f = *new (&frame(used_)) Frame;
+    // The frame made when the call opens its layers (a leaf's call makes none): the call's and the
+    // entry's fields not zeroed (each is written before it is read), the called routine's state
+    // made fresh.
+    bool made = false;
+    const auto make_frame = [this, &made]() -> qw::engine::SwitchedCall& {
+        made = true;
+        return (new (&frame(used_)) Frame)->call;
+    };
     // A whole word: the call writes it and the entry reads it at once (a half word written and a
     // whole one read back would wait for the write to reach the cache).
     unsigned long class_id = OT_NO_CLASS;
-    const qw::engine::SwitchStep step = qw::engine::enter_script_call(s_, ins, f.call, class_id, &result_, last);
+    const qw::engine::SwitchStep step = qw::engine::enter_script_call(
+        s_, ins, make_frame, class_id, &result_, last, traced,
+        [this](qw::engine::CallSite& site, const OT_DATA_NODE* args, unsigned long argc) {
+            return leaf_call(s_, site, args, argc, &result_);
+        });
     if (step != qw::engine::SwitchStep::Entered) {
-        f.~Frame();
-        return step == qw::engine::SwitchStep::Done ? Switch::Done : Switch::Declined;
+        if (made)
+            frame(used_).~Frame();
+        return step == qw::engine::SwitchStep::Leaf   ? Switch::Leaf
+               : step == qw::engine::SwitchStep::Done ? Switch::Done
+                                                      : Switch::Declined;
     }
+    Frame& f = frame(used_);
     ++used_;
     f.resume = resume;
     f.routine_inst = nullptr;

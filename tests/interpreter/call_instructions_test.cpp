@@ -715,6 +715,171 @@ TEST_F(CallInstructions, CallsOfARoutineThatReturnsNothingComeBackToAHotLoop)
     EXPECT_EQ(raised.take_number(), 0);
 }
 
+// What a loop's calls leave in the session once the loop's own call is over: the depth, the
+// routine stack and the current-instance stack, and the returned value's place in the
+// current-instance record that the loop's calls used (the second above the current one; a
+// record's slot is at its address) and what it holds.
+struct LeftByCalls {
+    long depth;
+    const OB_ROUTINE_FRAME* top_frame;
+    unsigned long instances;
+    const void* instances_current;
+    const OT_RETURN_VAL* slot;
+    unsigned long slot_data, slot_shape;
+    unsigned short slot_group;
+    bool operator==(const LeftByCalls&) const = default;
+};
+
+LeftByCalls left_by_calls(obthis* s)
+{
+    LeftByCalls left = {s->call_depth, s->top_frame, ob_rtinst_stack_depth(s),
+                        s->instance_stack ? s->instance_stack->current : nullptr, nullptr, 0, 0, 0};
+    const shlist* stack = s->instance_stack;
+    const shlist_node* n = stack ? (stack->current ? stack->current->next : stack->first) : nullptr;
+    n = n ? n->next : nullptr;
+    if (const auto* slot = n ? static_cast<const OT_RETURN_VAL*>(n->data) : nullptr) {
+        left.slot = slot;
+        left.slot_data = slot->node.data;
+        memcpy(&left.slot_shape, &slot->node.flags, sizeof left.slot_shape);
+        left.slot_group = slot->group_id;
+    }
+    return left;
+}
+
+// Routines that only work out a value from their arguments and constants, called from a hot loop,
+// give the hand-computed sums and leave the session as the same calls leave it on the switched
+// road with its layers (taken while the trace channel can write, here at a level no call writes
+// at); routines that begin so but go on to call, jump or return a value held apart give theirs
+// too.
+TEST_F(CallInstructions, LeafRoutinesFromAHotLoopLeaveTheSessionAsTheirWholeCalls)
+{
+    // nested(a, b, c) = (a + b) * c; caller() = 7 - 2; fails(a) = (a + 1) + twice(a), a call
+    // after a leaf's start; depth(a) = a > 2 ? a : 2 - a, a jump; half(a) = a * 3 returned as a
+    // double; as_any(a) = a - 5, its parameter of type any.
+    scripts.give(s(), g(), cls, kNested,
+                 "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 1\n SM_ADD_LONG\n SM_PUSH_LOCAL_VAR 2\n SM_MULT_LONG\n"
+                 " SM_RETURN 1 0");
+    scripts.give(s(), g(), cls, kCaller, "SM_PUSH_CONST_LONG 7L\n SM_PUSH_CONST_LONG 2L\n SM_SUB_LONG\n SM_RETURN 1 0");
+    scripts.give(s(), g(), cls, kFails,
+                 "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_ADD_LONG\n SM_PUSH_LOCAL_VAR 0\n SM_EVENTCALL " +
+                     std::to_string(kTwice) + " 1 " + std::to_string(cls) +
+                     " 0 0\n SM_POP_N_TIMES 1\n SM_ADD_LONG\n SM_RETURN 1 0");
+    scripts.give(s(), g(), cls, kDepth, R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 2L
+        SM_GT_LONG
+        SM_JUMPTRUE big
+        SM_PUSH_CONST_LONG 2L
+        SM_PUSH_LOCAL_VAR 0
+        SM_SUB_LONG
+        SM_RETURN 1 0
+    big:
+        SM_PUSH_LOCAL_VAR 0
+        SM_RETURN 1 0)");
+    scripts.give(s(), g(), cls, kAsAny, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 5L\n SM_SUB_LONG\n SM_RETURN 1 0");
+    struct Case {
+        const char* what;
+        unsigned short routine;
+        std::string pushes;
+        unsigned argc;
+        unsigned long sum;  // over i = 1 to 100
+    };
+    const Case cases[] = {
+        {"twice(i)", kTwice, "SM_PUSH_LOCAL_VAR 2\n", 1, 10100},
+        {"nested(i, 2, 3)", kNested, "SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_LONG 2L\n SM_PUSH_CONST_LONG 3L\n", 3, 15750},
+        {"caller()", kCaller, "", 0, 500},
+        {"fails(i), a call after the start", kFails, "SM_PUSH_LOCAL_VAR 2\n", 1, 15250},
+        {"depth(i), a jump", kDepth, "SM_PUSH_LOCAL_VAR 2\n", 1, 5050 - 3 + 1 + 0},
+        {"as_any(i)", kAsAny, "SM_PUSH_LOCAL_VAR 2\n", 1, 5050 - 500},
+    };
+    session.trace({0});
+    RaisedErrors raised;
+    for (const Case& c : cases) {
+        scripts.give(s(), g(), cls, kHot, hot_calls(cls, c.routine, c.pushes, c.argc));
+        LeftByCalls left[2];
+        for (int road = 0; road < 2; ++road) {
+            // The switched road with its layers first (the channel can write), then with the
+            // channel quiet; each loop run twice.
+            if (road)
+                sh_dbg_del(s()->trace, 0);
+            else
+                sh_dbg_set(s()->trace, 0);
+            for (int again = 0; again < 2; ++again) {
+                OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+                OT_DATA_NODE out = {};
+                ASSERT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0) << c.what;
+                EXPECT_EQ(out.data, c.sum) << c.what << " " << road;
+            }
+            left[road] = left_by_calls(s());
+        }
+        EXPECT_TRUE(left[0] == left[1]) << c.what;
+        EXPECT_NE(left[1].slot, nullptr) << c.what;
+        EXPECT_EQ(left[1].slot_data, 0u) << c.what;
+    }
+    EXPECT_EQ(raised.take_number(), 0);
+}
+
+// A routine's record changed between two runs of a loop that calls it reaches the new routine:
+// its block replaced in the record (as a script stored again does), a leaf's by one that is not
+// and back, and the class's routine list grown so that its records move.
+TEST_F(CallInstructions, ARoutineChangedBetweenHotLoopsIsTheOneCalled)
+{
+    scripts.give(s(), g(), cls, kHot, hot_calls(cls, kTwice, "SM_PUSH_LOCAL_VAR 2\n", 1));
+    OB_GROUP* where = g();
+    unsigned short id = cls;
+    OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &id);
+    ASSERT_NE(e, nullptr);
+    const auto record = [&](unsigned short vtable_id = kTwice) {
+        return ob_fetch_routine(e, e->vtable[vtable_id].routine, nullptr);
+    };
+    ASSERT_NE(record(), nullptr);
+    OB_PCODE_BLK* const twice = record()->pcode;
+    OB_PCODE_BLK* const hot = record(kHot)->pcode;
+    auto thrice = assemble(s(), "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 3L\n SM_MULT_LONG\n SM_RETURN 1 0");
+    // a > 50 ? a : 0, with a jump.
+    auto above_50 = assemble(s(), R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 50L
+        SM_GT_LONG
+        SM_JUMPTRUE keep
+        SM_PUSH_CONST_LONG 0L
+        SM_RETURN 1 0
+    keep:
+        SM_PUSH_LOCAL_VAR 0
+        SM_RETURN 1 0)");
+    const auto loop = [&] {
+        OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        EXPECT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0);
+        return out.data;
+    };
+    RaisedErrors raised;
+    EXPECT_EQ(loop(), 10100u);
+    record()->pcode = thrice->block();
+    EXPECT_EQ(loop(), 15150u);
+    record()->pcode = above_50->block();
+    EXPECT_EQ(loop(), 3775u);
+    record()->pcode = thrice->block();
+    EXPECT_EQ(loop(), 15150u);
+    // Room for 40 more routines: the list's records move, and the one that calls thrice and the
+    // loop are given the blocks in their new places (the fixture's scripts keep the old places,
+    // so they are given back first and the records set here).
+    scripts.restore();
+    OB_PCODE_BLK* const own_twice = record()->pcode;
+    OB_PCODE_BLK* const own_hot = record(kHot)->pcode;
+    record()->pcode = thrice->block();
+    record(kHot)->pcode = hot;
+    const OB_ROUTINE_REC* before = record();
+    ASSERT_NE(ob_reserve_routines(s(), e->routines, 40, g()->pool), OB_NO_INDEX);
+    EXPECT_NE(record(), before);
+    EXPECT_EQ(loop(), 15150u);
+    record()->pcode = twice;
+    EXPECT_EQ(loop(), 10100u);
+    record()->pcode = own_twice;
+    record(kHot)->pcode = own_hot;
+    EXPECT_EQ(raised.take_number(), 0);
+}
+
 // Routine tracing switched on between two runs of a loop that calls from its hot form is honoured
 // from the next call, and off again, no later call is traced.
 TEST_F(CallInstructions, TracingSwitchedBetweenHotLoopsCountsFromTheNextCall)
