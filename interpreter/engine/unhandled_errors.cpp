@@ -59,8 +59,7 @@ void show_if_asked(obthis* s, long answer, const RT_ERROR_STRUCT* r)
 }
 
 // A text field of an exception object, copied into the buffer ("" when it cannot be read). The
-// node getField answers is the field's own, not a copy: its text stays the exception's, freed with
-// it.
+// node getField gives is the field itself, not a copy: it stays the object's, freed with it.
 void text_field(obthis* s, OB_RTINST* exception, unsigned long field, char* buffer, size_t size)
 {
     OT_DATA_NODE value = {};

@@ -1,8 +1,8 @@
 // The procedure of grid controls on the engine's window (qwrf90 of qwrfeng.dll): a grid outside
-// the tab order is not activated by a click, the grid's child object goes with its window, the
-// grid's own messages fire the events of the grid table, and the script object a mouse-move
-// event is given for the column under the pointer lives from one move to the next, held by the
-// grid until the column or the grid goes.
+// the tab order is not activated by a click, the grid's child object goes with its window and
+// leaves the engine's record to the engine, the grid's own messages fire the events of the grid
+// table, and the script object a mouse-move event is given for the column under the pointer lives
+// from one move to the next, held by the grid until the column or the grid goes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -101,6 +101,45 @@ TEST_F(GridProcedure, TheGridsChildObjectGoesWithItsWindow)
     EXPECT_EQ(ob_get_inst_field(s, object, kChildField), nullptr);
 }
 
+// The boxes of both runtimes in the process, counted: the test program's own and that of
+// qwcore.dll, which the engine's DLL imports and whose heap check asserts through its own hook.
+int g_boxes = 0;
+int QWAPI count_box(const char*, const char*, unsigned int)
+{
+    ++g_boxes;
+    return IDOK;
+}
+using SetBoxHookFn = OS_MESSAGEBOX_HOOK(QWAPI*)(OS_MESSAGEBOX_HOOK);
+
+// The child object's field holds the engine's object storage record, which the engine made in
+// its heap and frees when the child is destroyed: the field lets go of it without handing it to
+// the session's storage (under the heap check such a free shows a box).
+TEST_F(GridProcedure, TheGridsChildObjectHoldsTheEnginesRecordWithoutFreeingIt)
+{
+    HMODULE core = LoadLibraryA("qwcore.dll");
+    ASSERT_NE(core, nullptr);
+    auto set_core_hook = reinterpret_cast<SetBoxHookFn>(reinterpret_cast<void*>(GetProcAddress(core, "osSetMessageBoxHook")));
+    ASSERT_NE(set_core_hook, nullptr);
+    g_boxes = 0;
+    const OS_MESSAGEBOX_HOOK saved = osSetMessageBoxHook(count_box);
+    const OS_MESSAGEBOX_HOOK core_saved = set_core_hook(count_box);
+    CTLDATA* grid = open_grid(20);
+    if (grid) {
+        OB_RTINST* child = ob_get_inst_field(s, grid->object, kChildField);
+        EXPECT_NE(child, nullptr);
+        if (child) {
+            EXPECT_NE(ob_get_ulong_field(s, child, 1), 0u) << "the engine's record";
+        }
+        DestroyWindow(grid->hwnd);
+        EXPECT_EQ(ob_get_inst_field(s, grid->object, kChildField), nullptr);
+    }
+    set_core_hook(core_saved);
+    osSetMessageBoxHook(saved);
+    FreeLibrary(core);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(g_boxes, 0);
+}
+
 TEST_F(GridProcedure, TheGridsOwnMessagesFireTheGridTablesEvents)
 {
     CTLDATA* grid = open_grid(20);
@@ -157,6 +196,12 @@ TEST(GridProcedureUnderTheFillSwitch, TheGridsObjectsGoWithItsWindow)
     EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1",
                                  "GridProcedure.TheGridsChildObjectGoesWithItsWindow:"
                                  "GridProcedure.TheScriptObjectOfTheColumnUnderThePointerLivesWithTheColumnAndTheGrid"),
+              0u);
+}
+
+TEST(GridProcedureUnderTheHeapCheck, TheGridsChildObjectHoldsTheEnginesRecordWithoutFreeingIt)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "GridProcedure.TheGridsChildObjectHoldsTheEnginesRecordWithoutFreeingIt"),
               0u);
 }
 

@@ -10,6 +10,7 @@
 
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/box_answer.h"
 
 namespace {
@@ -189,6 +190,55 @@ TEST_F(ErrorObject, AGlobalTakesAnObjectAndGivesTheOldOneUp)
     EXPECT_EQ(second->ref_count, second_refs);
     ob_clear_instance_ref(s(), &first_hold);
     ob_clear_instance_ref(s(), &second_hold);
+}
+
+// The unhandled-error path reads a pending RuntimeError's fields into its record and leaves them
+// to the object: a holder of the exception still reads its texts after the take, and the object's
+// destroy frees each of them once (a second free is an assertion box under QW_HEAP_CHECK; a freed
+// text reads as the fill under QW_HEAP_FILL).
+int g_boxes = 0;
+int QWAPI count_box(const char*, const char*, unsigned int)
+{
+    ++g_boxes;
+    return IDIGNORE;
+}
+
+TEST_F(ErrorObject, TakingThePendingErrorLeavesTheExceptionItsTexts)
+{
+    OB_RTINST* exception = nullptr;
+    ASSERT_EQ(ob_instantiate_system_object(s(), RT_RUNTIME_ERROR_CLASS_ID, &exception), 0);
+    ASSERT_NE(exception, nullptr);
+    OB_RTINST* held = exception;
+    ob_insert_inst_ref_dbg(s(), exception, &held, "test", 1);
+    const char* texts[] = {"Divide by zero", "w_main", "cb_ok", "clicked"};
+    for (unsigned long f = 1; f <= 4; ++f)
+        ob_set_ptr_field(s(), exception, f, ob_dup_string(s(), texts[f - 1]));
+    ob_set_long_field(s(), exception, 6, 1234);
+    ob_set_pending_exception(s(), exception);
+
+    RT_ERROR_STRUCT* taken = rt_take_pending_error(s());
+    ASSERT_NE(taken, nullptr);
+    EXPECT_STREQ(taken->text, "Divide by zero");
+    EXPECT_STREQ(taken->routine, "clicked");
+    EXPECT_EQ(taken->number, 1234);
+    rt_free_error_struct(s(), taken);
+    EXPECT_EQ(s()->pending_exception, nullptr);
+    for (unsigned long f = 1; f <= 4; ++f) {
+        const char* t = static_cast<const char*>(ob_get_ptr_field(s(), exception, f));
+        EXPECT_STREQ(t, texts[f - 1]) << "field " << f << ", read after the take";
+    }
+    g_boxes = 0;
+    const OS_MESSAGEBOX_HOOK saved = osSetMessageBoxHook(count_box);
+    ob_clear_instance_ref(s(), &held);
+    osSetMessageBoxHook(saved);
+    EXPECT_EQ(g_boxes, 0) << "the destroy freed a text a second time";
+}
+
+TEST(ErrorObjectUnderTheHeapSwitches, TakingThePendingErrorLeavesTheExceptionItsTexts)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_FILL", "1", "ErrorObject.TakingThePendingErrorLeavesTheExceptionItsTexts"), 0u);
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "ErrorObject.TakingThePendingErrorLeavesTheExceptionItsTexts"),
+              0u);
 }
 
 }  // namespace

@@ -108,6 +108,46 @@ TEST_F(LocalObjects, CreatedInitialisedListedAndDestroyed)
     EXPECT_EQ(live(), 0) << "destroyed instances leave the list";
 }
 
+// A 32-bit integer field given an address by ob_set_ptr_field (a system class's handle to its
+// native object) holds it as its value: neither replacing it nor the object's end frees what it
+// points to, here two blocks of a storage context of the maker's own; a text field still takes its
+// text over.
+TEST_F(LocalObjects, AnIntegerFieldHoldsAnAddressItsMakerFrees)
+{
+    const unsigned short holder = declare("n_holder", {kLong, {0, OT_FLAGS_INLINE32, OT_TYPE_ULONG}, kNullString});
+    OB_RTINST* inst = create(holder);
+    ASSERT_NE(inst, nullptr);
+    qwstg_context* own = qwstg_begin(0);
+    void* record = qwstg_alc(own, 24, nullptr);
+    void* next = qwstg_alc(own, 24, nullptr);
+    const auto own_blocks = [&] {
+        qwstg_statistics stats{};
+        qwstg_stat(own, &stats);
+        return stats.used_blocks;
+    };
+    ASSERT_EQ(own_blocks(), 2);
+
+    ob_set_ptr_field(s(), inst, 0, record);
+    EXPECT_EQ(ob_get_ptr_field(s(), inst, 0), record);
+    ob_set_ptr_field(s(), inst, 0, next);
+    EXPECT_EQ(ob_get_long_field(s(), inst, 0), static_cast<long>(reinterpret_cast<unsigned long>(next)));
+    ob_set_ptr_field(s(), inst, 1, record);
+    EXPECT_EQ(ob_get_ulong_field(s(), inst, 1), reinterpret_cast<unsigned long>(record));
+    EXPECT_EQ(own_blocks(), 2) << "the replaced address is not freed";
+    ob_set_ptr_field(s(), inst, 1, nullptr);
+    EXPECT_EQ(ob_get_ptr_field(s(), inst, 1), nullptr);
+    EXPECT_EQ(own_blocks(), 2);
+
+    ob_set_ptr_field(s(), inst, 1, record);
+    ob_set_ptr_field(s(), inst, 2, ob_dup_string(s(), "taken"));
+    ob_destroy_obinst(s(), inst);
+    EXPECT_EQ(own_blocks(), 2) << "the object's end leaves the maker's blocks";
+    qwstg_fee(own, record);
+    qwstg_fee(own, next);
+    EXPECT_EQ(own_blocks(), 0);
+    qwstg_end(own);
+}
+
 TEST_F(LocalObjects, SetFieldByTemplateType)
 {
     const unsigned short all = declare("n_all", {{0, OT_FLAGS_INLINE16, OT_TYPE_INT}, {0, OT_FLAGS_INLINE16, OT_TYPE_CHAR},

@@ -28,11 +28,17 @@ public:
         OB_CLASS_ENTRY* e = ob_get_class_entry(s, &where, &id);
         ASSERT_NE(e, nullptr);
         OB_PROTO& p = e->protos[index];
-        // A prototype given a script before gets its own block back first: declared again, the
-        // routine frees the parts of the block its record holds, which must be the engine's.
-        if (p.routine_id != 0xFFFF)
-            give_back(ob_fetch_routine(e, p.routine_id, nullptr));
         const char* name = ob_proto_name(g, p);
+        // A routine given a script again is declared again, which frees the code its record holds:
+        // the record gets back its own block first, so that the runtime frees that one and not the
+        // block of the earlier script, which is this object's.
+        if (OB_ROUTINE_REC* earlier = ob_fetch_routine(e, p.routine_id, nullptr))
+            for (auto given = saved_.begin(); given != saved_.end(); ++given)
+                if (given->first == earlier) {
+                    earlier->pcode = given->second;
+                    saved_.erase(given);
+                    break;
+                }
         unsigned short rid = 0xFFFF;
         unsigned long st = 9;
         const unsigned short module_id =
@@ -68,16 +74,6 @@ public:
     }
 
 private:
-    void give_back(OB_ROUTINE_REC* record)
-    {
-        for (auto it = saved_.begin(); it != saved_.end(); ++it)
-            if (it->first == record) {
-                record->pcode = it->second;
-                saved_.erase(it);
-                return;
-            }
-    }
-
     std::vector<std::unique_ptr<Routine>> code_;
     std::vector<std::pair<OB_ROUTINE_REC*, OB_PCODE_BLK*>> saved_;
 };

@@ -85,11 +85,21 @@ void QWAPI ob_set_ulong_field(obthis*, OB_RTINST* instance, unsigned long index,
     set_word(field_of(instance, index), value);
 }
 
+// A text or other data held apart is taken over by the field, which frees it through the session's
+// storage when it is replaced or the object ends. A 32-bit integer field (a system class's handle
+// to its native object, such as a grid's object storage record) holds the address as its value:
+// what it points to is its maker's, made and freed elsewhere, often not in the session's storage.
 void QWAPI ob_set_ptr_field(obthis* s, OB_RTINST* instance, unsigned long index, void* pointer)
 {
     OT_DATA_NODE* n = field_of(instance, index);
     if (!s || !n)
         return;
+    if ((n->type == OT_TYPE_LONG || n->type == OT_TYPE_ULONG) && !ot_node_is_array(n)) {
+        n->data = reinterpret_cast<unsigned long>(pointer);
+        n->flags = static_cast<unsigned short>((n->flags & ~(OT_STYLE_MASK | OT_FLAG_BORROWED | OT_FLAG_NULL)) |
+                                               OT_STYLE_FLAGS(OT_STYLE_INLINE32));
+        return;
+    }
     if (ot_node_ptr(n) != pointer && n->data && ot_node_style(n) == OT_STYLE_APART &&
         !(n->flags & OT_FLAG_BORROWED))
         qwstg_fee(s->storage, ot_node_ptr(n));
