@@ -14,9 +14,12 @@ namespace qw::ole {
 void StorageObject::Destroy(int flags)
 {
     qwstg_context* where = context;
+    // The block begins with the whole object, which for a class that derives from an interface
+    // too lies before this base.
+    void* block = dynamic_cast<void*>(this);
     this->~StorageObject();
     if (flags & 1)
-        qwstg_fee(where, this);
+        qwstg_fee(where, block);
 }
 
 String::~String() { Free(); }

@@ -184,6 +184,10 @@ void CQW_Object::invoke_body(ZorStream* request, ZorMethodInfo* info)
                 m->SetRoutine(found->vtable_id, 1);
                 if (m->ReadRequest(ZOR_REQUEST_INVOKE, &provider, operation.c_str(), instance) < 0) {
                     request->status = kStatusCallImpossible;
+                    // What was read before the request failed reaches no routine.
+                    for (unsigned short i = 0; i < count; ++i)
+                        if (!ot_node_is_byref(&arguments[i]))
+                            ot_free_val_ptr(s, &arguments[i]);
                 } else {
                     OT_DATA_NODE result = {0, OT_FLAGS_NULL_APART, OT_TYPE_VOID};
                     long rc;
@@ -212,9 +216,8 @@ void CQW_Object::invoke_body(ZorStream* request, ZorMethodInfo* info)
                         m->WriteReply(&result, 1);
                     }
                 }
-                for (unsigned short i = 0; i < count; ++i)
-                    if (!ot_node_is_byref(&arguments[i]))
-                        ot_free_val_ptr(s, &arguments[i]);
+                // Read, the by-value arguments were handed over to the routine, which frees them with
+                // its frame (or, when it did not run, the call freed them): the nodes are let go.
                 m->SetArguments(0, nullptr);
                 QwHeap_free(arguments);
             }

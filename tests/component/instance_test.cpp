@@ -13,6 +13,7 @@
 #include "objects/objects.h"
 #include "sessions/services/context_services.h"
 #include "tests/component/fixture.h"
+#include "tests/foundation/child_run.h"
 
 using namespace comptest;
 
@@ -254,6 +255,14 @@ TEST_F(ComponentInstance, ARuntimeErrorFailsTheCallWithErrorInformation)
     SysFreeString(description);
     SysFreeString(source);
     info->Release();
+}
+
+// Under the heap check, the error's record is read from the exception without freeing its texts,
+// which go once, with the exception: the check shows no box.
+TEST(ComponentInstanceUnderTheHeapCheck, ARuntimeErrorFreesTheExceptionsTextsOnce)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "ComponentInstance.ARuntimeErrorFailsTheCallWithErrorInformation"),
+              0u);
 }
 
 // The reflection routine reached through its routine row from the library's own p-code: the

@@ -480,6 +480,35 @@ TEST_F(DataStore, MadeGivenAGridRetrievedAndDestroyed)
     EXPECT_FALSE(IsWindow(window));
 }
 
+// The storage child's field holds the address of the engine's record, which the engine frees: the
+// child lets go of it without handing it to the session's storage, which never made it (under the
+// heap check such a free shows a box).
+int g_storage_boxes = 0;
+int QWAPI count_storage_box(const char*, const char*, unsigned int)
+{
+    ++g_storage_boxes;
+    return IDOK;
+}
+
+TEST_F(DataStore, TheStorageChildLetsGoOfTheEnginesRecordWithoutFreeingIt)
+{
+    g_storage_boxes = 0;
+    const OS_MESSAGEBOX_HOOK previous = osSetMessageBoxHook(count_storage_box);
+    OB_RTINST* store = make(kDataStore);
+    ASSERT_NE(store, nullptr);
+    OT_DATA_NODE out{};
+    invoke(store, kCreate, {text_arg(kSyntax)}, &out);
+    EXPECT_EQ(static_cast<short>(out.data), 1);
+    OT_DATA_NODE child{};
+    ASSERT_EQ(store->getField(2, &child), 0);
+    auto* storage_child = reinterpret_cast<OB_RTINST*>(child.data);
+    ASSERT_NE(storage_child, nullptr);
+    EXPECT_NE(ob_get_ptr_field(session, storage_child, 1), nullptr);
+    destroy(store);
+    osSetMessageBoxHook(previous);
+    EXPECT_EQ(g_storage_boxes, 0);
+}
+
 // A store's hidden window is a child of the desktop, which takes no notification: the window
 // carries the store style, so the store's notifications come through its callback and its events
 // fire.
@@ -1398,6 +1427,16 @@ TEST_F(ScriptCalls, NamesNotFoundAndFailingFunctions)
     osSetMessageBoxHook(previous);
     EXPECT_EQ(g_boxes, 1);
     EXPECT_EQ(evaluate(store, "f_double(id)", 3), "6");
+}
+
+// Under the heap check: each block the store, its storage child and a failing function's error
+// free goes once, and only to the storage that made it (a wrong free would show a box of its own).
+TEST(DataStoreUnderTheHeapCheck, TheStorageChildAndAFailingFunctionFreeNothingTwice)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1",
+                                 "DataStore.TheStorageChildLetsGoOfTheEnginesRecordWithoutFreeingIt:"
+                                 "ScriptCalls.NamesNotFoundAndFailingFunctions"),
+              0u);
 }
 
 }  // namespace

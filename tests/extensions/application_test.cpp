@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/extensions/import_fixture.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
 #include "tests/support/file_bytes.h"
@@ -237,6 +238,13 @@ TEST_F(Import, AWrongArgumentCountFailsTheCallWithItsError)
     run->Release();
     DeleteFileA(written.c_str());
     DeleteFileA(app.c_str());
+}
+
+// Under the heap check, the unhandled error's record is read from the exception object without
+// freeing the object's own texts: the one box is the error's, none is the check's.
+TEST(ImportUnderTheHeapCheck, AWrongArgumentCountFreesEachTextOnce)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "Import.AWrongArgumentCountFailsTheCallWithItsError"), 0u);
 }
 
 }  // namespace

@@ -96,12 +96,15 @@ TEST(Assignment, DoublesLonglongsAndDecimalsInTheirOwnStorage)
     EXPECT_EQ(ll, 0);
     EXPECT_EQ(raised.take_number(), 0);
 
-    // Two declared places: the sum is rounded; with none (31) it is kept whole.
-    PSH_DEC places2, whole;
+    // Two declared places: the sum is rounded; with none (31) it is kept whole. The one that is
+    // set to null gives its decimal back, so it is a block of the session's storage.
+    PSH_DEC places2;
+    auto* whole = static_cast<PSH_DEC*>(qwstg_alc(s.get()->storage, sizeof(PSH_DEC), s.get()->lvalue_pool));
+    ASSERT_NE(whole, nullptr);
     ConvAsciiToDecimal(&places2, "1.005");
-    ConvAsciiToDecimal(&whole, "1.005");
+    ConvAsciiToDecimal(whole, "1.005");
     OT_DATA_NODE p2 = {reinterpret_cast<unsigned long>(&places2), OT_FLAGS_APART | (2 << 1), OT_TYPE_DEC};
-    OT_DATA_NODE pw = {reinterpret_cast<unsigned long>(&whole), OT_FLAGS_APART | (31 << 1), OT_TYPE_DEC};
+    OT_DATA_NODE pw = {reinterpret_cast<unsigned long>(whole), OT_FLAGS_APART | (31 << 1), OT_TYPE_DEC};
     run(s, lvalue(&p2) + "SM_PUSH_CONST_DEC dec(0.001)\n SM_ADDASSIGN_DEC 0 0\n SM_RETURN 0 0");
     run(s, lvalue(&pw) + "SM_PUSH_CONST_DEC dec(0.001)\n SM_ADDASSIGN_DEC 0 0\n SM_RETURN 0 0");
     EXPECT_EQ(text_of(p2), "m1.01");

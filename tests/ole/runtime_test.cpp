@@ -62,6 +62,36 @@ TEST_F(RefTables, SetInsertRemoveAndGrowthInStepsOf25)
     t->Destroy(1);
 }
 
+// An object whose class derives from an interface before the storage base (as the automation
+// objects do): the base lies inside the block, and Destroy gives back the block, not the base.
+struct AnInterface {
+    virtual long __stdcall Member() = 0;
+};
+class Interfaced final : public AnInterface, public StorageObject {
+public:
+    long __stdcall Member() override { return 1; }
+};
+
+using StorageObjects = Storage;
+
+TEST_F(StorageObjects, DestroyGivesTheWholeBlockBack)
+{
+    qwstg_statistics before{}, made{}, after{};
+    qwstg_stat(context, &before);
+    Interfaced* object = Create<Interfaced>(context, nullptr);
+    String* plain = Create<String>(context, nullptr);
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(static_cast<void*>(static_cast<StorageObject*>(object)), static_cast<void*>(object));
+    qwstg_stat(context, &made);
+    EXPECT_EQ(made.used_blocks, before.used_blocks + 2);
+    object->Destroy(1);
+    plain->Destroy(1);
+    qwstg_stat(context, &after);
+    EXPECT_EQ(after.used_blocks, before.used_blocks);
+    EXPECT_EQ(after.bytes_in_use, before.bytes_in_use);
+}
+
 using Strings = Storage;
 
 TEST_F(Strings, AppendAssignAndWideCopies)

@@ -14,6 +14,7 @@
 #include "sessions/sessions.h"
 #include "standins/orb/orb_standin.h"
 #include "standins/qwzor90/qwzor90.h"
+#include "tests/foundation/child_run.h"
 #include "tests/support/qwlib/library.h"
 #include "tests/support/qwlib/system_types.h"
 #include "tests/support/qwlib/types_model.h"
@@ -453,6 +454,44 @@ TEST_F(ComponentAdapter, BoundedArrayArgumentsAreReadInTheirDeclaredBounds)
     EXPECT_EQ(dispatch(instance, "$destroy", kDispatchDestroy), kStatusOk);
     record->component->release();
     QwHeap_free(record);
+}
+
+// The arguments of a served call are handed over to the routine, which frees them: a bounded
+// array read for a call that runs, and a double for one that fails with a runtime error, go once
+// (a second free would show the heap check's box).
+int g_adapter_boxes = 0;
+int QWAPI count_adapter_box(const char*, const char*, unsigned int)
+{
+    ++g_adapter_boxes;
+    return IDOK;
+}
+
+TEST_F(ComponentAdapter, AServedCallsArgumentsAreFreedOnce)
+{
+    g_adapter_boxes = 0;
+    const OS_MESSAGEBOX_HOOK previous = osSetMessageBoxHook(count_adapter_box);
+    ZorComponent* record = component("bank/keeper", properties("n_keeper", kLibrary));
+    ASSERT_NE(record, nullptr);
+    ZorInstance* instance = record->create_instance(record);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(call_with(instance, "of_three", {10, 20, 30}).status, kStatusOk);
+    ZorStream* s = ZorTest_NewLoopbackStream(0);
+    const double one = 1;
+    s->ops->write_double(s, &one);
+    ZorMethodInfo info = {nullptr, "of_fail"};
+    instance->dispatch(instance, s, &info, 0);
+    EXPECT_EQ(s->status, kStatusHandled);
+    s->ops->finish(s);
+    EXPECT_EQ(dispatch(instance, "$destroy", kDispatchDestroy), kStatusOk);
+    record->component->release();
+    QwHeap_free(record);
+    osSetMessageBoxHook(previous);
+    EXPECT_EQ(g_adapter_boxes, 0);
+}
+
+TEST(ComponentAdapterUnderTheHeapCheck, AServedCallsArgumentsAreFreedOnce)
+{
+    EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1", "ComponentAdapter.AServedCallsArgumentsAreFreedOnce"), 0u);
 }
 
 // A list of result sets arrives as its count and each result set, is held by the list's array of
