@@ -62,6 +62,9 @@ bool CodeLoaded(IMessageFilter* filter)
            module;
 }
 
+// The filters of this layer registered on this thread and not revoked yet.
+thread_local MessageFilter* t_registered = nullptr;
+
 } // namespace
 
 MessageFilter::MessageFilter(ApplicationData* o) : owner(o)
@@ -72,6 +75,8 @@ MessageFilter::MessageFilter(ApplicationData* o) : owner(o)
     }
     registered = true;
     replaced = previous;
+    next_registered = t_registered;
+    t_registered = this;
 }
 
 // The thread gets back the filter it had before this one (unless its code went), so that neither
@@ -83,6 +88,22 @@ void MessageFilter::Revoke()
         return;
     registered = false;
     previous = nullptr;
+    for (MessageFilter** link = &t_registered; *link; link = &(*link)->next_registered)
+        if (*link == this) {
+            *link = next_registered;
+            break;
+        }
+    next_registered = nullptr;
+    // A filter of this layer registered over this one takes over the filter this one replaced, with
+    // the reference to it: it puts that one back at its own end, where it would otherwise put back
+    // this one, gone by then.
+    for (MessageFilter* over = t_registered; over; over = over->next_registered)
+        if (over->replaced == this) {
+            if (over->previous == this)
+                over->previous = replaced;
+            over->replaced = replaced;
+            replaced = nullptr;
+        }
     IMessageFilter* before = CodeLoaded(replaced) ? replaced : nullptr;
     replaced = nullptr;
     IMessageFilter* current = nullptr;

@@ -38,6 +38,7 @@ public:
     int busy = 0;
     IMessageFilter* replaced = nullptr; /* the thread's filter from before, held until put back */
     bool registered = false;
+    MessageFilter* next_registered = nullptr; /* the thread's other registered filters of this layer */
 };
 
 /* QWOLEAPPLICATIONDATA, states of its construction. */

@@ -106,40 +106,32 @@ std::string counted(unsigned local, long n, const std::string& body, bool bound_
            " SM_LE_LONG\n SM_JUMPTRUE loop\n";
 }
 
-// ---- acc = f(acc)
+// ---- acc = f(acc), and acc = g(acc) with g's branch
 
-void CallLoop(benchmark::State& state)
+// acc = step(acc) n times, by the class's routine `loop`; n, acc and the counter are the loop's
+// parameters.
+void CallsOf(benchmark::State& state, unsigned short loop, unsigned short step)
 {
     const long n = static_cast<long>(state.range(0));
     StepClass c;
     if (!c.ok())
         return fail(state, "no class");
-    // n, acc and the counter are the loop's parameters.
-    c.give(kCallLoop, "SM_PUSH_LOCAL_VAR_LV 1\n SM_PUSH_CONST_LONG 0L\n SM_ASSIGN_LONG 0\n" +
-                          counted(2, 0, call_turn(c.cls()), true) + "SM_PUSH_LOCAL_VAR 1\n SM_RETURN 1 0");
+    c.give(loop, "SM_PUSH_LOCAL_VAR_LV 1\n SM_PUSH_CONST_LONG 0L\n SM_ASSIGN_LONG 0\n" +
+                     counted(2, 0, call_turn(c.cls(), step), true) + "SM_PUSH_LOCAL_VAR 1\n SM_RETURN 1 0");
     for (auto _ : state) {
         OT_DATA_NODE value = {};
-        if (!c.run(kCallLoop, {long_node(n), long_node(0), long_node(0)}, value) || value.data != static_cast<unsigned long>(n))
+        if (!c.run(loop, {long_node(n), long_node(0), long_node(0)}, value) || value.data != static_cast<unsigned long>(n))
             return fail(state, "wrong count of calls");
     }
 }
 
-// ---- acc = g(acc), g with a branch
+void CallLoop(benchmark::State& state) { CallsOf(state, kCallLoop, kStep); }
+void BranchCallLoop(benchmark::State& state) { CallsOf(state, kBranchLoop, kBranchStep); }
 
-void BranchCallLoop(benchmark::State& state)
+[[gnu::noinline]] long step_in_cpp(long a)
 {
-    const long n = static_cast<long>(state.range(0));
-    StepClass c;
-    if (!c.ok())
-        return fail(state, "no class");
-    c.give(kBranchLoop, "SM_PUSH_LOCAL_VAR_LV 1\n SM_PUSH_CONST_LONG 0L\n SM_ASSIGN_LONG 0\n" +
-                            counted(2, 0, call_turn(c.cls(), kBranchStep), true) + "SM_PUSH_LOCAL_VAR 1\n SM_RETURN 1 0");
-    for (auto _ : state) {
-        OT_DATA_NODE value = {};
-        if (!c.run(kBranchLoop, {long_node(n), long_node(0), long_node(0)}, value) ||
-            value.data != static_cast<unsigned long>(n))
-            return fail(state, "wrong count of calls");
-    }
+    benchmark::DoNotOptimize(a);
+    return a + 1;
 }
 
 [[gnu::noinline]] long branch_step_in_cpp(long a)
@@ -148,33 +140,20 @@ void BranchCallLoop(benchmark::State& state)
     return a >= 0 ? a + 1 : a - 1;
 }
 
-void BranchCallLoopInCpp(benchmark::State& state)
+template <long (*step)(long)>
+void CallsInCpp(benchmark::State& state)
 {
     const long n = static_cast<long>(state.range(0));
     for (auto _ : state) {
         long acc = 0;
         for (long i = 1; i <= n; ++i)
-            acc = branch_step_in_cpp(acc);
+            acc = step(acc);
         benchmark::DoNotOptimize(acc);
     }
 }
 
-[[gnu::noinline]] long step_in_cpp(long a)
-{
-    benchmark::DoNotOptimize(a);
-    return a + 1;
-}
-
-void CallLoopInCpp(benchmark::State& state)
-{
-    const long n = static_cast<long>(state.range(0));
-    for (auto _ : state) {
-        long acc = 0;
-        for (long i = 1; i <= n; ++i)
-            acc = step_in_cpp(acc);
-        benchmark::DoNotOptimize(acc);
-    }
-}
+void CallLoopInCpp(benchmark::State& state) { CallsInCpp<step_in_cpp>(state); }
+void BranchCallLoopInCpp(benchmark::State& state) { CallsInCpp<branch_step_in_cpp>(state); }
 
 // ---- a host runs a tiny routine
 

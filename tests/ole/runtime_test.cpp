@@ -369,6 +369,30 @@ TEST(MessageFilter, TheThreadGetsItsOwnFilterBackWhenItsOleUseEnds)
     }).join();
 }
 
+// Two filters of the layer, the second registered over the first, and the first going first: the
+// second stays the thread's filter and at its own end puts back the thread's filter from before
+// both, never the first (freed by then, its memory later anything).
+TEST(MessageFilter, AFilterThatGoesBeforeTheOneOverItIsNotPutBack)
+{
+    std::thread([] {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        HostFilter host;
+        ASSERT_EQ(CoRegisterMessageFilter(&host, nullptr), S_OK);
+        auto* first = new MessageFilter(nullptr);
+        auto* second = new MessageFilter(nullptr);
+        ASSERT_EQ(second->replaced, static_cast<IMessageFilter*>(first));
+        delete first;
+        EXPECT_EQ(CurrentFilter(host), static_cast<IMessageFilter*>(second));
+        EXPECT_EQ(second->replaced, &host);
+        EXPECT_EQ(second->previous, &host) << "pending messages go to the host's filter, not the freed one";
+        delete second;
+        EXPECT_EQ(CurrentFilter(host), &host);
+        EXPECT_EQ(host.references, 1) << "the reference the first held was handed on and given back once";
+        CoRegisterMessageFilter(nullptr, nullptr);
+        CoUninitialize();
+    }).join();
+}
+
 // qwcore.dll loaded afresh, with its OLE record made for the calling thread; null when it was
 // loaded already (its unload could not be watched) or the record could not be made.
 HMODULE LoadCoreWithRecord()
