@@ -39,7 +39,8 @@ RunResult run_nested(obthis* s, const std::string& listing)
 
 // Vtable ids of the class's prototypes, in declaration order.
 enum : unsigned short {
-    kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller, kEcho, kNested, kFails, kDepth, kWide, kHot, kAsAny, kReadOnly
+    kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller, kEcho, kNested, kFails, kDepth, kWide, kHot, kAsAny, kReadOnly,
+    kAlternate
 };
 constexpr unsigned kWideArgs = 30;  // more locals than a call's few arguments
 
@@ -68,7 +69,8 @@ protected:
                      {"wide", std::vector<ArgSpec>(kWideArgs, ArgSpec{L}), L},
                      {"hot", {{L}, {L}, {L}}, L},
                      {"as_any", {{OT_TYPE_ANY}}, L},
-                     {"read_only", {{L, 3}}, L}});
+                     {"read_only", {{L, 3}}, L},
+                     {"alternate", {{L}, {L}}, L}});
         scripts.give(s(), g(), cls, kTwice, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 0\n SM_ADD_LONG\n SM_RETURN 1 0");
         scripts.give(s(), g(), cls, kBig, "SM_PUSH_CONST_DOUBLE double(1.7976931348623157e308)\n SM_RETURN 1 0");
         // single(1) returns the largest single, single(0) returns 3.5.
@@ -1003,6 +1005,84 @@ TEST_F(CallInstructions, ADeepRecursionShowsTheSameStackOnEitherRoad)
     EXPECT_EQ(seen.class_id, cls);
     EXPECT_TRUE(g_seen[0] == g_seen[1]) << g_seen[0].depth << " " << g_seen[1].depth << " " << g_seen[0].caller_pc
                                         << " " << g_seen[1].caller_pc;
+}
+
+// A routine called again while its frame is open: alternate(a, k) keeps 10a in its local k across
+// its call of alternate(a - 1, 0), made on the object itself for an odd a (inside the caller's run)
+// and by a dot call for an even a (a run of its own, which opens the routine's frame again while
+// the caller's lies open below it), and returns what that call gave plus k: 10 (1 + ... + a). From
+// the host, 100 deep, and from a hot loop for a = 1 to 30 (the sum of 5a(a + 1)); each call keeps
+// its own locals, and the frames and depths are the host's again after each.
+TEST_F(CallInstructions, ARoutineCalledAgainWhileItsFrameIsOpenKeepsEachCallsLocals)
+{
+    const std::string d = [&] {
+        const unsigned long index = descriptor(kAlternate, "alternate");
+        return std::to_string(index & 0xFFFF) + " " + std::to_string(index >> 16);
+    }();
+    scripts.give(s(), g(), cls, kAlternate, R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_GT_LONG
+        SM_JUMPTRUE deeper
+        SM_PUSH_CONST_LONG 0L
+        SM_RETURN 1 0
+    deeper:
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 10L
+        SM_MULT_LONG
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 2L
+        SM_MOD_LONG
+        SM_PUSH_CONST_LONG 0L
+        SM_EQ_LONG
+        SM_JUMPTRUE by_dot
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 1L
+        SM_SUB_LONG
+        SM_PUSH_CONST_LONG 0L
+        SM_EVENTCALL )" + std::to_string(kAlternate) + " 2 " + std::to_string(cls) + R"( 0 0
+        SM_POP_N_TIMES 2
+        SM_PUSH_LOCAL_VAR 1
+        SM_ADD_LONG
+        SM_RETURN 1 0
+    by_dot:
+        SM_PUSH_THIS
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 1L
+        SM_SUB_LONG
+        SM_PUSH_CONST_LONG 0L
+        SM_DOTFUNCCALL )" + d + R"( 2 0
+        SM_POP_N_TIMES 3
+        SM_PUSH_LOCAL_VAR 1
+        SM_ADD_LONG
+        SM_RETURN 1 0)");
+    RaisedErrors raised;
+    const long depth = s()->call_depth;
+    const OB_ROUTINE_FRAME* frame = s()->top_frame;
+    const unsigned long instances = ob_rtinst_stack_depth(s());
+    const auto same_session = [&](const char* what) {
+        EXPECT_EQ(s()->call_depth, depth) << what;
+        EXPECT_EQ(s()->top_frame, frame) << what;
+        EXPECT_EQ(ob_rtinst_stack_depth(s()), instances) << what;
+    };
+    for (const auto& [a, expected] : {std::pair{1ul, 10ul}, {2ul, 30ul}, {7ul, 280ul}, {100ul, 50500ul}}) {
+        OT_DATA_NODE args[] = {{a, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        ASSERT_EQ(object->invokeStatic(nullptr, kAlternate, 2, args, &out), 0) << a;
+        EXPECT_EQ(out.data, expected) << a;
+        same_session("from the host");
+    }
+    scripts.give(s(), g(), cls, kHot, hot_calls(cls, kAlternate, "SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_LONG 0L\n", 2));
+    for (int twice = 0; twice < 2; ++twice) {
+        OT_DATA_NODE args[] = {{30, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        ASSERT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0);
+        EXPECT_EQ(out.data, 49600u);
+        same_session("from a hot loop");
+    }
+    EXPECT_EQ(raised.take_number(), 0);
 }
 
 // Routine tracing switched on in the middle of a hot loop's run (by the error hook, at the error
