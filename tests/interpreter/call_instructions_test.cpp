@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "objects/instances/local/local.h"
@@ -1122,6 +1123,100 @@ TEST_F(CallInstructions, TracingSwitchedOnMidRunCountsFromTheNextCall)
          at = text.find("Executing function FAILS", at + 1))
         ++count;
     EXPECT_EQ(count, 50u);
+}
+
+// What the error hook does at an error raised inside a called routine (the error leaves no exception
+// object: the routine goes on).
+std::function<void()> g_change_at_error;
+
+OB_RTINST* change_at_error(obthis*, RT_ERROR_STRUCT*, const char*)
+{
+    if (g_change_at_error)
+        g_change_at_error();
+    return nullptr;
+}
+
+// A routine's record changed in the middle of a hot loop's run, by the error hook at the error of
+// its 80th call (maybe(a) = 2a, with the error at a = 80, once the loop calls from its decoded
+// form), is the one the 81st call runs: its block replaced by a leaf's (3a) or by one with a jump
+// (a > 50 ? a : 0), and the class's routine list grown while the loop and the routine run, so that
+// both records move and the moved one is given the leaf's block. Each sum is 2 (1 + ... + 80) =
+// 6480 and then what the new block gives for 81 to 100 (5430, 1810).
+TEST_F(CallInstructions, ARoutineChangedInTheMiddleOfAHotLoopsRunIsTheOneCalledNext)
+{
+    scripts.give(s(), g(), cls, kFails, R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 80L
+        SM_NE_LONG
+        SM_JUMPTRUE fine
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_MOD_LONG
+        SM_LVALUE_EXPR
+    fine:
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_ADD_LONG
+        SM_RETURN 1 0)");
+    scripts.give(s(), g(), cls, kHot, hot_calls(cls, kFails, "SM_PUSH_LOCAL_VAR 2\n", 1));
+    OB_GROUP* where = g();
+    unsigned short id = cls;
+    OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &id);
+    ASSERT_NE(e, nullptr);
+    const auto record = [&](unsigned short vtable_id = kFails) {
+        return ob_fetch_routine(e, e->vtable[vtable_id].routine, nullptr);
+    };
+    ASSERT_NE(record(), nullptr);
+    OB_PCODE_BLK* const maybe = record()->pcode;
+    OB_PCODE_BLK* const hot = record(kHot)->pcode;
+    auto thrice = assemble(s(), "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 3L\n SM_MULT_LONG\n SM_RETURN 1 0");
+    auto above_50 = assemble(s(), R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 50L
+        SM_GT_LONG
+        SM_JUMPTRUE keep
+        SM_PUSH_CONST_LONG 0L
+        SM_RETURN 1 0
+    keep:
+        SM_PUSH_LOCAL_VAR 0
+        SM_RETURN 1 0)");
+    RT_HOOKS changing = rt_hooks();
+    changing.create_error_exception = change_at_error;
+    HookScope hooks(changing);
+    const long depth = s()->call_depth;
+    const OB_ROUTINE_FRAME* frame = s()->top_frame;
+    const auto loop = [&](const char* what) {
+        OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        EXPECT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0) << what;
+        EXPECT_EQ(s()->call_depth, depth) << what;
+        EXPECT_EQ(s()->top_frame, frame) << what;
+        return out.data;
+    };
+    g_change_at_error = [&] { record()->pcode = thrice->block(); };
+    EXPECT_EQ(loop("a leaf's block"), 11910u);
+    record()->pcode = maybe;
+    g_change_at_error = [&] { record()->pcode = above_50->block(); };
+    EXPECT_EQ(loop("a block with a jump"), 8290u);
+    // The fixture's scripts keep the records' old places: they are given back first, and the
+    // records set here (and put back as they were at the end).
+    scripts.restore();
+    OB_PCODE_BLK* const own_fails = record()->pcode;
+    OB_PCODE_BLK* const own_hot = record(kHot)->pcode;
+    record()->pcode = maybe;
+    record(kHot)->pcode = hot;
+    const OB_ROUTINE_REC* before = record();
+    bool grown = false;
+    g_change_at_error = [&] {
+        grown = ob_reserve_routines(s(), e->routines, 40, g()->pool) != OB_NO_INDEX;
+        record()->pcode = thrice->block();
+    };
+    EXPECT_EQ(loop("the routine list grown"), 11910u);
+    EXPECT_TRUE(grown);
+    EXPECT_NE(record(), before);
+    g_change_at_error = nullptr;
+    record()->pcode = own_fails;
+    record(kHot)->pcode = own_hot;
 }
 
 // A call asks whether its session's channel can write at all before it asks for any level. From a
