@@ -54,7 +54,8 @@ bool CodeLoaded(IMessageFilter* filter)
     if (!filter || IsBadReadPtr(filter, sizeof(void*)))
         return false;
     void* const* table = *reinterpret_cast<void* const* const*>(filter);
-    if (!table || IsBadReadPtr(table, 3 * sizeof(void*)))
+    // a null AddRef would pass the lookup below: a null address names the program itself
+    if (!table || IsBadReadPtr(table, 3 * sizeof(void*)) || !table[1])
         return false;
     HMODULE module = nullptr;
     return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,

@@ -452,6 +452,24 @@ TEST(MessageFilter, AFilterOfAnUnloadedLibraryIsNeitherAskedNorPutBack)
     }).join();
 }
 
+// The memory of a filter gone, taken for something else: its table's AddRef slot is null. Such a
+// filter's code is not there and it is not asked (an address of null is no module's).
+DWORD STDMETHODCALLTYPE PendingOfAFilterGone(void*, HTASK, DWORD, DWORD) { return 77; }
+
+TEST(MessageFilter, AFilterWhoseTableHoldsNoAddRefIsNotAsked)
+{
+    std::thread([] {
+        ASSERT_EQ(QWROI_Init(), 0);
+        MessageFilter* f = CurrentApplicationData()->filter;
+        void* table[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, reinterpret_cast<void*>(PendingOfAFilterGone)};
+        void* gone[1] = {table};
+        f->previous = reinterpret_cast<IMessageFilter*>(gone);
+        EXPECT_EQ(f->MessagePending(nullptr, 10, PENDINGTYPE_TOPLEVEL), static_cast<DWORD>(PENDINGMSG_WAITNOPROCESS));
+        f->previous = nullptr;
+        QWROI_Term();
+    }).join();
+}
+
 // A host's filter with answers of its own, to tell who answered.
 class MarkedHostFilter : public HostFilter {
 public:
