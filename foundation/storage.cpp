@@ -18,7 +18,7 @@
 // Sub-pools made "nofast", and every pool while QW_HEAP_CHECK or QW_HEAP_FILL is set, keep each
 // block a heap block of its own, so that the heap's checks see every use. Under QW_HEAP_CHECK a
 // heap block also has guard bytes behind its end, checked when it is freed, resized or goes with
-// its pool, and a block handed to qwstg_fee with a context other than its own is reported.
+// its pool.
 // Relies on: kernel32 heaps, the QwHeap switches, osAssert under QW_HEAP_CHECK.
 #include "foundation/storage.h"
 #include "foundation/storage_fail.h"
@@ -511,14 +511,10 @@ void release(Tag* t) {
 
 extern "C" {
 
-void QWAPI qwstg_fee(qwstg_context* context, void* block) {
+void QWAPI qwstg_fee(qwstg_context*, void* block) {
     Tag* t = freed_header(block);
     if (!t)
         return;
-    // Under the check, a block freed through a context that is not its own is reported (and freed
-    // all the same). A list may hold the blocks of several contexts (a buffer of rows made apart).
-    if (context && &t->pool->context->pub != context && qw::heap::switches().check)
-        osAssert("qwstg_fee of a block of another storage context", __FILE__, __LINE__);
     qw::Lock lock(t->pool->context->lock);
     release(t);
 }

@@ -644,13 +644,13 @@ TEST(HeapSwitchChild, Check) {
 }
 
 // Under the check a storage block has guard bytes behind its end, as a heap block has: a write
-// past it is seen when it is freed, resized or goes with its pool or context; and a block handed
-// to qwstg_fee with a context that is not its own is reported (a list may mix contexts).
+// past it is seen when it is freed, resized or goes with its pool or context. A block knows its
+// context: freed through another, it goes quietly.
 TEST(HeapSwitches, StorageBlocksUnderTheCheck) {
     EXPECT_EQ(run_child("QW_HEAP_CHECK", "1", "StorageCheckChild.*"), 0u);
 }
 
-TEST(StorageCheckChild, WritesPastTheEndAndFreesThroughAnotherContext) {
+TEST(StorageCheckChild, AWritePastTheEndIsSeen) {
     if (!switch_set("QW_HEAP_CHECK"))
         GTEST_SKIP();
     OS_MESSAGEBOX_HOOK old = osSetMessageBoxHook(ignore_box);
@@ -696,12 +696,10 @@ TEST(StorageCheckChild, WritesPastTheEndAndFreesThroughAnotherContext) {
              static_cast<char*>(qwstg_alc(c, 7, pool))[8] = 'x';
              qwstg_empty_pool(c, pool);
          }, "storage block damaged behind its end"},
-        {"freed through another context", [](qwstg_context* c, qwstg_context* other) {
-             qwstg_fee(other, qwstg_alc(c, 10, nullptr));
-         }, "qwstg_fee of a block of another storage context"},
-        {"freed in a list with a block of another context", [](qwstg_context* c, qwstg_context* other) {
+        {"intact blocks of two contexts freed through one", [](qwstg_context* c, qwstg_context* other) {
              void* list[] = {qwstg_alc(other, 10, nullptr), qwstg_alc(c, 10, nullptr)};
              qwstg_fee_list(other, list, 2);
+             qwstg_fee(other, qwstg_alc(c, 10, nullptr));
          }, nullptr},
     };
     for (const auto& k : cases) {
