@@ -16,7 +16,9 @@
 // grid that retrieves again reuses the rows of the last retrieve); chunks and blocks all go with
 // the pool's heap.
 // Sub-pools made "nofast", and every pool while QW_HEAP_CHECK or QW_HEAP_FILL is set, keep each
-// block a heap block of its own, so that the heap's checks see every use.
+// block a heap block of its own, so that the heap's checks see every use. Under QW_HEAP_CHECK a
+// heap block also has guard bytes behind its end, checked when it is freed, resized or goes with
+// its pool.
 // Relies on: kernel32 heaps, the QwHeap switches, osAssert under QW_HEAP_CHECK.
 #include "foundation/storage.h"
 #include "foundation/storage_fail.h"
@@ -90,6 +92,22 @@ BlockHeader* big_of(Tag* t) {
 }
 
 uint32_t size_of(Tag* t) { return kind_of(t) >= 0 ? (t->word & kSmallBytesMask) + 1 : big_of(t)->size; }
+
+// The guard bytes behind a heap block's end under QW_HEAP_CHECK (none otherwise).
+size_t guard_size() { return qw::heap::switches().check ? qw::heap::kGuardSize : 0; }
+
+unsigned char* guard_of(BlockHeader* h) { return reinterpret_cast<unsigned char*>(h + 1) + h->size; }
+
+void write_guard(BlockHeader* h) { memset(guard_of(h), qw::heap::kGuardByte, qw::heap::kGuardSize); }
+
+void check_guard(BlockHeader* h) {
+    const unsigned char* g = guard_of(h);
+    for (size_t i = 0; i < qw::heap::kGuardSize; ++i)
+        if (g[i] != qw::heap::kGuardByte) {
+            osAssert("storage block damaged behind its end", __FILE__, __LINE__);
+            return;
+        }
+}
 
 // A freed small block waits on its size's list, linked through the pool word of its record: its
 // bytes stay as they were until it is made again.
@@ -249,7 +267,10 @@ qwstg_subpool* make_pool(Context* ctx, unsigned long page_size, bool nofast) {
 // Frees the blocks of a pool that live on the process heap.
 void free_own_blocks(qwstg_subpool* p) {
     HANDLE process = GetProcessHeap();
+    const bool check = qw::heap::switches().check;
     for (BlockHeader* h = p->own_blocks; h;) {
+        if (check)
+            check_guard(h);
         BlockHeader* next = h->next;
         h->tag.word = kDeadTag;
         HeapFree(process, 0, h);
@@ -258,7 +279,15 @@ void free_own_blocks(qwstg_subpool* p) {
     p->own_blocks = nullptr;
 }
 
+// Checks the guard bytes of the blocks in the pool's heap, before they go with it.
+void check_pool_guards(qwstg_subpool* p) {
+    if (qw::heap::switches().check)
+        for (BlockHeader* h = p->heap_blocks; h; h = h->next)
+            check_guard(h);
+}
+
 void destroy_pool(qwstg_subpool* p) {
+    check_pool_guards(p);
     free_own_blocks(p);
     HeapDestroy(p->heap);
     p->magic = kDeadMagic;
@@ -353,14 +382,16 @@ struct Making {
     int kind;   // the small size, -1 for a heap block
     bool fill;  // filled with the new-block pattern
     bool own;   // a block of its own on the process heap
+    size_t guard;  // the guard bytes behind a heap block's end
 };
 
 Making making(const qwstg_subpool* p, size_t size) {
-    Making m{size <= p->small_limit ? small_kind(size) : -1, false, false};
+    Making m{size <= p->small_limit ? small_kind(size) : -1, false, false, 0};
     if (m.kind < 0) {
         const qw::heap::Switches& sw = qw::heap::switches();
         m.fill = sw.fill;
         m.own = sw.pool_threshold != 0 && size > sw.pool_threshold;
+        m.guard = sw.check ? qw::heap::kGuardSize : 0;
     }
     return m;
 }
@@ -377,13 +408,15 @@ void* make_block(qwstg_subpool* p, size_t size, const Making& m) {
         t->word = small_tag(m.kind, size);
     } else {
         auto* h = static_cast<BlockHeader*>(
-            HeapAlloc(m.own ? GetProcessHeap() : p->heap, 0, size + sizeof(BlockHeader)));
+            HeapAlloc(m.own ? GetProcessHeap() : p->heap, 0, size + sizeof(BlockHeader) + m.guard));
         if (!h) {
             exhausted();
             return nullptr;
         }
         h->size = static_cast<uint32_t>(size);
         h->unused = 0;
+        if (m.guard)
+            write_guard(h);
         link_block(m.own ? p->own_blocks : p->heap_blocks, h);
         t = &h->tag;
         t->word = kTagMagic | (m.own ? kOwnBlock : 0);
@@ -458,7 +491,10 @@ void release(Tag* t) {
         return;
     }
     BlockHeader* h = big_of(t);
-    if (qw::heap::switches().fill)
+    const qw::heap::Switches& sw = qw::heap::switches();
+    if (sw.check)
+        check_guard(h);
+    if (sw.fill)
         memset(t + 1, qw::heap::kFillFreed, h->size);
     const bool own = (t->word & kOwnBlock) != 0;
     t->word = kDeadTag;
@@ -560,7 +596,11 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
     }
     BlockHeader* h = big_of(t);
     const bool own = (t->word & kOwnBlock) != 0;
-    auto* nh = static_cast<BlockHeader*>(HeapReAlloc(own ? GetProcessHeap() : p->heap, 0, h, size + sizeof(BlockHeader)));
+    const size_t guard = guard_size();
+    if (guard)
+        check_guard(h);
+    auto* nh = static_cast<BlockHeader*>(
+        HeapReAlloc(own ? GetProcessHeap() : p->heap, 0, h, size + sizeof(BlockHeader) + guard));
     if (!nh) {
         exhausted();
         return nullptr;
@@ -574,6 +614,8 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
             nh->next->prev = nh;
     }
     nh->size = static_cast<uint32_t>(size);
+    if (guard)
+        write_guard(nh);
     p->bytes += static_cast<long>(size) - static_cast<long>(old_size);
     if (qw::heap::switches().fill && size > old_size)
         memset(reinterpret_cast<char*>(&nh->tag + 1) + old_size, qw::heap::kFillNew, size - old_size);
@@ -653,6 +695,7 @@ int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
     if (!ctx || !pool_valid(pool) || pool->context != ctx)
         return 0;
     qw::Lock lock(ctx->lock);
+    check_pool_guards(pool);
     free_own_blocks(pool);
     // Every busy entry of the pool's heap is a block or a chunk of small ones. A pool emptied after
     // a little work (a statement's work pool) has cut one chunk of each size at most: its blocks

@@ -123,7 +123,7 @@ long ArrayIterator::Set(OT_DATA_NODE* value)
         array_ = nullptr;
     }
     if (info)
-        QwHeap_free(info);
+        ob_free_memory(session_, info);
     return failed;
 }
 

@@ -54,7 +54,8 @@ bool CodeLoaded(IMessageFilter* filter)
     if (!filter || IsBadReadPtr(filter, sizeof(void*)))
         return false;
     void* const* table = *reinterpret_cast<void* const* const*>(filter);
-    if (!table || IsBadReadPtr(table, 3 * sizeof(void*)))
+    // a null AddRef would pass the lookup below: a null address names the program itself
+    if (!table || IsBadReadPtr(table, 3 * sizeof(void*)) || !table[1])
         return false;
     HMODULE module = nullptr;
     return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -81,12 +82,15 @@ MessageFilter::MessageFilter(ApplicationData* o) : owner(o)
 
 // The thread gets back the filter it had before this one (unless its code went), so that neither
 // a host's own filter is lost nor COM keeps calling code that may be unloaded next. A filter
-// registered over this one stays where it is.
+// registered over this one stays where it is; one of another copy of this layer, or a host's, may
+// hold this one to put it back at its own end: this one then keeps the filter it replaced, to
+// answer as that one once it is back.
 void MessageFilter::Revoke()
 {
     if (!registered)
         return;
     registered = false;
+    revoked = true;
     previous = nullptr;
     for (MessageFilter** link = &t_registered; *link; link = &(*link)->next_registered)
         if (*link == this) {
@@ -96,28 +100,53 @@ void MessageFilter::Revoke()
     next_registered = nullptr;
     // A filter of this layer registered over this one takes over the filter this one replaced, with
     // the reference to it: it puts that one back at its own end, where it would otherwise put back
-    // this one, gone by then.
+    // this one. The reference it held to this one goes (never the last: the owner holds its own).
     for (MessageFilter* over = t_registered; over; over = over->next_registered)
         if (over->replaced == this) {
             if (over->previous == this)
                 over->previous = replaced;
             over->replaced = replaced;
             replaced = nullptr;
+            InterlockedDecrement(&references);
         }
+    IMessageFilter* current = nullptr;
+    if (FAILED(CoRegisterMessageFilter(nullptr, &current)))
+        return;  // OLE has ended on the thread, and let go of every filter
+    if (current && current != this && CodeLoaded(current)) {
+        IMessageFilter* none = nullptr;
+        CoRegisterMessageFilter(current, &none);
+        current->Release();
+        return;
+    }
     IMessageFilter* before = CodeLoaded(replaced) ? replaced : nullptr;
     replaced = nullptr;
-    IMessageFilter* current = nullptr;
-    if (SUCCEEDED(CoRegisterMessageFilter(before, &current)) && current && current != this && CodeLoaded(current)) {
-        IMessageFilter* mine = nullptr;
-        if (SUCCEEDED(CoRegisterMessageFilter(current, &mine)) && mine)
-            mine->Release();
-        current->Release();
-    }
+    IMessageFilter* none = nullptr;
+    CoRegisterMessageFilter(before, &none);
+    if (current == this)
+        InterlockedDecrement(&references);  // COM's, handed back; the owner still holds its own
     if (before)
         before->Release();
 }
 
-MessageFilter::~MessageFilter() { Revoke(); }
+MessageFilter::~MessageFilter()
+{
+    Revoke();
+    if (CodeLoaded(replaced))
+        replaced->Release();
+    replaced = nullptr;
+}
+
+ULONG STDMETHODCALLTYPE MessageFilter::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references)); }
+
+ULONG STDMETHODCALLTYPE MessageFilter::Release()
+{
+    const LONG left = InterlockedDecrement(&references);
+    if (left == 0) {
+        this->~MessageFilter();
+        QwHeap_free(this);
+    }
+    return static_cast<ULONG>(left);
+}
 
 HRESULT STDMETHODCALLTYPE MessageFilter::QueryInterface(REFIID iid, void** out)
 {
@@ -132,8 +161,20 @@ HRESULT STDMETHODCALLTYPE MessageFilter::QueryInterface(REFIID iid, void** out)
     return E_NOINTERFACE;
 }
 
-DWORD STDMETHODCALLTYPE MessageFilter::RetryRejectedCall(HTASK, DWORD elapsed, DWORD)
+// A filter put back after it was revoked answers as the one it had replaced, or as a thread
+// without a filter (every call handled, a rejected call failed at once, messages left to COM).
+DWORD STDMETHODCALLTYPE MessageFilter::HandleInComingCall(DWORD call_type, HTASK caller, DWORD tick, LPINTERFACEINFO info)
 {
+    if (revoked)
+        return CodeLoaded(replaced) ? replaced->HandleInComingCall(call_type, caller, tick, info)
+                                    : static_cast<DWORD>(SERVERCALL_ISHANDLED);
+    return SERVERCALL_ISHANDLED;
+}
+
+DWORD STDMETHODCALLTYPE MessageFilter::RetryRejectedCall(HTASK callee, DWORD elapsed, DWORD reject_type)
+{
+    if (revoked)
+        return CodeLoaded(replaced) ? replaced->RetryRejectedCall(callee, elapsed, reject_type) : kCancelCall;
     if (elapsed <= kRetryAtOnceMs)
         return 0;
     return static_cast<long>(elapsed) > owner->call_timeout ? kCancelCall : kRetryEveryMs;
@@ -141,6 +182,9 @@ DWORD STDMETHODCALLTYPE MessageFilter::RetryRejectedCall(HTASK, DWORD elapsed, D
 
 DWORD STDMETHODCALLTYPE MessageFilter::MessagePending(HTASK callee, DWORD elapsed, DWORD pending_type)
 {
+    if (revoked)
+        return CodeLoaded(replaced) ? AskPrevious(replaced, callee, elapsed, pending_type)
+                                    : static_cast<DWORD>(PENDINGMSG_WAITDEFPROCESS);
     if (previous && CodeLoaded(previous))
         return AskPrevious(previous, callee, elapsed, pending_type);
     if (static_cast<long>(elapsed) > owner->call_timeout && pending_type == PENDINGTYPE_TOPLEVEL) {

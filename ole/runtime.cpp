@@ -268,8 +268,8 @@ ApplicationData::~ApplicationData()
     if (ole_initialised)
         OleFlushClipboard();
     if (filter) {
-        filter->~MessageFilter();
-        QwHeap_free(filter);
+        filter->Revoke();
+        filter->Release();
         filter = nullptr;
     }
     if (class_factories)

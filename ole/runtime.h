@@ -18,17 +18,20 @@ namespace qw::ole {
 class Application;
 
 /* QWOLEMessageFilter: the thread's IMessageFilter. It enforces the owner's call time-out, keeps
- * windows painted during long calls and discards input that piles up while a call hangs. It does
- * not count references: its owner deletes it. Revoke (also run by the destructor) gives the thread
- * back the filter it had before; it must run on the filter's own thread. */
+ * windows painted during long calls and discards input that piles up while a call hangs. Revoke
+ * (also run by the destructor) gives the thread back the filter it had before; it must run on the
+ * filter's own thread. It counts references: one is its owner's, which the owner gives up with
+ * Release after Revoke (made in QwHeap storage, the last Release frees it). A filter another one
+ * was registered over (another copy of this layer, or a host's) may be put back by that one after
+ * it was revoked: it stays until COM lets it go, and answers as the filter it had replaced. */
 class MessageFilter : public IMessageFilter {
 public:
     explicit MessageFilter(class ApplicationData* owner);
     virtual ~MessageFilter();
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return 999; }
-    ULONG STDMETHODCALLTYPE Release() override { return 0; }
-    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override { return SERVERCALL_ISHANDLED; }
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD call_type, HTASK caller, DWORD tick, LPINTERFACEINFO info) override;
     DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK callee, DWORD elapsed, DWORD reject_type) override;
     DWORD STDMETHODCALLTYPE MessagePending(HTASK callee, DWORD elapsed, DWORD pending_type) override;
     void Revoke();
@@ -38,7 +41,9 @@ public:
     int busy = 0;
     IMessageFilter* replaced = nullptr; /* the thread's filter from before, held until put back */
     bool registered = false;
+    bool revoked = false;
     MessageFilter* next_registered = nullptr; /* the thread's other registered filters of this layer */
+    volatile LONG references = 1;             /* the owner's and COM's */
 };
 
 /* QWOLEAPPLICATIONDATA, states of its construction. */

@@ -49,13 +49,11 @@ struct Opener {
     long arrangement;
 };
 
-OpenArgs read_open_args(obthis* s, unsigned long argc, bool with_parameter)
+// The arguments after the variable, alike in both forms: the parameter (the WithParm forms), then
+// a class name or the parent (a sheet's frame), the parent after a class name; `read` counts the
+// arguments read.
+void read_after_variable(obthis* s, unsigned long argc, bool with_parameter, OpenArgs& a, unsigned long& read)
 {
-    OpenArgs a;
-    OT_DATA_NODE* ref = ot_get_next_lvalue_arg(s, nullptr);
-    unsigned long read = 1;
-    a.pack = ref && ot_node_is_byref(ref) ? static_cast<OT_REFPAK*>(ot_node_ptr(ref)) : nullptr;
-    a.variable = a.pack ? ot_refpak_target(s, a.pack) : nullptr;
     if (with_parameter && read < argc) {
         a.parameter = ot_get_next_evaled_arg(s);
         ++read;
@@ -76,6 +74,16 @@ OpenArgs read_open_args(obthis* s, unsigned long argc, bool with_parameter)
             a.parent = next.node;
         }
     }
+}
+
+OpenArgs read_open_args(obthis* s, unsigned long argc, bool with_parameter)
+{
+    OpenArgs a;
+    OT_DATA_NODE* ref = ot_get_next_lvalue_arg(s, nullptr);
+    unsigned long read = 1;
+    a.pack = ref && ot_node_is_byref(ref) ? static_cast<OT_REFPAK*>(ot_node_ptr(ref)) : nullptr;
+    a.variable = a.pack ? ot_refpak_target(s, a.pack) : nullptr;
+    read_after_variable(s, argc, with_parameter, a, read);
     if (a.parent && ot_node_is_null(a.parent))
         a.null = true;
     if (!a.variable)
@@ -89,26 +97,7 @@ OpenArgs read_sheet_args(obthis* s, unsigned long argc, bool with_parameter)
 {
     OpenArgs a = read_open_args(s, argc > 1 ? 1 : argc, false);
     unsigned long read = 1;
-    if (with_parameter && read < argc) {
-        a.parameter = ot_get_next_evaled_arg(s);
-        ++read;
-    }
-    if (read < argc) {
-        ArgData next = next_arg_data(s);
-        ++read;
-        if (next.node && next.node->type == OT_TYPE_STRING) {
-            a.class_name = next;
-            a.has_class_name = true;
-            if (next.null)
-                a.null = true;
-            if (read < argc) {
-                a.parent = ot_get_next_evaled_arg(s);
-                ++read;
-            }
-        } else {
-            a.parent = next.node;
-        }
-    }
+    read_after_variable(s, argc, with_parameter, a, read);
     if (read < argc) {
         a.position = ot_get_next_evaled_arg(s);
         ++read;

@@ -117,6 +117,8 @@ unsigned short QWAPI ob_reserve_routines(obthis* s, OB_ROUTLIST* list, unsigned 
             if (!records)
                 return OB_NO_INDEX;
             list->records = records;
+            // The records may have moved: what calls found of them is looked up again.
+            ob_class_tables_changed();
             auto* headers = static_cast<OB_ROUTINE_HEADER*>(
                 qwstg_realc(s->storage, list->headers, capacity * sizeof(OB_ROUTINE_HEADER), pool));
             if (!headers)

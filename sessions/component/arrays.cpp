@@ -310,12 +310,15 @@ QWRESULT new_array_over(const OT_DATA_NODE* node, QWISession* session, QWIArray*
     if (CreateQWIArrayBoundsList(list.put()) < 0)
         return QWRESULT_FAIL;
     if (OB_ARRAY_INFO* info = ob_get_array_info(vm, node)) {
-        for (unsigned long d = 0; d < info->dimensionCount; ++d) {
+        bool listed = true;
+        for (unsigned long d = 0; listed && d < info->dimensionCount; ++d) {
             Ref<QWIArrayBounds> entry;
-            if (CreateQWIArrayBounds(info->bounds[d].lower, info->bounds[d].upper, session, entry.put()) < 0 ||
-                list->Add(entry.get()) < 0)
-                return QWRESULT_FAIL;
+            listed = CreateQWIArrayBounds(info->bounds[d].lower, info->bounds[d].upper, session, entry.put()) >= 0 &&
+                     list->Add(entry.get()) >= 0;
         }
+        ob_free_memory(vm, info);  // a block of the session's, read and given back
+        if (!listed)
+            return QWRESULT_FAIL;
     }
     Array* object = new Array(session, vm, list.get());
     if (!object)

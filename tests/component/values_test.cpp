@@ -286,6 +286,35 @@ TEST_F(ComponentArray, TwoDimensionsWithTheirSubscriptChecks)
     EXPECT_EQ(array->SetItem(2, above, v.get()), QWRESULT_FAIL);
 }
 
+// A copy of an array reads the bounds of the one it copies into a block of the session's storage
+// and gives it back: copies made and released leave the storage as they found it.
+TEST_F(ComponentArray, CopiesLeaveNoBlockOfTheSessionBehind)
+{
+    Hold<QWIArrayBoundsList> list;
+    Hold<QWIArray> array;
+    ASSERT_EQ(CreateQWIArray(bounds_list(list, {{1, 3}, {0, 1}}), 8, session.get(), array.put()), QWRESULT_OK);
+    obthis* vm = nullptr;
+    ASSERT_EQ(session->GetVMSession(&vm), QWRESULT_OK);
+    ASSERT_NE(vm, nullptr);
+    const auto used = [&] {
+        qwstg_statistics now = {};
+        qwstg_stat(vm->storage, &now);
+        return now.used_blocks;
+    };
+    Hold<QWIArray> copy;
+    ASSERT_EQ(array->Clone(copy.put()), QWRESULT_OK);
+    copy.reset();
+    const long before = used();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(array->Clone(copy.put()), QWRESULT_OK);
+        unsigned long dims = 0;
+        ASSERT_EQ(copy->GetDimensionCount(&dims), QWRESULT_OK);
+        EXPECT_EQ(dims, 2u);
+        copy.reset();
+    }
+    EXPECT_EQ(used(), before);
+}
+
 TEST_F(ComponentArray, ElementKindsAndClassesAreChecked)
 {
     Hold<QWIArrayBoundsList> list;

@@ -643,6 +643,86 @@ TEST(HeapSwitchChild, Check) {
     osSetMessageBoxHook(old);
 }
 
+// Under the check a storage block has guard bytes behind its end, as a heap block has: a write
+// past it is seen when it is freed, resized or goes with its pool or context. A block knows its
+// context: freed through another, it goes quietly.
+TEST(HeapSwitches, StorageBlocksUnderTheCheck) {
+    EXPECT_EQ(run_child("QW_HEAP_CHECK", "1", "StorageCheckChild.*"), 0u);
+}
+
+TEST(StorageCheckChild, AWritePastTheEndIsSeen) {
+    if (!switch_set("QW_HEAP_CHECK"))
+        GTEST_SKIP();
+    OS_MESSAGEBOX_HOOK old = osSetMessageBoxHook(ignore_box);
+    const struct {
+        const char* what;
+        void (*run)(qwstg_context* c, qwstg_context* other);
+        const char* box;  // null: no box
+    } cases[] = {
+        {"an intact block", [](qwstg_context* c, qwstg_context*) {
+             char* p = static_cast<char*>(qwstg_alc(c, 10, nullptr));
+             memset(p, 'a', 10);
+             p = static_cast<char*>(qwstg_realc(c, p, 500, nullptr));
+             memset(p, 'b', 500);
+             qwstg_fee(c, p);
+         }, nullptr},
+        {"one byte past, freed", [](qwstg_context* c, qwstg_context*) {
+             char* p = static_cast<char*>(qwstg_alc(c, 10, nullptr));
+             p[10] = 'x';
+             qwstg_fee(c, p);
+         }, "storage block damaged behind its end"},
+        {"one byte past, in a list freed", [](qwstg_context* c, qwstg_context*) {
+             void* list[] = {qwstg_alc(c, 24, nullptr), qwstg_alc(c, 3, nullptr)};
+             static_cast<char*>(list[1])[3] = 'x';
+             qwstg_fee_list(c, list, 2);
+         }, "storage block damaged behind its end"},
+        {"one byte past, grown", [](qwstg_context* c, qwstg_context*) {
+             char* p = static_cast<char*>(qwstg_alc(c, 10, nullptr));
+             p[10] = 'x';
+             qwstg_fee(c, qwstg_realc(c, p, 5000, nullptr));
+         }, "storage block damaged behind its end"},
+        {"past the new end of a grown block", [](qwstg_context* c, qwstg_context*) {
+             char* p = static_cast<char*>(qwstg_realc(c, qwstg_alc(c, 10, nullptr), 40, nullptr));
+             p[40] = 'x';
+             qwstg_fee(c, p);
+         }, "storage block damaged behind its end"},
+        {"past the end, gone with its pool", [](qwstg_context* c, qwstg_context*) {
+             qwstg_subpool* pool = qwstg_new_pool(c);
+             static_cast<char*>(qwstg_alc(c, 7, pool))[7] = 'x';
+             qwstg_free_pool(c, pool);
+         }, "storage block damaged behind its end"},
+        {"past the end, its pool emptied", [](qwstg_context* c, qwstg_context*) {
+             qwstg_subpool* pool = qwstg_new_pool(c);
+             static_cast<char*>(qwstg_alc(c, 7, pool))[8] = 'x';
+             qwstg_empty_pool(c, pool);
+         }, "storage block damaged behind its end"},
+        {"intact blocks of two contexts freed through one", [](qwstg_context* c, qwstg_context* other) {
+             void* list[] = {qwstg_alc(other, 10, nullptr), qwstg_alc(c, 10, nullptr)};
+             qwstg_fee_list(other, list, 2);
+             qwstg_fee(other, qwstg_alc(c, 10, nullptr));
+         }, nullptr},
+    };
+    for (const auto& k : cases) {
+        g_box_text.clear();
+        qwstg_context* c = qwstg_begin(0);
+        qwstg_context* other = qwstg_begin(0);
+        k.run(c, other);
+        if (k.box)
+            EXPECT_NE(g_box_text.find(k.box), std::string::npos) << k.what << ": " << g_box_text;
+        else
+            EXPECT_EQ(g_box_text, "") << k.what;
+        EXPECT_EQ(context_blocks(c) + context_blocks(other), 0) << k.what << ": the block was freed still";
+        qwstg_end(other);
+        qwstg_end(c);
+    }
+    g_box_text.clear();
+    qwstg_context* c = qwstg_begin(0);
+    static_cast<char*>(qwstg_alc(c, 9, nullptr))[9] = 'x';
+    qwstg_end(c);
+    EXPECT_NE(g_box_text.find("storage block damaged behind its end"), std::string::npos) << "gone with its context";
+    osSetMessageBoxHook(old);
+}
+
 TEST(HeapSwitchChild, PoolThreshold) {
     if (!switch_set("QW_POOL_THRESHOLD"))
         GTEST_SKIP();

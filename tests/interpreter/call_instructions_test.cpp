@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "objects/instances/local/local.h"
@@ -39,7 +40,8 @@ RunResult run_nested(obthis* s, const std::string& listing)
 
 // Vtable ids of the class's prototypes, in declaration order.
 enum : unsigned short {
-    kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller, kEcho, kNested, kFails, kDepth, kWide, kHot, kAsAny, kReadOnly
+    kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller, kEcho, kNested, kFails, kDepth, kWide, kHot, kAsAny, kReadOnly,
+    kAlternate
 };
 constexpr unsigned kWideArgs = 30;  // more locals than a call's few arguments
 
@@ -68,7 +70,8 @@ protected:
                      {"wide", std::vector<ArgSpec>(kWideArgs, ArgSpec{L}), L},
                      {"hot", {{L}, {L}, {L}}, L},
                      {"as_any", {{OT_TYPE_ANY}}, L},
-                     {"read_only", {{L, 3}}, L}});
+                     {"read_only", {{L, 3}}, L},
+                     {"alternate", {{L}, {L}}, L}});
         scripts.give(s(), g(), cls, kTwice, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 0\n SM_ADD_LONG\n SM_RETURN 1 0");
         scripts.give(s(), g(), cls, kBig, "SM_PUSH_CONST_DOUBLE double(1.7976931348623157e308)\n SM_RETURN 1 0");
         // single(1) returns the largest single, single(0) returns 3.5.
@@ -1005,6 +1008,84 @@ TEST_F(CallInstructions, ADeepRecursionShowsTheSameStackOnEitherRoad)
                                         << " " << g_seen[1].caller_pc;
 }
 
+// A routine called again while its frame is open: alternate(a, k) keeps 10a in its local k across
+// its call of alternate(a - 1, 0), made on the object itself for an odd a (inside the caller's run)
+// and by a dot call for an even a (a run of its own, which opens the routine's frame again while
+// the caller's lies open below it), and returns what that call gave plus k: 10 (1 + ... + a). From
+// the host, 100 deep, and from a hot loop for a = 1 to 30 (the sum of 5a(a + 1)); each call keeps
+// its own locals, and the frames and depths are the host's again after each.
+TEST_F(CallInstructions, ARoutineCalledAgainWhileItsFrameIsOpenKeepsEachCallsLocals)
+{
+    const std::string d = [&] {
+        const unsigned long index = descriptor(kAlternate, "alternate");
+        return std::to_string(index & 0xFFFF) + " " + std::to_string(index >> 16);
+    }();
+    scripts.give(s(), g(), cls, kAlternate, R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_GT_LONG
+        SM_JUMPTRUE deeper
+        SM_PUSH_CONST_LONG 0L
+        SM_RETURN 1 0
+    deeper:
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 10L
+        SM_MULT_LONG
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 2L
+        SM_MOD_LONG
+        SM_PUSH_CONST_LONG 0L
+        SM_EQ_LONG
+        SM_JUMPTRUE by_dot
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 1L
+        SM_SUB_LONG
+        SM_PUSH_CONST_LONG 0L
+        SM_EVENTCALL )" + std::to_string(kAlternate) + " 2 " + std::to_string(cls) + R"( 0 0
+        SM_POP_N_TIMES 2
+        SM_PUSH_LOCAL_VAR 1
+        SM_ADD_LONG
+        SM_RETURN 1 0
+    by_dot:
+        SM_PUSH_THIS
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 1L
+        SM_SUB_LONG
+        SM_PUSH_CONST_LONG 0L
+        SM_DOTFUNCCALL )" + d + R"( 2 0
+        SM_POP_N_TIMES 3
+        SM_PUSH_LOCAL_VAR 1
+        SM_ADD_LONG
+        SM_RETURN 1 0)");
+    RaisedErrors raised;
+    const long depth = s()->call_depth;
+    const OB_ROUTINE_FRAME* frame = s()->top_frame;
+    const unsigned long instances = ob_rtinst_stack_depth(s());
+    const auto same_session = [&](const char* what) {
+        EXPECT_EQ(s()->call_depth, depth) << what;
+        EXPECT_EQ(s()->top_frame, frame) << what;
+        EXPECT_EQ(ob_rtinst_stack_depth(s()), instances) << what;
+    };
+    for (const auto& [a, expected] : {std::pair{1ul, 10ul}, {2ul, 30ul}, {7ul, 280ul}, {100ul, 50500ul}}) {
+        OT_DATA_NODE args[] = {{a, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        ASSERT_EQ(object->invokeStatic(nullptr, kAlternate, 2, args, &out), 0) << a;
+        EXPECT_EQ(out.data, expected) << a;
+        same_session("from the host");
+    }
+    scripts.give(s(), g(), cls, kHot, hot_calls(cls, kAlternate, "SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_LONG 0L\n", 2));
+    for (int twice = 0; twice < 2; ++twice) {
+        OT_DATA_NODE args[] = {{30, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        ASSERT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0);
+        EXPECT_EQ(out.data, 49600u);
+        same_session("from a hot loop");
+    }
+    EXPECT_EQ(raised.take_number(), 0);
+}
+
 // Routine tracing switched on in the middle of a hot loop's run (by the error hook, at the error
 // of the 50th call) is honoured from the 51st call on.
 TEST_F(CallInstructions, TracingSwitchedOnMidRunCountsFromTheNextCall)
@@ -1042,6 +1123,100 @@ TEST_F(CallInstructions, TracingSwitchedOnMidRunCountsFromTheNextCall)
          at = text.find("Executing function FAILS", at + 1))
         ++count;
     EXPECT_EQ(count, 50u);
+}
+
+// What the error hook does at an error raised inside a called routine (the error leaves no exception
+// object: the routine goes on).
+std::function<void()> g_change_at_error;
+
+OB_RTINST* change_at_error(obthis*, RT_ERROR_STRUCT*, const char*)
+{
+    if (g_change_at_error)
+        g_change_at_error();
+    return nullptr;
+}
+
+// A routine's record changed in the middle of a hot loop's run, by the error hook at the error of
+// its 80th call (maybe(a) = 2a, with the error at a = 80, once the loop calls from its decoded
+// form), is the one the 81st call runs: its block replaced by a leaf's (3a) or by one with a jump
+// (a > 50 ? a : 0), and the class's routine list grown while the loop and the routine run, so that
+// both records move and the moved one is given the leaf's block. Each sum is 2 (1 + ... + 80) =
+// 6480 and then what the new block gives for 81 to 100 (5430, 1810).
+TEST_F(CallInstructions, ARoutineChangedInTheMiddleOfAHotLoopsRunIsTheOneCalledNext)
+{
+    scripts.give(s(), g(), cls, kFails, R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 80L
+        SM_NE_LONG
+        SM_JUMPTRUE fine
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_MOD_LONG
+        SM_LVALUE_EXPR
+    fine:
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_ADD_LONG
+        SM_RETURN 1 0)");
+    scripts.give(s(), g(), cls, kHot, hot_calls(cls, kFails, "SM_PUSH_LOCAL_VAR 2\n", 1));
+    OB_GROUP* where = g();
+    unsigned short id = cls;
+    OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &id);
+    ASSERT_NE(e, nullptr);
+    const auto record = [&](unsigned short vtable_id = kFails) {
+        return ob_fetch_routine(e, e->vtable[vtable_id].routine, nullptr);
+    };
+    ASSERT_NE(record(), nullptr);
+    OB_PCODE_BLK* const maybe = record()->pcode;
+    OB_PCODE_BLK* const hot = record(kHot)->pcode;
+    auto thrice = assemble(s(), "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 3L\n SM_MULT_LONG\n SM_RETURN 1 0");
+    auto above_50 = assemble(s(), R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 50L
+        SM_GT_LONG
+        SM_JUMPTRUE keep
+        SM_PUSH_CONST_LONG 0L
+        SM_RETURN 1 0
+    keep:
+        SM_PUSH_LOCAL_VAR 0
+        SM_RETURN 1 0)");
+    RT_HOOKS changing = rt_hooks();
+    changing.create_error_exception = change_at_error;
+    HookScope hooks(changing);
+    const long depth = s()->call_depth;
+    const OB_ROUTINE_FRAME* frame = s()->top_frame;
+    const auto loop = [&](const char* what) {
+        OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        EXPECT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0) << what;
+        EXPECT_EQ(s()->call_depth, depth) << what;
+        EXPECT_EQ(s()->top_frame, frame) << what;
+        return out.data;
+    };
+    g_change_at_error = [&] { record()->pcode = thrice->block(); };
+    EXPECT_EQ(loop("a leaf's block"), 11910u);
+    record()->pcode = maybe;
+    g_change_at_error = [&] { record()->pcode = above_50->block(); };
+    EXPECT_EQ(loop("a block with a jump"), 8290u);
+    // The fixture's scripts keep the records' old places: they are given back first, and the
+    // records set here (and put back as they were at the end).
+    scripts.restore();
+    OB_PCODE_BLK* const own_fails = record()->pcode;
+    OB_PCODE_BLK* const own_hot = record(kHot)->pcode;
+    record()->pcode = maybe;
+    record(kHot)->pcode = hot;
+    const OB_ROUTINE_REC* before = record();
+    bool grown = false;
+    g_change_at_error = [&] {
+        grown = ob_reserve_routines(s(), e->routines, 40, g()->pool) != OB_NO_INDEX;
+        record()->pcode = thrice->block();
+    };
+    EXPECT_EQ(loop("the routine list grown"), 11910u);
+    EXPECT_TRUE(grown);
+    EXPECT_NE(record(), before);
+    g_change_at_error = nullptr;
+    record()->pcode = own_fails;
+    record(kHot)->pcode = own_hot;
 }
 
 // A call asks whether its session's channel can write at all before it asks for any level. From a

@@ -357,6 +357,26 @@ TEST_F(Conversion, ScriptArrayBoundsBecomeASafeArrayFromZero)
     VariantClear(&v);
 }
 
+// The walk of a script array reads its bounds into a block of the session's storage, and gives the
+// block back there: a conversion leaves the storage as it found it.
+TEST_F(Conversion, AScriptArrayWalkLeavesNoBlockOfTheSessionBehind)
+{
+    const OB_ARRAY_BOUND bounds = {1, 3};
+    OB_NARRAY* a = ot_array_create_bounded(s(), 3, (static_cast<unsigned long>(OT_TYPE_LONG) << 16) | 0xFFFF, 0, 1, &bounds);
+    ASSERT_NE(a, nullptr);
+    OT_DATA_NODE value = {reinterpret_cast<unsigned long>(a), OT_FLAGS_ARRAY, OT_TYPE_LONG};
+    qwstg_statistics before = {};
+    qwstg_stat(s()->storage, &before);
+    for (int i = 0; i < 3; ++i) {
+        VARIANT v;
+        ASSERT_EQ(ObDataToVariant(s(), &value, &v, nullptr), 0);
+        VariantClear(&v);
+    }
+    qwstg_statistics after = {};
+    qwstg_stat(s()->storage, &after);
+    EXPECT_EQ(after.used_blocks, before.used_blocks);
+}
+
 // Server side: a by-reference VARIANT arrives as a by-reference argument; what the routine
 // assigns to it goes back into the caller's VARIANT (a text as a new BSTR, the old one freed).
 TEST_F(Conversion, ByReferenceVariantsReceiveWhatTheRoutineAssigned)

@@ -452,4 +452,61 @@ TEST(MessageFilter, AFilterOfAnUnloadedLibraryIsNeitherAskedNorPutBack)
     }).join();
 }
 
+// The memory of a filter gone, taken for something else: its table's AddRef slot is null. Such a
+// filter's code is not there and it is not asked (an address of null is no module's).
+DWORD STDMETHODCALLTYPE PendingOfAFilterGone(void*, HTASK, DWORD, DWORD) { return 77; }
+
+TEST(MessageFilter, AFilterWhoseTableHoldsNoAddRefIsNotAsked)
+{
+    std::thread([] {
+        ASSERT_EQ(QWROI_Init(), 0);
+        MessageFilter* f = CurrentApplicationData()->filter;
+        void* table[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, reinterpret_cast<void*>(PendingOfAFilterGone)};
+        void* gone[1] = {table};
+        f->previous = reinterpret_cast<IMessageFilter*>(gone);
+        EXPECT_EQ(f->MessagePending(nullptr, 10, PENDINGTYPE_TOPLEVEL), static_cast<DWORD>(PENDINGMSG_WAITNOPROCESS));
+        f->previous = nullptr;
+        QWROI_Term();
+    }).join();
+}
+
+// A host's filter with answers of its own, to tell who answered.
+class MarkedHostFilter : public HostFilter {
+public:
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override { return SERVERCALL_RETRYLATER; }
+    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return 1234; }
+};
+
+// The filter of another copy of the layer (a qwcore.dll loaded afresh) registered over this one's,
+// and this one's record ending first: the other copy cannot know that this one went, and at its own
+// end puts it back. What it puts back must still be there, answer as the host's filter it had
+// replaced, and give that one back when COM lets it go.
+TEST(MessageFilter, AFilterPutBackByAnotherCopyAfterItWentAnswersAsTheOneItReplaced)
+{
+    std::thread([] {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        MarkedHostFilter host;
+        ASSERT_EQ(CoRegisterMessageFilter(&host, nullptr), S_OK);
+        ASSERT_EQ(QWROI_Init(), 0);
+        IMessageFilter* mine = CurrentApplicationData()->filter;
+        HMODULE core = LoadCoreWithRecord();
+        ASSERT_NE(core, nullptr);
+        using Term = long(WINAPI*)();
+        auto core_term = reinterpret_cast<Term>(GetProcAddress(core, "QWROI_Term"));
+        ASSERT_NE(core_term, nullptr);
+        EXPECT_EQ(QWROI_Term(), 0);
+        EXPECT_EQ(core_term(), 0);
+        IMessageFilter* current = nullptr;
+        ASSERT_EQ(CoRegisterMessageFilter(nullptr, &current), S_OK);  // taken, with COM's reference
+        ASSERT_EQ(current, mine) << "the other copy put back the filter it had replaced";
+        EXPECT_EQ(current->RetryRejectedCall(nullptr, 5000, SERVERCALL_RETRYLATER), 1234u);
+        EXPECT_EQ(current->HandleInComingCall(CALLTYPE_TOPLEVEL, nullptr, 0, nullptr),
+                  static_cast<DWORD>(SERVERCALL_RETRYLATER));
+        current->Release();
+        EXPECT_EQ(host.references, 0) << "the host's filter was given back once";
+        FreeLibrary(core);
+        CoUninitialize();
+    }).join();
+}
+
 } // namespace

@@ -81,6 +81,18 @@ TEST_F(RoutineList, ReservedRoutinesStartUndefined)
     EXPECT_EQ(list->used, 3u);
 }
 
+// A list grown moves its records: what the call cache found of them is looked up again, so the
+// count of the class tables' changes moves at each growth.
+TEST_F(RoutineList, GrowingTheListCountsAsAChangeOfTheTables)
+{
+    const unsigned long start = ob_class_tables_epoch();
+    EXPECT_EQ(ob_reserve_routines(session, list, 3, nullptr), 0);
+    const unsigned long grown = ob_class_tables_epoch();
+    EXPECT_NE(grown, start);
+    EXPECT_EQ(ob_reserve_routines(session, list, 40, nullptr), 3);
+    EXPECT_NE(ob_class_tables_epoch(), grown);
+}
+
 TEST_F(RoutineList, ReuseKeepsOrReplacesTheCode)
 {
     const unsigned short id = ob_add_routine(session, list, 0, 0, nullptr);
