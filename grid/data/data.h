@@ -883,17 +883,20 @@ long rfSetItemStatusWorker(RF_INSTANCE* instance, long row, int column, long buf
 long rfGetItemTypeWorker(RF_INSTANCE* instance, int column);
 /* The first modified row after row start (1-based), 0 for none. */
 long rfGetNextModifiedRowWorker(RF_INSTANCE* instance, long start, long buffer);
-/* The setters of a double and a long, which a script calls row after row, take the grid, the row and
- * the column in registers (the convention the compiler gives the grid's own inner functions): a
- * set then passes, and the setter reads back, only its value's address on the stack. */
+/* The setters of a long, a ulong, a double and a real (rfSetItem...Worker) are inline
+ * (quiet_set.h): the quiet case of a set, which a script setting a column row after row takes,
+ * costs its caller no call; every other case calls the whole setter, rfSetItem...Whole. The whole
+ * setters of a double and a long take the grid, the row and the column in registers (the
+ * convention the compiler gives the grid's own inner functions). */
 #define RF_SET_IN_REGISTERS __attribute__((regparm(3)))
-RF_SET_IN_REGISTERS long rfSetItemDoubleWorker(RF_INSTANCE* instance, long row, int column, const double* value);
+RF_SET_IN_REGISTERS long rfSetItemDoubleWhole(RF_INSTANCE* instance, long row, int column, const double* value);
 long rfSetItemDecimalWorker(RF_INSTANCE* instance, long row, int column, const PSH_DEC* value);
-long rfSetItemRealWorker(RF_INSTANCE* instance, long row, int column, const float* value);
-RF_SET_IN_REGISTERS long rfSetItemLongWorker(RF_INSTANCE* instance, long row, int column, const long* value);
-long rfSetItemULongWorker(RF_INSTANCE* instance, long row, int column, const unsigned long* value);
+long rfSetItemRealWhole(RF_INSTANCE* instance, long row, int column, const float* value);
+RF_SET_IN_REGISTERS long rfSetItemLongWhole(RF_INSTANCE* instance, long row, int column, const long* value);
+long rfSetItemULongWhole(RF_INSTANCE* instance, long row, int column, const unsigned long* value);
 long rfSetItemDateTimeWorker(RF_INSTANCE* instance, long row, int column, const PSH_TIME* value);
 long rfSetItemStringWorker(RF_INSTANCE* instance, long row, int column, const char* text);
+#include "grid/data/quiet_set.h"
 /* Items as script values. ToScriptValue sets the session's return value to the item of a buffer
  * (its original value when original is non-zero) as a value of the column's type (a null item a
  * null of it): 1, 0 for a row below 1 or not

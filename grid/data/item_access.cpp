@@ -90,7 +90,7 @@ struct Item : ItemValue {
  * faults; a row read out of turn costs two wasted asks. */
 constexpr int32_t kItemsAhead = 32;
 constexpr int kCacheLine = 64;
-/* (prefetch: row_places.h) */
+/* (prefetch: quiet_set.h) */
 
 /* The getters' frame: the grid in scope (a nested child bound) and the item; the step's answer,
  * or the code of an item that cannot be read. owner is the grid's data owner. */
@@ -393,15 +393,6 @@ __attribute__((always_inline)) inline long setNumber(RF_INSTANCE* g, long row, i
  * arguments (the probe of the grid, the value outside its place, the setters' frame, the steps
  * after the store), so that the compiler jumps there instead of calling. */
 
-/* rfIsInstance's record alone: true when this thread found the grid live last and no grid was
- * freed since; false says nothing (the probe then answers). */
-__attribute__((always_inline)) inline bool recordedLive(const RF_INSTANCE* g)
-{
-    const uint32_t frees = rfGridFrees.load(std::memory_order_acquire);
-    return rfThreadWord(rfCheckedGridSlot.load(std::memory_order_relaxed)) == reinterpret_cast<uintptr_t>(g) &&
-           rfThreadWord(rfCheckedFreesSlot.load(std::memory_order_relaxed)) == frees;
-}
-
 /* The kinds of the direct road: the column types a setter's value is written into, its size,
  * how it is written (into a place of that size), and the setters' frame of the setter. */
 struct LongKind {
@@ -565,7 +556,8 @@ __attribute__((noinline)) long setChecked(RF_INSTANCE* g, long row, int column, 
     return setRoad<Kind>(g, row, column, argument);
 }
 
-/* The direct road as the setters enter it: the grid's record tested, then the road's quiet case,
+/* The direct road as the setters of a decimal and of the date kinds enter it (the others test
+ * the same quiet case inline, quiet_set.h): the grid's record tested, then the road's quiet case,
  * where the store is all a set has to do (the aggregates marked dirty already, no state table,
  * nothing shows the item: in a grid with a window a column without a display object, off the
  * current row); every other case leaves for the whole road. The row ahead is asked for after the
@@ -599,6 +591,16 @@ __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, i
     Kind::write(place, argument, col.coltype, col);
     prefetchAhead(def, index, column);
     return RF_OK;
+}
+
+/* The whole direct road of a setter whose quiet case its inline front (quiet_set.h) tested
+ * already: the road of a grid this thread found live last, else the probe first. */
+template <class Kind>
+__attribute__((always_inline)) inline long setWhole(RF_INSTANCE* g, long row, int column, const void* argument)
+{
+    if (!recordedLive(g))
+        return setProbed<Kind>(g, row, column, argument);
+    return setRoad<Kind>(g, row, column, argument);
 }
 
 /* The direct road of a grid this thread did not find last: probed, then the road. */
@@ -889,25 +891,25 @@ long rfGetNextModifiedRowWorker(RF_INSTANCE* g, long start, long buffer)
 
 /* ---- setters */
 
-RF_SET_IN_REGISTERS long rfSetItemDoubleWorker(RF_INSTANCE* g, long row, int column, const double* value)
+RF_SET_IN_REGISTERS long rfSetItemDoubleWhole(RF_INSTANCE* g, long row, int column, const double* value)
 {
-    return setDirect<DoubleKind>(g, row, column, value);
+    return setWhole<DoubleKind>(g, row, column, value);
 }
 long rfSetItemDecimalWorker(RF_INSTANCE* g, long row, int column, const PSH_DEC* value)
 {
     return setDirect<DecimalKind>(g, row, column, value);
 }
-long rfSetItemRealWorker(RF_INSTANCE* g, long row, int column, const float* value)
+long rfSetItemRealWhole(RF_INSTANCE* g, long row, int column, const float* value)
 {
-    return setDirect<RealKind>(g, row, column, value);
+    return setWhole<RealKind>(g, row, column, value);
 }
-RF_SET_IN_REGISTERS long rfSetItemLongWorker(RF_INSTANCE* g, long row, int column, const long* value)
+RF_SET_IN_REGISTERS long rfSetItemLongWhole(RF_INSTANCE* g, long row, int column, const long* value)
 {
-    return setDirect<LongKind>(g, row, column, value);
+    return setWhole<LongKind>(g, row, column, value);
 }
-long rfSetItemULongWorker(RF_INSTANCE* g, long row, int column, const unsigned long* value)
+long rfSetItemULongWhole(RF_INSTANCE* g, long row, int column, const unsigned long* value)
 {
-    return setDirect<ULongKind>(g, row, column, value);
+    return setWhole<ULongKind>(g, row, column, value);
 }
 long rfSetItemDateTimeWorker(RF_INSTANCE* g, long row, int column, const PSH_TIME* value)
 {

@@ -29,17 +29,6 @@ inline char* spotOf(const RF_DEFINITION* def, RF_ROW_HEADER* h, int column)
     return w < 0 ? nullptr : reinterpret_cast<char*>(h + 1) + 4 * w;
 }
 
-/* A script that sets a column row after row reaches the rows this far ahead soon after: a setter
- * asks for the memory of what it will read and write there (its item slot and the value's place),
- * as rfRowPrefetch does for a pass, since the rows of a large buffer have left the cache since the
- * last pass, and a setter called row after row otherwise waits for each in turn. The instruction
- * is written out: the compiler's built-in yields nothing for the base 32-bit processor. */
-constexpr int32_t kSetAhead = 16;
-__attribute__((always_inline)) inline void prefetch(const void* at)
-{
-    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
-}
-
 /* The kept-original marks of a row that has the places of its values, in any storage mode (rows
  * made in disk storage have none, and then spots_missing is set), or null: bit c set says that
  * the row keeps the original of column c (1 .. RF_SPOT_COLUMNS), so that a setter that finds its
@@ -108,51 +97,6 @@ __attribute__((noinline)) inline bool overwriteFixedElsewhere(RF_INSTANCE* owner
     markOverwrite(owner, def, h, column, is_new);
     memcpy(reinterpret_cast<void*>(current), bytes, size);
     return true;
-}
-
-/* The setters' direct road for a value of a fixed-size type of a primary row of the data owner
- * (def its definition, index valid, column one its roads open): the road a script setting a column
- * row after row takes, written for the fewest words read, where the value lies in its place of a
- * row in memory storage and is not to become the original (the row is new, or its marks say the
- * original is kept). Marks the change but for the state table's count, which the caller makes
- * where the grid has a table. The place to write the value in, or null where
- * overwriteFixedElsewhere decides. The caller asks for the row ahead (prefetchAhead) after the
- * store. */
-__attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, uint32_t index, int column)
-{
-    RF_ROW* const row = def->buffers[RF_PRIMARY].rows[index];
-    char* const place = reinterpret_cast<char*>(row) + def->road_places[column];
-    /* the value lies in its place: then the row was made with its header after the slots */
-    if (row->items[column] != reinterpret_cast<RF_ITEM_SLOT>(place))
-        return nullptr;
-    auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items[0]);
-    /* marks: the first word of the places (keptMarks); the status is or-ed in place, which keeps
-     * it in no register on the way: its test reads it on its own (the volatile read), as the
-     * compiler otherwise keeps the word it read for the or-s and stores it on the stack meanwhile */
-    if (!(*static_cast<volatile const uint16_t*>(&h->status) & RF_ROWF_NEW)) {
-        if (!((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
-            return nullptr;
-        if ((def->road_keys >> column) & 1)
-            h->status |= RF_ROWF_KEY_CHANGED;
-    }
-    h->status |= RF_ROWF_MODIFIED;
-    ++h->change_count;
-    if (!place)
-        __builtin_unreachable(); /* a row's address and an offset: the caller tests no null */
-    return place;
-}
-
-/* The row ahead's item slot and place of the column, where a row made as this one has them
- * (rfRowPrefetch): asked for after a store of the direct road, when nothing else of the set is
- * left to hold; a row made otherwise wastes two asks. */
-__attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* def, uint32_t index, int column)
-{
-    const RF_BUFFER& primary = def->buffers[RF_PRIMARY];
-    if (index + kSetAhead < static_cast<uint32_t>(primary.count)) {
-        const char* ahead = reinterpret_cast<const char*>(primary.rows[index + kSetAhead]);
-        prefetch(ahead + 4 * column);
-        prefetch(ahead + def->road_places[column]);
-    }
 }
 
 } // namespace qw::grid::data

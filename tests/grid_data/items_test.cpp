@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
@@ -727,6 +728,92 @@ TEST(ItemAccess, QuietSetsRefuseWhatTheSettersRefuse)
     EXPECT_EQ(d, 2.25);
     EXPECT_EQ(rfGetItemStatusWorker(g, 2, 0, 0), RF_DATA_MODIFIED);
     rfFree(g);
+}
+
+/* The current cell of a grid with a window (row 2's b, shown by its display object, the editor
+ * open on it) takes every set of its item into the editor and repaints it, also once the sets
+ * before it were quiet; a set of b on another row and of f (no display object) on the current
+ * row leave the editor's text as it is. */
+TEST(ItemAccess, SetsOfTheCurrentCellReachItsEditor)
+{
+    RF_EVAL_HOOKS rows = rfEvalHooks();
+    rows.invalidate_object = [](RF_INSTANCE*, RF_GOB*, int32_t row) { g_repainted.push_back(row); };
+    const RF_EVAL_HOOKS saved = rfEvalExchangeHooks(rows);
+    Window g;
+    ASSERT_EQ(rfSetCurrentRowColWorker(g.inst, 2, 2), RF_OK);
+    ASSERT_TRUE(g.inst->edit_hwnd && IsWindow(g.inst->edit_hwnd)) << "the editor on the current cell";
+    auto editor = [&] {
+        char out[32] = {};
+        GetWindowTextA(g.inst->edit_hwnd, out, sizeof out);
+        return std::string(out);
+    };
+    const struct {
+        short column;
+        long row;
+        long value;
+        const char* editor;
+        std::vector<int32_t> repainted;
+    } kCases[] = {{2, 2, 7, "7", {1}}, {2, 2, 8, "8", {1}},    {2, 2, 9, "9", {1}}, {2, 3, 4, "9", {2}},
+                  {2, 3, 5, "9", {2}}, {2, 3, 6, "9", {2}},    {6, 2, 3, "9", {}},  {6, 2, 4, "9", {}},
+                  {6, 2, 5, "9", {}},  {2, 2, -12, "-12", {1}}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << " row " << c.row << " value " << c.value);
+        g_repainted.clear();
+        if (c.column == 2) {
+            ASSERT_EQ(rfSetItemLongWorker(g.inst, c.row, 2, &c.value), 0);
+        } else {
+            const double d = static_cast<double>(c.value);
+            ASSERT_EQ(rfSetItemDoubleWorker(g.inst, c.row, 6, &d), 0);
+        }
+        EXPECT_NE(g.inst->state_flags & RF_STATE_AGGR_DIRTY, 0u);
+        EXPECT_EQ(editor(), c.editor);
+        EXPECT_EQ(g_repainted, c.repainted);
+        EXPECT_EQ(g.number(c.row, c.column), c.value);
+    }
+    EXPECT_EQ(g.inst->definition->current_row, 1) << "the current row stays";
+    rfEvalExchangeHooks(saved);
+}
+
+/* A grid whose sets of every kind the setters write inline had become quiet refuses the next set
+ * once it is freed, by this thread or another, and changes nothing; before that, a set after some
+ * other grid was freed (which makes every thread's record of a live grid stale) is stored. */
+TEST(ItemAccess, QuietSetsOfAFreedGridAreRefused)
+{
+    const long seven = 7, nine = 9;
+    const unsigned long useven = 7;
+    const double dseven = 7.5;
+    const float fseven = 7.25f;
+    auto setAll = [&](RF_INSTANCE* g, long row, const long* l) {
+        return std::vector<long>{rfSetItemLongWorker(g, row, 2, l), rfSetItemULongWorker(g, row, 3, &useven),
+                                 rfSetItemDoubleWorker(g, row, 6, &dseven),
+                                 rfSetItemRealWorker(g, row, 10, &fseven)};
+    };
+    const std::vector<long> stored(4, RF_OK), refused(4, RF_E_NO_GRID);
+    for (bool by_this_thread : {true, false}) {
+        SCOPED_TRACE(by_this_thread ? "freed by this thread" : "freed by another thread");
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        RF_INSTANCE* g = rfCompile(kSyntax, error, nullptr, 0);
+        ASSERT_TRUE(g) << error;
+        rfSetupInstance(g);
+        /* the first set keeps the original, the second marks it kept, the third is quiet */
+        for (long row = 1; row <= 3; ++row)
+            for (int n = 0; n < 3; ++n)
+                ASSERT_EQ(setAll(g, row, &seven), stored);
+        RF_INSTANCE* other = rfCompile(kSyntax, error, nullptr, 0);
+        ASSERT_TRUE(other) << error;
+        ASSERT_EQ(rfFree(other), 1);
+        EXPECT_EQ(setAll(g, 2, &nine), stored);
+        double d = 0;
+        EXPECT_EQ(rfGetItemDoubleWorker(g, 2, 2, &d, 0, 0), 0);
+        EXPECT_EQ(d, 9);
+        EXPECT_EQ(setAll(g, 2, &seven), stored) << "quiet again";
+        if (by_this_thread)
+            ASSERT_EQ(rfFree(g), 1);
+        else
+            std::thread([g] { EXPECT_EQ(rfFree(g), 1); }).join();
+        EXPECT_EQ(setAll(g, 2, &nine), refused);
+        EXPECT_EQ(setAll(g, 3, &nine), refused);
+    }
 }
 
 TEST(ItemText, ComputedAndFormattedTexts)

@@ -240,6 +240,40 @@ TEST(Sharing, ItemEntriesInQueryModeReachTheDataRows)
     EXPECT_EQ(rfShareDataOffWorker(sharer.inst), 0);
 }
 
+/* A grid whose sets of its long column had become quiet (each row set three times) and that then
+ * goes into query mode writes the next sets into its data rows behind the criteria rows, bounded
+ * by the data rows' count, and the criteria and the query mode stay; out of query mode the rows
+ * hold the values with their first originals. */
+TEST(Sharing, QuietSetsOfAGridThatGoesIntoQueryModeReachItsDataRows)
+{
+    QueryGrid g;
+    ASSERT_TRUE(g.inst);
+    const long values[3] = {10, 20, 30};
+    for (long row = 1; row <= 3; ++row)
+        for (int n = 0; n < 3; ++n)
+            ASSERT_EQ(rfSetItemLongWorker(g.inst, row, 2, &values[n]), RF_OK);
+    g.query(true, "> 1");
+    ASSERT_TRUE(g.inQuery());
+    const long seven = 7;
+    EXPECT_EQ(rfSetItemLongWorker(g.inst, 2, 2, &seven), RF_OK);
+    EXPECT_EQ(rfSetItemLongWorker(g.inst, 4, 2, &seven), RF_E_ROW) << "three data rows";
+    EXPECT_EQ(rfSetItemLongWorker(g.inst, RF_CRITERIA_ROWS, 2, &seven), RF_E_ROW);
+    EXPECT_TRUE(g.inQuery());
+    EXPECT_EQ(g.primary().count, RF_CRITERIA_ROWS);
+    EXPECT_STREQ(reinterpret_cast<const char*>(g.primary().rows[0]->items[2]), "> 1") << "the criterion stays";
+    g.query(false);
+    ASSERT_EQ(g.primary().count, 3);
+    const double now[3] = {30, 7, 30};
+    for (long row = 1; row <= 3; ++row) {
+        double d = 0;
+        EXPECT_EQ(rfGetItemDoubleWorker(g.inst, row, 2, &d, RF_PRIMARY, 0), RF_OK);
+        EXPECT_EQ(d, now[row - 1]) << row;
+        EXPECT_EQ(rfGetItemDoubleWorker(g.inst, row, 2, &d, RF_PRIMARY, 1), RF_OK);
+        EXPECT_EQ(d, row) << "row " << row << "'s first original";
+        EXPECT_EQ(rfGetItemStatusWorker(g.inst, row, 0, RF_PRIMARY), RF_DATA_MODIFIED);
+    }
+}
+
 TEST(Sharing, ASharerLeavesQueryModeAndForgetsItsCriteria)
 {
     QueryGrid owner, sharer;

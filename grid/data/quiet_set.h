@@ -1,0 +1,169 @@
+/* The setters' quiet case, inline in their callers: a set of a long, a ulong, a double or a real
+ * whose store and the row's change marks are all it has to do. The grid is the one this thread
+ * found live last (rfIsInstance's record, no grid freed since), out of query mode, outside a
+ * nested child, with its aggregates marked dirty already and no state table; the column's road
+ * of the value's kind is open (RF_DEFINITION.roads), the row in range and its value in its place,
+ * not to become the original (the row is new, or its marks say the original is kept); nothing
+ * shows the item (a windowless grid, or in a grid with a window a column without a display object
+ * off the current row). A script or a page setting a column row after row takes it at every set
+ * but the first of each row; it reads the grid's and the row's words, calls nothing and throws
+ * nothing. Every other case calls the whole setter (item_access.cpp), which tests the grid again.
+ * Included by data.h after the setters' declarations, with grid/model's records and data.h's
+ * codes and flags. */
+#ifndef QW_GRID_DATA_QUIET_SET_H
+#define QW_GRID_DATA_QUIET_SET_H
+
+#include <stdint.h>
+#include <string.h>
+
+namespace qw::grid::data {
+
+/* rfIsInstance's record alone: true when this thread found the grid live last and no grid was
+ * freed since; false says nothing (the probe then answers). */
+__attribute__((always_inline)) inline bool recordedLive(const RF_INSTANCE* g)
+{
+    const uint32_t frees = rfGridFrees.load(std::memory_order_acquire);
+    return rfThreadWord(rfCheckedGridSlot.load(std::memory_order_relaxed)) == reinterpret_cast<uintptr_t>(g) &&
+           rfThreadWord(rfCheckedFreesSlot.load(std::memory_order_relaxed)) == frees;
+}
+
+/* A script that sets a column row after row reaches the rows this far ahead soon after: a setter
+ * asks for the memory of what it will read and write there (its item slot and the value's place),
+ * as rfRowPrefetch does for a pass, since the rows of a large buffer have left the cache since the
+ * last pass, and a setter called row after row otherwise waits for each in turn. The instruction
+ * is written out: the compiler's built-in yields nothing for the base 32-bit processor. */
+constexpr int32_t kSetAhead = 16;
+__attribute__((always_inline)) inline void prefetch(const void* at)
+{
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
+}
+
+/* The setters' direct road for a value of a fixed-size type of a primary row of the data owner
+ * (def its definition, index valid, column one its roads open): the road a script setting a column
+ * row after row takes, written for the fewest words read, where the value lies in its place of a
+ * row in memory storage and is not to become the original (the row is new, or its marks say the
+ * original is kept). Marks the change but for the state table's count, which the caller makes
+ * where the grid has a table. The place to write the value in, or null where
+ * overwriteFixedElsewhere (row_places.h) decides. The caller asks for the row ahead
+ * (prefetchAhead) after the store. */
+__attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, uint32_t index, int column)
+{
+    RF_ROW* const row = def->buffers[RF_PRIMARY].rows[index];
+    char* const place = reinterpret_cast<char*>(row) + def->road_places[column];
+    /* the value lies in its place: then the row was made with its header after the slots */
+    if (row->items[column] != reinterpret_cast<RF_ITEM_SLOT>(place))
+        return nullptr;
+    auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items[0]);
+    /* marks: the first word of the places (keptMarks); the status takes its marks in one or */
+    uint16_t marks = RF_ROWF_MODIFIED;
+    if (!(h->status & RF_ROWF_NEW)) {
+        if (!((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
+            return nullptr;
+        marks |= static_cast<uint16_t>(((def->road_keys >> column) & 1) * RF_ROWF_KEY_CHANGED);
+    }
+    h->status |= marks;
+    ++h->change_count;
+    if (!place)
+        __builtin_unreachable(); /* a row's address and an offset: the caller tests no null */
+    return place;
+}
+
+/* The row ahead's item slot and place of the column, where a row made as this one has them
+ * (rfRowPrefetch): asked for after a store of the direct road, when nothing else of the set is
+ * left to hold; a row made otherwise wastes two asks. */
+__attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* def, uint32_t index, int column)
+{
+    const RF_BUFFER& primary = def->buffers[RF_PRIMARY];
+    if (index + kSetAhead < static_cast<uint32_t>(primary.count)) {
+        const char* ahead = reinterpret_cast<const char*>(primary.rows[index + kSetAhead]);
+        prefetch(ahead + 4 * column);
+        prefetch(ahead + def->road_places[column]);
+    }
+}
+
+/* The quiet case of a set of the road's kind (RF_ROAD_*), whose value write stores at a place:
+ * true when done, the change marked; false, with nothing changed, leaves the set to the whole
+ * setter. */
+template <int Road, class Write>
+__attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, int column, Write write)
+{
+    if (!recordedLive(g))
+        return false;
+    RF_DEFINITION* const def = g->definition;
+    if ((g->state_flags & (RF_STATE_QUERY_MODE | RF_STATE_AGGR_DIRTY)) != RF_STATE_AGGR_DIRTY ||
+        (g->view_flags2 & RF_VIEW2_NESTED_CHILD) || g->state_table || !def)
+        return false;
+    const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
+    /* a grid with a window: only the columns no display object shows, outside the current row */
+    const uint32_t* roads = def->roads;
+    if (!(g->style_flags & RF_WSF_WINDOWLESS)) {
+        if (def->current_row == static_cast<int32_t>(index))
+            return false;
+        roads = def->roads_unshown;
+    }
+    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS || !((roads[Road] >> column) & 1) ||
+        index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
+        return false;
+    void* const place = overwritePlace(def, index, column);
+    if (!place)
+        return false;
+    write(place);
+    /* the row ahead's block asked for at its start alone (its slots, with the header and places
+     * after them): rows in order come on their own, so that a second ask costs the set more than
+     * it saves, while rows out of order (a sort's) still wait for none */
+    const RF_BUFFER& primary = def->buffers[RF_PRIMARY];
+    if (index + kSetAhead < static_cast<uint32_t>(primary.count))
+        prefetch(primary.rows[index + kSetAhead]);
+    return true;
+}
+
+}  // namespace qw::grid::data
+
+/* The setters of a long, a ulong, a double and a real: the quiet case here, every other case (a
+ * null value too) in the whole setter. The 32-bit values are read before the marks are made, so
+ * that the store needs not read them again; a real goes through a double, as the whole setter
+ * takes every argument. */
+__attribute__((always_inline)) inline long rfSetItemLongWorker(RF_INSTANCE* instance, long row, int column,
+                                                               const long* value)
+{
+    if (value) {
+        const long v = *value;
+        if (qw::grid::data::setQuietly<RF_ROAD_LONG>(instance, row, column,
+                                                     [v](void* place) { memcpy(place, &v, sizeof v); }))
+            return RF_OK;
+    }
+    return rfSetItemLongWhole(instance, row, column, value);
+}
+__attribute__((always_inline)) inline long rfSetItemULongWorker(RF_INSTANCE* instance, long row, int column,
+                                                                const unsigned long* value)
+{
+    if (value) {
+        const unsigned long v = *value;
+        if (qw::grid::data::setQuietly<RF_ROAD_LONG>(instance, row, column,
+                                                     [v](void* place) { memcpy(place, &v, sizeof v); }))
+            return RF_OK;
+    }
+    return rfSetItemULongWhole(instance, row, column, value);
+}
+__attribute__((always_inline)) inline long rfSetItemDoubleWorker(RF_INSTANCE* instance, long row, int column,
+                                                                 const double* value)
+{
+    /* copied as bytes: a double through the floating-point unit could change a signalling NaN */
+    if (value && qw::grid::data::setQuietly<RF_ROAD_NUMBER>(
+                     instance, row, column, [value](void* place) { memcpy(place, value, sizeof(double)); }))
+        return RF_OK;
+    return rfSetItemDoubleWhole(instance, row, column, value);
+}
+__attribute__((always_inline)) inline long rfSetItemRealWorker(RF_INSTANCE* instance, long row, int column,
+                                                               const float* value)
+{
+    if (value) {
+        const float v = static_cast<float>(static_cast<double>(*value));
+        if (qw::grid::data::setQuietly<RF_ROAD_REAL>(instance, row, column,
+                                                     [v](void* place) { memcpy(place, &v, sizeof v); }))
+            return RF_OK;
+    }
+    return rfSetItemRealWhole(instance, row, column, value);
+}
+
+#endif
