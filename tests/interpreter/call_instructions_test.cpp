@@ -45,6 +45,20 @@ enum : unsigned short {
 };
 constexpr unsigned kWideArgs = 30;  // more locals than a call's few arguments
 
+// Blocks given to a routine's record in place of its own: a * 3, a leaf; a > 50 ? a : 0, with a
+// jump.
+constexpr const char* kThrice = "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 3L\n SM_MULT_LONG\n SM_RETURN 1 0";
+constexpr const char* kAbove50 = R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 50L
+        SM_GT_LONG
+        SM_JUMPTRUE keep
+        SM_PUSH_CONST_LONG 0L
+        SM_RETURN 1 0
+    keep:
+        SM_PUSH_LOCAL_VAR 0
+        SM_RETURN 1 0)";
+
 class CallInstructions : public ::testing::Test {
 protected:
     void SetUp() override
@@ -90,6 +104,18 @@ protected:
             ob_destroy_obinst(s(), object);
     }
     obthis* s() { return session.get(); }
+    // The test class's entry, and the record of the routine its vtable row names.
+    OB_CLASS_ENTRY* class_entry()
+    {
+        OB_GROUP* where = g();
+        unsigned short id = cls;
+        return ob_get_class_entry(s(), &where, &id);
+    }
+    OB_ROUTINE_REC* routine_record(unsigned short vtable_id)
+    {
+        OB_CLASS_ENTRY* e = class_entry();
+        return e ? ob_fetch_routine(e, e->vtable[vtable_id].routine, nullptr) : nullptr;
+    }
     // An error number as raised errors record it.
     long shown(long id) { return rt_normalize_error_id(s(), id); }
     OB_GROUP* g() { return session.group(); }
@@ -226,9 +252,7 @@ TEST_F(CallInstructions, LateBindingLooksTheRoutineUpAgain)
 TEST_F(CallInstructions, ClassAndEventCalls)
 {
     RaisedErrors raised;
-    OB_GROUP* where = g();
-    unsigned short id = cls;
-    OB_CLASS_ENTRY* entry = ob_get_class_entry(s(), &where, &id);
+    OB_CLASS_ENTRY* entry = class_entry();
     ASSERT_NE(entry, nullptr);
     // The class entry on top, its group id with it; the argument below it. (A routine frame
     // ends the locals' view: one each.)
@@ -496,9 +520,7 @@ TEST_F(CallInstructions, ALongReturnedIsNotTakenForTheSlotsBuffer)
 // may take the place of the code before it, a call of another routine at the same address.
 TEST_F(CallInstructions, AClassCallsValueIsTheSameOnEitherRoad)
 {
-    OB_GROUP* where = g();
-    unsigned short id = cls;
-    OB_CLASS_ENTRY* entry = ob_get_class_entry(s(), &where, &id);
+    OB_CLASS_ENTRY* entry = class_entry();
     ASSERT_NE(entry, nullptr);
     const auto class_call = [&](unsigned short routine, long argument) {
         Locals locals(s(), {{reinterpret_cast<unsigned long>(entry), OT_FLAGS_APART, cls}});
@@ -828,28 +850,14 @@ TEST_F(CallInstructions, LeafRoutinesFromAHotLoopLeaveTheSessionAsTheirWholeCall
 TEST_F(CallInstructions, ARoutineChangedBetweenHotLoopsIsTheOneCalled)
 {
     scripts.give(s(), g(), cls, kHot, hot_calls(cls, kTwice, "SM_PUSH_LOCAL_VAR 2\n", 1));
-    OB_GROUP* where = g();
-    unsigned short id = cls;
-    OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &id);
+    OB_CLASS_ENTRY* e = class_entry();
     ASSERT_NE(e, nullptr);
-    const auto record = [&](unsigned short vtable_id = kTwice) {
-        return ob_fetch_routine(e, e->vtable[vtable_id].routine, nullptr);
-    };
+    const auto record = [&](unsigned short vtable_id = kTwice) { return routine_record(vtable_id); };
     ASSERT_NE(record(), nullptr);
     OB_PCODE_BLK* const twice = record()->pcode;
     OB_PCODE_BLK* const hot = record(kHot)->pcode;
-    auto thrice = assemble(s(), "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 3L\n SM_MULT_LONG\n SM_RETURN 1 0");
-    // a > 50 ? a : 0, with a jump.
-    auto above_50 = assemble(s(), R"(
-        SM_PUSH_LOCAL_VAR 0
-        SM_PUSH_CONST_LONG 50L
-        SM_GT_LONG
-        SM_JUMPTRUE keep
-        SM_PUSH_CONST_LONG 0L
-        SM_RETURN 1 0
-    keep:
-        SM_PUSH_LOCAL_VAR 0
-        SM_RETURN 1 0)");
+    auto thrice = assemble(s(), kThrice);
+    auto above_50 = assemble(s(), kAbove50);
     const auto loop = [&] {
         OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
         OT_DATA_NODE out = {};
@@ -1159,27 +1167,14 @@ TEST_F(CallInstructions, ARoutineChangedInTheMiddleOfAHotLoopsRunIsTheOneCalledN
         SM_ADD_LONG
         SM_RETURN 1 0)");
     scripts.give(s(), g(), cls, kHot, hot_calls(cls, kFails, "SM_PUSH_LOCAL_VAR 2\n", 1));
-    OB_GROUP* where = g();
-    unsigned short id = cls;
-    OB_CLASS_ENTRY* e = ob_get_class_entry(s(), &where, &id);
+    OB_CLASS_ENTRY* e = class_entry();
     ASSERT_NE(e, nullptr);
-    const auto record = [&](unsigned short vtable_id = kFails) {
-        return ob_fetch_routine(e, e->vtable[vtable_id].routine, nullptr);
-    };
+    const auto record = [&](unsigned short vtable_id = kFails) { return routine_record(vtable_id); };
     ASSERT_NE(record(), nullptr);
     OB_PCODE_BLK* const maybe = record()->pcode;
     OB_PCODE_BLK* const hot = record(kHot)->pcode;
-    auto thrice = assemble(s(), "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 3L\n SM_MULT_LONG\n SM_RETURN 1 0");
-    auto above_50 = assemble(s(), R"(
-        SM_PUSH_LOCAL_VAR 0
-        SM_PUSH_CONST_LONG 50L
-        SM_GT_LONG
-        SM_JUMPTRUE keep
-        SM_PUSH_CONST_LONG 0L
-        SM_RETURN 1 0
-    keep:
-        SM_PUSH_LOCAL_VAR 0
-        SM_RETURN 1 0)");
+    auto thrice = assemble(s(), kThrice);
+    auto above_50 = assemble(s(), kAbove50);
     RT_HOOKS changing = rt_hooks();
     changing.create_error_exception = change_at_error;
     HookScope hooks(changing);
@@ -1492,9 +1487,7 @@ namespace {
 TEST_F(CallInstructions, NativeCodeCallsAFunctionAndEvaluatesAnExpression)
 {
     scripts.give(s(), g(), cls, kEcho, "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
-    OB_GROUP* where = g();
-    unsigned short id = cls;
-    OB_CLASS_ENTRY* entry = ob_get_class_entry(s(), &where, &id);
+    OB_CLASS_ENTRY* entry = class_entry();
     ASSERT_NE(entry, nullptr);
     unsigned short types[] = {D};
     char name[] = "echo";
