@@ -3,6 +3,8 @@
 // Relies on the interpreter's argument interface, FN_ConvertUnits and the window layer's records.
 #include "builtins/windows/called_on.h"
 
+#include "objects/instances/local/local.h"
+
 namespace qw::builtins {
 
 CalledOn called_on(obthis* s)
@@ -47,6 +49,27 @@ OT_REFPAK* next_ref_arg(obthis* s)
 {
     OT_DATA_NODE* ref = ot_get_next_lvalue_arg(s, nullptr);
     return ref && ot_node_is_byref(ref) ? static_cast<OT_REFPAK*>(ot_node_ptr(ref)) : nullptr;
+}
+
+OB_RTINST* make_into_variable(obthis* s, OT_REFPAK* pack, OT_DATA_NODE* variable, const char* class_name,
+                              OB_RTINST* creator)
+{
+    OT_DATA_NODE made = {0, OT_FLAGS_APART | OT_FLAG_NULL, variable->type};
+    if (class_name) {
+        ob_create_object_using(s, &made, creator, class_name);
+    } else {
+        OB_GROUP* group = ob_get_group(s, pack->group_id);
+        if (!group)
+            group = s->current_group;
+        if (group)
+            ob_create_object(s, &made, group, variable->type);
+    }
+    OB_RTINST* instance = object_of(&made);
+    if (instance) {
+        ot_assign_lvalue_obinst(s, variable, instance, 0);
+        ot_refpak_written(s, pack);
+    }
+    return instance;
 }
 
 }  // namespace qw::builtins

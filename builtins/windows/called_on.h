@@ -55,6 +55,13 @@ MdiFrame mdi_frame_of(const CTLDATA* r);
 /* A by-reference argument: its pack, null when the argument was not passed by reference. */
 OT_REFPAK* next_ref_arg(obthis* s);
 
+/* An instance made into the script variable `variable`, the target of the reference pack `pack`:
+ * of the class named (made by `creator`) where `class_name` is given, else of the variable's type
+ * in the pack's group (the current group where that is gone); assigned to the variable, the pack
+ * told. Null when none could be made. */
+OB_RTINST* make_into_variable(obthis* s, OT_REFPAK* pack, OT_DATA_NODE* variable, const char* class_name,
+                              OB_RTINST* creator);
+
 }  // namespace qw::builtins
 
 #endif

@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "builtins/values/builtins.h"
+#include "builtins/windows/called_on.h"
 #include "controls/controls.h"
 #include "diagnostics/ide/ide.h"
 #include "interpreter/interpreter.h"
@@ -105,13 +106,6 @@ bool drop_queued(HWND window, UINT message)
     while (window && PeekMessageA(&msg, window, message, message, PM_REMOVE | PM_NOYIELD))
         dropped = true;
     return dropped;
-}
-
-OB_RTINST* object_of(const OT_DATA_NODE* node)
-{
-    return node && !ot_node_is_null(node) && ot_type_is_class(node->type) && !ot_node_is_array(node)
-               ? static_cast<OB_RTINST*>(ot_node_ptr(node))
-               : nullptr;
 }
 
 }  // namespace
@@ -248,9 +242,9 @@ long QWAPI fnChangeMenu(obthis* s, unsigned long argc)
     OB_RTINST* window_object = nullptr;
     int flag = 0;
     ot_get_curr_obinst_expr(s, &window_object, &flag);
-    OT_DATA_NODE* ref = ot_get_next_lvalue_arg(s, nullptr);
-    auto* pack = ref && ot_node_is_byref(ref) ? static_cast<OT_REFPAK*>(ot_node_ptr(ref)) : nullptr;
-    OT_DATA_NODE* variable = pack ? ot_refpak_target(s, pack) : nullptr;
+    const RefArg ref(s);
+    OT_REFPAK* const pack = ref.pack;
+    OT_DATA_NODE* const variable = ref.target;
     long position = 0;
     if (argc > 1) {
         int null = 0;
@@ -262,19 +256,11 @@ long QWAPI fnChangeMenu(obthis* s, unsigned long argc)
     if (!window || (window->style & kCaptionBits) != kCaptionBits || !variable ||
         !ot_type_is_class(variable->type) || (variable->type & OT_CLASS_SPACE_MASK) == OT_CLASS_SYSTEM)
         return return_int(s, -1, false);
-    OT_DATA_NODE made = {0, OT_FLAGS_APART | OT_FLAG_NULL, variable->type};
-    OB_GROUP* group = ob_get_group(s, pack->group_id);
-    if (!group)
-        group = s->current_group;
-    if (group)
-        ob_create_object(s, &made, group, variable->type);
-    OB_RTINST* menu = object_of(&made);
+    OB_RTINST* menu = make_into_variable(s, pack, variable, nullptr, nullptr);
     if (!menu) {
         return_int(s, -1, false);
         return rt_error(s, kErrNullObject) ? 1 : 0;
     }
-    ot_assign_lvalue_obinst(s, variable, menu, 0);
-    ot_refpak_written(s, pack);
     if (s->window_record && s->window_record->menu_lock) {
         ob_destroy_obinst(s, menu);
         return return_int(s, -1, false);

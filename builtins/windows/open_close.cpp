@@ -7,6 +7,7 @@
 #include "builtins/windows/window_builtins.h"
 
 #include "builtins/values/builtins.h"
+#include "builtins/windows/called_on.h"
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
 #include "objects/libfiles.h"
@@ -20,13 +21,6 @@ constexpr const char* kOpenReferenceSource = "fnshow";
 constexpr long kOpenReferenceLine = 1;
 constexpr unsigned long kWindowTypeField = 20;
 constexpr long kResponseWindow = 3;
-
-OB_RTINST* object_of(const OT_DATA_NODE* node)
-{
-    return node && !ot_node_is_null(node) && ot_type_is_class(node->type) && !ot_node_is_array(node)
-               ? static_cast<OB_RTINST*>(ot_node_ptr(node))
-               : nullptr;
-}
 
 struct OpenArgs {
     OT_REFPAK* pack = nullptr;
@@ -79,10 +73,10 @@ void read_after_variable(obthis* s, unsigned long argc, bool with_parameter, Ope
 OpenArgs read_open_args(obthis* s, unsigned long argc, bool with_parameter)
 {
     OpenArgs a;
-    OT_DATA_NODE* ref = ot_get_next_lvalue_arg(s, nullptr);
+    const RefArg variable(s);
     unsigned long read = 1;
-    a.pack = ref && ot_node_is_byref(ref) ? static_cast<OT_REFPAK*>(ot_node_ptr(ref)) : nullptr;
-    a.variable = a.pack ? ot_refpak_target(s, a.pack) : nullptr;
+    a.pack = variable.pack;
+    a.variable = variable.target;
     read_after_variable(s, argc, with_parameter, a, read);
     if (a.parent && ot_node_is_null(a.parent))
         a.null = true;
@@ -126,21 +120,10 @@ long open_new_instance(obthis* s, OpenArgs& a, bool with_parameter, const Opener
 {
     if (with_parameter && a.parameter)
         FN_MessageSetParm(s, a.parameter);
-    OT_DATA_NODE made = {0, OT_FLAGS_APART | OT_FLAG_NULL, a.variable->type};
-    if (a.has_class_name) {
-        ob_create_object_using(s, &made, s->instance, static_cast<const char*>(a.class_name.data));
-    } else {
-        OB_GROUP* group = ob_get_group(s, a.pack->group_id);
-        if (!group)
-            group = s->current_group;
-        if (group)
-            ob_create_object(s, &made, group, a.variable->type);
-    }
-    OB_RTINST* window = object_of(&made);
+    OB_RTINST* window = make_into_variable(
+        s, a.pack, a.variable, a.has_class_name ? static_cast<const char*>(a.class_name.data) : nullptr, s->instance);
     long result = -1;
     if (window) {
-        ot_assign_lvalue_obinst(s, a.variable, window, 0);
-        ot_refpak_written(s, a.pack);
         if (!with_parameter && !opener.sheet)
             FN_MessageClearParms(s);
         // A response window runs its modal loop inside the open: the object handed to it lives

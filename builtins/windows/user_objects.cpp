@@ -81,10 +81,10 @@ struct UserObjectArgs {
 UserObjectArgs read_args(obthis* s, unsigned long argc, bool with_parameter)
 {
     UserObjectArgs a;
-    OT_DATA_NODE* ref = ot_get_next_lvalue_arg(s, nullptr);
+    const RefArg variable(s);
     unsigned long read = 1;
-    a.pack = ref && ot_node_is_byref(ref) ? static_cast<OT_REFPAK*>(ot_node_ptr(ref)) : nullptr;
-    a.variable = a.pack ? ot_refpak_target(s, a.pack) : nullptr;
+    a.pack = variable.pack;
+    a.variable = variable.target;
     if (!a.variable)
         a.null = true;
     if (with_parameter && read < argc) {
@@ -123,22 +123,8 @@ OB_RTINST* instance_for(obthis* s, UserObjectArgs& a, OB_RTINST* parent)
 {
     if (OB_RTINST* held = object_of(a.variable))
         return held;
-    OT_DATA_NODE made = {0, OT_FLAGS_APART | OT_FLAG_NULL, a.variable->type};
-    if (a.has_class_name) {
-        ob_create_object_using(s, &made, parent, static_cast<const char*>(a.class_name.data));
-    } else {
-        OB_GROUP* group = ob_get_group(s, a.pack->group_id);
-        if (!group)
-            group = s->current_group;
-        if (group)
-            ob_create_object(s, &made, group, a.variable->type);
-    }
-    OB_RTINST* instance = object_of(&made);
-    if (instance) {
-        ot_assign_lvalue_obinst(s, a.variable, instance, 0);
-        ot_refpak_written(s, a.pack);
-    }
-    return instance;
+    return make_into_variable(s, a.pack, a.variable,
+                              a.has_class_name ? static_cast<const char*>(a.class_name.data) : nullptr, parent);
 }
 
 // Steps 3 to 7 of OpenUserObject: 1 or -1.
