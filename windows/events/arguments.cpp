@@ -146,6 +146,8 @@ void EventArguments::add_by_reference(const OT_DATA_NODE& value)
 {
     if (count_ >= kMaxEventArguments)
         return;
+    if (first_reference_ >= kMaxEventArguments)
+        memset(held_, 0, sizeof held_);
     const unsigned long i = count_;
     held_[i] = value;
     packs_[i] = ot_build_simple_refpak(s_, &held_[i], OB_NO_GROUP);
