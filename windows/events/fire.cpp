@@ -14,6 +14,7 @@
 #include "controls/controls.h"
 #include "values/editmask.h"
 #include "windows/events/arguments.h"
+#include "windows/events/thread_rows.h"
 #include "windows/grid/engine.h"
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
@@ -51,7 +52,15 @@ struct SlotRow {
     unsigned short slot;
 };
 constexpr unsigned kSlotRows = 64;  // a power of two
-thread_local SlotRow t_slot_rows[kSlotRows];
+struct SlotRows {
+    SlotRow rows[kSlotRows];
+};
+
+unsigned short looked_up_slot(obthis* s, unsigned long handle, long event_id)
+{
+    const unsigned short slot = ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(event_id));
+    return slot != OB_NO_INDEX && !ob_is_routine_implemented(s, handle, slot) ? OB_NO_INDEX : slot;
+}
 
 // The slot of the class's event for a system event (from its event map), or OB_NO_INDEX; also
 // OB_NO_INDEX when nothing implements it (the system classes declare their events without
@@ -63,14 +72,15 @@ unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id)
     const unsigned long handle = class_handle_of(s, object);
     if (!handle)
         return OB_NO_INDEX;
+    SlotRows* rows = thread_rows<SlotRows>();
+    if (!rows)
+        return looked_up_slot(s, handle, event_id);
     const unsigned long epoch = ob_class_tables_epoch();
-    SlotRow& row = t_slot_rows[(handle ^ (handle >> 13) ^ (static_cast<unsigned long>(event_id) * 0x9E37u)) &
-                               (kSlotRows - 1)];
+    SlotRow& row = rows->rows[(handle ^ (handle >> 13) ^ (static_cast<unsigned long>(event_id) * 0x9E37u)) &
+                              (kSlotRows - 1)];
     if (row.s == s && row.handle == handle && row.event_id == event_id && row.epoch == epoch)
         return row.slot;
-    unsigned short slot = ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(event_id));
-    if (slot != OB_NO_INDEX && !ob_is_routine_implemented(s, handle, slot))
-        slot = OB_NO_INDEX;
+    const unsigned short slot = looked_up_slot(s, handle, event_id);
     // The lookups may have loaded a group: the row holds from the count as it is now.
     row = {s, ob_class_tables_epoch(), handle, event_id, slot};
     return slot;
