@@ -14,6 +14,7 @@
 #include "controls/controls.h"
 #include "values/editmask.h"
 #include "windows/events/arguments.h"
+#include "windows/events/run.h"
 #include "windows/events/thread_rows.h"
 #include "windows/grid/engine.h"
 #include "windows/messages.h"
@@ -369,14 +370,10 @@ long keyboard_direction(const CTLDATA* control)
     }
 }
 
-}  // namespace qw::windows
-
-extern "C" {
-
-long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id, unsigned short slot)
+long run_event(obthis* s, OB_RTINST* object, CTLDATA* control, WPARAM wparam, LPARAM lparam, long event_id,
+               unsigned short slot)
 {
     FN_RUNTIME_REC* rec = record_of(s);
-    CTLDATA* control = FN_CtlFromObInst(s, object);
     HWND saved = rec ? rec->event_window : nullptr;
     if (rec && control)
         rec->event_window = (control->class_code & 0xFFFF) == FN_CLASS_WINDOW ? control->hwnd : control->owner_window;
@@ -398,6 +395,15 @@ long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam,
             rec->frame_window = rec->event_window;
     }
     return result;
+}
+
+}  // namespace qw::windows
+
+extern "C" {
+
+long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id, unsigned short slot)
+{
+    return run_event(s, object, FN_CtlFromObInst(s, object), wparam, lparam, event_id, slot);
 }
 
 long QWAPI FN_EvtFireSlot(obthis* s, OB_RTINST* object, unsigned short slot)
