@@ -90,7 +90,9 @@ EventArguments::~EventArguments()
 {
     if (held_object_)
         ob_clear_instance_ref_no_del(s_, &held_object_);
-    for (unsigned long i = 0; i < kMaxEventArguments; ++i)
+    if (first_reference_ >= kMaxEventArguments)
+        return;
+    for (unsigned long i = first_reference_; i < kMaxEventArguments; ++i)
         if (packs_[i]) {
             ot_free_refpak(s_, packs_[i]);
             rtDataFree(s_, &held_[i]);

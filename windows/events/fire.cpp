@@ -225,10 +225,12 @@ long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long
     const unsigned short slot = event_slot(s, object, event_id);
     if (slot == OB_NO_INDEX)
         return FN_EVT_NO_SCRIPT;
-    set_message_field(s, FN_MSG_FIELD_WORD, static_cast<long>(wparam));
-    set_message_field(s, FN_MSG_FIELD_LONG, static_cast<long>(lparam));
+    if (OB_RTINST* message = record_of(s) ? record_of(s)->message_object : nullptr) {
+        set_object_long_field(message, FN_MSG_FIELD_WORD, static_cast<long>(wparam));
+        set_object_long_field(message, FN_MSG_FIELD_LONG, static_cast<long>(lparam));
+    }
     // A script that ran and failed has run: its error takes the error path, not another event.
-    const long ran = FN_EvtRun(s, object, wparam, lparam, event_id, slot);
+    const long ran = run_event(s, object, FN_CtlFromObInst(s, object), wparam, lparam, event_id, slot);
     if (ran == RT_NOTHING_RAN || ran == RT_BAD_ARGUMENTS)
         return FN_EVT_NO_SCRIPT;
     if (value && ran == RT_RAN) {
