@@ -174,6 +174,35 @@ unsigned long text_hash(const char* text)
     return h;
 }
 
+// The lower-case form of an event name shorter than a name row holds, written to `name` with its
+// length and text_hash (one pass where the code page has no double-byte characters); false for a
+// longer name.
+bool kept_lower_case(const char* text, char (&name)[kKeptName], size_t& length, unsigned long& hash)
+{
+    if (IsDBCS()) {
+        length = strlen(text);
+        if (length >= kKeptName)
+            return false;
+        memcpy(name, text, length + 1);
+        lower_case(name);
+        hash = text_hash(name);
+        return true;
+    }
+    unsigned long h = 2166136261u;
+    size_t n = 0;
+    for (; text[n]; ++n) {
+        if (n + 1 >= kKeptName)
+            return false;
+        const char c = text[n] >= 'A' && text[n] <= 'Z' ? static_cast<char>(text[n] - 'A' + 'a') : text[n];
+        name[n] = c;
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    name[n] = 0;
+    length = n;
+    hash = h;
+    return true;
+}
+
 // The routine row of the class's slot, looked up again when it no longer holds.
 // `own` is the row where the thread has no rows.
 const RoutineRow& routine_row(obthis* s, OB_RTINST* object, unsigned long handle, unsigned short slot,
@@ -333,16 +362,15 @@ bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long handle)
 {
     unsigned short slot = OB_NO_INDEX;
     if (record->object && record->event_name) {
-        const size_t length = strlen(record->event_name);
-        if (handle && length < kKeptName) {
-            char name[kKeptName];
-            memcpy(name, record->event_name, length + 1);
-            lower_case(name);
+        char name[kKeptName];
+        size_t length = 0;
+        unsigned long hash = 0;
+        if (handle && kept_lower_case(record->event_name, name, length, hash)) {
             const unsigned long epoch = ob_class_tables_epoch();
             TriggerRows* rows = thread_rows<TriggerRows>();
             NameRow own;
             own.s = nullptr;
-            NameRow& row = rows ? rows->names[(handle ^ (handle >> 13) ^ text_hash(name)) & (kNameRows - 1)] : own;
+            NameRow& row = rows ? rows->names[(handle ^ (handle >> 13) ^ hash) & (kNameRows - 1)] : own;
             if (row.s == s && row.handle == handle && row.epoch == epoch && strcmp(row.name, name) == 0) {
                 slot = row.slot;
             } else {
