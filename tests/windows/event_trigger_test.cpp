@@ -120,8 +120,8 @@ TEST_F(Triggers, TriggerEventReenteredFromItsOwnEventRunsEachLevel)
             return;
         ++depth;
         const long word = depth * 10;
-        inner_answers.push_back(
-            int_of(call(fnTriggerEvent, ctl->object, {text_arg("Ev_CUSTOM01"), long_arg(word), long_arg(word + 1)})));
+        inner_answers.push_back(int_of(
+            call(fnTriggerEvent, ctl->object, {text_arg("Ev_CUSTOM01"), long_arg(word), long_arg(word + 1)})));
     };
     // A first run: what the session keeps of calls four deep is not the triggers'.
     recorder().then = reenter;

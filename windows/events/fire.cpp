@@ -77,8 +77,8 @@ unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id)
     if (!rows)
         return looked_up_slot(s, handle, event_id);
     const unsigned long epoch = ob_class_tables_epoch();
-    SlotRow& row = rows->rows[(handle ^ (handle >> 13) ^ (static_cast<unsigned long>(event_id) * 0x9E37u)) &
-                              (kSlotRows - 1)];
+    SlotRow& row =
+        rows->rows[(handle ^ (handle >> 13) ^ (static_cast<unsigned long>(event_id) * 0x9E37u)) & (kSlotRows - 1)];
     if (row.s == s && row.handle == handle && row.event_id == event_id && row.epoch == epoch)
         return row.slot;
     const unsigned short slot = looked_up_slot(s, handle, event_id);
@@ -403,7 +403,8 @@ long run_event(obthis* s, OB_RTINST* object, CTLDATA* control, WPARAM wparam, LP
 
 extern "C" {
 
-long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id, unsigned short slot)
+long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id,
+                     unsigned short slot)
 {
     return run_event(s, object, FN_CtlFromObInst(s, object), wparam, lparam, event_id, slot);
 }

@@ -2,7 +2,8 @@
 // through one of the thread's TLS slots straight from its thread block. A thread_local variable
 // is no such read here: every access asks the threads library for the variable's block under its
 // lock, and every event reads its caches. Inside the window layer's event files only.
-// Relies on the thread block's TLS slots; the rows of a thread are freed when the thread ends.
+// Relies on the thread block's TLS slots and the threads library's keys, whose destructors free a
+// thread's rows when it ends.
 #ifndef QW_WINDOWS_EVENTS_THREAD_ROWS_H
 #define QW_WINDOWS_EVENTS_THREAD_ROWS_H
 
@@ -48,7 +49,8 @@ Rows* thread_rows()
         if (void* rows = thread_slot_value(index))
             return static_cast<Rows*>(rows);
     return static_cast<Rows*>(make_thread_rows(
-        slot, []() -> void* { return new (std::nothrow) Rows(); }, [](void* rows) { delete static_cast<Rows*>(rows); }));
+        slot, []() -> void* { return new (std::nothrow) Rows(); },
+        [](void* rows) { delete static_cast<Rows*>(rows); }));
 }
 
 }  // namespace qw::windows

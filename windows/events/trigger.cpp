@@ -210,8 +210,8 @@ const RoutineRow& routine_row(obthis* s, OB_RTINST* object, unsigned long handle
 {
     const unsigned long epoch = ob_class_tables_epoch();
     TriggerRows* rows = thread_rows<TriggerRows>();
-    RoutineRow& row =
-        rows ? rows->routines[(handle ^ (handle >> 13) ^ (slot * 0x9E37u)) & (kRoutineRows - 1)] : own;
+    RoutineRow& row = rows ? rows->routines[(handle ^ (handle >> 13) ^ (slot * 0x9E37u)) & (kRoutineRows - 1)]
+                           : own;
     if (handle && row.s == s && row.handle == handle && row.slot == slot && row.epoch == epoch)
         return row;
     RT_ROUTINE_INFO info = {};
@@ -296,7 +296,8 @@ bool parse_trigger(obthis* s, unsigned long argc, ParsedTrigger& p)
     p.by_name = event && event->type == OT_TYPE_STRING;
     if (!event_null) {
         if (p.by_name)
-            p.name = static_cast<const char*>(ot_node_ptr(event)) ? static_cast<const char*>(ot_node_ptr(event)) : "";
+            p.name = static_cast<const char*>(ot_node_ptr(event)) ? static_cast<const char*>(ot_node_ptr(event))
+                                                                  : "";
         else
             p.value = static_cast<short>(event->data & 0xFFFF);
     }
@@ -311,10 +312,12 @@ bool parse_trigger(obthis* s, unsigned long argc, ParsedTrigger& p)
             parameter_null = true;
         } else if (l->type == OT_TYPE_STRING) {
             p.long_text = true;
-            p.text_value = static_cast<const char*>(ot_node_ptr(l)) ? static_cast<const char*>(ot_node_ptr(l)) : "";
+            p.text_value = static_cast<const char*>(ot_node_ptr(l)) ? static_cast<const char*>(ot_node_ptr(l))
+                                                                    : "";
         } else {
-            p.long_value = ot_node_style(l) == OT_STYLE_INLINE16 ? static_cast<unsigned long>(static_cast<short>(l->data))
-                                                                  : l->data;
+            p.long_value = ot_node_style(l) == OT_STYLE_INLINE16
+                               ? static_cast<unsigned long>(static_cast<short>(l->data))
+                               : l->data;
         }
     }
     return p.object && !event_null && !parameter_null;
@@ -405,7 +408,8 @@ long run_record(FN_TRIGGER_REC* record, unsigned long handle)
     CTLDATA* control = FN_CtlFromObInst(s, object);
     HWND saved = rec ? rec->event_window : nullptr;
     if (rec && control)
-        rec->event_window = (control->class_code & 0xFFFF) == FN_CLASS_WINDOW ? control->hwnd : control->owner_window;
+        rec->event_window = (control->class_code & 0xFFFF) == FN_CLASS_WINDOW ? control->hwnd
+                                                                              : control->owner_window;
     // The routine in the slot, and the system event of its name when it is one.
     RoutineRow own;
     own.s = nullptr;
