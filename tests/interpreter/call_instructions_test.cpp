@@ -3,13 +3,17 @@
 // null object, a wrong argument count, late binding with an optional call, routine tracing
 // switched on and off between calls, class calls, calls of the executing object's own routines
 // (a hot routine among them that calls itself from its loop, every call running the one decoded
-// form), the release of an unused value and embedded groups.
+// form), what the session shows while a switched call runs (an error in the callee, an event
+// fired inside it that calls the same routine, a halt unwinding through several calls), the
+// release of an unused value and embedded groups.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "objects/instances/local/local.h"
 #include "tests/interpreter/scripted_class.h"
@@ -1415,6 +1419,260 @@ TEST_F(CallInstructions, ARunawayRecursionFailsWithItsCallsError)
     EXPECT_EQ(raised.records().front().number, shown(20521));
     EXPECT_EQ(s()->call_depth, depth);
     EXPECT_EQ(ob_rtinst_stack_depth(s()), instances);
+    s()->pending_exception = nullptr;
+}
+
+// What the session shows while a call switched inside the engine runs: the routine stack as the
+// blocks of its routines (outermost first), the current-instance stack's depth and the current
+// instance.
+struct SessionView {
+    std::vector<const OB_PCODE_BLK*> blocks;
+    unsigned long instances;
+    OB_RTINST* instance;
+};
+
+SessionView view_of(obthis* s)
+{
+    SessionView v{{}, ob_rtinst_stack_depth(s), s->instance};
+    if (s->routine_stack)
+        for (const shlist_node* n = s->routine_stack->first; n; n = n->next)
+            if (const auto* f = static_cast<const OB_ROUTINE_FRAME*>(n->data))
+                v.blocks.push_back(f->routine ? f->routine->pcode : nullptr);
+    return v;
+}
+
+// An error as the exception hook sees it, with the session's view at that moment.
+struct SeenError {
+    long number;
+    unsigned short line;
+    std::string routine, object;
+    SessionView session;
+};
+std::vector<SeenError> g_seen_errors;
+std::function<void(obthis*)> g_after_seen;
+
+OB_RTINST* see_switched_error(obthis* s, RT_ERROR_STRUCT* e, const char*)
+{
+    g_seen_errors.push_back({e->number, e->line, e->routine ? e->routine : "", e->object ? e->object : "", view_of(s)});
+    if (g_after_seen)
+        g_after_seen(s);
+    return nullptr;
+}
+
+// fails(a): 2a, with a mod 0 at line 40 for a = 90 (the error leaves no exception object, so the
+// routine goes on to its line 41).
+constexpr const char* kFailsAt90 = R"(
+        .line 40
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 90L
+        SM_NE_LONG
+        SM_JUMPTRUE fine
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_MOD_LONG
+        SM_LVALUE_EXPR
+    fine:
+        .line 41
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_LOCAL_VAR 0
+        SM_ADD_LONG
+        SM_RETURN 1 0)";
+
+class SwitchedCalls : public CallInstructions {
+protected:
+    void SetUp() override
+    {
+        CallInstructions::SetUp();
+        g_seen_errors.clear();
+        g_after_seen = nullptr;
+    }
+    void TearDown() override
+    {
+        g_after_seen = nullptr;
+        CallInstructions::TearDown();
+    }
+    // The caller of fails: hot(n) sums fails(1) .. fails(n) from its loop, which turns hot (so
+    // that its calls are switched from its decoded form), then raises a mod 0 of its own at line
+    // 8 before it returns the sum.
+    std::string hot_with_its_own_error()
+    {
+        std::string listing = ".line 7\n" + hot_calls(cls, kFails, "SM_PUSH_LOCAL_VAR 2\n", 1);
+        const size_t tail = listing.rfind("SM_PUSH_LOCAL_VAR 1");
+        listing.insert(tail, ".line 8\n SM_PUSH_LOCAL_VAR 1\n SM_PUSH_CONST_LONG 0L\n SM_MOD_LONG\n SM_LVALUE_EXPR\n        ");
+        return listing;
+    }
+    OB_PCODE_BLK* block_of(unsigned short vtable_id) { return routine_record(vtable_id)->pcode; }
+};
+
+// An error raised in a routine a hot loop's call switched in is the callee's (its routine, its
+// line, the object it runs on), raised while the routine stack and the current-instance stack
+// show the call as its own activation would (the caller's frame, then the callee's; one
+// current-instance record for each); once the call has returned, an error is the caller's and the
+// stacks are the caller's again. The loop's sum is 2 (1 + ... + 100).
+TEST_F(SwitchedCalls, AnErrorInACalleeShowsTheCallAndAfterItTheCaller)
+{
+    scripts.give(s(), g(), cls, kFails, kFailsAt90);
+    scripts.give(s(), g(), cls, kHot, hot_with_its_own_error());
+    RT_HOOKS h = rt_hooks();
+    h.create_error_exception = see_switched_error;
+    HookScope hooks(h);
+    const SessionView host = view_of(s());
+    const long depth = s()->call_depth;
+    OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+    OT_DATA_NODE out = {};
+    ASSERT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0);
+    EXPECT_EQ(out.data, 10100u);
+    ASSERT_EQ(g_seen_errors.size(), 2u);
+
+    std::vector<const OB_PCODE_BLK*> in_call = host.blocks;
+    in_call.push_back(block_of(kHot));
+    in_call.push_back(block_of(kFails));
+    const SeenError& callee = g_seen_errors[0];
+    EXPECT_EQ(callee.number, shown(20501));
+    EXPECT_EQ(callee.line, 40);
+    EXPECT_EQ(callee.routine, "fails");
+    EXPECT_EQ(callee.object, "n_calc");
+    EXPECT_EQ(callee.session.blocks, in_call);
+    EXPECT_EQ(callee.session.instances, host.instances + 2);
+    EXPECT_EQ(callee.session.instance, object);
+
+    in_call.pop_back();
+    const SeenError& caller = g_seen_errors[1];
+    EXPECT_EQ(caller.number, shown(20501));
+    EXPECT_EQ(caller.line, 8);
+    EXPECT_EQ(caller.routine, "hot");
+    EXPECT_EQ(caller.session.blocks, in_call);
+    EXPECT_EQ(caller.session.instances, host.instances + 1);
+
+    const SessionView after = view_of(s());
+    EXPECT_EQ(after.blocks, host.blocks);
+    EXPECT_EQ(after.instances, host.instances);
+    EXPECT_EQ(after.instance, host.instance);
+    EXPECT_EQ(s()->call_depth, depth);
+}
+
+// An event fired while a switched call of fails is open (from the exception hook at fails(90),
+// as the window layer fires one from inside a routine) runs its script, which calls fails again:
+// depth(a) = fails(a) + 1000. Fired with 7 it gives 1014; fired with 90 the inner fails raises
+// too, with both calls of fails on the stacks, the event's own run between them. The loop goes on
+// to its sum as if nothing had been fired, and every stack is the host's again at the end.
+TEST_F(SwitchedCalls, AnEventFiredInsideACallCallsTheRoutineWhoseFrameIsOpen)
+{
+    scripts.give(s(), g(), cls, kFails, kFailsAt90);
+    scripts.give(s(), g(), cls, kHot, ".line 7\n" + hot_calls(cls, kFails, "SM_PUSH_LOCAL_VAR 2\n", 1));
+    scripts.give(s(), g(), cls, kDepth,
+                 "SM_PUSH_LOCAL_VAR 0\n SM_EVENTCALL " + std::to_string(kFails) + " 1 " + std::to_string(cls) +
+                     " 0 0\n SM_POP_N_TIMES 1\n SM_PUSH_CONST_LONG 1000L\n SM_ADD_LONG\n SM_RETURN 1 0");
+    RT_HOOKS h = rt_hooks();
+    h.create_error_exception = see_switched_error;
+    HookScope hooks(h);
+    const SessionView host = view_of(s());
+    const long depth = s()->call_depth;
+    for (const auto& [fired, answer, errors] : {std::tuple{7ul, 1014ul, 1u}, {90ul, 1180ul, 2u}}) {
+        SCOPED_TRACE(fired);
+        g_seen_errors.clear();
+        std::vector<unsigned long> answers;
+        std::vector<SessionView> after_event;
+        g_after_seen = [&, fired = fired](obthis* s) {
+            if (g_seen_errors.size() != 1)
+                return;  // only the outer call's error fires the event
+            OT_DATA_NODE event_args[] = {{fired, OT_FLAGS_INLINE32, L}};
+            OT_DATA_NODE value = {};
+            EXPECT_EQ(object->invokeStatic(nullptr, kDepth, 1, event_args, &value), 0);
+            answers.push_back(value.data);
+            after_event.push_back(view_of(s));
+        };
+        OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        ASSERT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0);
+        EXPECT_EQ(out.data, 10100u);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0], answer);
+        ASSERT_EQ(g_seen_errors.size(), errors);
+
+        std::vector<const OB_PCODE_BLK*> outer = host.blocks;
+        outer.push_back(block_of(kHot));
+        outer.push_back(block_of(kFails));
+        EXPECT_EQ(g_seen_errors[0].session.blocks, outer);
+        EXPECT_EQ(after_event[0].blocks, outer) << "the event's run left a frame behind";
+        EXPECT_EQ(after_event[0].instances, host.instances + 2);
+        EXPECT_EQ(after_event[0].instance, object);
+        if (errors == 2) {
+            const SeenError& inner = g_seen_errors[1];
+            std::vector<const OB_PCODE_BLK*> nested = outer;
+            nested.push_back(block_of(kDepth));
+            nested.push_back(block_of(kFails));
+            EXPECT_EQ(inner.line, 40);
+            EXPECT_EQ(inner.routine, "fails");
+            EXPECT_EQ(inner.session.blocks, nested);
+            EXPECT_EQ(inner.session.instances, host.instances + 4);
+        }
+        const SessionView after = view_of(s());
+        EXPECT_EQ(after.blocks, host.blocks);
+        EXPECT_EQ(after.instances, host.instances);
+        EXPECT_EQ(s()->call_depth, depth);
+    }
+}
+
+// A halt raised at the bottom of a recursion of switched calls (nested(a) = nested(a - 1) + 1, a
+// mod 0 at a = 0, whose exception hook halts the session) unwinds through all of them: the run
+// fails, the halt flag stays set, and the routine stack, the current-instance stack, the call
+// depth, the running routine, the current group and instance and the hold on the object are what
+// the host had before the call. The stacks at the halt held the six calls.
+TEST_F(SwitchedCalls, AHaltUnwindingThroughSeveralCallsLeavesTheStacksAsTheHostHadThem)
+{
+    scripts.give(s(), g(), cls, kNested, R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_GT_LONG
+        SM_JUMPTRUE deeper
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 0L
+        SM_MOD_LONG
+        SM_LVALUE_EXPR
+        SM_PUSH_CONST_LONG 0L
+        SM_RETURN 1 0
+    deeper:
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 1L
+        SM_SUB_LONG
+        SM_PUSH_CONST_LONG 0L
+        SM_PUSH_CONST_LONG 0L
+        SM_EVENTCALL )" + std::to_string(kNested) + " 3 " + std::to_string(cls) + R"( 0 0
+        SM_POP_N_TIMES 3
+        SM_PUSH_CONST_LONG 1L
+        SM_ADD_LONG
+        SM_RETURN 1 0)");
+    RT_HOOKS h = rt_hooks();
+    h.create_error_exception = see_switched_error;
+    HookScope hooks(h);
+    g_exit_halt = kNoAnswer;
+    g_after_seen = [](obthis*) { g_exit_halt = rt_external_halt(); };  // left as it is when the halt unwinds
+    const SessionView host = view_of(s());
+    const long depth = s()->call_depth;
+    const OB_ROUTINE_FRAME* frame = s()->top_frame;
+    OB_ROUTINE_INST* const running = s()->routine_inst;
+    OB_GROUP* const group = s()->current_group;
+    const unsigned long references = object->ref_count;
+    OT_DATA_NODE args[] = {{5, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
+    OT_DATA_NODE out = {};
+    EXPECT_NE(object->invokeStatic(nullptr, kNested, 3, args, &out), 0) << "the recursion ran through the halt";
+    EXPECT_EQ(g_exit_halt, kNoAnswer) << "the halt did not unwind";
+    EXPECT_TRUE(s()->halt);
+    ASSERT_EQ(g_seen_errors.size(), 1u);
+    EXPECT_EQ(g_seen_errors[0].session.blocks.size(), host.blocks.size() + 6);
+    EXPECT_EQ(g_seen_errors[0].session.instances, host.instances + 6);
+
+    const SessionView after = view_of(s());
+    EXPECT_EQ(after.blocks, host.blocks);
+    EXPECT_EQ(after.instances, host.instances);
+    EXPECT_EQ(after.instance, host.instance);
+    EXPECT_EQ(s()->call_depth, depth);
+    EXPECT_EQ(s()->top_frame, frame);
+    EXPECT_EQ(s()->routine_inst, running);
+    EXPECT_EQ(s()->current_group, group);
+    EXPECT_EQ(object->ref_count, references) << "a call's hold on the object outlived the halt";
+    s()->halt = s()->halt_in_progress = 0;
     s()->pending_exception = nullptr;
 }
 
