@@ -42,26 +42,40 @@ Resolution screen_resolution()
     return cached;
 }
 
-long convert_units(long value, long kind)
+// The four conversions in the width of T: 32 bits where no step can overflow, 64 bits otherwise;
+// the quotients are the same in both.
+template <typename T>
+long convert_in(T a, T x, T y, long kind)
 {
-    const Resolution r = screen_resolution();
-    const long long a = value;
-    const long long sign = a < 0 ? -1 : 1;
-    const long long negative = a < 0 ? 1 : 0;
-    const long long x = r.x, y = r.y;
+    const T sign = a < 0 ? -1 : 1;
+    const T negative = a < 0 ? 1 : 0;
+    const T across = static_cast<T>(kUnitsAcrossTimes7), down = static_cast<T>(kUnitsDown);
     switch (kind) {
     case FN_UNITS_FROM_PIXELS_X:
         return static_cast<long>((a * 6144 + sign * x * 7) / (x * 14));
     case FN_UNITS_FROM_PIXELS_Y:
         return static_cast<long>((a * 768 + sign * y) / (y * 2));
     case FN_PIXELS_FROM_UNITS_X:
-        return static_cast<long>((a * x * 7 - negative * kUnitsAcrossTimes7 + kUnitsAcrossTimes7 / 2) /
-                                 kUnitsAcrossTimes7);
+        return static_cast<long>((a * x * 7 - negative * across + across / 2) / across);
     case FN_PIXELS_FROM_UNITS_Y:
-        return static_cast<long>((a * y - negative * kUnitsDown + kUnitsDown / 2) / kUnitsDown);
+        return static_cast<long>((a * y - negative * down + down / 2) / down);
     default:
         return 0;
     }
+}
+
+// Every event with a position converts it: below 2^18 in magnitude, at a resolution below 1024,
+// the largest product (a * x * 7 < 2^18 * 2^10 * 7) and sum stay under 2^31, and the division
+// is one 32-bit instruction in place of a call of the 64-bit one.
+constexpr long kNarrowValue = 1L << 18;
+constexpr long kNarrowResolution = 1024;
+
+long convert_units(long value, long kind)
+{
+    const Resolution r = screen_resolution();
+    if (value > -kNarrowValue && value < kNarrowValue && r.x < kNarrowResolution && r.y < kNarrowResolution)
+        return convert_in<long>(value, r.x, r.y, kind);
+    return convert_in<long long>(value, r.x, r.y, kind);
 }
 
 long script_conversion(obthis* s)

@@ -55,6 +55,38 @@ TEST_F(Units, ConversionsAt96PixelsPerInch)
     EXPECT_EQ(null.node.data, 0u);
 }
 
+// Positions far from the screen's (negative ones, the largest a long holds, both sides of 2^18
+// where the arithmetic changes width) keep their exact ratios: 32/7 units a pixel across, 4 down,
+// 7/32 pixels a unit across and 1/4 down, rounded half away from zero.
+TEST_F(Units, ConversionsAtTheEndsOfTheRange)
+{
+    if (screen_dpi_x() != 96)
+        GTEST_SKIP() << "the figures are for a screen of 96 pixels per inch";
+    const struct {
+        long value, kind, expected;
+    } cases[] = {
+        {262143, 1, 1198368},  // 1198368.0
+        {262144, 1, 1198373},  // 1198372.57
+        {-262143, 1, -1198368},
+        {-262144, 1, -1198373},
+        {400000000, 1, 1828571429},  // 1828571428.57
+        {-400000000, 1, -1828571429},
+        {-500000000, 2, -2000000000},
+        {536870911, 2, 2147483644},
+        {262143, 3, 57344},          // 57343.78
+        {-262144, 3, -57344},        // 57344.0
+        {2147483647, 3, 469762048},  // 469762047.78
+        {-2147483647 - 1, 3, -469762048},
+        {262142, 4, 65536},  // 65535.5: half away from zero
+        {-262142, 4, -65536},
+        {2000000002, 4, 500000001},  // 500000000.5
+        {-2000000002, 4, -500000001},
+        {-2147483647 - 1, 4, -536870912},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FN_ConvertUnits(c.value, c.kind), c.expected) << c.value << " kind " << c.kind;
+}
+
 // At 120 and 144 pixels per inch (the CTest entries builtins_units_dpi120 and _dpi144 run this in a
 // prefix of their own with that LogPixels and set QW_EXPECT_DPI): the exact ratios worked out by
 // hand, rounded half away from zero. Kinds: 1 units from pixels across, 2 down, 3 pixels from

@@ -201,6 +201,8 @@ extern "C" __declspec(dllexport) long __stdcall evt_record(obthis* s, unsigned l
             r.first_words.push_back(a.data);
         r.args.push_back(a);
     }
+    if (r.then)
+        r.then(s);
     if (r.set_processed && rec && rec->message_object) {
         OT_DATA_NODE* processed = nullptr;
         if (rec->message_object->getFieldAddress(FN_MSG_FIELD_PROCESSED, &processed) == 0 && processed) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct Recorder {
     long add_to_references = 0;   // added to by-reference longs
     std::vector<std::string> order;  // the object of each call, by its tag
     std::vector<unsigned long> first_words;  // each call's first argument's data word
+    std::function<void(obthis*)> then;       // run inside each call, after its arguments are read
 };
 Recorder& recorder();
 

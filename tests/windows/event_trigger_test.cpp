@@ -106,6 +106,43 @@ TEST_F(Triggers, TriggerEventRunsNestedByNameWithItsParameters)
     EXPECT_EQ(recorder().calls, 4);
 }
 
+// An event that triggers itself again by name from its own script: each level runs with its own
+// parameters, inside the one that triggered it, answers 1, and leaves nothing of its trigger
+// behind; the Message object keeps the innermost level's parameters.
+TEST_F(Triggers, TriggerEventReenteredFromItsOwnEventRunsEachLevel)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    long depth = 0;
+    std::vector<long> inner_answers;
+    auto reenter = [&](obthis*) {
+        if (depth == 3)
+            return;
+        ++depth;
+        const long word = depth * 10;
+        inner_answers.push_back(int_of(
+            call(fnTriggerEvent, ctl->object, {text_arg("Ev_CUSTOM01"), long_arg(word), long_arg(word + 1)})));
+    };
+    // A first run: what the session keeps of calls four deep is not the triggers'.
+    recorder().then = reenter;
+    EXPECT_EQ(int_of(call(fnTriggerEvent, ctl->object, {text_arg("EV_Custom01"), long_arg(1), long_arg(2)})), 1);
+    recorder() = Recorder();
+    depth = 0;
+    inner_answers.clear();
+    qwstg_statistics before = {}, after = {};
+    qwstg_stat(s->storage, &before);
+    recorder().then = reenter;
+    EXPECT_EQ(int_of(call(fnTriggerEvent, ctl->object, {text_arg("EV_Custom01"), long_arg(7), long_arg(8)})), 1);
+    recorder().then = nullptr;
+    EXPECT_EQ(recorder().calls, 4);
+    EXPECT_EQ(recorder().first_words, (std::vector<unsigned long>{7, 10, 20, 30}));
+    EXPECT_EQ(inner_answers, (std::vector<long>{1, 1, 1}));
+    EXPECT_EQ(message_field(FN_MSG_FIELD_WORD), 30);
+    EXPECT_EQ(message_field(FN_MSG_FIELD_LONG), 31);
+    qwstg_stat(s->storage, &after);
+    EXPECT_EQ(after.used_blocks, before.used_blocks);
+}
+
 // Under the heap's fill switch an object destroyed twice reads as filled bytes the second time:
 // the fixture's end destroys each control's object once.
 TEST(TriggersUnderTheFillSwitch, TheControlsObjectsGoOnce)

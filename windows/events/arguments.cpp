@@ -90,7 +90,9 @@ EventArguments::~EventArguments()
 {
     if (held_object_)
         ob_clear_instance_ref_no_del(s_, &held_object_);
-    for (unsigned long i = 0; i < kMaxEventArguments; ++i)
+    if (first_reference_ >= kMaxEventArguments)
+        return;
+    for (unsigned long i = first_reference_; i < kMaxEventArguments; ++i)
         if (packs_[i]) {
             ot_free_refpak(s_, packs_[i]);
             rtDataFree(s_, &held_[i]);
@@ -146,6 +148,8 @@ void EventArguments::add_by_reference(const OT_DATA_NODE& value)
 {
     if (count_ >= kMaxEventArguments)
         return;
+    if (first_reference_ >= kMaxEventArguments)
+        memset(held_, 0, sizeof held_);
     const unsigned long i = count_;
     held_[i] = value;
     packs_[i] = ot_build_simple_refpak(s_, &held_[i], OB_NO_GROUP);

@@ -54,10 +54,13 @@ private:
     LPARAM l_;
     long id_;
     long pattern_ = 0;
-    OT_DATA_NODE nodes_[kMaxEventArguments] = {};
+    // Only the first count_ nodes are made: most events fire with two or three plain values, and
+    // clearing the rest would cost more than building them.
+    OT_DATA_NODE nodes_[kMaxEventArguments];
     unsigned long count_ = 0;
-    // By-reference arguments: the variables the packs point at, and the packs.
-    OT_DATA_NODE held_[kMaxEventArguments] = {};
+    // By-reference arguments: the variables the packs point at (cleared with the first of them),
+    // and the packs.
+    OT_DATA_NODE held_[kMaxEventArguments];
     OT_REFPAK* packs_[kMaxEventArguments] = {};
     unsigned long first_reference_ = kMaxEventArguments;
     // The grid's drag object, held by a counted reference while the event runs.

@@ -14,6 +14,8 @@
 #include "controls/controls.h"
 #include "values/editmask.h"
 #include "windows/events/arguments.h"
+#include "windows/events/run.h"
+#include "windows/events/thread_rows.h"
 #include "windows/grid/engine.h"
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
@@ -51,7 +53,15 @@ struct SlotRow {
     unsigned short slot;
 };
 constexpr unsigned kSlotRows = 64;  // a power of two
-thread_local SlotRow t_slot_rows[kSlotRows];
+struct SlotRows {
+    SlotRow rows[kSlotRows];
+};
+
+unsigned short looked_up_slot(obthis* s, unsigned long handle, long event_id)
+{
+    const unsigned short slot = ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(event_id));
+    return slot != OB_NO_INDEX && !ob_is_routine_implemented(s, handle, slot) ? OB_NO_INDEX : slot;
+}
 
 // The slot of the class's event for a system event (from its event map), or OB_NO_INDEX; also
 // OB_NO_INDEX when nothing implements it (the system classes declare their events without
@@ -63,14 +73,15 @@ unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id)
     const unsigned long handle = class_handle_of(s, object);
     if (!handle)
         return OB_NO_INDEX;
+    SlotRows* rows = thread_rows<SlotRows>();
+    if (!rows)
+        return looked_up_slot(s, handle, event_id);
     const unsigned long epoch = ob_class_tables_epoch();
-    SlotRow& row = t_slot_rows[(handle ^ (handle >> 13) ^ (static_cast<unsigned long>(event_id) * 0x9E37u)) &
-                               (kSlotRows - 1)];
+    SlotRow& row =
+        rows->rows[(handle ^ (handle >> 13) ^ (static_cast<unsigned long>(event_id) * 0x9E37u)) & (kSlotRows - 1)];
     if (row.s == s && row.handle == handle && row.event_id == event_id && row.epoch == epoch)
         return row.slot;
-    unsigned short slot = ob_get_event_id_from_token(s, handle, static_cast<unsigned short>(event_id));
-    if (slot != OB_NO_INDEX && !ob_is_routine_implemented(s, handle, slot))
-        slot = OB_NO_INDEX;
+    const unsigned short slot = looked_up_slot(s, handle, event_id);
     // The lookups may have loaded a group: the row holds from the count as it is now.
     row = {s, ob_class_tables_epoch(), handle, event_id, slot};
     return slot;
@@ -214,10 +225,12 @@ long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long
     const unsigned short slot = event_slot(s, object, event_id);
     if (slot == OB_NO_INDEX)
         return FN_EVT_NO_SCRIPT;
-    set_message_field(s, FN_MSG_FIELD_WORD, static_cast<long>(wparam));
-    set_message_field(s, FN_MSG_FIELD_LONG, static_cast<long>(lparam));
+    if (OB_RTINST* message = record_of(s) ? record_of(s)->message_object : nullptr) {
+        set_object_long_field(message, FN_MSG_FIELD_WORD, static_cast<long>(wparam));
+        set_object_long_field(message, FN_MSG_FIELD_LONG, static_cast<long>(lparam));
+    }
     // A script that ran and failed has run: its error takes the error path, not another event.
-    const long ran = FN_EvtRun(s, object, wparam, lparam, event_id, slot);
+    const long ran = run_event(s, object, FN_CtlFromObInst(s, object), wparam, lparam, event_id, slot);
     if (ran == RT_NOTHING_RAN || ran == RT_BAD_ARGUMENTS)
         return FN_EVT_NO_SCRIPT;
     if (value && ran == RT_RAN) {
@@ -359,14 +372,10 @@ long keyboard_direction(const CTLDATA* control)
     }
 }
 
-}  // namespace qw::windows
-
-extern "C" {
-
-long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id, unsigned short slot)
+long run_event(obthis* s, OB_RTINST* object, CTLDATA* control, WPARAM wparam, LPARAM lparam, long event_id,
+               unsigned short slot)
 {
     FN_RUNTIME_REC* rec = record_of(s);
-    CTLDATA* control = FN_CtlFromObInst(s, object);
     HWND saved = rec ? rec->event_window : nullptr;
     if (rec && control)
         rec->event_window = (control->class_code & 0xFFFF) == FN_CLASS_WINDOW ? control->hwnd : control->owner_window;
@@ -388,6 +397,16 @@ long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam,
             rec->frame_window = rec->event_window;
     }
     return result;
+}
+
+}  // namespace qw::windows
+
+extern "C" {
+
+long QWAPI FN_EvtRun(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id,
+                     unsigned short slot)
+{
+    return run_event(s, object, FN_CtlFromObInst(s, object), wparam, lparam, event_id, slot);
 }
 
 long QWAPI FN_EvtFireSlot(obthis* s, OB_RTINST* object, unsigned short slot)

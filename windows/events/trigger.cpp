@@ -17,6 +17,8 @@
 #include "foundation/foundation.h"
 #include "interpreter/interpreter.h"
 #include "sessions/sessions.h"
+#include "windows/events/run.h"
+#include "windows/events/thread_rows.h"
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
 #include "windows/windowlayer.h"
@@ -145,7 +147,6 @@ struct RoutineRow {
     rtData args[kKeptArguments];
 };
 constexpr unsigned kRoutineRows = 32;  // a power of two
-thread_local RoutineRow t_routine_rows[kRoutineRows];
 
 // The event name a trigger resolved to a slot of a class, kept as the routine rows are. Names
 // longer than a row holds are looked up every time.
@@ -158,7 +159,12 @@ struct NameRow {
     char name[kKeptName];
 };
 constexpr unsigned kNameRows = 32;  // a power of two
-thread_local NameRow t_name_rows[kNameRows];
+
+// Both caches of a thread, reached through one read of its slots.
+struct TriggerRows {
+    RoutineRow routines[kRoutineRows];
+    NameRow names[kNameRows];
+};
 
 unsigned long text_hash(const char* text)
 {
@@ -168,12 +174,44 @@ unsigned long text_hash(const char* text)
     return h;
 }
 
-// The routine row of the class's slot, looked up again when it no longer holds.
-const RoutineRow& routine_row(obthis* s, OB_RTINST* object, unsigned short slot)
+// The lower-case form of an event name shorter than a name row holds, written to `name` with its
+// length and text_hash (one pass where the code page has no double-byte characters); false for a
+// longer name.
+bool kept_lower_case(const char* text, char (&name)[kKeptName], size_t& length, unsigned long& hash)
 {
-    const unsigned long handle = class_handle_of(s, object);
+    if (IsDBCS()) {
+        length = strlen(text);
+        if (length >= kKeptName)
+            return false;
+        memcpy(name, text, length + 1);
+        lower_case(name);
+        hash = text_hash(name);
+        return true;
+    }
+    unsigned long h = 2166136261u;
+    size_t n = 0;
+    for (; text[n]; ++n) {
+        if (n + 1 >= kKeptName)
+            return false;
+        const char c = text[n] >= 'A' && text[n] <= 'Z' ? static_cast<char>(text[n] - 'A' + 'a') : text[n];
+        name[n] = c;
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    name[n] = 0;
+    length = n;
+    hash = h;
+    return true;
+}
+
+// The routine row of the class's slot, looked up again when it no longer holds.
+// `own` is the row where the thread has no rows.
+const RoutineRow& routine_row(obthis* s, OB_RTINST* object, unsigned long handle, unsigned short slot,
+                              RoutineRow& own)
+{
     const unsigned long epoch = ob_class_tables_epoch();
-    RoutineRow& row = t_routine_rows[(handle ^ (handle >> 13) ^ (slot * 0x9E37u)) & (kRoutineRows - 1)];
+    TriggerRows* rows = thread_rows<TriggerRows>();
+    RoutineRow& row = rows ? rows->routines[(handle ^ (handle >> 13) ^ (slot * 0x9E37u)) & (kRoutineRows - 1)]
+                           : own;
     if (handle && row.s == s && row.handle == handle && row.slot == slot && row.epoch == epoch)
         return row;
     RT_ROUTINE_INFO info = {};
@@ -235,6 +273,178 @@ long run_plain_routine(obthis* s, OB_RTINST* object, unsigned short slot, const 
         args[i] = row.args[i];
     return run_plain_routine(s, object, slot, info);
 }
+
+// What a built-in's arguments give a trigger record (see FN_TrigParse): false when the object,
+// the event or a given parameter is null. The texts are the evaluated arguments' own, alive until
+// the call returns.
+struct ParsedTrigger {
+    OB_RTINST* object = nullptr;
+    const char* name = nullptr;
+    long value = 0;
+    bool by_name = false, parameters = false, long_text = false;
+    long word = 0;
+    unsigned long long_value = 0;
+    const char* text_value = nullptr;
+};
+
+bool parse_trigger(obthis* s, unsigned long argc, ParsedTrigger& p)
+{
+    int object_flag = 0;
+    ot_get_curr_obinst_expr(s, &p.object, &object_flag);
+    OT_DATA_NODE* event = ot_get_next_evaled_arg(s);
+    const bool event_null = !event || ot_node_is_null(event);
+    p.by_name = event && event->type == OT_TYPE_STRING;
+    if (!event_null) {
+        if (p.by_name)
+            p.name = static_cast<const char*>(ot_node_ptr(event)) ? static_cast<const char*>(ot_node_ptr(event))
+                                                                  : "";
+        else
+            p.value = static_cast<short>(event->data & 0xFFFF);
+    }
+    bool parameter_null = false;
+    if (argc > 1) {
+        p.parameters = true;
+        int is_null = 0;
+        p.word = ot_get_longarg(s, &is_null);
+        parameter_null = is_null != 0;
+        OT_DATA_NODE* l = ot_get_next_evaled_arg(s);
+        if (!l || ot_node_is_null(l)) {
+            parameter_null = true;
+        } else if (l->type == OT_TYPE_STRING) {
+            p.long_text = true;
+            p.text_value = static_cast<const char*>(ot_node_ptr(l)) ? static_cast<const char*>(ot_node_ptr(l))
+                                                                    : "";
+        } else {
+            p.long_value = ot_node_style(l) == OT_STYLE_INLINE16
+                               ? static_cast<unsigned long>(static_cast<short>(l->data))
+                               : l->data;
+        }
+    }
+    return p.object && !event_null && !parameter_null;
+}
+
+// The record made from what was parsed, its counted reference to the object taken where it lies.
+// `borrow_name`: the record points at the argument's own event name instead of a copy of it, for a
+// record that lives no longer than the call (released by release_record, never FN_TrigFree).
+void fill_record(obthis* s, FN_TRIGGER_REC* record, const ParsedTrigger& p, bool borrow_name)
+{
+    memset(record, 0, sizeof *record);
+    record->session = s;
+    record->object = p.object;
+    ob_insert_inst_ref_dbg(s, record->object, &record->object, text::kTriggerReferenceSource, kReferenceLine);
+    record->enumerated_event = p.by_name ? 0 : p.value;
+    record->event_name = !p.by_name ? nullptr : borrow_name ? const_cast<char*>(p.name) : copy_text(s, p.name);
+    if (p.parameters) {
+        record->flags |= kFlagParameters;
+        record->word_parameter = static_cast<unsigned long>(p.word);
+        if (p.long_text) {
+            // The event may write back into the text (a by-reference argument): always the record's copy.
+            record->flags |= kFlagLongText;
+            record->long_parameter = reinterpret_cast<unsigned long>(copy_text(s, p.text_value));
+        } else {
+            record->long_parameter = p.long_value;
+        }
+    }
+}
+
+// What a record holds, let go: the object's reference, the texts it owns.
+void release_record(FN_TRIGGER_REC* record, bool borrowed_name)
+{
+    obthis* s = record->session;
+    if (record->object)
+        ob_clear_instance_ref(s, &record->object);
+    if (record->event_name && !borrowed_name)
+        qwstg_fee(s->storage, record->event_name);
+    if ((record->flags & kFlagLongText) && record->long_parameter)
+        qwstg_fee(s->storage, reinterpret_cast<void*>(record->long_parameter));
+}
+
+// FN_TrigResolve without the record's free on failure; `handle` the class handle of the
+// record's object where the event is given by name.
+bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long handle)
+{
+    unsigned short slot = OB_NO_INDEX;
+    if (record->object && record->event_name) {
+        char name[kKeptName];
+        size_t length = 0;
+        unsigned long hash = 0;
+        if (handle && kept_lower_case(record->event_name, name, length, hash)) {
+            const unsigned long epoch = ob_class_tables_epoch();
+            TriggerRows* rows = thread_rows<TriggerRows>();
+            NameRow own;
+            own.s = nullptr;
+            NameRow& row = rows ? rows->names[(handle ^ (handle >> 13) ^ hash) & (kNameRows - 1)] : own;
+            if (row.s == s && row.handle == handle && row.epoch == epoch && strcmp(row.name, name) == 0) {
+                slot = row.slot;
+            } else {
+                row.s = nullptr;
+                ob_get_event_token_id(s, handle, name, &slot);
+                row = {s, ob_class_tables_epoch(), handle, slot, {}};
+                memcpy(row.name, name, length + 1);
+            }
+        } else if (char* name = copy_text(s, record->event_name)) {
+            lower_case(name);
+            ob_get_event_token_id(s, handle, name, &slot);
+            qwstg_fee(s->storage, name);
+        }
+    } else if (record->object) {
+        slot = enumerated_event_slot(ob_get_obinst_system_class(s, record->object), record->enumerated_event);
+    }
+    if (slot == OB_NO_INDEX)
+        return false;
+    record->slot = slot;
+    return true;
+}
+
+// FN_TrigRun without the record's free: the run of the record's object's routine in its slot,
+// `handle` the object's class handle.
+long run_record(FN_TRIGGER_REC* record, unsigned long handle)
+{
+    obthis* s = record->session;
+    FN_RUNTIME_REC* rec = record_of(s);
+    if ((rec && rec->suspended) || !record->object)
+        return 0;
+    OB_RTINST* object = record->object;
+    CTLDATA* control = FN_CtlFromObInst(s, object);
+    HWND saved = rec ? rec->event_window : nullptr;
+    if (rec && control)
+        rec->event_window = (control->class_code & 0xFFFF) == FN_CLASS_WINDOW ? control->hwnd
+                                                                              : control->owner_window;
+    // The routine in the slot, and the system event of its name when it is one.
+    RoutineRow own;
+    own.s = nullptr;
+    const RoutineRow& row = routine_row(s, object, handle, record->slot, own);
+    const bool known = row.known;
+    const unsigned short event_id = row.event_id;
+    long result = RT_NOTHING_RAN;
+    if (known && (record->flags & kFlagParameters)) {
+        FN_SetMessageParms(s, record->word_parameter, static_cast<LPARAM>(record->long_parameter));
+        if (event_id != OB_NO_INDEX)
+            result = run_event(s, object, control, record->word_parameter,
+                               static_cast<LPARAM>(record->long_parameter), event_id, record->slot);
+        else
+            result = run_plain_routine(s, object, record->slot, row);
+    } else if (known) {
+        result = run_plain_routine(s, object, record->slot, row);
+    }
+    if (rec && control)
+        rec->event_window = saved;
+    return result;
+}
+
+// A record that lives on the stack for the length of a built-in's call, its name borrowed from the
+// call's argument; what it holds is let go at the end of its scope, however the call ends.
+class CallRecord {
+public:
+    CallRecord(obthis* s, const ParsedTrigger& p) { fill_record(s, &record_, p, true); }
+    ~CallRecord() { release_record(&record_, true); }
+    CallRecord(const CallRecord&) = delete;
+    CallRecord& operator=(const CallRecord&) = delete;
+    FN_TRIGGER_REC* get() { return &record_; }
+
+private:
+    FN_TRIGGER_REC record_;
+};
 
 // The event posted to a session's queue: the queue's reference is its only one.
 class PostedEventRequest final : public OB_REQUEST {
@@ -377,65 +587,13 @@ extern "C" {
 
 FN_TRIGGER_REC* QWAPI FN_TrigParse(obthis* s, unsigned long argc)
 {
-    if (!s)
-        return nullptr;
-    OB_RTINST* object = nullptr;
-    int object_flag = 0;
-    ot_get_curr_obinst_expr(s, &object, &object_flag);
-    OT_DATA_NODE* event = ot_get_next_evaled_arg(s);
-    const bool event_null = !event || ot_node_is_null(event);
-    // The texts are the evaluated arguments' own, alive until the call returns: only the
-    // record's copies are made.
-    const char* name = nullptr;
-    long value = 0;
-    const bool by_name = event && event->type == OT_TYPE_STRING;
-    if (!event_null) {
-        if (by_name)
-            name = static_cast<const char*>(ot_node_ptr(event)) ? static_cast<const char*>(ot_node_ptr(event)) : "";
-        else
-            value = static_cast<short>(event->data & 0xFFFF);
-    }
-    bool parameters = false, long_text = false, parameter_null = false;
-    long word = 0;
-    unsigned long long_value = 0;
-    const char* text_value = nullptr;
-    if (argc > 1) {
-        parameters = true;
-        int is_null = 0;
-        word = ot_get_longarg(s, &is_null);
-        parameter_null = is_null != 0;
-        OT_DATA_NODE* l = ot_get_next_evaled_arg(s);
-        if (!l || ot_node_is_null(l)) {
-            parameter_null = true;
-        } else if (l->type == OT_TYPE_STRING) {
-            long_text = true;
-            text_value = static_cast<const char*>(ot_node_ptr(l)) ? static_cast<const char*>(ot_node_ptr(l)) : "";
-        } else {
-            long_value = ot_node_style(l) == OT_STYLE_INLINE16 ? static_cast<unsigned long>(static_cast<short>(l->data))
-                                                                : l->data;
-        }
-    }
-    if (!object || event_null || parameter_null)
+    ParsedTrigger p;
+    if (!s || !parse_trigger(s, argc, p))
         return nullptr;
     auto* record = static_cast<FN_TRIGGER_REC*>(qwstg_alc(s->storage, sizeof(FN_TRIGGER_REC), s->lvalue_pool));
     if (!record)
         return nullptr;
-    memset(record, 0, sizeof *record);
-    record->session = s;
-    record->object = object;
-    ob_insert_inst_ref_dbg(s, record->object, &record->object, text::kTriggerReferenceSource, kReferenceLine);
-    record->enumerated_event = by_name ? 0 : value;
-    record->event_name = by_name ? copy_text(s, name) : nullptr;
-    if (parameters) {
-        record->flags |= kFlagParameters;
-        record->word_parameter = static_cast<unsigned long>(word);
-        if (long_text) {
-            record->flags |= kFlagLongText;
-            record->long_parameter = reinterpret_cast<unsigned long>(copy_text(s, text_value));
-        } else {
-            record->long_parameter = long_value;
-        }
-    }
+    fill_record(s, record, p, false);
     return record;
 }
 
@@ -443,14 +601,8 @@ void QWAPI FN_TrigFree(FN_TRIGGER_REC* record)
 {
     if (!record)
         return;
-    obthis* s = record->session;
-    if (record->object)
-        ob_clear_instance_ref(s, &record->object);
-    if (record->event_name)
-        qwstg_fee(s->storage, record->event_name);
-    if ((record->flags & kFlagLongText) && record->long_parameter)
-        qwstg_fee(s->storage, reinterpret_cast<void*>(record->long_parameter));
-    qwstg_fee(s->storage, record);
+    release_record(record, false);
+    qwstg_fee(record->session->storage, record);
 }
 
 FN_TRIGGER_REC* QWAPI FN_TrigCopy(const FN_TRIGGER_REC* record)
@@ -476,37 +628,11 @@ long QWAPI FN_TrigResolve(obthis* s, FN_TRIGGER_REC* record)
         return 0;
     if (!s)
         s = record->session;
-    unsigned short slot = OB_NO_INDEX;
-    if (record->object && record->event_name) {
-        const unsigned long handle = class_handle_of(s, record->object);
-        const size_t length = strlen(record->event_name);
-        if (handle && length < kKeptName) {
-            char name[kKeptName];
-            memcpy(name, record->event_name, length + 1);
-            lower_case(name);
-            const unsigned long epoch = ob_class_tables_epoch();
-            NameRow& row = t_name_rows[(handle ^ (handle >> 13) ^ text_hash(name)) & (kNameRows - 1)];
-            if (row.s == s && row.handle == handle && row.epoch == epoch && strcmp(row.name, name) == 0) {
-                slot = row.slot;
-            } else {
-                row.s = nullptr;
-                ob_get_event_token_id(s, handle, name, &slot);
-                row = {s, ob_class_tables_epoch(), handle, slot, {}};
-                memcpy(row.name, name, length + 1);
-            }
-        } else if (char* name = copy_text(s, record->event_name)) {
-            lower_case(name);
-            ob_get_event_token_id(s, handle, name, &slot);
-            qwstg_fee(s->storage, name);
-        }
-    } else if (record->object) {
-        slot = enumerated_event_slot(ob_get_obinst_system_class(s, record->object), record->enumerated_event);
-    }
-    if (slot == OB_NO_INDEX) {
+    const unsigned long handle = record->object && record->event_name ? class_handle_of(s, record->object) : 0;
+    if (!resolve_record(s, record, handle)) {
         FN_TrigFree(record);
         return 0;
     }
-    record->slot = slot;
     return 1;
 }
 
@@ -523,34 +649,7 @@ long QWAPI FN_TrigRun(FN_TRIGGER_REC* record)
 {
     if (!record)
         return 2;
-    obthis* s = record->session;
-    FN_RUNTIME_REC* rec = record_of(s);
-    if ((rec && rec->suspended) || !record->object) {
-        FN_TrigFree(record);
-        return 0;
-    }
-    OB_RTINST* object = record->object;
-    CTLDATA* control = FN_CtlFromObInst(s, object);
-    HWND saved = rec ? rec->event_window : nullptr;
-    if (rec && control)
-        rec->event_window = (control->class_code & 0xFFFF) == FN_CLASS_WINDOW ? control->hwnd : control->owner_window;
-    // The routine in the slot, and the system event of its name when it is one.
-    const RoutineRow& row = routine_row(s, object, record->slot);
-    const bool known = row.known;
-    const unsigned short event_id = row.event_id;
-    long result = RT_NOTHING_RAN;
-    if (known && (record->flags & kFlagParameters)) {
-        FN_SetMessageParms(s, record->word_parameter, static_cast<LPARAM>(record->long_parameter));
-        if (event_id != OB_NO_INDEX)
-            result = FN_EvtRun(s, object, record->word_parameter, static_cast<LPARAM>(record->long_parameter),
-                               event_id, record->slot);
-        else
-            result = run_plain_routine(s, object, record->slot, row);
-    } else if (known) {
-        result = run_plain_routine(s, object, record->slot, row);
-    }
-    if (rec && control)
-        rec->event_window = saved;
+    const long result = record->object ? run_record(record, class_handle_of(record->session, record->object)) : 0;
     FN_TrigFree(record);
     return result;
 }
@@ -587,9 +686,25 @@ long QWAPI fnTriggerEvent(obthis* s, unsigned long argc)
 {
     if (triggers_skipped(ob_get_mode(s)))
         return 1;
-    return run_builtin(s, argc, OT_TYPE_INT, [&](FN_TRIGGER_REC* record) {
-        set_int_result(s, FN_TrigResolve(s, record) && FN_TrigRun(record) == 0 ? 1 : -1);
-    });
+    // The record lives on the stack for the call: the event runs before the built-in returns.
+    try {
+        ParsedTrigger p;
+        if (!s || !parse_trigger(s, argc, p)) {
+            ot_set_null_return_val(s, OT_TYPE_INT);
+            return 1;
+        }
+        bool ran = false;
+        {
+            CallRecord record(s, p);
+            FN_TRIGGER_REC* r = record.get();
+            const unsigned long handle = class_handle_of(s, r->object);
+            ran = resolve_record(s, r, handle) && run_record(r, handle) == 0;
+        }
+        set_int_result(s, ran ? 1 : -1);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
 }
 
 long QWAPI fnTCTabPostEvent(obthis* s, unsigned long argc)
