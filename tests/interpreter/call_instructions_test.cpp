@@ -1441,6 +1441,16 @@ SessionView view_of(obthis* s)
     return v;
 }
 
+// Every stack the host's again after the runs, and the call depth.
+void expect_as_the_host_left_it(obthis* s, const SessionView& host, long depth)
+{
+    const SessionView after = view_of(s);
+    EXPECT_EQ(after.blocks, host.blocks);
+    EXPECT_EQ(after.instances, host.instances);
+    EXPECT_EQ(after.instance, host.instance);
+    EXPECT_EQ(s->call_depth, depth);
+}
+
 // An error as the exception hook sees it, with the session's view at that moment.
 struct SeenError {
     long number;
@@ -1544,11 +1554,7 @@ TEST_F(SwitchedCalls, AnErrorInACalleeShowsTheCallAndAfterItTheCaller)
     EXPECT_EQ(caller.session.blocks, in_call);
     EXPECT_EQ(caller.session.instances, host.instances + 1);
 
-    const SessionView after = view_of(s());
-    EXPECT_EQ(after.blocks, host.blocks);
-    EXPECT_EQ(after.instances, host.instances);
-    EXPECT_EQ(after.instance, host.instance);
-    EXPECT_EQ(s()->call_depth, depth);
+    expect_as_the_host_left_it(s(), host, depth);
 }
 
 // An event fired while a switched call of fails is open (from the exception hook at fails(90),
@@ -1607,10 +1613,7 @@ TEST_F(SwitchedCalls, AnEventFiredInsideACallCallsTheRoutineWhoseFrameIsOpen)
             EXPECT_EQ(inner.session.blocks, nested);
             EXPECT_EQ(inner.session.instances, host.instances + 4);
         }
-        const SessionView after = view_of(s());
-        EXPECT_EQ(after.blocks, host.blocks);
-        EXPECT_EQ(after.instances, host.instances);
-        EXPECT_EQ(s()->call_depth, depth);
+        expect_as_the_host_left_it(s(), host, depth);
     }
 }
 
@@ -1663,11 +1666,7 @@ TEST_F(SwitchedCalls, AHaltUnwindingThroughSeveralCallsLeavesTheStacksAsTheHostH
     EXPECT_EQ(g_seen_errors[0].session.blocks.size(), host.blocks.size() + 6);
     EXPECT_EQ(g_seen_errors[0].session.instances, host.instances + 6);
 
-    const SessionView after = view_of(s());
-    EXPECT_EQ(after.blocks, host.blocks);
-    EXPECT_EQ(after.instances, host.instances);
-    EXPECT_EQ(after.instance, host.instance);
-    EXPECT_EQ(s()->call_depth, depth);
+    expect_as_the_host_left_it(s(), host, depth);
     EXPECT_EQ(s()->top_frame, frame);
     EXPECT_EQ(s()->routine_inst, running);
     EXPECT_EQ(s()->current_group, group);
