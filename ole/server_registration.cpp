@@ -152,14 +152,19 @@ long AddProperties(Builder* b)
         std::vector<BYTE> array_block;
         OT_DATA_NODE* value = f.index != 0xFFFF ? ob_get_field_data(b->s, b->instance, f.index) : nullptr;
         if (value && ot_node_is_array(value)) {
+            // The bounds are a block of the session's result pool, given back once copied.
             OB_ARRAY_INFO* bounds = ob_get_array_info(b->s, value);
-            if (!bounds)
-                return -101;
+            if (!bounds) {
+                result = -101;
+                break;
+            }
             const unsigned long dims = bounds->dimensionCount ? bounds->dimensionCount : 1;
             try {
                 array_block.assign(sizeof(ARRAYDESC) + sizeof(SAFEARRAYBOUND) * dims, 0);
             } catch (const std::bad_alloc&) {
-                return -102;
+                ob_free_memory(b->s, bounds);
+                result = -102;
+                break;
             }
             auto* desc = reinterpret_cast<ARRAYDESC*>(array_block.data());
             desc->tdescElem.vt = VarTypeOf(b->s, f.typeId);
@@ -168,6 +173,7 @@ long AddProperties(Builder* b)
                 desc->rgbounds[d].lLbound = bounds->bounds[d].lower;
                 desc->rgbounds[d].cElements = static_cast<ULONG>(bounds->bounds[d].upper - bounds->bounds[d].lower + 1);
             }
+            ob_free_memory(b->s, bounds);
             type.vt = VT_CARRAY;
             type.lpadesc = desc;
         } else {

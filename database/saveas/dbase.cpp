@@ -113,7 +113,7 @@ std::string descriptor(const Dialect& d, const osSaveSlot& slot)
 {
     std::string out(kNameBytes, '\0');
     const char* name = slot.name != nullptr ? slot.name : "";
-    std::memcpy(out.data(), name, std::min(std::strlen(name), kNameMax));
+    std::memcpy(out.data(), name, fitting_bytes(name, kNameMax));
     out += type_letter(d, slot.type);
     if (d.three) {
         out.append(4, '\0');

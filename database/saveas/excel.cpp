@@ -641,7 +641,7 @@ int QWAPI Biff8Header(FileType* writer, osSaveContext* r, const char* name, long
         store_slot(r, column, width, type, true);
         if ((r->flags & QW_SAVE_FLAG_HEADER_ROW) == 0)
             return 1;
-        return add_string(w, 0, at, column, std::min(std::strlen(column), kSharedTextMax)) ? 1 : 0;
+        return add_string(w, 0, at, column, fitting_bytes(column, kSharedTextMax)) ? 1 : 0;
     });
 }
 
@@ -655,7 +655,7 @@ int QWAPI Biff8Cell(FileType* writer, osSaveContext* r, const void* value)
             // A null value leaves its cell empty.
         } else if (type == QW_SAVE_CHAR) {
             const char* text = static_cast<const char*>(value);
-            ok = add_string(w, r->current_row, r->current_column, text, std::min(std::strlen(text), kSharedTextMax));
+            ok = add_string(w, r->current_row, r->current_column, text, fitting_bytes(text, kSharedTextMax));
         } else if (type == QW_SAVE_NUMBER || type == QW_SAVE_DECIMAL || is_time_type(type)) {
             const unsigned short xf = is_time_type(type) ? time_xf(type, 21, 22, 23) : kXfPlain;
             ok = first_cell(w) &&

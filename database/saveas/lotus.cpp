@@ -49,7 +49,7 @@ std::string label(long column, long row, const char* text, size_t length)
 
 std::string cell_label(long column, long row, const char* text)
 {
-    return label(column, row, text, std::min(std::strlen(text), kLabelMax));
+    return label(column, row, text, fitting_bytes(text, kLabelMax));
 }
 
 std::string number(long column, long row, double value)

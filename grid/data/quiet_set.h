@@ -101,19 +101,20 @@ __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, 
             return false;
         roads = def->roads_unshown;
     }
-    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS || !((roads[Road] >> column) & 1) ||
-        index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
+    const uint32_t count = static_cast<uint32_t>(def->buffers[RF_PRIMARY].count);
+    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS || !((roads[Road] >> column) & 1) || index >= count)
         return false;
+    /* the row ahead's block asked for at its start alone (its slots, with the header and places
+     * after them): rows in order come on their own, so that a second ask costs the set more than
+     * it saves, while rows out of order (a sort's) still wait for none. Asked for here, while the
+     * rows array and the count are at hand, the ask holds nothing across the store; near the end
+     * of the rows it asks for this row, which the set reads next anyway. */
+    const uint32_t ahead = index + kSetAhead < count ? index + kSetAhead : index;
+    prefetch(def->buffers[RF_PRIMARY].rows[ahead]);
     void* const place = overwritePlace(def, index, column);
     if (!place)
         return false;
     write(place);
-    /* the row ahead's block asked for at its start alone (its slots, with the header and places
-     * after them): rows in order come on their own, so that a second ask costs the set more than
-     * it saves, while rows out of order (a sort's) still wait for none */
-    const RF_BUFFER& primary = def->buffers[RF_PRIMARY];
-    if (index + kSetAhead < static_cast<uint32_t>(primary.count))
-        prefetch(primary.rows[index + kSetAhead]);
     return true;
 }
 

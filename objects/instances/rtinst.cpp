@@ -172,14 +172,19 @@ long OB_RTINST_BASE::dropAllReferences()
 
 long OB_RTINST_BASE::updateReference(void* old_slot, void* new_slot)
 {
+    // Every hold of the moved word follows it (a slot may be held twice, counted and not): a
+    // record left at the old address would later be cleared there, in memory the word has left.
+    const bool follow = old_slot != new_slot && old_slot && word_at(old_slot) == this;
+    bool found = false;
     for (unsigned long i = 0; i < ref_count; ++i) {
         if (refs[i].slot != old_slot)
             continue;
-        if (old_slot != new_slot && old_slot && word_at(old_slot) == this)
-            refs[i].slot = new_slot;
-        return 0;
+        found = true;
+        if (!follow)
+            break;
+        refs[i].slot = new_slot;
     }
-    return OB_E_FAIL;
+    return found ? 0 : OB_E_FAIL;
 }
 
 // ---- OB_RTINST: slots 21 to 29

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "database/saveas/hooks.h"
+#include "foundation/mbcs.h"
 
 using namespace saveas_test;
 
@@ -279,6 +280,25 @@ TEST_F(Workbooks, Biff8TextsBeyondAsciiAreWide)
     ASSERT_EQ(sst.size(), 1u);
     EXPECT_EQ(sst[0].body.substr(8), bytes({4, 0, 1, 'b', 0, 0xEA, 0, 't', 0, 'a', 0}) +
                                          bytes({5, 0, 0}) + "plain");
+}
+
+// Under a double-byte ANSI code page a shared string is cut at 32767 bytes on a whole character:
+// 20000 double-byte characters keep 16383, written as as many UTF-16 units.
+using DoubleByteWorkbooks = Workbooks;
+
+TEST_F(DoubleByteWorkbooks, SharedStringsEndOnAWholeCharacter)
+{
+    if (!IsDBCS())
+        GTEST_SKIP() << "the ANSI code page is not a double-byte one in this run";
+    std::string pairs;
+    for (int i = 0; i < 20000; ++i)
+        pairs += "\x93\xfa";
+    const Outcome run = save(QW_SAVE_EXCEL_BIFF8, "dbcs8.xls", 0, {{"t", 0, QW_SAVE_CHAR}}, {{Text(pairs)}});
+    EXPECT_EQ(run.ended, 1);
+    const std::vector<Record> sst = of_number(records(open_compound(path("dbcs8.xls"), L"Workbook").stream), 0x00FC);
+    ASSERT_EQ(sst.size(), 1u);
+    EXPECT_EQ(word_at(sst[0].body, 8), 16383u) << "the characters of the string";
+    EXPECT_EQ(sst[0].body[10], '\x01') << "wide";
 }
 
 TEST_F(Workbooks, RowLimitsAndAMissingOleRow)

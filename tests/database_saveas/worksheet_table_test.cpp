@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "foundation/mbcs.h"
+
 using namespace saveas_test;
 
 namespace {
@@ -163,6 +165,26 @@ TEST_F(Dbase, NumbersKeepThePointAndOverflowsAreStars)
     const Outcome two = save(QW_SAVE_DBASE2, "c2.dbf", 0, columns, rows);
     EXPECT_EQ(two.bytes.substr(521), " " + blanks(12) + "12.5" + blanks(16 - 8) + "-1234.25" + " " + blanks(15) +
                                          "1" + std::string(16, '*') + bytes({0x1A}));
+}
+
+// Under a double-byte ANSI code page (the database_saveas_cp932 run) a cut never ends inside a
+// character: of 200 double-byte characters a worksheet label keeps the 119 that fit in 239 bytes,
+// and a table's column name keeps "1" and the 4 characters that fit in its 10 bytes.
+using DoubleByteCuts = SaveAs;
+
+TEST_F(DoubleByteCuts, WorksheetLabelsAndColumnNamesEndOnAWholeCharacter)
+{
+    if (!IsDBCS())
+        GTEST_SKIP() << "the ANSI code page is not a double-byte one in this run";
+    std::string pairs;
+    for (int i = 0; i < 200; ++i)
+        pairs += "\x93\xfa";
+    const Outcome sheet = save(QW_SAVE_LOTUS, "dbcs.wks", 0, {{"t", 0, QW_SAVE_CHAR}}, {{Text(pairs)}});
+    EXPECT_EQ(sheet.bytes.substr(18), bytes({0x0F, 0x00, 238 + 7, 0x00, 0x71, 0, 0, 0, 0}) + "'" + pairs.substr(0, 238) +
+                                          zeros(1) + bytes({0x01, 0x00, 0x00, 0x00}));
+    const Outcome table = save(QW_SAVE_DBASE3, "dbcs.dbf", 0, {{"1" + pairs.substr(0, 10), 4, QW_SAVE_CHAR}}, {});
+    ASSERT_GE(table.bytes.size(), 32u + 11u);
+    EXPECT_EQ(table.bytes.substr(32, 11), "1" + pairs.substr(0, 8) + zeros(2));
 }
 
 }  // namespace

@@ -816,6 +816,55 @@ TEST(ItemAccess, QuietSetsOfAFreedGridAreRefused)
     }
 }
 
+/* Quiet sets over more rows than a set asks ahead for, after a sort has put the rows out of the
+ * order they were made in: 40 retrieved rows of x = 1 .. 40 sorted descending hold 41 - r at row
+ * r; each row set three times (the first keeps the original, the second marks it kept, the third
+ * is quiet) ends with its last value, its original, one change a set and the row modified. */
+TEST(ItemAccess, QuietSetsOverSortedRowsStoreEachRowsValue)
+{
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=long name=x) column=(type=number name=y))\n", error,
+                               nullptr, 0);
+    ASSERT_TRUE(g) << error;
+    rfSetupInstance(g);
+    constexpr long kRows = 40;
+    for (int32_t r = 1; r <= kRows; ++r) {
+        const double y = r * 0.5;
+        const RF_ROW_VALUE values[2] = {{1, &r, sizeof r, false}, {2, &y, sizeof y, false}};
+        ASSERT_EQ(rfBufferAppendRow(g, RF_PRIMARY, values, 2), 1);
+    }
+    ASSERT_EQ(rfOpSetSort(g, "x D"), 1);
+    ASSERT_EQ(rfSortRows(g), 1);
+    auto changes = [g](long row) {
+        return rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[row - 1])->change_count;
+    };
+    std::vector<int32_t> before;
+    for (long row = 1; row <= kRows; ++row)
+        before.push_back(changes(row));
+    for (int n = 1; n <= 3; ++n)
+        for (long row = 1; row <= kRows; ++row) {
+            const long x = 100 * n + row;
+            const double y = 100 * n + row + 0.25;
+            ASSERT_EQ(rfSetItemLongWorker(g, row, 1, &x), RF_OK);
+            ASSERT_EQ(rfSetItemDoubleWorker(g, row, 2, &y), RF_OK);
+        }
+    for (long row = 1; row <= kRows; ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        double d = 0;
+        EXPECT_EQ(rfGetItemDoubleWorker(g, row, 1, &d, RF_PRIMARY, 0), RF_OK);
+        EXPECT_EQ(d, 300 + row);
+        EXPECT_EQ(rfGetItemDoubleWorker(g, row, 1, &d, RF_PRIMARY, 1), RF_OK);
+        EXPECT_EQ(d, 41 - row) << "the original";
+        EXPECT_EQ(rfGetItemDoubleWorker(g, row, 2, &d, RF_PRIMARY, 0), RF_OK);
+        EXPECT_EQ(d, 300 + row + 0.25);
+        EXPECT_EQ(rfGetItemDoubleWorker(g, row, 2, &d, RF_PRIMARY, 1), RF_OK);
+        EXPECT_EQ(d, (41 - row) * 0.5) << "the original";
+        EXPECT_EQ(rfGetItemStatusWorker(g, row, 0, RF_PRIMARY), RF_DATA_MODIFIED);
+        EXPECT_EQ(changes(row) - before[static_cast<size_t>(row - 1)], 6);
+    }
+    rfFree(g);
+}
+
 TEST(ItemText, ComputedAndFormattedTexts)
 {
     Window g;

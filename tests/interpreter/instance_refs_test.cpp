@@ -91,6 +91,25 @@ TEST(ReferenceList, TheNewestHoldGoesFirst)
     EXPECT_EQ(inst.refs[2].counted, 0);
 }
 
+// A moved word held twice takes both its records along: none is left at the old address, which
+// the clearing of every slot would otherwise write.
+TEST(ReferenceList, AMovedWordTakesEveryHoldAlong)
+{
+    PlainInstance inst;
+    OB_RTINST* old_word = &inst;
+    inst.addReference(&old_word, 1, "test", 1);  // not counted
+    inst.addReference(&old_word, 0, "test", 2);  // counted
+    OB_RTINST* new_word = &inst;
+    EXPECT_EQ(inst.updateReference(&old_word, &new_word), 0);
+    ASSERT_EQ(inst.ref_count, 2u);
+    EXPECT_EQ(inst.refs[0].slot, &new_word);
+    EXPECT_EQ(inst.refs[1].slot, &new_word);
+    EXPECT_EQ(inst.updateReference(&old_word, &new_word), OB_E_FAIL) << "no record holds the old address";
+    inst.dropAllReferences();
+    EXPECT_EQ(new_word, nullptr);
+    EXPECT_EQ(old_word, &inst) << "the old word is no slot any more";
+}
+
 TEST(ReferenceList, MoveReferencesRepointsEveryWord)
 {
     PlainInstance from, to, elsewhere;

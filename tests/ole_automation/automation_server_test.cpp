@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/interpreter.h"
 #include "ole/automation_server.h"
 #include "tests/component/fixture_library.h"
+#include "tests/support/qwlib/library.h"
+#include "tests/support/qwlib/system_types.h"
+#include "tests/support/qwlib/vtable.h"
 
 namespace {
 
@@ -571,6 +575,93 @@ TEST_F(AutomationServer, RegistryScriptAndTypeLibrary)
     DeleteFileA(library.c_str());
 }
 
+// A library of its own for the array field: the class "arrcomp" with il_items[1 to 3] and
+// of_blocks, which answers the number of live blocks in the runtime's storage (arr_storage_blocks
+// of this program).
+std::string ArrayLibraryPath()
+{
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    return std::string(dir) + "qwolearray_" + std::to_string(GetCurrentProcessId()) + ".qwl";
+}
+
+bool WriteArrayLibrary()
+{
+    using namespace qwlib;
+    char module[MAX_PATH];
+    GetModuleFileNameA(nullptr, module, MAX_PATH);
+    Typedef t;
+    t.cls("arrcomp", 0x8000)
+        .super(kSysNonVisual)
+        .array_field("il_items", T_LONG, array_definition(array_item_flags(T_LONG), {{1, 3}}))
+        .function("of_blocks", T_LONG)
+        .sysdll(module, "arr_storage_blocks@8");
+    assign_vtables(t, &system_typedef());
+    Group g("arrcomp");
+    g.glbsyms.push_back({"arrcomp", 0xFFFF, 0, 0x8000, kDeclClass});
+    g.tail = tables(SymBlock(), t);
+    Library lib;
+    lib.add("arrcomp.udo", g.serialize());
+    lib.add("arrapp.apl", application_group("arrapp").serialize());
+    return lib.write_file(ArrayLibraryPath());
+}
+
+// An array field is declared with its bounds, and each type library written gives back the
+// bounds block it read: the runtime's storage holds as many blocks after five more writes.
+TEST_F(AutomationServer, TypeLibraryOfAnArrayFieldKeepsTheStorage)
+{
+    ASSERT_TRUE(WriteArrayLibrary());
+    Bstr list(Wide(ArrayLibraryPath()).c_str());
+    ASSERT_EQ(session_->SetLibraries(list.b), S_OK);
+    object_ = Create(L"arrcomp");
+    ASSERT_NE(object_, nullptr);
+    auto blocks = [&] {
+        VARIANT out;
+        EXPECT_EQ(Call(object_, L"of_blocks", {}, &out), S_OK);
+        return out.vt == VT_I4 ? out.lVal : -1;
+    };
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    const std::string script = std::string(dir) + "qwolearray.reg", library = std::string(dir) + "qwolearray.tlb";
+    Bstr clsid(L"{7A5E0004-2222-4B4B-9000-000000000001}"), name(L"arrcomp"), description(L"Array server"),
+        help(L""), library_id(L"{7A5E00FE-2222-4B4B-9000-000000000001}"), library_file(Wide(library).c_str()),
+        registry_file(Wide(script).c_str());
+    auto write = [&] {
+        CloseHandle(CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        long result = -99;
+        EXPECT_EQ(session_->WriteTypeLibrary(clsid.b, name.b, 0, 1033, 1, 0, description.b, 0, help.b, library_id.b,
+                                             library_file.b, registry_file.b, &result),
+                  S_OK);
+        return result;
+    };
+    ASSERT_EQ(write(), 0);
+    const long before = blocks();
+    ASSERT_GT(before, 0);
+    for (int n = 0; n < 5; ++n)
+        ASSERT_EQ(write(), 0);
+    EXPECT_EQ(blocks(), before);
+
+    ITypeLib* made = nullptr;
+    ASSERT_EQ(LoadTypeLibEx(Wide(library).c_str(), REGKIND_NONE, &made), S_OK);
+    ITypeInfo* members = nullptr;
+    ASSERT_EQ(made->GetTypeInfo(0, &members), S_OK);
+    FUNCDESC* get = nullptr;
+    ASSERT_EQ(members->GetFuncDesc(0, &get), S_OK);
+    EXPECT_EQ(get->invkind, INVOKE_PROPERTYGET);
+    const TYPEDESC& type = get->elemdescFunc.tdesc;
+    ASSERT_EQ(type.vt, VT_CARRAY);
+    EXPECT_EQ(type.lpadesc->tdescElem.vt, VT_I4);
+    ASSERT_EQ(type.lpadesc->cDims, 1);
+    EXPECT_EQ(type.lpadesc->rgbounds[0].lLbound, 1);
+    EXPECT_EQ(type.lpadesc->rgbounds[0].cElements, 3u);
+    members->ReleaseFuncDesc(get);
+    members->Release();
+    made->Release();
+    DeleteFileA(script.c_str());
+    DeleteFileA(library.c_str());
+    DeleteFileA(ArrayLibraryPath().c_str());
+}
+
 } // namespace
 
 namespace {
@@ -721,3 +812,13 @@ TEST(PainterPropertyPage, ShowsItsDialogAndAppliesNothing)
 }
 
 } // namespace
+
+// of_blocks of the array library's class: the live blocks of the calling runtime's storage.
+extern "C" __declspec(dllexport) long __stdcall arr_storage_blocks(obthis* s, unsigned long)
+{
+    qwstg_statistics stats{};
+    qwstg_stat(s->storage, &stats);
+    OT_DATA_NODE result = {static_cast<unsigned long>(stats.used_blocks), OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    ot_set_return_val(s, &result);
+    return 1;
+}

@@ -14,6 +14,7 @@
 
 #include "tests/support/message_recorder.h"
 #include "tests/windows/event_fire_fixture.h"
+#include "foundation/storage_fail.h"
 #include "objects/instances/local/local.h"
 #include "sessions/sessions.h"
 #include "windows/events/events.h"
@@ -221,6 +222,51 @@ TEST_F(EventFiring, ByReferenceValuesGoBackOnlyToWritableMemory)
     // Pattern 31 with an unreadable rectangle: zeros, and nothing is written.
     EXPECT_EQ(FN_EvtFire(s, ctl->object, 7, 0x10, id("qwm_lbgetitemrect")), FN_EVT_RAN);
     EXPECT_TRUE(saw({{UL, 7}, {L, 0}, {L, 0}, {L, 0}, {L, 0}}));
+}
+
+// A rectangle value whose pack cannot be made (storage full) reaches the event as a null and keeps
+// the message's value; the values after it go back to their own fields. Every request of the
+// firing is made to fail in turn, so that each of the four packs is the one refused.
+TEST_F(EventFiring, ARectangleValueWithoutItsPackKeepsTheOthersInTheirFields)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    recorder().add_to_references = 100;
+    static const struct {
+        const char* event;
+        WPARAM w;
+        size_t first;  // the index of the rectangle's first argument
+    } kCases[] = {{"qwm_emgetrect", 0, 0}, {"qwm_lbgetitemrect", 7, 1}};
+    const LONG original[4] = {2, 4, 6, 8};
+    const LONG written[4] = {52, 37, 56, 41};  // (2 * 2 + 100) / 2, (4 * 3 + 100) / 3, ...
+    for (const auto& c : kCases) {
+        bool refused[4] = {};
+        // a firing of this event makes far fewer than 200 requests
+        for (long n = 1; n < 200; ++n) {
+            RECT r = {original[0], original[1], original[2], original[3]};
+            recorder().calls = 0;
+            recorder().args.clear();
+            qwstg_fail_switch(storage, n, 0);
+            FN_EvtFire(s, ctl->object, c.w, reinterpret_cast<LPARAM>(&r), id(c.event));
+            qwstg_fail_switch(storage, 0, 0);
+            const LONG got[4] = {r.left, r.top, r.right, r.bottom};
+            if (recorder().calls == 0) {
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(got[k], original[k]) << c.event << " request " << n << " value " << k;
+                continue;
+            }
+            ASSERT_EQ(recorder().args.size(), c.first + 4) << c.event << " request " << n;
+            for (size_t k = 0; k < 4; ++k) {
+                const SeenArg& a = recorder().args[c.first + k];
+                const bool null = (a.flags & 0x0001) != 0;
+                refused[k] = refused[k] || null;
+                EXPECT_EQ(a.by_reference, !null) << c.event << " request " << n << " value " << k;
+                EXPECT_EQ(got[k], null ? original[k] : written[k]) << c.event << " request " << n << " value " << k;
+            }
+        }
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(refused[k]) << c.event << ": no request refused the pack of value " << k;
+    }
 }
 
 TEST_F(EventFiring, FireAnswersRanNoScriptOrNotFired)

@@ -594,15 +594,18 @@ void EventArguments::copy_back()
         const auto convert = fn_layer_hooks().convert_units;
         if (!convert || !writable(rect, sizeof *rect))
             return;
-        long values[4];
-        for (int k = 0; k < 4; ++k) {
-            const OT_DATA_NODE& v = held_[first_reference_ + k];
-            values[k] = ot_node_is_null(&v) ? 0 : static_cast<long>(v.data);
+        // The rectangle's four values follow the word parameter of pattern 31. A value whose pack
+        // could not be made went to the event as a null: the event had no variable to change, and
+        // the message's value stays as it was.
+        const unsigned long first = pattern_ == 31 ? 1 : 0;
+        LONG* fields[4] = {&rect->left, &rect->top, &rect->right, &rect->bottom};
+        for (unsigned long k = 0; k < 4; ++k) {
+            if (!packs_[first + k])
+                continue;
+            const OT_DATA_NODE& v = held_[first + k];
+            *fields[k] = convert(ot_node_is_null(&v) ? 0 : static_cast<long>(v.data),
+                                 k % 2 == 0 ? kUnitsToPixelsX : kUnitsToPixelsY);
         }
-        rect->left = convert(values[0], kUnitsToPixelsX);
-        rect->top = convert(values[1], kUnitsToPixelsY);
-        rect->right = convert(values[2], kUnitsToPixelsX);
-        rect->bottom = convert(values[3], kUnitsToPixelsY);
     }
 }
 
