@@ -5,7 +5,8 @@
 // key lists of kSorts; after the runs the keys of every row position are checked against SQLite's
 // order (nulls first both ways; rows equal in all keys may stand in either order).
 // Filter: SetFilter "x > 500000" + Filter beside SELECT rowid ... WHERE x > 500000, with the counts
-// compared.
+// compared; and through a computed field (a grid of the long column alone with the compute
+// "twice" = x * 2, the first 10,000 rows): SetFilter "twice > 1000000" beside WHERE x * 2 > 1000000.
 #include "benchmarks/support/pairs.h"
 
 #include <sqlite3.h>
@@ -267,6 +268,67 @@ void SqliteFilter(benchmark::State& state) {
         benchmark::DoNotOptimize(SqliteRun("SELECT rowid FROM t WHERE x > 500000").size());
 }
 
+/* A grid of the long column alone and a computed field over it, made once. */
+struct ComputedGrid {
+    RF_INSTANCE* grid = nullptr;
+    std::vector<RF_ROW*> unsorted;
+};
+
+/* The first kComputedRows rows: a filter through a computed field costs far more per row. */
+constexpr int32_t kComputedRows = 10000;
+constexpr const char* kComputedSelect = "SELECT rowid FROM t WHERE rowid <= 10000 AND x * 2 > 1000000";
+
+ComputedGrid& GridWithCompute() {
+    static ComputedGrid data = [] {
+        qw::qwrfeng::install_wiring();
+        ComputedGrid d;
+        char error[RF_COMPILE_ERROR_SIZE];
+        d.grid = rfCompile("release 9;\ntable(column=(type=long name=x))\n"
+                           "compute(band=detail expression=\"x * 2\" name=twice x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n",
+                           error, nullptr, 0);
+        RF_INSTANCE* g = d.grid;
+        for (int32_t r = 0; r < kComputedRows; ++r) {
+            const Row& row = Rows()[r];
+            auto* x = row.x_null ? nullptr : static_cast<int32_t*>(qwstg_alc(g->stg, sizeof(int32_t), g->stg_pool));
+            if (x)
+                *x = row.x;
+            rfRowStoreItem(g, r, 1, x);
+        }
+        RF_BUFFER& primary = g->definition->buffers[RF_PRIMARY];
+        d.unsorted.assign(primary.rows, primary.rows + primary.count);
+        return d;
+    }();
+    return data;
+}
+
+void GridFilterComputed(benchmark::State& state) {
+    ComputedGrid& d = GridWithCompute();
+    RF_DEFINITION* def = d.grid->definition;
+    int32_t kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RF_BUFFER& primary = def->buffers[RF_PRIMARY];
+        memcpy(primary.rows, d.unsorted.data(), d.unsorted.size() * sizeof(RF_ROW*));
+        primary.count = static_cast<int32_t>(d.unsorted.size());
+        RF_BUFFER& filtered = def->buffers[RF_FILTER];
+        memset(filtered.rows, 0, sizeof(RF_ROW*) * static_cast<size_t>(filtered.count));
+        filtered.count = 0;
+        state.ResumeTiming();
+        rfOpSetFilter(d.grid, "twice > 1000000");
+        rfOpFilter(d.grid);
+        kept = def->buffers[RF_PRIMARY].count;
+    }
+    size_t expected = SqliteRun(kComputedSelect).size();
+    if (static_cast<size_t>(kept) != expected)
+        state.SkipWithError(("the grid kept " + std::to_string(kept) + " rows, SQLite " + std::to_string(expected)).c_str());
+}
+
+void SqliteFilterComputed(benchmark::State& state) {
+    Database();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SqliteRun(kComputedSelect).size());
+}
+
 }  // namespace
 
 QW_BENCHMARK_PAIR(gridSort, GridSort, SqliteSort,
@@ -279,4 +341,7 @@ QW_BENCHMARK_PAIR(gridSort, GridSort, SqliteSort,
     ->Arg(5)
     ->Unit(benchmark::kMillisecond);
 QW_BENCHMARK_PAIR(gridFilter, GridFilter, SqliteFilter, "SQLite's WHERE x > 500000 over the same rows in memory")
+    ->Unit(benchmark::kMillisecond);
+QW_BENCHMARK_PAIR(gridFilterComputed, GridFilterComputed, SqliteFilterComputed,
+                  "SQLite's WHERE x * 2 > 1000000 over the same 10,000 rows in memory")
     ->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "database/saveas/internal.h"
+#include "foundation/thread_records.h"
 #include "values/formats.h"
 #include "values/readable_double.h"
 
@@ -140,24 +141,29 @@ void advance(osSaveContext* record)
 namespace {
 
 // The separators of the output a thread is writing, read once per output: osSaveBegin forgets
-// them, the first value of the record reads them again.
+// them, the first value of the record reads them again. Kept in a thread record, read for every
+// value written (a thread_local one is a call into the threads library per read); where none can
+// be made, every value reads the settings again.
 struct OutputSeparators {
     const osSaveContext* record = nullptr;
     char time = ':';
     char decimal = '.';
 };
-thread_local OutputSeparators t_separators;
 
-const OutputSeparators& separators_of(const osSaveContext* record)
+OutputSeparators separators_of(const osSaveContext* record)
 {
-    if (t_separators.record != record || record == nullptr) {
+    OutputSeparators read;
+    OutputSeparators* kept = qw::foundation::thread_record<OutputSeparators>();
+    if (kept == nullptr)
+        kept = &read;
+    if (kept->record != record || record == nullptr) {
         QWSHR_INTL intl;
         qwshr_get_intl(&intl);
-        t_separators.record = record;
-        t_separators.time = intl.sTime[0] != '\0' ? intl.sTime[0] : ':';
-        t_separators.decimal = intl.sDecimal[0] != '\0' ? intl.sDecimal[0] : '.';
+        kept->record = record;
+        kept->time = intl.sTime[0] != '\0' ? intl.sTime[0] : ':';
+        kept->decimal = intl.sDecimal[0] != '\0' ? intl.sDecimal[0] : '.';
     }
-    return t_separators;
+    return *kept;
 }
 
 }  // namespace
@@ -345,7 +351,8 @@ extern "C" osSaveContext* QWAPI osSaveBegin(qwstg_context* context, qwstg_subpoo
         if (record == nullptr)
             return nullptr;
         std::memset(record, 0, size);
-        t_separators.record = nullptr;
+        if (OutputSeparators* kept = qw::foundation::thread_record_if_made<OutputSeparators>())
+            kept->record = nullptr;
         if (file_name != nullptr && (flags & QW_SAVE_FLAG_NO_FILE) == 0 &&
             !osFileOpenNew(context, pool, &record->file, file_name, 0)) {
             qwstg_fee(context, record);

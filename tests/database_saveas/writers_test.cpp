@@ -1,6 +1,7 @@
 // The text, SQL script, XML, SYLK and DIF writers: exact bytes of small tables, the quoting and escaping of
 // hostile values, the frame's base names and position bookkeeping, and the clipboard.
 #include "tests/database_saveas/saveas_fixture.h"
+#include "tests/values/intl_profile.h"
 
 #include <cstring>
 
@@ -233,6 +234,40 @@ TEST_F(Writers, LeaveTheEndsOfTheDoubleRangeForTheIndependentReaders)
         const Outcome run = save(code, file, 0, kNameAmount, rows);
         EXPECT_TRUE(run.begun && run.cells && run.ended);
     }
+}
+
+// The decimal separator of fractions is the process setting, read again by every output and by
+// every thread's first output (the record of one output may lie where the last one lay).
+TEST_F(Writers, FractionsTakeTheSettingInForceAtEachOutputOnEachThread)
+{
+    const std::vector<std::vector<Value>> rows = {{Time(2001, 2, 3, 10, 20, 30, 500000)}};
+    const std::vector<Column> at = {{"at", 8, QW_SAVE_DATETIME}};
+    IntlProfile intl;
+    intl.set("sDecimal", ",");
+    EXPECT_EQ(save(QW_SAVE_TEXT, "t.txt", 0, at, rows).bytes, "2/3/01 10:20:30,5\r\n");
+    intl.set("sDecimal", ".");
+    EXPECT_EQ(save(QW_SAVE_TEXT, "t.txt", 0, at, rows).bytes, "2/3/01 10:20:30.5\r\n");
+
+    intl.set("sDecimal", ",");
+    using Self = std::remove_pointer_t<decltype(this)>;
+    struct Run {
+        Self* test;
+        const std::vector<Column>* at;
+        const std::vector<std::vector<Value>>* rows;
+        std::string bytes;
+        static DWORD WINAPI body(void* parameter)
+        {
+            auto* run = static_cast<Run*>(parameter);
+            run->bytes = run->test->save(QW_SAVE_TEXT, "u.txt", 0, *run->at, *run->rows).bytes;
+            return 0;
+        }
+    } run{this, &at, &rows, {}};
+    HANDLE thread = CreateThread(nullptr, 0, Run::body, &run, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    EXPECT_EQ(run.bytes, "2/3/01 10:20:30,5\r\n");
+    EXPECT_EQ(save(QW_SAVE_TEXT, "t.txt", 0, at, rows).bytes, "2/3/01 10:20:30,5\r\n");
 }
 
 using Frame = SaveAs;

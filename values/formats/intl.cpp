@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "foundation/intl_generation.h"
+#include "foundation/thread_records.h"
 
 namespace qw::formats {
 
@@ -90,18 +91,24 @@ const QWSHR_INTL& intl_in_force() {
     if (g_has_override.load(std::memory_order_acquire))
         return g_override;
     // Every number formatted reads the separators: each thread keeps its copy of the process
-    // settings until they are read again, instead of taking their lock for every value.
+    // settings until they are read again, instead of taking their lock for every value. The copy
+    // is a thread record, whose read is one load (a thread_local one is a call into the threads
+    // library for every value); the thread_local one serves only where no record can be made.
     struct Copy {
         unsigned long generation = 0;
         QWSHR_INTL values{};
     };
-    thread_local Copy copy;
-    const unsigned long generation = qw::intl_generation();
-    if (generation == 0 || generation != copy.generation) {
-        qwshr_get_intl(&copy.values);
-        copy.generation = generation;
+    Copy* copy = qw::foundation::thread_record<Copy>();
+    if (!copy) {
+        thread_local Copy spare;
+        copy = &spare;
     }
-    return copy.values;
+    const unsigned long generation = qw::intl_generation();
+    if (generation == 0 || generation != copy->generation) {
+        qwshr_get_intl(&copy->values);
+        copy->generation = generation;
+    }
+    return copy->values;
 }
 
 void current_intl(QWSHR_INTL* out) { *out = intl_in_force(); }

@@ -12,10 +12,10 @@
 #include <cstring>
 
 #include "controls/controls.h"
+#include "foundation/thread_records.h"
 #include "values/editmask.h"
 #include "windows/events/arguments.h"
 #include "windows/events/run.h"
-#include "windows/events/thread_rows.h"
 #include "windows/grid/engine.h"
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
@@ -73,7 +73,7 @@ unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id)
     const unsigned long handle = class_handle_of(s, object);
     if (!handle)
         return OB_NO_INDEX;
-    SlotRows* rows = thread_rows<SlotRows>();
+    SlotRows* rows = qw::foundation::thread_record<SlotRows>();
     if (!rows)
         return looked_up_slot(s, handle, event_id);
     const unsigned long epoch = ob_class_tables_epoch();

@@ -15,10 +15,10 @@
 
 #include "diagnostics/ide/ide.h"
 #include "foundation/foundation.h"
+#include "foundation/thread_records.h"
 #include "interpreter/interpreter.h"
 #include "sessions/sessions.h"
 #include "windows/events/run.h"
-#include "windows/events/thread_rows.h"
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
 #include "windows/windowlayer.h"
@@ -209,7 +209,7 @@ const RoutineRow& routine_row(obthis* s, OB_RTINST* object, unsigned long handle
                               RoutineRow& own)
 {
     const unsigned long epoch = ob_class_tables_epoch();
-    TriggerRows* rows = thread_rows<TriggerRows>();
+    TriggerRows* rows = qw::foundation::thread_record<TriggerRows>();
     RoutineRow& row = rows ? rows->routines[(handle ^ (handle >> 13) ^ (slot * 0x9E37u)) & (kRoutineRows - 1)]
                            : own;
     if (handle && row.s == s && row.handle == handle && row.slot == slot && row.epoch == epoch)
@@ -370,7 +370,7 @@ bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long handle)
         unsigned long hash = 0;
         if (handle && kept_lower_case(record->event_name, name, length, hash)) {
             const unsigned long epoch = ob_class_tables_epoch();
-            TriggerRows* rows = thread_rows<TriggerRows>();
+            TriggerRows* rows = qw::foundation::thread_record<TriggerRows>();
             NameRow own;
             own.s = nullptr;
             NameRow& row = rows ? rows->names[(handle ^ (handle >> 13) ^ hash) & (kNameRows - 1)] : own;
