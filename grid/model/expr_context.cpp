@@ -31,9 +31,10 @@ void freeContext(RF_EXPR_CONTEXT* ctx)
 const RF_EXPR_NODE* computeRoot(shhash* name_index, const char* name)
 {
     auto* entry = static_cast<RF_NAME_ENTRY*>(shhash_search(name_index, name));
-    if (!entry || !entry->object || entry->object->kind != RF_KIND_COMPUTE)
+    if (!entry || !entry->object || entry->object->kind != RF_KIND_COMPUTE || !entry->object->part)
         return nullptr;
-    return entry->expression;
+    /* the object's expression, which Modify replaces: the entry keeps the one of the index's build */
+    return static_cast<const RF_GOB_COMPUTE*>(entry->object->part)->expression;
 }
 
 void defaultBox(const char* text, const char* caption)

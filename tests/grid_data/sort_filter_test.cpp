@@ -2,12 +2,14 @@
  * direct-comparison codes turned back, the sort dialog's stand-in and its answer text), the filter
  * (rows out to the filter buffer in reverse order and back after a new filter), and find (by
  * expression, by group change, by a required item left null). */
+#include <windows.h>
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
 #include <vector>
 #include "dlls/qwrfeng/wiring.h"
 #include "grid/data/data.h"
+#include "grid/model/model.h"
 
 namespace {
 
@@ -274,6 +276,90 @@ TEST(Filter, TheDialogStandInSetsTheFilter)
     g.inst->model_flags |= RF_MODEL_NOUSERPROMPT;
     EXPECT_EQ(rfOpSetFilter(g.inst, nullptr), -1) << "no prompts";
     rfExchangeDialogStandIns(old);
+}
+
+/* Computed fields over x: twice = x * 2, and plus = twice + 1, which names the other. */
+const char kComputes[] =
+    "compute(band=detail expression=\"x * 2\" name=twice x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n"
+    "compute(band=detail expression=\"twice + 1\" name=plus x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n";
+
+TEST(Filter, ThroughComputedFields)
+{
+    const struct {
+        const char* text;
+        const char* kept;
+        const char* out;
+    } kCases[] = {
+        /* x 1..5 and null: twice 2 4 6 8 10 -, plus 3 5 7 9 11 - */
+        {"twice > 5", "3 4 5", "- 2 1"},
+        {"plus > 5", "3 4 5", "- 2 1"},    /* through a field that names another */
+        {"plus = 5", "2", "- 5 4 3 1"},
+        {"isnull(plus)", "-", "5 4 3 2 1"}, /* a null x makes both fields null */
+        {"twice < 100", "1 2 3 4 5", "-"},  /* a null value is not true */
+    };
+    for (const auto& k : kCases) {
+        Grid g(kComputes);
+        ASSERT_NE(g.inst, nullptr) << g.error;
+        for (int32_t x = 1; x <= 5; ++x)
+            g.add(x);
+        g.add(nullptr, nullptr);
+        ASSERT_EQ(rfOpSetFilter(g.inst, k.text), 0) << k.text;
+        rfOpFilter(g.inst);
+        EXPECT_EQ(g.column(2), k.kept) << k.text;
+        EXPECT_EQ(g.column(2, RF_FILTER), k.out) << k.text;
+    }
+}
+
+TEST(Filter, AComputedFieldChangedBetweenTwoFiltersIsEvaluatedAnew)
+{
+    Grid g(kComputes);
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    for (int32_t x = 1; x <= 5; ++x)
+        g.add(x);
+    ASSERT_EQ(rfOpSetFilter(g.inst, "plus > 8"), 0);
+    rfOpFilter(g.inst);
+    EXPECT_EQ(g.column(2), "4 5") << "plus 9 and 11";
+    char* error = rfModifyCore(g.inst, "twice.expression='x * 10'");
+    EXPECT_EQ(error, nullptr) << (error ? error : "");
+    /* the same text again: the filtered rows come back and every row is judged by plus = x * 10 + 1 */
+    ASSERT_EQ(rfOpSetFilter(g.inst, "plus > 8"), 0);
+    EXPECT_EQ(rfOpFilter(g.inst), 0);
+    EXPECT_EQ(g.column(2), "4 5 3 2 1");
+    ASSERT_EQ(rfOpSetFilter(g.inst, "plus > 35"), 0);
+    EXPECT_EQ(rfOpFilter(g.inst), 3);
+    EXPECT_EQ(g.column(2), "4 5");
+    EXPECT_EQ(g.column(2, RF_FILTER), "1 2 3");
+}
+
+LRESULT CALLBACK plainWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+TEST(Filter, AGridWithoutAWindowRepaintsNoOtherWindow)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = plainWindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "SortFilterTestPlain";
+    RegisterClassA(&wc);
+    /* topmost in a corner: no window of another program uncovers it while the grid filters */
+    HWND other = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, "other", WS_POPUP | WS_VISIBLE,
+                                 1150, 920, 100, 80, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(other, nullptr);
+    UpdateWindow(other);
+    ValidateRect(other, nullptr);
+    ASSERT_FALSE(GetUpdateRect(other, nullptr, FALSE));
+    {
+        Grid g(kComputes);
+        ASSERT_NE(g.inst, nullptr) << g.error;
+        for (int32_t x = 1; x <= 5; ++x)
+            g.add(x);
+        ASSERT_EQ(rfOpSetFilter(g.inst, "twice > 5"), 0);
+        rfOpFilter(g.inst);
+        ASSERT_EQ(rfOpSetSort(g.inst, "twice D"), 1);
+        rfOpSort(g.inst);
+        EXPECT_EQ(g.column(2), "5 4 3");
+    }
+    EXPECT_FALSE(GetUpdateRect(other, nullptr, FALSE)) << "the computed fields' repaint reached another window";
+    DestroyWindow(other);
 }
 
 TEST(Find, ByExpressionWalkingEitherWayWithTheCompiledTextKept)

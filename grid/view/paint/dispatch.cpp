@@ -238,6 +238,10 @@ void rfObjectInvalidate(RF_INSTANCE* grid, RF_GOB* object, int32_t row, int eras
 
 void rfObjectInvalidateRect(RF_INSTANCE* grid, RF_GOB* object, int32_t row, int erase)
 {
+    /* A grid without a window has nothing on the screen to repaint: a null window would make
+     * InvalidateRect repaint every window of the desktop, once for each row asked for. */
+    if (!grid->hwnd)
+        return;
     if (row < 0) {
         /* Every row: an object of the detail band on each row of the page, any other once. */
         RF_DEFINITION* def = grid->definition;
