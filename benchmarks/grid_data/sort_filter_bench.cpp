@@ -105,8 +105,8 @@ GridData& Grid() {
     return data;
 }
 
-void RestoreRows() {
-    GridData& d = Grid();
+/* The grid's rows back in their first order, none filtered out. */
+void RestoreRows(GridData& d) {
     RF_DEFINITION* def = d.grid->definition;
     RF_BUFFER& primary = def->buffers[RF_PRIMARY];
     memcpy(primary.rows, d.unsorted.data(), d.unsorted.size() * sizeof(RF_ROW*));
@@ -231,7 +231,7 @@ void GridSort(benchmark::State& state) {
     const SortCase& sort = kSorts[state.range(0) - 1];
     for (auto _ : state) {
         state.PauseTiming();
-        RestoreRows();
+        RestoreRows(Grid());
         state.ResumeTiming();
         rfOpSetSort(d.grid, sort.sort);
         rfOpSort(d.grid);
@@ -251,7 +251,7 @@ void GridFilter(benchmark::State& state) {
     int32_t kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        RestoreRows();
+        RestoreRows(Grid());
         state.ResumeTiming();
         rfOpSetFilter(d.grid, "x > 500000");
         rfOpFilter(d.grid);
@@ -268,20 +268,15 @@ void SqliteFilter(benchmark::State& state) {
         benchmark::DoNotOptimize(SqliteRun("SELECT rowid FROM t WHERE x > 500000").size());
 }
 
-/* A grid of the long column alone and a computed field over it, made once. */
-struct ComputedGrid {
-    RF_INSTANCE* grid = nullptr;
-    std::vector<RF_ROW*> unsorted;
-};
-
 /* The first kComputedRows rows: a filter through a computed field costs far more per row. */
 constexpr int32_t kComputedRows = 10000;
 constexpr const char* kComputedSelect = "SELECT rowid FROM t WHERE rowid <= 10000 AND x * 2 > 1000000";
 
-ComputedGrid& GridWithCompute() {
-    static ComputedGrid data = [] {
+/* A grid of the long column alone and a computed field over it, made once. */
+GridData& GridWithCompute() {
+    static GridData data = [] {
         qw::qwrfeng::install_wiring();
-        ComputedGrid d;
+        GridData d;
         char error[RF_COMPILE_ERROR_SIZE];
         d.grid = rfCompile("release 9;\ntable(column=(type=long name=x))\n"
                            "compute(band=detail expression=\"x * 2\" name=twice x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n",
@@ -302,21 +297,15 @@ ComputedGrid& GridWithCompute() {
 }
 
 void GridFilterComputed(benchmark::State& state) {
-    ComputedGrid& d = GridWithCompute();
-    RF_DEFINITION* def = d.grid->definition;
+    GridData& d = GridWithCompute();
     int32_t kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        RF_BUFFER& primary = def->buffers[RF_PRIMARY];
-        memcpy(primary.rows, d.unsorted.data(), d.unsorted.size() * sizeof(RF_ROW*));
-        primary.count = static_cast<int32_t>(d.unsorted.size());
-        RF_BUFFER& filtered = def->buffers[RF_FILTER];
-        memset(filtered.rows, 0, sizeof(RF_ROW*) * static_cast<size_t>(filtered.count));
-        filtered.count = 0;
+        RestoreRows(d);
         state.ResumeTiming();
         rfOpSetFilter(d.grid, "twice > 1000000");
         rfOpFilter(d.grid);
-        kept = def->buffers[RF_PRIMARY].count;
+        kept = d.grid->definition->buffers[RF_PRIMARY].count;
     }
     size_t expected = SqliteRun(kComputedSelect).size();
     if (static_cast<size_t>(kept) != expected)
