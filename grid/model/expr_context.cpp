@@ -27,16 +27,6 @@ void freeContext(RF_EXPR_CONTEXT* ctx)
     qwstg_fee(ctx->stg, ctx);
 }
 
-/* The root of the computed field of that lower-cased name in the grid's name index, or null. */
-const RF_EXPR_NODE* computeRoot(shhash* name_index, const char* name)
-{
-    auto* entry = static_cast<RF_NAME_ENTRY*>(shhash_search(name_index, name));
-    if (!entry || !entry->object || entry->object->kind != RF_KIND_COMPUTE || !entry->object->part)
-        return nullptr;
-    /* the object's expression, which Modify replaces: the entry keeps the one of the index's build */
-    return static_cast<const RF_GOB_COMPUTE*>(entry->object->part)->expression;
-}
-
 void defaultBox(const char* text, const char* caption)
 {
     MessageBoxA(nullptr, text, caption, MB_TASKMODAL | MB_ICONEXCLAMATION | MB_OK);
@@ -63,6 +53,15 @@ void rfExprFreeContext(RF_INSTANCE* grid)
     grid->expr_context = nullptr;
 }
 
+const RF_EXPR_NODE* rfComputeExpression(shhash* name_index, const char* name)
+{
+    auto* entry = static_cast<RF_NAME_ENTRY*>(shhash_search(name_index, name));
+    if (!entry || !entry->object || entry->object->kind != RF_KIND_COMPUTE || !entry->object->part)
+        return nullptr;
+    /* the object's expression, which Modify replaces: the entry keeps the one of the index's build */
+    return static_cast<const RF_GOB_COMPUTE*>(entry->object->part)->expression;
+}
+
 RF_EXPR_CONTEXT* rfExprContext(RF_INSTANCE* grid)
 {
     if (!grid || !grid->stg)
@@ -78,7 +77,7 @@ RF_EXPR_CONTEXT* rfExprContext(RF_INSTANCE* grid)
     ctx->session = grid->session;
     ctx->group_levels = grid->group_levels;
     ctx->object_table = grid->name_index;
-    ctx->compute_root = computeRoot;
+    ctx->compute_root = rfComputeExpression;
     ctx->compute_table = compute_table;
     ctx->column_count = 1;
     RF_DEFINITION* def = grid->definition;

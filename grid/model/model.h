@@ -329,6 +329,9 @@ int rfCodeTableRehash(qwstg_context* stg, qwstg_subpool* pool, RF_CODE_TABLE* ta
 const RF_CODE_ENTRY* rfCodeTableFind(const RF_CODE_TABLE* table, const char* text, int by_display);
 
 /* ---- The expression parse context of a grid. */
+/* The expression of the computed field of that lower-cased name in the grid's name index as it
+ * is now (Modify replaces it), or null: the parser's and the evaluator's reading of a compute. */
+const RF_EXPR_NODE* rfComputeExpression(shhash* name_index, const char* name);
 /* Frees the grid's parse context and builds a new one from its definition; null on exhaustion. */
 RF_EXPR_CONTEXT* rfExprContext(RF_INSTANCE* grid);
 /* Frees the grid's parse context (its column hash and record). */

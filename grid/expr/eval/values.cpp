@@ -78,12 +78,8 @@ const RF_EXPR_NODE* computeRoot(const RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* re
     const char* name = reinterpret_cast<const RF_EXPR_COMPREF*>(ref)->name;
     if (!name || !c->grid->name_index)
         return nullptr;
-    auto* entry = static_cast<RF_NAME_ENTRY*>(shhash_search(c->grid->name_index, name));
-    if (!entry || !entry->object || entry->object->kind != RF_KIND_COMPUTE || !entry->object->part)
-        return nullptr;
-    /* the field's expression as it is now (Modify replaces it, the index entry keeps the first);
-     * its root's constant (0 for a number) would hide a null value */
-    const RF_EXPR_NODE* root = static_cast<const RF_GOB_COMPUTE*>(entry->object->part)->expression;
+    /* the field's expression: its root's constant (0 for a number) would hide a null value */
+    const RF_EXPR_NODE* root = rfComputeExpression(c->grid->name_index, name);
     if (!root)
         return nullptr;
     return rfExprIsRoot(root) && rootExpr(root) ? rootExpr(root) : root;
