@@ -92,29 +92,29 @@ __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, 
     if (!rfThreadWordIs(rfCheckedGridSlot.load(std::memory_order_relaxed), reinterpret_cast<uintptr_t>(g)))
         return false;
     const uint32_t quiet = g->quiet_sets;
-    if (!quiet || !(g->state_flags & RF_STATE_AGGR_DIRTY))
-        return false;
     /* set only while the grid has a definition (its contents' release clears it first) */
     RF_DEFINITION* const def = g->definition;
     const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
     /* a grid with a window: only the columns no display object shows, outside the current row */
     const uint32_t* roads = def->roads;
     if (__builtin_expect(quiet != RF_QUIET_WINDOWLESS, 0)) {
-        if (def->current_row == static_cast<int32_t>(index))
+        if (quiet != RF_QUIET_UNSHOWN || def->current_row == static_cast<int32_t>(index))
             return false;
         roads = def->roads_unshown;
     }
+    if (!(g->state_flags & RF_STATE_AGGR_DIRTY))
+        return false;
     const uint32_t count = static_cast<uint32_t>(def->buffers[RF_PRIMARY].count);
     if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS || !((roads[Road] >> column) & 1) || index >= count)
         return false;
     /* the row ahead's block asked for at its start alone (its slots, with the header and places
      * after them): rows in order come on their own, so that a second ask costs the set more than
      * it saves, while rows out of order (a sort's) still wait for none. Asked for here, while the
-     * rows array and the count are at hand, the ask holds nothing across the store; the last rows
-     * ask for none. */
-    RF_ROW* const* const rows = def->buffers[RF_PRIMARY].rows;
-    if (index + kSetAhead < count)
-        prefetch(rows[index + kSetAhead]);
+     * rows array and the count are at hand, the ask holds nothing across the store; near the end
+     * of the rows it asks for this row, which the set reads next anyway (a choice, not a branch,
+     * which would hold the rows array across it). */
+    const uint32_t ahead = index + kSetAhead < count ? index + kSetAhead : index;
+    prefetch(def->buffers[RF_PRIMARY].rows[ahead]);
     void* const place = overwritePlace(def, index, column);
     if (!place)
         return false;
