@@ -171,8 +171,10 @@ void editItem(HWND dialog, CrosstabDialog* d, int id)
     const uint32_t view2 = d->source->view_flags2;
     d->source->view_flags2 &= ~RF_VIEW2_NO_DIALOGS;
     const int answer = rfExprDialogRun(d->source, dialog, nullptr, &edited, 0);
-    if (rfIsInstance(d->source))
+    if (rfIsInstance(d->source)) {
+        rfQuietSetsOff(d->source);
         d->source->view_flags2 = view2;
+    }
     if (answer > 0 && edited) {
         rfSetItemStringWorker(list, row, 1, edited);
         qwstg_fee(d->source->stg, edited);

@@ -112,6 +112,7 @@ int crosstabTakeContents(RF_INSTANCE* grid, RF_INSTANCE* compiled)
         def->db_settings[i] = has_setting[i] ? qwstg_strdup(grid->stg, settings[i].c_str(), grid->stg_pool)
                                              : nullptr;
     if (!window) {
+        rfQuietSetsOff(grid);
         grid->style_flags = style;
         rfSetupInstance(grid);
     } else {

@@ -476,6 +476,7 @@ std::string parentValue(RF_INSTANCE* g, const std::string& value, bool* null)
     const long answer = column > 0 ? rfGetItemTextWorker(parent, row + 1, column, text, sizeof text - 1, RF_PRIMARY, 0)
                                    : RF_E_COLUMN;
     parent->view_flags2 |= nested;
+    rfQuietSetsOff(parent);
     if (answer == RF_E_NULL) {
         *null = true;
         return " NULL ";

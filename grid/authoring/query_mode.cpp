@@ -25,6 +25,7 @@ bool inQueryMode(const RF_INSTANCE* g) { return (g->state_flags & RF_STATE_QUERY
 void setQueryFlags(RF_INSTANCE* g, bool on)
 {
     if (on) {
+        rfQuietSetsOff(g);
         g->state_flags |= RF_STATE_QUERY_MODE;
         g->view_flags |= RF_VIEW_QUERY_MODE;
     } else {

@@ -71,6 +71,7 @@ RF_STATE_TABLE* makeStateTable(RF_INSTANCE* g)
     auto* t = static_cast<RF_STATE_TABLE*>(qwstg_alc(g->stg, sizeof(RF_STATE_TABLE), g->stg_pool));
     if (t)
         memset(t, 0, sizeof *t);
+    rfQuietSetsOff(g);
     g->state_table = t;
     return t;
 }

@@ -894,6 +894,9 @@ long rfSetItemDecimalWorker(RF_INSTANCE* instance, long row, int column, const P
 long rfSetItemRealWhole(RF_INSTANCE* instance, long row, int column, const float* value);
 RF_SET_IN_REGISTERS long rfSetItemLongWhole(RF_INSTANCE* instance, long row, int column, const long* value);
 long rfSetItemULongWhole(RF_INSTANCE* instance, long row, int column, const unsigned long* value);
+/* The whole setters of a long and a ulong given the value itself (not null). */
+RF_SET_IN_REGISTERS long rfSetItemLongValue(RF_INSTANCE* instance, long row, int column, long value);
+RF_SET_IN_REGISTERS long rfSetItemULongValue(RF_INSTANCE* instance, long row, int column, unsigned long value);
 long rfSetItemDateTimeWorker(RF_INSTANCE* instance, long row, int column, const PSH_TIME* value);
 long rfSetItemStringWorker(RF_INSTANCE* instance, long row, int column, const char* text);
 #include "grid/data/quiet_set.h"

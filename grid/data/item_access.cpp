@@ -543,6 +543,13 @@ __attribute__((always_inline)) inline long setRoad(RF_INSTANCE* g, long row, int
      * state wait for it */
     if (!(state & RF_STATE_AGGR_DIRTY))
         g->state_flags = state | RF_STATE_AGGR_DIRTY;
+    /* the grid's state allows the quiet case of the next sets (quiet_set.h) but where a state
+     * table counts them */
+    const uint32_t quiet = g->state_table                          ? RF_QUIET_NONE
+                           : (g->style_flags & RF_WSF_WINDOWLESS) ? RF_QUIET_WINDOWLESS
+                                                                  : RF_QUIET_UNSHOWN;
+    if (g->quiet_sets != quiet)
+        g->quiet_sets = quiet;
     if (g->state_table ||
         (!(g->style_flags & RF_WSF_WINDOWLESS) && (((def->road_shown >> column) & 1) || def->current_row == index)))
         return afterDirectSet(g, index, column);
@@ -910,6 +917,14 @@ RF_SET_IN_REGISTERS long rfSetItemLongWhole(RF_INSTANCE* g, long row, int column
 long rfSetItemULongWhole(RF_INSTANCE* g, long row, int column, const unsigned long* value)
 {
     return setWhole<ULongKind>(g, row, column, value);
+}
+RF_SET_IN_REGISTERS long rfSetItemLongValue(RF_INSTANCE* g, long row, int column, long value)
+{
+    return setWhole<LongKind>(g, row, column, &value);
+}
+RF_SET_IN_REGISTERS long rfSetItemULongValue(RF_INSTANCE* g, long row, int column, unsigned long value)
+{
+    return setWhole<ULongKind>(g, row, column, &value);
 }
 long rfSetItemDateTimeWorker(RF_INSTANCE* g, long row, int column, const PSH_TIME* value)
 {

@@ -652,6 +652,7 @@ int rfNestCreateChild(RF_INSTANCE* parent, RF_GOB* object, int32_t row, int retr
             return 0;
         }
         rfSetupInstance(child);
+        rfQuietSetsOff(child);
         child->view_flags2 |= RF_VIEW2_NESTED_CHILD;
         /* a child shows its messages as its parent does */
         child->view_flags2 = (child->view_flags2 & ~RF_VIEW2_NO_DIALOGS) | (parent->view_flags2 & RF_VIEW2_NO_DIALOGS);

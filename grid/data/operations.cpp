@@ -201,6 +201,7 @@ int rfSetupInstance(RF_INSTANCE* inst)
         return 0;
     const auto& hooks = rfDataHooks();
     RF_DEFINITION* def = inst->definition;
+    rfQuietSetsOff(inst);
     inst->style_flags |= RF_WSF_WINDOWLESS;
     inst->view_flags2 |= RF_VIEW2_NO_DIALOGS;
     if (LOBYTE(LOWORD(GetVersion())) >= 4)

@@ -1,15 +1,15 @@
 /* The setters' quiet case, inline in their callers: a set of a long, a ulong, a double or a real
  * whose store and the row's change marks are all it has to do. The grid is the one this thread
- * found live last (rfIsInstance's record, no grid freed since), out of query mode, outside a
- * nested child, with its aggregates marked dirty already and no state table; the column's road
- * of the value's kind is open (RF_DEFINITION.roads), the row in range and its value in its place,
- * not to become the original (the row is new, or its marks say the original is kept); nothing
- * shows the item (a windowless grid, or in a grid with a window a column without a display object
- * off the current row). A script or a page setting a column row after row takes it at every set
- * but the first of each row; it reads the grid's and the row's words, calls nothing and throws
- * nothing. Every other case calls the whole setter (item_access.cpp), which tests the grid again.
- * Included by data.h after the setters' declarations, with grid/model's records and data.h's
- * codes and flags. */
+ * found live last (rfIsInstance's record), its quiet_sets says its state allows the case (out of
+ * query mode, outside a nested child, no state table), its aggregates are marked dirty already, the
+ * column's road of the value's kind is open (RF_DEFINITION.roads), the row in range and its value
+ * in its place, not to become the original (the row is new, or its marks say the original is
+ * kept); nothing shows the item (a windowless grid, or in a grid with a window a column without a
+ * display object off the current row). A script or a page setting a column row after row takes
+ * it at every set but the first of each row; it reads the grid's and the row's words, calls
+ * nothing and throws nothing. Every other case calls the whole setter (item_access.cpp), which
+ * tests the grid again and sets quiet_sets where the case holds. Included by data.h after the
+ * setters' declarations, with grid/model's records and data.h's codes and flags. */
 #ifndef QW_GRID_DATA_QUIET_SET_H
 #define QW_GRID_DATA_QUIET_SET_H
 
@@ -59,7 +59,7 @@ __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, u
     if (!(h->status & RF_ROWF_NEW)) {
         if (!((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
             return nullptr;
-        marks |= static_cast<uint16_t>(((def->road_keys >> column) & 1) * RF_ROWF_KEY_CHANGED);
+        marks = def->road_marks[column];
     }
     h->status |= marks;
     ++h->change_count;
@@ -83,24 +83,27 @@ __attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* de
 
 /* The quiet case of a set of the road's kind (RF_ROAD_*), whose value write stores at a place:
  * true when done, the change marked; false, with nothing changed, leaves the set to the whole
- * setter. */
+ * setter. The grid is the one this thread found live last: its record is an instance record, of
+ * a live grid or one freed since (records are never given back to the system), and its
+ * quiet_sets says what the grid's state allows, 0 in a freed record. */
 template <int Road, class Write>
 __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, int column, Write write)
 {
-    if (!recordedLive(g))
+    if (!rfThreadWordIs(rfCheckedGridSlot.load(std::memory_order_relaxed), reinterpret_cast<uintptr_t>(g)))
         return false;
+    const uint32_t quiet = g->quiet_sets;
+    /* set only while the grid has a definition (its contents' release clears it first) */
     RF_DEFINITION* const def = g->definition;
-    if ((g->state_flags & (RF_STATE_QUERY_MODE | RF_STATE_AGGR_DIRTY)) != RF_STATE_AGGR_DIRTY ||
-        (g->view_flags2 & RF_VIEW2_NESTED_CHILD) || g->state_table || !def)
-        return false;
     const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
     /* a grid with a window: only the columns no display object shows, outside the current row */
     const uint32_t* roads = def->roads;
-    if (!(g->style_flags & RF_WSF_WINDOWLESS)) {
-        if (def->current_row == static_cast<int32_t>(index))
+    if (__builtin_expect(quiet != RF_QUIET_WINDOWLESS, 0)) {
+        if (quiet != RF_QUIET_UNSHOWN || def->current_row == static_cast<int32_t>(index))
             return false;
         roads = def->roads_unshown;
     }
+    if (!(g->state_flags & RF_STATE_AGGR_DIRTY))
+        return false;
     const uint32_t count = static_cast<uint32_t>(def->buffers[RF_PRIMARY].count);
     if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS || !((roads[Road] >> column) & 1) || index >= count)
         return false;
@@ -108,7 +111,8 @@ __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, 
      * after them): rows in order come on their own, so that a second ask costs the set more than
      * it saves, while rows out of order (a sort's) still wait for none. Asked for here, while the
      * rows array and the count are at hand, the ask holds nothing across the store; near the end
-     * of the rows it asks for this row, which the set reads next anyway. */
+     * of the rows it asks for this row, which the set reads next anyway (a choice, not a branch,
+     * which would hold the rows array across it). */
     const uint32_t ahead = index + kSetAhead < count ? index + kSetAhead : index;
     prefetch(def->buffers[RF_PRIMARY].rows[ahead]);
     void* const place = overwritePlace(def, index, column);
@@ -122,29 +126,30 @@ __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, 
 
 /* The setters of a long, a ulong, a double and a real: the quiet case here, every other case (a
  * null value too) in the whole setter. The 32-bit values are read before the marks are made, so
- * that the store needs not read them again; a real goes through a double, as the whole setter
- * takes every argument. */
+ * that the store needs not read them again, and go on to the whole setter as values (a caller's
+ * variable needs no place in memory); a real goes through a double, as the whole setter takes
+ * every argument; a double is copied as bytes from where it lies. */
 __attribute__((always_inline)) inline long rfSetItemLongWorker(RF_INSTANCE* instance, long row, int column,
                                                                const long* value)
 {
-    if (value) {
-        const long v = *value;
-        if (qw::grid::data::setQuietly<RF_ROAD_LONG>(instance, row, column,
-                                                     [v](void* place) { memcpy(place, &v, sizeof v); }))
-            return RF_OK;
-    }
-    return rfSetItemLongWhole(instance, row, column, value);
+    if (!value)
+        return rfSetItemLongWhole(instance, row, column, nullptr);
+    const long v = *value;
+    if (qw::grid::data::setQuietly<RF_ROAD_LONG>(instance, row, column,
+                                                 [v](void* place) { memcpy(place, &v, sizeof v); }))
+        return RF_OK;
+    return rfSetItemLongValue(instance, row, column, v);
 }
 __attribute__((always_inline)) inline long rfSetItemULongWorker(RF_INSTANCE* instance, long row, int column,
                                                                 const unsigned long* value)
 {
-    if (value) {
-        const unsigned long v = *value;
-        if (qw::grid::data::setQuietly<RF_ROAD_LONG>(instance, row, column,
-                                                     [v](void* place) { memcpy(place, &v, sizeof v); }))
-            return RF_OK;
-    }
-    return rfSetItemULongWhole(instance, row, column, value);
+    if (!value)
+        return rfSetItemULongWhole(instance, row, column, nullptr);
+    const unsigned long v = *value;
+    if (qw::grid::data::setQuietly<RF_ROAD_LONG>(instance, row, column,
+                                                 [v](void* place) { memcpy(place, &v, sizeof v); }))
+        return RF_OK;
+    return rfSetItemULongValue(instance, row, column, v);
 }
 __attribute__((always_inline)) inline long rfSetItemDoubleWorker(RF_INSTANCE* instance, long row, int column,
                                                                  const double* value)

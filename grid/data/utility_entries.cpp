@@ -58,6 +58,7 @@ long rfFitColumnWorker(RF_INSTANCE* grid, int column, long rows, long printer, c
 long rfStyleChangeWorker(RF_INSTANCE* grid, unsigned long style)
 {
     const unsigned long old = grid->style_flags;
+    rfQuietSetsOff(grid);
     grid->style_flags = style;
     const auto& hooks = rfDataHooks();
     if ((old | style) & (kHorizontalBar | kVerticalBar | kSplitBars)) {

@@ -321,6 +321,7 @@ void releaseFailed(RF_INSTANCE* inst)
     rfUnregisterInstance(inst);
     inst->tag[0] = 0;
     qwstg_end(inst->stg);
+    rfInstanceRecordFree(inst);
 }
 } // namespace
 

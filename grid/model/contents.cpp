@@ -105,6 +105,7 @@ struct Kept {
 /* The services that hold parts of the contents outside the pool, then the pool itself. */
 void releaseContents(RF_INSTANCE* inst)
 {
+    rfQuietSetsOff(inst);
     rfReleaseKeptScriptObjects(inst, nullptr);
     const RF_MODEL_HOOKS& hooks = rfModelHooks();
     if (hooks.ole_controls_destroy)
@@ -184,6 +185,7 @@ int rfTakeContents(RF_INSTANCE* inst, RF_INSTANCE* compiled)
     releaseContents(inst);
     if (compiled->screen_renderer && hooks.release_renderer)
         hooks.release_renderer(compiled);
+    rfQuietSetsOff(compiled);
     memcpy(inst, compiled, sizeof *inst);
     kept.restore(inst);
     if (inst->definition)
@@ -193,7 +195,7 @@ int rfTakeContents(RF_INSTANCE* inst, RF_INSTANCE* compiled)
     /* the emptied record goes; its context now holds only the contents */
     rfUnregisterInstance(compiled);
     compiled->tag[0] = 0;
-    qwstg_fee(compiled->stg, compiled);
+    rfInstanceRecordFree(compiled);
     if (criteria)
         hooks.query_carry_in(inst, criteria);
     if (query && !(inst->state_flags & RF_STATE_QUERY_MODE))

@@ -15,6 +15,64 @@ const char kPoolName[] = "rfGrid";
 constexpr uint32_t kDefaultColor = 0x40000000u; /* the window colour */
 } // namespace
 
+namespace {
+/* Instance records: taken from a list of the process's and given back to it, never to the system,
+ * so that a record a thread found live once stays readable after its grid is freed (the setters'
+ * quiet case reads quiet_sets of the grid the thread found last, which a free leaves 0). A freed
+ * record waits until kRecordsWaiting more were freed before a new grid may take it (the one freed
+ * longest ago of those that waited first), so that the handle of a grid freed just now does not
+ * name the next grid made. A record on the list is zero but for its link; the records live in a
+ * heap of their own. */
+constexpr uint32_t kRecordsWaiting = 4;
+struct FreeRecords {
+    std::mutex lock;
+    RF_INSTANCE* waiting[kRecordsWaiting] = {};
+    uint32_t next = 0;          /* the waiting record freed longest ago, replaced by the next freed */
+    RF_INSTANCE* free = nullptr; /* the records that waited, the last of them first */
+};
+FreeRecords& freeRecords()
+{
+    static FreeRecords* records = new FreeRecords; /* outlives every grid freed at exit */
+    return *records;
+}
+/* The link of a record on the list: the word after the tag, the tag's first byte staying 0. */
+RF_INSTANCE*& recordLink(RF_INSTANCE* record)
+{
+    static_assert(sizeof(RF_INSTANCE) >= 2 * sizeof(RF_INSTANCE*), "a record holds its link");
+    return *reinterpret_cast<RF_INSTANCE**>(reinterpret_cast<char*>(record) + sizeof(RF_INSTANCE*));
+}
+RF_INSTANCE* takeRecord()
+{
+    FreeRecords& f = freeRecords();
+    {
+        std::lock_guard<std::mutex> guard(f.lock);
+        if (RF_INSTANCE* record = f.free) {
+            f.free = recordLink(record);
+            recordLink(record) = nullptr;
+            return record;
+        }
+    }
+    static const HANDLE heap = HeapCreate(0, 0, 0);
+    return heap ? static_cast<RF_INSTANCE*>(HeapAlloc(heap, 0, sizeof(RF_INSTANCE))) : nullptr;
+}
+} // namespace
+
+void rfInstanceRecordFree(RF_INSTANCE* record)
+{
+    if (!record)
+        return;
+    memset(record, 0, sizeof *record);
+    FreeRecords& f = freeRecords();
+    std::lock_guard<std::mutex> guard(f.lock);
+    RF_INSTANCE* waited = f.waiting[f.next];
+    f.waiting[f.next] = record;
+    f.next = (f.next + 1) % kRecordsWaiting;
+    if (waited) {
+        recordLink(waited) = f.free;
+        f.free = waited;
+    }
+}
+
 /* A windowless instance with an empty definition; null when memory runs out. */
 RF_INSTANCE* rfNewInstance(void* session)
 {
@@ -23,10 +81,12 @@ RF_INSTANCE* rfNewInstance(void* session)
         return nullptr;
     stg->name = kStorageName;
     qwstg_subpool* pool = qwstg_new_pool(stg);
-    /* the record in the main pool, the contents in their own (rfDestroyContents frees that) */
-    auto* inst = static_cast<RF_INSTANCE*>(qwstg_alc(stg, sizeof(RF_INSTANCE), nullptr));
+    /* the record in the list of records, the contents in their own pool (rfDestroyContents frees
+     * that) */
+    RF_INSTANCE* inst = takeRecord();
     auto* def = static_cast<RF_DEFINITION*>(qwstg_alc(stg, sizeof(RF_DEFINITION), pool));
     if (!pool || !inst || !def) {
+        rfInstanceRecordFree(inst);
         qwstg_end(stg);
         return nullptr;
     }
@@ -38,6 +98,7 @@ RF_INSTANCE* rfNewInstance(void* session)
     inst->definition = def;
     inst->session = static_cast<obthis*>(session);
     if (!rfRegisterInstance(inst)) {
+        rfInstanceRecordFree(inst);
         qwstg_end(stg);
         return nullptr;
     }
@@ -262,6 +323,7 @@ QW_EXTERN_C int QWAPI rfFree(RF_INSTANCE* instance)
 
 void rfInstanceRelease(RF_INSTANCE* instance)
 {
+    rfQuietSetsOff(instance);
     rfReleaseKeptScriptObjects(instance, nullptr);
     if (instance->resize_cursor)
         DestroyCursor(instance->resize_cursor);
@@ -291,6 +353,7 @@ void rfInstanceRelease(RF_INSTANCE* instance)
     instance->tag[0] = 0; /* no longer a live instance */
     qwstg_end(contents);
     qwstg_end(stg);
+    rfInstanceRecordFree(instance);
 }
 
 QW_EXTERN_C void QWAPI rfSyntaxFree(qwstg_context* stg, char* syntax)

@@ -286,6 +286,14 @@ inline uint32_t rfThreadWord(uint32_t offset)
     asm volatile("movl %%fs:(%1), %0" : "=r"(word) : "r"(offset));
     return word;
 }
+/* True when the word of this thread's block holds the value (one compare, which the branch after
+ * it takes with it). */
+inline bool rfThreadWordIs(uint32_t offset, uint32_t value)
+{
+    bool equal;
+    asm volatile("cmpl %2, %%fs:(%1)" : "=@ccz"(equal) : "r"(offset), "ri"(value));
+    return equal;
+}
 /* The probe of the table, and the record of a grid found live for this thread's next test. */
 int rfIsInstanceProbed(const RF_INSTANCE* instance);
 /* 1 when the pointer is a live instance: one registered at its creation and not yet freed. The
@@ -304,6 +312,9 @@ inline int rfIsInstance(const RF_INSTANCE* instance)
         return 1;
     return rfIsInstanceProbed(instance);
 }
+/* Gives an instance record back to the list records are taken from (rfNewInstance), zeroed: after
+ * its grid left the table of live instances and its storage was ended. */
+void rfInstanceRecordFree(RF_INSTANCE* record);
 /* Registers an instance as live (0 when memory ran out) and removes it again before it is freed. */
 int rfRegisterInstance(const RF_INSTANCE* instance);
 void rfUnregisterInstance(const RF_INSTANCE* instance);

@@ -862,6 +862,7 @@ struct RF_DEFINITION {
     uint32_t road_shown;
     uint32_t roads_unshown[RF_ROAD_KINDS]; /* roads[k] without the columns of road_shown */
     uint16_t road_places[RF_SPOT_COLUMNS + 1]; /* bytes from a row block's start to the column's place */
+    uint16_t road_marks[RF_SPOT_COLUMNS + 1];  /* a set's marks of a row not new (RF_ROWF_*) */
     uint8_t roads_made;
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
@@ -1204,7 +1205,18 @@ struct RF_INSTANCE {
     /* the script objects made for the grid's objects (rfObjectVmInstance), each held by a counted
      * reference of the grid's until its object or the grid's contents go (grid/model/dot_notation.cpp) */
     void* kept_script_objects;
+    /* what the setters' quiet case (grid/data/quiet_set.h) rests on, RF_QUIET_*: set by the
+     * setters' direct road when the grid is out of query mode, outside a nested child and without
+     * a state table; 0 otherwise. Whatever changes one of those, the grid's window style or its
+     * definition clears it first (rfQuietSetsOff); a freed record holds 0 (instance records are
+     * never given back to the system, see grid/model/instance.cpp). */
+    uint32_t quiet_sets;
 };
+/* The kinds of quiet_sets: a grid without a window, and one with a window, whose quiet case
+ * leaves out the current row and the columns a display object shows. */
+enum : uint32_t { RF_QUIET_NONE = 0, RF_QUIET_WINDOWLESS = 1, RF_QUIET_UNSHOWN = 2 };
+/* Clears the setters' quiet case of the grid, before a change to what it rests on. */
+inline void rfQuietSetsOff(RF_INSTANCE* instance) { instance->quiet_sets = RF_QUIET_NONE; }
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");
 

@@ -816,6 +816,39 @@ TEST(ItemAccess, QuietSetsOfAFreedGridAreRefused)
     }
 }
 
+/* A freed grid's handle stays refused while grids are made after it (none freed meanwhile), which
+ * take the records of grids freed before it, or new ones: none of them is made at the freed grid's
+ * address, and its quiet sets are refused throughout. */
+TEST(ItemAccess, AFreedGridsHandleNamesNoGridMadeAfterIt)
+{
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    std::vector<RF_INSTANCE*> earlier;
+    for (int i = 0; i < 40; ++i) {
+        earlier.push_back(rfCompile(kSyntax, error, nullptr, 0));
+        ASSERT_TRUE(earlier.back()) << error;
+    }
+    RF_INSTANCE* g = rfCompile(kSyntax, error, nullptr, 0);
+    ASSERT_TRUE(g) << error;
+    rfSetupInstance(g);
+    const long seven = 7;
+    for (long row = 1; row <= 3; ++row)
+        for (int n = 0; n < 3; ++n)
+            ASSERT_EQ(rfSetItemLongWorker(g, row, 2, &seven), RF_OK);
+    for (RF_INSTANCE* e : earlier)
+        ASSERT_EQ(rfFree(e), 1);
+    ASSERT_EQ(rfFree(g), 1);
+    std::vector<RF_INSTANCE*> later;
+    for (int i = 0; i < 40; ++i) {
+        later.push_back(rfCompile(kSyntax, error, nullptr, 0));
+        ASSERT_TRUE(later.back()) << error;
+        EXPECT_NE(later.back(), g) << "grid " << i;
+        EXPECT_EQ(rfIsInstance(g), 0) << "grid " << i;
+        EXPECT_EQ(rfSetItemLongWorker(g, 2, 2, &seven), RF_E_NO_GRID) << "grid " << i;
+    }
+    for (RF_INSTANCE* l : later)
+        EXPECT_EQ(rfFree(l), 1);
+}
+
 /* Quiet sets over more rows than a set asks ahead for, after a sort has put the rows out of the
  * order they were made in: 40 retrieved rows of x = 1 .. 40 sorted descending hold 41 - r at row
  * r; each row set three times (the first keeps the original, the second marks it kept, the third

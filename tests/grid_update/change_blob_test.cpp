@@ -150,6 +150,29 @@ TEST(ChangeBlob, AppliedToAnEmptyGridTheRowKeepsItsStatusAndOriginal)
     EXPECT_EQ(receiver.rows(), 1);
 }
 
+/* A grid whose sets of its id had become quiet (the retrieved row set three times) and that then
+ * begins to exchange changes counts every later set as a store no exchange took yet: after it
+ * handed out its changes, one more set of the id makes it refuse the sender's blob again. */
+TEST(ChangeBlob, SetsOfAGridThatBeganToExchangeAreStoresNotHandedOnYet)
+{
+    std::string blob = block(changesOfOneEdit());
+    GridHost receiver(kSyntax);
+    retrievedRow(receiver.grid, 1, "x");
+    for (const double id : {2.0, 3.0, 4.0})
+        ASSERT_EQ(rfSetItemDoubleWorker(receiver.grid, 1, 1, &id), 0);
+    ASSERT_EQ(setChanges(receiver.grid, blob), 0);
+    char* bytes = nullptr;
+    long rows = 0;
+    ASSERT_GT(rfGetChangesBlobWorker(receiver.grid, &bytes, nullptr, &rows), 0);
+    rfFreeBlobWorker(receiver.grid, bytes);
+    const double five = 5;
+    ASSERT_EQ(rfSetItemDoubleWorker(receiver.grid, 1, 1, &five), 0);
+    EXPECT_EQ(setChanges(receiver.grid, blob), -2);
+    double d = 0;
+    EXPECT_EQ(rfGetItemDoubleWorker(receiver.grid, 1, 1, &d, RF_PRIMARY, 0), 0);
+    EXPECT_EQ(d, 5);
+}
+
 TEST(ChangeBlob, RefusesOtherLayoutsThirdParticipantsAndTakesALowerCaseHeader)
 {
     const std::string bytes = changesOfOneEdit();

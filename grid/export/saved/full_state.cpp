@@ -60,6 +60,7 @@ long rfSetFullStateBlobWorker(RF_INSTANCE* old, const void* bytes, obthis* sessi
     else
         result = grid->presentation_style == kComposite ? 3 : 2;
     if (result == 1) {
+        rfQuietSetsOff(grid);
         grid->style_flags = old->style_flags;
         grid->view_flags = old->view_flags;
         grid->view_flags2 = old->view_flags2;
@@ -144,6 +145,7 @@ long rfScriptSetFullState(RF_INSTANCE* old, obthis* session, OB_RTINST* object, 
     }
     if (!window)
         result = 0;
+    rfQuietSetsOff(grid);
     grid->style_flags = flags[0];
     grid->view_flags = flags[1];
     grid->view_flags2 = flags[2];

@@ -212,6 +212,7 @@ LRESULT rfOnCreate(HWND window, CREATESTRUCTA* create)
     }
     inst->session_mark = 0;
     inst->hwnd = window;
+    rfQuietSetsOff(inst);
     inst->style_flags = static_cast<uint32_t>(create->style);
     if (inst->style_flags & kStyleStore)
         inst->view_flags2 |= kView2Store;
@@ -290,8 +291,10 @@ HWND createGrid(bool extended, DWORD ex_style, const char* text, DWORD style, in
     if (style & kStyleRightToLeft) {
         ex_style = extended ? ex_style | kRightToLeftEx : kRightToLeftEx;
     } else if ((style & kStyleStore) && !rfStoresGetWindow()) {
-        if (!extended)
+        if (!extended) {
+            rfQuietSetsOff(inst);
             inst->style_flags = style;
+        }
         rfSetupInstance(inst);
         return nullptr;
     } else if (!extended) {
