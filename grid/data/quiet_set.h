@@ -33,6 +33,8 @@ __attribute__((always_inline)) inline bool recordedLive(const RF_INSTANCE* g)
  * last pass, and a setter called row after row otherwise waits for each in turn. The instruction
  * is written out: the compiler's built-in yields nothing for the base 32-bit processor. */
 constexpr int32_t kSetAhead = 16;
+/* The quiet case's ask ahead in bytes of memory: some eight to ten rows of a few columns. */
+constexpr int32_t kSetAheadBytes = 1024;
 __attribute__((always_inline)) inline void prefetch(const void* at)
 {
     asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
@@ -107,14 +109,12 @@ __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, 
     const uint32_t count = static_cast<uint32_t>(def->buffers[RF_PRIMARY].count);
     if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS || !((roads[Road] >> column) & 1) || index >= count)
         return false;
-    /* the row ahead's block asked for at its start alone (its slots, with the header and places
-     * after them): rows in order come on their own, so that a second ask costs the set more than
-     * it saves, while rows out of order (a sort's) still wait for none. Asked for here, while the
-     * rows array and the count are at hand, the ask holds nothing across the store; near the end
-     * of the rows it asks for this row, which the set reads next anyway (a choice, not a branch,
-     * which would hold the rows array across it). */
-    const uint32_t ahead = index + kSetAhead < count ? index + kSetAhead : index;
-    prefetch(def->buffers[RF_PRIMARY].rows[ahead]);
+    /* rows made one after another (a retrieve's, an import's, appended rows) lie one after another
+     * in memory: the set asks for the memory this far beyond the row it sets, where the rows some
+     * sets ahead lie, from the row's address alone. Rows out of order (a sort's) make it ask for
+     * memory of no use, which costs them less than reading the rows array ahead would cost every
+     * set; an ask never faults. */
+    prefetch(reinterpret_cast<const char*>(def->buffers[RF_PRIMARY].rows[index]) + kSetAheadBytes);
     void* const place = overwritePlace(def, index, column);
     if (!place)
         return false;
