@@ -248,8 +248,6 @@ void rfDirectRoadsMake(RF_DEFINITION* def)
         /* a row made here has its header after the slots and its places after the header */
         def->road_places[c] = static_cast<uint16_t>(rowBytes(def) + 4u * def->spots[c]);
         def->road_marks[c] = static_cast<uint16_t>(RF_ROWF_MODIFIED | (col.flags & RF_COLF_KEY ? RF_ROWF_KEY_CHANGED : 0));
-        if (col.flags & RF_COLF_KEY)
-            def->road_keys |= bit;
         if (col.object)
             def->road_shown |= bit;
         else

@@ -69,7 +69,6 @@ inline void rfDirectRoadsClose(RF_DEFINITION* definition)
         road = 0;
     for (uint32_t& road : definition->roads_unshown)
         road = 0;
-    definition->road_keys = 0;
     definition->road_shown = 0;
     definition->roads_made = 0;
 }

@@ -854,15 +854,15 @@ struct RF_DEFINITION {
     uint8_t spots_missing;
     /* the setters' direct roads (grid/data/row_places.h): bit c of roads[k] says that a setter of
      * the kind k (RF_ROAD_*) writes its value straight into the place of column c, where the row
-     * allows it; road_keys marks the key columns among them and road_shown those a display object
-     * shows. Made from the definition as it stands once roads_made is 0; every change to what
-     * they rest on closes them through rfDirectRoadsClose, which clears them all. */
+     * allows it; road_shown marks those among them a display object shows, road_marks gives each
+     * its marks of a set (a key column's mark the key changed). Made from the definition as it
+     * stands once roads_made is 0; every change to what they rest on closes them through
+     * rfDirectRoadsClose, which clears them all. */
     uint32_t roads[RF_ROAD_KINDS];
-    uint32_t road_keys;
     uint32_t road_shown;
     uint32_t roads_unshown[RF_ROAD_KINDS]; /* roads[k] without the columns of road_shown */
     uint16_t road_places[RF_SPOT_COLUMNS + 1]; /* bytes from a row block's start to the column's place */
-    uint16_t road_marks[RF_SPOT_COLUMNS + 1];  /* a set's marks of a row not new (RF_ROWF_*) */
+    uint16_t road_marks[RF_SPOT_COLUMNS + 1];  /* a set's marks of a row not new (RF_ROWF_*), where a road is open */
     uint8_t roads_made;
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
