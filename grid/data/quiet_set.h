@@ -1,7 +1,7 @@
 /* The setters' quiet case, inline in their callers: a set of a long, a ulong, a double or a real
  * whose store and the row's change marks are all it has to do. The grid is the one this thread
  * found live last (rfIsInstance's record), its quiet_sets says its state allows the case (out of
- * query mode, outside a nested child, no state table), its aggregates are marked dirty already, the
+ * query mode, outside a nested child, no state table, its aggregates marked dirty already), the
  * column's road of the value's kind is open (RF_DEFINITION.roads), the row in range and its value
  * in its place, not to become the original (the row is new, or its marks say the original is
  * kept); nothing shows the item (a windowless grid, or in a grid with a window a column without a
@@ -41,45 +41,50 @@ __attribute__((always_inline)) inline void prefetch(const void* at)
 }
 
 /* The setters' direct road for a value of a fixed-size type of a primary row of the data owner
- * (def its definition, index valid, column one its roads open): the road a script setting a column
- * row after row takes, written for the fewest words read, where the value lies in its place of a
- * row in memory storage and is not to become the original (the row is new, or its marks say the
- * original is kept). Marks the change but for the state table's count, which the caller makes
- * where the grid has a table. The place to write the value in, or null where
+ * (def its definition, index valid, column one its roads open, word its road word): the road a
+ * script setting a column row after row takes, written for the fewest words read, where the value
+ * lies in its place of a row in memory storage and is not to become the original (the row is new,
+ * or its marks say the original is kept). Marks the change but for the state table's count, which
+ * the caller makes where the grid has a table. The place to write the value in, or null where
  * overwriteFixedElsewhere (row_places.h) decides. The caller asks for the row ahead
  * (prefetchAhead) after the store. */
-__attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, uint32_t index, int column)
+__attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, uint32_t index, int column,
+                                                           uint32_t word)
 {
     RF_ROW* const row = def->buffers[RF_PRIMARY].rows[index];
-    char* const place = reinterpret_cast<char*>(row) + def->road_places[column];
-    /* the value lies in its place: then the row was made with its header after the slots */
+    /* the header lies after the item slots in every row of the definition (the row store makes
+     * them so): found from the word, without reading slot 0, which would make the marks wait for
+     * one more read */
+    auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items + (word >> RF_ROAD_HEADER_SHIFT));
+    char* const place = reinterpret_cast<char*>(h) + (word & RF_ROAD_PLACE);
     if (row->items[column] != reinterpret_cast<RF_ITEM_SLOT>(place))
         return nullptr;
-    auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items[0]);
     /* marks: the first word of the places (keptMarks); the status takes its marks in one or */
-    uint16_t marks = RF_ROWF_MODIFIED;
-    if (!(h->status & RF_ROWF_NEW)) {
+    const uint16_t status = h->status;
+    uint32_t marks = RF_ROWF_MODIFIED;
+    if (!(status & RF_ROWF_NEW)) {
         if (!((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
             return nullptr;
-        marks = def->road_marks[column];
+        marks = word & RF_ROAD_MARKS;
     }
-    h->status |= marks;
+    h->status = static_cast<uint16_t>(status | marks);
     ++h->change_count;
     if (!place)
         __builtin_unreachable(); /* a row's address and an offset: the caller tests no null */
     return place;
 }
 
-/* The row ahead's item slot and place of the column, where a row made as this one has them
- * (rfRowPrefetch): asked for after a store of the direct road, when nothing else of the set is
- * left to hold; a row made otherwise wastes two asks. */
-__attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* def, uint32_t index, int column)
+/* The row ahead's item slot and place of the column (word its road word), where a row made as this
+ * one has them (rfRowPrefetch): asked for after a store of the direct road, when nothing else of
+ * the set is left to hold; a row made otherwise wastes two asks. */
+__attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* def, uint32_t index, int column,
+                                                         uint32_t word)
 {
     const RF_BUFFER& primary = def->buffers[RF_PRIMARY];
     if (index + kSetAhead < static_cast<uint32_t>(primary.count)) {
-        const char* ahead = reinterpret_cast<const char*>(primary.rows[index + kSetAhead]);
-        prefetch(ahead + 4 * column);
-        prefetch(ahead + def->road_places[column]);
+        const RF_ROW* ahead = primary.rows[index + kSetAhead];
+        prefetch(ahead->items + column);
+        prefetch(reinterpret_cast<const char*>(ahead->items + (word >> RF_ROAD_HEADER_SHIFT)) + (word & RF_ROAD_PLACE));
     }
 }
 
@@ -91,23 +96,30 @@ __attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* de
 template <int Road, class Write>
 __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, int column, Write write)
 {
-    if (!rfThreadWordIs(rfCheckedGridSlot.load(std::memory_order_relaxed), reinterpret_cast<uintptr_t>(g)))
+    if (__builtin_expect(!rfThreadWordIs(rfCheckedGridSlot.load(std::memory_order_relaxed),
+                                         reinterpret_cast<uintptr_t>(g)),
+                         0))
         return false;
     const uint32_t quiet = g->quiet_sets;
     /* set only while the grid has a definition (its contents' release clears it first) */
     RF_DEFINITION* const def = g->definition;
     const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
-    /* a grid with a window: only the columns no display object shows, outside the current row */
-    const uint32_t* roads = def->roads;
+    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS)
+        return false;
+    uint32_t word;
     if (__builtin_expect(quiet != RF_QUIET_WINDOWLESS, 0)) {
+        /* a grid with a window: only the columns no display object shows, outside the current row */
         if (quiet != RF_QUIET_UNSHOWN || def->current_row == static_cast<int32_t>(index))
             return false;
-        roads = def->roads_unshown;
+        word = def->road_words[column];
+        if ((word & (RF_ROAD_OPEN[Road] | RF_ROAD_SHOWN)) != RF_ROAD_OPEN[Road])
+            return false;
+    } else {
+        word = def->road_words[column];
+        if (!(word & RF_ROAD_OPEN[Road]))
+            return false;
     }
-    if (!(g->state_flags & RF_STATE_AGGR_DIRTY))
-        return false;
-    const uint32_t count = static_cast<uint32_t>(def->buffers[RF_PRIMARY].count);
-    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS || !((roads[Road] >> column) & 1) || index >= count)
+    if (index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
         return false;
     /* rows made one after another (a retrieve's, an import's, appended rows) lie one after another
      * in memory: the set asks for the memory this far beyond the row it sets, where the rows some
@@ -115,7 +127,7 @@ __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, 
      * memory of no use, which costs them less than reading the rows array ahead would cost every
      * set; an ask never faults. */
     prefetch(reinterpret_cast<const char*>(def->buffers[RF_PRIMARY].rows[index]) + kSetAheadBytes);
-    void* const place = overwritePlace(def, index, column);
+    void* const place = overwritePlace(def, index, column, word);
     if (!place)
         return false;
     write(place);

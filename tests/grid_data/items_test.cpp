@@ -589,7 +589,7 @@ TEST(ItemAccess, EverySetMarksTheAggregatesAndRepaintsWhereTheItemShows)
         for (const auto& c : kCases)
             for (int n = 0; n < 3; ++n) {
                 SCOPED_TRACE(testing::Message() << "column " << c.column << " row " << c.row << " set " << n);
-                g->state_flags &= ~RF_STATE_AGGR_DIRTY;
+                rfAggrDirtyClear(g);
                 g_repainted.clear();
                 ASSERT_EQ(c.column == 2 ? rfSetItemLongWorker(g, c.row, 2, &longs[n])
                                         : rfSetItemDoubleWorker(g, c.row, 6, &doubles[n]),
