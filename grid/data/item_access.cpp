@@ -546,11 +546,13 @@ __attribute__((always_inline)) inline long setRoad(RF_INSTANCE* g, long row, int
         g->state_flags = state | RF_STATE_AGGR_DIRTY;
     /* the grid's state allows the quiet case of the next sets (quiet_set.h) but where a state
      * table counts them */
-    const uint32_t quiet = g->state_table                          ? RF_QUIET_NONE
-                           : (g->style_flags & RF_WSF_WINDOWLESS) ? RF_QUIET_WINDOWLESS
-                                                                  : RF_QUIET_UNSHOWN;
-    if (g->quiet_sets != quiet)
-        g->quiet_sets = quiet;
+    const uint8_t quiet = g->state_table                          ? RF_QUIET_NONE
+                          : (g->style_flags & RF_WSF_WINDOWLESS) ? RF_QUIET_WINDOWLESS
+                                                                 : RF_QUIET_UNSHOWN;
+    if (quiet == RF_QUIET_NONE)
+        rfQuietSetsOff(g);
+    else if (g->quiet_definition != def || def->quiet_kind != quiet)
+        rfQuietSetsOn(g, quiet);
     if (g->state_table ||
         (!(g->style_flags & RF_WSF_WINDOWLESS) && ((word & RF_ROAD_SHOWN) || def->current_row == index)))
         return afterDirectSet(g, index, column);
@@ -585,13 +587,14 @@ __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, i
     /* the column's road open; in a grid with a window only for a column no display object shows,
      * outside the current row */
     const uint32_t word = def->road_words[column];
-    uint32_t tested = RF_ROAD_OPEN[Kind::road];
+    bool shown = false;
     if (!(g->style_flags & RF_WSF_WINDOWLESS)) {
         if (def->current_row == static_cast<int32_t>(index))
             return setChecked<Kind>(g, row, column, argument);
-        tested |= RF_ROAD_SHOWN;
+        shown = word & RF_ROAD_SHOWN;
     }
-    if ((word & tested) != RF_ROAD_OPEN[Kind::road] || index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
+    if (shown || !((def->roads[Kind::road] >> column) & 1) ||
+        index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
         return setElsewhere<Kind>(g, row, column, argument);
     void* const place = overwritePlace(def, index, column, word);
     if (!place)

@@ -1,15 +1,16 @@
 /* The setters' quiet case, inline in their callers: a set of a long, a ulong, a double or a real
  * whose store and the row's change marks are all it has to do. The grid is the one this thread
- * found live last (rfIsInstance's record), its quiet_sets says its state allows the case (out of
- * query mode, outside a nested child, no state table, its aggregates marked dirty already), the
- * column's road of the value's kind is open (RF_DEFINITION.roads), the row in range and its value
- * in its place, not to become the original (the row is new, or its marks say the original is
- * kept); nothing shows the item (a windowless grid, or in a grid with a window a column without a
- * display object off the current row). A script or a page setting a column row after row takes
- * it at every set but the first of each row; it reads the grid's and the row's words, calls
- * nothing and throws nothing. Every other case calls the whole setter (item_access.cpp), which
- * tests the grid again and sets quiet_sets where the case holds. Included by data.h after the
- * setters' declarations, with grid/model's records and data.h's codes and flags. */
+ * found live last (rfIsInstance's record), its quiet_definition says its state allows the case
+ * (out of query mode, outside a nested child, no state table, its aggregates marked dirty
+ * already), the column's road word says the case may take the road of the value's kind
+ * (RF_ROAD_QUIET), the row is in range and its value in its place, not to become the original
+ * (the row is new, or its marks say the original is kept); nothing shows the item (a windowless
+ * grid, or in a grid with a window a column without a display object off the current row). A
+ * script or a page setting a column row after row takes it at every set but the first of each
+ * row; it reads the grid's, the column's and the row's words, calls nothing and throws nothing.
+ * Every other case calls the whole setter (item_access.cpp), which tests the grid again and opens
+ * the case where it holds (rfQuietSetsOn). Included by data.h after the setters' declarations,
+ * with grid/model's records and data.h's codes and flags. */
 #ifndef QW_GRID_DATA_QUIET_SET_H
 #define QW_GRID_DATA_QUIET_SET_H
 
@@ -92,7 +93,7 @@ __attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* de
  * true when done, the change marked; false, with nothing changed, leaves the set to the whole
  * setter. The grid is the one this thread found live last: its record is an instance record, of
  * a live grid or one freed since (records are never given back to the system), and its
- * quiet_sets says what the grid's state allows, 0 in a freed record. */
+ * quiet_definition is null where the grid's state does not allow the case, as in a freed record. */
 template <int Road, class Write>
 __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, int column, Write write)
 {
@@ -100,25 +101,20 @@ __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, 
                                          reinterpret_cast<uintptr_t>(g)),
                          0))
         return false;
-    const uint32_t quiet = g->quiet_sets;
-    /* set only while the grid has a definition (its contents' release clears it first) */
-    RF_DEFINITION* const def = g->definition;
+    /* null but while the grid allows the case (a freed record's is null) */
+    RF_DEFINITION* const def = g->quiet_definition;
+    if (!def)
+        return false;
     const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
     if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS)
         return false;
-    uint32_t word;
-    if (__builtin_expect(quiet != RF_QUIET_WINDOWLESS, 0)) {
-        /* a grid with a window: only the columns no display object shows, outside the current row */
-        if (quiet != RF_QUIET_UNSHOWN || def->current_row == static_cast<int32_t>(index))
-            return false;
-        word = def->road_words[column];
-        if ((word & (RF_ROAD_OPEN[Road] | RF_ROAD_SHOWN)) != RF_ROAD_OPEN[Road])
-            return false;
-    } else {
-        word = def->road_words[column];
-        if (!(word & RF_ROAD_OPEN[Road]))
-            return false;
-    }
+    const uint32_t word = def->road_words[column];
+    if (!(word & RF_ROAD_QUIET[Road]))
+        return false;
+    /* a grid with a window: only the columns no display object shows (their words' marks), outside
+     * the current row */
+    if (__builtin_expect(word & RF_ROAD_CURRENT_ROW, 0) && def->current_row == static_cast<int32_t>(index))
+        return false;
     if (index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
         return false;
     /* rows made one after another (a retrieve's, an import's, appended rows) lie one after another

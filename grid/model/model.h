@@ -70,6 +70,7 @@ inline void rfDirectRoadsClose(RF_DEFINITION* definition)
     for (uint32_t& word : definition->road_words)
         word = 0;
     definition->roads_made = 0;
+    definition->quiet_kind = 0;
 }
 
 /* ---- Contents of an instance. */

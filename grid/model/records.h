@@ -761,18 +761,24 @@ enum RF_ROAD_KIND { RF_ROAD_LONG, RF_ROAD_NUMBER, RF_ROAD_REAL, RF_ROAD_DECIMAL,
  * word. Above RF_ROAD_HEADER_SHIFT the words from a row block's start to its header, which every
  * row of the definition has right after its item slots; RF_ROAD_PLACE the bytes from the header to
  * the column's place; RF_ROAD_MARKS the status marks of a set of a row not new (a key column's
- * marks the key changed too); RF_ROAD_SHOWN that a display object shows the column; and
- * RF_ROAD_OPEN[k] that the road of the kind k is open, as roads[k] says, in the bits left. */
+ * marks the key changed too); RF_ROAD_SHOWN that a display object shows the column. The setters'
+ * quiet case (grid/data/quiet_set.h) finds in RF_ROAD_QUIET[k] that it may take the road of the
+ * kind k, and in RF_ROAD_CURRENT_ROW that it leaves out the current row, as the grid it was made
+ * for allows (RF_DEFINITION.quiet_kind), in the bits the others leave. */
 #define RF_ROAD_PLACE 0x000007fcu
 #define RF_ROAD_MARKS (RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED)
 #define RF_ROAD_SHOWN 0x00010000u
+#define RF_ROAD_CURRENT_ROW 0x00020000u
 #define RF_ROAD_HEADER_SHIFT 18
-inline constexpr uint32_t RF_ROAD_OPEN[RF_ROAD_KINDS] = {0x00000001u, 0x00000002u, 0x00000800u, 0x00002000u,
-                                                         0x00008000u};
-static_assert(!((RF_ROAD_OPEN[0] | RF_ROAD_OPEN[1] | RF_ROAD_OPEN[2] | RF_ROAD_OPEN[3] | RF_ROAD_OPEN[4]) &
-                (RF_ROAD_PLACE | RF_ROAD_MARKS | RF_ROAD_SHOWN | ~0u << RF_ROAD_HEADER_SHIFT)) &&
-                  !(RF_ROAD_PLACE & RF_ROAD_MARKS) && !((RF_ROAD_PLACE | RF_ROAD_MARKS) & RF_ROAD_SHOWN) &&
-                  RF_ROAD_SHOWN < 1u << RF_ROAD_HEADER_SHIFT,
+inline constexpr uint32_t RF_ROAD_QUIET[RF_ROAD_KINDS] = {0x00000001u, 0x00000002u, 0x00000800u, 0x00002000u,
+                                                          0x00008000u};
+#define RF_ROAD_QUIET_ALL (RF_ROAD_QUIET[0] | RF_ROAD_QUIET[1] | RF_ROAD_QUIET[2] | RF_ROAD_QUIET[3] | RF_ROAD_QUIET[4])
+static_assert(!(RF_ROAD_QUIET_ALL & (RF_ROAD_PLACE | RF_ROAD_MARKS | RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW |
+                                     ~0u << RF_ROAD_HEADER_SHIFT)) &&
+                  !(RF_ROAD_PLACE & RF_ROAD_MARKS) &&
+                  !((RF_ROAD_PLACE | RF_ROAD_MARKS) & (RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW)) &&
+                  RF_ROAD_SHOWN != RF_ROAD_CURRENT_ROW &&
+                  (RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW) < 1u << RF_ROAD_HEADER_SHIFT,
               "the parts of a road's word lie apart");
 struct RF_DEFINITION {
     void* transaction;            /* first word: the transaction link (message 0x546) */
@@ -878,6 +884,9 @@ struct RF_DEFINITION {
     uint32_t roads[RF_ROAD_KINDS];
     uint32_t road_words[RF_SPOT_COLUMNS + 1];
     uint8_t roads_made;
+    /* the kind of the setters' quiet case (RF_QUIET_*) the words' RF_ROAD_QUIET marks were made
+     * for (rfQuietSetsOn), 0 once the roads closed */
+    uint8_t quiet_kind;
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 
@@ -1219,19 +1228,20 @@ struct RF_INSTANCE {
     /* the script objects made for the grid's objects (rfObjectVmInstance), each held by a counted
      * reference of the grid's until its object or the grid's contents go (grid/model/dot_notation.cpp) */
     void* kept_script_objects;
-    /* what the setters' quiet case (grid/data/quiet_set.h) rests on, RF_QUIET_*: set by the
-     * setters' direct road when the grid is out of query mode, outside a nested child and without
-     * a state table, its aggregates marked to be recomputed; 0 otherwise. Whatever changes one of
+    /* the definition the setters' quiet case (grid/data/quiet_set.h) writes through, its road
+     * words marked for the case the grid allows (RF_DEFINITION.quiet_kind): set by the setters'
+     * direct road when the grid is out of query mode, outside a nested child and without a state
+     * table, its aggregates marked to be recomputed; null otherwise. Whatever changes one of
      * those, the grid's window style or its definition clears it first (rfQuietSetsOff,
-     * rfAggrDirtyClear); a freed record holds 0 (instance records are never given back to the
+     * rfAggrDirtyClear); a freed record holds null (instance records are never given back to the
      * system, see grid/model/instance.cpp). */
-    uint32_t quiet_sets;
+    RF_DEFINITION* quiet_definition;
 };
-/* The kinds of quiet_sets: a grid without a window, and one with a window, whose quiet case
- * leaves out the current row and the columns a display object shows. */
-enum : uint32_t { RF_QUIET_NONE = 0, RF_QUIET_WINDOWLESS = 1, RF_QUIET_UNSHOWN = 2 };
+/* The kinds of the quiet case: none, a grid without a window, and one with a window, whose quiet
+ * case leaves out the current row and the columns a display object shows. */
+enum : uint8_t { RF_QUIET_NONE = 0, RF_QUIET_WINDOWLESS = 1, RF_QUIET_UNSHOWN = 2 };
 /* Clears the setters' quiet case of the grid, before a change to what it rests on. */
-inline void rfQuietSetsOff(RF_INSTANCE* instance) { instance->quiet_sets = RF_QUIET_NONE; }
+inline void rfQuietSetsOff(RF_INSTANCE* instance) { instance->quiet_definition = nullptr; }
 /* Takes the mark that the aggregates are to be recomputed, as their computation does: the quiet
  * case rests on the mark being there already (a set outside it makes it), so it ends too. */
 inline void rfAggrDirtyClear(RF_INSTANCE* instance)

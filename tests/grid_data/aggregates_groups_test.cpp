@@ -219,7 +219,7 @@ TEST(Aggregates, ATotalReadBetweenSetsSeesEverySet)
             x[r] += 10;
             ASSERT_EQ(rfSetItemDoubleWorker(g.inst, r + 1, 2, &x[r]), RF_OK);
             if (n >= 2) {
-                ASSERT_NE(g.inst->quiet_sets, RF_QUIET_NONE) << "the store was all the set had to do";
+                ASSERT_NE(g.inst->quiet_definition, nullptr) << "the store was all the set had to do";
             }
             EXPECT_EQ(g.number("total"), x[0] + x[1] + x[2]);
         }
