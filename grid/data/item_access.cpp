@@ -546,7 +546,7 @@ __attribute__((always_inline)) inline long setRoad(RF_INSTANCE* g, long row, int
         g->state_flags = state | RF_STATE_AGGR_DIRTY;
     /* the grid's state allows the quiet case of the next sets (quiet_set.h) but where a state
      * table counts them */
-    const uint8_t quiet = g->state_table                          ? RF_QUIET_NONE
+    const uint8_t quiet = g->state_table                         ? RF_QUIET_NONE
                           : (g->style_flags & RF_WSF_WINDOWLESS) ? RF_QUIET_WINDOWLESS
                                                                  : RF_QUIET_UNSHOWN;
     if (quiet == RF_QUIET_NONE)

@@ -60,15 +60,19 @@ __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, u
     char* const place = reinterpret_cast<char*>(h) + (word & RF_ROAD_PLACE);
     if (row->items[column] != reinterpret_cast<RF_ITEM_SLOT>(place))
         return nullptr;
-    /* marks: the first word of the places (keptMarks); the status takes its marks in one or */
-    const uint16_t status = h->status;
-    uint32_t marks = RF_ROWF_MODIFIED;
-    if (!(status & RF_ROWF_NEW)) {
-        if (!((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
-            return nullptr;
-        marks = word & RF_ROAD_MARKS;
+    /* the marks of the originals kept: the first word of the places (keptMarks). A row that keeps
+     * the original takes the mark of a change, and, if it is not new, a key column's mark; one
+     * that does not keep it must be new. The status is read only for a key column then, or where
+     * the original is not kept; the mark of a change is or-ed into its high byte where it lies. */
+    static_assert(RF_ROWF_MODIFIED >> 8 << 8 == RF_ROWF_MODIFIED,
+                  "the mark of a change in the status's high byte");
+    if (__builtin_expect((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1, 1)) {
+        if (__builtin_expect(word & RF_ROWF_KEY_CHANGED, 0) && !(h->status & RF_ROWF_NEW))
+            h->status |= RF_ROWF_KEY_CHANGED;
+    } else if (!(h->status & RF_ROWF_NEW)) {
+        return nullptr;
     }
-    h->status = static_cast<uint16_t>(status | marks);
+    reinterpret_cast<uint8_t*>(&h->status)[1] |= RF_ROWF_MODIFIED >> 8;
     ++h->change_count;
     if (!place)
         __builtin_unreachable(); /* a row's address and an offset: the caller tests no null */
@@ -85,7 +89,8 @@ __attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* de
     if (index + kSetAhead < static_cast<uint32_t>(primary.count)) {
         const RF_ROW* ahead = primary.rows[index + kSetAhead];
         prefetch(ahead->items + column);
-        prefetch(reinterpret_cast<const char*>(ahead->items + (word >> RF_ROAD_HEADER_SHIFT)) + (word & RF_ROAD_PLACE));
+        prefetch(reinterpret_cast<const char*>(ahead->items + (word >> RF_ROAD_HEADER_SHIFT)) +
+                 (word & RF_ROAD_PLACE));
     }
 }
 
@@ -97,9 +102,8 @@ __attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* de
 template <int Road, class Write>
 __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, int column, Write write)
 {
-    if (__builtin_expect(!rfThreadWordIs(rfCheckedGridSlot.load(std::memory_order_relaxed),
-                                         reinterpret_cast<uintptr_t>(g)),
-                         0))
+    if (__builtin_expect(
+            !rfThreadWordIs(rfCheckedGridSlot.load(std::memory_order_relaxed), reinterpret_cast<uintptr_t>(g)), 0))
         return false;
     /* null but while the grid allows the case (a freed record's is null) */
     RF_DEFINITION* const def = g->quiet_definition;

@@ -772,7 +772,8 @@ enum RF_ROAD_KIND { RF_ROAD_LONG, RF_ROAD_NUMBER, RF_ROAD_REAL, RF_ROAD_DECIMAL,
 #define RF_ROAD_HEADER_SHIFT 18
 inline constexpr uint32_t RF_ROAD_QUIET[RF_ROAD_KINDS] = {0x00000001u, 0x00000002u, 0x00000800u, 0x00002000u,
                                                           0x00008000u};
-#define RF_ROAD_QUIET_ALL (RF_ROAD_QUIET[0] | RF_ROAD_QUIET[1] | RF_ROAD_QUIET[2] | RF_ROAD_QUIET[3] | RF_ROAD_QUIET[4])
+#define RF_ROAD_QUIET_ALL                                                                                         \
+    (RF_ROAD_QUIET[0] | RF_ROAD_QUIET[1] | RF_ROAD_QUIET[2] | RF_ROAD_QUIET[3] | RF_ROAD_QUIET[4])
 static_assert(!(RF_ROAD_QUIET_ALL & (RF_ROAD_PLACE | RF_ROAD_MARKS | RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW |
                                      ~0u << RF_ROAD_HEADER_SHIFT)) &&
                   !(RF_ROAD_PLACE & RF_ROAD_MARKS) &&
