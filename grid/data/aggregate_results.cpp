@@ -680,7 +680,7 @@ void computePage(RF_INSTANCE* inst)
 
 void computeTableAndPage(RF_INSTANCE* inst)
 {
-    inst->state_flags &= ~RF_STATE_AGGR_DIRTY;
+    rfAggrDirtyClear(inst);
     rfAggrComputeTable(inst);
     computePage(inst);
 }
@@ -788,7 +788,7 @@ void rfAggrRecalcTable(RF_INSTANCE* inst)
 {
     if (!inst || !inst->definition || !hasTableOrPage(inst) || deferred(inst))
         return;
-    inst->state_flags &= ~RF_STATE_AGGR_DIRTY;
+    rfAggrDirtyClear(inst);
     rfAggrComputeTable(inst);
 }
 
@@ -802,7 +802,7 @@ void rfAggrRecalcRange(RF_INSTANCE* inst)
 {
     if (!inst || !inst->definition || !inst->page_aggregates || deferred(inst))
         return;
-    inst->state_flags &= ~RF_STATE_AGGR_DIRTY;
+    rfAggrDirtyClear(inst);
     computePage(inst);
 }
 

@@ -130,6 +130,10 @@ inline bool rfFixedBlockHolds(RF_INSTANCE* owner, const RF_ROW_HEADER* h, RF_ITE
 /* Makes the setters' direct roads of the definition (RF_DEFINITION.roads) from what it holds now:
  * the one place they are made. */
 void rfDirectRoadsMake(RF_DEFINITION* definition);
+/* Opens the setters' quiet case of the grid (RF_INSTANCE.quiet_definition) of the kind
+ * (RF_QUIET_WINDOWLESS or RF_QUIET_UNSHOWN), its definition's roads made: marks the road words
+ * of the roads the case may take. */
+void rfQuietSetsOn(RF_INSTANCE* grid, uint8_t kind);
 /* Sets an item of a row of any buffer with the original the caller gives (may be null). */
 int rfBufferSetItem(RF_INSTANCE* instance, int buffer, int32_t index, int column, void* value,
                     void* original);

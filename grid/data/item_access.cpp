@@ -533,25 +533,28 @@ __attribute__((always_inline)) inline long setRoad(RF_INSTANCE* g, long row, int
     if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS || !((def->roads[Kind::road] >> column) & 1) ||
         static_cast<uint32_t>(index) >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
         return setElsewhere<Kind>(g, row, column, argument);
-    void* const place = overwritePlace(def, static_cast<uint32_t>(index), column);
+    const uint32_t word = def->road_words[column];
+    void* const place = overwritePlace(def, static_cast<uint32_t>(index), column, word);
     if (!place)
         return setElsewhere<Kind>(g, row, column, argument);
     const RF_COLUMN& col = def->columns[column]; /* read by the kinds that need it */
     Kind::write(place, argument, col.coltype, col);
-    prefetchAhead(def, static_cast<uint32_t>(index), column);
+    prefetchAhead(def, static_cast<uint32_t>(index), column, word);
     /* written only when it changes: a store at every set would make the next set's test of the
      * state wait for it */
     if (!(state & RF_STATE_AGGR_DIRTY))
         g->state_flags = state | RF_STATE_AGGR_DIRTY;
     /* the grid's state allows the quiet case of the next sets (quiet_set.h) but where a state
      * table counts them */
-    const uint32_t quiet = g->state_table                          ? RF_QUIET_NONE
-                           : (g->style_flags & RF_WSF_WINDOWLESS) ? RF_QUIET_WINDOWLESS
-                                                                  : RF_QUIET_UNSHOWN;
-    if (g->quiet_sets != quiet)
-        g->quiet_sets = quiet;
+    const uint8_t quiet = g->state_table                         ? RF_QUIET_NONE
+                          : (g->style_flags & RF_WSF_WINDOWLESS) ? RF_QUIET_WINDOWLESS
+                                                                 : RF_QUIET_UNSHOWN;
+    if (quiet == RF_QUIET_NONE)
+        rfQuietSetsOff(g);
+    else if (g->quiet_definition != def || def->quiet_kind != quiet)
+        rfQuietSetsOn(g, quiet);
     if (g->state_table ||
-        (!(g->style_flags & RF_WSF_WINDOWLESS) && (((def->road_shown >> column) & 1) || def->current_row == index)))
+        (!(g->style_flags & RF_WSF_WINDOWLESS) && ((word & RF_ROAD_SHOWN) || def->current_row == index)))
         return afterDirectSet(g, index, column);
     return RF_OK;
 }
@@ -579,24 +582,26 @@ __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, i
         (g->view_flags2 & RF_VIEW2_NESTED_CHILD) || g->state_table || !argument || !def)
         return setChecked<Kind>(g, row, column, argument);
     const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
-    /* a grid with a window: only the columns no display object shows, outside the current row */
-    const uint32_t* roads = def->roads;
+    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS)
+        return setElsewhere<Kind>(g, row, column, argument);
+    /* the column's road open; in a grid with a window only for a column no display object shows,
+     * outside the current row */
+    const uint32_t word = def->road_words[column];
+    bool shown = false;
     if (!(g->style_flags & RF_WSF_WINDOWLESS)) {
         if (def->current_row == static_cast<int32_t>(index))
             return setChecked<Kind>(g, row, column, argument);
-        roads = def->roads_unshown;
+        shown = word & RF_ROAD_SHOWN;
     }
-    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS)
+    if (shown || !((def->roads[Kind::road] >> column) & 1) ||
+        index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
         return setElsewhere<Kind>(g, row, column, argument);
-    const uint32_t bit = 1u << column;
-    if (!(roads[Kind::road] & bit) || index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
-        return setElsewhere<Kind>(g, row, column, argument);
-    void* const place = overwritePlace(def, index, column);
+    void* const place = overwritePlace(def, index, column, word);
     if (!place)
         return setElsewhere<Kind>(g, row, column, argument);
     const RF_COLUMN& col = def->columns[column];
     Kind::write(place, argument, col.coltype, col);
-    prefetchAhead(def, index, column);
+    prefetchAhead(def, index, column, word);
     return RF_OK;
 }
 

@@ -1,15 +1,16 @@
 /* The setters' quiet case, inline in their callers: a set of a long, a ulong, a double or a real
  * whose store and the row's change marks are all it has to do. The grid is the one this thread
- * found live last (rfIsInstance's record), its quiet_sets says its state allows the case (out of
- * query mode, outside a nested child, no state table), its aggregates are marked dirty already, the
- * column's road of the value's kind is open (RF_DEFINITION.roads), the row in range and its value
- * in its place, not to become the original (the row is new, or its marks say the original is
- * kept); nothing shows the item (a windowless grid, or in a grid with a window a column without a
- * display object off the current row). A script or a page setting a column row after row takes
- * it at every set but the first of each row; it reads the grid's and the row's words, calls
- * nothing and throws nothing. Every other case calls the whole setter (item_access.cpp), which
- * tests the grid again and sets quiet_sets where the case holds. Included by data.h after the
- * setters' declarations, with grid/model's records and data.h's codes and flags. */
+ * found live last (rfIsInstance's record), its quiet_definition says its state allows the case
+ * (out of query mode, outside a nested child, no state table, its aggregates marked dirty
+ * already), the column's road word says the case may take the road of the value's kind
+ * (RF_ROAD_QUIET), the row is in range and its value in its place, not to become the original
+ * (the row is new, or its marks say the original is kept); nothing shows the item (a windowless
+ * grid, or in a grid with a window a column without a display object off the current row). A
+ * script or a page setting a column row after row takes it at every set but the first of each
+ * row; it reads the grid's, the column's and the row's words, calls nothing and throws nothing.
+ * Every other case calls the whole setter (item_access.cpp), which tests the grid again and opens
+ * the case where it holds (rfQuietSetsOn). Included by data.h after the setters' declarations,
+ * with grid/model's records and data.h's codes and flags. */
 #ifndef QW_GRID_DATA_QUIET_SET_H
 #define QW_GRID_DATA_QUIET_SET_H
 
@@ -41,45 +42,55 @@ __attribute__((always_inline)) inline void prefetch(const void* at)
 }
 
 /* The setters' direct road for a value of a fixed-size type of a primary row of the data owner
- * (def its definition, index valid, column one its roads open): the road a script setting a column
- * row after row takes, written for the fewest words read, where the value lies in its place of a
- * row in memory storage and is not to become the original (the row is new, or its marks say the
- * original is kept). Marks the change but for the state table's count, which the caller makes
- * where the grid has a table. The place to write the value in, or null where
+ * (def its definition, index valid, column one its roads open, word its road word): the road a
+ * script setting a column row after row takes, written for the fewest words read, where the value
+ * lies in its place of a row in memory storage and is not to become the original (the row is new,
+ * or its marks say the original is kept). Marks the change but for the state table's count, which
+ * the caller makes where the grid has a table. The place to write the value in, or null where
  * overwriteFixedElsewhere (row_places.h) decides. The caller asks for the row ahead
  * (prefetchAhead) after the store. */
-__attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, uint32_t index, int column)
+__attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, uint32_t index, int column,
+                                                           uint32_t word)
 {
     RF_ROW* const row = def->buffers[RF_PRIMARY].rows[index];
-    char* const place = reinterpret_cast<char*>(row) + def->road_places[column];
-    /* the value lies in its place: then the row was made with its header after the slots */
+    /* the header lies after the item slots in every row of the definition (the row store makes
+     * them so): found from the word, without reading slot 0, which would make the marks wait for
+     * one more read */
+    auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items + (word >> RF_ROAD_HEADER_SHIFT));
+    char* const place = reinterpret_cast<char*>(h) + (word & RF_ROAD_PLACE);
     if (row->items[column] != reinterpret_cast<RF_ITEM_SLOT>(place))
         return nullptr;
-    auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items[0]);
-    /* marks: the first word of the places (keptMarks); the status takes its marks in one or */
-    uint16_t marks = RF_ROWF_MODIFIED;
-    if (!(h->status & RF_ROWF_NEW)) {
-        if (!((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1))
-            return nullptr;
-        marks = def->road_marks[column];
+    /* the marks of the originals kept: the first word of the places (keptMarks). A row that keeps
+     * the original takes the mark of a change, and, if it is not new, a key column's mark; one
+     * that does not keep it must be new. The status is read only for a key column then, or where
+     * the original is not kept; the mark of a change is or-ed into its high byte where it lies. */
+    static_assert(RF_ROWF_MODIFIED >> 8 << 8 == RF_ROWF_MODIFIED,
+                  "the mark of a change in the status's high byte");
+    if (__builtin_expect((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1, 1)) {
+        if (__builtin_expect(word & RF_ROWF_KEY_CHANGED, 0) && !(h->status & RF_ROWF_NEW))
+            h->status |= RF_ROWF_KEY_CHANGED;
+    } else if (!(h->status & RF_ROWF_NEW)) {
+        return nullptr;
     }
-    h->status |= marks;
+    reinterpret_cast<uint8_t*>(&h->status)[1] |= RF_ROWF_MODIFIED >> 8;
     ++h->change_count;
     if (!place)
         __builtin_unreachable(); /* a row's address and an offset: the caller tests no null */
     return place;
 }
 
-/* The row ahead's item slot and place of the column, where a row made as this one has them
- * (rfRowPrefetch): asked for after a store of the direct road, when nothing else of the set is
- * left to hold; a row made otherwise wastes two asks. */
-__attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* def, uint32_t index, int column)
+/* The row ahead's item slot and place of the column (word its road word), where a row made as this
+ * one has them (rfRowPrefetch): asked for after a store of the direct road, when nothing else of
+ * the set is left to hold; a row made otherwise wastes two asks. */
+__attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* def, uint32_t index, int column,
+                                                         uint32_t word)
 {
     const RF_BUFFER& primary = def->buffers[RF_PRIMARY];
     if (index + kSetAhead < static_cast<uint32_t>(primary.count)) {
-        const char* ahead = reinterpret_cast<const char*>(primary.rows[index + kSetAhead]);
-        prefetch(ahead + 4 * column);
-        prefetch(ahead + def->road_places[column]);
+        const RF_ROW* ahead = primary.rows[index + kSetAhead];
+        prefetch(ahead->items + column);
+        prefetch(reinterpret_cast<const char*>(ahead->items + (word >> RF_ROAD_HEADER_SHIFT)) +
+                 (word & RF_ROAD_PLACE));
     }
 }
 
@@ -87,27 +98,28 @@ __attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* de
  * true when done, the change marked; false, with nothing changed, leaves the set to the whole
  * setter. The grid is the one this thread found live last: its record is an instance record, of
  * a live grid or one freed since (records are never given back to the system), and its
- * quiet_sets says what the grid's state allows, 0 in a freed record. */
+ * quiet_definition is null where the grid's state does not allow the case, as in a freed record. */
 template <int Road, class Write>
 __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, int column, Write write)
 {
-    if (!rfThreadWordIs(rfCheckedGridSlot.load(std::memory_order_relaxed), reinterpret_cast<uintptr_t>(g)))
+    if (__builtin_expect(
+            !rfThreadWordIs(rfCheckedGridSlot.load(std::memory_order_relaxed), reinterpret_cast<uintptr_t>(g)), 0))
         return false;
-    const uint32_t quiet = g->quiet_sets;
-    /* set only while the grid has a definition (its contents' release clears it first) */
-    RF_DEFINITION* const def = g->definition;
+    /* null but while the grid allows the case (a freed record's is null) */
+    RF_DEFINITION* const def = g->quiet_definition;
+    if (!def)
+        return false;
     const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
-    /* a grid with a window: only the columns no display object shows, outside the current row */
-    const uint32_t* roads = def->roads;
-    if (__builtin_expect(quiet != RF_QUIET_WINDOWLESS, 0)) {
-        if (quiet != RF_QUIET_UNSHOWN || def->current_row == static_cast<int32_t>(index))
-            return false;
-        roads = def->roads_unshown;
-    }
-    if (!(g->state_flags & RF_STATE_AGGR_DIRTY))
+    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS)
         return false;
-    const uint32_t count = static_cast<uint32_t>(def->buffers[RF_PRIMARY].count);
-    if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS || !((roads[Road] >> column) & 1) || index >= count)
+    const uint32_t word = def->road_words[column];
+    if (!(word & RF_ROAD_QUIET[Road]))
+        return false;
+    /* a grid with a window: only the columns no display object shows (their words' marks), outside
+     * the current row */
+    if (__builtin_expect(word & RF_ROAD_CURRENT_ROW, 0) && def->current_row == static_cast<int32_t>(index))
+        return false;
+    if (index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
         return false;
     /* rows made one after another (a retrieve's, an import's, appended rows) lie one after another
      * in memory: the set asks for the memory this far beyond the row it sets, where the rows some
@@ -115,7 +127,7 @@ __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, 
      * memory of no use, which costs them less than reading the rows array ahead would cost every
      * set; an ask never faults. */
     prefetch(reinterpret_cast<const char*>(def->buffers[RF_PRIMARY].rows[index]) + kSetAheadBytes);
-    void* const place = overwritePlace(def, index, column);
+    void* const place = overwritePlace(def, index, column, word);
     if (!place)
         return false;
     write(place);

@@ -243,16 +243,32 @@ void rfDirectRoadsMake(RF_DEFINITION* def)
         case RF_COLTYPE_DATETIME: kind = RF_ROAD_TIME; break;
         default: continue;
         }
-        const uint32_t bit = 1u << c;
-        def->roads[kind] |= bit;
         /* a row made here has its header after the slots and its places after the header */
-        def->road_places[c] = static_cast<uint16_t>(rowBytes(def) + 4u * def->spots[c]);
-        def->road_marks[c] = static_cast<uint16_t>(RF_ROWF_MODIFIED | (col.flags & RF_COLF_KEY ? RF_ROWF_KEY_CHANGED : 0));
-        if (col.object)
-            def->road_shown |= bit;
-        else
-            def->roads_unshown[kind] |= bit;
+        static_assert(sizeof(RF_ROW_HEADER) + 4 * (1 + 4 * RF_SPOT_COLUMNS) <= RF_ROAD_PLACE,
+                      "a road's word holds the farthest place");
+        const size_t header_words = static_cast<size_t>(def->column_limit);
+        if (header_words >> (32 - RF_ROAD_HEADER_SHIFT))
+            break; /* rows of some sixteen thousand columns: beyond what the road's word holds */
+        def->roads[kind] |= 1u << c;
+        def->road_words[c] = static_cast<uint32_t>(header_words) << RF_ROAD_HEADER_SHIFT | RF_ROWF_MODIFIED |
+                             (col.flags & RF_COLF_KEY ? RF_ROWF_KEY_CHANGED : 0u) |
+                             (col.object ? RF_ROAD_SHOWN : 0u) |
+                             static_cast<uint32_t>(sizeof(RF_ROW_HEADER) + 4u * def->spots[c]);
     }
+}
+
+void rfQuietSetsOn(RF_INSTANCE* inst, uint8_t kind)
+{
+    RF_DEFINITION* def = inst->definition;
+    for (int c = 0; c <= RF_SPOT_COLUMNS; ++c) {
+        uint32_t word = def->road_words[c] & ~(RF_ROAD_QUIET_ALL | RF_ROAD_CURRENT_ROW);
+        for (int k = 0; k < RF_ROAD_KINDS; ++k)
+            if (((def->roads[k] >> c) & 1) && (kind == RF_QUIET_WINDOWLESS || !(word & RF_ROAD_SHOWN)))
+                word |= RF_ROAD_QUIET[k] | (kind == RF_QUIET_UNSHOWN ? RF_ROAD_CURRENT_ROW : 0u);
+        def->road_words[c] = word;
+    }
+    def->quiet_kind = kind;
+    inst->quiet_definition = def;
 }
 
 namespace {

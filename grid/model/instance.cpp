@@ -18,10 +18,10 @@ constexpr uint32_t kDefaultColor = 0x40000000u; /* the window colour */
 namespace {
 /* Instance records: taken from a list of the process's and given back to it, never to the system,
  * so that a record a thread found live once stays readable after its grid is freed (the setters'
- * quiet case reads quiet_sets of the grid the thread found last, which a free leaves 0). A freed
- * record waits until kRecordsWaiting more were freed before a new grid may take it (the one freed
- * longest ago of those that waited first), so that the handle of a grid freed just now does not
- * name the next grid made. A record on the list is zero but for its link; the records live in a
+ * quiet case reads quiet_definition of the grid the thread found last, which a free leaves null).
+ * A freed record waits until kRecordsWaiting more were freed before a new grid may take it (the
+ * one freed longest ago of those that waited first), so that the handle of a grid freed just now
+ * does not name the next grid made. A record on the list is zero but for its link; the records live in a
  * heap of their own. */
 constexpr uint32_t kRecordsWaiting = 4;
 struct FreeRecords {

@@ -67,10 +67,10 @@ inline void rfDirectRoadsClose(RF_DEFINITION* definition)
 {
     for (uint32_t& road : definition->roads)
         road = 0;
-    for (uint32_t& road : definition->roads_unshown)
-        road = 0;
-    definition->road_shown = 0;
+    for (uint32_t& word : definition->road_words)
+        word = 0;
     definition->roads_made = 0;
+    definition->quiet_kind = 0;
 }
 
 /* ---- Contents of an instance. */

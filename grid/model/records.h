@@ -757,6 +757,30 @@ constexpr uint8_t RF_NO_SPOT = 0xFF;
  * ulong column; a double into a number; a real into a real; a decimal into a decimal; a date, time
  * or datetime into any of the three. */
 enum RF_ROAD_KIND { RF_ROAD_LONG, RF_ROAD_NUMBER, RF_ROAD_REAL, RF_ROAD_DECIMAL, RF_ROAD_TIME, RF_ROAD_KINDS };
+/* A road's word of a column (RF_DEFINITION.road_words): all a set reads of the definition, in one
+ * word. Above RF_ROAD_HEADER_SHIFT the words from a row block's start to its header, which every
+ * row of the definition has right after its item slots; RF_ROAD_PLACE the bytes from the header to
+ * the column's place; RF_ROAD_MARKS the status marks of a set of a row not new (a key column's
+ * marks the key changed too); RF_ROAD_SHOWN that a display object shows the column. The setters'
+ * quiet case (grid/data/quiet_set.h) finds in RF_ROAD_QUIET[k] that it may take the road of the
+ * kind k, and in RF_ROAD_CURRENT_ROW that it leaves out the current row, as the grid it was made
+ * for allows (RF_DEFINITION.quiet_kind), in the bits the others leave. */
+#define RF_ROAD_PLACE 0x000007fcu
+#define RF_ROAD_MARKS (RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED)
+#define RF_ROAD_SHOWN 0x00010000u
+#define RF_ROAD_CURRENT_ROW 0x00020000u
+#define RF_ROAD_HEADER_SHIFT 18
+inline constexpr uint32_t RF_ROAD_QUIET[RF_ROAD_KINDS] = {0x00000001u, 0x00000002u, 0x00000800u, 0x00002000u,
+                                                          0x00008000u};
+#define RF_ROAD_QUIET_ALL                                                                                         \
+    (RF_ROAD_QUIET[0] | RF_ROAD_QUIET[1] | RF_ROAD_QUIET[2] | RF_ROAD_QUIET[3] | RF_ROAD_QUIET[4])
+static_assert(!(RF_ROAD_QUIET_ALL & (RF_ROAD_PLACE | RF_ROAD_MARKS | RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW |
+                                     ~0u << RF_ROAD_HEADER_SHIFT)) &&
+                  !(RF_ROAD_PLACE & RF_ROAD_MARKS) &&
+                  !((RF_ROAD_PLACE | RF_ROAD_MARKS) & (RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW)) &&
+                  RF_ROAD_SHOWN != RF_ROAD_CURRENT_ROW &&
+                  (RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW) < 1u << RF_ROAD_HEADER_SHIFT,
+              "the parts of a road's word lie apart");
 struct RF_DEFINITION {
     void* transaction;            /* first word: the transaction link (message 0x546) */
     /* rows (runtime, grid/data): the primary, delete and filter buffers */
@@ -854,16 +878,16 @@ struct RF_DEFINITION {
     uint8_t spots_missing;
     /* the setters' direct roads (grid/data/row_places.h): bit c of roads[k] says that a setter of
      * the kind k (RF_ROAD_*) writes its value straight into the place of column c, where the row
-     * allows it; road_shown marks those among them a display object shows, road_marks gives each
-     * its marks of a set (a key column's mark the key changed). Made from the definition as it
-     * stands once roads_made is 0; every change to what they rest on closes them through
-     * rfDirectRoadsClose, which clears them all. */
+     * allows it; road_words[c] says where a row block holds the column's value and its header,
+     * the marks of a set and whether a display object shows the column (RF_ROAD_*), once a road
+     * of the column is open. Made from the definition as it stands once roads_made is 0; every
+     * change to what they rest on closes them through rfDirectRoadsClose, which clears them all. */
     uint32_t roads[RF_ROAD_KINDS];
-    uint32_t road_shown;
-    uint32_t roads_unshown[RF_ROAD_KINDS]; /* roads[k] without the columns of road_shown */
-    uint16_t road_places[RF_SPOT_COLUMNS + 1]; /* bytes from a row block's start to the column's place */
-    uint16_t road_marks[RF_SPOT_COLUMNS + 1];  /* a set's marks of a row not new (RF_ROWF_*), where a road is open */
+    uint32_t road_words[RF_SPOT_COLUMNS + 1];
     uint8_t roads_made;
+    /* the kind of the setters' quiet case (RF_QUIET_*) the words' RF_ROAD_QUIET marks were made
+     * for (rfQuietSetsOn), 0 once the roads closed */
+    uint8_t quiet_kind;
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 
@@ -1205,18 +1229,27 @@ struct RF_INSTANCE {
     /* the script objects made for the grid's objects (rfObjectVmInstance), each held by a counted
      * reference of the grid's until its object or the grid's contents go (grid/model/dot_notation.cpp) */
     void* kept_script_objects;
-    /* what the setters' quiet case (grid/data/quiet_set.h) rests on, RF_QUIET_*: set by the
-     * setters' direct road when the grid is out of query mode, outside a nested child and without
-     * a state table; 0 otherwise. Whatever changes one of those, the grid's window style or its
-     * definition clears it first (rfQuietSetsOff); a freed record holds 0 (instance records are
-     * never given back to the system, see grid/model/instance.cpp). */
-    uint32_t quiet_sets;
+    /* the definition the setters' quiet case (grid/data/quiet_set.h) writes through, its road
+     * words marked for the case the grid allows (RF_DEFINITION.quiet_kind): set by the setters'
+     * direct road when the grid is out of query mode, outside a nested child and without a state
+     * table, its aggregates marked to be recomputed; null otherwise. Whatever changes one of
+     * those, the grid's window style or its definition clears it first (rfQuietSetsOff,
+     * rfAggrDirtyClear); a freed record holds null (instance records are never given back to the
+     * system, see grid/model/instance.cpp). */
+    RF_DEFINITION* quiet_definition;
 };
-/* The kinds of quiet_sets: a grid without a window, and one with a window, whose quiet case
- * leaves out the current row and the columns a display object shows. */
-enum : uint32_t { RF_QUIET_NONE = 0, RF_QUIET_WINDOWLESS = 1, RF_QUIET_UNSHOWN = 2 };
+/* The kinds of the quiet case: none, a grid without a window, and one with a window, whose quiet
+ * case leaves out the current row and the columns a display object shows. */
+enum : uint8_t { RF_QUIET_NONE = 0, RF_QUIET_WINDOWLESS = 1, RF_QUIET_UNSHOWN = 2 };
 /* Clears the setters' quiet case of the grid, before a change to what it rests on. */
-inline void rfQuietSetsOff(RF_INSTANCE* instance) { instance->quiet_sets = RF_QUIET_NONE; }
+inline void rfQuietSetsOff(RF_INSTANCE* instance) { instance->quiet_definition = nullptr; }
+/* Takes the mark that the aggregates are to be recomputed, as their computation does: the quiet
+ * case rests on the mark being there already (a set outside it makes it), so it ends too. */
+inline void rfAggrDirtyClear(RF_INSTANCE* instance)
+{
+    instance->state_flags &= ~RF_STATE_AGGR_DIRTY;
+    rfQuietSetsOff(instance);
+}
 static_assert(offsetof(RF_INSTANCE, tag) == 0 && sizeof(((RF_INSTANCE*)nullptr)->tag) == 4,
               "an instance begins with its 4-byte tag");
 

@@ -203,6 +203,28 @@ TEST(Groups, AWindowlessGridIsGroupedAndSummedAtItsSetUp)
     EXPECT_EQ(rfFindGroupChangeWorker(g.inst, 4, 1), 4);
 }
 
+/* A script setting a column row after row and reading a total between the sets: each read sees
+ * every set before it, also the sets that find nothing to do but the store (the third set of a
+ * row onwards), after a read recomputed the totals. */
+TEST(Aggregates, ATotalReadBetweenSetsSeesEverySet)
+{
+    Grid g(compute("total", "sum(x for all)") + "data(\"a\" 1 \"b\" 2 \"c\" 4)\n");
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    ASSERT_EQ(rfSetupInstance(g.inst), 1);
+    double x[3] = {1, 2, 4};
+    EXPECT_EQ(g.number("total"), 7);
+    for (int n = 0; n < 4; ++n)
+        for (int r = 0; r < 3; ++r) {
+            SCOPED_TRACE(testing::Message() << "set " << n << " of row " << r + 1);
+            x[r] += 10;
+            ASSERT_EQ(rfSetItemDoubleWorker(g.inst, r + 1, 2, &x[r]), RF_OK);
+            if (n >= 2) {
+                ASSERT_NE(g.inst->quiet_definition, nullptr) << "the store was all the set had to do";
+            }
+            EXPECT_EQ(g.number("total"), x[0] + x[1] + x[2]);
+        }
+}
+
 TEST(Groups, TwoLevelsAndTheGroupSort)
 {
     /* outer by k, inner by x; the outer level sorts its instances by their sum, descending */

@@ -393,6 +393,52 @@ TEST(ItemAccess, ALongKeyChangedAgainMarksTheRowsKey)
     EXPECT_FALSE(keyChanged(1));
 }
 
+/* The marks a set leaves on its row, in a windowless grid whose later sets have nothing to do but
+ * the store, set after set: a retrieved row is modified, and its key changed where the column is
+ * the key; a new row is modified only, also one made new after it kept its originals; each set
+ * counts one change. */
+TEST(ItemAccess, SetsAgainMarkTheRowAsTheFirstSetDid)
+{
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=long name=id key=yes) column=(type=long name=n) "
+                               "update=\"t\")\ndata(1 10 2 20 3 30)\n",
+                               error, nullptr, 0);
+    ASSERT_TRUE(g) << error;
+    ASSERT_EQ(rfSetupInstance(g), 1);
+    ASSERT_EQ(rfInsertRow(g, 0), 4);
+    const long five = 5;
+    /* row 3 keeps the originals of both columns (its marks say so at the second set), then is made new */
+    for (short column = 1; column <= 2; ++column)
+        for (int n = 0; n < 2; ++n)
+            ASSERT_EQ(rfSetItemLongWorker(g, 3, column, &five), 0);
+    ASSERT_EQ(rfSetItemStatusWorker(g, 3, 0, 0, RF_NEW), 0);
+    const struct {
+        long row;
+        short column;
+        uint16_t status;
+    } kCases[] = {{1, 2, RF_ROWF_MODIFIED},
+                  {2, 1, RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED},
+                  {3, 1, RF_ROWF_NEW | RF_ROWF_MODIFIED},
+                  {4, 1, RF_ROWF_NEW | RF_ROWF_MODIFIED},
+                  {4, 2, RF_ROWF_NEW | RF_ROWF_MODIFIED}};
+    for (const auto& c : kCases) {
+        RF_ROW_HEADER* h = rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[c.row - 1]);
+        for (int n = 0; n < 4; ++n) {
+            SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column << " set " << n);
+            const int32_t changes = h->change_count;
+            const long value = 100 * c.row + n;
+            ASSERT_EQ(rfSetItemLongWorker(g, c.row, c.column, &value), 0);
+            EXPECT_EQ(h->status & (RF_ROWF_NEW | RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED), c.status);
+            EXPECT_EQ(h->change_count - changes, 1);
+            double d = 0;
+            EXPECT_EQ(rfGetItemDoubleWorker(g, c.row, c.column, &d, RF_PRIMARY, 0), 0);
+            EXPECT_EQ(d, value);
+        }
+        EXPECT_NE(g->quiet_definition, nullptr) << "the last sets had nothing to do but the store";
+    }
+    rfFree(g);
+}
+
 /* A long changed again in the columns whose values have places in the row (the first 16) and
  * beyond them, in a retrieved row and in a new one: the value, the first original, the item and
  * row status; a row number far out of range is refused. */
@@ -589,7 +635,7 @@ TEST(ItemAccess, EverySetMarksTheAggregatesAndRepaintsWhereTheItemShows)
         for (const auto& c : kCases)
             for (int n = 0; n < 3; ++n) {
                 SCOPED_TRACE(testing::Message() << "column " << c.column << " row " << c.row << " set " << n);
-                g->state_flags &= ~RF_STATE_AGGR_DIRTY;
+                rfAggrDirtyClear(g);
                 g_repainted.clear();
                 ASSERT_EQ(c.column == 2 ? rfSetItemLongWorker(g, c.row, 2, &longs[n])
                                         : rfSetItemDoubleWorker(g, c.row, 6, &doubles[n]),
