@@ -250,9 +250,8 @@ void rfDirectRoadsMake(RF_DEFINITION* def)
         if (header_words >> (32 - RF_ROAD_HEADER_SHIFT))
             break; /* rows of some sixteen thousand columns: beyond what the road's word holds */
         def->roads[kind] |= 1u << c;
-        def->road_words[c] = static_cast<uint32_t>(header_words) << RF_ROAD_HEADER_SHIFT | RF_ROWF_MODIFIED |
-                             (col.flags & RF_COLF_KEY ? RF_ROWF_KEY_CHANGED : 0u) |
-                             (col.object ? RF_ROAD_SHOWN : 0u) |
+        def->road_words[c] = static_cast<uint32_t>(header_words) << RF_ROAD_HEADER_SHIFT |
+                             (col.flags & RF_COLF_KEY ? RF_ROAD_KEY : 0u) | (col.object ? RF_ROAD_SHOWN : 0u) |
                              static_cast<uint32_t>(sizeof(RF_ROW_HEADER) + 4u * def->spots[c]);
     }
 }

@@ -21,8 +21,8 @@ namespace {
  * quiet case reads quiet_definition of the grid the thread found last, which a free leaves null).
  * A freed record waits until kRecordsWaiting more were freed before a new grid may take it (the
  * one freed longest ago of those that waited first), so that the handle of a grid freed just now
- * does not name the next grid made. A record on the list is zero but for its link; the records live in a
- * heap of their own. */
+ * does not name the next grid made. A record on the list is zero but for its link; the records
+ * live in a heap of their own. */
 constexpr uint32_t kRecordsWaiting = 4;
 struct FreeRecords {
     std::mutex lock;
