@@ -575,7 +575,7 @@ __attribute__((noinline)) long setChecked(RF_INSTANCE* g, long row, int column, 
 template <class Kind>
 __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, int column, const void* argument)
 {
-    if (!recordedLive(g))
+    if (!rfIsInstanceRecorded(g))
         return setProbed<Kind>(g, row, column, argument);
     RF_DEFINITION* const def = g->definition;
     if ((g->state_flags & (RF_STATE_QUERY_MODE | RF_STATE_AGGR_DIRTY)) != RF_STATE_AGGR_DIRTY ||
@@ -610,7 +610,7 @@ __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, i
 template <class Kind>
 __attribute__((always_inline)) inline long setWhole(RF_INSTANCE* g, long row, int column, const void* argument)
 {
-    if (!recordedLive(g))
+    if (!rfIsInstanceRecorded(g))
         return setProbed<Kind>(g, row, column, argument);
     return setRoad<Kind>(g, row, column, argument);
 }

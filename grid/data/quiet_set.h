@@ -19,15 +19,6 @@
 
 namespace qw::grid::data {
 
-/* rfIsInstance's record alone: true when this thread found the grid live last and no grid was
- * freed since; false says nothing (the probe then answers). */
-__attribute__((always_inline)) inline bool recordedLive(const RF_INSTANCE* g)
-{
-    const uint32_t frees = rfGridFrees.load(std::memory_order_acquire);
-    return rfThreadWord(rfCheckedGridSlot.load(std::memory_order_relaxed)) == reinterpret_cast<uintptr_t>(g) &&
-           rfThreadWord(rfCheckedFreesSlot.load(std::memory_order_relaxed)) == frees;
-}
-
 /* A script that sets a column row after row reaches the rows this far ahead soon after: a setter
  * asks for the memory of what it will read and write there (its item slot and the value's place),
  * as rfRowPrefetch does for a pass, since the rows of a large buffer have left the cache since the

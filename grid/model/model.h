@@ -295,6 +295,15 @@ inline bool rfThreadWordIs(uint32_t offset, uint32_t value)
 }
 /* The probe of the table, and the record of a grid found live for this thread's next test. */
 int rfIsInstanceProbed(const RF_INSTANCE* instance);
+/* rfIsInstance's record alone: true when this thread found the grid live last and no grid was
+ * freed since; false says nothing (the probe then answers). The count is read first (see below). */
+inline bool rfIsInstanceRecorded(const RF_INSTANCE* instance)
+{
+    const uint32_t frees = rfGridFrees.load(std::memory_order_acquire);
+    return rfThreadWord(rfCheckedGridSlot.load(std::memory_order_relaxed)) ==
+               reinterpret_cast<uintptr_t>(instance) &&
+           rfThreadWord(rfCheckedFreesSlot.load(std::memory_order_relaxed)) == frees;
+}
 /* 1 when the pointer is a live instance: one registered at its creation and not yet freed. The
  * pointer itself is never read, so a freed grid's handle is safe to test, from any thread and
  * while other threads make and free grids; the test takes no lock. Written here, as every entry
@@ -305,11 +314,7 @@ int rfIsInstanceProbed(const RF_INSTANCE* instance);
  * before its free recorded the count from before that free. */
 inline int rfIsInstance(const RF_INSTANCE* instance)
 {
-    const uint32_t frees = rfGridFrees.load(std::memory_order_acquire);
-    if (rfThreadWord(rfCheckedGridSlot.load(std::memory_order_relaxed)) == reinterpret_cast<uintptr_t>(instance) &&
-        rfThreadWord(rfCheckedFreesSlot.load(std::memory_order_relaxed)) == frees)
-        return 1;
-    return rfIsInstanceProbed(instance);
+    return rfIsInstanceRecorded(instance) ? 1 : rfIsInstanceProbed(instance);
 }
 /* Gives an instance record back to the list records are taken from (rfNewInstance), zeroed: after
  * its grid left the table of live instances and its storage was ended. */
