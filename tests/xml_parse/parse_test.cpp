@@ -340,6 +340,10 @@ TEST_F(XmlParse, ExternalEntitiesAreReadOnlyWhenAsked)
     }
     EXPECT_EQ(parse_file(general_file).answer, 0);
     EXPECT_EQ(parse_file(general_file, {scheme(1)}).answer, -1);
+    // Asked for, a resource is still read only from a local file: the parser has no network access.
+    const Answer remote = parse_string("<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/r.dtd\"><r/>", {scheme(1)});
+    EXPECT_EQ(remote.answer, -1);
+    EXPECT_NE(remote.text.find("unsupported protocol"), std::string::npos) << remote.text;
 }
 
 // The classic expansion bomb: ten levels of ten references, 10^9 expansions of "lol". The parser
