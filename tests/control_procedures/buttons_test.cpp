@@ -32,14 +32,10 @@ protected:
     {
         constexpr unsigned long kEnabled = 21, kText = 22, kPictureName = 26;
         qwt::PlaceCursor(0, 0);
-        window = open({{"",
-                        cptest::kPictureButton,
-                        40,
-                        40,
-                        100,
-                        40,
-                        {{kEnabled, 1}},
-                        {{kText, "Go"}, {kPictureName, "Custom001!"}}}});
+        window = open({control(cptest::kPictureButton, 40, 40, 100, 40)
+                           .set(kEnabled, 1)
+                           .text(kText, "Go")
+                           .text(kPictureName, "Custom001!")});
         if (!window)
             return nullptr;
         SetWindowPos(window, HWND_TOP, 100, 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -141,14 +137,10 @@ TEST_F(PictureButtons, APictureButtonIsTheDefaultOnlyWhenItsFieldSaysSo)
     constexpr unsigned long kEnabled = 21, kText = 22, kDefault = 24;
     for (const long is_default : {0L, 1L}) {
         SCOPED_TRACE(is_default ? "default" : "not default");
-        HWND w = open({{"",
-                        cptest::kPictureButton,
-                        40,
-                        40,
-                        100,
-                        40,
-                        {{kEnabled, 1}, {kDefault, is_default}},
-                        {{kText, "Go"}}}});
+        HWND w = open({control(cptest::kPictureButton, 40, 40, 100, 40)
+                           .set(kEnabled, 1)
+                           .set(kDefault, is_default)
+                           .text(kText, "Go")});
         ASSERT_NE(w, nullptr);
         CTLDATA* r = FN_CtlFromHwnd(GetDlgItem(w, 1000));
         ASSERT_NE(r, nullptr);
@@ -169,42 +161,41 @@ TEST_F(PictureButtons, AThemedButtonsFrameIsDrawnInItsState)
     RECT client{};
     GetClientRect(button, &client);
     const int width = client.right, height = client.bottom;
-    HDC screen = GetDC(nullptr);
+    // The pixels of the second row, every seventh, of what `draw` draws into a bitmap of the
+    // button's size.
+    auto border = [&](auto draw) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        draw(dc);
+        std::vector<COLORREF> pixels;
+        for (int x = 0; x < width; x += 7)
+            pixels.push_back(GetPixel(dc, x, 1));
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        return pixels;
+    };
     auto render = [&](bool hot) {
         theme()->hot = hot;
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        DRAWITEMSTRUCT item{ODT_BUTTON, 1000, 0, ODA_DRAWENTIRE, 0, button, dc, client, 0};
-        SendMessageA(window, WM_DRAWITEM, 1000, reinterpret_cast<LPARAM>(&item));
-        std::vector<COLORREF> border;
-        for (int x = 0; x < width; x += 7)
-            border.push_back(GetPixel(dc, x, 1));
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        return border;
+        return border([&](HDC dc) {
+            DRAWITEMSTRUCT item{ODT_BUTTON, 1000, 0, ODA_DRAWENTIRE, 0, button, dc, client, 0};
+            SendMessageA(window, WM_DRAWITEM, 1000, reinterpret_cast<LPARAM>(&item));
+        });
     };
     auto reference = [&](int state) {
-        HTHEME data = OpenThemeData(button, L"Button");
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        if (IsThemeBackgroundPartiallyTransparent(data, BP_PUSHBUTTON, state))
-            DrawThemeParentBackground(button, dc, &client);
-        DrawThemeBackground(data, dc, BP_PUSHBUTTON, state, &client, &client);
-        std::vector<COLORREF> border;
-        for (int x = 0; x < width; x += 7)
-            border.push_back(GetPixel(dc, x, 1));
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        CloseThemeData(data);
-        return border;
+        return border([&](HDC dc) {
+            HTHEME data = OpenThemeData(button, L"Button");
+            if (IsThemeBackgroundPartiallyTransparent(data, BP_PUSHBUTTON, state))
+                DrawThemeParentBackground(button, dc, &client);
+            DrawThemeBackground(data, dc, BP_PUSHBUTTON, state, &client, &client);
+            CloseThemeData(data);
+        });
     };
     EXPECT_EQ(render(true), reference(PBS_HOT));
     EXPECT_EQ(render(false), reference(PBS_NORMAL));
-    ReleaseDC(nullptr, screen);
 }
 #endif
 

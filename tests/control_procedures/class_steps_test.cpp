@@ -20,6 +20,7 @@ using qwt::Event;
 using ClassSteps = DllWindows;
 
 constexpr WORD kSetFocus = 16;
+constexpr unsigned long kTab = cptest::kTabOrderField;
 
 // A radio button that is not automatic and not checked is checked while its class takes the
 // focus, and unchecked again: a class that clicks an unchecked radio button taking the focus (as the
@@ -34,16 +35,13 @@ TEST_F(ClassSteps, ARadioButtonThatIsNotAutomaticIsCheckedWhileItsClassTakesTheF
     } const cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("automatic " + std::to_string(c.automatic) + ", checked " + std::to_string(c.checked));
-        HWND window = open(
-            {{"", cptest::kSingleLineEdit, 10, 10, 80, 24, {{cptest::kTabOrderField, 10}, {kEditEnabled, 1}}},
-             {"rb_test",
-              0,
-              10,
-              50,
-              80,
-              24,
-              {{cptest::kTabOrderField, 20}, {kRadioEnabled, 1}, {kAutomatic, c.automatic}, {kChecked, c.checked}},
-              {{kRadioText, "Radio"}}}});
+        HWND window = open({control(cptest::kSingleLineEdit, 10, 10, 80, 24).set(kTab, 10).set(kEditEnabled, 1),
+                            control("rb_test", 10, 50, 80, 24)
+                                .set(kTab, 20)
+                                .set(kRadioEnabled, 1)
+                                .set(kAutomatic, c.automatic)
+                                .set(kChecked, c.checked)
+                                .text(kRadioText, "Radio")});
         ASSERT_NE(window, nullptr);
         // A radio button's control id is its group's number.
         HWND edit = GetDlgItem(window, 1000), radio = GetWindow(edit, GW_HWNDNEXT);
@@ -81,14 +79,10 @@ TEST_F(ClassSteps, AStaticTextWithTheDisabledLookIsPaintedWhenEnabled)
     constexpr unsigned long kEnabled = 23, kText = 24, kDisabledLook = 32;
     for (const long look : {1L, 0L}) {
         SCOPED_TRACE(look ? "disabled look" : "plain");
-        HWND window = open({{"",
-                             cptest::kStaticText,
-                             10,
-                             10,
-                             120,
-                             24,
-                             {{kEnabled, 0}, {kDisabledLook, look}},
-                             {{kText, "Static"}}}});
+        HWND window = open({control(cptest::kStaticText, 10, 10, 120, 24)
+                                .set(kEnabled, 0)
+                                .set(kDisabledLook, look)
+                                .text(kText, "Static")});
         ASSERT_NE(window, nullptr);
         HWND text = GetDlgItem(window, 1000);
         ASSERT_FALSE(IsWindowEnabled(text));
@@ -145,7 +139,7 @@ TEST_F(ClassSteps, ItemsAddedAtRunTimeWidenTheScrollRangeOncePerPaint)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + (c.scroll ? " with" : " without") + " a horizontal scroll bar");
-        HWND window = open({{"", c.code, 10, 10, 100, 120, {{c.enabled, 1}, {c.hscroll, c.scroll}}}});
+        HWND window = open({control(c.code, 10, 10, 100, 120).set(c.enabled, 1).set(c.hscroll, c.scroll)});
         ASSERT_NE(window, nullptr);
         HWND list = GetDlgItem(window, 1000);
         const LRESULT before = SendMessageA(list, c.get_extent, 0, 0);
@@ -184,15 +178,12 @@ TEST_F(ClassSteps, ADropDownErasesInItsOwnColourAndASimpleOneInItsWindows)
     } const cases[] = {{"drop-down list", 0, kOwn}, {"simple", 1, kWindow}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        HWND window = open(
-            {{"",
-              cptest::kDropDown,
-              10,
-              10,
-              120,
-              100,
-              {{kEnabled, 1}, {kColour, static_cast<long>(kOwn)}, {kAllowEdit, c.simple}, {kShowList, c.simple}}}},
-            {{kWindowColour, static_cast<long>(kWindow)}});
+        HWND window = open({control(cptest::kDropDown, 10, 10, 120, 100)
+                                .set(kEnabled, 1)
+                                .set(kColour, static_cast<long>(kOwn))
+                                .set(kAllowEdit, c.simple)
+                                .set(kShowList, c.simple)},
+                           {{kWindowColour, static_cast<long>(kWindow)}});
         ASSERT_NE(window, nullptr);
         HWND drop_down = GetDlgItem(window, 1000);
         ASSERT_EQ((GetWindowLongA(drop_down, GWL_STYLE) & 3) == CBS_SIMPLE, c.simple != 0);
@@ -224,22 +215,15 @@ TEST_F(ClassSteps, ReturnReleasedInAMultiLineEditBelongsToItOnlyWithoutADefaultB
     for (const Case& c : cases) {
         SCOPED_TRACE("ignore default " + std::to_string(c.ignore_default) + ", default button " +
                      std::to_string(c.default_button));
-        HWND window = open(
-            {{"mle_test",
-              0,
-              10,
-              10,
-              160,
-              80,
-              {{cptest::kTabOrderField, 10}, {kEditEnabled, 1}, {kIgnoreDefault, c.ignore_default}}},
-             {"cb_ok",
-              0,
-              10,
-              120,
-              80,
-              24,
-              {{cptest::kTabOrderField, 20}, {kButtonEnabled, 1}, {kDefault, c.default_button}},
-              {{kButtonText, "OK"}}}});
+        HWND window = open({control("mle_test", 10, 10, 160, 80)
+                                .set(kTab, 10)
+                                .set(kEditEnabled, 1)
+                                .set(kIgnoreDefault, c.ignore_default),
+                            control("cb_ok", 10, 120, 80, 24)
+                                .set(kTab, 20)
+                                .set(kButtonEnabled, 1)
+                                .set(kDefault, c.default_button)
+                                .text(kButtonText, "OK")});
         ASSERT_NE(window, nullptr);
         HWND edit = GetDlgItem(window, 1000);
         SetFocus(edit);
@@ -257,7 +241,7 @@ TEST_F(ClassSteps, ReturnReleasedInAMultiLineEditBelongsToItOnlyWithoutADefaultB
 TEST_F(ClassSteps, TheInputLanguageRequestGoesToTheFocusedControlFirst)
 {
     constexpr unsigned long kEditEnabled = 24;
-    HWND window = open({{"", cptest::kSingleLineEdit, 10, 10, 80, 24, {{kEditEnabled, 1}}}});
+    HWND window = open({control(cptest::kSingleLineEdit, 10, 10, 80, 24).set(kEditEnabled, 1)});
     ASSERT_NE(window, nullptr);
     HWND edit = GetDlgItem(window, 1000);
     HWND outside = CreateWindowExA(0, "EDIT", "", WS_POPUP | WS_VISIBLE, 300, 300, 50, 20, nullptr, nullptr,

@@ -11,6 +11,7 @@
 #include "tests/support/message_recorder.h"
 #include "tests/support/qwlib/library.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/windows/session_windows.h"
 
 namespace cptest {
 
@@ -49,25 +50,15 @@ std::string routine_of(const std::string& event) { return "cpev_" + event.substr
 // The test library: one group per class, each "<name>.udo" with its class at 0x8000.
 std::string write_test_library()
 {
-    char module[MAX_PATH];
-    GetModuleFileNameA(nullptr, module, MAX_PATH);
     qwlib::Library lib;
     for (const TestClass& c : kClasses) {
         qwlib::Typedef t;
         qwlib::ClassBuilder cls = t.cls(c.name, 0x8000).super(c.super);
         for (const char* event : c.events) {
             const long id = FN_SysEvtSrch(event);
-            cls.event(qwlib::system_event_name(c.super, static_cast<uint16_t>(id), event + 4),
-                      static_cast<uint16_t>(id));
-            long count = 0;
-            FN_LookupEventDecl(id, &count, nullptr, nullptr, nullptr, -1);
-            for (long a = 0; a < count; ++a) {
-                unsigned short type = 0;
-                const char* arg = nullptr;
-                FN_LookupEventDecl(id, nullptr, &type, nullptr, &arg, a);
-                cls.arg(arg, type);
-            }
-            cls.sysdll(module, routine_of(event));
+            windowstest::declare_event(cls,
+                                       qwlib::system_event_name(c.super, static_cast<uint16_t>(id), event + 4), id,
+                                       routine_of(event));
         }
         qwlib::assign_vtables(t, &qwlib::system_typedef());
         qwlib::Group g(c.name);
@@ -119,13 +110,7 @@ void DllWindows::SetUp()
 
 void DllWindows::TearDown()
 {
-    long count = 0;
-    if (HWND* windows = s ? FN_WndCollect(s, nullptr, &count) : nullptr) {
-        for (long k = 0; k < count; ++k)
-            if (IsWindow(windows[k]))
-                DestroyWindow(windows[k]);
-        qwstg_fee(s->storage, windows);
-    }
+    windowstest::destroy_windows(s);
     for (auto it = held_.rbegin(); it != held_.rend(); ++it)
         if (*it)
             ob_clear_instance_ref_no_del(s, &*it);

@@ -56,7 +56,25 @@ protected:
         int x = 0, y = 0, width = 0, height = 0;
         std::vector<std::pair<unsigned long, long>> fields = {};
         std::vector<std::pair<unsigned long, std::string>> texts = {};
+        Control& set(unsigned long field, long value)
+        {
+            fields.push_back({field, value});
+            return *this;
+        }
+        Control& text(unsigned long field, const std::string& value)
+        {
+            texts.push_back({field, value});
+            return *this;
+        }
     };
+    static Control control(unsigned short system_class, int x, int y, int width, int height)
+    {
+        return {"", system_class, x, y, width, height};
+    }
+    static Control control(const std::string& test_class, int x, int y, int width, int height)
+    {
+        return {test_class, 0, x, y, width, height};
+    }
     // A window object of the system window class (400 by 240 pixels, visible, enabled, with a
     // title bar) holding the controls, opened by the window layer; its window. The controls get
     // the ids 1000 onwards in their order.

@@ -76,7 +76,14 @@ protected:
         if (!imported.empty())
             DeleteFileA(imported.c_str());
     }
-    // The methods of the imported class that its events run.
+    // A window holding a user object of the imported class, and the methods its events run.
+    HWND open_edit()
+    {
+        constexpr unsigned long kEnabled = 12;
+        HWND window = open({control("u_edit", 10, 10, 150, 24).set(kEnabled, 1)});
+        learn_methods();
+        return window;
+    }
     void learn_methods()
     {
         IQW_ExtSession* x = ob_get_ext_session(s);
@@ -101,10 +108,8 @@ protected:
 
 TEST_F(NativeVisual, TheExtensionMakesTheWindowAndItRunsTheUserObjectsFrame)
 {
-    constexpr unsigned long kEnabled = 12;
-    HWND window = open({{"u_edit", 0, 10, 10, 150, 24, {{kEnabled, 1}}}});
+    HWND window = open_edit();
     ASSERT_NE(window, nullptr);
-    learn_methods();
     HWND control = GetDlgItem(window, 1000);
     ASSERT_NE(control, nullptr);
     char name[32] = "";
@@ -138,10 +143,8 @@ TEST_F(NativeVisual, TheExtensionMakesTheWindowAndItRunsTheUserObjectsFrame)
 // objects does not know) and a message of its own; a message it leaves maps through the table.
 TEST_F(NativeVisual, TheNativeObjectMapsItsControlsNotificationsAndMessagesFirst)
 {
-    constexpr unsigned long kEnabled = 12;
-    HWND window = open({{"u_edit", 0, 10, 10, 150, 24, {{kEnabled, 1}}}});
+    HWND window = open_edit();
     ASSERT_NE(window, nullptr);
-    learn_methods();
     HWND control = GetDlgItem(window, 1000);
     qwt::MessageRecorder recorder;
     recorder.Watch(window, "w");

@@ -22,6 +22,25 @@ constexpr unsigned long kEnabled = 14, kBackColour = 17, kPointer = 18, kActivat
 constexpr long kAsContent = 1, kAsDocument = 2;
 constexpr long kActivateOnClick = 2, kActivateOnDoubleClick = 1, kActivateInPlace = 3;
 
+// A row of the OLE layer's control table replaced while it lives (the layer's own put back after).
+class ReplacedRow {
+public:
+    template <class Row>
+    ReplacedRow(Row QWROI_CONTROL_TABLE::*row, Row with)
+    {
+        QWROI_ControlExchangeTable(nullptr, &own_);
+        QWROI_CONTROL_TABLE replaced = own_;
+        replaced.*row = with;
+        QWROI_ControlExchangeTable(&replaced, nullptr);
+    }
+    ~ReplacedRow() { QWROI_ControlExchangeTable(&own_, nullptr); }
+    ReplacedRow(const ReplacedRow&) = delete;
+    ReplacedRow& operator=(const ReplacedRow&) = delete;
+
+private:
+    QWROI_CONTROL_TABLE own_{};
+};
+
 int g_drags = 0;
 int QWAPI counted_drag(void*)
 {
@@ -41,11 +60,7 @@ protected:
         DllWindows::TearDown();
         QWROI_Term();
     }
-    static cptest::DllWindows::Control ole(int x, std::vector<std::pair<unsigned long, long>> fields)
-    {
-        fields.push_back({kEnabled, 1});
-        return {"", cptest::kOleControl, x, 10, 120, 80, std::move(fields)};
-    }
+    static Control ole(int x) { return control(cptest::kOleControl, x, 10, 120, 80).set(kEnabled, 1); }
     static void* control_of(HWND control)
     {
         CTLDATA* r = FN_CtlFromHwnd(control);
@@ -102,15 +117,11 @@ int QWAPI counted_deactivate(void* control)
 
 TEST_F(OleSteps, AClosingWindowsWordDeactivatesADocumentInPlace)
 {
-    QWROI_CONTROL_TABLE own{}, counting{};
-    QWROI_ControlExchangeTable(nullptr, &own);
-    counting = own;
-    counting.InPlaceDeactivate = counted_deactivate;
-    QWROI_ControlExchangeTable(&counting, nullptr);
+    const ReplacedRow counting(&QWROI_CONTROL_TABLE::InPlaceDeactivate, counted_deactivate);
     const UINT doc_close = RegisterWindowMessageA("OCM_ActiveXDocClose");
     for (const long type : {kAsDocument, kAsContent}) {
         SCOPED_TRACE(type == kAsDocument ? "document" : "content");
-        HWND window = open({ole(10, {{kDisplayType, type}})});
+        HWND window = open({ole(10).set(kDisplayType, type)});
         ASSERT_NE(window, nullptr);
         HWND control = GetDlgItem(window, 1000);
         void* object = control_of(control);
@@ -125,7 +136,6 @@ TEST_F(OleSteps, AClosingWindowsWordDeactivatesADocumentInPlace)
         EXPECT_FALSE(IsWindow(window));
         EXPECT_EQ(g_deactivated, expected) << "as the window closes";
     }
-    QWROI_ControlExchangeTable(&own, nullptr);
 }
 
 // A press on an OLE control ends the in-place activation of the window's active object, drags the
@@ -133,11 +143,7 @@ TEST_F(OleSteps, AClosingWindowsWordDeactivatesADocumentInPlace)
 // layer's), and activates a control that activates on a click.
 TEST_F(OleSteps, APressEndsTheInPlaceObjectDragsAndActivatesAsTheControlAsks)
 {
-    QWROI_CONTROL_TABLE own{}, counting{};
-    QWROI_ControlExchangeTable(nullptr, &own);
-    counting = own;
-    counting.DoDragDrop = counted_drag;
-    QWROI_ControlExchangeTable(&counting, nullptr);
+    const ReplacedRow counting(&QWROI_CONTROL_TABLE::DoDragDrop, counted_drag);
     struct Case {
         long activation, drag_auto;
         bool activated, dragged;
@@ -145,10 +151,11 @@ TEST_F(OleSteps, APressEndsTheInPlaceObjectDragsAndActivatesAsTheControlAsks)
         {kActivateOnClick, 0, true, false}, {0, 1, false, true}, {kActivateOnDoubleClick, 0, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("activation " + std::to_string(c.activation) + ", drag " + std::to_string(c.drag_auto));
-        HWND window = open(
-            {ole(10,
-                 {{kDisplayType, kAsContent}, {kActivation, c.activation}, {cptest::kDragAutoField, c.drag_auto}}),
-             ole(150, {{kDisplayType, kAsContent}})});
+        HWND window = open({ole(10)
+                                .set(kDisplayType, kAsContent)
+                                .set(kActivation, c.activation)
+                                .set(cptest::kDragAutoField, c.drag_auto),
+                            ole(150).set(kDisplayType, kAsContent)});
         ASSERT_NE(window, nullptr);
         HWND pressed = GetDlgItem(window, 1000), other = GetDlgItem(window, 1001);
         ASSERT_TRUE(chart_in(pressed, false));
@@ -165,7 +172,6 @@ TEST_F(OleSteps, APressEndsTheInPlaceObjectDragsAndActivatesAsTheControlAsks)
         EXPECT_EQ(GetCapture(), nullptr) << "no drag of the window layer";
         DestroyWindow(window);
     }
-    QWROI_ControlExchangeTable(&own, nullptr);
 }
 
 // A control that activates its object is painted again when it loses the focus; one that does not
@@ -175,7 +181,7 @@ TEST_F(OleSteps, AnActivatingControlIsPaintedAgainWhenItLosesTheFocus)
     constexpr WORD kSetFocus = 16, kKillFocus = 17;
     for (const long activation : {kActivateOnDoubleClick, 0L}) {
         SCOPED_TRACE("activation " + std::to_string(activation));
-        HWND window = open({ole(10, {{kActivation, activation}}), ole(150, {})});
+        HWND window = open({ole(10).set(kActivation, activation), ole(150)});
         ASSERT_NE(window, nullptr);
         HWND control = GetDlgItem(window, 1000), other = GetDlgItem(window, 1001);
         SetFocus(control);
@@ -200,14 +206,7 @@ TEST_F(OleSteps, AnActivatingControlIsPaintedAgainWhenItLosesTheFocus)
 TEST_F(OleSteps, TheBackgroundAndThePointerAreTheControlsOwn)
 {
     constexpr COLORREF kGreen = RGB(0, 128, 0);
-    HWND window = open({{"",
-                         cptest::kOleControl,
-                         10,
-                         10,
-                         120,
-                         80,
-                         {{kEnabled, 1}, {kBackColour, static_cast<long>(kGreen)}},
-                         {{kPointer, "Cross!"}}}});
+    HWND window = open({ole(10).set(kBackColour, static_cast<long>(kGreen)).text(kPointer, "Cross!")});
     ASSERT_NE(window, nullptr);
     HWND control = GetDlgItem(window, 1000);
     HDC screen = GetDC(nullptr);

@@ -247,22 +247,6 @@ OB_RTINST* WindowTest::window_object(long type, bool with_controls, bool default
                              });
 }
 
-void declare_event(qwlib::ClassBuilder& cls, const std::string& name, long event_id, const std::string& routine)
-{
-    char module[MAX_PATH];
-    GetModuleFileNameA(nullptr, module, MAX_PATH);
-    cls.event(name, static_cast<uint16_t>(event_id));
-    long count = 0;
-    FN_LookupEventDecl(event_id, &count, nullptr, nullptr, nullptr, -1);
-    for (long a = 0; a < count; ++a) {
-        unsigned short type = 0;
-        const char* arg = nullptr;
-        FN_LookupEventDecl(event_id, nullptr, &type, nullptr, &arg, a);
-        cls.arg(arg, type);
-    }
-    cls.sysdll(module, routine);
-}
-
 bool register_own_edit_mask_classes()
 {
     if (HMODULE runtime = GetModuleHandleA("qwcore.dll")) {
