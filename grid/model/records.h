@@ -909,6 +909,9 @@ static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link i
 #define RF_VIEW2_METAFILE 0x00040000u
 /* view_flags: print preview (print.preview) */
 #define RF_VIEW_PRINT_PREVIEW 0x00001000u
+/* view_flags: vertical scrolling by pixels within a row taller than the window, so that every
+ * screen page shows one row (set and cleared by the presentation's scroll bars) */
+#define RF_VIEW_PIXEL_SCROLL 0x80000000u
 /* view_flags3 */
 #define RF_VIEW3_PREVIEW_BUTTONS 0x40000000u
 #define RF_VIEW3_PRINT_BUTTONS 0x80000000u
