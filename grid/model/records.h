@@ -1232,6 +1232,13 @@ struct RF_INSTANCE {
     /* the script objects made for the grid's objects (rfObjectVmInstance), each held by a counted
      * reference of the grid's until its object or the grid's contents go (grid/model/dot_notation.cpp) */
     void* kept_script_objects;
+    /* the application's script functions running now from the grid's expressions (their depth),
+     * and the release that the grid's destruction asked for meanwhile: the grid stays a live
+     * instance, calls no further function and is released when the outermost entry that
+     * evaluated leaves, which answers the grid's failure (grid/expr/eval/script_calls.cpp,
+     * grid/data/error_frame.h) */
+    int32_t script_calls;
+    int32_t release_deferred;
     /* the definition the setters' quiet case (grid/data/quiet_set.h) writes through, its road
      * words marked for the case the grid allows (RF_DEFINITION.quiet_kind): set by the setters'
      * direct road when the grid is out of query mode, outside a nested child and without a state

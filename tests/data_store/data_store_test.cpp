@@ -1195,23 +1195,22 @@ const std::vector<Function> kFunctions = {
 constexpr unsigned short kDescribe = 96, kFilter = 97, kFilteredCount = 98, kGetItemNumber = 136,
                          kImportString = 179, kInsertRow = 181, kSetFilter = 219, kSetSort = 232, kSort = 246;
 
-// The group f_delete: its class is a store class whose RetrieveStart event keeps the store in the
-// group's shared variable is_store, and it declares the global function f_delete(double) returning
-// boolean, which deletes the first row of that store and answers its argument > 1.
-qwlib::Bytes deleting_group()
+// A group of one store class whose RetrieveStart event keeps the store in the group's shared
+// variable is_store, and which declares the global function <name>(double) returning boolean:
+// the given code on that store, then the answer of its argument > 1.
+qwlib::Bytes store_function_group(const char* name, const std::string& on_store)
 {
-    qwlib::Group g("f_delete");
-    g.glbsyms.push_back({"f_delete", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
-    g.glbsyms.push_back({"f_delete", 0xFFFF, 0x8000, 0, qwlib::kDeclFunction});
+    qwlib::Group g(name);
+    g.glbsyms.push_back({name, 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+    g.glbsyms.push_back({name, 0xFFFF, 0x8000, 0, qwlib::kDeclFunction});
     qwlib::Typedef t;
-    t.cls("f_delete", 0x8000)
+    t.cls(name, 0x8000)
         .super(kDataStore)
         .event("retrievestart", qwlib::sysevent_id("qwm_rfnretrievestart"))
         .code("SM_PUSH_SHARED_VAR_LV 0\n SM_PUSH_THIS\n SM_ASSIGN_OBINST 0\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
-        .function("f_delete", qwlib::T_BOOL)
+        .function(name, qwlib::T_BOOL)
         .arg("a0", qwlib::T_DOUBLE)
-        .code("SM_PUSH_SHARED_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_DOTFUNCCALL call(95 c000 deleterow) 1 0\n"
-              " SM_POP_N_TIMES 2\n SM_POP\n"
+        .code(on_store +
               " SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_CONST_DOUBLE double(1)\n SM_GT_DOUBLE\n SM_RETURN 1 0");
     qwlib::assign_vtables(t, &qwlib::system_typedef());
     qwlib::SymBlock shared;
@@ -1223,6 +1222,14 @@ qwlib::Bytes deleting_group()
     g.tail = qwlib::tables(shared, t);
     return g.serialize();
 }
+
+// f_delete deletes the first row of the store; f_destroy destroys the store.
+qwlib::Bytes deleting_group()
+{
+    return store_function_group("f_delete", "SM_PUSH_SHARED_VAR 0\n SM_PUSH_CONST_LONG 1L\n"
+                                            " SM_DOTFUNCCALL call(95 c000 deleterow) 1 0\n SM_POP_N_TIMES 2\n SM_POP\n");
+}
+qwlib::Bytes destroying_group() { return store_function_group("f_destroy", "SM_PUSH_SHARED_VAR 0\n SM_DESTROY\n"); }
 
 // The group f_count: the global function f_count(double) returning long counts its calls in the
 // group's shared variable and answers the count.
@@ -1249,13 +1256,22 @@ qwlib::Bytes counting_group()
     return g.serialize();
 }
 
+const char kCallingSyntax[] =
+    "release 9;\ndetail(height=20)\n"
+    "table(column=(type=long name=id dbname=\"ds_t.id\" key=yes validation=\"f_flag(number(gettext()))\")"
+    " column=(type=char(20) name=name dbname=\"ds_t.name\")"
+    " retrieve=\"SELECT id, name FROM ds_t ORDER BY id\")\n"
+    "compute(band=detail expression=\"f_double(id)\" name=c_twice x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n";
+
 class ScriptCalls : public DataStore {
 protected:
     // A store (of the class named, else of the system class) over the SQLite table ds_t (ids 1 to
     // 3) whose syntax calls the functions; given the filter, if any, and retrieved.
     OB_RTINST* retrieved(const std::string& syntax, const char* class_name = nullptr, const char* filter = nullptr)
     {
-        const std::string path = function_library(kFunctions, {{"f_delete.fun", deleting_group()}, {"f_count.fun", counting_group()}});
+        const std::string path = function_library(kFunctions, {{"f_delete.fun", deleting_group()},
+                                                               {"f_destroy.fun", destroying_group()},
+                                                               {"f_count.fun", counting_group()}});
         if (!use_library(path))
             return nullptr;
         OB_RTINST* t = connected();
@@ -1308,14 +1324,22 @@ protected:
             r.push_back(static_cast<long>(number(store, row, "id").value_or(-1)));
         return r;
     }
+    // The function destroys the very store it is evaluated for, while its filter judges the rows:
+    // the store lives on until the filter is over, the function is not called for it again, and
+    // then it goes and Filter answers the grid's failure.
+    void expect_destroyed_by_its_filter()
+    {
+        OB_RTINST* store = retrieved(kCallingSyntax, "f_destroy");
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(call_long(store, kSetFilter, {text_arg("f_destroy(id)")}), 1);
+        EXPECT_EQ(static_cast<short>(call_long(store, kFilter, {})), -1);
+        EXPECT_EQ(std::find(made.begin(), made.end(), store), made.end()) << "the store's object went";
+        // the next store of the class evaluates as any
+        OB_RTINST* next = retrieved(kCallingSyntax, "f_destroy");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(evaluate(next, "f_double(id)", 2), "4");
+    }
 };
-
-const char kCallingSyntax[] =
-    "release 9;\ndetail(height=20)\n"
-    "table(column=(type=long name=id dbname=\"ds_t.id\" key=yes validation=\"f_flag(number(gettext()))\")"
-    " column=(type=char(20) name=name dbname=\"ds_t.name\")"
-    " retrieve=\"SELECT id, name FROM ds_t ORDER BY id\")\n"
-    "compute(band=detail expression=\"f_double(id)\" name=c_twice x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n";
 
 TEST_F(ScriptCalls, ComputedFieldsFiltersSortsAndValidationRulesCallTheFunction)
 {
@@ -1408,6 +1432,20 @@ TEST_F(ScriptCalls, AFunctionThatDeletesRowsOfItsOwnGrid)
     EXPECT_EQ(call_long(store, kFilteredCount, {}), 0);
 }
 
+TEST_F(ScriptCalls, AFunctionThatDestroysItsOwnGrid) { expect_destroyed_by_its_filter(); }
+
+class WindowlessScriptCalls : public ScriptCalls {
+protected:
+    void SetUp() override
+    {
+        if (!GetEnvironmentVariableA(kWindowlessSwitch, nullptr, 0))
+            GTEST_SKIP() << "runs as data_store_windowless";
+        ScriptCalls::SetUp();
+    }
+};
+
+TEST_F(WindowlessScriptCalls, AFunctionThatDestroysItsOwnGrid) { expect_destroyed_by_its_filter(); }
+
 TEST_F(ScriptCalls, NamesNotFoundAndFailingFunctions)
 {
     OB_RTINST* store = retrieved(kCallingSyntax);
@@ -1435,7 +1473,7 @@ TEST(DataStoreUnderTheHeapCheck, TheStorageChildAndAFailingFunctionFreeNothingTw
 {
     EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1",
                                  "DataStore.TheStorageChildLetsGoOfTheEnginesRecordWithoutFreeingIt:"
-                                 "ScriptCalls.NamesNotFoundAndFailingFunctions"),
+                                 "ScriptCalls.NamesNotFoundAndFailingFunctions:ScriptCalls.AFunctionThatDestroysItsOwnGrid"),
               0u);
 }
 
