@@ -1,0 +1,145 @@
+// An application that checks XML documents, end to end: a builder-made executable, made from the
+// runtime folder's own launcher template, lies in a folder of its own and runs as a process of its
+// own that finds the runtime on the program search path (the runtime folder, as scripts/run runs
+// an application). Its open event runs
+//     file_text = "unset"; string_text = "unset"
+//     file_answer = XMLParseFile(commandline, ref file_text)
+//     string_answer = XMLParseString("<root><item a='1'/></root>", ref string_text)
+//     file = FileOpen(commandline + ".txt", line mode, write, lock, append)
+//     FileWrite(file, file_text); FileWrite(file, string_text); FileClose(file)
+//     message.longparam = (file_answer + 2) * 10 + string_answer + 2
+// so the exit code carries both answers and the file both error texts. System functions by their
+// rows: FileClose 47, FileOpen 54, FileWrite 64, XMLParseFile 385, XMLParseString 401.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "tests/support/file_bytes.h"
+#include "tests/support/qwlib/executable.h"
+#include "tests/support/qwlib/system_types.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+qwlib::Library checking_application()
+{
+    constexpr uint16_t kAppId = 0x8000, kMessageClass = 0x8001;
+    constexpr uint16_t kLongParamField = 4;  // of the system class message
+    enum : uint16_t { kSymApp, kSymAppRef, kSymMessageClassRef, kSymMessageVariable, kSymMessageRef };
+    // The shared variables.
+    enum : uint16_t { kMessageVariable, kMessageReference, kFileText, kStringText, kFileAnswer, kStringAnswer };
+    enum : uint16_t { kCommandLine, kFile };  // the open event's locals
+    const auto op = [](const char* name, int index) {
+        return std::string(" ") + name + " " + std::to_string(index) + "\n";
+    };
+    const std::string file = op("SM_PUSH_LOCAL_VAR", kFile);
+    std::string open;
+    for (const uint16_t text : {kFileText, kStringText})
+        open += op("SM_PUSH_SHARED_VAR_LV", text) + " SM_PUSH_CONST_STRING string(unset)\n SM_ASSIGN_STRING 0\n";
+    open += op("SM_PUSH_SHARED_VAR_LV", kFileAnswer) + op("SM_PUSH_LOCAL_VAR", kCommandLine) +
+            op("SM_PUSH_SHARED_VAR_RP", kFileText) + qwlib::system_call(385, 2) + " SM_ASSIGN_LONG 0\n";
+    open += op("SM_PUSH_SHARED_VAR_LV", kStringAnswer) +
+            " SM_PUSH_CONST_STRING string(<root><item a='1'/></root>)\n" +
+            op("SM_PUSH_SHARED_VAR_RP", kStringText) + qwlib::system_call(401, 2) + " SM_ASSIGN_LONG 0\n";
+    open += op("SM_PUSH_LOCAL_VAR_LV", kFile) + op("SM_PUSH_LOCAL_VAR", kCommandLine) +
+            " SM_PUSH_CONST_STRING string(.txt)\n SM_CAT_STRING\n SM_POP_POP\n" +
+            " SM_PUSH_CONST_INT 0\n SM_PUSH_CONST_INT 1\n SM_PUSH_CONST_INT 0\n SM_PUSH_CONST_INT 0\n" +
+            qwlib::system_call(54, 5) + " SM_ASSIGN_INT 0\n";
+    for (const uint16_t text : {kFileText, kStringText})
+        open += file + op("SM_PUSH_SHARED_VAR", text) + qwlib::system_call(64, 2) + " SM_POP\n";
+    open += file + qwlib::system_call(47, 1) + " SM_POP\n";
+    open += op("SM_PUSH_LOCAL_GLOBREF", kMessageReference) + " SM_PUSH_CONST_LONG field(longparam " +
+            std::to_string(kLongParamField) + ")\n SM_DOT_LV 1\n";
+    open += op("SM_PUSH_SHARED_VAR", kFileAnswer) + " SM_PUSH_CONST_LONG 2L\n SM_ADD_LONG\n" +
+            " SM_PUSH_CONST_LONG 10L\n SM_MULT_LONG\n" + op("SM_PUSH_SHARED_VAR", kStringAnswer) +
+            " SM_ADD_LONG\n SM_PUSH_CONST_LONG 2L\n SM_ADD_LONG\n SM_ASSIGN_LONG 2\n SM_RETURN 0 0";
+
+    qwlib::Typedef t;
+    qwlib::ClassBuilder app = t.cls("xmlapp", kAppId);
+    app.super(qwlib::kSysApplication)
+        .event("create", qwlib::kNoEvent)
+        .code(op("SM_PUSH_LOCAL_GLOBREF_LV", kMessageReference) +
+              " SM_PUSH_CONST_STRING string(message)\n SM_CREATE_USING 0\n SM_ASSIGN_OBINST 0\n SM_RETURN 0 0")
+        .vtable(0)
+        .event("open", qwlib::kNoEvent)
+        .arg("commandline", qwlib::T_STRING)
+        .signature("QS")  // as the compiler writes it: no result, one string
+        .code(open);
+    qwlib::LookupEntry local_file;
+    local_file.name = "file";
+    local_file.type = qwlib::T_INT;
+    local_file.flags = 0x0500;
+    app.slot().body.routines.back().locals.entries.push_back(local_file);
+    app.event("close", qwlib::kNoEvent).code("SM_RETURN 0 0");
+    t.indirect("message", kMessageClass, kSymMessageClassRef);
+    qwlib::assign_vtables(t, &qwlib::system_typedef());
+
+    qwlib::Group g("xmlapp");
+    g.glbsyms.push_back({"xmlapp", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
+    g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefClass});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
+    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefVariable});
+    qwlib::SymBlock shared;
+    const struct {
+        const char* name;
+        uint16_t type, flags, data;
+    } variables[] = {{"message", kMessageClass, 0x0D01, 0},          // a null object of its class
+                     {"message", qwlib::T_LONG, 0, kSymMessageRef},  // no value of its own
+                     {"file_text", qwlib::T_STRING, 0x0D01, 0},     {"string_text", qwlib::T_STRING, 0x0D01, 0},
+                     {"file_answer", qwlib::T_LONG, 0x1D00, 0},     {"string_answer", qwlib::T_LONG, 0x1D00, 0}};
+    for (const auto& v : variables) {
+        qwlib::LookupEntry e;
+        e.name = v.name;
+        e.type = v.type;
+        e.flags = v.flags;
+        e.data = v.data;
+        shared.entries.push_back(e);
+    }
+    g.tail = qwlib::tables(shared, t);
+    qwlib::Library lib;
+    lib.add("xmlapp.apl", g.serialize());
+    lib.add(qwlib::kObExeEntry, qwlib::ObExe("xmlapp.apl").serialize());
+    return lib;
+}
+
+std::string runtime_folder()
+{
+    char path[MAX_PATH] = "";
+    const DWORD n = GetModuleFileNameA(GetModuleHandleA("qwcore.dll"), path, sizeof path);
+    const std::string s(path, n);
+    return s.substr(0, s.find_last_of('\\') + 1);
+}
+
+TEST(XmlApplication, ChecksAFileAndATextWithTheShippedCompanion)
+{
+    const std::string folder = qwt::make_temp_folder("qw_xml_app_");
+    const std::string exe = folder + "xmlapp.exe";
+    ASSERT_TRUE(
+        qwlib::write_executable(exe, qwlib::read_file(runtime_folder() + "qwlaunch.exe"), checking_application()));
+    // An element opened on line 2 and never closed: the document ends inside it, just behind "two".
+    const std::string document = folder + "order.xml";
+    {
+        HANDLE h = CreateFileA(document.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        const char text[] = "<order>\n<open>two";
+        DWORD written = 0;
+        WriteFile(h, text, sizeof text - 1, &written, nullptr);
+        CloseHandle(h);
+    }
+    const qwlib::ChildRun run = qwlib::run_executable(exe, document);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 12u) << "XMLParseFile -1, XMLParseString 0";
+
+    const std::string texts = qwt::file_bytes(document + ".txt");
+    const std::string title = "Error parsing XML document:\r\n";
+    const std::string ends = "\r\n" + document + ", Line: 2, Position: 10.\r\n\r\n";  // and the empty text
+    EXPECT_EQ(texts.rfind(title, 0), 0u) << texts;
+    ASSERT_GT(texts.size(), title.size() + ends.size() + 2) << "the parser's message is missing: " << texts;
+    EXPECT_EQ(texts.substr(texts.size() - ends.size()), ends) << texts;
+    qwt::remove_temp_folder(folder);
+}
+
+}  // namespace
