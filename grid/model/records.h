@@ -527,12 +527,12 @@ struct RF_GOB_BUTTON {
     void* image;             /* the picture file's image while it is kept (presentation) */
 };
 
-/* ---- Entries of the grid's name index (the hash of bands and objects by lower-case name). */
+/* ---- Entries of the grid's name index (the hash of bands and objects by lower-case name). A
+ *      computed field's expression is read from its object, which Modify may give a new one. */
 struct RF_NAME_ENTRY {
     const char* name;
     RF_GOB* object;           /* null for a band */
     RF_BAND* band;
-    RF_EXPR_NODE* expression; /* a computed field's root */
 };
 
 /* ---- Presentation records set by the syntax. */
