@@ -18,6 +18,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/qwlib/executable.h"
+#include "tests/support/qwlib/message_application.h"
 #include "tests/support/qwlib/system_types.h"
 #include "tests/support/temp_folder.h"
 
@@ -25,84 +26,54 @@ namespace {
 
 qwlib::Library checking_application()
 {
-    constexpr uint16_t kAppId = 0x8000, kMessageClass = 0x8001;
-    constexpr uint16_t kLongParamField = 4;  // of the system class message
-    enum : uint16_t { kSymApp, kSymAppRef, kSymMessageClassRef, kSymMessageVariable, kSymMessageRef };
-    // The shared variables.
-    enum : uint16_t { kMessageVariable, kMessageReference, kFileText, kStringText, kFileAnswer, kStringAnswer };
-    enum : uint16_t { kCommandLine, kFile };  // the open event's locals
+    // The shared variables after the Message object's, and the open event's locals.
+    enum : uint16_t { kFileText = qwlib::kFirstSharedVariable, kStringText, kFileAnswer, kStringAnswer };
+    enum : uint16_t { kCommandLine, kFile };
     const auto op = [](const char* name, int index) {
         return std::string(" ") + name + " " + std::to_string(index) + "\n";
     };
     const std::string file = op("SM_PUSH_LOCAL_VAR", kFile);
-    std::string open;
+    qwlib::MessageApplication app{"xmlapp"};
     for (const uint16_t text : {kFileText, kStringText})
-        open += op("SM_PUSH_SHARED_VAR_LV", text) + " SM_PUSH_CONST_STRING string(unset)\n SM_ASSIGN_STRING 0\n";
-    open += op("SM_PUSH_SHARED_VAR_LV", kFileAnswer) + op("SM_PUSH_LOCAL_VAR", kCommandLine) +
-            op("SM_PUSH_SHARED_VAR_RP", kFileText) + qwlib::system_call(385, 2) + " SM_ASSIGN_LONG 0\n";
-    open += op("SM_PUSH_SHARED_VAR_LV", kStringAnswer) +
-            " SM_PUSH_CONST_STRING string(<root><item a='1'/></root>)\n" +
-            op("SM_PUSH_SHARED_VAR_RP", kStringText) + qwlib::system_call(401, 2) + " SM_ASSIGN_LONG 0\n";
-    open += op("SM_PUSH_LOCAL_VAR_LV", kFile) + op("SM_PUSH_LOCAL_VAR", kCommandLine) +
-            " SM_PUSH_CONST_STRING string(.txt)\n SM_CAT_STRING\n SM_POP_POP\n" +
-            " SM_PUSH_CONST_INT 0\n SM_PUSH_CONST_INT 1\n SM_PUSH_CONST_INT 0\n SM_PUSH_CONST_INT 0\n" +
-            qwlib::system_call(54, 5) + " SM_ASSIGN_INT 0\n";
+        app.open += op("SM_PUSH_SHARED_VAR_LV", text) +
+                    " SM_PUSH_CONST_STRING string(unset)\n SM_ASSIGN_STRING 0\n";
+    app.open += op("SM_PUSH_SHARED_VAR_LV", kFileAnswer) + op("SM_PUSH_LOCAL_VAR", kCommandLine) +
+                op("SM_PUSH_SHARED_VAR_RP", kFileText) + qwlib::system_call(385, 2) + " SM_ASSIGN_LONG 0\n";
+    app.open += op("SM_PUSH_SHARED_VAR_LV", kStringAnswer) +
+                " SM_PUSH_CONST_STRING string(<root><item a='1'/></root>)\n" +
+                op("SM_PUSH_SHARED_VAR_RP", kStringText) + qwlib::system_call(401, 2) + " SM_ASSIGN_LONG 0\n";
+    app.open += op("SM_PUSH_LOCAL_VAR_LV", kFile) + op("SM_PUSH_LOCAL_VAR", kCommandLine) +
+                " SM_PUSH_CONST_STRING string(.txt)\n SM_CAT_STRING\n SM_POP_POP\n" +
+                " SM_PUSH_CONST_INT 0\n SM_PUSH_CONST_INT 1\n SM_PUSH_CONST_INT 0\n SM_PUSH_CONST_INT 0\n" +
+                qwlib::system_call(54, 5) + " SM_ASSIGN_INT 0\n";
     for (const uint16_t text : {kFileText, kStringText})
-        open += file + op("SM_PUSH_SHARED_VAR", text) + qwlib::system_call(64, 2) + " SM_POP\n";
-    open += file + qwlib::system_call(47, 1) + " SM_POP\n";
-    open += op("SM_PUSH_LOCAL_GLOBREF", kMessageReference) + " SM_PUSH_CONST_LONG field(longparam " +
-            std::to_string(kLongParamField) + ")\n SM_DOT_LV 1\n";
-    open += op("SM_PUSH_SHARED_VAR", kFileAnswer) + " SM_PUSH_CONST_LONG 2L\n SM_ADD_LONG\n" +
-            " SM_PUSH_CONST_LONG 10L\n SM_MULT_LONG\n" + op("SM_PUSH_SHARED_VAR", kStringAnswer) +
-            " SM_ADD_LONG\n SM_PUSH_CONST_LONG 2L\n SM_ADD_LONG\n SM_ASSIGN_LONG 2\n SM_RETURN 0 0";
-
-    qwlib::Typedef t;
-    qwlib::ClassBuilder app = t.cls("xmlapp", kAppId);
-    app.super(qwlib::kSysApplication)
-        .event("create", qwlib::kNoEvent)
-        .code(op("SM_PUSH_LOCAL_GLOBREF_LV", kMessageReference) +
-              " SM_PUSH_CONST_STRING string(message)\n SM_CREATE_USING 0\n SM_ASSIGN_OBINST 0\n SM_RETURN 0 0")
-        .vtable(0)
-        .event("open", qwlib::kNoEvent)
-        .arg("commandline", qwlib::T_STRING)
-        .signature("QS")  // as the compiler writes it: no result, one string
-        .code(open);
+        app.open += file + op("SM_PUSH_SHARED_VAR", text) + qwlib::system_call(64, 2) + " SM_POP\n";
+    app.open += file + qwlib::system_call(47, 1) + " SM_POP\n";
+    app.open += qwlib::set_exit_code(
+                    op("SM_PUSH_SHARED_VAR", kFileAnswer) + " SM_PUSH_CONST_LONG 2L\n SM_ADD_LONG\n" +
+                    " SM_PUSH_CONST_LONG 10L\n SM_MULT_LONG\n" + op("SM_PUSH_SHARED_VAR", kStringAnswer) +
+                    " SM_ADD_LONG\n SM_PUSH_CONST_LONG 2L\n SM_ADD_LONG\n") +
+                " SM_RETURN 0 0";
     qwlib::LookupEntry local_file;
     local_file.name = "file";
     local_file.type = qwlib::T_INT;
     local_file.flags = 0x0500;
-    app.slot().body.routines.back().locals.entries.push_back(local_file);
-    app.event("close", qwlib::kNoEvent).code("SM_RETURN 0 0");
-    t.indirect("message", kMessageClass, kSymMessageClassRef);
-    qwlib::assign_vtables(t, &qwlib::system_typedef());
-
-    qwlib::Group g("xmlapp");
-    g.glbsyms.push_back({"xmlapp", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
-    g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
-    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefClass});
-    g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
-    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefVariable});
-    qwlib::SymBlock shared;
+    app.open_locals.push_back(local_file);
     const struct {
         const char* name;
-        uint16_t type, flags, data;
-    } variables[] = {{"message", kMessageClass, 0x0D01, 0},          // a null object of its class
-                     {"message", qwlib::T_LONG, 0, kSymMessageRef},  // no value of its own
-                     {"file_text", qwlib::T_STRING, 0x0D01, 0},     {"string_text", qwlib::T_STRING, 0x0D01, 0},
-                     {"file_answer", qwlib::T_LONG, 0x1D00, 0},     {"string_answer", qwlib::T_LONG, 0x1D00, 0}};
+        uint16_t type, flags;
+    } variables[] = {{"file_text", qwlib::T_STRING, 0x0D01},
+                     {"string_text", qwlib::T_STRING, 0x0D01},
+                     {"file_answer", qwlib::T_LONG, 0x1D00},
+                     {"string_answer", qwlib::T_LONG, 0x1D00}};
     for (const auto& v : variables) {
         qwlib::LookupEntry e;
         e.name = v.name;
         e.type = v.type;
         e.flags = v.flags;
-        e.data = v.data;
-        shared.entries.push_back(e);
+        app.variables.push_back(e);
     }
-    g.tail = qwlib::tables(shared, t);
-    qwlib::Library lib;
-    lib.add("xmlapp.apl", g.serialize());
-    lib.add(qwlib::kObExeEntry, qwlib::ObExe("xmlapp.apl").serialize());
-    return lib;
+    return app.library();
 }
 
 std::string runtime_folder()
