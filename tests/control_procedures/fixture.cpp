@@ -73,11 +73,7 @@ std::string write_test_library()
 
 long record_event(obthis* s, unsigned long count, const char* event)
 {
-    for (unsigned long i = 0; i < count; ++i)
-        ot_get_next_evaled_arg_no_convert(s);
-    const char* cls = ob_get_obinst_class_name(s, s->instance);
-    seen().push_back(std::string(cls ? cls : "?") + "." + event);
-    qwt::RecordEvent(cls ? cls : "?", event);
+    windowstest::note_event(s, count, event, seen());
     OT_DATA_NODE result = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
     ot_set_return_val(s, &result);
     return 1;

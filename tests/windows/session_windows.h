@@ -1,13 +1,17 @@
 // What the window tests of both roads share (those that link the window layer and those that run
-// qwcore.dll): an event of a test class served by an export of the test program, and the end of
-// every window a session still has.
+// qwcore.dll): an event of a test class served by an export of the test program and what that
+// export notes, and the end of every window a session still has.
 #ifndef QW_TESTS_WINDOWS_SESSION_WINDOWS_H
 #define QW_TESTS_WINDOWS_SESSION_WINDOWS_H
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "diagnostics/ide/ide.h"
+#include "interpreter/interpreter.h"
+#include "tests/support/message_recorder.h"
 #include "tests/support/qwlib/types_model.h"
 #include "windows/windowlayer.h"
 
@@ -30,6 +34,17 @@ inline void declare_event(qwlib::ClassBuilder& cls, const std::string& name, lon
         cls.arg(arg, type);
     }
     cls.sysdll(module, routine);
+}
+
+// In the routine serving an event: its arguments taken, and the event noted as "<class>.<event>"
+// in `seen` and in the message recorder (the object is its class's name).
+inline void note_event(obthis* s, unsigned long count, const char* event, std::vector<std::string>& seen)
+{
+    for (unsigned long i = 0; i < count; ++i)
+        ot_get_next_evaled_arg_no_convert(s);
+    const char* cls = ob_get_obinst_class_name(s, s->instance);
+    seen.push_back(std::string(cls ? cls : "?") + "." + event);
+    qwt::RecordEvent(cls ? cls : "?", event);
 }
 
 // Destroys every window the session still has (a test's teardown, before the session ends).

@@ -33,11 +33,7 @@ namespace {
 
 long record_event(obthis* s, unsigned long count, const char* event)
 {
-    for (unsigned long i = 0; i < count; ++i)
-        ot_get_next_evaled_arg_no_convert(s);
-    const char* cls = ob_get_obinst_class_name(s, s->instance);
-    seen().push_back(std::string(cls ? cls : "?") + "." + event);
-    qwt::RecordEvent(cls ? cls : "?", event);
+    note_event(s, count, event, seen());
     if (g_close_in_open && std::strcmp(event, "open") == 0) {
         g_close_in_open = false;
         SendMessageA(reinterpret_cast<HWND>(qw::windows::object_long_field(s->instance, 0)), WM_CLOSE, 0, 0);
