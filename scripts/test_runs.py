@@ -36,7 +36,8 @@ def attempts(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         text = f.read()
     for m in ATTEMPT.finditer(text):
-        yield m["name"], m["result"].startswith("Test Passed"), float(m["seconds"]), m["output"]
+        # "Test Pass Reason:" is a pass by the test's own regular expression.
+        yield m["name"], m["result"].startswith("Test Pass"), float(m["seconds"]), m["output"]
 
 
 def short(line):

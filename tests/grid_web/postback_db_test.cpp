@@ -5,6 +5,7 @@
 #include "grid/web/web.h"
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "tests/support/host_temp_file.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,9 +25,7 @@ struct Target {
 
 std::string sqliteFile()
 {
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/qw_grid_web_%lu.db", GetCurrentProcessId());
-    return name;
+    return qwt::HostTempFile("grid_web", "db");
 }
 
 std::vector<Target> targets()
