@@ -1,8 +1,8 @@
 """Formats the XSL-FO documents the grid_web tests left (bin/xslfo_out) with Debian's XSL-FO
 processor into PDF, and reads the PDFs back with poppler's pdfinfo, pdftotext, pdffonts and
 pdfimages. A document fails when the processor exits non-zero or reports an error, or when its PDF
-lacks the pages, page size, texts, fonts or pictures listed below for it. The processor's warnings
-are printed, not counted.
+lacks the pages, page size, texts (of the whole or of each page), fonts or pictures listed below
+for it. The processor's warnings are printed, not counted.
 
 The family the writer names for every text on a double-byte system, Cyberbit, is served to the
 processor by a Japanese font of the machine (fonts-ipafont-gothic) (the processor's configuration below)."""
@@ -34,6 +34,11 @@ EXPECTED = {
     'PageWidthsByTheContent_2.fo': dict(pages=1, texts=['Edge'], size=(684, 792)),
     'PageWidthsByTheContent_3.fo': dict(pages=1, texts=['Edge'], size=(792, 612)),
     'PageWidthsByTheContent_4.fo': dict(pages=1, texts=['Edge'], size=(792, 684)),
+    # 100 rows of a pixel grid: 39 a letter page, 29 on its side; each page's first and last row.
+    'APixelGridOnLetterPages_1.fo': dict(pages=3, size=(612, 792), page_texts=[
+        ['Head', 'r1', 'r39'], ['Head', 'r40', 'r78'], ['Head', 'r79', 'r100']]),
+    'APixelGridOnLetterPages_2.fo': dict(pages=4, size=(792, 612), page_texts=[
+        ['Head', 'r1', 'r29'], ['Head', 'r30', 'r58'], ['Head', 'r59', 'r87'], ['Head', 'r88', 'r100']]),
     'DoubleByteTexts_1.fo': dict(pages=1, texts=['\u65e5\u672c\u8a9e <&"\u20ac'], fonts=['IPAGothic']),
 }
 
@@ -64,6 +69,11 @@ def check(name, pdf, want):
     for t in want.get('texts', []):
         if t not in text:
             problems.append(f'no text {t!r} in {text!r}')
+    for number, texts in enumerate(want.get('page_texts', []), 1):
+        words = tool('pdftotext', '-f', str(number), '-l', str(number), pdf, '-').split()
+        for t in texts:
+            if t not in words:
+                problems.append(f'no text {t!r} on page {number}: {words!r}')
     for t in want.get('absent', []):
         if t in text:
             problems.append(f'the text {t!r} is in {text!r}')

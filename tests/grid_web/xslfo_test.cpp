@@ -97,9 +97,14 @@ TEST_F(XslFo, LengthsAndResolution)
             EXPECT_EQ(writer.LengthText(c.value), c.text) << c.value;
     }
     EXPECT_EQ(grid_->device_dpi_y, dpi);
+    // A grid of pixels keeps its lengths in pixels of its screen: 96 a inch here, as inches.
     ASSERT_NE(Use(Grid(kColumn, "1")), nullptr);
+    grid_->screen_dpi_x = grid_->screen_dpi_y = 96;
     CrfXSLFO pixels(grid_);
-    EXPECT_EQ(pixels.LengthText(1500), "1500");
+    EXPECT_EQ(pixels.LengthText(96), "1.000in");
+    EXPECT_EQ(pixels.LengthText(1500), "15.625in");
+    EXPECT_EQ(pixels.GridLength(10000), 960) << "ten inches";
+    EXPECT_EQ(pixels.Thousandths(960), 10000);
 }
 
 TEST_F(XslFo, TextEscapes)
@@ -482,6 +487,38 @@ TEST_F(XslFo, PageWidthsByTheContent)
                   nullptr);
         const std::string doc = Document();
         EXPECT_NE(doc.find(c.page), std::string::npos) << c.right << " " << c.orientation << "\n" << doc;
+    }
+}
+
+// A grid of pixels (96 a inch) is laid out on letter pages in inches: a header row, then rows of
+// a quarter inch; below the header a page's ten inches of flow hold 39 rows (of 100: three pages),
+// and on its side seven and a half hold 29 (four pages). The processor's PDF is read back for the
+// pages, their size in points and the first and last row of each page (read_xslfo.py).
+TEST_F(XslFo, APixelGridOnLetterPages)
+{
+    std::string rows;
+    for (int r = 1; r <= 100; ++r)
+        rows += "\"r" + std::to_string(r) + "\" " + std::to_string(r) + " ";
+    for (const char* orientation : {"0", "1"}) {
+        SCOPED_TRACE(orientation);
+        ASSERT_NE(Use("release 9;\nrowframe(units=1 color=16777215 print.orientation=" + std::string(orientation) +
+                      ")\nheader(height=24)\ndetail(height=24)\n"
+                      "table(column=(type=char(40) name=name) column=(type=long name=n))\n"
+                      "text(band=header text=\"Head\" x=\"0\" y=\"0\" width=\"96\" height=\"20\" name=t "
+                      "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+                      "column(band=detail id=1 name=name x=\"48\" y=\"0\" width=\"96\" height=\"20\" "
+                      "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\ndata(" +
+                      rows + ")\n"),
+                  nullptr);
+        grid_->screen_dpi_x = grid_->screen_dpi_y = 96;
+        const std::string doc = Document();
+        EXPECT_NE(doc.find(orientation[0] == '0' ? "page-width=\"8.500in\" page-height=\"11.000in\""
+                                                 : "page-width=\"11.000in\" page-height=\"8.500in\""),
+                  std::string::npos)
+            << doc;
+        EXPECT_NE(doc.find("left=\"0.500in\" top=\"0.250in\" width=\"1.000in\""), std::string::npos)
+            << "the first row below the header, in inches\n"
+            << doc;
     }
 }
 

@@ -376,10 +376,10 @@ void CrfXSLFORenderer::RenderCheckBox(RF_GOB* o, RF_HTML_STYLE* s, const char* t
     writer->BlockContainer(s);
     if (left) {
         writer->Block(shown.c_str(), s, 0);
-        s->x += s->width - mark - 100;
+        s->x += s->width - writer->GridLength(mark + 100);
     } else {
         writer->CheckBox(s, on, threed, scale);
-        s->x += mark + 100;
+        s->x += writer->GridLength(mark + 100);
     }
     writer->BlockContainerEnd();
     writer->BlockContainer(s);
@@ -414,10 +414,10 @@ void CrfXSLFORenderer::RenderRadioButtons(RF_GOB* o, RF_HTML_STYLE* s, const cha
                                     scale);
             writer->BlockContainerEnd();
             if (mode == 2)
-                s->y += mark + 100;
+                s->y += writer->GridLength(mark + 100);
         }
         if (pass == 0) {
-            s->x += left ? s->width - mark - 100 : mark + 100;
+            s->x += left ? s->width - writer->GridLength(mark + 100) : writer->GridLength(mark + 100);
             s->y = y;
         }
     }

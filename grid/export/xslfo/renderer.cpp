@@ -1,4 +1,4 @@
-// The XSL-FO renderer: the bands of the render run laid out on pages ten inches high (the header
+// The XSL-FO renderer: the bands of the render run laid out on pages of the writer's flow (the header
 // as the static content before the body, the footer after it, every other band stacked in the
 // flow with a page break and the enclosing group headers repeated when it would end below the
 // page), the document assembled at the end with the final page count in place of its tag, and the
@@ -21,7 +21,6 @@ namespace qw::grid::xslfo {
 
 namespace {
 
-constexpr long kPageHeight = 10000; /* thousandths of an inch of flow per page */
 constexpr int32_t kNoLimit = 0x7FFFFFFF;
 
 char* workBuffer(RF_INSTANCE* g)
@@ -63,7 +62,7 @@ int32_t BodyRegion::WriteRows(int32_t row, int count, int32_t limit)
         return 0;
     }
     const long height = rfUnitsToDeviceY(g, band_->height);
-    if (r->paginate && r->pageY + height > kPageHeight) {
+    if (r->paginate && r->pageY + height > r->writer->PageFlowHeight()) {
         r->BreakPage();
         if (recordedGroup_) {
             /* the enclosing group headers again at the top of the new page */
@@ -244,7 +243,7 @@ void CrfXSLFOAbsPositionRenderer::EndDocument(RF_HTML_BUFFER* out)
 {
     if (!writer)
         return;
-    writer->BeginDocument(out, maxRight, paginate ? kPageHeight : contentHeight, footerHeight);
+    writer->BeginDocument(out, maxRight, paginate ? writer->PageFlowHeight() : contentHeight, footerHeight);
     writer->AppendStaticContent(out);
     writer->EndDocument(out);
     qw::grid::web::rfHtmlBufAppendStr(out, "\r\n");
