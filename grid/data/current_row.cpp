@@ -278,9 +278,12 @@ int rfSetCurrentRowColWorker(RF_INSTANCE* inst, int32_t row, int column)
         int32_t line_row = (row - 1) / per_line * per_line;
         if (line_row != def->current_row && rfNotifyCellChanging(inst, def->current_row, line_row))
             rfSetCurrentRow(inst, line_row, def->current_row, 1);
-        def->current_column = static_cast<int16_t>(found);
+        /* the focus cell moves from the column that is current now: its edit window leaves the
+         * screen (or stays for the new column when they share it) */
         if (rfDataHooks().set_focus_cell)
             rfDataHooks().set_focus_cell(inst, line_row, found, 1);
+        else
+            def->current_column = static_cast<int16_t>(found);
         if (rfDataHooks().screen_update)
             rfDataHooks().screen_update(inst);
         return RF_OK;
