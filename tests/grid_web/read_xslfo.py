@@ -33,7 +33,8 @@ EXPECTED = {
     'PageWidthsByTheContent_1.fo': dict(pages=1, texts=['Edge'], size=(612, 792)),
     'PageWidthsByTheContent_2.fo': dict(pages=1, texts=['Edge'], size=(684, 792)),
     'PageWidthsByTheContent_3.fo': dict(pages=1, texts=['Edge'], size=(792, 612)),
-    'PageWidthsByTheContent_4.fo': dict(pages=1, texts=['Edge'], size=(792, 684)),
+    'PageWidthsByTheContent_4.fo': dict(pages=1, texts=['Edge'], size=(792, 612)),
+    'PageWidthsByTheContent_5.fo': dict(pages=1, texts=['Edge'], size=(828, 612)),
     # 100 rows of a pixel grid: 39 a letter page, 29 on its side; each page's first and last row.
     'APixelGridOnLetterPages_1.fo': dict(pages=3, size=(612, 792), page_texts=[
         ['Head', 'r1', 'r39'], ['Head', 'r40', 'r78'], ['Head', 'r79', 'r100']]),

@@ -464,8 +464,8 @@ TEST_F(XslFo, PicturesButtonsAndHiddenObjects)
 }
 
 // The page is 8.5 inches wide up to content ending at 8 inches, else half an inch wider than the
-// content; landscape swaps the two when the page is higher than wide. The processor's PDF is read
-// back for the same sizes in points.
+// content; landscape turns the letter page on its side, 11 inches wide up to content ending at
+// 10.5 inches. The processor's PDF is read back for the same sizes in points.
 TEST_F(XslFo, PageWidthsByTheContent)
 {
     const struct {
@@ -476,7 +476,8 @@ TEST_F(XslFo, PageWidthsByTheContent)
         {7900, "0", "page-width=\"8.500in\" page-height=\"11.000in\""},
         {9000, "0", "page-width=\"9.500in\" page-height=\"11.000in\""},
         {7000, "1", "page-width=\"11.000in\" page-height=\"8.500in\""},
-        {9000, "1", "page-width=\"11.000in\" page-height=\"9.500in\""},
+        {9000, "1", "page-width=\"11.000in\" page-height=\"8.500in\""},
+        {11000, "1", "page-width=\"11.500in\" page-height=\"8.500in\""},
     };
     for (const auto& c : cases) {
         ASSERT_NE(Use(Grid(std::string(kColumn) + "text(band=detail text=\"Edge\" x=\"" + std::to_string(c.right - 1000) +

@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "grid/expr/eval/eval.h"
@@ -201,14 +202,11 @@ void CrfXSLFO::WriteColour(unsigned long c)
 
 void CrfXSLFO::BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long contentHeight, long footer)
 {
-    // Letter paper, wider for wider content and higher for higher, in thousandths of an inch; a
-    // grid printed on its side turns the page when it is higher than wide.
-    contentWidth = Thousandths(contentWidth);
-    contentHeight = Thousandths(contentHeight);
-    long height = contentHeight > kLetterHeight - kPageSpare ? contentHeight + kPageSpare : kLetterHeight;
-    long width = contentWidth > kLetterWidth - kSideMargins ? contentWidth + kSideMargins : kLetterWidth;
-    if (grid->print_orientation == kLandscape && height > width)
-        std::swap(height, width);
+    // Letter paper (on its side for a grid printed so), wider for content wider than the paper
+    // less its side margins and higher for content higher than its flow, in thousandths of an inch.
+    const bool side = grid->print_orientation == kLandscape;
+    const long width = std::max(side ? kLetterHeight : kLetterWidth, Thousandths(contentWidth) + kSideMargins);
+    const long height = std::max(side ? kLetterWidth : kLetterHeight, Thousandths(contentHeight) + kPageSpare);
     std::string background;
     const uint32_t colour = grid->background_color;
     if (colour & 0x60000000u) {
