@@ -20,18 +20,22 @@ namespace {
 constexpr COLORREF kPaper = RGB(255, 255, 255);
 
 // A mark of the colour over the band's height but its first and last pixel, right of the column.
-#define MARK(band, colour, height)                                                                          \
-    "rectangle(band=" band " x='140' y='1' height='" height "' width='20' brush.hatch='6' brush.color='" colour \
-    "' pen.style='5' pen.width='1' pen.color='0' background.mode='2' background.color='0')\n"
+std::string Mark(const char* band, const char* colour, int height)
+{
+    return std::string("rectangle(band=") + band + " x='140' y='1' height='" + std::to_string(height) +
+           "' width='20' brush.hatch='6' brush.color='" + colour +
+           "' pen.style='5' pen.width='1' pen.color='0' background.mode='2' background.color='0')\n";
+}
 
 // Rows of b 1, 1, 2, each with a green mark, under a red header and above a blue trailer per
 // group, the yellow summary below them all.
-const char kGrouped[] = "release 9;\nrowframe(units=1 color=\"16777215\")\ndetail(height=20)\nsummary(height=12)\n"
-                        "table(column=(type=long name=b))\n"
-                        "group(level=1 header.height=15 trailer.height=10 by=(\"b\"))\n"
-                        "column(band=detail id=1 name=b x=\"0\" y=\"0\" width=\"50\" height=\"10\")\n"
-                        MARK("header.1", "255", "13") MARK("detail", "65280", "18") MARK("trailer.1", "16711680", "8")
-                        MARK("summary", "65535", "10") "data(1 1 2)\n";
+const std::string kGrouped = std::string(
+                                 "release 9;\nrowframe(units=1 color=\"16777215\")\ndetail(height=20)\n"
+                                 "summary(height=12)\ntable(column=(type=long name=b))\n"
+                                 "group(level=1 header.height=15 trailer.height=10 by=(\"b\"))\n"
+                                 "column(band=detail id=1 name=b x=\"0\" y=\"0\" width=\"50\" height=\"10\")\n") +
+                             Mark("header.1", "255", 13) + Mark("detail", "65280", 18) +
+                             Mark("trailer.1", "16711680", 8) + Mark("summary", "65535", 10) + "data(1 1 2)\n";
 
 // What the window shows down its right side: the bands' marks as runs of their letters (H header,
 // D detail, T trailer, S summary) and lengths, e.g. "H12 D17".
@@ -47,14 +51,18 @@ std::string Bands(qwt::GridWindow& window)
     rfPaintContextEnd(&c);
     DeleteObject(region);
     const auto letter = [](COLORREF p) {
-        switch (p) {
-        case RGB(255, 0, 0): return 'H';
-        case RGB(0, 255, 0): return 'D';
-        case RGB(0, 0, 255): return 'T';
-        case RGB(255, 255, 0): return 'S';
-        case kPaper: return ' ';
-        default: return '?';
-        }
+        const struct {
+            COLORREF colour;
+            char letter;
+        } kLetters[] = {{RGB(255, 0, 0), 'H'},
+                        {RGB(0, 255, 0), 'D'},
+                        {RGB(0, 0, 255), 'T'},
+                        {RGB(255, 255, 0), 'S'},
+                        {kPaper, ' '}};
+        for (const auto& l : kLetters)
+            if (l.colour == p)
+                return l.letter;
+        return '?';
     };
     std::string runs;
     char last = 0;
@@ -90,7 +98,7 @@ TEST(RowChanges, AnInsertedRowLiesAmongTheBandsOfTheGroupsLastComputed)
     qwt::GridHost host;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        qwt::GridWindow window(host, kGrouped, WS_CHILD | WS_VISIBLE, 300, 300);
+        qwt::GridWindow window(host, kGrouped.c_str(), WS_CHILD | WS_VISIBLE, 300, 300);
         ASSERT_NE(window.instance(), nullptr);
         ASSERT_EQ(Bands(window), "H12 D17 D17 T7 H12 D17 T7 S9");
         ASSERT_GT(rfOpInsertRow(window.instance(), c.before), 0);
@@ -103,7 +111,7 @@ TEST(RowChanges, AnInsertedRowLiesAmongTheBandsOfTheGroupsLastComputed)
 TEST(RowChanges, GroupCalcMakesTheGroupsOfTheRowsAsTheyAreNow)
 {
     qwt::GridHost host;
-    qwt::GridWindow window(host, kGrouped, WS_CHILD | WS_VISIBLE, 300, 300);
+    qwt::GridWindow window(host, kGrouped.c_str(), WS_CHILD | WS_VISIBLE, 300, 300);
     RF_INSTANCE* g = window.instance();
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(rfOpInsertRow(g, 3), 3);
