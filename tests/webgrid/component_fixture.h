@@ -12,6 +12,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <stdlib.h>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -85,6 +87,30 @@ struct Answer {
     double real() const { return V_VT(&v) == VT_R8 ? V_R8(&v) : -1.0; }
     std::string text() const { return V_VT(&v) == VT_BSTR ? narrow(V_BSTR(&v)) : "<not text>"; }
 };
+
+// The context text a page assigns to its client object, as the browser reads the script string.
+inline std::string page_context(const std::string& page)
+{
+    const std::string head = " = \"(";
+    const size_t at = page.find(".context" + head);
+    if (at == std::string::npos)
+        return "";
+    std::string out;
+    for (size_t i = at + 8 + head.size() - 1; i < page.size() && page[i] != '"'; ++i) {
+        if (page[i] == '\\' && i + 1 < page.size()) {
+            const char c = page[++i];
+            if (c == 'x' && i + 2 < page.size()) {
+                out += static_cast<char>(strtol(page.substr(i + 1, 2).c_str(), nullptr, 16));
+                i += 2;
+                continue;
+            }
+            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+            continue;
+        }
+        out += page[i];
+    }
+    return out;
+}
 
 inline std::string temp_file(const char* prefix)
 {
@@ -275,7 +301,8 @@ struct TestTransaction : TransactionContextService {
 
 class Traced : public Component {
 protected:
-    static constexpr const char* kDbParm = "ConnectString='DSN=qw;UID=u;PWD=hunter2',LogPass = 'pw2',Other=1";
+    static constexpr const char* kDbParm =
+        "ConnectString='DSN=qw;UID=u;PWD={hqx;tvz}}2}',LogPass = 'pw2',Other=1;Password=ab,zq9";
     typedef ContextService*(WINAPI* SetServiceFn)(long, ContextService*);
     void SetUp() override
     {
