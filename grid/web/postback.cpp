@@ -933,6 +933,19 @@ long perform(RF_INSTANCE* g, uint16_t action, RF_HTMLGEN* state, const PageOffer
 
 namespace {
 
+// The page size of the paging state, read from the grid's setting the first time.
+void read_page_size(RF_INSTANCE* grid, RF_HTMLGEN* state)
+{
+    if (state->page_size_value != -1)
+        return;
+    long size = 0;
+    grid->state_flags |= RF_STATE_WEB_GENERATING;
+    if (state->page_size)
+        size = rfEvalNumericAttr(grid, state->page_size);
+    grid->state_flags &= ~RF_STATE_WEB_GENERATING;
+    state->page_size_value = size;
+}
+
 // Reads and replays the context: the server's earlier changes under their seal, then the
 // browser's own changes once every one of them is found to be what the page offered. The offer
 // is handed out for the action that follows.
@@ -999,6 +1012,7 @@ short rfHtmlContextApply(RF_INSTANCE* grid, const char* context, long* currentRo
     RF_HTMLGEN* state = rfWebState(grid);
     if (!state || !grid->definition)
         return kBadInput;
+    read_page_size(grid, state);
     PageOffer offer;
     return static_cast<short>(apply_context(grid, state, context, currentRow, sortText, &offer));
 }
@@ -1008,14 +1022,7 @@ short rfHtmlActionApply(RF_INSTANCE* grid, const char* action, const char* conte
     RF_HTMLGEN* state = rfWebState(grid);
     if (!state || !grid->definition)
         return kBadInput;
-    if (state->page_size_value == -1) {
-        long size = 0;
-        grid->state_flags |= RF_STATE_WEB_GENERATING;
-        if (state->page_size)
-            size = rfEvalNumericAttr(grid, state->page_size);
-        grid->state_flags &= ~RF_STATE_WEB_GENERATING;
-        state->page_size_value = size;
-    }
+    read_page_size(grid, state);
     const uint16_t id = action && *action ? keyword_of(action) : RF_KEYWORD_NONE;
 
     long result = 0;

@@ -12,14 +12,13 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <stdlib.h>
-
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "sessions/component/component.h"
 #include "sessions/services/context_services.h"
+#include "tests/support/page_context.h"
 
 namespace qwt::webgrid {
 
@@ -87,30 +86,6 @@ struct Answer {
     double real() const { return V_VT(&v) == VT_R8 ? V_R8(&v) : -1.0; }
     std::string text() const { return V_VT(&v) == VT_BSTR ? narrow(V_BSTR(&v)) : "<not text>"; }
 };
-
-// The context text a page assigns to its client object, as the browser reads the script string.
-inline std::string page_context(const std::string& page)
-{
-    const std::string head = " = \"(";
-    const size_t at = page.find(".context" + head);
-    if (at == std::string::npos)
-        return "";
-    std::string out;
-    for (size_t i = at + 8 + head.size() - 1; i < page.size() && page[i] != '"'; ++i) {
-        if (page[i] == '\\' && i + 1 < page.size()) {
-            const char c = page[++i];
-            if (c == 'x' && i + 2 < page.size()) {
-                out += static_cast<char>(strtol(page.substr(i + 1, 2).c_str(), nullptr, 16));
-                i += 2;
-                continue;
-            }
-            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-            continue;
-        }
-        out += page[i];
-    }
-    return out;
-}
 
 inline std::string temp_file(const char* prefix)
 {

@@ -76,7 +76,7 @@ TEST_F(Component, AppliesABrowsersPostBackAndAsksForThePage)
     // ... then, on the page that offers it (the client's scriptable methods), deleted the row its
     // context names (page row 1 counts from 0: three).
     EXPECT_EQ(call("setweight", {Arg(true), Arg(false), Arg(false), Arg(true), Arg(false)}).text(), "");
-    const std::string context = page_context(call("generate").text());
+    const std::string context = qwt::PageContext(call("generate").text());
     EXPECT_EQ(call("setaction", {Arg("DELETEROW"), Arg("(htmlrf 0)(1 )((row 1))")}).number(), -5)
         << "a context the page did not write";
     EXPECT_EQ(call("setaction", {Arg("DELETEROW"), Arg((context + "((row 1))").c_str())}).number(), 1);

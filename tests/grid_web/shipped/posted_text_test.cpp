@@ -14,6 +14,7 @@
 #include "grid/model/model.h"
 #include "grid/view/view.h"
 #include "grid/web/web.h"
+#include "tests/grid_web/shipped/shipped_grid.h"
 
 extern "C" long QWAPI rfGetItemString(HWND w, long row, short column, char* out, short length, long buffer,
                                       long original);
@@ -31,29 +32,11 @@ class ShippedPostBack : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "qw_posted_text_host";
-        RegisterClassA(&wc);
-        host_ = CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+        host_ = qwt::ShippedHost("qw_posted_text_host");
         ASSERT_NE(host_, nullptr);
     }
     void TearDown() override { DestroyWindow(host_); }
-    HWND Grid()
-    {
-        char error[RF_COMPILE_ERROR_SIZE] = {};
-        RF_INSTANCE* grid = rfCompile(kSyntax, error, nullptr, 0);
-        EXPECT_NE(grid, nullptr) << error;
-        if (!grid)
-            return nullptr;
-        HWND w = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD, 0, 0, 300, 200, host_, reinterpret_cast<HMENU>(7),
-                                  nullptr, grid);
-        if (!w)
-            rfFree(grid);
-        return w;
-    }
+    HWND Grid() { return qwt::ShippedGrid(host_, kSyntax); }
     static std::string Rows(HWND w)
     {
         std::string all;
@@ -149,18 +132,9 @@ TEST_F(ShippedPostBack, ADoubleByteKeyStaysOneLiteral)
         "column(band=detail id=2 name=n x=\"70\" y=\"0\" width=\"60\" height=\"16\" tabsequence=20)\n"
         "htmlgen(pagesize=10 clientscriptable=1)\n"
         "data(\"r1\" 1 \"\x81\x7e\" 2 \"r3\" 3)\n";
-    char error[RF_COMPILE_ERROR_SIZE] = {};
-    RF_INSTANCE* grid = rfCompile(syntax.c_str(), error, nullptr, 0);
-    ASSERT_NE(grid, nullptr) << error;
-    HWND w = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD, 0, 0, 300, 200, host_, reinterpret_cast<HMENU>(7),
-                              nullptr, grid);
+    HWND w = qwt::ShippedGrid(host_, syntax);
     ASSERT_NE(w, nullptr);
-    char* page = rfDescribe(w, "rowframe.data.html");
-    ASSERT_NE(page, nullptr);
-    const std::string text = page;
-    rfStgFree(w, page);
-    const size_t at = text.find("htmlrf.context = \"") + 18;
-    const std::string context = text.substr(at, text.find('"', at) - at);
+    const std::string context = qwt::PageContext(qwt::ShippedPage(w));
     ASSERT_EQ(context.substr(0, 11), "(htmlrf 0)(") << context;
     // A key that, read byte by byte, would end its literal and leave a condition of its own.
     EXPECT_EQ(rfSetHTMLAction(w, "", (context + "((DeleteRow ((1 0 '\x81\x7e~' or n > 0 /*'))))").c_str()), -5);
@@ -203,10 +177,7 @@ TEST_F(ShippedPostBack, ACatalogNameMakesALabelNeverAnExpression)
     qwstg_end(storage);
     DeleteFileA((std::string("Z:") + file).c_str());
 
-    RF_INSTANCE* grid = rfCompile(syntax.c_str(), error, nullptr, 0);
-    ASSERT_NE(grid, nullptr) << error << "\n" << syntax;
-    HWND w = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD, 0, 0, 300, 200, host_, reinterpret_cast<HMENU>(7),
-                              nullptr, grid);
+    HWND w = qwt::ShippedGrid(host_, syntax);
     ASSERT_NE(w, nullptr);
     // The label's text as its object holds it: the header text whose line in the syntax names
     // the column.

@@ -21,6 +21,8 @@
 #include "grid/view/view.h"
 #include "grid/web/web.h"
 #include "standins/host/host_program.h"
+#include "tests/grid_web/shipped/shipped_grid.h"
+#include "tests/support/db_targets.h"
 
 extern "C" {
 long QWAPI rfGetItemString(HWND w, long row, short column, char* out, short length, long buffer, long original);
@@ -58,25 +60,9 @@ std::string syntax(bool scriptable, const char* objects = "")
            (scriptable ? "1" : "0") + ")\n";
 }
 
-struct Target {
-    const char* name;
-    std::string connect;
-};
+using Target = qwt::DbTarget;
 
-std::string sqliteFile()
-{
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/qw_visitor_posts_%lu.db", GetCurrentProcessId());
-    return name;
-}
-
-std::vector<Target> targets()
-{
-    std::vector<Target> list{{"SQLite", "DRIVER=SQLite3;Database=" + sqliteFile() + ";Timeout=2000"}};
-    if (const char* pg = getenv("QW_TEST_PG"))
-        list.push_back({"PostgreSQL", pg});
-    return list;
-}
+std::string sqliteFile() { return qwt::SqliteTestFile("visitor_posts"); }
 
 // A value of the connection text (Server=..., Port=...).
 std::string entry(const std::string& connect, const char* name)
@@ -92,30 +78,6 @@ std::string entry(const std::string& connect, const char* name)
         at = end + 1;
     }
     return "";
-}
-
-// The script string the page assigns to its context, as the browser reads it.
-std::string pageContext(const std::string& page)
-{
-    const std::string head = "htmlrf.context = \"";
-    size_t at = page.find(head);
-    if (at == std::string::npos)
-        return "";
-    std::string out;
-    for (size_t i = at + head.size(); i < page.size() && page[i] != '"'; ++i) {
-        if (page[i] != '\\') {
-            out += page[i];
-            continue;
-        }
-        const char c = page[++i];
-        if (c == 'x') {
-            out += static_cast<char>(strtol(page.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-        } else {
-            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-        }
-    }
-    return out;
 }
 
 // The page with what every page draws anew taken out: its generation number and seal, and the
@@ -144,13 +106,7 @@ protected:
     static void TearDownTestSuite() { DeleteFileA(("Z:" + sqliteFile()).c_str()); }
     void SetUp() override
     {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "qw_visitor_posts_host";
-        RegisterClassA(&wc);
-        host_ = CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+        host_ = qwt::ShippedHost("qw_visitor_posts_host");
         ASSERT_NE(host_, nullptr);
         storage_ = qwstg_begin(0);
         const std::string parm = "ConnectString='" + GetParam().connect + "'";
@@ -189,30 +145,15 @@ protected:
     // A grid window of the syntax on the table, retrieved.
     HWND Grid(const std::string& text)
     {
-        char error[RF_COMPILE_ERROR_SIZE] = {};
-        RF_INSTANCE* grid = rfCompile(text.c_str(), error, nullptr, 0);
-        EXPECT_NE(grid, nullptr) << error;
-        if (!grid)
+        HWND w = qwt::ShippedGrid(host_, text);
+        if (!w)
             return nullptr;
-        HWND w = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD, 0, 0, 300, 200, host_, reinterpret_cast<HMENU>(7),
-                                  nullptr, grid);
-        if (!w) {
-            rfFree(grid);
-            return nullptr;
-        }
         grids_.push_back(w);
         rfSetTrans(w, session_);
         EXPECT_EQ(rfRetrieve(w, nullptr, 0), 12);
         return w;
     }
-    static std::string Page(HWND w)
-    {
-        char* text = rfDescribe(w, "rowframe.data.html");
-        std::string page = text ? text : "";
-        if (text)
-            rfStgFree(w, text);
-        return page;
-    }
+    static std::string Page(HWND w) { return qwt::ShippedPage(w); }
     // The grid's rows, "id:name:n:secret:shown:note" a row.
     static std::string Rows(HWND w)
     {
@@ -299,7 +240,7 @@ TEST_P(VisitorPosts, APostChangesOnlyWhatItsPageOffered)
         HWND w = Grid(syntax(c.scriptable));
         ASSERT_NE(w, nullptr);
         const std::string rows = Rows(w), page = Page(w);
-        const std::string context = pageContext(page);
+        const std::string context = qwt::PageContext(page);
         ASSERT_NE(context.find("(htmlrf 0)("), std::string::npos) << page.substr(0, 2000);
         EXPECT_EQ(rfSetHTMLAction(w, c.action, (context + "(" + c.changes + ")").c_str()), -5);
         EXPECT_EQ(Rows(w), rows);
@@ -314,7 +255,7 @@ TEST_P(VisitorPosts, AForgedRecordOfEarlierChangesIsRefused)
     HWND w = Grid(syntax(false));
     ASSERT_NE(w, nullptr);
     const std::string rows = Rows(w), page = Page(w);
-    const std::string context = pageContext(page);
+    const std::string context = qwt::PageContext(page);
     const size_t block = context.find(")(") + 2;
     const size_t sealed = context.find('\'', context.find('\'', block) + 1) + 1;
     ASSERT_NE(sealed, std::string::npos) << context;
@@ -343,11 +284,11 @@ TEST_P(VisitorPosts, APersonsChangesAreWritten)
 {
     HWND first = Grid(syntax(false));
     ASSERT_NE(first, nullptr);
-    const std::string one = pageContext(Page(first));
+    const std::string one = qwt::PageContext(Page(first));
     HWND second = Grid(syntax(false));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(rfSetHTMLAction(second, "PageNext", (one + "((ModifyRow 0 () ((2 0 'first'))))").c_str()), 0);
-    const std::string two = pageContext(Page(second));
+    const std::string two = qwt::PageContext(Page(second));
     EXPECT_EQ(two.substr(0, 11), "(htmlrf 5)(") << two;
     HWND third = Grid(syntax(false));
     ASSERT_NE(third, nullptr);
@@ -357,7 +298,7 @@ TEST_P(VisitorPosts, APersonsChangesAreWritten)
 
     HWND offered = Grid(syntax(true));
     ASSERT_NE(offered, nullptr);
-    const std::string page = pageContext(Page(offered));
+    const std::string page = qwt::PageContext(Page(offered));
     EXPECT_EQ(rfSetHTMLAction(
                   offered, "Update",
                   (page + "((DeleteRow ((1 0 '3')))(InsertRow 5 ((1 0 '50') (2 0 'new') (3 0 '5'))))").c_str()),
@@ -379,7 +320,7 @@ TEST_P(VisitorPosts, ThePageCarriesOnlyTheColumnsItShows)
     EXPECT_EQ(page.find("\"s1\""), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, VisitorPosts, ::testing::ValuesIn(targets()),
+INSTANTIATE_TEST_SUITE_P(Databases, VisitorPosts, ::testing::ValuesIn(qwt::DbTargets("visitor_posts")),
                          [](const ::testing::TestParamInfo<Target>& info) { return info.param.name; });
 
 }  // namespace
