@@ -372,12 +372,16 @@ long key_lookup(RF_INSTANCE* grid, const std::vector<ItemText>& keys)
         condition += std::string(column.name) + " = " + *literal;
     }
     // The condition holds a visitor's values: it is parsed under the rules of typed text, so that
-    // nothing in it could call the application's code or read its files.
+    // nothing in it could call the application's code or read its files, and a server shows no
+    // message box for it.
     RF_EXPR_CONTEXT* ctx = grid->expr_context ? grid->expr_context : rfExprContext(grid);
     const uint8_t saved_user = ctx ? ctx->user_text : 0;
+    const uint32_t saved_view = grid->view_flags2;
     if (ctx)
         ctx->user_text = 1;
+    grid->view_flags2 |= RF_VIEW2_NO_DIALOGS;
     long found = rfFindRow(grid, condition.c_str(), 0, rfBufferRowCount(grid->definition, 0));
+    grid->view_flags2 = (grid->view_flags2 & ~RF_VIEW2_NO_DIALOGS) | (saved_view & RF_VIEW2_NO_DIALOGS);
     if (ctx)
         ctx->user_text = saved_user;
     return found > 0 ? found : 0;
