@@ -234,6 +234,9 @@ TEST_P(VisitorPosts, APostChangesOnlyWhatItsPageOffered)
         {"a deleted row after the page", true, "Update", "(DeleteRow ((1 0 '10')))"},
         {"a new row's protected column", true, "Update", "(InsertRow 5 ((1 0 '50') (5 0 'EVIL')))"},
         {"the delete action on a row after the page", true, "DeleteRow", "(row 9)"},
+        {"records out of the client's order", true, "Update",
+         "(DeleteRow ((1 0 '3')))(ModifyRow 0 () ((2 0 'x')))"},
+        {"one row deleted twice", true, "Update", "(DeleteRow ((1 0 '3')))(DeleteRow ((1 0 '3')))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
