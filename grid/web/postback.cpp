@@ -626,8 +626,8 @@ short rfHtmlActionApply(RF_INSTANCE* grid, const char* action, const char* conte
         // The host reads the action as the notification's first word, for the length of the call.
         grid->event_args[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(action));
         long reply = rfNotifyAfterEvent(grid, kNotifyHtmlAction);
-        if (window && !rfGridAlive(grid, window))
-            return kBadInput;  // the host destroyed the grid: nothing more is done with it
+        if (!rfGridAlive(grid, window))
+            return kBadInput;  // the host destroyed the grid (or the store): nothing more is done with it
         if (reply == 1)
             result = kCancelled;
     }

@@ -147,7 +147,8 @@ TEST_F(Page, RenderRunOrder)
 }
 
 // One header text and two column objects 10 pixels apart: the table has the three columns of the
-// edges 0, 60, 70 and 130, each 11 times its width.
+// edges 0, 60, 70 and 130 pixels, 11 to an eighth of an inch: at 96 pixels an inch 0, 55, 64 and
+// 119 (rounded).
 const char kTwoColumns[] = "text(band=header text=\"A&&B\" x=\"0\" y=\"0\" width=\"60\" height=\"16\" name=t_1)\n"
                            "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n"
                            "column(band=detail id=2 name=n x=\"70\" y=\"0\" width=\"60\" height=\"16\")\n";
@@ -157,8 +158,8 @@ TEST_F(Page, TableLayout)
     ASSERT_NE(Use(Grid(kTwoColumns, "", "\"a<b\" 1 \"A&&B\" 2")), nullptr);
     std::string head;
     EXPECT_EQ(PageText(1, 1, &head),
-              "<TABLE WIDTH=1430>\r\n\r\n"
-              "<TR><TD WIDTH=660><TD WIDTH=110><TD WIDTH=660></TR>\r\n"
+              "<TABLE WIDTH=119>\r\n\r\n"
+              "<TR><TD WIDTH=55><TD WIDTH=9><TD WIDTH=55></TR>\r\n"
               "<TR>\r\n    <TH ALIGN=left>A&amp;B</TH>\r\n    <TD></TD>\r\n    <TD></TD>\r\n</TR>\r\n"
               "<TR>\r\n    <TD>a&lt;b</TD>\r\n    <TD></TD>\r\n    <TD>1</TD>\r\n</TR>\r\n"
               "<TR>\r\n    <TD>A&amp;&amp;B</TD>\r\n    <TD></TD>\r\n    <TD>2</TD>\r\n</TR>\r\n"
