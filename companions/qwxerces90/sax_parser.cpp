@@ -9,19 +9,21 @@
 // it names when the schema flag is on, and external entities, general and parameter, only with
 // scheme 1, where a validating parser must read them. Anything else reads as empty, so an entity
 // naming a local file brings nothing of it into the document or its error text. Entity expansions
-// are counted and a document that makes too many fails (an expansion bomb ends there), and a file
-// is read as a stream through the parser's buffers, so a large document needs no more memory than
-// a small one. Texts come in as string value objects read through their own interface, in the
-// process's code page; messages go out in it.
-// Relies on Xerces-C (initialised by library.cpp) and the companion interfaces of the parse
-// built-ins.
+// are counted and a document that makes too many fails (an expansion bomb ends there); what the
+// parser holds at once is capped (a large entity expanded into an attribute value again and again
+// ends there), and a file is read as a stream through the parser's buffers, so a large document
+// needs no more memory than a small one. Texts come in as string value objects read through their own interface,
+// in the process's code page; messages go out in it. Relies on Xerces-C (initialised by library.cpp) and the
+// companion interfaces of the parse built-ins.
 #include "companions/qwxerces90/sax_parser.h"
 
+#include <cstddef>
 #include <new>
 #include <string>
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/DTDHandler.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
@@ -49,8 +51,12 @@ constexpr long kNeverScheme = 0, kAlwaysScheme = 1, kAutoScheme = 2;
 // Entity expansions one document may make: real documents stay far below it, and an expansion
 // bomb reaches it within its first few levels.
 constexpr XMLSize_t kEntityExpansionLimit = 64000;
+// The memory one parse may hold at once: a streamed document of any size takes a few megabytes,
+// its grammars little more.
+constexpr XMLSize_t kParseMemoryCap = 64u << 20;
 
 const char kOutOfMemory[] = "Not enough memory to parse the document.";
+const char kTooMuchMemory[] = "The document needs more memory than a parse may take (64 MB).";
 const char kNoText[] = "The document is not a text.";
 const char kStopped[] = "The parser stopped on an unexpected error.";
 
@@ -122,6 +128,41 @@ private:
     LONG count_ = 1;
 };
 
+// The memory of one parse: every block the parser and its input take, counted while it lives; a
+// block that would take the parse past the cap is refused as memory running out, which ends the
+// parse.
+class CappedMemory final : public xc::MemoryManager {
+public:
+    xc::MemoryManager* getExceptionMemoryManager() override { return xc::XMLPlatformUtils::fgMemoryManager; }
+    void* allocate(XMLSize_t size) override
+    {
+        if (size > kParseMemoryCap - held_) {
+            refused_ = true;
+            throw xc::OutOfMemoryException();
+        }
+        auto* block = static_cast<unsigned char*>(::operator new(kHeader + size, std::nothrow));
+        if (!block)
+            throw xc::OutOfMemoryException();
+        *reinterpret_cast<XMLSize_t*>(block) = size;
+        held_ += size;
+        return block + kHeader;
+    }
+    void deallocate(void* p) override
+    {
+        if (!p)
+            return;
+        unsigned char* block = static_cast<unsigned char*>(p) - kHeader;
+        held_ -= *reinterpret_cast<XMLSize_t*>(block);
+        ::operator delete(block);
+    }
+    bool refused() const { return refused_; }
+
+private:
+    static constexpr size_t kHeader = alignof(std::max_align_t);  // the block's size, keeping the alignment
+    XMLSize_t held_ = 0;
+    bool refused_ = false;
+};
+
 // A parse's error: the parser's message, the system identifier of its entity (empty for a text)
 // and its position (none for a file that could not be opened).
 struct Failure {
@@ -191,7 +232,8 @@ private:
 // told of while it has a DTD handler, the next request is the subset.
 class Reader final : public xc::SAXParser, public xc::XMLEntityResolver, public xc::DTDHandler {
 public:
-    explicit Reader(long scheme) : scheme_(scheme)
+    Reader(long scheme, xc::MemoryManager* memory)
+        : xc::SAXParser(nullptr, memory), scheme_(scheme), memory_(memory)
     {
         setXMLEntityResolver(this);
         setDTDHandler(this);
@@ -241,11 +283,12 @@ public:
         if (read)
             return nullptr;  // the parser's own resolution: a local file (it has no network access)
         static const XMLByte kNothing = 0;
-        return new xc::MemBufInputSource(&kNothing, 0, resource->getSystemId());
+        return new (memory_) xc::MemBufInputSource(&kNothing, 0, resource->getSystemId(), false, memory_);
     }
 
 private:
     long scheme_;
+    xc::MemoryManager* memory_;
     bool has_subset_ = false, subset_next_ = false;
 };
 
@@ -281,8 +324,8 @@ public:
             return fail(kNoText);
         const std::wstring path = widen(name);
         return run(
-            [&](Reader& reader, std::string* document_id) {
-                xc::LocalFileInputSource source(path.c_str());
+            [&](Reader& reader, xc::MemoryManager* memory, std::string* document_id) {
+                xc::LocalFileInputSource source(path.c_str(), memory);
                 *document_id = narrow(source.getSystemId());
                 reader.parse(source);
             },
@@ -297,9 +340,9 @@ public:
         // The script's text is already characters: an encoding its declaration names is not applied.
         const std::wstring wide = widen(document);
         return run(
-            [&](Reader& reader, std::string*) {
+            [&](Reader& reader, xc::MemoryManager* memory, std::string*) {
                 xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(wide.data()),
-                                             wide.size() * sizeof(wchar_t), L"");
+                                             wide.size() * sizeof(wchar_t), L"", false, memory);
                 source.setEncoding(xc::XMLUni::fgUTF16LEncodingString);
                 reader.parse(source);
             },
@@ -336,10 +379,11 @@ private:
     long run(Parse parse, const std::string& name)
     {
         std::string document_id;
+        CappedMemory memory;
         try {
             xc::SecurityManager limits;
             limits.setEntityExpansionLimit(kEntityExpansionLimit);
-            Reader reader(scheme_);
+            Reader reader(scheme_, &memory);
             reader.setSecurityManager(&limits);
             reader.setValidationScheme(scheme_ == kNeverScheme    ? xc::SAXParser::Val_Never
                                        : scheme_ == kAlwaysScheme ? xc::SAXParser::Val_Always
@@ -350,10 +394,10 @@ private:
             reader.setLoadExternalDTD(scheme_ != kNeverScheme);
             FirstError errors(&failure_);
             reader.setErrorHandler(&errors);
-            parse(reader, &document_id);
+            parse(reader, &memory, &document_id);
         } catch (const Stop&) {
         } catch (const xc::OutOfMemoryException&) {
-            fail(kOutOfMemory);
+            fail(memory.refused() ? kTooMuchMemory : kOutOfMemory);
         } catch (const xc::XMLException& e) {
             failure_.failed = true;
             failure_.message = narrow(e.getMessage());

@@ -361,18 +361,35 @@ std::string expansion_bomb()
     return doc + "]>\n<lolz>&lol9;</lolz>\n";
 }
 
-TEST_F(XmlParse, AnExpansionBombIsRefused)
+// A large entity referred to again and again inside an attribute value, whose whole value a parser
+// holds: 2,000 references to 32 KB make 64 MB of characters from a document of 40 KB. The parse's
+// memory cap refuses it long before the end (a parser without one answers 0 after taking hundreds
+// of megabytes).
+std::string attribute_bomb()
+{
+    std::string doc = "<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r a CDATA #IMPLIED><!ENTITY x \"" +
+                      std::string(32768, 'a') + "\">]><r a=\"";
+    for (int i = 0; i < 2000; ++i)
+        doc += "&x;";
+    return doc + "\"/>";
+}
+
+TEST_F(XmlParse, ExpansionBombsAreRefused)
 {
     for (const long sch : {0L, 2L}) {
         const Answer a = parse_string(expansion_bomb(), {scheme(sch)});
         EXPECT_EQ(a.answer, -1) << a.text;
         EXPECT_NE(a.text.find("entity expansions"), std::string::npos) << a.text;
     }
+    const Answer a = parse_string(attribute_bomb());
+    EXPECT_EQ(a.answer, -1) << a.text.substr(0, 300);
+    EXPECT_NE(a.text.find("more memory than a parse may take"), std::string::npos) << a.text.substr(0, 300);
 }
 
 // In a process of its own, so that its peak working set is this test's: a document of 50 MB, well
-// formed and then broken on its last line, parses in a few megabytes, and so does the bomb. The
-// measure itself is shown to see memory that is used.
+// formed and then broken on its last line, parses in a few megabytes, and so does the expansion
+// bomb; the attribute bomb takes no more than the parse's cap. The measure itself is shown to see
+// memory that is used.
 class XmlParseMemory : public XmlParse {
 protected:
     static SIZE_T peak()
@@ -424,11 +441,15 @@ TEST_F(XmlParseMemory, ALargeDocumentParsesInBoundedMemory)
     EXPECT_EQ(parse_string(expansion_bomb()).answer, -1);
     const SIZE_T after = peak();
     EXPECT_LT(after - before, 16 * kMegabyte) << "peak working set " << before << " -> " << after;
+    // The attribute bomb takes what the cap of 64 MB lets a parse hold, and no more.
+    EXPECT_EQ(parse_string(attribute_bomb()).answer, -1);
+    const SIZE_T capped = peak();
+    EXPECT_LT(capped - before, 80 * kMegabyte) << "peak working set " << before << " -> " << capped;
 
-    std::vector<char> used(64 * kMegabyte);
+    std::vector<char> used(128 * kMegabyte);
     for (size_t i = 0; i < used.size(); i += 4096)
         used[i] = 1;
-    EXPECT_GE(peak() - after, 48 * kMegabyte) << "the measure sees memory in use";
+    EXPECT_GE(peak() - capped, 64 * kMegabyte) << "the measure sees memory in use";
 }
 
 }  // namespace
