@@ -7,54 +7,27 @@
 
 #include <string>
 
-#include "grid/model/model.h"
-#include "grid/view/view.h"
 #include "grid/web/web.h"
+#include "tests/support/shipped_grid.h"
 
 namespace {
 
 class Pages : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "qw_html_pages_host";
-        RegisterClassA(&wc);
-        host_ = CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                              wc.hInstance, nullptr);
-        ASSERT_NE(host_, nullptr);
-    }
     void TearDown() override
     {
         if (grid_)
             DestroyWindow(grid_);
-        DestroyWindow(host_);
     }
     HWND Grid(const std::string& syntax)
     {
-        char error[RF_COMPILE_ERROR_SIZE] = {};
-        RF_INSTANCE* grid = rfCompile(syntax.c_str(), error, nullptr, 0);
-        EXPECT_NE(grid, nullptr) << error;
-        if (!grid)
-            return nullptr;
         if (grid_)
             DestroyWindow(grid_);
-        grid_ = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD, 0, 0, 300, 200, host_, reinterpret_cast<HMENU>(7),
-                                 nullptr, grid);
-        if (!grid_)
-            rfFree(grid);
+        grid_ = shipped::GridWindow(host_.window, syntax, 300, 200);
         return grid_;
     }
-    std::string Describe(const char* request)
-    {
-        char* text = rfDescribe(grid_, request);
-        std::string answer = text ? text : "";
-        rfStgFree(grid_, text);
-        return answer;
-    }
-    HWND host_ = nullptr;
+    std::string Describe(const char* request) { return shipped::Describe(grid_, request); }
+    shipped::Host host_;
     HWND grid_ = nullptr;
 };
 
@@ -95,8 +68,7 @@ TEST_F(Pages, TheSortRowOfAQueryModeFormShowsNoSortText)
                    "column(band=detail id=1 name=a x=\"0\" y=\"0\" width=\"80\" height=\"16\" tabsequence=10)\n"
                    "data(\"x\")\n"),
               nullptr);
-    char* error = rfModify(grid_, "rowframe.querymode=yes rowframe.querysort=yes");
-    ASSERT_EQ(error, nullptr) << error;
+    ASSERT_EQ(shipped::Modify(grid_, "rowframe.querymode=yes rowframe.querysort=yes"), "");
     char* html = nullptr;
     char* style = nullptr;
     ASSERT_EQ(rfGenerateHTMLForm(grid_, &html, &style, "", 0, 0, 0, 0, 0), 0);
