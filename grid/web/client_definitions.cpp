@@ -137,6 +137,17 @@ const char* constantFormat(const RF_ATTR_VALUE* attr)
     return s ? s->text : "";
 }
 
+// Whether a column object shows the column.
+bool shown(const RF_COLUMN& column, int c)
+{
+    for (shlist_node* n = column.objects ? column.objects->first : nullptr; n; n = n->next) {
+        const auto* o = static_cast<const RF_GOB*>(n->data);
+        if (o && o->kind == RF_KIND_COLUMN && o->part && static_cast<const RF_GOB_COLUMN*>(o->part)->column == c)
+            return true;
+    }
+    return false;
+}
+
 // A text as a double-quoted script literal.
 std::string scriptLiteral(const char* text)
 {
@@ -148,6 +159,20 @@ std::string scriptLiteral(const char* text)
 }
 
 }  // namespace
+
+bool CrfHTMLRenderer::RowCarries(int c) const
+{
+    RF_INSTANCE* owner = rfDataOwner(instance);
+    const RF_DEFINITION* d = owner->definition;
+    if (c < 1 || c >= d->column_limit)
+        return false;
+    if (clientColumns.count(c) || shown(d->columns[c], c))
+        return true;
+    for (int k = 0; d->keys && k < d->keys->count; ++k)
+        if (d->keys->columns[k] == c)
+            return true;
+    return false;
+}
 
 void CrfHTMLRenderer::BuildColumnScript(RF_HTML_BUFFER* buffer, int c)
 {
@@ -164,8 +189,11 @@ void CrfHTMLRenderer::BuildColumnScript(RF_HTML_BUFFER* buffer, int c)
             EmitSection(buffer, section);
     const char* name = column.name ? column.name : "";
     std::string validate, message;
+    // A column no object shows is never validated on the page: its rule's columns stay on the server.
+    recordClientColumns = shown(column, c);
     WriteExprFunction(buffer, name, "validate", column.validation, 0, &validate);
     WriteExprFunction(buffer, name, "validateMsg", column.validation_msg, 1, &message);
+    recordClientColumns = true;
     const std::string display = column.object && column.object->name ? "'" + std::string(column.object->name) + "'"
                                                                      : std::string("null");
     args.Set(-1, c, nullptr);

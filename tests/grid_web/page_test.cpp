@@ -275,9 +275,10 @@ TEST_F(Page, WebGridPageOrder)
         "htmlrf.cols[1] = new HTRF_ColumnClass(1,'name',RF_StringParse,RF_IsString,null,null,null,'name');",
         "<FORM  NAME=\"htmlrf_dataForm\" METHOD=\"\" ACTION=\"\" onSubmit=\"{return false;}\">",
         ">Head</SPAN>",
-        "htmlrf.rows[0] = new HTRF_RowClass(\"()\",0,\"a\",1);",
+        // n has no object and no client function reads it: its values stay on the server.
+        "htmlrf.rows[0] = new HTRF_RowClass(\"()\",0,\"a\",null);",
         "NAME=\"name_0\" VALUE=\"a\"",
-        "htmlrf.rows[1] = new HTRF_RowClass(\"()\",0,\"b\",2);",
+        "htmlrf.rows[1] = new HTRF_RowClass(\"()\",0,\"b\",null);",
         "NAME=\"name_1\" VALUE=\"b\"",
         "</FORM>",
         "htmlrf.firstRow = 0; htmlrf.lastRow = 2 - 1;",
@@ -311,7 +312,10 @@ TEST_F(Page, WebGridWithoutScript)
     const std::string page = PageText(0, 0);
     EXPECT_EQ(page.find("<SCRIPT"), std::string::npos) << page;
     EXPECT_NE(page.find("<FORM  NAME=\"htmlrf_dataForm\""), std::string::npos) << page;
-    const std::string context = "(htmlrf%200)(" + std::to_string(grid_->htmlgen->generation_sequence) + "%20)";
+    std::string context = rfContextSealed(
+        grid_, ("(htmlrf 0)(" + std::to_string(grid_->htmlgen->generation_sequence) + " )").c_str());
+    for (size_t at = context.find(' '); at != std::string::npos; at = context.find(' ', at))
+        context.replace(at, 1, "%20");
     EXPECT_NE(page.find("<A HREF=\"page.htm?htmlrf_action=PageNext&htmlrf_context=" + context +
                         "\" NAME=\"nx\" >Next</A>"),
               std::string::npos)

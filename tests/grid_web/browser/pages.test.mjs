@@ -1,11 +1,13 @@
-// Web grid pages in a real browser: every page of the case table loads without a script error, the
-// client's formats and expressions give the server's texts, editing as a person would (typing and
-// leaving fields) validates and computes, and the buttons and scriptable methods post back a
-// context that the server applies to the same rows. The pages and the expected texts come from
-// bin/qw_web_pages.exe (write), the posts are applied by the same program (apply).
+// Web grid pages in a real browser: every page of the case table loads without a script error and
+// runs every one of its scripts (a row value holds a script end tag and the start of a comment and
+// a script tag), the client's formats and expressions give the server's texts, editing as a person
+// would (typing and leaving fields) validates and computes, and the buttons and scriptable methods
+// post back a context that the server applies to the same rows. The pages and the expected texts
+// come from bin/qw_web_pages.exe, which also applies the posts: one process serving both, as a
+// page's seal of its context is its server process's.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { Browser, Key, serve } from './webdriver.mjs';
@@ -14,9 +16,34 @@ const program = process.env.QW_WEB_PAGES;
 const dir = process.env.QW_WEB_DIR;
 const windowsPath = (p) => 'Z:' + p.replace(/\//g, '\\');
 
-function pages(command) {
-  const r = spawnSync('wine', [program, command, windowsPath(dir)], { encoding: 'latin1', timeout: 120000 });
-  assert.equal(r.status, 0, `qw_web_pages ${command}: ${r.stderr}`);
+// The server program, started once: each command a line, each answered "done <code>".
+let server;
+const answers = [];
+let unread = '';
+function startServer() {
+  server = spawn('wine', [program, 'serve'], { stdio: ['pipe', 'pipe', 'inherit'] });
+  server.stdout.setEncoding('latin1');
+  server.stdout.on('data', (data) => {
+    unread += data;
+    for (let eol = unread.indexOf('\n'); eol >= 0; eol = unread.indexOf('\n')) {
+      const line = unread.slice(0, eol).replace(/\r$/, '');
+      unread = unread.slice(eol + 1);
+      const answer = answers.shift();
+      if (answer) answer(line);
+    }
+  });
+}
+
+async function pages(command) {
+  const line = await new Promise((resolve) => {
+    const timer = setTimeout(() => resolve('no answer in 120 s'), 120000);
+    answers.push((text) => {
+      clearTimeout(timer);
+      resolve(text);
+    });
+    server.stdin.write(`${command} ${windowsPath(dir)}\n`);
+  });
+  assert.equal(line, 'done 0', `qw_web_pages ${command}`);
 }
 
 let manifest, site, browser;
@@ -24,7 +51,8 @@ let manifest, site, browser;
 before(async () => {
   rmSync(dir, { recursive: true, force: true });
   mkdirSync(dir, { recursive: true });
-  pages('write');
+  startServer();
+  await pages('write');
   manifest = JSON.parse(readFileSync(join(dir, 'manifest.json'), 'latin1'));
   site = await serve(dir);
   browser = await Browser.start();
@@ -33,6 +61,13 @@ before(async () => {
 after(async () => {
   if (browser) await browser.stop();
   if (site) site.server.close();
+  if (server) {
+    const ended = new Promise((resolve) => server.once('exit', resolve));
+    server.stdin.end();
+    const timer = setTimeout(() => server.kill(), 30000);
+    await ended;
+    clearTimeout(timer);
+  }
 });
 
 // Loads a page and answers its script errors: page errors, console errors and alerts. Once the
@@ -68,12 +103,12 @@ async function posted(count = 1) {
 }
 
 // Applies one post to the case's grid on the server: the answer, the first row on page and the rows.
-function apply(page, post, tag) {
+async function apply(page, post) {
   for (const f of readdirSync(dir)) if (f.endsWith('.post') || f.endsWith('.rows')) rmSync(join(dir, f));
   const action = post ? post.htmlrf_action : Buffer.from('');
   const context = post ? post.htmlrf_context : Buffer.from('');
   writeFileSync(join(dir, `${page}.post`), Buffer.concat([action, Buffer.from('\n'), context]));
-  pages('apply');
+  await pages('apply');
   const lines = readFileSync(join(dir, `${page}.rows`), 'latin1').split('\n');
   return {
     answer: Number(lines[0]),
@@ -82,8 +117,18 @@ function apply(page, post, tag) {
   };
 }
 
-test('every page of the case table loads without a script error', async () => {
-  for (const page of manifest.pages) assert.deepEqual(await load(page.name), [], page.name);
+// Every script element of the page is in the document and ran: the client object exists and the
+// completion script, the page's last, gave it its data form.
+const kScriptsRan =
+  'return [document.getElementsByTagName("script").length, typeof htmlrf == "object" && !!htmlrf.dataForm];';
+test('every page of the case table loads without a script error and runs all its scripts', async () => {
+  for (const page of manifest.pages) {
+    assert.deepEqual(await load(page.name), [], page.name);
+    const html = readFileSync(join(dir, `${page.name}.html`), 'latin1');
+    // The engine's script tags (a row value's "<script>" is text of a script string).
+    const written = (html.match(/<SCRIPT /g) || []).length;
+    assert.deepEqual(await browser.run(kScriptsRan), [written, true], page.name);
+  }
   assert.deepEqual(await load('expressions'), []);
 });
 
@@ -145,8 +190,8 @@ const value = (name) => browser.run(`return document.dataForm ? null : htmlrf.da
 const focused = () => browser.run('return document.activeElement ? document.activeElement.name : null;');
 // The grid's rows as the server holds them before any post.
 let baseline;
-function rowsBefore() {
-  if (!baseline) baseline = apply('ie', null).rows;
+async function rowsBefore() {
+  if (!baseline) baseline = (await apply('ie', null)).rows;
   return baseline.map((r) => r.slice());
 }
 
@@ -180,8 +225,8 @@ test('editing as a person would validates, computes and posts Update back to the
   await browser.click('[name="b_update"]');
   const [post] = await posted();
   assert.equal(post.htmlrf_action.toString('latin1'), 'Update');
-  const applied = apply('ie', post);
-  const expected = rowsBefore();
+  const applied = await apply('ie', post);
+  const expected = await rowsBefore();
   expected[1][2] = '5';
   assert.deepEqual(applied.rows, expected);
 });
@@ -221,15 +266,15 @@ test('paging posts its action and the server moves the first row on page', async
   await browser.click('[name="b_next"]');
   const [post] = await posted();
   assert.equal(post.htmlrf_action.toString('latin1'), 'PageNext');
-  const applied = apply('ie', post);
+  const applied = await apply('ie', post);
   assert.equal(applied.first, 2);
-  assert.deepEqual(applied.rows, rowsBefore());
+  assert.deepEqual(applied.rows, await rowsBefore());
 });
 
-test('a context the server refuses leaves the rows as they were', () => {
-  const applied = apply('ie', { htmlrf_action: Buffer.from('Update'), htmlrf_context: Buffer.from('(htmlrf 0)((ModifyRow 1') });
+test('a context the server refuses leaves the rows as they were', async () => {
+  const applied = await apply('ie', { htmlrf_action: Buffer.from('Update'), htmlrf_context: Buffer.from('(htmlrf 0)((ModifyRow 1') });
   assert.equal(applied.answer, -5);
-  assert.deepEqual(applied.rows, rowsBefore());
+  assert.deepEqual(applied.rows, await rowsBefore());
 });
 
 test("the scriptable methods change, delete and sort rows, and the server applies what they post", async () => {
@@ -247,10 +292,10 @@ test("the scriptable methods change, delete and sort rows, and the server applie
   let [post] = await posted();
   assert.equal(post.htmlrf_action.toString('latin1'), 'Update');
   // The note travels in the context with its tilde escapes.
-  assert.notEqual(post.htmlrf_context.toString('latin1').indexOf("(14 0 'a~\"b~'c~~d~r~ne</script>f\x82\xa0g')"), -1,
+  assert.notEqual(post.htmlrf_context.toString('latin1').indexOf("(14 0 'a~\"b~'c~~d~r~ne</script><!--<script>f\x82\xa0g')"), -1,
     post.htmlrf_context.toString('latin1'));
-  let applied = apply('ie_scriptable', post);
-  let expected = rowsBefore();
+  let applied = await apply('ie_scriptable', post);
+  let expected = await rowsBefore();
   expected[1][2] = '7';
   assert.deepEqual(applied.rows, expected);
   assert.equal(applied.rows[0][13], manifest.badText);
@@ -260,14 +305,14 @@ test("the scriptable methods change, delete and sort rows, and the server applie
   assert.equal(await browser.run('return htmlrf.RowCount();'), 1);
   await browser.run('htmlrf.Update();');
   [post] = await posted();
-  applied = apply('ie_scriptable', post);
-  assert.deepEqual(applied.rows, rowsBefore().slice(1));
+  applied = await apply('ie_scriptable', post);
+  assert.deepEqual(applied.rows, (await rowsBefore()).slice(1));
 
   assert.deepEqual(await load('ie_scriptable'), []);
   await browser.run('htmlrf.SetSort("n D"); htmlrf.Sort();');
   [post] = await posted();
   assert.equal(post.htmlrf_action.toString('latin1'), 'Sort');
-  applied = apply('ie_scriptable', post);
+  applied = await apply('ie_scriptable', post);
   assert.deepEqual(applied.rows.map((r) => r[0]), ['3', '2', '1']);
   assert.deepEqual(await problems(), []);
 });
@@ -378,17 +423,19 @@ test('InsertRow places the new row before the row given, and the server inserts 
   assert.deepEqual(await browser.run(
     'return [htmlrf.RowCount(), htmlrf.GetItem(1, "name"), htmlrf.GetItem(3, "name"), htmlrf.GetItemStatus(2, 0)];'),
     [3, 'first', 'second', 2]);
-  await browser.run('htmlrf.SetItem(2, "id", 9); htmlrf.SetItem(2, "name", "middle");');
+  await browser.run('htmlrf.SetItem(2, "name", "middle");');
   assert.equal(await browser.run('return htmlrf.InsertRow(5);'), -1, 'no fifth row to insert before');
   let applied = await applyContext('ie_scriptable');
-  assert.deepEqual(applied.rows.map((r) => [r[0], r[1]]), [['1', 'first'], ['9', 'middle'], ['2', 'second'], ['3', 'third']]);
+  assert.equal(applied.answer, 0);
+  assert.deepEqual(applied.rows.map((r) => r[1]), ['first', 'middle', 'second', 'third']);
   // With a row deleted above it, and appended after the page's last row (before the next page's).
-  for (const [script, ids] of [['htmlrf.DeleteRow(1); htmlrf.SetItem(htmlrf.InsertRow(1), "id", 9);', ['9', '2', '3']],
-    ['htmlrf.SetItem(htmlrf.InsertRow(0), "id", 9);', ['1', '2', '9', '3']]]) {
+  for (const [script, names] of [['htmlrf.DeleteRow(1); htmlrf.SetItem(htmlrf.InsertRow(1), "name", "new");',
+    ['new', 'second', 'third']],
+  ['htmlrf.SetItem(htmlrf.InsertRow(0), "name", "new");', ['first', 'second', 'new', 'third']]]) {
     assert.deepEqual(await load('ie_scriptable'), []);
     await browser.run(script);
     applied = await applyContext('ie_scriptable');
-    assert.deepEqual(applied.rows.map((r) => r[0]), ids, script);
+    assert.deepEqual(applied.rows.map((r) => r[1]), names, script);
   }
   assert.deepEqual(await problems(), []);
 });
@@ -419,7 +466,7 @@ test('a column two lines high is a text area that keeps its line breaks to the s
   assert.equal(await browser.run('return htmlrf.rows[1][14];'), 'x\ny');
   await browser.click('[name="b_update"]');
   const [post] = await posted();
-  assert.equal(apply('ie', post).rows[1][13], 'x\ny');
+  assert.equal((await apply('ie', post)).rows[1][13], 'x\ny');
   assert.deepEqual(await problems(), []);
 });
 

@@ -6,6 +6,10 @@
 //     qw_web_pages.exe apply DIR    for every DIR/<case>.post (action line, context line) the same
 //                                   grid in a window, rfSetHTMLAction, and DIR/<case>.rows: the
 //                                   answer and the grid's rows as text
+//     qw_web_pages.exe serve        the two commands as lines on its input ("write DIR", "apply
+//                                   DIR"), each answered "done <exit code>" on its output, until
+//                                   the input ends: one process writes the pages and applies what
+//                                   they post, as a server does (a page's seal is its process's)
 //
 // The grids are compiled from the syntax texts below in windows of qwrfeng.dll, given the library
 // DIR/picks.qwl that holds the child grid of their drop-down grid column; the page is the grid's
@@ -45,9 +49,10 @@ const char kIE[] = "Mozilla/4.0 (compatible; MSIE 5.5; Windows NT 5.0)";
 const char kOpera[] = "Mozilla/4.0 (compatible; Opera 6.0; Windows)";
 const char kNavigator6[] = "Mozilla/5.0 (Windows; U; Windows NT 5.0; en-US; rv:0.9.4) Gecko/20011128 Netscape6/6.2.1";
 
-// The char value that must come back unchanged: quotes, a tilde, CR LF, a script end tag and a
-// double-byte text (Shift-JIS bytes are plain bytes in the page's Latin-1 code page).
-const char kBadText[] = "a\"b'c~d\r\ne</script>f\x82\xa0g";
+// The char value that must come back unchanged: quotes, a tilde, CR LF, a script end tag, the start
+// of a comment and a script tag (which would keep the page's script element open past its end),
+// and a double-byte text (Shift-JIS bytes are plain bytes in the page's Latin-1 code page).
+const char kBadText[] = "a\"b'c~d\r\ne</script><!--<script>f\x82\xa0g";
 
 // A syntax-text string literal: tildes escape quotes and tildes.
 std::string quoted(const std::string& s)
@@ -682,14 +687,16 @@ int write(const std::string& dir, HWND host)
 
 std::string rowsText(HWND w)
 {
+    constexpr long kNoSuchRow = -1;
     std::string out;
     for (long row = 1;; ++row) {
         std::string line;
         for (short c = 1; c <= 16; ++c) {
             char text[512] = {};
             long rc = rfGetItemString(w, row, c, text, sizeof text, 0, 0);
-            if (rc < 0 && c == 1)
-                return out; /* no such row; a null item of a row reads as nothing */
+            if (rc == kNoSuchRow)
+                return out;
+            /* a null item reads as nothing */
             line += (c > 1 ? "\t" : "") + std::string(rc < 0 ? "" : text);
         }
         out += json(line) + "\n";
@@ -733,16 +740,41 @@ int apply(const std::string& dir, HWND host)
 
 } // namespace
 
+int run(const std::string& command, const std::string& dir, HWND host)
+{
+    CreateDirectoryA(dir.c_str(), nullptr);
+    if (g_library != dir + "\\picks.qwl" && !makeLibrary(dir))
+        return 1;
+    if (command == "write")
+        return write(dir, host);
+    if (command == "apply")
+        return apply(dir, host);
+    fprintf(stderr, "unknown command %s\n", command.c_str());
+    return 2;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && strcmp(argv[1], "serve") == 0) {
+        Host host;
+        char line[2048];
+        while (fgets(line, sizeof line, stdin)) {
+            std::string text = line;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                text.pop_back();
+            const size_t blank = text.find(' ');
+            const int rc = blank == std::string::npos
+                               ? 2
+                               : run(text.substr(0, blank), text.substr(blank + 1), host.window);
+            printf("done %d\n", rc);
+            fflush(stdout);
+        }
+        return 0;
+    }
     if (argc != 3 || (strcmp(argv[1], "write") != 0 && strcmp(argv[1], "apply") != 0)) {
-        fprintf(stderr, "usage: qw_web_pages write|apply DIR\n");
+        fprintf(stderr, "usage: qw_web_pages write|apply DIR, or qw_web_pages serve\n");
         return 2;
     }
     Host host;
-    CreateDirectoryA(argv[2], nullptr);
-    if (!makeLibrary(argv[2]))
-        return 1;
-    int rc = strcmp(argv[1], "write") == 0 ? write(argv[2], host.window) : apply(argv[2], host.window);
-    return rc;
+    return run(argv[1], argv[2], host.window);
 }

@@ -8,26 +8,27 @@
 #include <string>
 
 #include "grid/web/web.h"
-#include "tests/support/shipped_grid.h"
+#include "tests/grid_web/shipped/shipped_grid.h"
 
 namespace {
 
 class Pages : public ::testing::Test {
 protected:
+    void SetUp() override { host_ = qwt::ShippedHost("qw_html_pages_host"); }
     void TearDown() override
     {
         if (grid_)
             DestroyWindow(grid_);
+        DestroyWindow(host_);
     }
     HWND Grid(const std::string& syntax)
     {
         if (grid_)
             DestroyWindow(grid_);
-        grid_ = shipped::GridWindow(host_.window, syntax, 300, 200);
+        grid_ = qwt::ShippedGrid(host_, syntax);
         return grid_;
     }
-    std::string Describe(const char* request) { return shipped::Describe(grid_, request); }
-    shipped::Host host_;
+    HWND host_ = nullptr;
     HWND grid_ = nullptr;
 };
 
@@ -51,7 +52,7 @@ TEST_F(Pages, AnHtml32TableIsElevenAnEighthOfAnInchInEveryUnit)
                        "text(band=detail text=\"wide\" x=\"0\" y=\"0\" width=\"" +
                        c.width + "\" height=\"16\" name=t)\ndata(\"x\")\n"),
                   nullptr);
-        const std::string page = Describe("rowframe.data.html");
+        const std::string page = qwt::ShippedPage(grid_);
         const size_t table = page.find("<TABLE");
         ASSERT_NE(table, std::string::npos) << page;
         const std::string tag = page.substr(table, page.find('>', table) + 1 - table);
@@ -68,7 +69,8 @@ TEST_F(Pages, TheSortRowOfAQueryModeFormShowsNoSortText)
                    "column(band=detail id=1 name=a x=\"0\" y=\"0\" width=\"80\" height=\"16\" tabsequence=10)\n"
                    "data(\"x\")\n"),
               nullptr);
-    ASSERT_EQ(shipped::Modify(grid_, "rowframe.querymode=yes rowframe.querysort=yes"), "");
+    char* error = rfModify(grid_, "rowframe.querymode=yes rowframe.querysort=yes");
+    ASSERT_EQ(error, nullptr) << error;
     char* html = nullptr;
     char* style = nullptr;
     ASSERT_EQ(rfGenerateHTMLForm(grid_, &html, &style, "", 0, 0, 0, 0, 0), 0);
