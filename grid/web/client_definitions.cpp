@@ -123,6 +123,20 @@ bool marked(RF_GOB* o)
 
 bool isNull(const std::string& s) { return _stricmp(s.c_str(), "null") == 0; }
 
+// The text of a format that is a constant: one without an expression, or whose expression is a
+// string constant (a format given as plain text); null for a format computed from the row.
+const char* constantFormat(const RF_ATTR_VALUE* attr)
+{
+    if (!attr)
+        return nullptr;
+    if (!attr->expr)
+        return attr->constant_text ? attr->constant_text : attr->text ? attr->text : "";
+    if (attr->expr->code != RF_CONST_STRING)
+        return nullptr;
+    const RF_EXPR_STRING* s = reinterpret_cast<const RF_EXPR_STRCONST*>(attr->expr)->string;
+    return s ? s->text : "";
+}
+
 // Whether a column object shows the column.
 bool shown(const RF_COLUMN& column, int c)
 {
@@ -216,10 +230,8 @@ void CrfHTMLRenderer::DefineColumns(RF_HTML_BUFFER* buffer, int c, RF_GOB* o)
             const FormatRule rule = columnRule(type);
             auto formatOf = [&](RF_ATTR_VALUE* attr, const char* role) {
                 std::string out = "null";
-                if (attr && !attr->dynamic && !attr->expr) {
-                    const char* text = attr->constant_text ? attr->constant_text : attr->text;
-                    if (text)
-                        out = scriptLiteral(text);
+                if (const char* text = constantFormat(attr)) {
+                    out = scriptLiteral(text);
                 } else if (attr) {
                     WriteExprFunction(buffer, o->name ? o->name : "", role, reinterpret_cast<RF_EXPR_NODE*>(attr),
                                       3, &out);
@@ -306,10 +318,8 @@ void CrfHTMLRenderer::DefineComputes(RF_HTML_BUFFER* buffer, int c, RF_GOB* o)
         std::string format = "null", displayFormat = "null";
         if (context->clientFormatting) {
             RF_ATTR_VALUE* attr = o->format;
-            if (attr && !attr->dynamic && !attr->expr) {
-                const char* text = attr->constant_text ? attr->constant_text : attr->text;
-                if (text)
-                    displayFormat = scriptLiteral(text);
+            if (const char* text = constantFormat(attr)) {
+                displayFormat = scriptLiteral(text);
             } else if (attr) {
                 WriteExprFunction(buffer, o->name ? o->name : "", "dispformat",
                                   reinterpret_cast<RF_EXPR_NODE*>(attr), 3, &displayFormat);

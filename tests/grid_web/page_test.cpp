@@ -568,11 +568,12 @@ TEST_F(Page, AuthorTextsInScriptAreLiterals)
     EXPECT_NE(page.find("htmlrf.cols[1].displayValue[0] = \"Bl\\\"ue\"; htmlrf.cols[1].dataValue[0] = \"B\\\\\";"),
               std::string::npos)
         << page;
-    // A constant mask as a literal; a format given as an expression is the function's string constant.
+    // A constant mask and constant formats as literals, no functions of them.
     EXPECT_NE(page.find("RF_FormatNumber, \"#\\\"\\\\#\", \"#\\\"\\\\#\", htmlrf.cols[3]);"), std::string::npos)
         << page;
-    EXPECT_NE(page.find("result = \"a\\\"b\\\\c\";"), std::string::npos) << page;
-    EXPECT_NE(page.find("result = \"x\\\"y\";"), std::string::npos) << page;
+    EXPECT_NE(page.find(", \"a\\\"b\\\\c\", "), std::string::npos) << page;
+    EXPECT_NE(page.find(", \"x\\\"y\")"), std::string::npos) << page;
+    EXPECT_EQ(page.find("_dispformat"), std::string::npos) << page;
     EXPECT_NE(page.find("htmlrf.setCheckboxValue(this, 'Y\\'', 'N\\&quot;');"), std::string::npos) << page;
 }
 

@@ -381,3 +381,135 @@ test('the parsers read the locale forms, names and edit masks', async () => {
   const checks = kParses.map(([js, expect]) => ({ js, expect: expect === null ? '' : expect }));
   assert.deepEqual(await mismatches(checks, kEval), []);
 });
+
+test('the scriptable methods and the events number the rows of the page', async () => {
+  // The next page holds the grid's second and third rows: the third is the page's row 2 for the
+  // methods and the events alike.
+  assert.deepEqual(await load('ie_next'), []);
+  assert.equal(await browser.run('return htmlrf.RowCount();'), 2);
+  await browser.run('window.clicked = []; window.htmlrf_Clicked = function (row, name) { window.clicked.push([row, name]); };');
+  await browser.click('[name="n_2"]');
+  // the field's click, then its band's
+  assert.deepEqual(await browser.run('return [htmlrf.GetRow(), htmlrf.GetClickedRow(), window.clicked];'),
+    [2, 2, [[2, 'n'], [2, 'rowframe']]]);
+  assert.equal(await browser.run('return htmlrf.GetItem(htmlrf.GetRow(), "n");'), 3);
+  assert.deepEqual(await browser.run('return [htmlrf.SetRow(1), htmlrf.GetRow(), htmlrf.SetRow(3)];'), [1, 1, -1]);
+  // After a delete the rows below move up: the page's second row is its first then.
+  assert.deepEqual(await load('ie_scriptable'), []);
+  assert.equal(await browser.run('return htmlrf.DeleteRow(1);'), 1);
+  await browser.run('htmlrf.dataForm.elements["n_1"].focus();');
+  assert.equal(await browser.run('return htmlrf.GetRow();'), 1);
+  assert.equal(await browser.run('return htmlrf.GetItem(htmlrf.GetRow(), "name");'), 'second');
+  assert.deepEqual(await problems(), []);
+});
+
+test('GetNextModified goes on after the row it is given, so that a loop over it ends', async () => {
+  assert.deepEqual(await load('ie_scriptable'), []);
+  await browser.run('htmlrf.SetItem(1, "n", 8); htmlrf.SetItem(2, "n", 9);');
+  assert.deepEqual(await browser.run(
+    'var r = 0, seen = []; while ((r = htmlrf.GetNextModified(r)) > 0 && seen.length < 5) seen.push(r); return seen;'), [1, 2]);
+  assert.equal(await browser.run('return htmlrf.GetNextModified(2);'), 0);
+});
+
+// The context of the page's changes applied by the server without an action: its rows as they are.
+async function applyContext(page) {
+  const context = await browser.run('return htmlrf.GetFullContext();');
+  return apply(page, { htmlrf_action: Buffer.from(''), htmlrf_context: Buffer.from(context, 'latin1') });
+}
+
+test('InsertRow places the new row before the row given, and the server inserts it there', async () => {
+  assert.deepEqual(await load('ie_scriptable'), []);
+  assert.equal(await browser.run('return htmlrf.InsertRow(2);'), 2);
+  assert.deepEqual(await browser.run(
+    'return [htmlrf.RowCount(), htmlrf.GetItem(1, "name"), htmlrf.GetItem(3, "name"), htmlrf.GetItemStatus(2, 0)];'),
+    [3, 'first', 'second', 2]);
+  await browser.run('htmlrf.SetItem(2, "name", "middle");');
+  assert.equal(await browser.run('return htmlrf.InsertRow(5);'), -1, 'no fifth row to insert before');
+  let applied = await applyContext('ie_scriptable');
+  assert.equal(applied.answer, 0);
+  assert.deepEqual(applied.rows.map((r) => r[1]), ['first', 'middle', 'second', 'third']);
+  // With a row deleted above it, and appended after the page's last row (before the next page's).
+  for (const [script, names] of [['htmlrf.DeleteRow(1); htmlrf.SetItem(htmlrf.InsertRow(1), "name", "new");',
+    ['new', 'second', 'third']],
+  ['htmlrf.SetItem(htmlrf.InsertRow(0), "name", "new");', ['first', 'second', 'new', 'third']]]) {
+    assert.deepEqual(await load('ie_scriptable'), []);
+    await browser.run(script);
+    applied = await applyContext('ie_scriptable');
+    assert.deepEqual(applied.rows.map((r) => r[1]), names, script);
+  }
+  assert.deepEqual(await problems(), []);
+});
+
+test('a field that converts case puts each letter at the caret, over the selection, within its limit', async () => {
+  assert.deepEqual(await load('ie'), []);
+  await browser.run('var c = htmlrf.dataForm.elements["code_0"]; c.focus(); c.setSelectionRange(2, 2);');
+  await browser.type('xy');
+  assert.equal(await value('code_0'), 'abXYcd');
+  await browser.run('htmlrf.dataForm.elements["code_0"].setSelectionRange(0, 2);');
+  await browser.type('z');
+  assert.equal(await value('code_0'), 'ZXYcd');
+  // q goes in at the caret; then the field holds its six characters and takes no more
+  await browser.type('q1w');
+  assert.equal(await value('code_0'), 'ZQXYcd');
+  await browser.type(Key.TAB);
+  await sleep(50);
+  assert.equal(await browser.run('return htmlrf.rows[0][12];'), 'ZQXYcd');
+  assert.deepEqual(await problems(), []);
+});
+
+test('a column two lines high is a text area that keeps its line breaks to the server', async () => {
+  assert.deepEqual(await load('ie'), []);
+  assert.deepEqual(await browser.run('var c = htmlrf.dataForm.elements["note_1"]; return [c.tagName, c.rows];'),
+    ['TEXTAREA', 3]);
+  await browser.keys('[name="note_1"]', Key.CONTROL + 'a' + Key.NULL + 'x' + Key.ENTER + 'y' + Key.TAB);
+  await sleep(50);
+  assert.equal(await browser.run('return htmlrf.rows[1][14];'), 'x\ny');
+  await browser.click('[name="b_update"]');
+  const [post] = await posted();
+  assert.equal((await apply('ie', post)).rows[1][13], 'x\ny');
+  assert.deepEqual(await problems(), []);
+});
+
+test("a drop-down grid column offers its child grid's rows", async () => {
+  assert.deepEqual(await load('ie'), []);
+  assert.deepEqual(await browser.run(
+    'var s = htmlrf.dataForm.elements["pick_0"], o = []; for (var i = 0; i < s.options.length; i++)' +
+      ' o.push([s.options[i].value, s.options[i].text, s.options[i].selected]); return o;'),
+    [['p', 'Pea', true], ['q', 'Queue', false]]);
+});
+
+test('the client definitions of the columns and computed fields', async () => {
+  assert.deepEqual(await load('ie'), []);
+  // A number column of the display format [general]: no formats and no format function.
+  assert.deepEqual(await browser.run('var g = htmlrf.gobs.id; return [g.getDisplayFormatFunc, g.getEditFormatFunc, g.formatFunc];'),
+    [null, null, null]);
+  // One column shown by two objects: both defined, both the column's dependents.
+  assert.deepEqual(await browser.run('return [htmlrf.gobs.n.colNum, htmlrf.gobs.n2.colNum];'), [3, 3]);
+  await type('n_1', '6');
+  assert.equal(await value('n2_1'), '6');
+  // A computed field whose expression the page cannot compute has no definition.
+  assert.equal(await browser.run('return typeof htmlrf.gobs.total;'), 'undefined');
+  // The code table validates: neither a display nor a data value is refused.
+  await type('colour_0', 'Green');
+  assert.deepEqual(await alerts(), ["Item 'Green' does not pass validation test."]);
+  await sleep(100);
+  await type('colour_0', 'B');
+  assert.deepEqual(await alerts(), []);
+  assert.equal(await browser.run('return htmlrf.rows[0][8];'), 'B');
+  // Without client formatting no format is defined, and no date formatting is written (the number
+  // and string formatters come with the columns' parsers).
+  assert.deepEqual(await load('ie_unformatted'), []);
+  assert.deepEqual(await browser.run(
+    'return [typeof RF_FormatDate, htmlrf.gobs.amount.formatFunc, htmlrf.gobs.d.getDisplayFormatFunc];'),
+    ['undefined', null, null]);
+  assert.deepEqual(await problems(), []);
+});
+
+test('an HTML 3.2 page of a grid in pixels is as wide as the grid', async () => {
+  // 712 pixels at 96 an inch, 11 to an eighth of an inch: 653.
+  assert.deepEqual(await load('html32'), []);
+  const [table, right] = await browser.run(
+    'var t = document.querySelector("table"); return [t.offsetWidth, t.getBoundingClientRect().right];');
+  assert.equal(table, 653);
+  assert.ok(right < 712, `the table ends at ${right}`);
+});
