@@ -18,9 +18,10 @@ CJK_FONT = '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf'
 
 # What the PDF of a document must show (by file name): pages, texts, texts it must not show,
 # the page size in points, the fonts, the number of pictures and their left edges in points, top
-# to bottom.
+# to bottom, the words drawn on the first page.
 EXPECTED = {
-    'Documents_1.fo': dict(pages=3, texts=['of 3', 'Save & Exit', 'r1', 'r2', 'r3']),
+    # The header's text, the first row and the footer's page count drawn on the first page.
+    'Documents_1.fo': dict(pages=3, texts=['of 3', 'Save & Exit', 'r1', 'r2', 'r3'], drawn=['Save', 'r1', 'of']),
     'DocumentIsWellFormedXml_1.fo': dict(pages=1, texts=['A < B', '"C"', 'x<y&z', 'caf\u00e9']),
     'GroupsOnNewPages_1.fo': dict(pages=2, texts=['alpha', 'beta', '1', '2', '3']),
     # Portrait, then the same grid on a landscape page.
@@ -73,21 +74,28 @@ def words(pdf):
     return found
 
 
-def inked(pdf, centres):
-    """For each point (in points) of the first page, whether ink lies within a point of it."""
+def first_page(pdf):
+    """The first page drawn in grey at 144 pixels an inch (two a point): width, height, pixels."""
     with tempfile.TemporaryDirectory() as scratch:
         subprocess.run(['pdftoppm', '-r', '144', '-gray', '-f', '1', '-l', '1', pdf, os.path.join(scratch, 'p')])
         page = glob.glob(os.path.join(scratch, 'p*.pgm'))[0]
         with open(page, 'rb') as f:
             data = f.read()
     m = re.match(rb'P5\s+(\d+)\s+(\d+)\s+\d+\s', data)
-    width, height, pixels = int(m.group(1)), int(m.group(2)), data[m.end():]
-    answers = []
-    for x, y in centres:
-        px, py = int(x * 2), int(y * 2)
-        answers.append(any(pixels[j * width + i] < 128 for j in range(max(py - 2, 0), min(py + 3, height))
-                           for i in range(max(px - 2, 0), min(px + 3, width))))
-    return answers
+    return int(m.group(1)), int(m.group(2)), data[m.end():]
+
+
+def ink_within(page, left, top, right, bottom):
+    """Whether ink lies in the box (in points) of the drawn page."""
+    width, height, pixels = page
+    return any(pixels[j * width + i] < 128 for j in range(max(int(top * 2), 0), min(int(bottom * 2) + 1, height))
+               for i in range(max(int(left * 2), 0), min(int(right * 2) + 1, width)))
+
+
+def inked(pdf, centres):
+    """For each point (in points) of the first page, whether ink lies within a point of it."""
+    page = first_page(pdf)
+    return [ink_within(page, x - 1, y - 1, x + 1, y + 1) for x, y in centres]
 
 
 def check_places(pdf, want):
@@ -105,6 +113,10 @@ def check_places(pdf, want):
             a, b = first.get(above), first.get(below)
             if not a or not b or abs(a[1] - b[1]) > 0.5 or abs(b[2] - a[2] - step) > 0.5:
                 problems.append(f'{below} is not {step} points below {above}: {a} {b}')
+    drawn = first_page(pdf) if 'drawn' in want else None
+    for word in want.get('drawn', []):
+        if word not in first or not ink_within(drawn, *first[word][1:]):
+            problems.append(f'{word} is not drawn on the page (covered, or outside it): {first.get(word)}')
     for word, dx, size, expected in want.get('marks', []):
         # the middle of the mark of that size beside each occurrence of the label, at the label's
         # middle height
@@ -149,7 +161,7 @@ def check(name, pdf, want):
         images = [line for line in tool('pdfimages', '-list', pdf).splitlines()[2:] if line.strip()]
         if len(images) != want['images']:
             problems.append(f'{len(images)} pictures, not {want["images"]}')
-    if 'lefts' in want or 'stack' in want or 'marks' in want:
+    if 'lefts' in want or 'stack' in want or 'marks' in want or 'drawn' in want:
         problems += check_places(pdf, want)
     if 'image_lefts' in want:
         with tempfile.TemporaryDirectory() as scratch:

@@ -486,10 +486,11 @@ void WritePicture(const char* name)
 
 // Pictures stand in the flow one below the other: each placed by a table whose first column
 // indents it by x and whose first row moves it down from the bottom of the picture before. Under
-// a header of 0.25 inch the picture at y 0.1 gets a spacer of 0.35 and ends at 0.85 on the page;
-// the computed bitmap at y 0.8 (1.05 on the page) a spacer of 0.2. A Retrieve button with the
-// default picture is Retrieve.gif in a silver outset block and leaves the pictures' bottom alone;
-// an invisible text is not written but its right edge (9 inches) makes the page 9.5 inches wide.
+// a header of 0.25 inch (the body begins below it) the picture at y 0.1 gets a spacer of 0.1 and
+// ends at 0.85 on the page; the computed bitmap at y 0.8 (1.05 on the page) a spacer of 0.2. A
+// Retrieve button with the default picture is Retrieve.gif in a silver outset block and leaves
+// the pictures' bottom alone; an invisible text is not written but its right edge (9 inches)
+// makes the page 9.5 inches wide.
 TEST_F(XslFo, PicturesButtonsAndHiddenObjects)
 {
     for (const char* name : {"img\\pic.gif", "pic2.gif", "Retrieve.gif"})
@@ -516,7 +517,7 @@ TEST_F(XslFo, PicturesButtonsAndHiddenObjects)
     EXPECT_LT(first, second);
     EXPECT_NE(doc.find("<fo:table>\r\n<fo:table-column column-width=\"0.500in\"/>\r\n<fo:table-column "
                        "column-width=\"1.000in\"/>\r\n<fo:table-body>\r\n<fo:table-row><fo:table-cell "
-                       "height=\"0.350in\"><fo:block/></fo:table-cell></fo:table-row>\r\n<fo:table-row><fo:table-cell>"
+                       "height=\"0.100in\"><fo:block/></fo:table-cell></fo:table-row>\r\n<fo:table-row><fo:table-cell>"
                        "<fo:block/></fo:table-cell>"),
               std::string::npos)
         << doc;

@@ -523,7 +523,7 @@ void CrfXSLFORenderer::RenderBitmap(RF_GOB*, RF_HTML_STYLE* s, const char* text)
     writer->Picture(text, s->height, s->width, s);
     pictureY = pageTop + (s->height > 0 ? s->height : 0);
     if (grid->presentation_style == RF_STYLE_GRID || grid->presentation_style == RF_STYLE_CROSSTAB)
-        pictureY += 40;
+        pictureY += writer->GridLength(40);
 }
 
 void CrfXSLFORenderer::RenderButton(RF_GOB* o, RF_HTML_STYLE* s, const char* text)

@@ -77,7 +77,8 @@ int32_t BodyRegion::WriteRows(int32_t row, int count, int32_t limit)
         }
     }
     r->bandBottom = 0;
-    r->WriteObjects(band_, row, limit, r->pageY, 0, text_);
+    /* the body begins below the page's header */
+    r->WriteObjects(band_, row, limit, r->pageY - r->headerHeight, 0, text_);
     if (const RF_GROUP_BREAK* b = qw::grid::web::rfRowGroupBreaks(g, row); b && b->starts) {
         bool breaking = false;
         for (RF_GROUP* gr = g->groups; gr; gr = gr->next) {
@@ -112,6 +113,7 @@ public:
         r->contentHeight += advance;
         r->pageY += advance;
         r->headerHeight = r->pageY;
+        r->pictureY = 0; /* the body's pictures stand from its top, below the header */
         r->writer->EndRegionBefore();
         return 0;
     }
@@ -182,7 +184,7 @@ void CrfXSLFORenderer::BreakPage()
     writer->PageBreak();
     ++pageCount;
     pageY = headerHeight;
-    pictureY = pageY;
+    pictureY = 0; /* the top of the body, below the header */
 }
 
 void CrfXSLFORenderer::WriteObjects(RF_BAND* band, int32_t row, int32_t limit, long yOffset, int skipButtons,
@@ -243,7 +245,8 @@ void CrfXSLFOAbsPositionRenderer::EndDocument(RF_HTML_BUFFER* out)
 {
     if (!writer)
         return;
-    writer->BeginDocument(out, maxRight, paginate ? writer->PageFlowHeight() : contentHeight, footerHeight);
+    writer->BeginDocument(out, maxRight, paginate ? writer->PageFlowHeight() : contentHeight, footerHeight,
+                          headerHeight);
     writer->AppendStaticContent(out);
     writer->EndDocument(out);
     qw::grid::web::rfHtmlBufAppendStr(out, "\r\n");

@@ -200,7 +200,7 @@ void CrfXSLFO::WriteColour(unsigned long c)
     Write(text);
 }
 
-void CrfXSLFO::BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long contentHeight, long footer)
+void CrfXSLFO::BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long contentHeight, long footer, long header)
 {
     // Letter paper (on its side for a grid printed so), wider for content wider than the paper
     // less its side margins and higher for content higher than its flow, in thousandths of an inch.
@@ -242,10 +242,21 @@ void CrfXSLFO::BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long conten
             append(out, "\" margin-bottom=\"");
             length(footer);
         }
+        // the body, whose background would cover the header, begins below it
+        if (header != 0) {
+            append(out, "\" margin-top=\"");
+            length(header);
+        }
         append(out, "\"/>\r\n");
         // The regions in the order XSL-FO gives them (body, before, after): a processor refuses a
         // page master whose region-after comes first.
-        append(out, "<fo:region-before/>\r\n");
+        if (header != 0) {
+            append(out, "<fo:region-before extent=\"");
+            length(header);
+            append(out, "\"/>\r\n");
+        } else {
+            append(out, "<fo:region-before/>\r\n");
+        }
         if (footer != 0) {
             append(out, "<fo:region-after extent=\"");
             length(footer);

@@ -24,8 +24,10 @@ public:
     CrfXSLFO(const CrfXSLFO&) = delete;
     CrfXSLFO& operator=(const CrfXSLFO&) = delete;
 
-    /* The prolog and page masters into out. */
-    void BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long contentHeight, long footerHeight);
+    /* The prolog and page masters into out: the body below the header (of headerHeight), the
+     * footer below the body. */
+    void BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long contentHeight, long footerHeight,
+                       long headerHeight = 0);
     void OpenFlow();
     void BeginRegionAfter();
     void EndRegionAfter();
