@@ -1173,6 +1173,10 @@ struct RF_INSTANCE {
     /* presentation settings of the syntax */
     uint32_t model_flags;          /* RF_MODEL_* */
     uint32_t state_flags;          /* RF_STATE_* and the data side's state bits */
+    /* Non-zero while a comparison evaluates an expression for one row record put in place of the
+     * primary rows (rfCompareRows): the all-rows and page aggregates are not computed then, over
+     * a one-row buffer. */
+    uint16_t row_stand_in;
     int16_t help_typeid_count;
     RF_HELP_TOPIC* help_topics;
     char* pointer_text;            /* rowframe pointer= */
