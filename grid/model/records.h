@@ -917,6 +917,8 @@ static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link i
 /* view_flags3 */
 #define RF_VIEW3_PREVIEW_BUTTONS 0x40000000u
 #define RF_VIEW3_PRINT_BUTTONS 0x80000000u
+/* view_flags3: the layout is measuring a row's height (ROWHEIGHT() answers 0 meanwhile). */
+#define RF_VIEW3_MEASURING 0x00008000u
 /* state_flags (the data side's state word) */
 #define RF_STATE_QUERY_ROWS 0x00000001u
 #define RF_STATE_QUERY_MODE 0x00000002u
