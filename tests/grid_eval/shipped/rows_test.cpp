@@ -1,5 +1,6 @@
 // What an expression reads of its row through the shipped engine: ROWHEIGHT() in an object of an
-// autosized detail band while the layout measures the row.
+// autosized detail band while the layout measures the row, and a computed field whose value is
+// null as the item entries read it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,32 @@ TEST(ShippedRows, RowHeightWhileTheRowIsMeasuredIsZero)
         SetWindowPos(w, nullptr, 0, 0, 300, height, SWP_NOZORDER | SWP_NOACTIVATE);
         EXPECT_EQ(shipped::Describe(w, "evaluate('rowheight()', 1) evaluate('rowheight()', 3)"), "20\n20")
             << "after a layout at the height " << height;
+    }
+    DestroyWindow(w);
+}
+
+TEST(ShippedRows, AComputedNumberThatIsNullReadsAsNull)
+{
+    shipped::Host host;
+    HWND w = shipped::GridWindow(host.window,
+                                 "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+                                 "table(column=(type=long name=n) column=(type=number name=x))\n"
+                                 "compute(band=detail name=whole expression=\"n\" x=\"0\" y=\"0\" width=\"6\" height=\"6\")\n"
+                                 "compute(band=detail name=real expression=\"x * 2\" x=\"0\" y=\"0\" width=\"6\" height=\"6\")\n"
+                                 "data(null null 4 2.5)\n",
+                                 300, 100);
+    ASSERT_NE(w, nullptr);
+    for (const char* field : {"whole", "real"}) {
+        SCOPED_TRACE(field);
+        const auto column = static_cast<short>(rfGetColumnNumber(w, field));
+        double v = -1;
+        EXPECT_EQ(rfGetItemDouble(w, 1, column, &v, 0, 0), RF_E_NULL);
+        EXPECT_EQ(v, -1) << "a null writes nothing";
+        PSH_DEC d{};
+        EXPECT_EQ(rfGetItemDecimal(w, 1, column, &d, 0, 0), RF_E_NULL);
+        EXPECT_EQ(shipped::Describe(w, std::string("evaluate('if(isnull(") + field + "), 1, 0)', 1)"), "1");
+        EXPECT_EQ(rfGetItemDouble(w, 2, column, &v, 0, 0), 0);
+        EXPECT_EQ(v, *field == 'w' ? 4 : 5);
     }
     DestroyWindow(w);
 }
