@@ -636,6 +636,11 @@ enum { RF_METHOD_DELETE = 0, RF_METHOD_INSERT = 1, RF_METHOD_UPDATE = 2, RF_METH
 /* Storage modes. */
 #define RF_STORAGE_MEMORY 0
 #define RF_STORAGE_DISK 1
+/* Answers of a change of the storage mode (rfDiskStorageSetMode). */
+#define RF_STORAGE_MOVED 1         /* every value moved */
+#define RF_STORAGE_NO_FILE 0       /* no disk file could be opened: everything stays in memory */
+#define RF_STORAGE_NOT_WRITTEN (-1) /* a value could not be written: everything stays in memory */
+#define RF_STORAGE_NOT_READ (-2)    /* a value could not be read back: everything stays on disk */
 
 /* One stored row of the data section: a value per item slot. */
 struct RF_STORED_VALUE {
