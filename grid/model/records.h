@@ -592,6 +592,8 @@ struct RF_HTMLGEN {
     char* page_sort_text;
     int32_t fourgl_web;
     int32_t generation_sequence; /* of the last generation */
+    int32_t page_shown_first;    /* the rows that generation wrote: [first, end), -1 unknown */
+    int32_t page_shown_end;
 };
 
 /* A help topic of a dialog: help.typeid.<dialog>. */

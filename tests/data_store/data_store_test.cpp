@@ -1481,6 +1481,27 @@ TEST_F(ScriptCalls, TheFunctionRunsForEveryRow)
     EXPECT_EQ(evaluate(store, "f_count(id)", 1), "101");
 }
 
+// A sort text a page posts is a visitor's: it reaches none of the application's functions, neither
+// directly nor through Describe's Evaluate, and a sort by the store's own columns still works.
+TEST_F(ScriptCalls, APostedSortReachesNoFunction)
+{
+    OB_RTINST* store = retrieved(kCallingSyntax);
+    ASSERT_NE(store, nullptr);
+    constexpr unsigned short kSetHTMLAction = 224;
+    auto post = [&](const std::string& sort) {
+        const std::string context = "(htmlrf 0)(1 )((sortString '" + sort + "'))";
+        return call_long(store, kSetHTMLAction, {text_arg("SORT"), text_arg(context.c_str())});
+    };
+    for (const char* sort :
+         {"if(describe(\"evaluate(~'f_count(id)~', 1)\") = ~'1~', id, 0 - id) A", "f_count(id) A"}) {
+        EXPECT_EQ(post(sort), 0) << sort;
+        EXPECT_EQ(ids(store), (std::vector<long>{1, 2, 3})) << sort;
+    }
+    EXPECT_EQ(post("id D"), 1);
+    EXPECT_EQ(ids(store), (std::vector<long>{3, 2, 1}));
+    EXPECT_EQ(evaluate(store, "f_count(id)", 1), "1") << "the function's first call";
+}
+
 int g_boxes = 0;
 int QWAPI count_box(const char*, const char*, unsigned int)
 {

@@ -7,25 +7,14 @@
 
 #include <string>
 
-#include "grid/model/model.h"
-#include "grid/view/view.h"
 #include "grid/web/web.h"
+#include "tests/grid_web/shipped/shipped_grid.h"
 
 namespace {
 
 class Pages : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "qw_html_pages_host";
-        RegisterClassA(&wc);
-        host_ = CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                              wc.hInstance, nullptr);
-        ASSERT_NE(host_, nullptr);
-    }
+    void SetUp() override { host_ = qwt::ShippedHost("qw_html_pages_host"); }
     void TearDown() override
     {
         if (grid_)
@@ -34,25 +23,10 @@ protected:
     }
     HWND Grid(const std::string& syntax)
     {
-        char error[RF_COMPILE_ERROR_SIZE] = {};
-        RF_INSTANCE* grid = rfCompile(syntax.c_str(), error, nullptr, 0);
-        EXPECT_NE(grid, nullptr) << error;
-        if (!grid)
-            return nullptr;
         if (grid_)
             DestroyWindow(grid_);
-        grid_ = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD, 0, 0, 300, 200, host_, reinterpret_cast<HMENU>(7),
-                                 nullptr, grid);
-        if (!grid_)
-            rfFree(grid);
+        grid_ = qwt::ShippedGrid(host_, syntax);
         return grid_;
-    }
-    std::string Describe(const char* request)
-    {
-        char* text = rfDescribe(grid_, request);
-        std::string answer = text ? text : "";
-        rfStgFree(grid_, text);
-        return answer;
     }
     HWND host_ = nullptr;
     HWND grid_ = nullptr;
@@ -78,7 +52,7 @@ TEST_F(Pages, AnHtml32TableIsElevenAnEighthOfAnInchInEveryUnit)
                        "text(band=detail text=\"wide\" x=\"0\" y=\"0\" width=\"" +
                        c.width + "\" height=\"16\" name=t)\ndata(\"x\")\n"),
                   nullptr);
-        const std::string page = Describe("rowframe.data.html");
+        const std::string page = qwt::ShippedPage(grid_);
         const size_t table = page.find("<TABLE");
         ASSERT_NE(table, std::string::npos) << page;
         const std::string tag = page.substr(table, page.find('>', table) + 1 - table);

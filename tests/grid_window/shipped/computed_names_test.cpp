@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/grid_window/shipped/shipped_grid.h"
+#include "tests/support/shipped_grid.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "grid/data/data.h"
-#include "tests/grid_window/shipped/shipped_grid.h"
+#include "tests/support/shipped_grid.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "grid/data/data.h"
-#include "tests/grid_window/shipped/shipped_grid.h"
+#include "tests/support/shipped_grid.h"
 
 namespace {
 

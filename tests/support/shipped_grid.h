@@ -1,7 +1,7 @@
-// A host window for grid windows of the shipped engine, and a grid window of a syntax text under
-// it: what the tests of this program start from.
-#ifndef QW_TESTS_GRID_WINDOW_SHIPPED_SHIPPED_GRID_H
-#define QW_TESTS_GRID_WINDOW_SHIPPED_SHIPPED_GRID_H
+// For tests of the shipped engine (qwrfeng.dll linked by name): a shown host window, a grid window
+// of a syntax text under it, and the grid's Describe and Modify as texts.
+#ifndef QW_TESTS_SUPPORT_SHIPPED_GRID_H
+#define QW_TESTS_SUPPORT_SHIPPED_GRID_H
 
 #include <windows.h>
 
