@@ -164,7 +164,7 @@ namespace {
 const void* volatile g_local_table = nullptr;
 }  // namespace
 
-OB_RUNTIME_CLASS* QWAPI ob_local_object_class(obthis* s, OB_RTINST* instance)
+OB_RUNTIME_CLASS* ob_local_object_class(obthis* s, OB_RTINST* instance)
 {
     if (!instance)
         return nullptr;
