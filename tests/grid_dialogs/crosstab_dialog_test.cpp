@@ -239,10 +239,17 @@ TEST_F(CrosstabDialog, ADoubleClickEditsTheItemInTheExpressionDialog)
     qwt::DialogWatchdog dog({}, IDCANCEL, [&](HWND dialog) {
         /* the list grid's own double-click on its first row (region) */
         PostMessageA(GetDlgItem(dialog, kColumns), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 5));
-        HWND expression = nullptr;
-        if (!qwt::WaitUntil([&] { return (expression = FindWindowA("#32770", "Modify Expression")) != nullptr; }))
+        /* the expression dialog once it shows the item's text: the window is found as soon as it
+         * is made, and a text typed before its initialisation was replaced by the item's */
+        HWND expression = nullptr, edit = nullptr;
+        if (!qwt::WaitUntil([&] {
+                expression = FindWindowA("#32770", "Modify Expression");
+                edit = expression && IsWindowVisible(expression) ? GetDlgItem(expression, 110) : nullptr;
+                char text[64] = {};
+                return edit && GetWindowTextA(edit, text, sizeof text) && std::string(text) == "region";
+            }))
             return;
-        SendMessageA(GetDlgItem(expression, 110), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("dept"));
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("dept"));
         PostMessageA(expression, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         edited = qwt::WaitUntil([&] { return !IsWindow(expression); });
         /* the list takes the text once the expression dialog has returned: a message sent to the
