@@ -24,8 +24,11 @@ DialogWatchdog::~DialogWatchdog() { Wait(); }
 bool DialogWatchdog::Wait()
 {
     if (thread_) {
-        /* the UI thread keeps its messages moving while it waits */
-        while (MsgWaitForMultipleObjects(1, &thread_, FALSE, timeout_ + 1000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+        // The UI thread keeps its messages moving while it waits (the watch reads the dialog's
+        // controls through them). The watch ends by itself within its time, and this object must
+        // outlive it: a wait with a bound of its own, which a loaded machine can reach first, let
+        // the object go while the watch still wrote into it.
+        while (MsgWaitForMultipleObjects(1, &thread_, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
             MSG msg;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 TranslateMessage(&msg);
