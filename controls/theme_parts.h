@@ -35,6 +35,8 @@ public:
     explicit ThemeButton(HWND window) : ThemePart(window, L"Button", 1) {}
     /* The button draws into its window's client rectangle, clipped to the given one. */
     HRESULT Draw(HDC dc, int state, const RECT* rect) override;
+    /* The mouse is over the button: its owner draws it hot. */
+    bool hot = false;
 };
 
 class ThemeSpin : public ThemePart {

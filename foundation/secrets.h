@@ -42,8 +42,10 @@ inline bool is_secret_name(const char* name)
 }
 
 /* The text with the value of every password entry (name, optional blanks, '=', the value) replaced
- * by the mask. A value runs to its closing quote or brace when it starts with one, else to the
- * next ';', ',', quote, parenthesis or line end. */
+ * by the mask. A value that starts with a quote or a brace runs to its real closing one (a doubled
+ * closing character inside stands for itself, as connect strings write a '}' in a braced value);
+ * any other value runs to the end of its entry, the next ';' (or the end of the line), whatever
+ * characters it holds: a password may well contain a ',' or a parenthesis. */
 inline std::string masked(const char* text, const char* mask = kMask)
 {
     std::string out;
@@ -77,14 +79,14 @@ inline std::string masked(const char* text, const char* mask = kMask)
         if (open == '\'' || open == '"' || open == '{') {
             const char close = open == '{' ? '}' : open;
             stop = value + 1;
-            while (stop < size && text[stop] != close)
-                ++stop;
+            while (stop < size && (text[stop] != close || (stop + 1 < size && text[stop + 1] == close)))
+                stop += text[stop] == close ? 2 : 1;
             out += open;
             out += mask;
             if (stop < size)
                 out += close, ++stop;
         } else {
-            while (stop < size && !strchr(";,'\"()\r\n", text[stop]))
+            while (stop < size && !strchr(";\r\n", text[stop]))
                 ++stop;
             out += mask;
         }

@@ -862,17 +862,19 @@ long QWAPI fngrSaveAs(obthis* s, unsigned long argc)
         headers = static_cast<int16_t>(ot_get_simple_intarg(s, &n));
         c.null |= n;
     }
-    if (!c.go())
-        return c.returnInt(-1);
     const long code = saveCode(type);
     if (code == kSaveAsPdf) {
-        // A grid's graph goes out as PDF through the grid's report; a graph control has none.
+        // A grid's graph goes out as PDF through the grid's report, whose copy builds the graph
+        // from the rows, also before the grid has drawn it (a data store never does); a graph
+        // control has no report.
         auto pdf = graph_hooks().rows().grid_graph_pdf;
         RF_INSTANCE* grid = c.grid ? static_cast<RF_INSTANCE*>(ob_get_underlying_object(s, c.object)) : nullptr;
-        if (!pdf || !grid || !name)
+        if (c.null || !pdf || !grid || !name)
             return c.returnInt(-1);
         return c.returnInt(pdf(grid, c.graph_name.c_str(), name) >= 0 ? 1 : -1);
     }
+    if (!c.go())
+        return c.returnInt(-1);
     const long heading = headers ? static_cast<long>(code | 0xFFFF8000ul) : code;
     return c.returnInt(BGR_SaveAs(c.graph, name, code, heading) >= 0 ? 1 : -1);
 }

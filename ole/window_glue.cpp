@@ -29,6 +29,8 @@ constexpr UINT kMsgDeactivateRetry = 0x500;
 constexpr WORD kNotifyGotFocus = 16, kNotifyLostFocus = 17;
 constexpr long kActivatePrimary = 7;
 constexpr long kActivationOnFocus = 2, kActivationOnDoubleClick = 1;
+// The display type of an OLE control that shows its object as an ActiveX document.
+constexpr long kDisplayAsDocument = 2;
 constexpr LONG kOcmBase = 0x2000;
 constexpr int kMenuEntrySize = 140;
 // Fields of the two OLE control classes the object is told of, and an OLE control's class-data
@@ -795,7 +797,30 @@ long QWAPI fnOleControlMessage(CTLDATA* record, UINT message, WPARAM wparam, LPA
             fnOleActivateVerb(control, kActivatePrimary);
         return 0;
     }
+    case WM_LBUTTONDOWN: {
+        // A press ends the in-place activation in the control's window, drags the object when the
+        // control drags automatically, and activates an OLE control that activates on a click.
+        HWND parent = GetParent(record->hwnd);
+        if (s) {
+            fnOleQueryFrameHook(s, parent);
+            fnOleDeactivateInPlace(s, parent, 0, 0);
+        }
+        if (control && FN_DragAutoCheck(record->hwnd))
+            QWROI_ControlDoDragDrop(control);
+        const long* cd = ClassWords(record);
+        if (control && CodeOf(record) == FN_CLASS_OLE_CONTROL && cd && cd[FN_OLE_ACTIVATION_WORD] == kActivationOnFocus)
+            fnOleActivateVerb(control, kActivatePrimary);
+        return 0;  // the press's event still fires
+    }
     default: break;
+    }
+    // A window closing: an ActiveX document in the control is deactivated in place first.
+    static const UINT doc_close = RegisterWindowMessageA(FN_ACTIVEX_DOC_CLOSE_MESSAGE);
+    if (message == doc_close) {
+        const long* cd = ClassWords(record);
+        if (control && cd && cd[FN_OLE_DISPLAY_TYPE_WORD] == kDisplayAsDocument)
+            QWROI_ControlInPlaceDeactivate(control);
+        return 0;  // then its event
     }
     const bool reflected = (message >= WM_DRAWITEM && message <= WM_CHARTOITEM) || message == WM_COMPAREITEM ||
                            message == WM_NOTIFY || message == WM_COMMAND || message == WM_HSCROLL ||

@@ -41,6 +41,9 @@ static_assert(sizeof(EXECUTABLE_RUN_ARGS) == 24, "EXECUTABLE_RUN_ARGS: six words
 #define FN_DDE_TIMEOUT_START 20000
 /* Thread message of a posted routine call that found no window: dropped by the pump. */
 #define FN_WM_POSTED_ROUTINE 0x808
+/* The registered message a closing window sends all its descendants: an OLE control showing an
+ * ActiveX document deactivates it in place. */
+#define FN_ACTIVEX_DOC_CLOSE_MESSAGE "OCM_ActiveXDocClose"
 /* String resource of the minimum-version box. */
 #define FN_IDS_MINIMUM_VERSION 320
 
@@ -594,6 +597,11 @@ void remove_active_object(obthis* s, CTLDATA* record);
 /* The link address of a static or picture hyperlink's record (null for other classes and for a
  * hyperlink without one). */
 const char* hyperlink_address(CTLDATA* record);
+/* A picture button's theme helper (a "Button" theme part, the record's visual-style helper):
+ * made for its window, or told of a theme change when it has one, and kept only while themed
+ * drawing is in effect; the record's helper destroyed and its link cleared. */
+void renew_button_theme(CTLDATA* record);
+void drop_button_theme(CTLDATA* record);
 /* A drop-down's edit and list children given their procedures, and their own put back. */
 void subclass_drop_down_children(CTLDATA* record);
 void unsubclass_drop_down_children(CTLDATA* record);

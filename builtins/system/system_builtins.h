@@ -78,24 +78,39 @@ long QWAPI fnRegistryKeys(obthis* s, unsigned long argc);
 long QWAPI fnRegistryValues(obthis* s, unsigned long argc);
 
 /* ---- XML parse */
-/* The error information of the XML parser: each part answers 1 when the parser gave it. */
+/* The interfaces of the platform's XML companion (qwxerces90.dll) that the parse built-ins use,
+ * in their slot order (0 to 2 are IUnknown's). The error information of a failed parse: the kind
+ * (1 for a parse error), then the parts, each answering 0 or more when the parser gave it and a
+ * negative HRESULT when it did not. */
 struct QwXMLErrorInfo : IUnknown {
+    virtual long STDMETHODCALLTYPE GetKind(long* kind) = 0;
     virtual long STDMETHODCALLTYPE GetErrorMessage(const char** text) = 0;
     virtual long STDMETHODCALLTYPE GetSystemId(const char** text) = 0;
     virtual long STDMETHODCALLTYPE GetLine(long* line) = 0;
     virtual long STDMETHODCALLTYPE GetColumn(long* column) = 0;
 };
-/* The SAX parser the provider's CreateXMLSAXParser makes: the settings answer non-zero when taken,
- * the parses 0 for a valid document. */
+/* The handler kinds of CreateHandler: the plain default handler of the parse built-ins, and the
+ * grid importer's template source, default import and template import handlers. */
+enum QwXMLHandlerKind : long {
+    QW_XML_HANDLER_DEFAULT = 1,
+    QW_XML_HANDLER_TEMPLATE_SOURCE = 2,
+    QW_XML_HANDLER_DEFAULT_IMPORT = 3,
+    QW_XML_HANDLER_TEMPLATE_IMPORT = 4
+};
+/* The SAX parser the provider's CreateXMLSAXParser makes (the entry answers 0 with the parser).
+ * The validation scheme (0 never, 1 always, 2 when the document names a grammar) and the three
+ * option flags (namespaces, schema, schema full checking) are set before a parse; the settings
+ * and CreateHandler answer 0 when taken, a parse 0 for a document that passed. */
 struct QwXMLSAXParser : IUnknown {
-    virtual long STDMETHODCALLTYPE SetDefaultHandler(void* storage, long flags, IUnknown** handler) = 0;
     virtual long STDMETHODCALLTYPE SetValidationScheme(long scheme) = 0;
     virtual long STDMETHODCALLTYPE SetDoNamespaces(long on) = 0;
     virtual long STDMETHODCALLTYPE SetDoSchema(long on) = 0;
     virtual long STDMETHODCALLTYPE SetSchemaFullChecking(long on) = 0;
+    virtual long STDMETHODCALLTYPE CreateHandler(void* storage, void* pool, long kind, IUnknown** handler) = 0;
     virtual long STDMETHODCALLTYPE ParseFile(void* file_name) = 0;
     virtual long STDMETHODCALLTYPE ParseString(void* text) = 0;
     virtual long STDMETHODCALLTYPE GetErrorInfo(QwXMLErrorInfo** info) = 0;
+    virtual long STDMETHODCALLTYPE SetTrace(IUnknown* trace) = 0;
 };
 /* The error text: the title and CR LF, then the parts of the information (the message and CR LF,
  * the system identifier and ", ", "Line: %d, Position: %d."), each only when given; "Unknown error

@@ -58,11 +58,11 @@ char* QWAPI FN_XMLErrorText(obthis* s, const char* title, QwXMLErrorInfo* info, 
         const char* message = nullptr;
         const char* system_id = nullptr;
         long line = 0, column = 0;
-        if (info->GetErrorMessage(&message) && message)
+        if (info->GetErrorMessage(&message) >= 0 && message)
             text += std::string(message) + "\r\n";
-        if (info->GetSystemId(&system_id) && system_id)
+        if (info->GetSystemId(&system_id) >= 0 && system_id)
             text += std::string(system_id) + ", ";
-        if (info->GetLine(&line) && info->GetColumn(&column)) {
+        if (info->GetLine(&line) >= 0 && info->GetColumn(&column) >= 0) {
             char position[64];
             std::snprintf(position, sizeof position,
                           resource_text(FN_STRING_XML_POSITION, FN_TEXT_XML_POSITION).c_str(), static_cast<int>(line),
@@ -136,20 +136,23 @@ long QWAPI FN_XMLParse(obthis* s, unsigned long argc, long from_file, long* null
     if (QW_CreateXMLServiceProvider(&provider) != 0 || !provider)
         return kFailed;
     ReleaseLater hold_provider{provider};
+    // The provider answers 0 also without the entry: the parser itself tells.
     QwXMLSAXParser* parser = nullptr;
-    if (!provider->CreateXMLSAXParser(reinterpret_cast<void**>(&parser)) || !parser) {
+    provider->CreateXMLSAXParser(reinterpret_cast<void**>(&parser));
+    if (!parser) {
         answer = kFailed;
         title = resource_text(FN_STRING_XML_SERVICE, FN_TEXT_XML_SERVICE);
     }
     ReleaseLater hold_parser{parser};
     IUnknown* handler = nullptr;
-    if (answer == kValid && (!parser->SetDefaultHandler(s->storage, 1, &handler) || !handler)) {
+    if (answer == kValid &&
+        (parser->CreateHandler(s->storage, s->lvalue_pool, QW_XML_HANDLER_DEFAULT, &handler) != 0 || !handler)) {
         answer = kFailed;
         title = resource_text(FN_STRING_XML_SAX_HANDLER, FN_TEXT_XML_SAX_HANDLER);
     }
     ReleaseLater hold_handler{handler};
-    if (answer == kValid && (!parser->SetValidationScheme(scheme) || !parser->SetDoNamespaces(flags[0]) ||
-                             !parser->SetDoSchema(flags[1]) || !parser->SetSchemaFullChecking(flags[2])))
+    if (answer == kValid && (parser->SetValidationScheme(scheme) != 0 || parser->SetDoNamespaces(flags[0]) != 0 ||
+                             parser->SetDoSchema(flags[1]) != 0 || parser->SetSchemaFullChecking(flags[2]) != 0))
         answer = kFailed;
     const bool options_failed = answer == kFailed && title.empty();
     if (answer == kValid) {

@@ -230,6 +230,9 @@ void install_wiring()
     data.check_box_rect = rfCheckBoxRect;
     data.radio_button_rect = rfRadioButtonRect;
     data.dropdown_button_rect = rfDropDownButtonRect;
+    // A current cell's edit style and whether it can be edited, query mode's rules included (grid/view).
+    data.column_edit_flags = rfColumnEditFlags;
+    data.column_read_only = rfColumnReadOnly;
     // The dialogs' help (grid/view), through the view hooks' one WinHelpA row.
     data.dialog_help = [](RF_INSTANCE* instance, const char* topic) { rfDialogHelp(instance, topic); };
     // The current cell (grid/view/edit).

@@ -292,7 +292,7 @@ bool writeTabular(Gen& g)
                 g.out += "\r\ntext(band=header text=\"";
             else
                 append(g, "\r\ntext(band=header[%d] text=\"", g.headers);
-            appendEscaped(g, heading.c_str());
+            appendLabel(g, heading.c_str());
             append(g, "\" x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" ", x, g.header_top,
                    g.look && g.look->text_height ? static_cast<long>(g.look->text_height) : th, text_width);
             writeTextAttrs(g);

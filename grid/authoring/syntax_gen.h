@@ -140,6 +140,10 @@ void append(Gen& g, const char* format, ...);
  * return ~r, a tilde ~~; the bytes of a double-byte character are copied as they are. */
 std::string escaped(const char* text);
 void appendEscaped(Gen& g, const char* text);
+/* The same for a label's text (a column's name or heading from the catalog or a description):
+ * a TAB or another control character, which would start the text's expression, is put out as a
+ * blank; line breaks keep their escapes. */
+void appendLabel(Gen& g, const char* text);
 /* "format=" with the escaped format in double quotes and a blank; nothing without a format. */
 void writeFormat(Gen& g, const char* format);
 /* The text capitalised word by word, "-" and "_" turned into blanks. */

@@ -256,7 +256,7 @@ void writeGroupTexts(Gen& g, int title_count, long header_height, long final_x)
     if (g.has_title) {
         textExtent(g, g.title.c_str(), h, w);
         g.out += "\r\ntext(band=header text=\"";
-        appendEscaped(g, g.title.c_str());
+        appendLabel(g, g.title.c_str());
         append(g, "\" x=\"%ld\" y=\"%ld\" height=\"%ld\" width=\"%ld\" alignment=\"0\" ", 0L, pixelsToUnitsY(g, 1),
                h, 2 * w);
         writeGroupFont(g);
@@ -504,7 +504,7 @@ bool layoutTabular(Gen& g)
                 const long text_width = std::max(lw, width);
                 advance = text_width;
                 g.out += "\r\ntext(band=header text=\"";
-                appendEscaped(g, label.c_str());
+                appendLabel(g, label.c_str());
                 g.out += "\" ";
                 writePlace(g, x, g.header_top, lh, text_width);
                 const int saved = g.text_alignment;
@@ -579,7 +579,7 @@ bool layoutForm(Gen& g, Source& source)
                 const Pair& p = pairs[i];
                 if (!p.label.text.empty() || !rules.form_skips_empty_labels) {
                     g.out += "\r\ntext(band=detail text=\"";
-                    appendEscaped(g, p.label.text.c_str());
+                    appendLabel(g, p.label.text.c_str());
                     g.out += "\" ";
                     if (p.label.right)
                         writePlace(g, x + left + 2 * g.hspread + widest, y, p.label.height, right);
@@ -682,7 +682,7 @@ bool layoutGroup(Gen& g, Source& source)
         long lh = 0, lw = 0;
         textExtent(g, label.c_str(), lh, lw);
         g.out += "\r\ntext(band=header text=\"";
-        appendEscaped(g, label.c_str());
+        appendLabel(g, label.c_str());
         g.out += "\" ";
         writePlace(g, x, heading_y, lh, std::max(lw, width));
         source.textTail(g, i, Layout::kGroup, 0);

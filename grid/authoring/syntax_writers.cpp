@@ -117,6 +117,15 @@ std::string escaped(const char* text)
 
 void appendEscaped(Gen& g, const char* text) { g.out += escaped(text); }
 
+void appendLabel(Gen& g, const char* text)
+{
+    std::string plain = text ? text : "";
+    for (char& c : plain)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n')
+            c = ' ';
+    appendEscaped(g, plain.c_str());
+}
+
 void writeFormat(Gen& g, const char* format)
 {
     if (format && *format) {

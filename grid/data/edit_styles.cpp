@@ -61,12 +61,16 @@ int rfEditStyleDispatch(RF_INSTANCE* g, RECT* rect)
     if ((g->view_flags & (kViewScaled | kViewPreview)) || (g->view_flags2 & RF_VIEW2_METAFILE) ||
         !(g->view_flags & kViewHasFocus) || !part || !rfHasDefinitionItems(g))
         return 0;
+    const auto& hooks = rfDataHooks();
+    /* in query mode a criteria cell is edited by the query's rules, not by the column's style */
+    const bool query = (g->state_flags & RF_STATE_QUERY_MODE) != 0;
     RF_EDIT_STYLE* style = styleOf(g, part);
-    uint32_t flags = style ? style->flags : part->edit_flags;
+    uint32_t flags = query && hooks.column_edit_flags ? hooks.column_edit_flags(g, object)
+                     : style                          ? style->flags
+                                                      : part->edit_flags;
     uint32_t kind = flags & RF_EDIT_KIND_MASK;
     if (kind == RF_EDIT_EDIT && (g->presentation_style == RF_STYLE_GRID || g->presentation_style == RF_STYLE_CROSSTAB))
         return 0;
-    const auto& hooks = rfDataHooks();
     int32_t row = g->definition->current_row;
     int32_t font_height = object->font && object->font->height ? rfEvalNumericAttr(g, object->font->height) : 0;
     if (font_height < 0)
@@ -83,9 +87,12 @@ int rfEditStyleDispatch(RF_INSTANCE* g, RECT* rect)
         break;
     case RF_EDIT_EDIT:
     case RF_EDIT_EDITMASK: {
-        /* the column's focus-rectangle setting asks for the whole cell */
-        int16_t option = part->edit.focus_rectangle;
-        if (option && hooks.cell_rect && hooks.cell_rect(g, object, row, rect)) {
+        /* a criteria cell that takes no criterion, or the column's focus-rectangle setting, asks
+         * for the whole cell */
+        const bool whole = (kind == RF_EDIT_EDIT && query && hooks.column_read_only &&
+                            hooks.column_read_only(g, object)) ||
+                           part->edit.focus_rectangle;
+        if (whole && hooks.cell_rect && hooks.cell_rect(g, object, row, rect)) {
             found = true;
             if (font_height && rect->bottom - rect->top < font_height)
                 rect->bottom = rect->top + font_height;

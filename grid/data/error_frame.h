@@ -25,7 +25,9 @@ struct ArmedFrame {
 
 /* Runs step with the grid's frame armed: the step's result, or -1 when a grid died under it (the
  * grid is then not touched). The frame that was armed before is put back on a normal return,
- * unless the step replaced the grid (a SetFullState frees the grid it swaps out). */
+ * unless the step replaced the grid (a SetFullState frees the grid it swaps out). A grid that a
+ * script function of its expressions destroyed meanwhile is released as the outermost frame
+ * leaves, which then answers -1 too. */
 template <class Step>
 long withErrorFrame(RF_INSTANCE* grid, Step&& step)
 {
@@ -34,12 +36,17 @@ long withErrorFrame(RF_INSTANCE* grid, Step&& step)
     grid->error_frame = &frame;
     try {
         long result = step();
-        if (rfIsInstance(grid))
+        if (rfIsInstance(grid)) {
             grid->error_frame = saved;
+            if (rfReleaseIfDeferred(grid))
+                return -1;
+        }
         return result;
     } catch (const GridGone& gone) {
-        if (gone.grid != grid && rfIsInstance(grid))
+        if (gone.grid != grid && rfIsInstance(grid)) {
             grid->error_frame = saved;
+            rfReleaseIfDeferred(grid);
+        }
         return -1;
     }
 }

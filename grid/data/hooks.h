@@ -71,6 +71,12 @@ struct RF_ARG_PROMPT {
     X(optional, int, check_box_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect))         \
     X(optional, int, radio_button_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect))      \
     X(optional, int, dropdown_button_rect, (RF_INSTANCE * instance, RF_GOB * object, int32_t row, RECT * rect))   \
+    /* The edit-style flags of a column object's current cell as the presentation edits it (in                   \
+     * query mode the query's rules); without the row the column's own edit style. */                             \
+    X(optional, uint32_t, column_edit_flags, (RF_INSTANCE * instance, RF_GOB * object))                           \
+    /* Non-zero when the column object's cells cannot be edited in the grid's mode (in query mode:               \
+     * they take no criterion); without the row every column can be edited. */                                    \
+    X(optional, int, column_read_only, (RF_INSTANCE * instance, RF_GOB * object))                                 \
     /* The band and row (0-based) under a point of the window; 0 for none. */                                     \
     X(optional, int, band_at_point, (RF_INSTANCE * instance, POINT point, RF_BAND * *band, int32_t * row))        \
     /* Activates a row's item of an OLE column with the verb: 0, or the presentation's code. */                   \

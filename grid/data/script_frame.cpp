@@ -269,10 +269,13 @@ long rfRunRoutine(obthis* s, unsigned long count, const RoutineRow& row)
         if (grid && !is_null) {
             long result = atEntryEdge(grid, row.no_grid, [&]() -> long { return runWork(row, grid, call); });
             worked = true;
-            /* the grid may be gone now: it is not touched again */
+            /* the grid may be gone now: it is not touched again, and a text it answered went
+             * with it (the failure answered in its place is no text) */
             grid = rfIsInstance(grid) ? grid : nullptr;
-            value = row.result == RoutineResult::STR || row.result == RoutineResult::NAME ? result
-                                                                                         : mapResult(row.map, result, &is_null);
+            const bool text = row.result == RoutineResult::STR || row.result == RoutineResult::NAME;
+            if (text && !grid)
+                is_null = true;
+            value = text ? result : mapResult(row.map, result, &is_null);
             is_null = is_null || call.result_null;
         }
         if (!call.returned)

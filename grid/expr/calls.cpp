@@ -521,7 +521,10 @@ RF_EXPR_NODE* parseCall(Parser& p)
     if (code == RF_KEYWORD_NONE)
         return parseScriptCall(p, name);
     drop(p, name);
-    if (p.ctx->user_text && (code == 157 || code == 158)) /* PROFILESTRING, PROFILEINT */
+    /* PROFILESTRING, PROFILEINT, DESCRIBE: typed text reads no file, and no Describe runs for it,
+     * whose Evaluate would parse a text of its own (without these rules) and whose page texts
+     * would be written once per row */
+    if (p.ctx->user_text && (code == 157 || code == 158 || code == 181))
         return fail(p, RF_MSG_INVALID);
     if (!shtokenCheck(p.tok, SHTOKEN_LPAREN))
         return fail(p, RF_MSG_PAREN_AFTER_NAME);

@@ -339,10 +339,11 @@ struct RF_EXPR_CONTEXT {
     RF_EXPR_ALT_ARG* alt_args;
     int32_t alt_arg_count;
     RF_EXPR_COLUMN_ENTRY* columns; /* indexed by column number (entry 0 unused) */
-    /* Set while parsing text an end user typed (the sort and filter dialogs, unless the
-     * application allows more): calls of script functions and of PROFILEINT and PROFILESTRING
-     * are refused with "Expression is not valid.", so such text cannot run the application's
-     * code or read its files. */
+    /* Set while parsing text an end user typed or a page posted (the sort and filter dialogs,
+     * unless the application allows more; a posted sort; the post-back's key lookup): calls of
+     * script functions and of PROFILEINT, PROFILESTRING and DESCRIBE are refused with
+     * "Expression is not valid.", so such text cannot run the application's code, read its files,
+     * or reach an Evaluate whose own text would be parsed without these rules. */
     uint8_t user_text;
 };
 

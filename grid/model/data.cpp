@@ -142,6 +142,7 @@ bool buildHtml(Compile& c, const RawSection& s, bool gen)
             // The web paging state starts unset: no first row on page, page size not yet read.
             inst->htmlgen->page_first_row = -1;
             inst->htmlgen->page_size_value = -1;
+            inst->htmlgen->page_shown_first = -1;
         } else
             inst->htmltable = reinterpret_cast<RF_HTMLTABLE*>(record);
     }

@@ -58,7 +58,7 @@ const RF_EXPR_NODE* rfComputeExpression(shhash* name_index, const char* name)
     auto* entry = static_cast<RF_NAME_ENTRY*>(shhash_search(name_index, name));
     if (!entry || !entry->object || entry->object->kind != RF_KIND_COMPUTE || !entry->object->part)
         return nullptr;
-    /* the object's expression, which Modify replaces: the entry keeps the one of the index's build */
+    /* the object's expression, which Modify replaces */
     return static_cast<const RF_GOB_COMPUTE*>(entry->object->part)->expression;
 }
 

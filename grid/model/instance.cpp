@@ -308,6 +308,16 @@ void rfPoolFree(RF_INSTANCE* instance, void* text)
         qwstg_fee(instance->stg, text);
 }
 
+int rfReleaseIfDeferred(RF_INSTANCE* instance)
+{
+    if (!rfIsInstance(instance) || !instance->release_deferred || instance->script_calls > 0 ||
+        instance->error_frame)
+        return 0;
+    instance->release_deferred = 0;
+    rfInstanceRelease(instance);
+    return 1;
+}
+
 QW_EXTERN_C int QWAPI rfFree(RF_INSTANCE* instance)
 {
     try {
@@ -323,6 +333,12 @@ QW_EXTERN_C int QWAPI rfFree(RF_INSTANCE* instance)
 
 void rfInstanceRelease(RF_INSTANCE* instance)
 {
+    /* destroyed by a script function its own expression called: the evaluation that runs it
+     * still reads the grid, whose entry releases it once the evaluation is over */
+    if (instance->script_calls > 0) {
+        instance->release_deferred = 1;
+        return;
+    }
     rfQuietSetsOff(instance);
     rfReleaseKeptScriptObjects(instance, nullptr);
     if (instance->resize_cursor)

@@ -33,6 +33,9 @@ QW_EXTERN_C_END
 /* Ends a live instance whatever holds it (its rows, cursors, setting chains and storage): the
  * last step of rfFree and of a grid window's teardown. */
 void rfInstanceRelease(RF_INSTANCE* instance);
+/* The release a script function asked for while it ran from the grid's expressions, once no
+ * function runs and no entry's frame is armed: 1 when the grid was released now. */
+int rfReleaseIfDeferred(RF_INSTANCE* instance);
 QW_EXTERN_C_BEGIN
 /* Frees a syntax text that the engine's generators made in the storage context (only the text). */
 void QWAPI rfSyntaxFree(qwstg_context* stg, char* syntax);

@@ -527,12 +527,12 @@ struct RF_GOB_BUTTON {
     void* image;             /* the picture file's image while it is kept (presentation) */
 };
 
-/* ---- Entries of the grid's name index (the hash of bands and objects by lower-case name). */
+/* ---- Entries of the grid's name index (the hash of bands and objects by lower-case name). A
+ *      computed field's expression is read from its object, which Modify may give a new one. */
 struct RF_NAME_ENTRY {
     const char* name;
     RF_GOB* object;           /* null for a band */
     RF_BAND* band;
-    RF_EXPR_NODE* expression; /* a computed field's root */
 };
 
 /* ---- Presentation records set by the syntax. */
@@ -592,6 +592,8 @@ struct RF_HTMLGEN {
     char* page_sort_text;
     int32_t fourgl_web;
     int32_t generation_sequence; /* of the last generation */
+    int32_t page_shown_first;    /* the rows that generation wrote: [first, end), -1 unknown */
+    int32_t page_shown_end;
 };
 
 /* A help topic of a dialog: help.typeid.<dialog>. */
@@ -909,6 +911,9 @@ static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link i
 #define RF_VIEW2_METAFILE 0x00040000u
 /* view_flags: print preview (print.preview) */
 #define RF_VIEW_PRINT_PREVIEW 0x00001000u
+/* view_flags: vertical scrolling by pixels within a row taller than the window, so that every
+ * screen page shows one row (set and cleared by the presentation's scroll bars) */
+#define RF_VIEW_PIXEL_SCROLL 0x80000000u
 /* view_flags3 */
 #define RF_VIEW3_PREVIEW_BUTTONS 0x40000000u
 #define RF_VIEW3_PRINT_BUTTONS 0x80000000u
@@ -1229,6 +1234,13 @@ struct RF_INSTANCE {
     /* the script objects made for the grid's objects (rfObjectVmInstance), each held by a counted
      * reference of the grid's until its object or the grid's contents go (grid/model/dot_notation.cpp) */
     void* kept_script_objects;
+    /* the application's script functions running now from the grid's expressions (their depth),
+     * and the release that the grid's destruction asked for meanwhile: the grid stays a live
+     * instance, calls no further function and is released when the outermost entry that
+     * evaluated leaves, which answers the grid's failure (grid/expr/eval/script_calls.cpp,
+     * grid/data/error_frame.h) */
+    int32_t script_calls;
+    int32_t release_deferred;
     /* the definition the setters' quiet case (grid/data/quiet_set.h) writes through, its road
      * words marked for the case the grid allows (RF_DEFINITION.quiet_kind): set by the setters'
      * direct road when the grid is out of query mode, outside a nested child and without a state

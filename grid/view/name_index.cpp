@@ -78,7 +78,6 @@ int rfRebuildNameIndex(RF_INSTANCE* inst)
             e->name = g->name;
             e->object = g;
             e->band = band;
-            e->expression = g->kind == RF_KIND_COMPUTE ? static_cast<RF_GOB_COMPUTE*>(g->part)->expression : nullptr;
             if (!shhash_insert(inst->name_index, e))
                 qwstg_fee(inst->stg, e); /* a second object of one name: the first is found */
         }

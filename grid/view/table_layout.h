@@ -31,7 +31,7 @@ static_assert(sizeof(RF_TABLE_CELL) == 44, "table cell record");
 
 struct RF_TABLE_EDGE {
     int32_t start, end;
-    int32_t scaled_width;  /* 11 x (end - start) */
+    int32_t scaled_width;  /* 11 a layout unit of (end - start) */
     int32_t object_width;  /* the width attribute of the object whose edge closed the column */
 };
 

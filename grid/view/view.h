@@ -156,6 +156,10 @@ int rfFontAttrToLogFont(RF_INSTANCE* instance, RF_FONT_ATTRS* font, LOGFONTA* ou
 uint32_t rfControlEditFlags(RF_INSTANCE* instance, int32_t row, int column, RF_GOB* object);
 uint32_t rfColumnEditFlags(RF_INSTANCE* instance, RF_GOB* object);
 int rfUsesQueryWindow(RF_INSTANCE* instance, RF_GOB* object);
+/* Non-zero when the column object's cells cannot be edited in the grid's mode: in query mode a
+ * column that takes no criterion (nothing of the select behind it: no database name, or a blob),
+ * otherwise a display-only edit or a column protected on the current row. */
+int rfColumnReadOnly(RF_INSTANCE* instance, RF_GOB* object);
 /* A holder of one of the runtime's reference-counted string values (values/value_objects.h), or
  * of none. rfCreateStringObject: the holder holds a new string of the text (empty when it cannot be
  * made); rfStringObjectText: the held text, or null; rfStringObjectAppend: the holder's string

@@ -22,6 +22,7 @@ namespace {
 
 constexpr uint32_t kShowDefinition = 0x20; /* view_flags: the grid shows its definition */
 constexpr uint32_t kQueryMode = 0x02;      /* view_flags: query mode */
+constexpr uint32_t kQuerySortRow = 0x40000000u; /* view_flags2: row 0 of the criteria is the sort row */
 constexpr int kCodeTableKind = 15;
 constexpr int kEditMaskKind = 17;
 constexpr short kNoFocusTab = 0x7FFE;
@@ -320,6 +321,9 @@ long rfHtmlColumnText(RF_INSTANCE* g, RF_GOB* o, int32_t row, char* text)
             value = rfItemValueFetch(owner, column, mode, od->buffers[RF_PRIMARY].rows[row]->items[column]);
         if (query) {
             copyText(g, text, static_cast<const char*>(value));
+            /* the sort row's "(not sorted)" is no criterion the page shows */
+            if (row == 0 && (g->view_flags2 & kQuerySortRow) && text[0] == '(')
+                text[0] = 0;
         } else if (kind == kCodeTableKind) {
             if (flags & 0x10u)
                 rfDisplayValueOfItem(g, text, static_cast<size_t>(size), row, column);

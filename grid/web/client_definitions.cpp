@@ -123,6 +123,31 @@ bool marked(RF_GOB* o)
 
 bool isNull(const std::string& s) { return _stricmp(s.c_str(), "null") == 0; }
 
+// The text of a format that is a constant: one without an expression, or whose expression is a
+// string constant (a format given as plain text); null for a format computed from the row.
+const char* constantFormat(const RF_ATTR_VALUE* attr)
+{
+    if (!attr)
+        return nullptr;
+    if (!attr->expr)
+        return attr->constant_text ? attr->constant_text : attr->text ? attr->text : "";
+    if (attr->expr->code != RF_CONST_STRING)
+        return nullptr;
+    const RF_EXPR_STRING* s = reinterpret_cast<const RF_EXPR_STRCONST*>(attr->expr)->string;
+    return s ? s->text : "";
+}
+
+// Whether a column object shows the column.
+bool shown(const RF_COLUMN& column, int c)
+{
+    for (shlist_node* n = column.objects ? column.objects->first : nullptr; n; n = n->next) {
+        const auto* o = static_cast<const RF_GOB*>(n->data);
+        if (o && o->kind == RF_KIND_COLUMN && o->part && static_cast<const RF_GOB_COLUMN*>(o->part)->column == c)
+            return true;
+    }
+    return false;
+}
+
 // A text as a double-quoted script literal.
 std::string scriptLiteral(const char* text)
 {
@@ -134,6 +159,20 @@ std::string scriptLiteral(const char* text)
 }
 
 }  // namespace
+
+bool CrfHTMLRenderer::RowCarries(int c) const
+{
+    RF_INSTANCE* owner = rfDataOwner(instance);
+    const RF_DEFINITION* d = owner->definition;
+    if (c < 1 || c >= d->column_limit)
+        return false;
+    if (clientColumns.count(c) || shown(d->columns[c], c))
+        return true;
+    for (int k = 0; d->keys && k < d->keys->count; ++k)
+        if (d->keys->columns[k] == c)
+            return true;
+    return false;
+}
 
 void CrfHTMLRenderer::BuildColumnScript(RF_HTML_BUFFER* buffer, int c)
 {
@@ -150,8 +189,11 @@ void CrfHTMLRenderer::BuildColumnScript(RF_HTML_BUFFER* buffer, int c)
             EmitSection(buffer, section);
     const char* name = column.name ? column.name : "";
     std::string validate, message;
+    // A column no object shows is never validated on the page: its rule's columns stay on the server.
+    recordClientColumns = shown(column, c);
     WriteExprFunction(buffer, name, "validate", column.validation, 0, &validate);
     WriteExprFunction(buffer, name, "validateMsg", column.validation_msg, 1, &message);
+    recordClientColumns = true;
     const std::string display = column.object && column.object->name ? "'" + std::string(column.object->name) + "'"
                                                                      : std::string("null");
     args.Set(-1, c, nullptr);
@@ -188,10 +230,8 @@ void CrfHTMLRenderer::DefineColumns(RF_HTML_BUFFER* buffer, int c, RF_GOB* o)
             const FormatRule rule = columnRule(type);
             auto formatOf = [&](RF_ATTR_VALUE* attr, const char* role) {
                 std::string out = "null";
-                if (attr && !attr->dynamic && !attr->expr) {
-                    const char* text = attr->constant_text ? attr->constant_text : attr->text;
-                    if (text)
-                        out = scriptLiteral(text);
+                if (const char* text = constantFormat(attr)) {
+                    out = scriptLiteral(text);
                 } else if (attr) {
                     WriteExprFunction(buffer, o->name ? o->name : "", role, reinterpret_cast<RF_EXPR_NODE*>(attr),
                                       3, &out);
@@ -278,10 +318,8 @@ void CrfHTMLRenderer::DefineComputes(RF_HTML_BUFFER* buffer, int c, RF_GOB* o)
         std::string format = "null", displayFormat = "null";
         if (context->clientFormatting) {
             RF_ATTR_VALUE* attr = o->format;
-            if (attr && !attr->dynamic && !attr->expr) {
-                const char* text = attr->constant_text ? attr->constant_text : attr->text;
-                if (text)
-                    displayFormat = scriptLiteral(text);
+            if (const char* text = constantFormat(attr)) {
+                displayFormat = scriptLiteral(text);
             } else if (attr) {
                 WriteExprFunction(buffer, o->name ? o->name : "", "dispformat",
                                   reinterpret_cast<RF_EXPR_NODE*>(attr), 3, &displayFormat);

@@ -953,6 +953,38 @@ HTRF_RowframeClass.prototype.raise = function (event, args)
 #endif
     return 0;
 };
+// The page's rows in their order: indexes of rows, where a row keeps the index under which its
+// controls are named and its changes posted; a row InsertRow makes takes a new index and its place
+// in this order.
+HTRF_RowframeClass.prototype.rowOrder = function ()
+{
+    if (!this.order) {
+        this.order = new Array();
+        for (var i = 0; this.rows && i < this.rows.length; i++)
+            if (this.rows[i])
+                this.order[this.order.length] = i;
+    }
+    return this.order;
+};
+// The number (1 on) that the page's methods and events give the row of an index: its place among
+// the rows of the page that are not deleted; 0 for none. A page without its rows numbers them as
+// the grid does.
+HTRF_RowframeClass.prototype.pageRow = function (i)
+{
+    if (i == null || i < 0)
+        return 0;
+    if (!this.rows)
+        return i + 1;
+    var order = this.rowOrder(), n = 0;
+    for (var k = 0; k < order.length; k++) {
+        var deleted = this.rows[order[k]][0].deleted;
+        if (!deleted)
+            n++;
+        if (order[k] == i)
+            return deleted ? 0 : n;
+    }
+    return 0;
+};
 HTRF_RowframeClass.prototype.escapeValue = function (s)
 {
     // The server reads these texts with tilde escapes: the tilde itself is escaped as well.
@@ -968,17 +1000,22 @@ HTRF_RowframeClass.prototype.GetFullContext = function ()
 {
     var text = this.context + "(";
 #ifdef INPUTFORM
-    var i, c, row, status, deleted = "", inserted = "";
-    for (i = 0; i < this.rows.length; i++) {
+    // The server changes the rows in the order of the text: the changed rows by their places as
+    // retrieved, then the deletes, then the inserts, each at the place its row has among the rows
+    // left by then (the rows of the page start at the page's first row).
+    var i, c, k, row, status, deleted = "", inserted = "", current = -1;
+    var order = this.rowOrder(), at = typeof this.firstRow == "number" && this.firstRow > 0 ? this.firstRow : 0;
+    for (k = 0; k < order.length; k++) {
+        i = order[k];
         row = this.rows[i];
-        if (!row)
-            continue;
         status = row[0];
         if (status.deleted) {
             if (status.state < RF_ITEMSTATUS_NEW)
                 deleted += "(DeleteRow " + status.rowId + ")";
             continue;
         }
+        if (i == this.currRow)
+            current = at;
         var items = "";
         for (c = 1; c < row.length; c++)
             if (status.modified[c])
@@ -986,11 +1023,12 @@ HTRF_RowframeClass.prototype.GetFullContext = function ()
         if (status.state == RF_ITEMSTATUS_MODIFIED)
             text += "(ModifyRow " + i + " " + status.rowId + " (" + items + "))";
         else if (status.state >= RF_ITEMSTATUS_NEW)
-            inserted += "(InsertRow " + i + " (" + items + "))";
+            inserted += "(InsertRow " + at + " (" + items + "))";
+        at++;
     }
     text += deleted + inserted;
-    if (this.currRow >= 0)
-        text += "(row " + this.currRow + ")";
+    if (current >= 0)
+        text += "(row " + current + ")";
 #endif
     if (this.sortString != null)
         text += "(sortString '" + this.escapeValue(this.sortString) + "')";
@@ -1015,9 +1053,9 @@ HTRF_RowframeClass.prototype.performAction = function (action)
 };
 HTRF_RowframeClass.prototype.buttonPress = function (action, row, buttonName)
 {
-    if (this.raise("Clicked", [row + 1, buttonName]) == 1)
+    if (this.raise("Clicked", [this.pageRow(row), buttonName]) == 1)
         return;
-    if (this.raise("ButtonClicking", [row + 1, buttonName]) != 0)
+    if (this.raise("ButtonClicking", [this.pageRow(row), buttonName]) != 0)
         return;
     if (this.AcceptText && this.AcceptText() == -1)
         return;
@@ -1028,7 +1066,7 @@ HTRF_RowframeClass.prototype.buttonPress = function (action, row, buttonName)
     else if (action != "")
         this.performAction(action);
     else
-        this.raise("ButtonClicked", [row + 1, buttonName]);
+        this.raise("ButtonClicked", [this.pageRow(row), buttonName]);
 };
 // What the page knows of its rows once they are all written: the row count (unless the saved
 // state gave it), the height of a detail row, the page and the number of pages.
@@ -1261,7 +1299,7 @@ HTRF_RowframeClass.prototype.itemGainFocus = function (newRow, newCol, control, 
         control.blur();
         return;
     }
-    if (newRow != this.currRow && this.currRow >= 0 && this.raise("RowFocusChanging", [this.currRow + 1, newRow + 1]) == 1) {
+    if (newRow != this.currRow && this.currRow >= 0 && this.raise("RowFocusChanging", [this.pageRow(this.currRow), this.pageRow(newRow)]) == 1) {
         this.bRefocusing = true;
         this.restoreFocus();
         return;
@@ -1278,8 +1316,8 @@ HTRF_RowframeClass.prototype.itemGainFocus = function (newRow, newCol, control, 
         control.style.border = "1px dotted";
     }
     if (rowChanged)
-        this.raise("RowFocusChanged", [newRow + 1]);
-    this.raise("ItemFocusChanged", [newRow + 1, this.cols[newCol] ? this.cols[newCol].name : ""]);
+        this.raise("RowFocusChanged", [this.pageRow(newRow)]);
+    this.raise("ItemFocusChanged", [this.pageRow(newRow), this.cols[newCol] ? this.cols[newCol].name : ""]);
 };
 HTRF_RowframeClass.prototype.itemLoseFocus = function (control)
 {
@@ -1315,7 +1353,7 @@ HTRF_RowframeClass.prototype.itemError = function (row, col, exprCtx, bIsRequire
 {
     var column = this.cols[col];
     var name = column ? column.name : "";
-    var r = this.raise("ItemError", [row + 1, name, exprCtx.currentText]);
+    var r = this.raise("ItemError", [this.pageRow(row), name, exprCtx.currentText]);
     if (r == 1) return -1;
     if (r == 2) return 1;
     if (r == 3) return 0;
@@ -1361,7 +1399,7 @@ HTRF_RowframeClass.prototype.AcceptText = function ()
     }
     if (ok) {
         // An event that is not implemented answers 0: the value is accepted.
-        var changed = this.raise("ItemChanged", [control.row + 1, column.name, text]);
+        var changed = this.raise("ItemChanged", [this.pageRow(control.row), column.name, text]);
         if (changed == 1 || changed == 2)
             ok = false;
     }
@@ -1408,14 +1446,15 @@ HTRF_RowframeClass.prototype.itemClicked = function (row, col, objName)
     var current = this.currentControl;
     if (current && this.isTextLike && !this.isTextLike(current) && current.bChanged && this.AcceptText() == -1)
         return false;
-    if (this.raise("Clicked", [row + 1, objName]) == 1)
+    if (this.raise("Clicked", [this.pageRow(row), objName]) == 1)
         return false;
     this.clickedRow = row; this.clickedCol = col;
     return true;
 };
 #endif
 #ifdef CLIENTSCRIPTABLE
-// The methods of page scripts: rows and columns are 1-based; a column by number or name.
+// The methods of page scripts: a row is its number among the page's rows (1 on, deleted rows not
+// counted), as the events give it; a column by number (1 on) or name.
 HTRF_RowframeClass.prototype.columnNumber = function (col)
 {
     if (typeof col == "number")
@@ -1427,33 +1466,30 @@ HTRF_RowframeClass.prototype.columnNumber = function (col)
 };
 HTRF_RowframeClass.prototype.rowIndex = function (row)
 {
-    var n = 0;
-    if (!this.rows)
-        return -1;
-    for (var i = 0; i < this.rows.length; i++)
-        if (this.rows[i] && !this.rows[i][0].deleted && ++n == row)
-            return i;
+    var order = this.rowOrder(), n = 0;
+    for (var k = 0; k < order.length; k++)
+        if (!this.rows[order[k]][0].deleted && ++n == row)
+            return order[k];
     return -1;
 };
 HTRF_RowframeClass.prototype.RowCount = function ()
 {
-    var n = 0;
-    if (!this.rows)
-        return 0;
-    for (var i = 0; i < this.rows.length; i++)
-        if (this.rows[i] && !this.rows[i][0].deleted)
+    var order = this.rowOrder(), n = 0;
+    for (var k = 0; k < order.length; k++)
+        if (!this.rows[order[k]][0].deleted)
             n++;
     return n;
 };
 HTRF_RowframeClass.prototype.DeletedCount = function () { return this.deletedCount; };
 HTRF_RowframeClass.prototype.ModifiedCount = function () { return this.modifiedCount; };
 HTRF_RowframeClass.prototype.GetClickedColumn = function () { return this.clickedCol; };
-HTRF_RowframeClass.prototype.GetClickedRow = function () { return this.clickedRow + 1; };
+HTRF_RowframeClass.prototype.GetClickedRow = function () { return this.pageRow(this.clickedRow); };
 HTRF_RowframeClass.prototype.GetColumn = function () { return this.currCol; };
-HTRF_RowframeClass.prototype.GetRow = function () { return this.currRow + 1; };
+HTRF_RowframeClass.prototype.GetRow = function () { return this.pageRow(this.currRow); };
+// The first modified row after startRow (0 starts at the first row); 0 when there is none.
 HTRF_RowframeClass.prototype.GetNextModified = function (startRow)
 {
-    for (var r = Math.max(1, startRow); r <= this.RowCount(); r++) {
+    for (var r = Math.max(1, startRow + 1); r <= this.RowCount(); r++) {
         var state = this.rows[this.rowIndex(r)][0].state;
         if (state == RF_ITEMSTATUS_MODIFIED || state == RF_ITEMSTATUS_NEW_MODIFIED)
             return r;
@@ -1508,7 +1544,7 @@ HTRF_RowframeClass.prototype.SetRow = function (row)
 };
 HTRF_RowframeClass.prototype.DeleteRow = function (row)
 {
-    var i = this.rowIndex(row == 0 ? this.currRow + 1 : row);
+    var i = this.rowIndex(row == 0 ? this.pageRow(this.currRow) : row);
     if (i < 0)
         return -1;
     var status = this.rows[i][0];
@@ -1521,15 +1557,27 @@ HTRF_RowframeClass.prototype.DeleteRow = function (row)
         this.currRow = -1;
     return 1;
 };
+// A new row before the row of that number, or after the last for 0: the new row's number, or -1
+// for a number that is no row.
 HTRF_RowframeClass.prototype.InsertRow = function (row)
 {
+    var count = this.RowCount();
+    if (row < 0 || row > count || row != Math.floor(row))
+        return -1;
     var values = new Array(null, RF_ITEMSTATUS_NEW);
     for (var c = 1; c < this.cols.length; c++)
         values[values.length] = null;
     var r = new HTRF_RowClass(null);
     HTRF_RowClass.apply(r, values);
-    this.rows[this.rows.length] = r;
-    return this.RowCount();
+    var order = this.rowOrder(), i = this.rows.length, at = order.length;
+    if (row > 0) {
+        var before = this.rowIndex(row);
+        for (at = 0; order[at] != before; at++)
+            ;
+    }
+    this.rows[i] = r;
+    order.splice(at, 0, i);
+    return row > 0 ? row : count + 1;
 };
 HTRF_RowframeClass.prototype.SetSort = function (sortString) { this.sortString = sortString; return 1; };
 HTRF_RowframeClass.prototype.Sort = function () { this.performAction("Sort"); return 1; };
@@ -1556,14 +1604,32 @@ function RF_IsValidDisplayOrDataValue(column, v)
             return true;
     return false;
 }
+// The key press of an edit that converts case: the typed character converted takes the place of
+// the selection, or goes in at the caret, within the field's length limit; keys that type no
+// character, keys held with Ctrl or Alt and characters that need no conversion keep their own
+// meaning.
 function RF_EditKeyPressed(nCase)
 {
     var e = window.event;
     if (!e || (nCase != 1 && nCase != 2))
         return true;
-    var c = String.fromCharCode(e.keyCode ? e.keyCode : e.which);
+    var code = e.charCode ? e.charCode : (e.keyCode ? e.keyCode : e.which);
+    if (!code || code < 32 || e.ctrlKey || e.altKey || e.metaKey)
+        return true;
+    var c = String.fromCharCode(code), converted = nCase == 1 ? c.toUpperCase() : c.toLowerCase();
+    if (converted == c)
+        return true;
     var target = e.srcElement ? e.srcElement : e.target;
-    target.value += nCase == 1 ? c.toUpperCase() : c.toLowerCase();
+    var text = String(target.value);
+    if (typeof target.selectionStart != "number") {
+        target.value = text + converted;
+        return false;
+    }
+    var start = target.selectionStart, end = target.selectionEnd;
+    if (target.maxLength > 0 && text.length - (end - start) + converted.length > target.maxLength)
+        return false;
+    target.value = text.substring(0, start) + converted + text.substring(end);
+    target.selectionStart = target.selectionEnd = start + converted.length;
     return false;
 }
 var RF_shortDayNames = new Array("Sun", "Mon", "Tues", "Wed", "Thurs", "Fri", "Sat");

@@ -1,8 +1,8 @@
 // The context text a page carries to the browser and back: the page's object name and first row,
 // then the changes the grid holds (rows to delete, inserted and changed rows, found again by their
-// key values), and the two literal forms of item values: the context literal and the client-script
-// literal. The post-back reads what this writes. Relies on the grid's row buffers, item values,
-// key columns and the decimal conversion.
+// key values) under the seal of the post-back, and the two literal forms of item values: the
+// context literal and the client-script literal. The post-back reads what this writes. Relies on
+// the grid's row buffers, item values, key columns, the decimal conversion and the context seal.
 #include "grid/web/web.h"
 
 #include "grid/data/data.h"
@@ -261,10 +261,13 @@ void rfAppendRowChanges(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, long generati
 
 void rfBuildContext(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, const CrfHTMLGenContext* context)
 {
-    rfHtmlBufAppendChar(buffer, '(');
-    rfHtmlBufAppendStr(buffer, context->objectName);
-    rfHtmlBufAppendFormat(buffer, " %ld)", context->firstRowOnPage);
-    rfAppendRowChanges(buffer, grid, context->sequence);
+    RF_HTML_SCRATCH text;
+    rfHtmlBufAppendChar(&text.b, '(');
+    rfHtmlBufAppendStr(&text.b, context->objectName);
+    rfHtmlBufAppendFormat(&text.b, " %ld)", context->firstRowOnPage);
+    rfAppendRowChanges(&text.b, grid, context->sequence);
+    // The browser hands the text back: the seal lets the post-back take only what this wrote.
+    rfHtmlBufAppendStr(buffer, rfContextSealed(grid, text.text()).c_str());
 }
 
 }  // namespace qw::grid::web

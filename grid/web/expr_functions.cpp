@@ -25,6 +25,8 @@ void CrfHTMLRenderer::WriteExprFunction(RF_HTML_BUFFER* buffer, const char* obje
     std::vector<const char*> sections;
     if (const char* code = rfExprScriptCompile(&compiler, mode, expression, "result", &sections)) {
         const std::string body = code;
+        if (recordClientColumns)
+            clientColumns.insert(compiler.columns.begin(), compiler.columns.end());
         EmitSections(buffer, sections);
         const std::string name = std::string(context ? context->objectName : "htmlrf") + "_" + objectName + "_" +
                                  role;

@@ -208,6 +208,7 @@ void columnRef(Ctx* c, const RF_EXPR_NODE* node, Text& v, Text& t)
         s += "+" + std::to_string(ref->row_offset);
     s += ref->original ? "][0].original[" : "][";
     s += std::to_string(ref->column) + "];";
+    c->columns.push_back(ref->column);
     line(c, s);
     v += name;
     orSep(t);
@@ -858,6 +859,7 @@ void rfExprScriptInit(RF_EXPR_SCRIPT_CTX* c, int javaScript40)
     c->sections = nullptr;
     c->temps = 0;
     c->indent = 1;
+    c->columns.clear();
 }
 
 void rfExprScriptFree(RF_EXPR_SCRIPT_CTX* c) { Text().swap(c->statements); }

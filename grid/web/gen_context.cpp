@@ -41,6 +41,17 @@ std::string version_text(const char* s, const char* stops)
     return std::string(s, n);
 }
 
+bool is_script_name(const char* name)
+{
+    auto first = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$'; };
+    if (!first(*name))
+        return false;
+    for (const char* p = name; *p; ++p)
+        if (!first(*p) && !(*p >= '0' && *p <= '9'))
+            return false;
+    return true;
+}
+
 bool joins_with_base(const char* base, const char* path) { return base && !strstr(path, "//"); }
 
 std::string join_url(const char* base, const char* path)
@@ -63,6 +74,7 @@ RF_HTMLGEN* rfWebState(RF_INSTANCE* grid)
         memset(state, 0, sizeof *state);
         state->page_first_row = -1;
         state->page_size_value = -1;
+        state->page_shown_first = -1;
         grid->htmlgen = state;
     }
     return grid->htmlgen;
@@ -79,6 +91,7 @@ CrfHTMLGenContext::CrfHTMLGenContext(RF_INSTANCE* g) : grid(g)
 
     sequence = sh_get_next_sequence_number();
     settings->generation_sequence = sequence;
+    settings->page_shown_first = -1;  // until the renderer takes the rows of this generation's page
     webGridMode = (grid->state_flags & RF_STATE_HTMLRF) ? 1 : 0;
     fourGLWeb = settings->fourgl_web;
 
@@ -124,7 +137,9 @@ CrfHTMLGenContext::CrfHTMLGenContext(RF_INSTANCE* g) : grid(g)
     }
 
     number_of(grid, settings->generate_javascript, &generateJavaScript);
-    if (const char* name = text_of(grid, settings->object_name); name && *name)
+    // The name is the page's script variable and a prefix of its field names: a text that is no
+    // script identifier (it may come from a request) would be code in the page, so it is not taken.
+    if (const char* name = text_of(grid, settings->object_name); name && is_script_name(name))
         objectName_ = name;
     else
         objectName_ = "htmlrf";

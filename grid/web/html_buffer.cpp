@@ -271,10 +271,14 @@ void rfScriptEscape(RF_HTML_BUFFER* buffer, const char* text, unsigned codePage)
             replacement = "\\\\";
             break;
         case '/':
-            // "</" would end the page's script element in the middle of the literal.
+        case '!':
+            // "</script" would end the page's script element in the middle of the literal, and
+            // "<!--" followed by "<script" would keep it open past its end tag, so that the page's
+            // later scripts never ran: the character after a '<' is escaped, which a script reads
+            // as the character itself.
             if (p == text || p[-1] != '<')
                 return false;
-            replacement = "\\/";
+            replacement = *p == '/' ? "\\/" : "\\!";
             break;
         default:
             return false;

@@ -117,6 +117,11 @@ int32_t CrfHTMLRenderer::GetRowRange(int32_t* first, int32_t* end, int32_t* step
     }
     *first = firstRow;
     *end = lastRow;
+    // What this generation's page shows: a post-back from it may change these rows and no others.
+    if (RF_HTMLGEN* state = instance->htmlgen) {
+        state->page_shown_first = firstRow;
+        state->page_shown_end = lastRow;
+    }
     return lastRow;
 }
 
@@ -341,6 +346,11 @@ void CrfHTMLRenderer::BuildRowScript(RF_HTML_BUFFER* buffer, int32_t row)
     const int mode = d->storage_mode;
     for (int c = 1; c < d->column_limit; ++c) {
         rfHtmlBufAppendChar(buffer, ',');
+        // A column the page neither shows nor reads goes to no visitor.
+        if (!RowCarries(c)) {
+            rfHtmlBufAppendStr(buffer, "null");
+            continue;
+        }
         void* value = rfItemValueFetch(owner, c, mode, r->items[c]);
         rfAppendScriptValue(buffer, owner, c, value);
         rfItemValueRelease(owner, c, mode, value);

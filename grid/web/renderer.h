@@ -162,6 +162,13 @@ public:
     long extraHeight = 0;
     std::vector<RF_HTML_FONT_MEMO> fontMemos;
     std::vector<RF_HTML_LAYOUT_MEMO> layoutMemos;
+    /* The columns the page's client functions read (validation rules of shown columns, computed
+     * fields, formats): the row records carry them beside the shown and the key columns. */
+    std::set<int> clientColumns;
+    bool recordClientColumns = true;
+    /* Whether a row record carries the column's value: a column object shows it, it is a key of
+     * the update, or a client function reads it. The others stay on the server. */
+    bool RowCarries(int column) const;
 
 protected:
     CrfHTML32* tags() const { return context ? context->tagWriter : nullptr; }
@@ -231,6 +238,7 @@ struct RF_EXPR_SCRIPT_CTX {
     std::vector<const char*>* sections = nullptr; /* the template sections the code calls */
     unsigned temps = 0;                           /* the next temporary's number */
     int indent = 1;
+    std::vector<int> columns; /* the columns the code reads from the rows */
 };
 void rfExprScriptInit(RF_EXPR_SCRIPT_CTX* context, int javaScript40);
 /* The body of a client function that assigns the expression's value (in the mode's kind) to the

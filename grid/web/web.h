@@ -123,8 +123,9 @@ void rfHtmlEscape(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, un
 void rfHtmlEscapeValue(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, unsigned codePage = 0);
 /* URL: blank, '"', '`' and # % & / : ; < = > ? @ [ \ ] ^ { | } ~ become %XX; the rest is copied. */
 void rfUrlEncode(RF_HTML_BUFFER* buffer, const char* text, unsigned codePage = 0);
-/* Inside a double-quoted script literal: '"' \", CR \r, LF \n, '\' \\, and the slash of "</" \/ so
- * that data cannot end the page's script element. */
+/* Inside a double-quoted script literal: '"' \", CR \r, LF \n, '\' \\, and the character after a
+ * '<' when it is '/' or '!' (\/ and \!), so that data can neither end the page's script element nor
+ * open the comment that would keep it open past its end. */
 void rfScriptEscape(RF_HTML_BUFFER* buffer, const char* text, unsigned codePage = 0);
 
 /* A style record with its initial values and the next sequence number as its class id. */
@@ -430,10 +431,22 @@ private:
 };
 
 /* The context text (the post-back reads it back): "(" object name, first row on page ")", then the
- * grid's changes: "(" generation, then (DeleteRow keys), (InsertRow i (items)) and
- * (ModifyRow i keys (changed items)), then ")". Keys are the update's key columns as retrieved. */
+ * grid's changes: "(" generation, the seal in quotes, then (DeleteRow keys), (InsertRow i (items))
+ * and (ModifyRow i keys (changed items)), then ")". Keys are the update's key columns as
+ * retrieved. The seal is the keyed hash of the header and the changes (rfContextSealed). */
 void rfBuildContext(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, const CrfHTMLGenContext* context);
+/* The changes block without a seal: "(" generation, a blank, the changes, ")". */
 void rfAppendRowChanges(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, long generation);
+/* A context text of the grid (a header and an earlier-changes block without a seal) with the seal
+ * of what it says put after the block's generation number; the text unchanged when it does not
+ * parse or no seal can be made. */
+std::string rfContextSealed(RF_INSTANCE* grid, const char* text);
+/* The keyed hash of a context's content under the process's own random key, 64 hexadecimal
+ * digits (empty when the system's cryptographic provider cannot be used), and its check. */
+std::string rfContextSeal(const std::string& content);
+bool rfContextSealMatches(const std::string& content, const std::string& seal);
+/* HMAC with SHA-256 of the data under the key, through the system's cryptographic provider. */
+bool rfHmacSha256(const void* key, size_t key_size, const void* data, size_t size, unsigned char out[32]);
 void rfAppendKeyValues(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, const RF_ROW* row);
 /* One item "(column 1 )" for null, else "(column 0 literal)" by the column's type. */
 void rfAppendContextValue(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, int column, const void* value);
@@ -459,7 +472,18 @@ void rfHtmlBlankText(const RF_INSTANCE* grid, char* out, const char* text, long 
 const char* rfHtmlClientTemplate();
 
 /* The workers of rfSetHTMLAction. The context apply hands out the posted current row (-1 for none)
- * and a heap copy of the posted sort text (null for none). */
+ * and a heap copy of the posted sort text (null for none).
+ *
+ * What a browser posts is held to what its page offered. A record of earlier changes is replayed
+ * only under the seal the server wrote with it (a context whose seal does not match, or an
+ * unsealed block that holds changes, is refused whole). The browser's own changes are taken only
+ * for rows of the page as written (the range this grid recorded when it wrote the page, or the
+ * sealed first row on page and the page size), only into columns that an editable column object
+ * of the detail band shows (tab order, not protected for the row, not display only), a key column
+ * of a kept row only when the column is updatable, inserted and deleted rows only when the page
+ * offered them (an insert, append or delete button, or the client's scriptable methods); they
+ * come in the client's order (changed rows, then deleted, then inserted). Every record is checked
+ * before any is applied, so that a refusal (-5) leaves the rows as they were. */
 short rfHtmlActionApply(RF_INSTANCE* grid, const char* action, const char* context);
 short rfHtmlContextApply(RF_INSTANCE* grid, const char* context, long* currentRow, char** sortText);
 

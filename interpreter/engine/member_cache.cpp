@@ -42,33 +42,31 @@ void free_field(qwstg_context* storage, OB_MEMBER_FIELD* f)
     qwstg_fee(storage, f);
 }
 
-// A copy, in the cache's storage, of a stored array definition (arraydef_layout.h) when it
-// declares bounds; 0 for an unbounded one, and for one of more dimensions than a served value may
-// have (the marshaller takes at most 32).
-unsigned long copy_bounded(qwstg_context* storage, const unsigned char* definition, unsigned long room)
+// A new array definition (ob_alloc_arraydef, in the session's storage, which is the cache's) of a
+// stored one (arraydef_layout.h) when it declares bounds; 0 for an unbounded one, and for one of
+// more dimensions than a served value may have (the marshaller takes at most 32).
+unsigned long copy_bounded(obthis* s, const unsigned char* definition, unsigned long room)
 {
     if (!qw::types::arraydef_whole(definition, room))
         return 0;
-    const unsigned long size = qw::types::arraydef_size(definition);
     const unsigned dimensions = qw::types::arraydef_dimensions(definition);
     if (!qw::types::arraydef_bounded(definition) || dimensions == 0 || dimensions > kMostDimensions)
         return 0;
-    void* copy = qwstg_alc(storage, size, nullptr);
-    if (copy)
-        std::memcpy(copy, definition, size);
+    void* copy = nullptr;
+    ob_alloc_arraydef(s, &copy, definition);
     return reinterpret_cast<unsigned long>(copy);
 }
 
-// A copy, in the cache's storage, of the declared definition of a bounded array parameter, which
-// the serving side reads the argument's items by; 0 for an unbounded array or a definition the
-// group does not hold whole.
-unsigned long bounded_definition(qwstg_context* storage, const OB_GROUP* group, const OB_PROTO_ARG& arg)
+// A new definition of the declared one of a bounded array parameter, which the serving side
+// reads the argument's items by; 0 for an unbounded array or a definition the group does not hold
+// whole.
+unsigned long bounded_definition(obthis* s, const OB_GROUP* group, const OB_PROTO_ARG& arg)
 {
     const OB_CONPOOL* pool = group && group->typedefs ? group->typedefs->conpool : nullptr;
     const unsigned long at = arg.array & OB_CONST_OFFSET_MASK;
     if (!(arg.flags & 1u) || !pool || !pool->data || at >= pool->size)
         return 0;
-    return copy_bounded(storage, pool->data + at, pool->size - at);
+    return copy_bounded(s, pool->data + at, pool->size - at);
 }
 
 
@@ -267,7 +265,7 @@ long OB_MEMBER_CACHE::lookupRoutine(void* context, const char* name, OB_RTINST* 
                 return E_FAIL;
             }
             entry->args[i] = parameter_node(s, defining, args[i]);
-            entry->args[i].data = bounded_definition(storage, defining, args[i]);
+            entry->args[i].data = bounded_definition(s, defining, args[i]);
         }
         if (shhash_insert(routines, entry) != SHHASH_INSERTED) {
             free_routine(storage, entry);
@@ -315,7 +313,7 @@ long OB_MEMBER_CACHE::lookupField(const char* name, void* context, OB_RTINST* in
                 // An array field's first word is its bounded definition (the shape a written
                 // value is read in), else 0; any other field's is its declared data word.
                 d[0] = (info[i].flags & OT_FLAG_ARRAY)
-                           ? copy_bounded(storage, static_cast<const unsigned char*>(info[i].array),
+                           ? copy_bounded(s, static_cast<const unsigned char*>(info[i].array),
                                           qw::types::arraydef_size_for(kMostDimensions))
                            : info[i].data;
                 d[1] = info[i].flags | (static_cast<unsigned long>(info[i].type) << 16);

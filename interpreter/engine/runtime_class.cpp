@@ -118,6 +118,21 @@ long invoke(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsigned shor
     return invoke_checked(s, cls, instance, vtable_id, argc, args, out, row);
 }
 
+// A routine whose native entry is missing: an event answers a null value of its return type and
+// succeeds, as an event without a script does; a function, or a row that names no routine,
+// fails.
+long missing_entry(obthis* s, OB_RUNTIME_CLASS* cls, unsigned short vtable_id, OT_DATA_NODE* out)
+{
+    qw::engine::CachedRoutine spare;
+    const qw::engine::CachedRoutine* row = qw::engine::cached_routine(s, cls->group, cls->class_id, vtable_id, spare);
+    const bool event = row && row->event;
+    const unsigned short type = event && row->routine.proto->ret_type ? row->routine.proto->ret_type
+                                                                     : static_cast<unsigned short>(OT_TYPE_ANY);
+    if (out)
+        *out = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, type};
+    return event ? 0 : OB_E_FAIL;
+}
+
 // The native invoke of a machine-code session: the slot of the class's native routine table
 // called with (session, argument count), the object current and the arguments the current
 // argument list; everything restored on every path, a halt included.
@@ -127,6 +142,8 @@ long invoke_compiled(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsi
     auto entry = cls->native_table && vtable_id < cls->native_slots
                      ? reinterpret_cast<OB_NATIVE_ROUTINE>(cls->native_table[vtable_id])
                      : nullptr;
+    if (!entry)
+        return missing_entry(s, cls, vtable_id, out);
     Nodes nodes;
     arguments(s, argc, args, nodes);
     long answer = 0;
@@ -146,8 +163,7 @@ long invoke_compiled(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsi
         s->current_group_id = cls->group ? cls->group->id : OB_NO_GROUP;
         ot_install_call_args(s, nodes.empty() ? nullptr : nodes.data(), nullptr, nodes.size());
         s->invoke_words[0] = s->invoke_words[1] = 0;
-        if (entry)
-            answer = entry(s, argc & 0xFFFF);
+        answer = entry(s, argc & 0xFFFF);
         s->args = saved;
         s->arg_count = saved_count;
         s->args_counted = saved_counted;
@@ -157,7 +173,7 @@ long invoke_compiled(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsi
             ob_clear_instance_ref_no_del(s, &held);
         ob_unset_curr_rtinst_and_return(s);
     }
-    const bool valued = entry && answer == 1 && s->returned_slot;
+    const bool valued = answer == 1 && s->returned_slot;
     if (out) {
         if (valued) {
             *out = s->returned_slot->node;
@@ -166,8 +182,6 @@ long invoke_compiled(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* instance, unsi
             *out = {0, OT_FLAGS_INLINE32 | OT_FLAG_NULL, OT_TYPE_ANY};
         }
     }
-    if (!entry)
-        return OB_S_NOT_RUN;
     if (s->halt || answer == 0)
         return OB_E_FAIL;
     return 0;

@@ -1,5 +1,6 @@
 // Array definitions held as constants and the arrays made from them (array_defs.h), with the
-// export that initialises an array field of storage style 4.
+// export that initialises an array field of storage style 4 and the one that allocates a
+// definition in a session's storage.
 // Relies on the constant pools, the group table and the interpreter's array row.
 #include "objects/types/array_defs.h"
 #include "objects/instances/instances.h"
@@ -105,6 +106,22 @@ long QWAPI ob_init_array_field(obthis* s, void* field, unsigned short group_id)
     } catch (...) {
         return 0;
     }
+}
+
+long QWAPI ob_alloc_arraydef(obthis* s, void** definition, const void* bounds)
+{
+    if (!definition)
+        return 0;
+    *definition = nullptr;
+    if (!s || !s->storage || !bounds)
+        return 0;
+    const uint32_t size = qw::types::arraydef_size(bounds);
+    void* made = qwstg_alc(s->storage, size, nullptr);
+    if (!made)
+        return 0;
+    memcpy(made, bounds, size);
+    *definition = made;
+    return 1;
 }
 
 QW_EXTERN_C_END

@@ -541,8 +541,11 @@ unsigned short QWAPI ob_type_proto_add(obthis* s, OB_GROUP* group, unsigned shor
         const unsigned short index =
             ob_type_proto_decl(s, g, id, name, event, ret, module_id, args, count, kind, library, alias, sysfunc,
                                field2, access, obsolete, local, event_id, external, throws, throws_count, &st);
-        // An equal prototype, or a refusal: the class keeps what it had.
-        if (index == OB_NO_INDEX || st != 0)
+        // A refusal: the class keeps what it had. An equal prototype: the class keeps what it had,
+        // and the answer is the index of the one it has.
+        if (index == OB_NO_INDEX || st == 1)
+            return index;
+        if (st != 0)
             return OB_NO_INDEX;
         if (!ob_type_process_protos(s, g, id)) {
             st = 2;

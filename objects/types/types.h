@@ -612,6 +612,11 @@ void ob_init_routine_locals(obthis* s, OB_GROUP* group, OB_SYMBLOCK* block, void
  * type. 1 made; 0 when the node is no such field, or its definition is missing or damaged (the
  * field then holds a null array). */
 long QWAPI ob_init_array_field(obthis* s, void* field, unsigned short group_id);
+/* A new array definition in the session's storage (freed with qwstg_fee on s->storage): a copy of
+ * `bounds`, a whole definition in the layout of arraydef_layout.h, its header, varinfo and bound
+ * pairs. 1 with *definition set; 0 (and null) without a session or definition, or when the
+ * storage refuses the block. */
+long QWAPI ob_alloc_arraydef(obthis* s, void** definition, const void* bounds);
 
 /* ---- type names to records ---- */
 /* The type word of a name: a simple type, a type of the group, a global class along the library

@@ -23,8 +23,11 @@ long QWAPI obMtppNormalBody(obthis* s, unsigned long count, OB_GROUP* group, uns
                             unsigned long unused, unsigned long routine);
 /* The process's virtual-machine object (made on the first call, never freed); 0. */
 long QWAPI QW_GetVM(IQW_ExtVM** out);
-/* The control window of a native visual object (null when it faults), and the system event id a
- * message of its control maps to (0xFFFF none, -1 when it faults): the window layer's calls. */
+/* The window class a native visual object makes its control of (null when it faults or names
+ * none), the control window of a native visual object (null when it faults), and the system
+ * event id a message of its control maps to (0xFFFF none, -1 when it faults): the window layer's
+ * calls. */
+const char* QWAPI ob_ext_get_visual_class_name(IQW_ExtVisualObject* native);
 void* QWAPI ob_ext_create_visual_object(IQW_ExtVisualObject* native, unsigned long ex_style, const char* text,
                                         unsigned long style, long x, long y, long width, long height, void* parent,
                                         void* instance);

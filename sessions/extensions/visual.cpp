@@ -1,6 +1,6 @@
-// Visual extension classes: the control window a native visual object creates, the event its
-// control's messages map to, and DrawMtppObject, through which a visual class paints itself
-// without an instance. Every call into the extension runs in the foreign-call guard.
+// Visual extension classes: the window class and the control window a native visual object
+// creates, the event its control's messages map to, and DrawMtppObject, through which a visual
+// class paints itself without an instance. Every call into the extension runs in the foreign-call guard.
 // Relies on the library registry and the class objects (libraries.cpp).
 #include "sessions/extensions/foreign_guard.h"
 #include "sessions/extensions/libraries.h"
@@ -8,6 +8,17 @@
 using namespace qw::ext;
 
 QW_EXTERN_C_BEGIN
+
+const char* QWAPI ob_ext_get_visual_class_name(IQW_ExtVisualObject* native)
+{
+    if (!native)
+        return nullptr;
+    const char* name = nullptr;
+    RtForeignCallScope foreign;
+    if (guarded([&] { name = native->GetWindowClassName(); }))
+        return nullptr;
+    return name;
+}
 
 void* QWAPI ob_ext_create_visual_object(IQW_ExtVisualObject* native, unsigned long ex_style, const char* text,
                                         unsigned long style, long x, long y, long width, long height, void* parent,

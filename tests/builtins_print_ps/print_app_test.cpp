@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/qwlib/executable.h"
+#include "tests/support/qwlib/message_application.h"
 #include "tests/support/qwlib/system_types.h"
 #include "tests/support/file_bytes.h"
 
@@ -25,10 +26,6 @@ namespace {
 // PrintPage 240.
 qwlib::Library printing_application()
 {
-    constexpr uint16_t kAppId = 0x8000, kMessageClass = 0x8001;
-    constexpr uint16_t kLongParamField = 4;  // of the system class message
-    enum : uint16_t { kSymApp, kSymAppRef, kSymMessageClassRef, kSymMessageVariable, kSymMessageRef };
-    enum : uint16_t { kMessageVariable, kMessageReference };
     enum : uint16_t { kCommandLine, kJob };  // the open event's locals
     const auto text = [](const std::string& t) { return " SM_PUSH_CONST_STRING string(" + t + ")\n"; };
     const std::string job = " SM_PUSH_LOCAL_VAR " + std::to_string(kJob) + "\n";
@@ -36,50 +33,22 @@ qwlib::Library printing_application()
         return job + text(line) + qwlib::system_call(214, 2) + " SM_POP\n";
     };
 
-    std::string open = text("QwTest PostScript\twineps.drv\t") + " SM_PUSH_LOCAL_VAR " +
-                       std::to_string(kCommandLine) + "\n SM_CAT_STRING\n SM_POP_POP\n" +
-                       qwlib::system_call(232, 1) + " SM_POP\n";
-    open += " SM_PUSH_LOCAL_VAR_LV " + std::to_string(kJob) + "\n" + text("Invoice") + qwlib::system_call(237, 1) +
-            " SM_ASSIGN_LONG 0\n";
-    open += print("First line of the invoice") + print("Second line");
-    open += job + qwlib::system_call(240, 1) + " SM_POP\n";
-    open += print("Third line on page two");
-    open += " SM_PUSH_LOCAL_GLOBREF " + std::to_string(kMessageReference) +
-            "\n SM_PUSH_CONST_LONG field(longparam " + std::to_string(kLongParamField) + ")\n SM_DOT_LV 1\n" +
-            job + qwlib::system_call(220, 1) + " SM_CNV_INT_TO_LONG 1\n SM_ASSIGN_LONG 2\n SM_RETURN 0 0";
-
-    qwlib::Typedef t;
-    qwlib::ClassBuilder app = t.cls("printapp", kAppId);
-    app.super(qwlib::kSysApplication)
-        .event("create", qwlib::kNoEvent)
-        .code("SM_PUSH_LOCAL_GLOBREF_LV " + std::to_string(kMessageReference) + "\n" + text("message") +
-              " SM_CREATE_USING 0\n SM_ASSIGN_OBINST 0\n SM_RETURN 0 0")
-        .vtable(0)
-        .event("open", qwlib::kNoEvent)
-        .arg("commandline", qwlib::T_STRING)
-        .code(open);
+    qwlib::MessageApplication app{"printapp"};
+    app.open = text("QwTest PostScript\twineps.drv\t") + " SM_PUSH_LOCAL_VAR " + std::to_string(kCommandLine) +
+               "\n SM_CAT_STRING\n SM_POP_POP\n" + qwlib::system_call(232, 1) + " SM_POP\n";
+    app.open += " SM_PUSH_LOCAL_VAR_LV " + std::to_string(kJob) + "\n" + text("Invoice") +
+                qwlib::system_call(237, 1) + " SM_ASSIGN_LONG 0\n";
+    app.open += print("First line of the invoice") + print("Second line");
+    app.open += job + qwlib::system_call(240, 1) + " SM_POP\n";
+    app.open += print("Third line on page two");
+    app.open += qwlib::set_exit_code(job + qwlib::system_call(220, 1) + " SM_CNV_INT_TO_LONG 1\n") +
+                " SM_RETURN 0 0";
     qwlib::LookupEntry local_job;
     local_job.name = "job";
     local_job.type = qwlib::T_LONG;
     local_job.flags = 0x1D00;  // a long of its own, 0
-    app.slot().body.routines.back().locals.entries.push_back(local_job);
-    app.event("close", qwlib::kNoEvent).code("SM_RETURN 0 0");
-    t.indirect("message", kMessageClass, kSymMessageClassRef);
-    qwlib::assign_vtables(t, &qwlib::system_typedef());
-
-    qwlib::Group g("printapp");
-    g.glbsyms.push_back({"printapp", 0xFFFF, 0, kAppId, qwlib::kDeclClass});
-    g.glbsyms.push_back({"application", 0xFFFF, 0, 0, qwlib::kRefClass});
-    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefClass});
-    g.glbsyms.push_back({"message", 0xFFFF, 0, kMessageVariable, qwlib::kDeclVariable});
-    g.glbsyms.push_back({"message", 0xFFFF, 0, 0, qwlib::kRefVariable});
-    qwlib::SymBlock shared;
-    qwlib::add_global_object(shared, "message", kMessageClass, kSymMessageRef);
-    g.tail = qwlib::tables(shared, t);
-    qwlib::Library lib;
-    lib.add("printapp.apl", g.serialize());
-    lib.add(qwlib::kObExeEntry, qwlib::ObExe("printapp.apl").serialize());
-    return lib;
+    app.open_locals.push_back(local_job);
+    return app.library();
 }
 
 size_t count(const std::string& text, const std::string& what)

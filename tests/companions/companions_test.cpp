@@ -26,10 +26,15 @@ constexpr unsigned long kPrivateLibrary = 0x1000;  // the database interface's p
 
 // Copied from bin into the runtime folder: the runtime and the companions the runs load (the Java
 // library's stand-in lies in a folder of its own).
-const char* const kRuntimeFiles[] = {"qwcore.dll",  "qwrfeng.dll", "qwrfweb.dll",
-                                     "qwODB90.dll", "qwTra90.dll", "jvmstandin\\qwjvm90.dll"};
+const char* const kRuntimeFiles[] = {"qwcore.dll",
+                                     "qwrfeng.dll",
+                                     "qwrfweb.dll",
+                                     "qwODB90.dll",
+                                     "qwTra90.dll",
+                                     "qwxerces90.dll",
+                                     "jvmstandin\\qwjvm90.dll"};
 // Planted under each of these names. qwNOP90.dll names a database kind the runtime has no driver
-// for; qwxerces90.dll and its parser library are not shipped here.
+// for; the XML companion is linked with its parser, whose library of its own is not shipped.
 const char* const kPlantedNames[] = {"qwcore.dll",     "qwrfeng.dll",        "qwODB90.dll", "qwTra90.dll",
                                      "qwNOP90.dll",    "qwxerces90.dll",     "xerces-c_2_1_0.dll",
                                      "qwjvm90.dll",    "qwrtc90.dll",        "qwcmp90.dll", "qwsys90.dll",
@@ -83,12 +88,10 @@ HMODULE trigger(const std::string& what, const std::string& runtime)
         unsigned long flags = 0;
         return load_driver(name.c_str(), &flags);
     }
-    if (verb == "xml") {
+    if (verb == "xml") {  // the provider is kept, and with it the companion, for the report
         IUnknown* provider = nullptr;
         entry<long(__stdcall*)(IUnknown**)>(core, "QW_CreateXMLServiceProvider")(&provider);
-        if (provider)
-            provider->Release();
-        return nullptr;
+        return GetModuleHandleA((runtime + "qwxerces90.dll").c_str());
     }
     if (verb == "java") {
         void* vm = nullptr;
@@ -229,14 +232,14 @@ TEST_F(Companions, EachLoadTakesTheRuntimeFoldersCopyAndNeverTheCurrentFolders)
         const char* from_runtime;
     };
     const Case cases[] = {
-        {"engine", "qwrfeng.dll"},          // the first grid's load of the engine
-        {"driver:qwODB90.dll", "qwODB90.dll"},  // a connect's driver, shared reference
-        {"private:qwODB90.dll", "qwODB90.dll"}, // a private reference
-        {"driver:qwTra90.dll", "qwTra90.dll"},  // the trace driver
-        {"driver:qwNOP90.dll", ""},         // a kind whose driver is only in the current folder
-        {"xml", ""},                        // the XML wrapper and its parser library
-        {"java", "qwjvm90.dll"},            // the Java library of the PDF export
-        {"webgrid", "qwcore.dll"},          // the web grid server's runtime
+        {"engine", "qwrfeng.dll"},               // the first grid's load of the engine
+        {"driver:qwODB90.dll", "qwODB90.dll"},   // a connect's driver, shared reference
+        {"private:qwODB90.dll", "qwODB90.dll"},  // a private reference
+        {"driver:qwTra90.dll", "qwTra90.dll"},   // the trace driver
+        {"driver:qwNOP90.dll", ""},              // a kind whose driver is only in the current folder
+        {"xml", "qwxerces90.dll"},               // the XML companion (its parser linked in)
+        {"java", "qwjvm90.dll"},                 // the Java library of the PDF export
+        {"webgrid", "qwcore.dll"},               // the web grid server's runtime
     };
     for (const Case& c : cases) {
         const Report r = RunHost(c.what);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "grid/model/model.h"
 #include "diagnostics/ide/ide.h"
 #include "objects/instances/local/local.h"
+#include "standins/host/host_program.h"
 #include "tests/database/fixture.h"
 #include "tests/foundation/child_run.h"
 #include "tests/support/qwlib/library.h"
@@ -42,6 +44,7 @@ constexpr unsigned short kCreate = 90, kRetrieve = 192, kRowCount = 195,
                          kGenerateResultSet = 107, kDBCancel = 93, kGetFullState = 122, kSetFullState = 222,
                          kSetItem = 225, kGetItemStatus = 140, kPrint = 185;
 // Routines of the grid control class.
+constexpr unsigned short kSetHTMLAction = 224, kGraphSaveAs = 72, kSaveAsType = 16458;
 constexpr unsigned short kSetActionCode = 45, kControlRetrieve = 332, kControlRowCount = 335,
                          kControlSetTransObject = 377;
 constexpr unsigned short kResultSet = 16522, kSystemFunctions = 16569;
@@ -55,6 +58,8 @@ OT_DATA_NODE text_arg(const char* t)
     return {reinterpret_cast<unsigned long>(t), OT_FLAGS_APART | OT_FLAG_BORROWED, OT_TYPE_STRING};
 }
 OT_DATA_NODE long_arg(long v) { return {static_cast<unsigned long>(v), OT_FLAGS_INLINE32, OT_TYPE_LONG}; }
+OT_DATA_NODE int_arg(int v) { return {static_cast<unsigned long>(static_cast<unsigned short>(v)), OT_FLAGS_INLINE16, OT_TYPE_INT}; }
+OT_DATA_NODE bool_arg(bool v) { return {v ? 1ul : 0ul, OT_FLAGS_INLINE16, OT_TYPE_BOOL}; }
 OT_DATA_NODE object_arg(OB_RTINST* o, unsigned short type)
 {
     return {reinterpret_cast<unsigned long>(o), OT_FLAGS_APART | OT_FLAG_BORROWED, type};
@@ -76,17 +81,29 @@ const char kStoredRows[] =
     "column(band=detail id=2 name=name x=2 y=2 width=300 height=24 color=\"0\" background.mode=\"1\")\n"
     "data(1 \"one\" 2 \"two\" 3 \"three\")\n";
 
+// A graph of the rows' quantities in the header, beside a text and a column; its PDF by the
+// XSL-FO method.
+const char kGraphRows[] =
+    "release 9;\nrowframe(units=1 color=16777215)\nheader(height=220)\ndetail(height=20)\n"
+    "table(column=(type=char(10) name=cat) column=(type=long name=qty))\n"
+    "graph(band=header name=chart x='0' y='0' width='300' height='200' graphtype='1' category=\"cat\" "
+    "values=\"qty\")\n"
+    "text(band=header name=note text=\"Hidden words\" x='310' y='0' width='100' height='20')\n"
+    "column(band=detail id=1 name=cat x='0' y='0' width='60' height='18')\n"
+    "data(\"a\" 5 \"b\" 7)\nexport.pdf(method=1)\n";
+
 const char kSyntax[] =
     "release 9;\ndetail(height=20)\n"
     "table(column=(type=long name=id dbname=\"ds_t.id\" key=yes) column=(type=char(20) name=name dbname=\"ds_t.name\")"
     " retrieve=\"SELECT id, name FROM ds_t ORDER BY id\")\n";
 
 // A script of a class for one of its grid events (the system event "qwm_rfn" + event), with the
-// event's one long argument when it has one.
+// event's one argument (a long unless another type is given) when it has one.
 struct Script {
     const char* event;
     std::string code;
     const char* argument = nullptr;
+    uint16_t argument_type = qwlib::T_LONG;
 };
 
 // A library holding the class `name` of the system class `super`, with a long instance variable
@@ -100,7 +117,7 @@ std::string class_library(const std::string& name, uint16_t super, const std::ve
     {
         b.event(script.event, qwlib::sysevent_id(std::string("qwm_rfn") + script.event));
         if (script.argument)
-            b.arg(script.argument, qwlib::T_LONG);
+            b.arg(script.argument, script.argument_type);
         b.code(script.code);
     }
     qwlib::assign_vtables(t, &qwlib::system_typedef());
@@ -424,6 +441,56 @@ protected:
             invoke(c.store, kRowCount, {}, &out);
             EXPECT_EQ(static_cast<long>(out.data), c.rows);
         }
+    }
+
+    // A store whose HTMLContextApplied event destroys it: SetHTMLAction with a context applies the
+    // context, tells the store, and ends there with the grid's failure, the gone store untouched.
+    void expect_post_back_ended_by_a_destroy()
+    {
+        OB_RTINST* store = make_class("ds_post_gone", {{"htmlcontextapplied", std::string("SM_PUSH_THIS\n SM_DESTROY\n") + kAnswerZero, "action",
+                                                         qwlib::T_STRING}});
+        ASSERT_NE(store, nullptr);
+        OT_DATA_NODE out{};
+        invoke(store, kCreate, {text_arg((std::string(kStoredRows) + "htmlgen(pagesize=2)\n").c_str())}, &out);
+        ASSERT_EQ(static_cast<short>(out.data), 1);
+        invoke(store, kSetHTMLAction, {text_arg("PageNext"), text_arg("(htmlrf 0)")}, &out);
+        EXPECT_EQ(static_cast<short>(out.data), -1);
+        EXPECT_EQ(std::find(made.begin(), made.end(), store), made.end()) << "the store's object went";
+    }
+
+    // The store's graph saved as PDF (SaveAs of the graph by its name, type 17) by the runtime
+    // folder's Java library, that is the host's XSL-FO processor: the graph is the one picture of
+    // the PDF, at its size of 300 x 200 pixels, and the store's other objects are left out.
+    void expect_graph_saved_as_pdf()
+    {
+        OB_RTINST* store = make(kDataStore);
+        ASSERT_NE(store, nullptr);
+        OT_DATA_NODE out{};
+        invoke(store, kCreate, {text_arg(kGraphRows)}, &out);
+        ASSERT_EQ(static_cast<short>(out.data), 1);
+        char pdf[MAX_PATH];
+        GetFullPathNameA(("qwds_graph_" + std::to_string(GetCurrentProcessId()) + ".pdf").c_str(), MAX_PATH, pdf,
+                         nullptr);
+        DeleteFileA(pdf);
+        OT_DATA_NODE pdf_type = int_arg(17);
+        pdf_type.type = kSaveAsType;
+        invoke(store, kGraphSaveAs, {text_arg("chart"), text_arg(pdf), pdf_type, bool_arg(false)}, &out);
+        EXPECT_EQ(static_cast<short>(out.data), 1);
+        std::string images, text;
+        ASSERT_EQ(qwt::RunHostProgram({"/usr/bin/pdfimages", "-list", qwt::HostPath(pdf)}, &images), 0) << images;
+        ASSERT_EQ(qwt::RunHostProgram({"/usr/bin/pdftotext", "-layout", qwt::HostPath(pdf), "-"}, &text), 0) << text;
+        DeleteFileA(pdf);
+        std::vector<std::string> pictures;
+        std::istringstream lines(images);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(" image ") != std::string::npos)
+                pictures.push_back(line);
+        ASSERT_EQ(pictures.size(), 1u) << images;
+        std::istringstream columns(pictures[0]);
+        std::string page, number, type, width, height;
+        columns >> page >> number >> type >> width >> height;
+        EXPECT_EQ(width + "x" + height, "300x200") << pictures[0];
+        EXPECT_EQ(text.find("Hidden"), std::string::npos) << text;
     }
 
     sctest::DllSession session{1};
@@ -1037,6 +1104,11 @@ TEST_F(Windowless, AStoreWithoutAWindowFiresItsEvents)
     expect_retrieve_refused(store);
 }
 
+TEST_F(DataStore, APostBackEndsWhereTheStoreWasDestroyed) { expect_post_back_ended_by_a_destroy(); }
+TEST_F(DataStore, AGraphSavedAsPdfIsItsPicture) { expect_graph_saved_as_pdf(); }
+TEST_F(Windowless, AGraphSavedAsPdfIsItsPicture) { expect_graph_saved_as_pdf(); }
+TEST_F(Windowless, APostBackEndsWhereTheStoreWasDestroyed) { expect_post_back_ended_by_a_destroy(); }
+
 // A store without a window takes SetActionCode through its grid instance, as its notifications
 // take their return code.
 TEST_F(Windowless, SetActionCodeInAnEventSetsItsReturnCode) { expect_action_codes_taken(); }
@@ -1195,23 +1267,22 @@ const std::vector<Function> kFunctions = {
 constexpr unsigned short kDescribe = 96, kFilter = 97, kFilteredCount = 98, kGetItemNumber = 136,
                          kImportString = 179, kInsertRow = 181, kSetFilter = 219, kSetSort = 232, kSort = 246;
 
-// The group f_delete: its class is a store class whose RetrieveStart event keeps the store in the
-// group's shared variable is_store, and it declares the global function f_delete(double) returning
-// boolean, which deletes the first row of that store and answers its argument > 1.
-qwlib::Bytes deleting_group()
+// A group of one store class whose RetrieveStart event keeps the store in the group's shared
+// variable is_store, and which declares the global function <name>(double) returning boolean:
+// the given code on that store, then the answer of its argument > 1.
+qwlib::Bytes store_function_group(const char* name, const std::string& on_store)
 {
-    qwlib::Group g("f_delete");
-    g.glbsyms.push_back({"f_delete", 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
-    g.glbsyms.push_back({"f_delete", 0xFFFF, 0x8000, 0, qwlib::kDeclFunction});
+    qwlib::Group g(name);
+    g.glbsyms.push_back({name, 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
+    g.glbsyms.push_back({name, 0xFFFF, 0x8000, 0, qwlib::kDeclFunction});
     qwlib::Typedef t;
-    t.cls("f_delete", 0x8000)
+    t.cls(name, 0x8000)
         .super(kDataStore)
         .event("retrievestart", qwlib::sysevent_id("qwm_rfnretrievestart"))
         .code("SM_PUSH_SHARED_VAR_LV 0\n SM_PUSH_THIS\n SM_ASSIGN_OBINST 0\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
-        .function("f_delete", qwlib::T_BOOL)
+        .function(name, qwlib::T_BOOL)
         .arg("a0", qwlib::T_DOUBLE)
-        .code("SM_PUSH_SHARED_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_DOTFUNCCALL call(95 c000 deleterow) 1 0\n"
-              " SM_POP_N_TIMES 2\n SM_POP\n"
+        .code(on_store +
               " SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_CONST_DOUBLE double(1)\n SM_GT_DOUBLE\n SM_RETURN 1 0");
     qwlib::assign_vtables(t, &qwlib::system_typedef());
     qwlib::SymBlock shared;
@@ -1223,6 +1294,14 @@ qwlib::Bytes deleting_group()
     g.tail = qwlib::tables(shared, t);
     return g.serialize();
 }
+
+// f_delete deletes the first row of the store; f_destroy destroys the store.
+qwlib::Bytes deleting_group()
+{
+    return store_function_group("f_delete", "SM_PUSH_SHARED_VAR 0\n SM_PUSH_CONST_LONG 1L\n"
+                                            " SM_DOTFUNCCALL call(95 c000 deleterow) 1 0\n SM_POP_N_TIMES 2\n SM_POP\n");
+}
+qwlib::Bytes destroying_group() { return store_function_group("f_destroy", "SM_PUSH_SHARED_VAR 0\n SM_DESTROY\n"); }
 
 // The group f_count: the global function f_count(double) returning long counts its calls in the
 // group's shared variable and answers the count.
@@ -1249,13 +1328,22 @@ qwlib::Bytes counting_group()
     return g.serialize();
 }
 
+const char kCallingSyntax[] =
+    "release 9;\ndetail(height=20)\n"
+    "table(column=(type=long name=id dbname=\"ds_t.id\" key=yes validation=\"f_flag(number(gettext()))\")"
+    " column=(type=char(20) name=name dbname=\"ds_t.name\")"
+    " retrieve=\"SELECT id, name FROM ds_t ORDER BY id\")\n"
+    "compute(band=detail expression=\"f_double(id)\" name=c_twice x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n";
+
 class ScriptCalls : public DataStore {
 protected:
     // A store (of the class named, else of the system class) over the SQLite table ds_t (ids 1 to
     // 3) whose syntax calls the functions; given the filter, if any, and retrieved.
     OB_RTINST* retrieved(const std::string& syntax, const char* class_name = nullptr, const char* filter = nullptr)
     {
-        const std::string path = function_library(kFunctions, {{"f_delete.fun", deleting_group()}, {"f_count.fun", counting_group()}});
+        const std::string path = function_library(kFunctions, {{"f_delete.fun", deleting_group()},
+                                                               {"f_destroy.fun", destroying_group()},
+                                                               {"f_count.fun", counting_group()}});
         if (!use_library(path))
             return nullptr;
         OB_RTINST* t = connected();
@@ -1308,14 +1396,22 @@ protected:
             r.push_back(static_cast<long>(number(store, row, "id").value_or(-1)));
         return r;
     }
+    // The function destroys the very store it is evaluated for, while its filter judges the rows:
+    // the store lives on until the filter is over, the function is not called for it again, and
+    // then it goes and Filter answers the grid's failure.
+    void expect_destroyed_by_its_filter()
+    {
+        OB_RTINST* store = retrieved(kCallingSyntax, "f_destroy");
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(call_long(store, kSetFilter, {text_arg("f_destroy(id)")}), 1);
+        EXPECT_EQ(static_cast<short>(call_long(store, kFilter, {})), -1);
+        EXPECT_EQ(std::find(made.begin(), made.end(), store), made.end()) << "the store's object went";
+        // the next store of the class evaluates as any
+        OB_RTINST* next = retrieved(kCallingSyntax, "f_destroy");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(evaluate(next, "f_double(id)", 2), "4");
+    }
 };
-
-const char kCallingSyntax[] =
-    "release 9;\ndetail(height=20)\n"
-    "table(column=(type=long name=id dbname=\"ds_t.id\" key=yes validation=\"f_flag(number(gettext()))\")"
-    " column=(type=char(20) name=name dbname=\"ds_t.name\")"
-    " retrieve=\"SELECT id, name FROM ds_t ORDER BY id\")\n"
-    "compute(band=detail expression=\"f_double(id)\" name=c_twice x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n";
 
 TEST_F(ScriptCalls, ComputedFieldsFiltersSortsAndValidationRulesCallTheFunction)
 {
@@ -1385,6 +1481,27 @@ TEST_F(ScriptCalls, TheFunctionRunsForEveryRow)
     EXPECT_EQ(evaluate(store, "f_count(id)", 1), "101");
 }
 
+// A sort text a page posts is a visitor's: it reaches none of the application's functions, neither
+// directly nor through Describe's Evaluate, and a sort by the store's own columns still works.
+TEST_F(ScriptCalls, APostedSortReachesNoFunction)
+{
+    OB_RTINST* store = retrieved(kCallingSyntax);
+    ASSERT_NE(store, nullptr);
+    constexpr unsigned short kSetHTMLAction = 224;
+    auto post = [&](const std::string& sort) {
+        const std::string context = "(htmlrf 0)(1 )((sortString '" + sort + "'))";
+        return call_long(store, kSetHTMLAction, {text_arg("SORT"), text_arg(context.c_str())});
+    };
+    for (const char* sort :
+         {"if(describe(\"evaluate(~'f_count(id)~', 1)\") = ~'1~', id, 0 - id) A", "f_count(id) A"}) {
+        EXPECT_EQ(post(sort), 0) << sort;
+        EXPECT_EQ(ids(store), (std::vector<long>{1, 2, 3})) << sort;
+    }
+    EXPECT_EQ(post("id D"), 1);
+    EXPECT_EQ(ids(store), (std::vector<long>{3, 2, 1}));
+    EXPECT_EQ(evaluate(store, "f_count(id)", 1), "1") << "the function's first call";
+}
+
 int g_boxes = 0;
 int QWAPI count_box(const char*, const char*, unsigned int)
 {
@@ -1407,6 +1524,20 @@ TEST_F(ScriptCalls, AFunctionThatDeletesRowsOfItsOwnGrid)
     EXPECT_EQ(ids(store), (std::vector<long>{3}));
     EXPECT_EQ(call_long(store, kFilteredCount, {}), 0);
 }
+
+TEST_F(ScriptCalls, AFunctionThatDestroysItsOwnGrid) { expect_destroyed_by_its_filter(); }
+
+class WindowlessScriptCalls : public ScriptCalls {
+protected:
+    void SetUp() override
+    {
+        if (!GetEnvironmentVariableA(kWindowlessSwitch, nullptr, 0))
+            GTEST_SKIP() << "runs as data_store_windowless";
+        ScriptCalls::SetUp();
+    }
+};
+
+TEST_F(WindowlessScriptCalls, AFunctionThatDestroysItsOwnGrid) { expect_destroyed_by_its_filter(); }
 
 TEST_F(ScriptCalls, NamesNotFoundAndFailingFunctions)
 {
@@ -1435,7 +1566,7 @@ TEST(DataStoreUnderTheHeapCheck, TheStorageChildAndAFailingFunctionFreeNothingTw
 {
     EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1",
                                  "DataStore.TheStorageChildLetsGoOfTheEnginesRecordWithoutFreeingIt:"
-                                 "ScriptCalls.NamesNotFoundAndFailingFunctions"),
+                                 "ScriptCalls.NamesNotFoundAndFailingFunctions:ScriptCalls.AFunctionThatDestroysItsOwnGrid"),
               0u);
 }
 

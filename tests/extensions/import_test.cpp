@@ -281,8 +281,8 @@ TEST_F(Import, ScriptCodeCallsTheImportedRoutines)
 namespace {
 
 // A visual class of a description: bound to a system event, sized as the import sets it, and its
-// native object makes the control the window layer asks for and maps the control's EN_CHANGE to
-// that system event.
+// native object makes the control the window layer asks for and maps the control's EN_CHANGE, as
+// the control's parent receives it, to that system event.
 TEST_F(Import, AVisualClassMakesItsControlAndMapsItsNotification)
 {
     describe("class u_edit from userobject\nevent changed qwm_enchange\nend class\n");
@@ -317,8 +317,9 @@ TEST_F(Import, AVisualClassMakesItsControlAndMapsItsNotification)
     GetWindowTextA(edit, text, sizeof text);
     EXPECT_STREQ(text, "text");
     const LPARAM from = reinterpret_cast<LPARAM>(edit);
-    EXPECT_EQ(ob_ext_call_visual_event(native, edit, WM_COMMAND, MAKEWPARAM(7, EN_CHANGE), from), 260);
-    EXPECT_EQ(ob_ext_call_visual_event(native, edit, WM_COMMAND, MAKEWPARAM(7, EN_SETFOCUS), from), 0xFFFF);
+    // Asked with the parent that receives the notification.
+    EXPECT_EQ(ob_ext_call_visual_event(native, parent, WM_COMMAND, MAKEWPARAM(7, EN_CHANGE), from), 260);
+    EXPECT_EQ(ob_ext_call_visual_event(native, parent, WM_COMMAND, MAKEWPARAM(7, EN_SETFOCUS), from), 0xFFFF);
     DestroyWindow(parent);
     x->PopLocalFrame();
 }

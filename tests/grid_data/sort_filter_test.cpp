@@ -208,6 +208,11 @@ TEST(Sorting, TypedTextsMayNotCallScriptFunctions)
     RF_DIALOG_STANDINS old = rfExchangeDialogStandIns({sortDialog, nullptr});
     g_answer = {1, {"profilestring('win.ini', 'a', 'b', '')"}, "a", {}};
     EXPECT_EQ(rfOpSetSort(g.inst, nullptr), -1) << "a profile read typed into the dialog";
+    g_answer = {
+        1, {"describe(\"evaluate('profilestring(~\"win.ini~\", ~\"a~\", ~\"b~\", ~\"~\")', 1)\")"}, "a", {}};
+    EXPECT_EQ(rfOpSetSort(g.inst, nullptr), -1) << "the same through Describe's Evaluate";
+    g_answer = {1, {"0 - x"}, "a", {}};
+    EXPECT_EQ(rfOpSetSort(g.inst, nullptr), 1) << "an expression of columns";
     EXPECT_EQ(rfOpSetSort(g.inst, "profilestring('win.ini', 'a', 'b', '') A"), 1)
         << "the application's own text may";
     rfExchangeDialogStandIns(old);
@@ -259,7 +264,11 @@ TEST(Filter, RowsMoveOutInReverseAndComeBackAfterANewFilter)
     EXPECT_EQ(g_boxes.size(), 1u) << "the compiler reports the error";
 }
 
-char* filterDialog(RF_INSTANCE* grid, const char*) { return qwstg_strdup(grid->stg, "x = 2", grid->stg_pool); }
+const char* g_typed_filter = "x = 2";
+char* filterDialog(RF_INSTANCE* grid, const char*)
+{
+    return qwstg_strdup(grid->stg, g_typed_filter, grid->stg_pool);
+}
 
 TEST(Filter, TheDialogStandInSetsTheFilter)
 {
@@ -273,6 +282,13 @@ TEST(Filter, TheDialogStandInSetsTheFilter)
     EXPECT_EQ(rfOpSetFilter(g.inst, nullptr), 0);
     EXPECT_EQ(rfOpFilter(g.inst), 2);
     EXPECT_EQ(g.column(2), "2");
+    // Typed text reads no file and runs no Describe, whose Evaluate would parse a text of its own.
+    for (const char* typed :
+         {"profileint('win.ini', 'a', 'b', 0) = 0", "len(describe('rowframe.data.html')) > x"}) {
+        g_typed_filter = typed;
+        EXPECT_EQ(rfOpSetFilter(g.inst, nullptr), -1) << typed;
+    }
+    g_typed_filter = "x = 2";
     g.inst->model_flags |= RF_MODEL_NOUSERPROMPT;
     EXPECT_EQ(rfOpSetFilter(g.inst, nullptr), -1) << "no prompts";
     rfExchangeDialogStandIns(old);

@@ -321,8 +321,9 @@ TEST(UserText, RefusesScriptFunctionsAndProfileFiles)
     EvalGrid g;
     ASSERT_NE(g.inst, nullptr) << g.error;
     RF_EXPR_CONTEXT* ctx = g.inst->expr_context ? g.inst->expr_context : rfExprContext(g.inst);
-    const char* kRefused[] = {"profilestring('a.ini', 's', 'k', 'd') = 'x'", "profileint('a.ini', 's', 'k', 1) > 0",
-                              "n > myfunction(1)"};
+    const char* kRefused[] = {"profilestring('a.ini', 's', 'k', 'd') = 'x'",
+                              "profileint('a.ini', 's', 'k', 1) > 0", "n > myfunction(1)",
+                              "describe('evaluate(~'n~', 1)') = '1'", "len(describe('rowframe.data.html')) > n"};
     ASSERT_NE(g.parse(kRefused[0]), nullptr) << "allowed in the application's own expressions";
     ctx->user_text = 1;
     for (const char* text : kRefused) {

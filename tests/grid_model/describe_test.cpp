@@ -288,8 +288,8 @@ TEST(RepeatedAttributesChild, Compile)
 
 namespace {
 
-/* The name index holds every named object by its lower-cased name (a computed field with its
- * expression); unnamed objects are not in it, and of two objects of one name the first is found. */
+/* The name index holds every named object by its lower-cased name; unnamed objects are not in it,
+ * and of two objects of one name the first is found. */
 TEST(NameIndex, NamedObjectsByLowerCaseName)
 {
     Grid g("release 9;\ntable(column=(type=long name=a))\n"
@@ -305,7 +305,7 @@ TEST(NameIndex, NamedObjectsByLowerCaseName)
     EXPECT_STREQ(head->object->name, "head_t");
     auto* calc = static_cast<RF_NAME_ENTRY*>(shhash_search(g.inst->name_index, "calc"));
     ASSERT_NE(calc, nullptr);
-    EXPECT_EQ(calc->expression, static_cast<RF_GOB_COMPUTE*>(g.inst->object_order[2]->part)->expression);
+    EXPECT_EQ(calc->object, g.inst->object_order[2]);
     EXPECT_EQ(g.describe("HEAD_T.text calc.expression"), "x\na + 1");
 }
 

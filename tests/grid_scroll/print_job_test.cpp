@@ -491,4 +491,62 @@ TEST(PrintMargins, DeviceMarginsFromThePrintSettings)
     rfPrintDevice()->closeDC(dc);
 }
 
+// ROWHEIGHT of a grid whose row grew to 80 pixels (a detail band of 20 that sizes itself to its
+// 80-pixel text), asked while printing is about: the height is always brought to the grid's units
+// by the measure it was taken with.
+std::string GrownRow()
+{
+    return "release 9;\nrowframe(units=1)\ndetail(height=20 height.autosize=yes)\ntable(column=(type=char(20) name=a))\n"
+           "text(band=detail name=t text=\"a\" x=\"0\" y=\"0\" height=\"80\" width=\"50\")\ndata(\"a\")\n";
+}
+
+std::string RowHeight(HWND w)
+{
+    char* text = rfDescribe(w, "evaluate('rowheight()', 1)");
+    std::string answer = text ? text : "(null)";
+    rfStgFree(w, text);
+    return answer;
+}
+
+// Laid out for the printer (device scaling, the printer's 600 dots an inch) while no job runs, the
+// grid converts its screen-measured line for the screen: 80, not 80 x 96 / 600.
+TEST_F(PrintJob, RowHeightOfAGridLaidOutForThePrinterOutsideAJob)
+{
+    qwt::GridWindow grown(host_, GrownRow().c_str(), WS_CHILD | WS_VISIBLE, 300, 200);
+    RF_INSTANCE* g = grown.instance();
+    ASSERT_EQ(rfLayoutLine(g, 0)->height, 80);
+    const uint32_t flags = g->view_flags;
+    const int16_t dpi = g->device_dpi_y;
+    g->view_flags |= RF_VIEW_PRINTING;
+    g->device_dpi_y = 600;
+    EXPECT_EQ(RowHeight(grown.window()), "80");
+    EXPECT_TRUE(g->view_flags & RF_VIEW_PRINTING) << "the layout's mode is given back";
+    g->view_flags = flags;
+    g->device_dpi_y = dpi;
+}
+
+// While a job prints another grid, a grid that is not laid out for it takes the job's printer
+// measure for its line (the fake's 600 dots an inch): 80 device pixels are 12 of the screen's 96,
+// and the grid is not left in the printer's mode; after the job the line is 80 again.
+TEST_F(PrintJob, RowHeightOfAGridNotLaidOutForTheJobThatRuns)
+{
+    qwt::GridWindow grown(host_, GrownRow().c_str(), WS_CHILD | WS_VISIBLE, 300, 200);
+    RF_INSTANCE* other = grown.instance();
+    other->printer_device = qwstg_strdup(other->stg, "Fake600", other->stg_pool);
+    other->printer_port = qwstg_strdup(other->stg, "FAKE:", other->stg_pool);
+    std::string during;
+    uint32_t flags_during = 0;
+    host_.OnNotify(2324, [&](HWND) {
+        if (during.empty()) {
+            qwt::PrintFake second; // the grid's own printer context, beside the one the job prints on
+            during = RowHeight(grown.window());
+            flags_during = other->view_flags;
+        }
+    });
+    EXPECT_EQ(rfPrintJob(g(), 0, nullptr), 0);
+    EXPECT_EQ(during, "12");
+    EXPECT_EQ(flags_during & RF_VIEW_PRINTING, 0u);
+    EXPECT_EQ(RowHeight(grown.window()), "80") << "after the job the screen's measure";
+}
+
 } // namespace

@@ -157,6 +157,7 @@ TEST(Escapes, Table)
         {Escape::Script, "say \"hi\"\r\n\\", "say \\\"hi\\\"\\r\\n\\\\"},
         {Escape::Script, "x</script><b>", "x<\\/script><b>"},
         {Escape::Script, "a/b </", "a/b <\\/"},
+        {Escape::Script, "<!--<script>! <", "<\\!--<script>! <"},
         {Escape::Html, nullptr, ""},
     };
     for (const EscapeCase& c : cases)

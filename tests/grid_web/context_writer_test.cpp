@@ -1,6 +1,7 @@
 // The context text of a page written from a grid's changes, its value literals in the context and
-// in client script, and the round trip: the text replayed on a second grid with the same rows
-// leaves it holding what the first one holds.
+// in client script, its seal (a keyed hash checked against the published test vectors of the
+// hash), and the round trip: the text replayed on a second grid with the same rows leaves it
+// holding what the first one holds.
 #include "grid/data/data.h"
 #include "grid/expr/eval/eval.h"
 #include "grid/model/model.h"
@@ -8,6 +9,9 @@
 #include "tests/support/grid_host.h"
 
 #include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -43,6 +47,18 @@ std::string rows_of(RF_INSTANCE* g)
         all += std::string(all.empty() ? "" : " ") + (text ? text : "?");
     }
     return all;
+}
+
+// The context with its seal taken out (it is the keyed hash of the process's own key).
+std::string unsealed(const std::string& text)
+{
+    const size_t at = text.find(" '", text.find(")(") + 2);
+    if (at == std::string::npos || at + 67 > text.size() || text[at + 66] != '\'')
+        return "no seal in " + text;
+    for (size_t i = at + 2; i < at + 66; ++i)
+        if (!strchr("0123456789abcdef", text[i]))
+            return "no seal in " + text;
+    return text.substr(0, at) + text.substr(at + 67);
 }
 
 struct Buffer {
@@ -94,7 +110,7 @@ TEST(ContextWriter, ChangesAndTheirReplay)
         CrfHTMLGenContext unchanged(a);
         Buffer text;
         rfBuildContext(&text.b, a, &unchanged);
-        EXPECT_EQ(text.str(), "(htmlrf 0)(" + std::to_string(unchanged.sequence) + " )");
+        EXPECT_EQ(unsealed(text.str()), "(htmlrf 0)(" + std::to_string(unchanged.sequence) + " )");
     }
     ASSERT_EQ(rfSetItemStringWorker(a, 2, 2, "it's ~\n"), 0);
     ASSERT_EQ(rfOpDeleteRow(a, 1), 1);
@@ -106,9 +122,9 @@ TEST(ContextWriter, ChangesAndTheirReplay)
     CrfHTMLGenContext ctx(a);
     Buffer text;
     rfBuildContext(&text.b, a, &ctx);
-    EXPECT_EQ(text.str(), "(htmlrf 0)(" + std::to_string(ctx.sequence) +
-                              " (DeleteRow ((1 0 '1')))(ModifyRow 0 ((1 0 '2')) ((2 0 'it~'s ~~~n')))"
-                              "(InsertRow 2 ((1 0 '9')(2 0 'n')(3 1 )(4 1 ))))");
+    EXPECT_EQ(unsealed(text.str()), "(htmlrf 0)(" + std::to_string(ctx.sequence) +
+                                        " (DeleteRow ((1 0 '1')))(ModifyRow 0 ((1 0 '2')) ((2 0 'it~'s ~~~n')))"
+                                        "(InsertRow 2 ((1 0 '9')(2 0 'n')(3 1 )(4 1 ))))");
 
     RF_INSTANCE* b = grid_with_rows();
     ASSERT_NE(b, nullptr);
@@ -117,6 +133,41 @@ TEST(ContextWriter, ChangesAndTheirReplay)
     EXPECT_EQ(rows_of(b), "2/it's ~\n/2001-03-05 3/c/2001-03-05 9/n/-");
     rfFree(b);
     rfFree(a);
+}
+
+// HMAC with SHA-256 through the system's provider, against the test vectors published with it
+// (RFC 4231 cases 1, 2 and 6: a short key, a text key, and a key longer than the hash's block).
+TEST(ContextSeal, TheKeyedHashGivesThePublishedValues)
+{
+    struct Case {
+        std::string key, data;
+        const char* digest;
+    } cases[] = {
+        {std::string(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+        {"Jefe", "what do ya want for nothing?",
+         "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+         "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+    };
+    for (const Case& c : cases) {
+        unsigned char out[32];
+        ASSERT_TRUE(rfHmacSha256(c.key.data(), c.key.size(), c.data.data(), c.data.size(), out));
+        char hex[65] = {};
+        for (int i = 0; i < 32; ++i)
+            snprintf(hex + 2 * i, 3, "%02x", out[i]);
+        EXPECT_STREQ(hex, c.digest) << c.data;
+    }
+    // The seal of a content under the process's key: the same for the same content, another for
+    // any other, and a seal that differs anywhere does not match.
+    const std::string seal = rfContextSeal("content");
+    ASSERT_EQ(seal.size(), 64u);
+    EXPECT_EQ(rfContextSeal("content"), seal);
+    EXPECT_NE(rfContextSeal("content."), seal);
+    EXPECT_TRUE(rfContextSealMatches("content", seal));
+    std::string other = seal;
+    other[63] = other[63] == '0' ? '1' : '0';
+    EXPECT_FALSE(rfContextSealMatches("content", other));
+    EXPECT_FALSE(rfContextSealMatches("content", seal.substr(0, 63)));
 }
 
 }  // namespace

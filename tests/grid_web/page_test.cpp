@@ -147,7 +147,8 @@ TEST_F(Page, RenderRunOrder)
 }
 
 // One header text and two column objects 10 pixels apart: the table has the three columns of the
-// edges 0, 60, 70 and 130, each 11 times its width.
+// edges 0, 60, 70 and 130 pixels, 11 to an eighth of an inch: at 96 pixels an inch 0, 55, 64 and
+// 119 (rounded).
 const char kTwoColumns[] = "text(band=header text=\"A&&B\" x=\"0\" y=\"0\" width=\"60\" height=\"16\" name=t_1)\n"
                            "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"60\" height=\"16\")\n"
                            "column(band=detail id=2 name=n x=\"70\" y=\"0\" width=\"60\" height=\"16\")\n";
@@ -157,8 +158,8 @@ TEST_F(Page, TableLayout)
     ASSERT_NE(Use(Grid(kTwoColumns, "", "\"a<b\" 1 \"A&&B\" 2")), nullptr);
     std::string head;
     EXPECT_EQ(PageText(1, 1, &head),
-              "<TABLE WIDTH=1430>\r\n\r\n"
-              "<TR><TD WIDTH=660><TD WIDTH=110><TD WIDTH=660></TR>\r\n"
+              "<TABLE WIDTH=119>\r\n\r\n"
+              "<TR><TD WIDTH=55><TD WIDTH=9><TD WIDTH=55></TR>\r\n"
               "<TR>\r\n    <TH ALIGN=left>A&amp;B</TH>\r\n    <TD></TD>\r\n    <TD></TD>\r\n</TR>\r\n"
               "<TR>\r\n    <TD>a&lt;b</TD>\r\n    <TD></TD>\r\n    <TD>1</TD>\r\n</TR>\r\n"
               "<TR>\r\n    <TD>A&amp;&amp;B</TD>\r\n    <TD></TD>\r\n    <TD>2</TD>\r\n</TR>\r\n"
@@ -274,9 +275,10 @@ TEST_F(Page, WebGridPageOrder)
         "htmlrf.cols[1] = new HTRF_ColumnClass(1,'name',RF_StringParse,RF_IsString,null,null,null,'name');",
         "<FORM  NAME=\"htmlrf_dataForm\" METHOD=\"\" ACTION=\"\" onSubmit=\"{return false;}\">",
         ">Head</SPAN>",
-        "htmlrf.rows[0] = new HTRF_RowClass(\"()\",0,\"a\",1);",
+        // n has no object and no client function reads it: its values stay on the server.
+        "htmlrf.rows[0] = new HTRF_RowClass(\"()\",0,\"a\",null);",
         "NAME=\"name_0\" VALUE=\"a\"",
-        "htmlrf.rows[1] = new HTRF_RowClass(\"()\",0,\"b\",2);",
+        "htmlrf.rows[1] = new HTRF_RowClass(\"()\",0,\"b\",null);",
         "NAME=\"name_1\" VALUE=\"b\"",
         "</FORM>",
         "htmlrf.firstRow = 0; htmlrf.lastRow = 2 - 1;",
@@ -310,7 +312,10 @@ TEST_F(Page, WebGridWithoutScript)
     const std::string page = PageText(0, 0);
     EXPECT_EQ(page.find("<SCRIPT"), std::string::npos) << page;
     EXPECT_NE(page.find("<FORM  NAME=\"htmlrf_dataForm\""), std::string::npos) << page;
-    const std::string context = "(htmlrf%200)(" + std::to_string(grid_->htmlgen->generation_sequence) + "%20)";
+    std::string context = rfContextSealed(
+        grid_, ("(htmlrf 0)(" + std::to_string(grid_->htmlgen->generation_sequence) + " )").c_str());
+    for (size_t at = context.find(' '); at != std::string::npos; at = context.find(' ', at))
+        context.replace(at, 1, "%20");
     EXPECT_NE(page.find("<A HREF=\"page.htm?htmlrf_action=PageNext&htmlrf_context=" + context +
                         "\" NAME=\"nx\" >Next</A>"),
               std::string::npos)
@@ -563,11 +568,12 @@ TEST_F(Page, AuthorTextsInScriptAreLiterals)
     EXPECT_NE(page.find("htmlrf.cols[1].displayValue[0] = \"Bl\\\"ue\"; htmlrf.cols[1].dataValue[0] = \"B\\\\\";"),
               std::string::npos)
         << page;
-    // A constant mask as a literal; a format given as an expression is the function's string constant.
+    // A constant mask and constant formats as literals, no functions of them.
     EXPECT_NE(page.find("RF_FormatNumber, \"#\\\"\\\\#\", \"#\\\"\\\\#\", htmlrf.cols[3]);"), std::string::npos)
         << page;
-    EXPECT_NE(page.find("result = \"a\\\"b\\\\c\";"), std::string::npos) << page;
-    EXPECT_NE(page.find("result = \"x\\\"y\";"), std::string::npos) << page;
+    EXPECT_NE(page.find(", \"a\\\"b\\\\c\", "), std::string::npos) << page;
+    EXPECT_NE(page.find(", \"x\\\"y\")"), std::string::npos) << page;
+    EXPECT_EQ(page.find("_dispformat"), std::string::npos) << page;
     EXPECT_NE(page.find("htmlrf.setCheckboxValue(this, 'Y\\'', 'N\\&quot;');"), std::string::npos) << page;
 }
 

@@ -5,6 +5,7 @@
 #include "grid/web/web.h"
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "tests/support/db_targets.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,25 +18,9 @@ using namespace qw::grid::web;
 
 namespace {
 
-struct Target {
-    const char* name;
-    std::string connect;
-};
+using Target = qwt::DbTarget;
 
-std::string sqliteFile()
-{
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/qw_grid_web_%lu.db", GetCurrentProcessId());
-    return name;
-}
-
-std::vector<Target> targets()
-{
-    std::vector<Target> list{{"SQLite", "DRIVER=SQLite3;Database=" + sqliteFile() + ";Timeout=2000"}};
-    if (const char* pg = getenv("QW_TEST_PG"))
-        list.push_back({"PostgreSQL", pg});
-    return list;
-}
+std::string sqliteFile() { return qwt::SqliteTestFile("grid_web"); }
 
 std::string gridSyntax(const char* update = " update=\"gw_t\"")
 {
@@ -190,7 +175,7 @@ TEST_P(PostBackDatabase, QueryModeNeitherUpdatesNorRetrieves)
     EXPECT_EQ(h.rows(), 3) << "no Retrieve brought the fourth row: " << rows(h);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, PostBackDatabase, ::testing::ValuesIn(targets()),
+INSTANTIATE_TEST_SUITE_P(Drivers, PostBackDatabase, ::testing::ValuesIn(qwt::DbTargets("grid_web")),
                          [](const ::testing::TestParamInfo<Target>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The web post-back on windowless grids with rows: paging actions by the posted first row and page
 // size, the context's row changes replayed (found by key values or by the page's row number, from
-// an earlier page generation or this one), posted text that tries to widen a key match, and the
-// context texts that must be refused whole.
+// an earlier page generation or this one, the server's under the seal it wrote), posted text that
+// tries to widen a key match, and the context texts that must be refused whole.
 #include "grid/data/data.h"
 #include "grid/expr/eval/eval.h"
 #include "grid/model/model.h"
@@ -27,7 +27,7 @@ std::string Grid(int rows)
            "column(band=detail id=1 name=name x=\"0\" y=\"0\" width=\"60\" height=\"16\" tabsequence=10)\n"
            "column(band=detail id=2 name=n x=\"70\" y=\"0\" width=\"60\" height=\"16\" tabsequence=20)\n"
            "column(band=detail id=3 name=d x=\"140\" y=\"0\" width=\"60\" height=\"16\" tabsequence=30)\n"
-           "htmlgen(pagesize=10)\n" +
+           "htmlgen(pagesize=10 clientscriptable=1)\n" +
            (rows ? "data(" + data + ")\n" : std::string());
 }
 
@@ -60,6 +60,9 @@ protected:
         return all;
     }
     short Act(const char* action, const char* context) { return rfHtmlActionApply(grid_, action, context); }
+    short Act(const char* action, const std::string& context) { return Act(action, context.c_str()); }
+    // The context with the seal the grid's own page would carry.
+    std::string Sealed(const std::string& context) { return rfContextSealed(grid_, context.c_str()); }
     RF_INSTANCE* grid_ = nullptr;
 };
 
@@ -122,12 +125,12 @@ TEST_F(PostBack, ReplayFindsRowsByKeyAndByPageRow)
     ASSERT_NE(Use(0, "data(\"a\" 1 2001-01-01 \"it's\" 2 2001-01-01 \"b\" 3 2001-01-01)\n"), nullptr);
     // Key values of a char column with a quote find only that row; a null first key takes the
     // page's row number; a deleted row is found by its key; an inserted row gets its values.
-    const char* context = "(htmlrf 0)(1 "
-                          "(ModifyRow 5 ((1 0 'it~'s')) ((2 0 '20')))"
-                          "(ModifyRow 0 ((1 1)) ((1 0 'A')))"
-                          "(DeleteRow ((2 0 '3')))"
-                          "(InsertRow 1 ((1 0 'new') (2 0 '7') (3 1)))"
-                          "(row 2)(sortString 'n D'))";
+    const std::string context = Sealed("(htmlrf 0)(1 "
+                                       "(ModifyRow 5 ((1 0 'it~'s')) ((2 0 '20')))"
+                                       "(ModifyRow 0 ((1 1)) ((1 0 'A')))"
+                                       "(DeleteRow ((2 0 '3')))"
+                                       "(InsertRow 1 ((1 0 'new') (2 0 '7') (3 1)))"
+                                       "(row 2)(sortString 'n D'))");
     EXPECT_EQ(Act("", context), 0);
     EXPECT_EQ(Rows(), "A:1 new:7 it's:20");
     RF_HTMLGEN* state = rfWebState(grid_);
@@ -139,7 +142,8 @@ TEST_F(PostBack, ReplayFindsRowsByKeyAndByPageRow)
     EXPECT_EQ(Rows(), "it's:20 new:7 A:1");
     EXPECT_EQ(state->page_sort_text, nullptr);
     EXPECT_EQ(state->page_first_row, 4);
-    EXPECT_EQ(Act("DELETEROW", "(htmlrf 0)(1 )((row 1))"), 1);
+    EXPECT_EQ(Act("DELETEROW", "(htmlrf 0)(1 )((row 1))"), -5) << "no page of this grid offered it";
+    EXPECT_EQ(Act("DELETEROW", Sealed("(htmlrf 0)(1 )((row 1))")), 1);
     EXPECT_EQ(Rows(), "it's:20 A:1");
 }
 
@@ -163,13 +167,15 @@ TEST_F(PostBack, KeyTextCannotWidenTheMatch)
 {
     ASSERT_NE(Use(3), nullptr);
     // The value is a literal of the condition, never part of its text.
-    EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((1 0 'x~' or 1=1 or name=~''))))"), -5);
-    EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((2 0 '1 or 1=1'))))"), -5);
-    EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((9 0 '1'))))"), -5);
-    EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((3 0 '2001-01-01 or 1=1'))))"), -5);
+    EXPECT_EQ(Act("", Sealed("(htmlrf 0)(1 (DeleteRow ((1 0 'x~' or 1=1 or name=~''))))")), -5);
+    EXPECT_EQ(Act("", Sealed("(htmlrf 0)(1 (DeleteRow ((2 0 '1 or 1=1'))))")), -5);
+    EXPECT_EQ(Act("", Sealed("(htmlrf 0)(1 (DeleteRow ((9 0 '1'))))")), -5);
+    EXPECT_EQ(Act("", Sealed("(htmlrf 0)(1 (DeleteRow ((3 0 '2001-01-01 or 1=1'))))")), -5);
     // An empty key list finds no row; a key that finds nothing changes nothing else.
-    EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ()))"), -5);
-    EXPECT_EQ(Act("", "(htmlrf 0)(1 (ModifyRow -1 ((1 0 'zz')) ((2 0 '9'))))"), -5);
+    EXPECT_EQ(Act("", Sealed("(htmlrf 0)(1 (DeleteRow ()))")), -5);
+    EXPECT_EQ(Act("", Sealed("(htmlrf 0)(1 (ModifyRow -1 ((1 0 'zz')) ((2 0 '9'))))")), -5);
+    EXPECT_EQ(Act("", Sealed("(htmlrf 0)(1 )((DeleteRow ((1 0 'x~' or 1=1 or name=~''))))")), -5)
+        << "the browser's own";
     EXPECT_EQ(Rows(), "r1:1 r2:2 r3:3");
 }
 
@@ -183,9 +189,9 @@ TEST_F(PostBack, ANumberKeyIsOnlyDigits)
     ASSERT_NE(grid_, nullptr);
     rfSetupInstance(grid_);
     for (const char* key : {"inf", "INF", "nan", "0x1", "infinity"})
-        EXPECT_EQ(Act("", ("(htmlrf 0)(1 (DeleteRow ((1 0 '" + std::string(key) + "'))))").c_str()), -5) << key;
+        EXPECT_EQ(Act("", Sealed("(htmlrf 0)(1 (DeleteRow ((1 0 '" + std::string(key) + "'))))")), -5) << key;
     EXPECT_EQ(rfOpRowCount(grid_), 2);
-    EXPECT_EQ(Act("", "(htmlrf 0)(1 (DeleteRow ((1 0 '2'))))"), 0);
+    EXPECT_EQ(Act("", Sealed("(htmlrf 0)(1 (DeleteRow ((1 0 '2'))))")), 0);
     EXPECT_EQ(rfOpRowCount(grid_), 1);
 }
 
@@ -197,29 +203,37 @@ TEST_F(PostBack, EarlierChangesOfThisGenerationAreSkipped)
         CrfHTMLGenContext ctx(grid_);
         generation = ctx.sequence;
     }
-    std::string earlier = "(htmlrf 0)(" + std::to_string(generation) + " (InsertRow 0 ((1 0 'srv') (2 0 '5'))))";
-    EXPECT_EQ(Act("", (earlier + "((ModifyRow 1 ((1 1)) ((2 0 '8'))))").c_str()), 0);
+    std::string earlier = Sealed("(htmlrf 0)(" + std::to_string(generation) +
+                                 " (InsertRow 0 ((1 0 'srv') (2 0 '5'))))");
+    EXPECT_EQ(Act("", earlier + "((ModifyRow 1 ((1 1)) ((2 0 '8'))))"), 0);
     EXPECT_EQ(Rows(), "r1:1 r2:8");
     // An older page's server changes are replayed, and its rows map the page's own changes.
-    std::string older = "(htmlrf 0)(" + std::to_string(generation - 1) +
-                        " (InsertRow 0 ((1 0 'srv') (2 0 '5'))))((ModifyRow 0 ((1 0 'x')) ((2 0 '6'))))";
-    EXPECT_EQ(Act("", older.c_str()), 0);
+    std::string older = Sealed("(htmlrf 0)(" + std::to_string(generation - 1) +
+                               " (InsertRow 0 ((1 0 'srv') (2 0 '5'))))") +
+                        "((ModifyRow 0 ((1 0 'x')) ((2 0 '6'))))";
+    EXPECT_EQ(Act("", older), 0);
     EXPECT_EQ(Rows(), "srv:6 r1:1 r2:8");
     // The browser's changes come without keys (as the client library writes them): an older page's
     // row 0 is the row its server insert made, this page's row 2 is row 3.
-    std::string page =
-        "(htmlrf 0)(" + std::to_string(generation - 2) +
-        " (InsertRow 0 ((1 0 'srv2') (2 0 '1'))))((ModifyRow 0 () ((2 0 '3')))(ModifyRow 3 () ((2 0 '4'))))";
-    EXPECT_EQ(Act("", page.c_str()), 0);
+    std::string page = Sealed("(htmlrf 0)(" + std::to_string(generation - 2) +
+                              " (InsertRow 0 ((1 0 'srv2') (2 0 '1'))))") +
+                       "((ModifyRow 0 () ((2 0 '3')))(ModifyRow 3 () ((2 0 '4'))))";
+    EXPECT_EQ(Act("", page), 0);
     EXPECT_EQ(Rows(), "srv2:3 srv:6 r1:1 r2:4");
 }
 
 TEST_F(PostBack, ReplayStopsAtABadDateAndRetrieveSkipsTheContext)
 {
     ASSERT_NE(Use(2), nullptr);
-    EXPECT_EQ(Act("", "(htmlrf 0)(1 (ModifyRow 0 ((1 1)) ((2 0 '4')))(ModifyRow 1 ((1 1)) ((3 0 '2001-13-01')))"
-                      "(ModifyRow 1 ((1 1)) ((2 0 '9'))))"),
-              -5);
+    EXPECT_EQ(
+        Act("", Sealed("(htmlrf 0)(1 (ModifyRow 0 ((1 1)) ((2 0 '4')))(ModifyRow 1 ((1 1)) ((3 0 '2001-13-01')))"
+                       "(ModifyRow 1 ((1 1)) ((2 0 '9'))))")),
+        -5);
+    EXPECT_EQ(Rows(), "r1:4 r2:2");
+    // The browser's own records are all checked first: a bad date among them changes nothing.
+    EXPECT_EQ(
+        Act("", Sealed("(htmlrf 0)(1 )") + "((ModifyRow 0 () ((2 0 '7')))(ModifyRow 1 () ((3 0 '2001-13-01'))))"),
+        -5);
     EXPECT_EQ(Rows(), "r1:4 r2:2");
     // RETRIEVE does not apply the context (and without a transaction retrieves nothing here).
     rfWebState(grid_)->page_first_row = -1;

@@ -1,8 +1,9 @@
 """Formats the XSL-FO documents the grid_web tests left (bin/xslfo_out) with Debian's XSL-FO
 processor into PDF, and reads the PDFs back with poppler's pdfinfo, pdftotext, pdffonts and
 pdfimages. A document fails when the processor exits non-zero or reports an error, or when its PDF
-lacks the pages, page size, texts, fonts or pictures listed below for it. The processor's warnings
-are printed, not counted.
+lacks the pages, page size, texts, fonts or pictures listed below for it, or when its words or
+marks do not stand where they are listed (pdftotext's boxes, and the page drawn by pdftoppm). The
+processor's warnings are printed, not counted.
 
 The family the writer names for every text on a double-byte system, Cyberbit, is served to the
 processor by a Japanese font of the machine (fonts-ipafont-gothic) (the processor's configuration below)."""
@@ -23,13 +24,23 @@ EXPECTED = {
     'DocumentIsWellFormedXml_1.fo': dict(pages=1, texts=['A < B', '"C"', 'x<y&z', 'caf\u00e9']),
     'GroupsOnNewPages_1.fo': dict(pages=2, texts=['alpha', 'beta', '1', '2', '3']),
     # Portrait, then the same grid on a landscape page.
+    # The check box's label 0.2 inch (14.4 points) right of its box, which is marked only in the
+    # row of the on value; the radio buttons' labels one below the other 0.2 inch apart, 1.4 inch
+    # into the page (and its margin of 0.25), each row's mark of its value filled.
     'DocumentsOfEveryKind_1.fo': dict(pages=1, texts=['Save', 'Done', 'One', 'Two', 'Three', 'Cour'],
-                                      fonts=['Courier', 'Symbol', 'ZapfDingbats', 'Helvetica']),
+                                      fonts=['Courier', 'Symbol', 'ZapfDingbats', 'Helvetica'],
+                                      lefts={'Done': 32.4, 'One': 118.8}, stack=(['One', 'Two', 'Three'], 14.4),
+                                      marks=[('Done', -14.4, 8, [True, False, False]),
+                                             ('One', -14.4, 10, [True, False, False]),
+                                             ('Two', -14.4, 10, [False, True, False]),
+                                             ('Three', -14.4, 10, [False, False, True])]),
     'DocumentsOfEveryKind_2.fo': dict(pages=1, texts=['Save', 'Done', 'One', 'Two', 'Three'], size=(792, 612)),
     # The pictures one below the other in the flow, indented by their x (plus the page's margin of
     # 0.25 inch): 0.5, 0.2 and 3 inches.
     'PicturesButtonsAndHiddenObjects_1.fo': dict(pages=1, texts=['Top'], absent=['Hidden', 'Get'],
                                                  size=(684, 792), images=3, image_lefts=[54, 32.4, 234]),
+    # A picture button by its file name: the picture, indented by the button's x (1 inch), no label.
+    'APictureButtonByItsFileName_1.fo': dict(pages=1, absent=['Go'], images=1, image_lefts=[90]),
     'PageWidthsByTheContent_1.fo': dict(pages=1, texts=['Edge'], size=(612, 792)),
     'PageWidthsByTheContent_2.fo': dict(pages=1, texts=['Edge'], size=(684, 792)),
     'PageWidthsByTheContent_3.fo': dict(pages=1, texts=['Edge'], size=(792, 612)),
@@ -45,6 +56,57 @@ CONFIG = f'''<fop version="1.0"><renderers><renderer mime="application/pdf"><fon
 
 def tool(*args):
     return subprocess.run(list(args), capture_output=True, text=True).stdout
+
+
+def words(pdf):
+    """The words of the first page with their boxes in points, in reading order."""
+    found = []
+    for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>',
+                         tool('pdftotext', '-bbox', '-f', '1', '-l', '1', pdf, '-')):
+        found.append((m.group(5), *(float(v) for v in m.groups()[:4])))
+    return found
+
+
+def inked(pdf, centres):
+    """For each point (in points) of the first page, whether ink lies within a point of it."""
+    with tempfile.TemporaryDirectory() as scratch:
+        subprocess.run(['pdftoppm', '-r', '144', '-gray', '-f', '1', '-l', '1', pdf, os.path.join(scratch, 'p')])
+        page = glob.glob(os.path.join(scratch, 'p*.pgm'))[0]
+        with open(page, 'rb') as f:
+            data = f.read()
+    m = re.match(rb'P5\s+(\d+)\s+(\d+)\s+\d+\s', data)
+    width, height, pixels = int(m.group(1)), int(m.group(2)), data[m.end():]
+    answers = []
+    for x, y in centres:
+        px, py = int(x * 2), int(y * 2)
+        answers.append(any(pixels[j * width + i] < 128 for j in range(max(py - 2, 0), min(py + 3, height))
+                           for i in range(max(px - 2, 0), min(px + 3, width))))
+    return answers
+
+
+def check_places(pdf, want):
+    problems = []
+    boxes = words(pdf)
+    first = {}
+    for w in boxes:
+        first.setdefault(w[0], w)
+    for word, left in want.get('lefts', {}).items():
+        if word not in first or abs(first[word][1] - left) > 0.5:
+            problems.append(f'{word} not at the left edge {left}: {first.get(word)}')
+    if 'stack' in want:
+        names, step = want['stack']
+        for above, below in zip(names, names[1:]):
+            a, b = first.get(above), first.get(below)
+            if not a or not b or abs(a[1] - b[1]) > 0.5 or abs(b[2] - a[2] - step) > 0.5:
+                problems.append(f'{below} is not {step} points below {above}: {a} {b}')
+    for word, dx, size, expected in want.get('marks', []):
+        # the middle of the mark of that size beside each occurrence of the label, at the label's
+        # middle height
+        centres = [(w[1] + dx + size / 2, (w[2] + w[4]) / 2) for w in boxes if w[0] == word]
+        got = inked(pdf, centres)
+        if got != expected:
+            problems.append(f'the marks beside {word} are inked {got}, not {expected}')
+    return problems
 
 
 def check(name, pdf, want):
@@ -76,6 +138,8 @@ def check(name, pdf, want):
         images = [line for line in tool('pdfimages', '-list', pdf).splitlines()[2:] if line.strip()]
         if len(images) != want['images']:
             problems.append(f'{len(images)} pictures, not {want["images"]}')
+    if 'lefts' in want or 'stack' in want or 'marks' in want:
+        problems += check_places(pdf, want)
     if 'image_lefts' in want:
         with tempfile.TemporaryDirectory() as scratch:
             subprocess.run(['pdftohtml', '-q', '-xml', '-zoom', '1', pdf, os.path.join(scratch, 'page')])

@@ -13,8 +13,10 @@
 #include <objbase.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 using namespace qw::grid::xslfo;
 
@@ -318,6 +320,38 @@ TEST_F(XslFo, DocumentIsWellFormedXml)
 
 namespace {
 
+// A block container of a document: its left and top, and what it holds up to its end.
+struct Container {
+    std::string left, top, content;
+};
+
+// The block containers of the document that hold the text (every one for an empty text), in
+// document order.
+std::vector<Container> Containers(const std::string& doc, const std::string& holding)
+{
+    std::vector<Container> found;
+    const std::string open = "<fo:block-container", close = "</fo:block-container>";
+    for (size_t at = doc.find(open); at != std::string::npos; at = doc.find(open, at + 1)) {
+        const size_t tag_end = doc.find('>', at);
+        const size_t end = doc.find(close, tag_end);
+        const size_t inner = doc.find(open, tag_end);
+        if (end == std::string::npos || (inner != std::string::npos && inner < end))
+            continue; /* a container around others */
+        const std::string tag = doc.substr(at, tag_end - at);
+        auto attribute = [&](const char* name) {
+            const std::string key = std::string(" ") + name + "=\"";
+            const size_t k = tag.find(key);
+            return k == std::string::npos ? std::string() : tag.substr(k + key.size(), tag.find('"', k + key.size()) - k - key.size());
+        };
+        Container c{attribute("left"), attribute("top"), doc.substr(tag_end + 1, end - tag_end - 1)};
+        if (holding.empty() || c.content.find(holding) != std::string::npos)
+            found.push_back(c);
+    }
+    return found;
+}
+
+double Inches(const std::string& length) { return atof(length.c_str()); }
+
 // Documents of every object kind for the XSL-FO processor (the reader script formats them and
 // checks their pages and texts): check boxes with on, off and null values, radio buttons under
 // each other, a line, a button, an accelerator mark, a transparent text on a coloured band, and a
@@ -357,6 +391,44 @@ TEST_F(XslFo, DocumentsOfEveryKind)
     // ZapfDingbats for Wingdings.
     for (const char* family : {"font-family=\"Courier\"", "font-family=\"Symbol\"", "font-family=\"ZapfDingbats\""})
         EXPECT_NE(portrait.find(family), std::string::npos) << family << "\n" << portrait;
+    // The check boxes of the rows Y, N and null: an 8-unit box each, the cross of the on mark in
+    // the first alone, the label "Done" 0.1 inch right of the 0.1-inch mark.
+    const std::vector<Container> boxes = Containers(portrait, "<svg:rect x=\"0\" y=\"0\" width=\"8\" height=\"8\"/>");
+    ASSERT_EQ(boxes.size(), 3u) << portrait;
+    const char kCross[] = "<svg:line x1=\"0\" y1=\"0\" x2=\"8\" y2=\"8\"/>";
+    EXPECT_NE(boxes[0].content.find(kCross), std::string::npos) << boxes[0].content;
+    EXPECT_EQ(boxes[1].content.find("svg:line"), std::string::npos) << boxes[1].content;
+    EXPECT_EQ(boxes[2].content.find("svg:line"), std::string::npos) << boxes[2].content;
+    const std::vector<Container> done = Containers(portrait, ">Done</fo:block>");
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_EQ(boxes[0].left, "0.000in");
+    EXPECT_EQ(done[0].left, "0.200in");
+    EXPECT_EQ(done[0].top, boxes[0].top);
+    // The radio buttons of the first row (value One of three entries in one column): six
+    // containers, the three marks one below the other 0.2 inch apart, then the three labels beside
+    // them 0.2 inch to the right; the mark of One alone filled.
+    std::vector<Container> radios;
+    for (const Container& c : Containers(portrait, ""))
+        if (c.content.find("<svg:circle cx=\"5\" cy=\"5\" r=\"4\"/>") != std::string::npos ||
+            c.content.find(">One\r\n") != std::string::npos || c.content.find(">Two\r\n") != std::string::npos ||
+            c.content.find(">Three\r\n") != std::string::npos)
+            radios.push_back(c);
+    ASSERT_GE(radios.size(), 6u) << portrait;
+    const double top = Inches(radios[0].top);
+    const struct {
+        const char* left;
+        double below;
+        const char* holds;
+    } expected[] = {{"1.200in", 0.0, "fill=\"black\""}, {"1.200in", 0.2, "r=\"4\"/>"}, {"1.200in", 0.4, "r=\"4\"/>"},
+                    {"1.400in", 0.0, ">One\r\n"},    {"1.400in", 0.2, ">Two\r\n"}, {"1.400in", 0.4, ">Three\r\n"}};
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(radios[i].left, expected[i].left);
+        EXPECT_NEAR(Inches(radios[i].top) - top, expected[i].below, 0.0005);
+        EXPECT_NE(radios[i].content.find(expected[i].holds), std::string::npos) << radios[i].content;
+    }
+    EXPECT_EQ(radios[1].content.find("fill=\"black\""), std::string::npos) << "Two is not the value";
+    EXPECT_EQ(radios[2].content.find("fill=\"black\""), std::string::npos) << "Three is not the value";
     ASSERT_NE(Use(syntax + "rowframe(print.orientation=1)\n"), nullptr);
     EXPECT_NE(Document().find("page-width=\"11.000in\" page-height=\"8.500in\""), std::string::npos);
 }
@@ -456,6 +528,32 @@ TEST_F(XslFo, PicturesButtonsAndHiddenObjects)
     EXPECT_EQ(doc.find("Get"), std::string::npos) << "the default picture stands for the label\n" << doc;
     EXPECT_EQ(doc.find("Hidden"), std::string::npos) << doc;
     EXPECT_NE(doc.find("page-width=\"9.500in\" page-height=\"11.000in\""), std::string::npos) << doc;
+}
+
+// A button of a picture file, of an action without a picture of its own (0), is that picture in a
+// silver outset block standing in the flow, indented by its x and moved down by its y on the
+// page; its label is not written. The button in the header is all there is: the flow holds an
+// empty block, as the processor takes no empty flow.
+TEST_F(XslFo, APictureButtonByItsFileName)
+{
+    WritePicture("go.gif");
+    ASSERT_NE(Use(Grid("button(band=header text=\"Go\" x=\"1000\" y=\"50\" width=\"600\" height=\"200\" action=0 "
+                       "filename=\"go.gif\" name=b)\n",
+                       "2", "\"r1\" 1")),
+              nullptr);
+    const std::string doc = Document();
+    EXPECT_NE(doc.find("<fo:table-column column-width=\"1.000in\"/>\r\n<fo:table-column column-width=\"0.600in\"/>"
+                       "\r\n<fo:table-body>\r\n<fo:table-row><fo:table-cell height=\"0.050in\">"),
+              std::string::npos)
+        << doc;
+    EXPECT_NE(doc.find("<fo:block border-style=\"outset\" border-width=\"0.02in\" background-color=\"silver\" "
+                       "border-color=\"silver\">\r\n<fo:external-graphic src=\"go.gif\" content-width=\"0.600in\" "
+                       "content-height=\"0.200in\"/>"),
+              std::string::npos)
+        << doc;
+    EXPECT_EQ(doc.find("\r\nGo\r\n"), std::string::npos) << "the picture stands for the label\n" << doc;
+    EXPECT_NE(doc.find("<fo:flow flow-name=\"xsl-region-body\">\r\n<fo:block/>\r\n</fo:flow>"), std::string::npos)
+        << doc;
 }
 
 // The page is 8.5 inches wide up to content ending at 8 inches, else half an inch wider than the

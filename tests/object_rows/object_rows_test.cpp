@@ -10,6 +10,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -713,7 +714,8 @@ TEST_F(ObjectRows, AClassesPrototypesAreListedAsRowsAndOneIsAdded)
     EXPECT_EQ(functions[2], "8001 4 5 0 of_added n_kid 0 0 ffff 2 0");
     EXPECT_EQ(ob_type_proto_add(s, group, 0x8001, "OF_ADDED", 0, OT_TYPE_LONG, OB_NO_INDEX, nullptr, 0, 0, nullptr,
                                 nullptr, 0, 0, 0, 0, 0, 0xFFFF, 0, nullptr, 0, &st),
-              0xFFFF);
+              4)
+        << "the index of the equal prototype the class has";
     EXPECT_EQ(st, 1u) << "an equal prototype is there";
     EXPECT_EQ(rows_of(ob_get_type_proto_names, 2, 0, 0).size(), 5u);
     EXPECT_EQ(ob_type_proto_add(s, group, 0xC000, "of_x", 0, OT_TYPE_LONG, OB_NO_INDEX, nullptr, 0, 0, nullptr,
@@ -724,6 +726,34 @@ TEST_F(ObjectRows, AClassesPrototypesAreListedAsRowsAndOneIsAdded)
 
 // Global functions of one library that is not on the list: the library is entered as an outside
 // one, and its function entries are listed.
+// A new array definition in the session's storage is a copy of the one given (header, varinfo
+// and bound pairs), read as a definition by the array-declaration accessors; a missing session or
+// definition makes none.
+TEST_F(ObjectRows, AnArrayDefinitionIsAllocatedAsACopyOfTheOneGiven)
+{
+    sctest::DllSession s(0);
+    // Two bounded dimensions [1 to 3, -2 to 4] of items with varinfo 0x0500.
+    const unsigned char declared[] = {0x02, 0x40, 0x00, 0x05, 1, 0, 0, 0, 3, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 4, 0, 0, 0};
+    void* made = reinterpret_cast<void*>(1);
+    ASSERT_EQ(ob_alloc_arraydef(s, &made, declared), 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, static_cast<const void*>(declared));
+    EXPECT_EQ(std::memcmp(made, declared, sizeof declared), 0);
+    EXPECT_EQ(ot_get_arraydef_no_dims(s, made), 2);
+    EXPECT_NE(ot_get_arraydef_style(s, made), 0) << "bounded";
+    EXPECT_EQ(ot_get_arraydef_varinfo(s, made), 0x0500);
+    const long* bounds = ot_get_arraydef_bounds(s, made);
+    EXPECT_EQ(ot_get_arraydef_lower_bound(s, bounds, 2), -2);
+    EXPECT_EQ(ot_get_arraydef_upper_bound(s, bounds, 2), 4);
+    qwstg_fee(s.get()->storage, made);
+
+    made = reinterpret_cast<void*>(1);
+    EXPECT_EQ(ob_alloc_arraydef(s, &made, nullptr), 0);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(ob_alloc_arraydef(nullptr, &made, declared), 0);
+    EXPECT_EQ(ob_alloc_arraydef(s, nullptr, declared), 0);
+}
+
 TEST_F(ObjectRows, AGlobalFunctionIsFoundInOneLibrary)
 {
     sctest::DllSession s(0);

@@ -1,5 +1,5 @@
-// The XML service provider without its wrapper library (this machine has none) and with the
-// tests' stand-in of it: what each operation forwards, the object factory the library is given,
+// The XML service provider without its companion library (a runtime folder that lacks it) and with
+// the tests' fixture of it: what each operation forwards, the object factory the library is given,
 // and the library freed only when it agrees; the Java entry without its library.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@ using Factory = void*(__stdcall*)();
 
 TEST(XmlProvider, WithoutTheLibraryEveryOperationAnswersZero)
 {
+    // The program's folder holds the shipped libraries: a folder without them stands for a runtime.
+    qw::foundation::set_companion_folder("C:\\without_the_companions");
     ASSERT_EQ(GetModuleHandleA("qwxerces90.dll"), nullptr);
     QwXMLServiceProvider* p = nullptr;
     ASSERT_EQ(QW_CreateXMLServiceProvider(&p), 0);
@@ -31,8 +33,6 @@ TEST(XmlProvider, WithoutTheLibraryEveryOperationAnswersZero)
     EXPECT_EQ(same, p);
     same->Release();
     EXPECT_EQ(p->Release(), 0u);
-    // the runtime's folder ships the Java library: a folder without it stands for a runtime
-    qw::foundation::set_companion_folder("C:\\without_the_java_library");
     EXPECT_EQ(QW_CreateJavaVM(nullptr, nullptr), E_FAIL);
     qw::foundation::set_companion_folder(nullptr);
 }

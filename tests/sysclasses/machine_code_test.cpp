@@ -198,6 +198,33 @@ TEST_F(MachineCode, AFunctionsVtableEntryIsItsClassTablesRow)
     EXPECT_EQ(ob_get_func_vtable_entry(nullptr, 335), nullptr);
 }
 
+// A routine whose slot of the class table holds no entry: a function fails with a null value, an
+// event succeeds with a null value of its return type, as an event without a script does (the
+// system class's event declares none: a null of type any).
+TEST_F(MachineCode, AMissingEntryFailsAFunctionAndAnswersANullEventValue)
+{
+    constexpr unsigned short kRowCount = 335, kGetFocusEvent = 60;
+    OB_RTINST* grid = system_object(kGridControl);
+    ASSERT_NE(grid, nullptr);
+    OB_RUNTIME_CLASS* cls = nullptr;
+    ASSERT_EQ(grid->getClassRef(&cls), 0);
+    ASSERT_NE(cls->native_table, nullptr);
+    ASSERT_GT(cls->native_slots, kRowCount);
+    void** const own = cls->native_table;
+    std::vector<void*> table(own, own + cls->native_slots);
+    table[kRowCount] = nullptr;
+    table[kGetFocusEvent] = nullptr;
+    cls->native_table = table.data();
+    OT_DATA_NODE out{1, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    EXPECT_EQ(invoke(grid, kRowCount, {}, &out), kFail) << "a function without its entry did not run";
+    EXPECT_TRUE(out.flags & OT_FLAG_NULL);
+    out = {1, OT_FLAGS_INLINE32, OT_TYPE_STRING};
+    EXPECT_EQ(invoke(grid, kGetFocusEvent, {}, &out), 0);
+    EXPECT_TRUE(out.flags & OT_FLAG_NULL);
+    EXPECT_EQ(out.type, OT_TYPE_ANY);
+    cls->native_table = own;
+}
+
 TEST_F(MachineCode, AChildGridRoutineReachesTheGridBeneathIt)
 {
     // A child grid object (as GetChild makes one) has no window of its own: its routines reach the

@@ -18,6 +18,7 @@
 
 #include "sessions/component/component.h"
 #include "sessions/services/context_services.h"
+#include "tests/support/page_context.h"
 
 namespace qwt::webgrid {
 
@@ -275,7 +276,8 @@ struct TestTransaction : TransactionContextService {
 
 class Traced : public Component {
 protected:
-    static constexpr const char* kDbParm = "ConnectString='DSN=qw;UID=u;PWD=hunter2',LogPass = 'pw2',Other=1";
+    static constexpr const char* kDbParm =
+        "ConnectString='DSN=qw;UID=u;PWD={hqx;tvz}}2}',LogPass = 'pw2',Other=1;Password=ab,zq9";
     typedef ContextService*(WINAPI* SetServiceFn)(long, ContextService*);
     void SetUp() override
     {

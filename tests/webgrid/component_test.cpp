@@ -73,12 +73,18 @@ TEST_F(Component, AppliesABrowsersPostBackAndAsksForThePage)
     EXPECT_EQ(call("setaction", {Arg("SORT"), Arg("(htmlrf 0)(1 )((sortString 'name D'))")}).number(), 1);
     EXPECT_EQ(call("getitemstring", {Arg(1L), Arg("name")}).text(), "two");
     EXPECT_EQ(call("getitemstring", {Arg(3L), Arg("name")}).text(), "one");
-    // ... then deleted the row its context names (page row 1 counts from 0: three).
-    EXPECT_EQ(call("setaction", {Arg("DELETEROW"), Arg("(htmlrf 0)(1 )((row 1))")}).number(), 1);
+    // ... then, on the page that offers it (the client's scriptable methods), deleted the row its
+    // context names (page row 1 counts from 0: three).
+    EXPECT_EQ(call("setweight", {Arg(true), Arg(false), Arg(false), Arg(true), Arg(false)}).text(), "");
+    const std::string context = qwt::PageContext(call("generate").text());
+    EXPECT_EQ(call("setaction", {Arg("DELETEROW"), Arg("(htmlrf 0)(1 )((row 1))")}).number(), -5)
+        << "a context the page did not write";
+    EXPECT_EQ(call("setaction", {Arg("DELETEROW"), Arg((context + "((row 1))").c_str())}).number(), 1);
     EXPECT_EQ(call("rowcount").number(), 2);
     EXPECT_EQ(call("deletedcount").number(), 1);
     // A context that names a row by a key that widens the match is refused, the rows unchanged.
-    EXPECT_EQ(call("setaction", {Arg(""), Arg("(htmlrf 0)(1 (DeleteRow ((1 0 '1 or 1=1'))))")}).number(), -5);
+    EXPECT_EQ(call("setaction", {Arg(""), Arg((context + "((DeleteRow ((1 0 '1 or 1=1'))))").c_str())}).number(),
+              -5);
     EXPECT_EQ(call("rowcount").number(), 2);
     EXPECT_EQ(call("getitemstring", {Arg(2L), Arg("name")}).text(), "one");
     // The page's input controls hold the rows left: two and one.
@@ -88,6 +94,28 @@ TEST_F(Component, AppliesABrowsersPostBackAndAsksForThePage)
     EXPECT_NE(html.find("NAME=\"name_0\" VALUE=\"two\""), std::string::npos) << html.substr(0, 300);
     EXPECT_NE(html.find("NAME=\"name_1\" VALUE=\"one\""), std::string::npos);
     EXPECT_EQ(html.find("VALUE=\"three\""), std::string::npos);
+}
+
+// What a page's request gives the setters (a browser's name, a link, an object name) is text: a TAB
+// or a line break in it, which would start an attribute's expression, is put out as a blank.
+TEST_F(Component, PageValuesGivenToTheSettersNeverBecomeExpressions)
+{
+    retrieved();
+    EXPECT_EQ(call("setbrowser", {Arg("Mozilla/4.0\tif(1=1, 'Gecko', 'x')")}).text(), "");
+    EXPECT_EQ(call("describe", {Arg("rowframe.htmlgen.browser")}).text(), "Mozilla/4.0 if(1=1, 'Gecko', 'x')");
+    EXPECT_EQ(call("setselflink", {Arg("page.asp\r\nif(1=1, 'evil.asp', 'x')"), Arg("a='1'\tb")}).text(), "");
+    EXPECT_EQ(call("describe", {Arg("rowframe.htmlgen.selflink")}).text(), "page.asp  if(1=1, 'evil.asp', 'x')");
+    EXPECT_EQ(call("describe", {Arg("rowframe.htmlgen.selflinkargs")}).text(), "a='1' b");
+    EXPECT_EQ(call("setcolumnlink", {Arg("name"), Arg("a.asp\tif(1=1, 'evil.asp', 'x')"), Arg(""), Arg("_top\tx")})
+                  .text(),
+              "");
+    EXPECT_EQ(call("describe", {Arg("name.html.link")}).text(), "a.asp if(1=1, 'evil.asp', 'x')");
+    EXPECT_EQ(call("describe", {Arg("name.html.linktarget")}).text(), "_top x");
+    EXPECT_EQ(call("sethtmlobjectname", {Arg("rf\tx")}).text(), "");
+    EXPECT_EQ(call("describe", {Arg("rowframe.htmlgen.objectname")}).text(), "rf x");
+    // A name that is no script identifier would be code in the page: the page keeps its own name.
+    const std::string page = call("generate").text();
+    EXPECT_NE(page.find("htmlrf = new HTRF_RowframeClass(\"htmlrf\""), std::string::npos) << page.substr(0, 600);
 }
 
 TEST_F(Component, RetrievesWithArgumentsReadByTheirDeclaredTypes)
@@ -480,9 +508,12 @@ TEST_F(Traced, ConstructionTracesTheConfigurationWithoutThePassword)
 {
     EXPECT_TRUE(has("HTMLRF: Remote Rowframe Component logging enabled")) << all();
     EXPECT_TRUE(has("HTMLRF:     trans.logpass = '********'")) << all();
-    // The connect string's password is masked; the rest of the DBParm is written as it is.
-    EXPECT_TRUE(has("HTMLRF:     trans.dbparm = 'ConnectString='DSN=qw;UID=u;PWD=***',LogPass = '***',Other=1'")) << all();
-    for (const char* secret : {"s3cret", "hunter2", "pw2"})
+    // The connect string's password is masked to its real closing brace, an unquoted one to the end
+    // of its entry; the rest of the DBParm is written as it is.
+    EXPECT_TRUE(has("HTMLRF:     trans.dbparm = 'ConnectString='DSN=qw;UID=u;PWD={***}',LogPass = '***',Other=1;"
+                    "Password=***'"))
+        << all();
+    for (const char* secret : {"s3cret", "hqx", "tvz", "pw2", "zq9"})
         EXPECT_EQ(all().find(secret), std::string::npos) << secret;
 }
 

@@ -7,6 +7,7 @@
 #include "sessions/sessions.h"
 #include "tests/support/qwlib/executable.h"
 #include "tests/support/qwlib/system_types.h"
+#include "tests/windows/session_windows.h"
 #include "windows/records/layer_state.h"
 
 namespace windowstest {
@@ -91,15 +92,6 @@ HWND ExecutableSession::open_window(unsigned short class_id)
     return reinterpret_cast<HWND>(qw::windows::object_long_field(w, 0));
 }
 
-void ExecutableSession::destroy_windows()
-{
-    long count = 0;
-    if (HWND* windows = s ? FN_WndCollect(s, nullptr, &count) : nullptr) {
-        for (long k = 0; k < count; ++k)
-            if (IsWindow(windows[k]))
-                DestroyWindow(windows[k]);
-        qwstg_fee(s->storage, windows);
-    }
-}
+void ExecutableSession::destroy_windows() { windowstest::destroy_windows(s); }
 
 }  // namespace windowstest

@@ -869,8 +869,9 @@ TEST_F(MenuBars, AssignedToolbarFieldsReachTheBars)
 }
 
 // The toolbar built-ins on a frame's bar 1: SetToolbar hides it and GetToolbar reads it hidden;
-// SetToolbarPos docks it at a row and offset that GetToolbarPos reads back (both from 1); a floating
-// bar's rectangle goes and comes back in units.
+// GetToolbarPos reads a fresh bar at row 1, offset 1 (both counted from 1), and SetToolbarPos docks
+// it at a row and offset that GetToolbarPos reads back; a floating bar's rectangle goes and comes
+// back in units.
 TEST_F(MenuBars, TheToolbarBuiltInsReadAndPlaceAFramesBar)
 {
     HWND frame = open_frame(bar_with("&File", {button("&Open")}));
@@ -895,11 +896,16 @@ TEST_F(MenuBars, TheToolbarBuiltInsReadAndPlaceAFramesBar)
     EXPECT_EQ(int_of(call(fnGetToolbar, frame_object, {integer(1), by_ref(OT_TYPE_BOOL)})), 1);
     EXPECT_EQ(value(1), 1) << "shown again";
 
-    EXPECT_EQ(int_of(call(fnSetToolbarFixedPos, frame_object, {integer(1), integer(1), integer(1), no})), 1);
+    // A fresh bar lies at the first row, at its start: both counted from 1.
     EXPECT_EQ(int_of(call(fnGetToolbarFixedPos, frame_object, {integer(1), by_ref(OT_TYPE_INT), by_ref(OT_TYPE_INT)})),
               1);
-    EXPECT_EQ(value(2), 1) << "row";
-    EXPECT_EQ(value(3), 1) << "offset";
+    EXPECT_EQ(value(2), 1) << "row of a fresh bar";
+    EXPECT_EQ(value(3), 1) << "offset of a fresh bar";
+    EXPECT_EQ(int_of(call(fnSetToolbarFixedPos, frame_object, {integer(1), integer(2), integer(3), no})), 1);
+    EXPECT_EQ(int_of(call(fnGetToolbarFixedPos, frame_object, {integer(1), by_ref(OT_TYPE_INT), by_ref(OT_TYPE_INT)})),
+              1);
+    EXPECT_EQ(value(4), 2) << "row";
+    EXPECT_EQ(value(5), 3) << "offset";
 
     // Units that stand for whole pixels, so that the round trip keeps them.
     auto units_x = [](long pixels) { return FN_ConvertUnits(pixels, FN_UNITS_FROM_PIXELS_X); };
@@ -912,7 +918,7 @@ TEST_F(MenuBars, TheToolbarBuiltInsReadAndPlaceAFramesBar)
                           {integer(1), by_ref(OT_TYPE_INT), by_ref(OT_TYPE_INT), by_ref(OT_TYPE_INT), by_ref(OT_TYPE_INT)})),
               1);
     for (size_t k = 0; k < 4; ++k)
-        EXPECT_EQ(value(4 + k), place[k]) << "side " << k;
+        EXPECT_EQ(value(6 + k), place[k]) << "side " << k;
 }
 
 // A form's creation routine that adds a second top bar to its frame: the frame's layout is pending

@@ -33,11 +33,7 @@ namespace {
 
 long record_event(obthis* s, unsigned long count, const char* event)
 {
-    for (unsigned long i = 0; i < count; ++i)
-        ot_get_next_evaled_arg_no_convert(s);
-    const char* cls = ob_get_obinst_class_name(s, s->instance);
-    seen().push_back(std::string(cls ? cls : "?") + "." + event);
-    qwt::RecordEvent(cls ? cls : "?", event);
+    note_event(s, count, event, seen());
     if (g_close_in_open && std::strcmp(event, "open") == 0) {
         g_close_in_open = false;
         SendMessageA(reinterpret_cast<HWND>(qw::windows::object_long_field(s->instance, 0)), WM_CLOSE, 0, 0);
@@ -245,22 +241,6 @@ OB_RTINST* WindowTest::window_object(long type, bool with_controls, bool default
                                  // a static text (enabled 23, text 24), not in the tab order
                                  {0, 16518, 10, 90, 80, 24, 0, 23, 24, "Hello world", {}},
                              });
-}
-
-void declare_event(qwlib::ClassBuilder& cls, const std::string& name, long event_id, const std::string& routine)
-{
-    char module[MAX_PATH];
-    GetModuleFileNameA(nullptr, module, MAX_PATH);
-    cls.event(name, static_cast<uint16_t>(event_id));
-    long count = 0;
-    FN_LookupEventDecl(event_id, &count, nullptr, nullptr, nullptr, -1);
-    for (long a = 0; a < count; ++a) {
-        unsigned short type = 0;
-        const char* arg = nullptr;
-        FN_LookupEventDecl(event_id, nullptr, &type, nullptr, &arg, a);
-        cls.arg(arg, type);
-    }
-    cls.sysdll(module, routine);
 }
 
 bool register_own_edit_mask_classes()

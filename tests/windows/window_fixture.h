@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/windows/executable_session.h"
+#include "tests/windows/session_windows.h"
 #include "windows/windowlayer.h"
 #include "tests/support/box_answer.h"
 
@@ -92,9 +93,6 @@ private:
     std::vector<void**> holds_;  // the slots of hold()
 };
 
-// Declares on the class an event of the system event id under that name, with the event's
-// declared arguments, served by the export of this program named routine ("name@8").
-void declare_event(qwlib::ClassBuilder& cls, const std::string& name, long event_id, const std::string& routine);
 
 // The edit-mask classes of this program's own copy of the runtime, for windows the window layer
 // makes here: the classes a qwcore.dll that an earlier test loaded has registered (global classes

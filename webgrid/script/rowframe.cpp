@@ -162,6 +162,19 @@ std::string escape_quotes(const std::string& in)
     return out;
 }
 
+// A caller's text as the value of a Modify statement: its quotes and tildes escaped, and its
+// control characters put out as blanks first. A TAB in an attribute's value starts the
+// attribute's expression, and these values come from the page's request (a browser's name, a
+// link, an object name), which may never become an expression.
+std::string modify_value(const std::string& in)
+{
+    std::string plain = in;
+    for (char& c : plain)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    return escape_quotes(plain);
+}
+
 std::string extension_of(const std::string& file)
 {
     const size_t dot = file.rfind('.');
@@ -392,7 +405,7 @@ std::string setbrowser(obthis* s, Rowframe& rf, const Value& name)
 {
     std::vector<std::string> m;
     if (!name.null && !name.text.empty())
-        m.push_back("Rowframe.htmlgen.Browser='" + escape_quotes(name.text) + "'");
+        m.push_back("Rowframe.htmlgen.Browser='" + modify_value(name.text) + "'");
     return set_modify(s, rf, "SetBrowser", "SetBrowser('" + name.text + "')", m);
 }
 
@@ -400,7 +413,7 @@ std::string sethtmlobjectname(obthis* s, Rowframe& rf, const Value& name)
 {
     std::vector<std::string> m;
     if (!name.null && !name.text.empty())
-        m.push_back("Rowframe.htmlgen.ObjectName='" + escape_quotes(name.text) + "'");
+        m.push_back("Rowframe.htmlgen.ObjectName='" + modify_value(name.text) + "'");
     return set_modify(s, rf, "SetHTMLObjectName", "SetHTMLObjectName('" + name.text + "')", m);
 }
 
@@ -408,9 +421,9 @@ std::string setselflink(obthis* s, Rowframe& rf, const Value& link, const Value&
 {
     std::vector<std::string> m;
     if (!link.null && !link.text.empty())
-        m.push_back("Rowframe.htmlgen.SelfLink='" + escape_quotes(link.text) + "'");
+        m.push_back("Rowframe.htmlgen.SelfLink='" + modify_value(link.text) + "'");
     if (!args.null)
-        m.push_back("Rowframe.htmlgen.SelfLinkArgs=\"" + escape_quotes(args.text) + "\"");
+        m.push_back("Rowframe.htmlgen.SelfLinkArgs=\"" + modify_value(args.text) + "\"");
     return set_modify(s, rf, "SetSelfLink", "SetSelfLink('" + link.text + "', '" + args.text + "')", m);
 }
 
@@ -748,11 +761,11 @@ std::string setcolumnlink(obthis* s, Rowframe& rf, const std::vector<Value>& a)
     std::vector<std::string> m;
     if (!column.null) {
         if (!link.null && !link.text.empty())
-            m.push_back(column.text + ".HTML.Link='" + escape_quotes(link.text) + "'");
+            m.push_back(column.text + ".HTML.Link='" + modify_value(link.text) + "'");
         if (!target.null && !link.text.empty())
-            m.push_back(column.text + ".HTML.LinkTarget='" + escape_quotes(target.text) + "'");
+            m.push_back(column.text + ".HTML.LinkTarget='" + modify_value(target.text) + "'");
         if (!args.null)
-            m.push_back(column.text + ".HTML.LinkArgs=\"" + escape_quotes(args.text) + "\"");
+            m.push_back(column.text + ".HTML.LinkArgs=\"" + modify_value(args.text) + "\"");
     }
     return set_modify(s, rf, "SetColumnLink",
                       "SetColumnLink('" + column.text + "', '" + link.text + "', '" + args.text + "', '" +

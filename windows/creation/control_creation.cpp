@@ -21,6 +21,7 @@
 #include "foundation/foundation.h"
 #include "objects/objects.h"
 #include "objects/instances/local/local.h"
+#include "sessions/sessions.h"
 #include "values/editmask.h"
 
 namespace qw::windows {
@@ -425,6 +426,7 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
     CLIENTCREATESTRUCT client = {nullptr, kFirstSheetId};
     FN_WINDOW_CREATION block = {s, r, nullptr, nullptr, 0, -1, nullptr, nullptr};
     QWE_CREATE_RECORD mask_record;
+    IQW_ExtVisualObject* native = nullptr;
     switch (code) {
     case FN_CLASS_MDI_CLIENT:
         ex_style |= WS_EX_CLIENTEDGE;
@@ -477,6 +479,14 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
     case FN_CLASS_USER_OBJECT:
         if (words_of(r) && words_of(r)[0] == kExternalUserObject && fn_layer_hooks().load_external_class)
             style = fn_layer_hooks().load_external_class(s, r);
+        // A native visual user object's window is of the class its extension object names, and
+        // the object makes it.
+        native = static_cast<IQW_ExtVisualObject*>(native_visual(r));
+        if (native)
+            if (const char* name = ob_ext_get_visual_class_name(native)) {
+                qwstg_fee(s->storage, r->class_name);
+                r->class_name = qwstg_strdup(s->storage, name, nullptr);
+            }
         break;
     case FN_CLASS_GRID_CONTROL:
     case FN_CLASS_DATA_STORE: {
@@ -494,8 +504,10 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
     }
     default: break;
     }
-    HWND made = CreateWindowExA(ex_style, r->class_name, text ? text : "", style, r->x, r->y, r->width,
-                                r->height + extra_height, parent, nullptr, instance, parameter);
+    HWND made = native ? static_cast<HWND>(ob_ext_create_visual_object(native, ex_style, text ? text : "", style, r->x,
+                                                                       r->y, r->width, r->height, parent, instance))
+                       : CreateWindowExA(ex_style, r->class_name, text ? text : "", style, r->x, r->y, r->width,
+                                         r->height + extra_height, parent, nullptr, instance, parameter);
     // A window's creation handler takes its record; when the window's own scripts closed it during
     // its creation, the record went with it: made, and nothing of it is touched.
     if (code == FN_CLASS_WINDOW && !block.record)
@@ -506,7 +518,10 @@ long QWAPI FN_CtlCreate(obthis* s, CTLDATA* r, HWND parent)
         drop_window_menu(s, &block);
         return 0;
     }
+    // A picture button draws itself through a theme helper while themed drawing is in effect.
     r->theme_helper = nullptr;
+    if (code == FN_CLASS_PICTURE_BUTTON)
+        renew_button_theme(r);
     if (code != FN_CLASS_WINDOW)
         FN_CtlInitContent(s, r);
     // A page of a tab control gets its tab.
@@ -585,7 +600,7 @@ void QWAPI FN_CtlFree(obthis* s, CTLDATA* r)
     qw::windows::forget_control_record(r);
     FN_CtlResFree(s, r);
     FN_CtlFreeKindData(s, r);
-    r->theme_helper = nullptr;
+    drop_button_theme(r);
 }
 
 void QWAPI FN_CtlFreeAll(obthis* s, CTLDATA* first)

@@ -12,6 +12,7 @@
 #include "windows/windowlayer.h"
 
 #include "controls/controls.h"
+#include "controls/theme_parts.h"
 #include "windows/grid/engine.h"
 #include "foundation/foundation.h"
 
@@ -115,27 +116,49 @@ void draw_static_text(CTLDATA* r, const DRAWITEMSTRUCT* item)
         focus_rectangle(dc, item->rcItem, 0);
 }
 
-// A picture button: its frame (a default button's outer line, a sunken edge while pressed, else a
-// raised one), the face, its picture inset by 3 (shifted by 1,1 while pressed), and the text inset
-// by 2 with the class data's placement.
+// The state a themed push button is drawn in: hot (pressed while selected), else an enabled
+// default button's, disabled, focused (as a default button's) or normal.
+int themed_button_state(const CTLDATA* r, const DRAWITEMSTRUCT* item, bool hot)
+{
+    enum { kNormal = 1, kHot = 2, kPressed = 3, kDisabled = 4, kDefaulted = 5 };
+    enum { kDefault = 1 };
+    if (hot)
+        return (item->itemState & ODS_SELECTED) ? kPressed : kHot;
+    const bool disabled = (item->itemState & ODS_DISABLED) != 0;
+    if (word(r, kDefault) && !disabled)
+        return kDefaulted;
+    if (disabled)
+        return kDisabled;
+    return (item->itemState & ODS_FOCUS) ? kDefaulted : kNormal;
+}
+
+// A picture button: its frame (with a theme helper the themed push button in its state; else a
+// default button's outer line, a sunken edge while pressed, else a raised one), the face, its
+// picture inset by 3 (shifted by 1,1 while pressed, without a theme), and the text inset by 2 with
+// the class data's placement.
 void draw_picture_button(CTLDATA* r, const DRAWITEMSTRUCT* item)
 {
     enum { kDefault = 1, kAlignment = 7, kPlacement = 8 };
+    constexpr long kInset = 3;
     HDC dc = item->hDC;
     RECT rect = item->rcItem;
-    const bool pressed = (item->itemState & ODS_SELECTED) != 0;
-    if (word(r, kDefault)) {
-        FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        InflateRect(&rect, -1, -1);
+    auto* theme = static_cast<ThemeButton*>(r->theme_helper);
+    const bool pressed = !theme && (item->itemState & ODS_SELECTED) != 0;
+    if (theme) {
+        theme->Draw(dc, themed_button_state(r, item, theme->hot), &item->rcItem);
+        InflateRect(&rect, -kInset, -kInset);
+    } else {
+        if (word(r, kDefault)) {
+            FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            InflateRect(&rect, -1, -1);
+        }
+        DrawEdge(dc, &rect, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
     }
-    DrawEdge(dc, &rect, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
     FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
     if (pressed)
         OffsetRect(&rect, 1, 1);
-    if (auto* image = reinterpret_cast<osImageRecord*>(runtime_word(r, kPictureImage))) {
-        constexpr long kInset = 3;
+    if (auto* image = reinterpret_cast<osImageRecord*>(runtime_word(r, kPictureImage)))
         osImageDraw(image, dc, item->rcItem.left + kInset + (pressed ? 1 : 0), item->rcItem.top + kInset + (pressed ? 1 : 0));
-    }
     InflateRect(&rect, -2, -2);
     const long alignment = word(r, kAlignment), placement = word(r, kPlacement);
     UINT format = alignment == 1 ? DT_CENTER : alignment == 2 ? DT_RIGHT : DT_LEFT;

@@ -18,6 +18,7 @@
 #include "windows/events/run.h"
 #include "windows/grid/engine.h"
 #include "windows/messages.h"
+#include "windows/procedure/window_record.h"
 #include "windows/records/layer_state.h"
 #include "windows/windowlayer.h"
 
@@ -513,7 +514,9 @@ LRESULT QWAPI FN_EvtNotify(HWND parent, UINT message, WPARAM wparam, HWND contro
             return to_toolbars();
         if (message == WM_COMMAND)
             command_side_work(s, control, parent, wparam, control_window);
-        const unsigned short id = FN_NotifyEvent(control->kind, code);
+        // A native visual user object's extension object maps its control's notifications.
+        const long native = native_visual_event(control, parent, message, wparam, reinterpret_cast<LPARAM>(control_window));
+        const unsigned short id = native >= 0 ? static_cast<unsigned short>(native) : FN_NotifyEvent(control->kind, code);
         if (id == FN_EVT_NONE)
             return to_toolbars();
         // A drop on a list view that the drag started in moves its selected items there.

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "controls/controls.h"
+#include "controls/theme_parts.h"
 #include "foundation/foundation.h"
 #include "objects/instances/local/local.h"
 #include "windows/grid/engine.h"
@@ -35,7 +36,7 @@ constexpr WORD kNotifyRichTextModified = 7;
 // Object fields the procedures write.
 constexpr unsigned long kVisibleField = 2, kXField = 4, kYField = 5, kWidthField = 6, kHeightField = 7;
 constexpr unsigned long kCheckBoxCheckedField = 26, kCheckBoxThirdStateField = 29;
-constexpr unsigned long kRadioCheckedField = 25;
+constexpr unsigned long kRadioCheckedField = 25, kRadioAutomaticField = 26;
 constexpr unsigned long kStaticTextField = 24;
 // The text field FN_CtlStoreText writes (the drop-down list's and the edit mask's text).
 constexpr unsigned long kStoredTextField = 25;
@@ -57,8 +58,19 @@ constexpr long kFirstImeMode = 1, kLastImeMode = 11, kImeClosed = 3;
 constexpr WPARAM kImeOpenStatusChanged = 8;
 // The group box's answer to hit tests: transparent becomes client, so it gets mouse input.
 constexpr LRESULT kHitTransparent = -1, kHitClient = 1;
+// Class-data words: the static text's disabled look, the OLE control's repaint on losing the
+// focus, the multi-line edit's Return that is always a new line.
+constexpr unsigned kStaticDisabledLook = 6, kOleKillFocusRepaint = 0, kMultiLineReturnIsNewLine = 3;
+// The button styles of an owner-drawn button (the low four style bits).
+constexpr LONG kOwnerDrawnStyle = 0x0B, kButtonTypeBits = 0x0F;
 
 unsigned short code_of(const CTLDATA* r) { return static_cast<unsigned short>(r->class_code & 0xFFFF); }
+
+long class_word(const CTLDATA* r, unsigned index)
+{
+    const long* words = static_cast<const long*>(r->class_data);
+    return words ? words[index] : 0;
+}
 
 bool is_button_like(unsigned short code)
 {
@@ -85,6 +97,10 @@ bool is_scroller(unsigned short code)
 }
 
 bool is_command_button(unsigned short code) { return code == FN_CLASS_COMMAND_BUTTON || code == FN_CLASS_PICTURE_BUTTON; }
+
+bool is_ole_control(unsigned short code) { return code == FN_CLASS_OLE_CONTROL || code == FN_CLASS_OLE_CUSTOM_CONTROL; }
+
+bool is_drop_down(unsigned short code) { return code == FN_CLASS_DROPDOWN_LIST || code == FN_CLASS_DROPDOWN_PICTURE_LIST; }
 
 void notify_parent(HWND control, WORD code)
 {
@@ -181,10 +197,24 @@ LRESULT focus(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lpara
         if (const unsigned long field = ime_field(code))
             FN_CtlImeApply(window, field);
     }
+    // An OLE control that asks for it is painted again without the focus.
+    if (!gets && is_ole_control(code) && class_word(r, kOleKillFocusRepaint))
+        InvalidateRect(window, nullptr, TRUE);
     if (is_button_like(code))
         notify_parent(window, gets ? kNotifySetFocus : kNotifyKillFocus);
     else if (is_scroller(code))
         notify_parent(window, gets ? kNotifyScrollSetFocus : kNotifyScrollKillFocus);
+    // A radio button that is not automatic is checked while its class takes the focus, which
+    // would otherwise click it: the focus alone does not check it.
+    if (gets && code == FN_CLASS_RADIO_BUTTON && r->object &&
+        SendMessageA(window, BM_GETCHECK, 0, 0) == BST_UNCHECKED &&
+        ob_get_int_field(r->session, r->object, kRadioAutomaticField) == 0) {
+        SendMessageA(window, BM_SETCHECK, BST_CHECKED, 0);
+        const LRESULT answer = tail(r, window, message, wparam, lparam);
+        if (IsWindow(window))
+            SendMessageA(window, BM_SETCHECK, BST_UNCHECKED, 0);
+        return answer;
+    }
     return tail(r, window, message, wparam, lparam);
 }
 
@@ -205,12 +235,6 @@ void store_rectangle(HWND window, unsigned long across_field, unsigned long down
 }
 
 bool edit_modified(HWND edit) { return SendMessageA(edit, EM_GETMODIFY, 0, 0) != 0; }
-
-long class_word(const CTLDATA* r, unsigned index)
-{
-    const long* words = static_cast<const long*>(r->class_data);
-    return words ? words[index] : 0;
-}
 
 bool ctrl_down() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
@@ -354,6 +378,30 @@ const char* hyperlink_address(CTLDATA* r)
     return reinterpret_cast<const char*>(run[at]);
 }
 
+void renew_button_theme(CTLDATA* r)
+{
+    if (!r || !r->hwnd)
+        return;
+    auto* theme = static_cast<ThemeButton*>(r->theme_helper);
+    if (theme)
+        theme->OnMessage(WM_THEMECHANGED);
+    else
+        theme = ThemeButton_Construct(nullptr, r->hwnd);
+    if (theme && !QWXPThemeHelp::IsThemed()) {
+        ThemePart_Destroy(theme);
+        theme = nullptr;
+    }
+    r->theme_helper = theme;
+}
+
+void drop_button_theme(CTLDATA* r)
+{
+    if (!r || !r->theme_helper)
+        return;
+    ThemePart_Destroy(static_cast<ThemeButton*>(r->theme_helper));
+    r->theme_helper = nullptr;
+}
+
 namespace {
 
 // The session's current top window when it is an MDI frame with a status line.
@@ -416,6 +464,36 @@ bool hyperlink_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam)
     }
 }
 
+// ---- list boxes and drop-downs: the horizontal extent measured once per paint after changes
+
+// The extent is measured at the next paint of a list whose items changed; only lists made with a
+// horizontal scroll bar have one (the window's style loses the bit while the bar is hidden).
+void mark_extent_pending(CTLDATA* r, HWND window, bool whole)
+{
+    auto* run = static_cast<long*>(r->runtime_data);
+    if (!run || !(r->style & WS_HSCROLL))
+        return;
+    run[FN_PL_EXTENT_PENDING] = 1;
+    if (whole) {
+        InvalidateRect(window, nullptr, TRUE);
+        return;
+    }
+    // The list box's scroll bar is the strip along its bottom.
+    RECT strip;
+    GetClientRect(window, &strip);
+    strip.top = strip.bottom - GetSystemMetrics(SM_CYHSCROLL);
+    InvalidateRect(window, &strip, TRUE);
+}
+
+bool take_pending_extent(CTLDATA* r)
+{
+    auto* run = static_cast<long*>(r->runtime_data);
+    if (!run || !run[FN_PL_EXTENT_PENDING])
+        return false;
+    run[FN_PL_EXTENT_PENDING] = 0;
+    return true;
+}
+
 // What a drop-down list box does itself: keys the open list needs, a selection's text stored as
 // the object's text, its children's button presses taken as its own, its children's colours.
 bool drop_down_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* answer)
@@ -423,6 +501,19 @@ bool drop_down_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPA
     switch (message) {
     case WM_SETFOCUS:
     case WM_CHAR: *answer = tail(r, window, message, wparam, lparam); return true;
+    case WM_PAINT:
+        if (take_pending_extent(r))
+            if (const auto set_extent = fn_layer_hooks().combo_set_extent)
+                set_extent(r->session, r);
+        return false;
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+    case CB_DELETESTRING: mark_extent_pending(r, window, true); return false;
+    case WM_ERASEBKGND:
+        if (!FN_WndEraseBkgndParent(window, reinterpret_cast<HDC>(wparam)))
+            return false;
+        *answer = 1;
+        return true;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
@@ -505,6 +596,62 @@ LRESULT realize_picture_palette(HWND window, HPALETTE palette, bool foreground)
     return static_cast<LRESULT>(changed);
 }
 
+
+// ---- buttons: owner-drawn presses, the themed hot look, the pointer of OLE controls
+
+bool owner_drawn(HWND button) { return (GetWindowLongA(button, GWL_STYLE) & kButtonTypeBits) == kOwnerDrawnStyle; }
+
+// A double click on an owner-drawn button shows as a press (the class draws none), then the tail.
+LRESULT flash_and_tail(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    SendMessageA(window, BM_SETSTATE, TRUE, 0);
+    SendMessageA(window, BM_SETSTATE, FALSE, 0);
+    return tail(r, window, message, wparam, lparam);
+}
+
+// What a picture button does itself: with a theme helper (themed drawing in effect) it looks hot
+// while the mouse is over it, until the mouse leaves; a double click flashes; its helper follows
+// a change of the system's theme. False: the common frame's.
+bool picture_button_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* answer)
+{
+    auto* theme = static_cast<ThemeButton*>(r->theme_helper);
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (theme && r->runtime_data && !theme->hot) {
+            theme->hot = true;
+            InvalidateRect(window, nullptr, FALSE);
+            TRACKMOUSEEVENT leave = {sizeof leave, TME_LEAVE, window, 0};
+            TrackMouseEvent(&leave);
+        }
+        return false;  // then the common input handling
+    case WM_MOUSELEAVE:
+        if (!theme || !r->runtime_data)
+            return false;
+        theme->hot = false;
+        InvalidateRect(window, nullptr, FALSE);
+        *answer = 0;
+        return true;
+    case WM_LBUTTONDBLCLK:
+        if (!owner_drawn(window))
+            return false;
+        *answer = flash_and_tail(r, window, message, wparam, lparam);
+        return true;
+    case WM_THEMECHANGED:
+        renew_button_theme(r);
+        *answer = tail(r, window, message, wparam, lparam);
+        return true;
+    default: return false;
+    }
+}
+
+// The record's pointer over the control's client area, else its class's.
+void set_pointer(const CTLDATA* r, HWND window)
+{
+    HCURSOR cursor = r->pointer;
+    if (!cursor)
+        cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(window, GCLP_HCURSOR));
+    SetCursor(cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW));
+}
 
 // ---- grid controls and data stores: the engine's window, its procedure the previous one
 
@@ -631,8 +778,7 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
         return 0;
     if (LRESULT answer = 0; code == FN_CLASS_TAB && tab_control_message(r, window, message, wparam, lparam, &answer))
         return answer;
-    if (LRESULT answer = 0; (code == FN_CLASS_DROPDOWN_LIST || code == FN_CLASS_DROPDOWN_PICTURE_LIST) &&
-                            drop_down_message(r, window, message, wparam, lparam, &answer))
+    if (LRESULT answer = 0; is_drop_down(code) && drop_down_message(r, window, message, wparam, lparam, &answer))
         return answer;
     // An OLE control's object takes its retries, deferred notifications and reflected messages.
     if (LRESULT answer = 0; (code == FN_CLASS_OLE_CONTROL || code == FN_CLASS_OLE_CUSTOM_CONTROL) &&
@@ -646,7 +792,7 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
             FN_RadioGroupsBuild(GetParent(window));
         return tail(r, window, message, wparam, lparam);
     case WM_SIZE:
-        if (code != FN_CLASS_DROPDOWN_LIST && code != FN_CLASS_DROPDOWN_PICTURE_LIST)
+        if (!is_drop_down(code))
             FN_CtlStoreSize(window, kWidthField, kHeightField);
         if (code == FN_CLASS_GROUP_BOX)
             FN_RadioGroupsBuild(GetParent(window));
@@ -691,6 +837,9 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
         break;
     case FN_CLASS_STATIC_TEXT:
     case FN_CLASS_STATIC_HYPERLINK:
+        // The disabled look is drawn by the text itself: enabled again, it is painted anew.
+        if (message == WM_ENABLE && wparam && class_word(r, kStaticDisabledLook))
+            InvalidateRect(window, nullptr, TRUE);
         if (message == WM_GETTEXT)
             return static_text_get(r, wparam, lparam);
         if (message == WM_GETTEXTLENGTH)
@@ -708,9 +857,16 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
             return painted;
         }
         break;
+    case FN_CLASS_COMMAND_BUTTON:
+        if (message == WM_LBUTTONDBLCLK && owner_drawn(window))
+            return flash_and_tail(r, window, message, wparam, lparam);
+        break;
     case FN_CLASS_PICTURE:
     case FN_CLASS_PICTURE_HYPERLINK:
     case FN_CLASS_PICTURE_BUTTON:
+        if (LRESULT answer = 0; code == FN_CLASS_PICTURE_BUTTON &&
+                                picture_button_message(r, window, message, wparam, lparam, &answer))
+            return answer;
         // Timer 13 steps an animated picture.
         if (message == WM_TIMER && wparam == 13) {
             FN_PictureAnimationStep(r);
@@ -736,6 +892,28 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     case FN_CLASS_EDIT_MASK:
         if (LRESULT answer = 0; single_line_message(r, window, message, wparam, lparam, &answer))
             return answer;
+        break;
+    case FN_CLASS_LIST_BOX:
+    case FN_CLASS_PICTURE_LIST_BOX:
+        if (message == WM_PAINT && take_pending_extent(r))
+            FN_ListBoxSetExtent(r->session, r);
+        if (message == LB_ADDSTRING || message == LB_INSERTSTRING || message == LB_DELETESTRING)
+            mark_extent_pending(r, window, false);
+        break;
+    case FN_CLASS_OLE_CONTROL:
+    case FN_CLASS_OLE_CUSTOM_CONTROL:
+        if (message == WM_ERASEBKGND && FN_WndEraseBkgndParent(window, reinterpret_cast<HDC>(wparam)))
+            return 1;
+        if (message == WM_SETCURSOR && LOWORD(lparam) == HTCLIENT) {
+            set_pointer(r, window);
+            return 1;
+        }
+        // A press is the OLE layer's (its drag, its activation): the window layer's own drag does
+        // not start on it.
+        if (message == WM_LBUTTONDOWN) {
+            FN_IdleStampInput(window);
+            return tail(r, window, message, wparam, lparam);
+        }
         break;
     case FN_CLASS_LIST_VIEW:
     case FN_CLASS_TREE_VIEW:
@@ -776,6 +954,11 @@ LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpara
                 return tail(r, window, message, wparam, lparam);  // a new line
         }
         if (message == WM_KEYDOWN && class_word(r, kMultiLineDisplayOnly) && changes_text(wparam))
+            return 0;
+        // The release of a Return that pressed the default button (or that the window took) is
+        // not the edit's.
+        if (message == WM_KEYUP && wparam == VK_RETURN &&
+            !(class_word(r, kMultiLineReturnIsNewLine) && !FN_HasCurrentDefault(window)))
             return 0;
         if (message == WM_CHAR && wparam == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000))
             return 0;
@@ -836,15 +1019,15 @@ WNDPROC procedure_of(unsigned short code)
     }
 }
 
-// User objects of another library's class (kind 1) and VBX user objects (kind 2); a custom
-// visual user object keeps its class procedure.
+// User objects of another library's class (kind 1), VBX user objects (kind 2) and native visual
+// user objects; a custom visual user object keeps its class procedure.
 WNDPROC user_object_procedure(const CTLDATA* r)
 {
     constexpr long kExternal = 1, kVbx = 2;
     switch (class_word(r, 0)) {
     case kExternal: return FN_UserExternalWnd;
     case kVbx: return FN_UserVBXWnd;
-    default: return nullptr;
+    default: return native_visual(r) ? FN_UserExternalWnd : nullptr;
     }
 }
 
@@ -904,12 +1087,13 @@ void QWAPI FN_CtlSubclass(obthis*, CTLDATA* r)
     if (current == procedure)
         return;
     r->previous_proc = current;
-    // An external or VBX user object keeps its class's procedure in its run-time data.
+    // An external, VBX or native visual user object keeps its class's procedure in its run-time
+    // data.
     if (code_of(r) == FN_CLASS_USER_OBJECT)
         if (auto* run = static_cast<long*>(r->runtime_data))
             run[FN_UO_CLASS_PROCEDURE] = reinterpret_cast<long>(current);
     SetWindowLongPtrA(r->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
-    if (code_of(r) == FN_CLASS_DROPDOWN_LIST || code_of(r) == FN_CLASS_DROPDOWN_PICTURE_LIST)
+    if (is_drop_down(code_of(r)))
         subclass_drop_down_children(r);
 }
 
@@ -917,7 +1101,7 @@ void QWAPI FN_CtlUnsubclass(obthis*, CTLDATA* r)
 {
     if (!r || !r->hwnd || !r->previous_proc || !IsWindow(r->hwnd))
         return;
-    if (code_of(r) == FN_CLASS_DROPDOWN_LIST || code_of(r) == FN_CLASS_DROPDOWN_PICTURE_LIST)
+    if (is_drop_down(code_of(r)))
         unsubclass_drop_down_children(r);
     SetWindowLongPtrA(r->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(r->previous_proc));
     r->previous_proc = nullptr;

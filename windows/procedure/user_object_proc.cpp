@@ -6,12 +6,18 @@
 // closes the open drop-downs inside it; a release fires the click event after the release's own.
 // The tail fires the message's event (the message table below WM_USER, the custom events from
 // WM_USER to WM_USER+74) and takes the default processing unless the script processed it.
+// External, VBX and native visual user objects (a window another library's class or a native
+// extension object made) run the common frame in front of their class's procedure; a native
+// visual object maps its control's messages to events before the tables do.
 //
 // Relies on the layer's records and lookups, the event firing entries, the scrolling and parent
 // erase of the window procedure and the common input handling of the control procedures.
 #include "windows/procedure/window_record.h"
 
 #include "windows/records/layer_state.h"
+
+#include "objects/instances/local/local.h"
+#include "sessions/sessions.h"
 
 namespace qw::windows {
 
@@ -141,6 +147,14 @@ WNDPROC class_procedure(const CTLDATA* r)
     return procedure ? procedure : DefWindowProcA;
 }
 
+// The tail of an external, VBX or native visual user object: a native visual object maps its
+// control's messages first.
+LRESULT foreign_tail(const CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam, WNDPROC previous)
+{
+    const long native = native_visual_event(r, window, message, wparam, lparam);
+    return FN_EvtFireOrDefault(previous, window, message, wparam, lparam, native >= 0 ? native : message_event(message));
+}
+
 LRESULT foreign_object_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool vbx)
 {
     CTLDATA* r = FN_CtlFromHwnd(window);
@@ -158,7 +172,7 @@ LRESULT foreign_object_procedure(HWND window, UINT message, WPARAM wparam, LPARA
         break;
     }
     case WM_NCDESTROY: {
-        const LRESULT answer = tail(window, message, wparam, lparam, previous);
+        const LRESULT answer = foreign_tail(r, window, message, wparam, lparam, previous);
         detach_control_record(window);
         return answer;
     }
@@ -167,7 +181,7 @@ LRESULT foreign_object_procedure(HWND window, UINT message, WPARAM wparam, LPARA
             return 0;
         break;
     }
-    return tail(window, message, wparam, lparam, previous);
+    return foreign_tail(r, window, message, wparam, lparam, previous);
 }
 
 // The drop-down list boxes among the children, their open lists closed.
@@ -182,6 +196,26 @@ BOOL CALLBACK close_drop_down(HWND child, LPARAM)
 }
 
 }  // namespace
+
+void* native_visual(const CTLDATA* r)
+{
+    constexpr long kCustomVisual = 0;
+    if (!r || (r->class_code & 0xFFFF) != FN_CLASS_USER_OBJECT || !r->session || !r->object || !r->class_data ||
+        static_cast<const long*>(r->class_data)[0] != kCustomVisual)
+        return nullptr;
+    return ob_get_underlying_object(r->session, r->object);
+}
+
+long native_visual_event(const CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    constexpr long kNoEvent = 0xFFFF;
+    auto* native = static_cast<IQW_ExtVisualObject*>(native_visual(r));
+    if (!native)
+        return -1;
+    const long id = ob_ext_call_visual_event(native, window, message, static_cast<unsigned long>(wparam),
+                                             static_cast<long>(lparam));
+    return id < 0 || id >= kNoEvent ? -1 : id;
+}
 
 }  // namespace qw::windows
 

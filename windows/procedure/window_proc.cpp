@@ -26,7 +26,6 @@ constexpr UINT kTabLayoutMessage = 0x809, kDrawMenuBarMessage = 0x80A;
 // Messages WM_USER to WM_USER+74 fire the custom events qwm_custom01 to qwm_custom75.
 constexpr UINT kLastCustomMessage = WM_USER + 74;
 constexpr UINT kCustomEventOffset = WM_USER - FN_EVT_qwm_custom01;
-constexpr const char* kActiveXDocClose = "OCM_ActiveXDocClose";
 // The close code an OLE object's deactivation retry carries back to the window.
 constexpr long kOleCloseCode = 16;
 // Lines per page outside 1 to 100 become 10; without units per line a window scrolls a hundredth.
@@ -345,7 +344,7 @@ LRESULT OnClose(const Window& w, WPARAM wparam, LPARAM lparam)
     if ((h.ole_query_frame_hook && !h.ole_query_frame_hook(w.s, w.hwnd)) ||
         (h.ole_deactivate_in_place && !h.ole_deactivate_in_place(w.s, w.hwnd, 0, kOleCloseCode)))
         return 1;
-    static UINT doc_close = RegisterWindowMessageA(kActiveXDocClose);
+    static UINT doc_close = RegisterWindowMessageA(FN_ACTIVEX_DOC_CLOSE_MESSAGE);
     FN_WndSendToDescendants(w.hwnd, doc_close, 0, 0);
     if (!SendMessageA(w.hwnd, WM_QUERYENDSESSION, 0, 0))
         return 1;
@@ -782,8 +781,9 @@ long QWAPI FN_WndEraseBkgndParent(HWND window, HDC dc)
     CTLDATA* r = FN_CtlFromHwnd(window);
     if (!r)
         return 0;
-    // A simple drop-down list borrows its parent's background.
-    if ((r->class_code & 0xFFFF) == FN_CLASS_DROPDOWN_LIST && !(r->style & 4)) {
+    // A simple drop-down list (its list always shown: the drop-down bit of its style clear)
+    // borrows its parent's background.
+    if ((r->class_code & 0xFFFF) == FN_CLASS_DROPDOWN_LIST && !(r->style & CBS_DROPDOWN)) {
         CTLDATA* parent = FN_CtlFromHwnd(GetParent(window));
         if (!parent)
             return FN_WndEraseBkgnd(r->session, r, dc);

@@ -61,6 +61,14 @@ void release_frame(obthis* s, FN_WINDOW_REC* wr);
 HWND mdi_client_of(HWND frame);
 HWND frame_of(HWND frame_or_sheet);
 
+/* Native visual user objects (user_object_proc.cpp): the native visual extension object of a
+ * custom visual user object whose object has one (null for every other record), and the event it
+ * maps a message at a window to (the control's own messages, and the notifications its parent
+ * receives): -1 without such an object, when it faults or when it names none, so that the
+ * layer's own tables answer. */
+void* native_visual(const CTLDATA* r);
+long native_visual_event(const CTLDATA* r, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
 /* Sheets (sheets.cpp): WM_MDIACTIVATE on the sheet being deactivated and on the one being
  * activated (focus remembered and restored, the menu, window menu and accelerators of the
  * activated sheet or of the frame switched in). */

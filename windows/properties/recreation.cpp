@@ -126,6 +126,7 @@ CTLDATA fresh_copy(const CTLDATA* r)
     copy.class_data = nullptr;
     copy.runtime_data = nullptr;
     copy.previous_proc = nullptr;
+    copy.theme_helper = nullptr;  // the new window gets its own
     return copy;
 }
 
@@ -147,6 +148,7 @@ void replace_references(CTLDATA* r, HWND old_window, HWND new_window)
 void take_over(obthis* s, CTLDATA* r, CTLDATA& copy, HWND old_window, LONG id, bool visible)
 {
     FN_CtlFreeKindData(s, r);
+    drop_button_theme(r);
     *r = copy;
     if (visible)
         r->style |= WS_VISIBLE;
@@ -206,6 +208,7 @@ long QWAPI FN_CtlRebuildInPlace(obthis* s, CTLDATA* r)
     const LONG id = GetWindowLongA(old_window, GWL_ID);
     detach_old(s, r);
     FN_CtlFreeKindData(s, r);
+    drop_button_theme(r);
     // The old record keeps nothing the fill made anew; the copy is the record from here on.
     DestroyWindow(old_window);
     r->hwnd = nullptr;

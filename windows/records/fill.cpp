@@ -555,7 +555,8 @@ void fill_command_button(Filler& f, CTLDATA* r, unsigned short code)
     if (!f.class_data(picture ? 10 : 2))
         return;
     f.word(0, f.i(23));
-    f.word(1, (r->style & BS_DEFPUSHBUTTON) ? 1 : 0);
+    // The default field, not the style: an owner-drawn button's style holds the default bit.
+    f.word(1, f.on(24) ? 1 : 0);
     if (picture) {
         f.word(2, f.i(30));
         f.word(3, f.i(25));

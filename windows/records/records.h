@@ -237,8 +237,9 @@ enum {
     FN_UO_EXTERNAL_MODULE = 11
 };
 /* Run-time data words of a picture list box and a drop-down picture list box: the image list of
- * its pictures, and their width and height. */
-enum { FN_PL_IMAGES = 0, FN_PL_PICTURE_WIDTH = 1, FN_PL_PICTURE_HEIGHT = 2 };
+ * its pictures, and their width and height; of every list box and drop-down with a horizontal
+ * scroll bar: whether its items changed since its extent was last measured (at its next paint). */
+enum { FN_PL_IMAGES = 0, FN_PL_PICTURE_WIDTH = 1, FN_PL_PICTURE_HEIGHT = 2, FN_PL_EXTENT_PENDING = 3 };
 /* Run-time data words of a tree view (its handle table) holding its picture list and its state
  * picture list; both are destroyed with the record. */
 enum { FN_TV_PICTURES = 4, FN_TV_STATE_PICTURES = 5 };

@@ -1,10 +1,10 @@
 // The objects of an XSL-FO document and their cells: which objects produce output, what each kind
 // and each column edit style becomes (text blocks in positioned containers, check boxes and radio
-// buttons as SVG marks beside their labels, lines as SVG, pictures and picture buttons in the
-// flow), and the cell of an object for a row: lengths in thousandths of an inch, the font families
-// an XSL-FO processor knows, and the lines a wrapping column or computed field needs.
-// Relies on the writer of this folder, the column texts and label conversion of grid/web and the
-// evaluator.
+// buttons as SVG marks beside their labels, lines as SVG, pictures, picture buttons and graphs,
+// drawn as pictures, in the flow), and the cell of an object for a row: lengths in thousandths of
+// an inch, the font families an XSL-FO processor knows, and the lines a wrapping column or
+// computed field needs. Relies on the writer of this folder, the column texts and label
+// conversion of grid/web, the evaluator and the presentation's graph drawing.
 #include "grid/export/xslfo/xslfo.h"
 
 #include <stdio.h>
@@ -164,6 +164,79 @@ void lineEstimate(CrfXSLFORenderer* r, const char* text, RF_HTML_STYLE* s)
     r->bandBottom = std::max(r->bandBottom, s->height);
 }
 
+/* The picture of a graph object as the grid draws it, of the object's size (thousandths of an
+ * inch) at the screen's resolution: a data URL of a 24-bit BMP in base 64, so that the document
+ * stays self-contained; empty when the graph cannot be drawn. */
+std::string graphPicture(RF_INSTANCE* g, RF_GOB* o, int32_t row, long width, long height)
+{
+    const long dpi_x = g->screen_dpi_x > 0 ? g->screen_dpi_x : 96, dpi_y = g->screen_dpi_y > 0 ? g->screen_dpi_y : 96;
+    const long w = (width * dpi_x + 500) / 1000, h = (height * dpi_y + 500) / 1000;
+    const RF_GRAPH_ENGINE& engine = rfGraphEngine();
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || !engine.show_graph_direct)
+        return std::string();
+    HDC screen = GetDC(nullptr);
+    HDC dc = screen ? CreateCompatibleDC(screen) : nullptr;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    if (!dc)
+        return std::string();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h; /* bottom-up, as a BMP file holds its rows */
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::string url;
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, w, h, WHITENESS);
+        void* graph = rfGraphObjectBuild(g, o, row, w, h, dc);
+        if (graph && rfIsInstance(g) && engine.show_graph_direct(graph, dc, dc, 0, 0, w, h) >= 0) {
+            GdiFlush();
+            const uint32_t stride = static_cast<uint32_t>((w * 3 + 3) & ~3L), image = stride * static_cast<uint32_t>(h);
+            std::string file(14 + 40, '\0');
+            auto put16 = [&](size_t at, uint32_t v) { file[at] = static_cast<char>(v); file[at + 1] = static_cast<char>(v >> 8); };
+            auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+            file[0] = 'B';
+            file[1] = 'M';
+            put32(2, 14 + 40 + image);
+            put32(10, 14 + 40);
+            put32(14, 40);
+            put32(18, static_cast<uint32_t>(w));
+            put32(22, static_cast<uint32_t>(h));
+            put16(26, 1);
+            put16(28, 24);
+            put32(34, image);
+            put32(38, 3780); /* 96 dots an inch, in dots a metre */
+            put32(42, 3780);
+            file.append(static_cast<const char*>(bits), image);
+            static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+            url = "data:image/bmp;base64,";
+            url.reserve(url.size() + (file.size() + 2) / 3 * 4);
+            for (size_t i = 0; i < file.size(); i += 3) {
+                const size_t n = std::min<size_t>(3, file.size() - i);
+                uint32_t v = static_cast<uint8_t>(file[i]) << 16;
+                if (n > 1)
+                    v |= static_cast<uint8_t>(file[i + 1]) << 8;
+                if (n > 2)
+                    v |= static_cast<uint8_t>(file[i + 2]);
+                url += kDigits[(v >> 18) & 63];
+                url += kDigits[(v >> 12) & 63];
+                url += n > 1 ? kDigits[(v >> 6) & 63] : '=';
+                url += n > 2 ? kDigits[v & 63] : '=';
+            }
+        }
+        SelectObject(dc, old);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    DeleteDC(dc);
+    return url;
+}
+
 void copyCut(RF_INSTANCE* g, char* out, const char* text)
 {
     const int limit = g->definition && g->definition->text_limit > 0 ? g->definition->text_limit : 1;
@@ -264,6 +337,7 @@ void rfXslfoRenderObject(CrfXSLFORenderer* r, RF_GOB* o, RF_HTML_STYLE* s, char*
     case RF_KIND_ELLIPSE:
     case RF_KIND_RECTANGLE:
     case RF_KIND_ROUNDRECTANGLE:
+    case RF_KIND_GRAPH:
         position(g, o, s);
         break;
     default:
@@ -281,6 +355,7 @@ long CrfXSLFORenderer::IsRenderable(RF_GOB* o)
     case RF_KIND_COMPUTE:
     case RF_KIND_LINE:
     case RF_KIND_TEXT:
+    case RF_KIND_GRAPH:
         break;
     case RF_KIND_BUTTON: {
         auto* part = static_cast<RF_GOB_BUTTON*>(o->part);
@@ -323,6 +398,13 @@ void CrfXSLFORenderer::RenderObject(RF_GOB* o, RF_HTML_STYLE* s, const char* tex
     case RF_KIND_LINE:
         RenderLine(o, s, text);
         break;
+    case RF_KIND_GRAPH: {
+        /* a graph is drawn as the grid draws it and placed in the flow as a picture */
+        const std::string picture = graphPicture(grid, o, currentRow < 0 ? 0 : currentRow, s->width, s->height);
+        if (!picture.empty())
+            RenderBitmap(o, s, picture.c_str());
+        break;
+    }
     default:
         break;
     }

@@ -705,6 +705,11 @@ void CrfXSLFO::AppendStaticContent(RF_HTML_BUFFER* out)
 
 void CrfXSLFO::EndDocument(RF_HTML_BUFFER* out)
 {
+    /* a processor refuses an empty flow too: a grid whose detail band and rows write nothing (its
+     * objects all in the header, no rows) keeps its pages with an empty block */
+    const char* flow = body.text ? strstr(body.text, "<fo:flow ") : nullptr;
+    if (flow && !strchr(strchr(flow, '>') + 1, '<'))
+        append(&body, "<fo:block/>\r\n");
     append(&body, "</fo:flow>\r\n</fo:page-sequence>\r\n</fo:root>");
     append(out, body.text ? body.text : "");
 }

@@ -3,7 +3,10 @@
  * line record. During an export a page means something else: one page for a text export, a run
  * of rows per page for the HTML generation, the last row's page for the XSL-FO writer.
  * While the grid is printed or previewed the pages are the presentation's print pages (its page
- * records and the page printed or shown now); without them such a grid counts one page. */
+ * records and the page printed or shown now); without them such a grid counts one page. On the
+ * screen a page is what the window's detail area shows, the page the layout numbers the rows by;
+ * a grid whose rows are taller than the window scrolls by pixels within a row, and then every
+ * screen page is one row. */
 #include <math.h>
 #include "grid/expr/eval/eval_internal.h"
 
@@ -29,6 +32,12 @@ bool printLayout(const RF_INSTANCE* g)
 {
     return g->laid_out_for_printer || (g->view_flags & RF_VIEW_PRINT_PREVIEW);
 }
+
+/* Every screen page shows one row: the rows are taller than the window. */
+bool rowPerPage(const RF_INSTANCE* g) { return (g->view_flags & RF_VIEW_PIXEL_SCROLL) != 0; }
+
+/* The height of a screen page in device units (0 without a window's detail area). */
+int32_t screenPageHeight(const RF_INSTANCE* g) { return g->detail_area_height > 0 ? g->detail_area_height : 0; }
 
 const RF_LINE_RECORD* line(const RF_EVAL_CONTEXT* c, int32_t row) { return lineOf(c, rowAt(c, row)); }
 
@@ -62,17 +71,19 @@ int32_t countReferenceRow(const RF_EVAL_CONTEXT* c)
     return r;
 }
 
-/* A row's page from the layout: its page number when pagination gave it one, else from its
- * position. */
+/* A row's screen page from the layout: its page number when pagination gave it one, else from
+ * its position. On the screen only a grid with groups breaks its rows into pages (and is laid
+ * out again when its window changes height); the rows of any other lie one below the other, and
+ * the window's pages are found from their positions. */
 double layoutPage(const RF_EVAL_CONTEXT* c, int32_t row, bool absolute, int extra)
 {
     const RF_LINE_RECORD* l = line(c, row);
     if (!l)
         return 1;
     int32_t page = absolute ? l->absolute_page : l->page;
-    if (page)
+    if (page && c->grid->groups)
         return page;
-    return l->y / c->grid->page_height + extra;
+    return l->y / screenPageHeight(c->grid) + extra;
 }
 
 double pageCount(const RF_EVAL_CONTEXT* c)
@@ -97,11 +108,19 @@ double pageCount(const RF_EVAL_CONTEXT* c)
         const int32_t n = pages ? pages(g, countReferenceRow(c)) : 0;
         return n > 0 ? perColumns(g, n) : 1;
     }
-    if (count == 0 || g->page_height == 0)
+    if (rowPerPage(g))
+        return count > 0 ? count : 1;
+    if (count == 0 || screenPageHeight(g) == 0)
         return 1;
     /* with RESETPAGECOUNT on the first level the count is the reference row's group's */
     if (const int32_t r = countReferenceRow(c); r >= 0)
         return layoutPage(c, r, false, 1);
+    /* the rows' pages, or the summary's below them */
+    const RF_LINE_RECORD* l = line(c, count - 1);
+    if (l && l->page && g->groups)
+        return l->page;
+    if (g->summary_band && g->summary_band->first_object)
+        return g->report_height / screenPageHeight(g) + 1;
     return layoutPage(c, count - 1, false, 1);
 }
 
@@ -123,9 +142,12 @@ double page(const RF_EVAL_CONTEXT* c, bool absolute)
         const auto& current = rfEvalHooks().print_page;
         const int32_t n = current && !(c->row < 0 && count == 0) ? current(g, absolute) : 0;
         result = n > 0 ? perColumns(g, n) : 1;
-    } else if (c->row == count && g->definition && g->definition->first_visible_row == count && g->page_height) {
+    } else if (rowPerPage(g)) {
+        result = g->definition && g->definition->first_visible_row >= 0 ? g->definition->first_visible_row + 1 : 1;
+    } else if (c->row == count && g->definition && g->definition->first_visible_row == count &&
+               screenPageHeight(g)) {
         result = count > 0 ? layoutPage(c, count - 1, absolute, 2) : 1;
-    } else if (in_buffer && g->page_height) {
+    } else if (in_buffer && screenPageHeight(g)) {
         result = layoutPage(c, c->row, absolute, 1);
     } else {
         result = 1;

@@ -3,7 +3,9 @@
  * again through the object manager for every call (nothing is kept between rows), called through
  * the interpreter on the grid's script session, and its result read by the node's kind. Errors
  * raised inside the function are the interpreter's; the expression then gives the null of its
- * type. */
+ * type. A function may destroy the very grid it is called for: the grid's release then waits
+ * for the entry that evaluated (RF_INSTANCE.script_calls), and no further function is called
+ * for the grid meanwhile. */
 #include <stdlib.h>
 #include "grid/expr/eval/eval_internal.h"
 #include "interpreter/interpreter.h"
@@ -137,7 +139,7 @@ OT_DATA_NODE* rfExprCallFunction(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c, v
     int count = call->count > 0 ? call->count : 0;
     RF_INSTANCE* g = c->grid;
     obthis* session = g->session;
-    if (!session)
+    if (!session || g->release_deferred)
         return nullptr;
     auto* types = static_cast<uint16_t*>(qwstg_alc(g->stg, sizeof(uint16_t) * (count + 1), g->stg_pool));
     auto* values = static_cast<void**>(qwstg_alc(g->stg, sizeof(void*) * (count + 1), g->stg_pool));
@@ -149,8 +151,11 @@ OT_DATA_NODE* rfExprCallFunction(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c, v
         unsigned long status = OB_PROTO_NO_ROUTINE;
         unsigned short ret = 0;
         info = ob_func_search(session, call->name, types, static_cast<unsigned long>(count), &ret, &status);
-        if (status == OB_PROTO_FOUND && info)
+        if (status == OB_PROTO_FOUND && info) {
+            ++g->script_calls;
             result = ot_func_call(session, info, values);
+            --g->script_calls;
+        }
         for (int i = 0; i < count; i++)
             qwstg_fee(g->stg, values[i]);
     }

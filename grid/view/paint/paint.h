@@ -16,7 +16,6 @@
 #define RF_VIEW_NO_FOCUS_RECT 0x00000010u
 #define RF_VIEW_PLACING_LAST_ROW 0x00800000u
 #define RF_VIEW_DEVICE_SCALING 0x04000000u
-#define RF_VIEW_PIXEL_SCROLL 0x80000000u
 /* view_flags2 bits of the layout (besides the compiler's in records.h). */
 #define RF_VIEW2_ROW_TOO_TALL 0x00001000u
 #define RF_VIEW2_COMPOSITE_LAID_OUT 0x00002000u

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int32_t kGrowth = 15;
 constexpr int32_t kScale = 11;
+constexpr int16_t kPixelUnits = 1; /* the grid's units (units=1): pixels */
 constexpr int kMaxPasses = 100000; /* a band whose cells keep pushing each other stops here */
 
 /* The tables of the overlap decision: row qy, column qx. */
@@ -455,9 +456,19 @@ void CrfSGMLTableRenderer::BuildTableGrid()
             e.cell->first_column = c;
     }
     column_count = static_cast<int16_t>(c);
+    /* 11 a layout unit: the cells were collected at the layout resolution, which makes every
+     * unit of the grid a layout unit but pixels, which stay pixels of the screen; those are
+     * brought to the layout resolution first */
+    const bool pixels = grid && grid->units == kPixelUnits && grid->screen_dpi_x > 0 && resolution_x > 0;
+    auto scaled = [&](int32_t x) -> int32_t {
+        if (!pixels)
+            return kScale * x;
+        const int64_t dpi = grid->screen_dpi_x;
+        return static_cast<int32_t>((static_cast<int64_t>(x) * resolution_x * kScale + dpi / 2) / dpi);
+    };
     for (int32_t i = 0; i < c; ++i)
-        edge(i)->scaled_width = kScale * (edge(i)->end - edge(i)->start);
-    total_width = kScale * previous;
+        edge(i)->scaled_width = scaled(edge(i)->end) - scaled(edge(i)->start);
+    total_width = scaled(previous);
 }
 
 CrfSGMLTableRegion::CrfSGMLTableRegion(CrfSGMLTableRenderer* renderer, RF_INSTANCE* grid, RF_BAND* band,

@@ -330,6 +330,26 @@ int rfUsesQueryWindow(RF_INSTANCE* inst, RF_GOB* object)
     return overridesCriteria(object) ? 1 : 0;
 }
 
+int rfColumnReadOnly(RF_INSTANCE* inst, RF_GOB* object)
+{
+    auto* part = object && object->kind == RF_KIND_COLUMN ? static_cast<RF_GOB_COLUMN*>(object->part) : nullptr;
+    RF_DEFINITION* def = inst->definition;
+    if (!part || !def)
+        return 1;
+    if (queryMode(inst)) {
+        /* a criterion names the column in the select: a column of none, or of a blob, takes none */
+        if (part->column < 1 || part->column >= def->column_limit)
+            return 1;
+        const RF_COLUMN& column = def->columns[part->column];
+        const bool blob = column.coltype == RF_COLTYPE_BLOB || column.coltype == RF_COLTYPE_BLOB_UNTYPED;
+        return blob || !column.db_name || !*column.db_name ? 1 : 0;
+    }
+    const uint32_t flags = entryFlags(inst, object);
+    if ((flags & RF_EDIT_KIND_MASK) == RF_EDIT_EDIT && (flags & kEditDisplayOnly))
+        return 1;
+    return part->protect && rfAttrForRow(inst, part->protect) != 0 ? 1 : 0;
+}
+
 RF_STRING_HOLDER* rfCreateStringObject(RF_STRING_HOLDER* holder, const char* text)
 {
     if (!holder)

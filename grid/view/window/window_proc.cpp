@@ -628,8 +628,12 @@ QW_EXTERN_C LRESULT QWAPI rfWinProc(HWND window, UINT message, WPARAM wparam, LP
         } catch (const GridGone&) {
             answer = -1;
         }
-        if (rfIsInstance(grid) && instanceOf(window) == grid)
+        /* the grid's own frame, also when a script function of its expressions destroyed the
+         * window meanwhile: the grid is released now */
+        if (rfIsInstance(grid) && grid->error_frame == &frame) {
             grid->error_frame = saved;
+            rfReleaseIfDeferred(grid);
+        }
         return answer;
     } catch (...) {
         return -1;

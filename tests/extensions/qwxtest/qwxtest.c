@@ -1,7 +1,7 @@
 /* An extension library of the tests, written in C against the front door alone. It serves one
  * nonvisual class whose routines reach the session and value interfaces by slot, fault on request
- * and misbehave on request, a global function, and entries of its own through which the tests read
- * what it saw. Built twice: qwxtest.dll with every entry, qwxmin.dll (QWXTEST_MINIMAL) without the
+ * and misbehave on request, a visual class whose native object makes an edit control, a global
+ * function, and entries of its own through which the tests read what it saw. Built twice: qwxtest.dll with every entry, qwxmin.dll (QWXTEST_MINIMAL) without the
  * notify and nonvisual-create entries. */
 #include <windows.h>
 
@@ -148,9 +148,17 @@ static long QWAPI Reserved2(IQW_ExtNativeObject* This)
 static const struct IQW_ExtNativeObjectVtbl kNativeVtbl = {Invoke, Destroy, Reserved2};
 
 /* The visual class u_edit: its native object makes an edit control and maps the control's
- * EN_CHANGE to the system event qwm_enchange. */
+ * EN_CHANGE, as its parent receives it, to the system event qwm_enchange, and the control's own
+ * message WM_USER+9 to qwm_custom01 (where the window layer's table has qwm_custom10). The routines
+ * the window layer runs on it (its events) are told to the test's watcher by method id. */
 #define QWXTEST_QWM_ENCHANGE 260
+#define QWXTEST_QWM_CUSTOM01 79
 #define QWXTEST_NO_EVENT 0xFFFF
+
+typedef void(QWAPI* VisualWatcher)(long method);
+static VisualWatcher g_visual_watcher;
+
+void QWAPI qwxtest_watch_visual(VisualWatcher watcher) { g_visual_watcher = watcher; }
 
 static const char* QWAPI GetWindowClassName(IQW_ExtVisualObject* This)
 {
@@ -171,15 +179,23 @@ static long QWAPI GetEventId(IQW_ExtVisualObject* This, void* window, unsigned l
                              long lparam)
 {
     (void)This;
-    if (message == WM_COMMAND && HIWORD(wparam) == EN_CHANGE && (HWND)lparam == (HWND)window)
+    if (message == WM_COMMAND && HIWORD(wparam) == EN_CHANGE && lparam && GetParent((HWND)lparam) == (HWND)window)
         return QWXTEST_QWM_ENCHANGE;
+    if (message == WM_USER + 9)
+        return QWXTEST_QWM_CUSTOM01;
     return QWXTEST_NO_EVENT;
 }
 
 static long QWAPI VisualInvoke(IQW_ExtVisualObject* This, IQW_ExtSession* x, QWX_OBJECT* object, long method,
                                OB_EXT_CALLINFO* info)
 {
-    return Invoke((IQW_ExtNativeObject*)This, x, object, method, info);
+    (void)This;
+    (void)x;
+    (void)object;
+    (void)info;
+    if (g_visual_watcher)
+        g_visual_watcher(method);
+    return 0;
 }
 
 static void QWAPI VisualDestroy(IQW_ExtVisualObject* This) { Destroy((IQW_ExtNativeObject*)This); }

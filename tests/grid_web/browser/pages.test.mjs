@@ -1,11 +1,13 @@
-// Web grid pages in a real browser: every page of the case table loads without a script error, the
-// client's formats and expressions give the server's texts, editing as a person would (typing and
-// leaving fields) validates and computes, and the buttons and scriptable methods post back a
-// context that the server applies to the same rows. The pages and the expected texts come from
-// bin/qw_web_pages.exe (write), the posts are applied by the same program (apply).
+// Web grid pages in a real browser: every page of the case table loads without a script error and
+// runs every one of its scripts (a row value holds a script end tag and the start of a comment and
+// a script tag), the client's formats and expressions give the server's texts, editing as a person
+// would (typing and leaving fields) validates and computes, and the buttons and scriptable methods
+// post back a context that the server applies to the same rows. The pages and the expected texts
+// come from bin/qw_web_pages.exe, which also applies the posts: one process serving both, as a
+// page's seal of its context is its server process's.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { Browser, Key, serve } from './webdriver.mjs';
@@ -14,9 +16,34 @@ const program = process.env.QW_WEB_PAGES;
 const dir = process.env.QW_WEB_DIR;
 const windowsPath = (p) => 'Z:' + p.replace(/\//g, '\\');
 
-function pages(command) {
-  const r = spawnSync('wine', [program, command, windowsPath(dir)], { encoding: 'latin1', timeout: 120000 });
-  assert.equal(r.status, 0, `qw_web_pages ${command}: ${r.stderr}`);
+// The server program, started once: each command a line, each answered "done <code>".
+let server;
+const answers = [];
+let unread = '';
+function startServer() {
+  server = spawn('wine', [program, 'serve'], { stdio: ['pipe', 'pipe', 'inherit'] });
+  server.stdout.setEncoding('latin1');
+  server.stdout.on('data', (data) => {
+    unread += data;
+    for (let eol = unread.indexOf('\n'); eol >= 0; eol = unread.indexOf('\n')) {
+      const line = unread.slice(0, eol).replace(/\r$/, '');
+      unread = unread.slice(eol + 1);
+      const answer = answers.shift();
+      if (answer) answer(line);
+    }
+  });
+}
+
+async function pages(command) {
+  const line = await new Promise((resolve) => {
+    const timer = setTimeout(() => resolve('no answer in 120 s'), 120000);
+    answers.push((text) => {
+      clearTimeout(timer);
+      resolve(text);
+    });
+    server.stdin.write(`${command} ${windowsPath(dir)}\n`);
+  });
+  assert.equal(line, 'done 0', `qw_web_pages ${command}`);
 }
 
 let manifest, site, browser;
@@ -24,7 +51,8 @@ let manifest, site, browser;
 before(async () => {
   rmSync(dir, { recursive: true, force: true });
   mkdirSync(dir, { recursive: true });
-  pages('write');
+  startServer();
+  await pages('write');
   manifest = JSON.parse(readFileSync(join(dir, 'manifest.json'), 'latin1'));
   site = await serve(dir);
   browser = await Browser.start();
@@ -33,6 +61,13 @@ before(async () => {
 after(async () => {
   if (browser) await browser.stop();
   if (site) site.server.close();
+  if (server) {
+    const ended = new Promise((resolve) => server.once('exit', resolve));
+    server.stdin.end();
+    const timer = setTimeout(() => server.kill(), 30000);
+    await ended;
+    clearTimeout(timer);
+  }
 });
 
 // Loads a page and answers its script errors: page errors, console errors and alerts. Once the
@@ -68,12 +103,12 @@ async function posted(count = 1) {
 }
 
 // Applies one post to the case's grid on the server: the answer, the first row on page and the rows.
-function apply(page, post, tag) {
+async function apply(page, post) {
   for (const f of readdirSync(dir)) if (f.endsWith('.post') || f.endsWith('.rows')) rmSync(join(dir, f));
   const action = post ? post.htmlrf_action : Buffer.from('');
   const context = post ? post.htmlrf_context : Buffer.from('');
   writeFileSync(join(dir, `${page}.post`), Buffer.concat([action, Buffer.from('\n'), context]));
-  pages('apply');
+  await pages('apply');
   const lines = readFileSync(join(dir, `${page}.rows`), 'latin1').split('\n');
   return {
     answer: Number(lines[0]),
@@ -82,8 +117,18 @@ function apply(page, post, tag) {
   };
 }
 
-test('every page of the case table loads without a script error', async () => {
-  for (const page of manifest.pages) assert.deepEqual(await load(page.name), [], page.name);
+// Every script element of the page is in the document and ran: the client object exists and the
+// completion script, the page's last, gave it its data form.
+const kScriptsRan =
+  'return [document.getElementsByTagName("script").length, typeof htmlrf == "object" && !!htmlrf.dataForm];';
+test('every page of the case table loads without a script error and runs all its scripts', async () => {
+  for (const page of manifest.pages) {
+    assert.deepEqual(await load(page.name), [], page.name);
+    const html = readFileSync(join(dir, `${page.name}.html`), 'latin1');
+    // The engine's script tags (a row value's "<script>" is text of a script string).
+    const written = (html.match(/<SCRIPT /g) || []).length;
+    assert.deepEqual(await browser.run(kScriptsRan), [written, true], page.name);
+  }
   assert.deepEqual(await load('expressions'), []);
 });
 
@@ -145,8 +190,8 @@ const value = (name) => browser.run(`return document.dataForm ? null : htmlrf.da
 const focused = () => browser.run('return document.activeElement ? document.activeElement.name : null;');
 // The grid's rows as the server holds them before any post.
 let baseline;
-function rowsBefore() {
-  if (!baseline) baseline = apply('ie', null).rows;
+async function rowsBefore() {
+  if (!baseline) baseline = (await apply('ie', null)).rows;
   return baseline.map((r) => r.slice());
 }
 
@@ -180,8 +225,8 @@ test('editing as a person would validates, computes and posts Update back to the
   await browser.click('[name="b_update"]');
   const [post] = await posted();
   assert.equal(post.htmlrf_action.toString('latin1'), 'Update');
-  const applied = apply('ie', post);
-  const expected = rowsBefore();
+  const applied = await apply('ie', post);
+  const expected = await rowsBefore();
   expected[1][2] = '5';
   assert.deepEqual(applied.rows, expected);
 });
@@ -221,15 +266,15 @@ test('paging posts its action and the server moves the first row on page', async
   await browser.click('[name="b_next"]');
   const [post] = await posted();
   assert.equal(post.htmlrf_action.toString('latin1'), 'PageNext');
-  const applied = apply('ie', post);
+  const applied = await apply('ie', post);
   assert.equal(applied.first, 2);
-  assert.deepEqual(applied.rows, rowsBefore());
+  assert.deepEqual(applied.rows, await rowsBefore());
 });
 
-test('a context the server refuses leaves the rows as they were', () => {
-  const applied = apply('ie', { htmlrf_action: Buffer.from('Update'), htmlrf_context: Buffer.from('(htmlrf 0)((ModifyRow 1') });
+test('a context the server refuses leaves the rows as they were', async () => {
+  const applied = await apply('ie', { htmlrf_action: Buffer.from('Update'), htmlrf_context: Buffer.from('(htmlrf 0)((ModifyRow 1') });
   assert.equal(applied.answer, -5);
-  assert.deepEqual(applied.rows, rowsBefore());
+  assert.deepEqual(applied.rows, await rowsBefore());
 });
 
 test("the scriptable methods change, delete and sort rows, and the server applies what they post", async () => {
@@ -247,10 +292,10 @@ test("the scriptable methods change, delete and sort rows, and the server applie
   let [post] = await posted();
   assert.equal(post.htmlrf_action.toString('latin1'), 'Update');
   // The note travels in the context with its tilde escapes.
-  assert.notEqual(post.htmlrf_context.toString('latin1').indexOf("(14 0 'a~\"b~'c~~d~r~ne</script>f\x82\xa0g')"), -1,
+  assert.notEqual(post.htmlrf_context.toString('latin1').indexOf("(14 0 'a~\"b~'c~~d~r~ne</script><!--<script>f\x82\xa0g')"), -1,
     post.htmlrf_context.toString('latin1'));
-  let applied = apply('ie_scriptable', post);
-  let expected = rowsBefore();
+  let applied = await apply('ie_scriptable', post);
+  let expected = await rowsBefore();
   expected[1][2] = '7';
   assert.deepEqual(applied.rows, expected);
   assert.equal(applied.rows[0][13], manifest.badText);
@@ -260,14 +305,14 @@ test("the scriptable methods change, delete and sort rows, and the server applie
   assert.equal(await browser.run('return htmlrf.RowCount();'), 1);
   await browser.run('htmlrf.Update();');
   [post] = await posted();
-  applied = apply('ie_scriptable', post);
-  assert.deepEqual(applied.rows, rowsBefore().slice(1));
+  applied = await apply('ie_scriptable', post);
+  assert.deepEqual(applied.rows, (await rowsBefore()).slice(1));
 
   assert.deepEqual(await load('ie_scriptable'), []);
   await browser.run('htmlrf.SetSort("n D"); htmlrf.Sort();');
   [post] = await posted();
   assert.equal(post.htmlrf_action.toString('latin1'), 'Sort');
-  applied = apply('ie_scriptable', post);
+  applied = await apply('ie_scriptable', post);
   assert.deepEqual(applied.rows.map((r) => r[0]), ['3', '2', '1']);
   assert.deepEqual(await problems(), []);
 });
@@ -335,4 +380,136 @@ test('the parsers read the locale forms, names and edit masks', async () => {
   assert.deepEqual(await load('expressions'), []);
   const checks = kParses.map(([js, expect]) => ({ js, expect: expect === null ? '' : expect }));
   assert.deepEqual(await mismatches(checks, kEval), []);
+});
+
+test('the scriptable methods and the events number the rows of the page', async () => {
+  // The next page holds the grid's second and third rows: the third is the page's row 2 for the
+  // methods and the events alike.
+  assert.deepEqual(await load('ie_next'), []);
+  assert.equal(await browser.run('return htmlrf.RowCount();'), 2);
+  await browser.run('window.clicked = []; window.htmlrf_Clicked = function (row, name) { window.clicked.push([row, name]); };');
+  await browser.click('[name="n_2"]');
+  // the field's click, then its band's
+  assert.deepEqual(await browser.run('return [htmlrf.GetRow(), htmlrf.GetClickedRow(), window.clicked];'),
+    [2, 2, [[2, 'n'], [2, 'rowframe']]]);
+  assert.equal(await browser.run('return htmlrf.GetItem(htmlrf.GetRow(), "n");'), 3);
+  assert.deepEqual(await browser.run('return [htmlrf.SetRow(1), htmlrf.GetRow(), htmlrf.SetRow(3)];'), [1, 1, -1]);
+  // After a delete the rows below move up: the page's second row is its first then.
+  assert.deepEqual(await load('ie_scriptable'), []);
+  assert.equal(await browser.run('return htmlrf.DeleteRow(1);'), 1);
+  await browser.run('htmlrf.dataForm.elements["n_1"].focus();');
+  assert.equal(await browser.run('return htmlrf.GetRow();'), 1);
+  assert.equal(await browser.run('return htmlrf.GetItem(htmlrf.GetRow(), "name");'), 'second');
+  assert.deepEqual(await problems(), []);
+});
+
+test('GetNextModified goes on after the row it is given, so that a loop over it ends', async () => {
+  assert.deepEqual(await load('ie_scriptable'), []);
+  await browser.run('htmlrf.SetItem(1, "n", 8); htmlrf.SetItem(2, "n", 9);');
+  assert.deepEqual(await browser.run(
+    'var r = 0, seen = []; while ((r = htmlrf.GetNextModified(r)) > 0 && seen.length < 5) seen.push(r); return seen;'), [1, 2]);
+  assert.equal(await browser.run('return htmlrf.GetNextModified(2);'), 0);
+});
+
+// The context of the page's changes applied by the server without an action: its rows as they are.
+async function applyContext(page) {
+  const context = await browser.run('return htmlrf.GetFullContext();');
+  return apply(page, { htmlrf_action: Buffer.from(''), htmlrf_context: Buffer.from(context, 'latin1') });
+}
+
+test('InsertRow places the new row before the row given, and the server inserts it there', async () => {
+  assert.deepEqual(await load('ie_scriptable'), []);
+  assert.equal(await browser.run('return htmlrf.InsertRow(2);'), 2);
+  assert.deepEqual(await browser.run(
+    'return [htmlrf.RowCount(), htmlrf.GetItem(1, "name"), htmlrf.GetItem(3, "name"), htmlrf.GetItemStatus(2, 0)];'),
+    [3, 'first', 'second', 2]);
+  await browser.run('htmlrf.SetItem(2, "name", "middle");');
+  assert.equal(await browser.run('return htmlrf.InsertRow(5);'), -1, 'no fifth row to insert before');
+  let applied = await applyContext('ie_scriptable');
+  assert.equal(applied.answer, 0);
+  assert.deepEqual(applied.rows.map((r) => r[1]), ['first', 'middle', 'second', 'third']);
+  // With a row deleted above it, and appended after the page's last row (before the next page's).
+  for (const [script, names] of [['htmlrf.DeleteRow(1); htmlrf.SetItem(htmlrf.InsertRow(1), "name", "new");',
+    ['new', 'second', 'third']],
+  ['htmlrf.SetItem(htmlrf.InsertRow(0), "name", "new");', ['first', 'second', 'new', 'third']]]) {
+    assert.deepEqual(await load('ie_scriptable'), []);
+    await browser.run(script);
+    applied = await applyContext('ie_scriptable');
+    assert.deepEqual(applied.rows.map((r) => r[1]), names, script);
+  }
+  assert.deepEqual(await problems(), []);
+});
+
+test('a field that converts case puts each letter at the caret, over the selection, within its limit', async () => {
+  assert.deepEqual(await load('ie'), []);
+  await browser.run('var c = htmlrf.dataForm.elements["code_0"]; c.focus(); c.setSelectionRange(2, 2);');
+  await browser.type('xy');
+  assert.equal(await value('code_0'), 'abXYcd');
+  await browser.run('htmlrf.dataForm.elements["code_0"].setSelectionRange(0, 2);');
+  await browser.type('z');
+  assert.equal(await value('code_0'), 'ZXYcd');
+  // q goes in at the caret; then the field holds its six characters and takes no more
+  await browser.type('q1w');
+  assert.equal(await value('code_0'), 'ZQXYcd');
+  await browser.type(Key.TAB);
+  await sleep(50);
+  assert.equal(await browser.run('return htmlrf.rows[0][12];'), 'ZQXYcd');
+  assert.deepEqual(await problems(), []);
+});
+
+test('a column two lines high is a text area that keeps its line breaks to the server', async () => {
+  assert.deepEqual(await load('ie'), []);
+  assert.deepEqual(await browser.run('var c = htmlrf.dataForm.elements["note_1"]; return [c.tagName, c.rows];'),
+    ['TEXTAREA', 3]);
+  await browser.keys('[name="note_1"]', Key.CONTROL + 'a' + Key.NULL + 'x' + Key.ENTER + 'y' + Key.TAB);
+  await sleep(50);
+  assert.equal(await browser.run('return htmlrf.rows[1][14];'), 'x\ny');
+  await browser.click('[name="b_update"]');
+  const [post] = await posted();
+  assert.equal((await apply('ie', post)).rows[1][13], 'x\ny');
+  assert.deepEqual(await problems(), []);
+});
+
+test("a drop-down grid column offers its child grid's rows", async () => {
+  assert.deepEqual(await load('ie'), []);
+  assert.deepEqual(await browser.run(
+    'var s = htmlrf.dataForm.elements["pick_0"], o = []; for (var i = 0; i < s.options.length; i++)' +
+      ' o.push([s.options[i].value, s.options[i].text, s.options[i].selected]); return o;'),
+    [['p', 'Pea', true], ['q', 'Queue', false]]);
+});
+
+test('the client definitions of the columns and computed fields', async () => {
+  assert.deepEqual(await load('ie'), []);
+  // A number column of the display format [general]: no formats and no format function.
+  assert.deepEqual(await browser.run('var g = htmlrf.gobs.id; return [g.getDisplayFormatFunc, g.getEditFormatFunc, g.formatFunc];'),
+    [null, null, null]);
+  // One column shown by two objects: both defined, both the column's dependents.
+  assert.deepEqual(await browser.run('return [htmlrf.gobs.n.colNum, htmlrf.gobs.n2.colNum];'), [3, 3]);
+  await type('n_1', '6');
+  assert.equal(await value('n2_1'), '6');
+  // A computed field whose expression the page cannot compute has no definition.
+  assert.equal(await browser.run('return typeof htmlrf.gobs.total;'), 'undefined');
+  // The code table validates: neither a display nor a data value is refused.
+  await type('colour_0', 'Green');
+  assert.deepEqual(await alerts(), ["Item 'Green' does not pass validation test."]);
+  await sleep(100);
+  await type('colour_0', 'B');
+  assert.deepEqual(await alerts(), []);
+  assert.equal(await browser.run('return htmlrf.rows[0][8];'), 'B');
+  // Without client formatting no format is defined, and no date formatting is written (the number
+  // and string formatters come with the columns' parsers).
+  assert.deepEqual(await load('ie_unformatted'), []);
+  assert.deepEqual(await browser.run(
+    'return [typeof RF_FormatDate, htmlrf.gobs.amount.formatFunc, htmlrf.gobs.d.getDisplayFormatFunc];'),
+    ['undefined', null, null]);
+  assert.deepEqual(await problems(), []);
+});
+
+test('an HTML 3.2 page of a grid in pixels is as wide as the grid', async () => {
+  // 712 pixels at 96 an inch, 11 to an eighth of an inch: 653.
+  assert.deepEqual(await load('html32'), []);
+  const [table, right] = await browser.run(
+    'var t = document.querySelector("table"); return [t.offsetWidth, t.getBoundingClientRect().right];');
+  assert.equal(table, 653);
+  assert.ok(right < 712, `the table ends at ${right}`);
 });

@@ -206,4 +206,4 @@ export class Browser {
 }
 
 // Keys of the WebDriver protocol.
-export const Key = { CONTROL: '\uE009', NULL: '\uE000', TAB: '\uE004', BACKSPACE: '\uE003' };
+export const Key = { CONTROL: '\uE009', NULL: '\uE000', TAB: '\uE004', BACKSPACE: '\uE003', ENTER: '\uE007' };

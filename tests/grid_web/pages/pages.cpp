@@ -6,11 +6,16 @@
 //     qw_web_pages.exe apply DIR    for every DIR/<case>.post (action line, context line) the same
 //                                   grid in a window, rfSetHTMLAction, and DIR/<case>.rows: the
 //                                   answer and the grid's rows as text
+//     qw_web_pages.exe serve        the two commands as lines on its input ("write DIR", "apply
+//                                   DIR"), each answered "done <exit code>" on its output, until
+//                                   the input ends: one process writes the pages and applies what
+//                                   they post, as a server does (a page's seal is its process's)
 //
-// The grids are compiled from the syntax texts below in windows of qwrfeng.dll; the page is the
-// grid's Describe of rowframe.data.html, the expected texts come from qwcore's formatters and the
-// grid's own Evaluate. The [intl] keys of win.ini are set for the run (one case with a locale of
-// its own) and put back at the end.
+// The grids are compiled from the syntax texts below in windows of qwrfeng.dll, given the library
+// DIR/picks.qwl that holds the child grid of their drop-down grid column; the page is the grid's
+// Describe of rowframe.data.html, the expected texts come from qwcore's formatters and the grid's
+// own Evaluate. The [intl] keys of win.ini are set for the run (one case with a locale of its own)
+// and put back at the end.
 #include <windows.h>
 
 #include <stdio.h>
@@ -21,9 +26,12 @@
 
 #include "database/dbi/dbi.h"
 #include "foundation/foundation.h"
+#include "grid/data/data.h"
+#include "grid/export/saved/saved.h"
 #include "grid/model/model.h"
 #include "grid/view/view.h"
 #include "grid/web/web.h"
+#include "objects/libfiles.h"
 #include "tests/values/intl_profile.h"
 #include "values/formats.h"
 #include "values/values.h"
@@ -41,9 +49,10 @@ const char kIE[] = "Mozilla/4.0 (compatible; MSIE 5.5; Windows NT 5.0)";
 const char kOpera[] = "Mozilla/4.0 (compatible; Opera 6.0; Windows)";
 const char kNavigator6[] = "Mozilla/5.0 (Windows; U; Windows NT 5.0; en-US; rv:0.9.4) Gecko/20011128 Netscape6/6.2.1";
 
-// The char value that must come back unchanged: quotes, a tilde, CR LF, a script end tag and a
-// double-byte text (Shift-JIS bytes are plain bytes in the page's Latin-1 code page).
-const char kBadText[] = "a\"b'c~d\r\ne</script>f\x82\xa0g";
+// The char value that must come back unchanged: quotes, a tilde, CR LF, a script end tag, the start
+// of a comment and a script tag (which would keep the page's script element open past its end),
+// and a double-byte text (Shift-JIS bytes are plain bytes in the page's Latin-1 code page).
+const char kBadText[] = "a\"b'c~d\r\ne</script><!--<script>f\x82\xa0g";
 
 // A syntax-text string literal: tildes escape quotes and tildes.
 std::string quoted(const std::string& s)
@@ -87,7 +96,8 @@ const char kCreateTable[] =
 std::string objects(bool detailOnly = false)
 {
     std::string s =
-        "column(band=detail id=1 name=id x=0 y=0 width=30 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=0)\n"
+        "column(band=detail id=1 name=id x=0 y=0 width=30 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=0 "
+        "format=\"[general]\")\n"
         "column(band=detail id=2 name=name x=32 y=0 width=80 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=10 edit.required=yes "
         "edit.nilisnull=yes)\n"
         "column(band=detail id=3 name=n x=114 y=0 width=40 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=20 format=\"#,##0\")\n"
@@ -95,21 +105,25 @@ std::string objects(bool detailOnly = false)
         "column(band=detail id=5 name=amount x=228 y=0 width=70 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=40 format=\"\\$#,##0.00\")\n"
         "column(band=detail id=6 name=t x=300 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=50 format=\"hh:mm:ss\")\n"
         "column(band=detail id=7 name=dt x=362 y=0 width=110 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=60)\n"
-        "column(band=detail id=8 name=colour x=474 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=70 edit.codetable=yes)\n"
+        "column(band=detail id=8 name=colour x=474 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=70 edit.codetable=yes "
+        "edit.validatecode=yes)\n"
         "column(band=detail id=9 name=flag x=536 y=0 width=40 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=80 checkbox.text=\"F\" "
         "checkbox.on=\"Y'\" checkbox.off=\"N~\"\")\n"
         "column(band=detail id=10 name=size x=578 y=0 width=90 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=90 ddlb.limit=0)\n"
         "column(band=detail id=11 name=price x=670 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=100 "
         "editmask.mask=\"###.00\")\n"
         "column(band=detail id=12 name=code x=732 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=110 "
-        "format=\"@@~\"-~\"@@\")\n"
+        "format=\"@@~\"-~\"@@\" edit.case=upper edit.limit=6)\n"
         "column(band=detail id=13 name=secret x=794 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=120 edit.password=yes)\n"
-        "column(band=detail id=14 name=note x=856 y=0 width=80 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=130 multiline=1)\n"
-        "column(band=detail id=15 name=pick x=938 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=140 ddrf.name=\"none\" "
-        "ddrf.displaycolumn=\"pick\" ddrf.datacolumn=\"pick\")\n"
+        "column(band=detail id=14 name=note x=856 y=0 width=80 height=40 font.face=\"Arial\" font.height=\"-10\" tabsequence=130)\n"
+        "column(band=detail id=15 name=pick x=938 y=0 width=60 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=140 ddrf.name=\"d_picks\" "
+        "ddrf.displaycolumn=\"label\" ddrf.datacolumn=\"code\" ddrf.autoretrieve=no)\n"
         "column(band=detail id=16 name=rb x=1084 y=0 width=90 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=150 radiobuttons.columns=2)\n"
         "compute(band=detail expression=\"n * 2\" name=twice x=1000 y=0 width=40 height=20)\n"
-        "compute(band=detail expression=\"twice + 1\" name=twiceplus x=1042 y=0 width=40 height=20)\n";
+        "compute(band=detail expression=\"twice + 1\" name=twiceplus x=1042 y=0 width=40 height=20)\n"
+        // a second object of the column n, and a computed field the page's script cannot compute
+        "column(band=detail id=3 name=n2 x=1176 y=0 width=40 height=20 font.face=\"Arial\" font.height=\"-10\" tabsequence=160)\n"
+        "compute(band=detail expression=\"sum(n for all)\" name=total x=1218 y=0 width=40 height=20)\n";
     if (detailOnly)
         return s;
     return s +
@@ -137,12 +151,16 @@ struct Case {
     bool events;
     bool dateLocale;   // the short date dd.MM.yyyy, decimal "," and thousands "."
     const char* extra; // further htmlgen settings
+    bool nextPage = false;     // the page of the second page of rows
+    bool noFormatting = false; // without client formatting
 };
 
 const Case kCases[] = {
     {"ie", kIE, false, false, false, ""},
     {"ie_scriptable", kIE, true, false, false, ""},
     {"ie_events", kIE, true, true, false, ""},
+    {"ie_next", kIE, true, true, false, "", true},
+    {"ie_unformatted", kIE, false, false, false, "", false, true},
     {"opera", kOpera, false, false, false, ""},
     {"opera_scriptable", kOpera, true, true, false, ""},
     {"nav6", kNavigator6, false, false, false, ""},
@@ -157,12 +175,12 @@ std::string syntaxOf(const Case& c)
 {
     std::string settings = std::string("htmlgen(browser=") + quoted(c.browser) +
                            " selflink=\"post\" pagesize=2 clientvalidation=1 clientcomputedfields=1 "
-                           "clientformatting=1" +
+                           "clientformatting=" + (c.noFormatting ? "0" : "1") +
                            (c.scriptable ? " clientscriptable=1" : " clientscriptable=0") +
                            (c.events ? " clientevents=1" : " clientevents=0") +
                            c.extra + ")\n";
     return std::string("release 9;\nrowframe(units=1 color=16777215 htmlrf=yes)\n"
-                       "header(height=24)\nsummary(height=0)\nfooter(height=0)\ndetail(height=24)\n") +
+                       "header(height=24)\nsummary(height=0)\nfooter(height=0)\ndetail(height=44)\n") +
            kColumns + objects() + settings + rows();
 }
 
@@ -197,7 +215,34 @@ public:
     HWND window;
 };
 
-// A grid window of the syntax under the host; null with the compile message on stderr.
+// The library of the drop-down grid's child, made once a run: d_picks, two codes with their labels.
+std::string g_library;
+
+bool makeLibrary(const std::string& dir)
+{
+    g_library = dir + "\\picks.qwl";
+    DeleteFileA(g_library.c_str());
+    qwstg_context* storage = qwstg_begin(0);
+    const long made = LMI_CreateLibrary(storage, g_library.c_str(), "picks");
+    qwstg_end(storage);
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* child = made == 0 ? rfCompile("release 9;\ndetail(height=18)\n"
+                                               "table(column=(type=char(10) name=code) column=(type=char(20) name=label))\n"
+                                               "column(band=detail id=1 name=code x=1 y=1 width=40 height=16)\n"
+                                               "column(band=detail id=2 name=label x=45 y=1 width=80 height=16)\n"
+                                               "data(\"p\" \"Pea\" \"q\" \"Queue\")\n",
+                                               error, nullptr, 0)
+                                     : nullptr;
+    const bool saved = child && rfSaveLibrary(child, g_library.c_str(), "d_picks.rfo") == 1;
+    if (child)
+        rfFree(child);
+    if (!saved)
+        fprintf(stderr, "library %s: %ld %s\n", g_library.c_str(), made, error);
+    return saved;
+}
+
+// A grid window of the syntax under the host, on the library list of the child grid; null with
+// the compile message on stderr.
 HWND gridWindow(HWND host, const std::string& syntax)
 {
     char error[RF_COMPILE_ERROR_SIZE] = {};
@@ -206,6 +251,9 @@ HWND gridWindow(HWND host, const std::string& syntax)
         fprintf(stderr, "compile: %s\n", error);
         return nullptr;
     }
+    const char* libraries[] = {g_library.c_str()};
+    if (!g_library.empty())
+        rfSetLibrary(grid, libraries, 1);
     HWND w = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD, 0, 0, 300, 200, host, reinterpret_cast<HMENU>(7),
                               nullptr, grid);
     if (!w)
@@ -578,6 +626,10 @@ int write(const std::string& dir, HWND host)
         HWND w = seededGrid(host, syntaxOf(c), db);
         if (!w)
             return 1;
+        if (c.nextPage && rfSetHTMLAction(w, "PageNext", "") != 0) {
+            fprintf(stderr, "%s: no next page\n", c.name);
+            return 1;
+        }
         std::string page = describe(w, "rowframe.data.html");
         DestroyWindow(w);
         if (page.empty()) {
@@ -614,6 +666,19 @@ int write(const std::string& dir, HWND host)
         appendChecks(manifest, "expressions", expressionChecks(w));
         DestroyWindow(w);
     }
+    {
+        // An HTML 3.2 page (no browser named) of a grid in pixels, 712 wide.
+        HWND w = gridWindow(host, "release 9;\nrowframe(units=1)\nheader(height=0)\ndetail(height=20)\n"
+                                  "table(column=(type=char(10) name=a))\n"
+                                  "text(band=detail text=\"wide\" x=\"0\" y=\"0\" width=\"712\" height=\"16\" name=t)\n"
+                                  "data(\"x\")\n");
+        if (!w)
+            return 1;
+        const std::string page = describe(w, "rowframe.data.html");
+        DestroyWindow(w);
+        if (!writeFile(dir + "\\html32.html", "<HTML><BODY>\r\n" + page + "\r\n</BODY></HTML>\r\n"))
+            return 1;
+    }
     manifest += ",\n  \"badText\": " + json(kBadText) + "\n}\n";
     if (writeLibraryFiles(dir) != 0)
         return 1;
@@ -622,15 +687,17 @@ int write(const std::string& dir, HWND host)
 
 std::string rowsText(HWND w)
 {
+    constexpr long kNoSuchRow = -1;
     std::string out;
     for (long row = 1;; ++row) {
         std::string line;
         for (short c = 1; c <= 16; ++c) {
             char text[512] = {};
             long rc = rfGetItemString(w, row, c, text, sizeof text, 0, 0);
-            if (rc < 0)
+            if (rc == kNoSuchRow)
                 return out;
-            line += (c > 1 ? "\t" : "") + std::string(text);
+            /* a null item reads as nothing */
+            line += (c > 1 ? "\t" : "") + std::string(rc < 0 ? "" : text);
         }
         out += json(line) + "\n";
     }
@@ -673,13 +740,41 @@ int apply(const std::string& dir, HWND host)
 
 } // namespace
 
+int run(const std::string& command, const std::string& dir, HWND host)
+{
+    CreateDirectoryA(dir.c_str(), nullptr);
+    if (g_library != dir + "\\picks.qwl" && !makeLibrary(dir))
+        return 1;
+    if (command == "write")
+        return write(dir, host);
+    if (command == "apply")
+        return apply(dir, host);
+    fprintf(stderr, "unknown command %s\n", command.c_str());
+    return 2;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && strcmp(argv[1], "serve") == 0) {
+        Host host;
+        char line[2048];
+        while (fgets(line, sizeof line, stdin)) {
+            std::string text = line;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                text.pop_back();
+            const size_t blank = text.find(' ');
+            const int rc = blank == std::string::npos
+                               ? 2
+                               : run(text.substr(0, blank), text.substr(blank + 1), host.window);
+            printf("done %d\n", rc);
+            fflush(stdout);
+        }
+        return 0;
+    }
     if (argc != 3 || (strcmp(argv[1], "write") != 0 && strcmp(argv[1], "apply") != 0)) {
-        fprintf(stderr, "usage: qw_web_pages write|apply DIR\n");
+        fprintf(stderr, "usage: qw_web_pages write|apply DIR, or qw_web_pages serve\n");
         return 2;
     }
     Host host;
-    int rc = strcmp(argv[1], "write") == 0 ? write(argv[2], host.window) : apply(argv[2], host.window);
-    return rc;
+    return run(argv[1], argv[2], host.window);
 }

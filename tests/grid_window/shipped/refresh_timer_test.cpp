@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/model/model.h"
-#include "grid/view/view.h"
+#include "tests/support/shipped_grid.h"
 
 namespace {
 
@@ -25,34 +24,7 @@ std::string syntax(const char* expression)
 
 class RefreshTimer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "qw_refresh_timer_host";
-        RegisterClassA(&wc);
-        host_ = CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                              wc.hInstance, nullptr);
-        ASSERT_NE(host_, nullptr);
-        ShowWindow(host_, SW_SHOWNOACTIVATE);
-    }
-    void TearDown() override { DestroyWindow(host_); }
-    HWND grid(const char* expression)
-    {
-        char error[RF_COMPILE_ERROR_SIZE] = {};
-        RF_INSTANCE* instance = rfCompile(syntax(expression).c_str(), error, nullptr, 0);
-        EXPECT_NE(instance, nullptr) << error;
-        if (!instance)
-            return nullptr;
-        HWND w = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host_,
-                                  reinterpret_cast<HMENU>(7), nullptr, instance);
-        if (!w)
-            rfFree(instance);
-        else
-            UpdateWindow(w);
-        return w;
-    }
+    HWND grid(const char* expression) { return shipped::GridWindow(host_.window, syntax(expression), 300, 200); }
     // Whether the window runs timer 1 (the test's SetTimer puts it back as it was).
     static bool runs_timer(HWND w)
     {
@@ -61,7 +33,7 @@ protected:
         SetTimer(w, 1, 100, nullptr);
         return true;
     }
-    HWND host_ = nullptr;
+    shipped::Host host_;
 };
 
 // The messages of the grid window from now until it was repainted after its timer, or until

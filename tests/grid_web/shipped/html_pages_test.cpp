@@ -1,0 +1,85 @@
+// Pages of the shipped engine read as text: the width of an HTML 3.2 table, 11 to an eighth of an
+// inch in every unit of the grid, pixels included; and the form of a grid in query mode, whose
+// sort row shows no "(not sorted)" in its fields.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "grid/web/web.h"
+#include "tests/grid_web/shipped/shipped_grid.h"
+
+namespace {
+
+class Pages : public ::testing::Test {
+protected:
+    void SetUp() override { host_ = qwt::ShippedHost("qw_html_pages_host"); }
+    void TearDown() override
+    {
+        if (grid_)
+            DestroyWindow(grid_);
+        DestroyWindow(host_);
+    }
+    HWND Grid(const std::string& syntax)
+    {
+        if (grid_)
+            DestroyWindow(grid_);
+        grid_ = qwt::ShippedGrid(host_, syntax);
+        return grid_;
+    }
+    HWND host_ = nullptr;
+    HWND grid_ = nullptr;
+};
+
+// A text from the left edge over the grid's whole width: the table is as wide as its one column.
+// 712 pixels at 96 dots per inch are 59.33 eighths of an inch, 652.67 in the table's scale; 7417
+// thousandths of an inch are collected as 59 eighths, 649.
+TEST_F(Pages, AnHtml32TableIsElevenAnEighthOfAnInchInEveryUnit)
+{
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96);
+    ReleaseDC(nullptr, screen);
+    const struct {
+        const char* units;
+        const char* width;
+        const char* table;
+    } cases[] = {{"1", "712", "WIDTH=653>"}, {"2", "7417", "WIDTH=649>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("units=") + c.units);
+        ASSERT_NE(Grid(std::string("release 9;\nrowframe(units=") + c.units +
+                       ")\nheader(height=0)\ndetail(height=20)\ntable(column=(type=char(10) name=a))\n"
+                       "text(band=detail text=\"wide\" x=\"0\" y=\"0\" width=\"" +
+                       c.width + "\" height=\"16\" name=t)\ndata(\"x\")\n"),
+                  nullptr);
+        const std::string page = qwt::ShippedPage(grid_);
+        const size_t table = page.find("<TABLE");
+        ASSERT_NE(table, std::string::npos) << page;
+        const std::string tag = page.substr(table, page.find('>', table) + 1 - table);
+        EXPECT_NE(tag.find(c.table), std::string::npos) << tag;
+    }
+}
+
+// With query sort on, the criteria's first row is the sort row, whose items hold "(not sorted)";
+// the form shows its fields empty.
+TEST_F(Pages, TheSortRowOfAQueryModeFormShowsNoSortText)
+{
+    ASSERT_NE(Grid("release 9;\nrowframe(units=1)\nheader(height=0)\ndetail(height=20)\n"
+                   "table(column=(type=char(10) name=a dbname=\"t.a\") retrieve=\"SELECT a FROM t\")\n"
+                   "column(band=detail id=1 name=a x=\"0\" y=\"0\" width=\"80\" height=\"16\" tabsequence=10)\n"
+                   "data(\"x\")\n"),
+              nullptr);
+    char* error = rfModify(grid_, "rowframe.querymode=yes rowframe.querysort=yes");
+    ASSERT_EQ(error, nullptr) << error;
+    char* html = nullptr;
+    char* style = nullptr;
+    ASSERT_EQ(rfGenerateHTMLForm(grid_, &html, &style, "", 0, 0, 0, 0, 0), 0);
+    const std::string form = html ? html : "";
+    rfStgFree(grid_, html);
+    rfStgFree(grid_, style);
+    EXPECT_NE(form.find("NAME=\"a_0\""), std::string::npos) << "the sort row's field\n" << form;
+    EXPECT_NE(form.find("NAME=\"a_1\""), std::string::npos) << "a criteria row's field\n" << form;
+    EXPECT_EQ(form.find("(not sorted)"), std::string::npos) << form;
+}
+
+} // namespace
