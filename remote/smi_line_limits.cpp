@@ -1,8 +1,10 @@
-// The limits of lines read from outside: option texts clamped into their ranges, and the step by
-// which a body's buffer grows as its bytes arrive.
+// The limits of lines read from outside: option texts clamped into their ranges, the room by
+// which a body's buffer grows as its bytes arrive, and the counts a listener keeps of its lines.
 #include "remote/smi_line_limits.h"
 
 #include <cstdlib>
+
+#include "remote/smi.h"
 
 namespace {
 constexpr unsigned long kMinBody = 4096;
@@ -39,4 +41,17 @@ unsigned long smi_body_room(unsigned long received, unsigned long piece, unsigne
     if (room < received + piece)
         room = received + piece;
     return room < length ? room : length;
+}
+
+bool SmiLineCounts::TakeReader()
+{
+    return listener_->GetStatistics()->AddBelow(SMI_STAT_READERS, static_cast<unsigned long>(max_readers_));
+}
+
+void SmiLineCounts::GiveReader() { listener_->GetStatistics()->Subtract(SMI_STAT_READERS); }
+
+void SmiLineCounts::Count(int statistic)
+{
+    if (statistic)
+        listener_->GetStatistics()->Add(statistic);
 }

@@ -35,4 +35,25 @@ unsigned long smi_body_room(unsigned long received, unsigned long piece, unsigne
 /* The largest piece of a body read at once. */
 constexpr unsigned long kSmiBodyPiece = 64 * 1024;
 
+class SMI_LISTENER;
+
+/* What a listener transport counts of its lines: the reader threads they hold (at most the
+ * listener's MaxReaderThreads) and what the limits did to them, kept in the listener's statistics
+ * block, where they can be read (SMI_STAT_*). The listener outlives the lines that count into it
+ * (each line's connection holds it). */
+class SmiLineCounts {
+public:
+    explicit SmiLineCounts(SMI_LISTENER* listener) : listener_(listener) {}
+    void SetMaxReaders(long most) { max_readers_ = most; }
+    /* A reader thread for a line, when the lines hold fewer than they may; give it back at the
+     * line's end. */
+    bool TakeReader();
+    void GiveReader();
+    void Count(int statistic);
+
+private:
+    SMI_LISTENER* listener_;
+    long max_readers_ = kSmiDefaultMaxReaderThreads;
+};
+
 #endif

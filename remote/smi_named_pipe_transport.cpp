@@ -163,7 +163,10 @@ private:
 
 class NpipeListener final : public SmiCountedTransport<SMI_LISTENER_TRANSPORT> {
 public:
-    explicit NpipeListener(SMI_LISTENER* listener) : listener_(listener) { InitializeCriticalSection(&lock_); }
+    explicit NpipeListener(SMI_LISTENER* listener) : listener_(listener), counts_(listener)
+    {
+        InitializeCriticalSection(&lock_);
+    }
     ~NpipeListener() override
     {
         StopListening();
@@ -188,12 +191,7 @@ public:
     const std::string& name() const { return name_; }
     DWORD frame_deadline() const { return frame_deadline_; }
     unsigned long max_body() const { return max_body_; }
-    // A reader for a line, when its lines have fewer than they may; given back at the line's end.
-    // The count lives in the listener's statistics, where it can be read. The listener outlives
-    // the lines that hold one (their connections hold it).
-    bool TakeReader() { return listener_->GetStatistics()->AddBelow(SMI_STAT_READERS, static_cast<unsigned long>(max_readers_)); }
-    void GiveReader() { listener_->GetStatistics()->Subtract(SMI_STAT_READERS); }
-    void Count(int statistic) { listener_->GetStatistics()->Add(statistic); }
+    SmiLineCounts& counts() { return counts_; }
 
 private:
     // Creates the next waiting instance; false (reported) when the pipe cannot be made.
@@ -210,7 +208,7 @@ private:
     std::string name_;
     DWORD frame_deadline_ = kSmiDefaultFrameDeadlineMs;
     unsigned long max_body_ = kSmiDefaultMaxBody;
-    long max_readers_ = kSmiDefaultMaxReaderThreads;
+    SmiLineCounts counts_;
     NpipeConnection* waiting_ = nullptr;  // counted
     volatile long listening_ = 0;
     volatile long instances_ = 0;
@@ -338,7 +336,7 @@ void NpipeConnection::ReadLoop()
     Close(!disconnect_begun_);
     reader_ = 0;
     if (InterlockedExchange(&counted_reader_, 0))
-        listener_->GiveReader();
+        listener_->counts().GiveReader();
 }
 
 bool NpipeConnection::StartServing()
@@ -495,7 +493,7 @@ bool NpipeConnection::ReadBytes(unsigned char* bytes, unsigned long n)
             // The frame missed its deadline: the line is closed.
             Report(kReadFailed, WAIT_TIMEOUT);
             if (listener_)
-                listener_->Count(SMI_STAT_LATE);
+                listener_->counts().Count(SMI_STAT_LATE);
             state_ = kBroken;
             return false;
         }
@@ -586,7 +584,7 @@ int NpipeConnection::ReadMessage()
     if (length > max_body_) {
         Report(kReadFailed, ERROR_INVALID_DATA);
         if (listener_)
-            listener_->Count(SMI_STAT_TOO_LARGE);
+            listener_->counts().Count(SMI_STAT_TOO_LARGE);
         return 1;  // the stream cannot be resynchronised past a refused frame
     }
     SMI_MESSAGE* m = sink_->CreateMessage(0);
@@ -734,7 +732,7 @@ long NpipeListener::Listen(const SMI_ADDRESS* address)
     name_ = pipe_name(nullptr, address->service);
     frame_deadline_ = frame_deadline_of(listener_->GetProperty("TimeOut", nullptr));
     max_body_ = smi_max_body(listener_->GetProperty("MaxBodySize", nullptr));
-    max_readers_ = smi_max_reader_threads(listener_->GetProperty("MaxReaderThreads", nullptr));
+    counts_.SetMaxReaders(smi_max_reader_threads(listener_->GetProperty("MaxReaderThreads", nullptr)));
     listening_ = 1;
     NextInstance(true);
     return 0;
@@ -802,9 +800,9 @@ bool NpipeListener::Accepted(NpipeConnection* instance)
     // The reference of the waiting slot goes with the instance to its connection.
     NextInstance(false);
     // An instance reads on a thread of its own: past the listener's readers the line is refused.
-    const bool reader = TakeReader();
+    const bool reader = counts_.TakeReader();
     if (!reader)
-        Count(SMI_STAT_NO_READER);
+        counts_.Count(SMI_STAT_NO_READER);
     const NpipeListener* outer = t_accepting;
     t_accepting = this;
     const bool taken = reader && sink_ && sink_->Accept(instance);
@@ -812,7 +810,7 @@ bool NpipeListener::Accepted(NpipeConnection* instance)
     if (taken)
         instance->HoldReader();
     else if (reader)
-        GiveReader();
+        counts_.GiveReader();
     InterlockedDecrement(&accepting_);
     instance->Release();
     return taken;

@@ -314,7 +314,8 @@ class WinsockListener final : public SmiCountedTransport<SMI_LISTENER_TRANSPORT>
 public:
     // The listener's trace is held: the last accept thread may let this object go after the
     // listener that made it.
-    explicit WinsockListener(SMI_LISTENER* listener) : listener_(listener), trace_(listener->GetTrace())
+    explicit WinsockListener(SMI_LISTENER* listener)
+        : listener_(listener), trace_(listener->GetTrace()), counts_(listener)
     {
         trace_->AddRef();
         InitializeCriticalSection(&pool_lock_);
@@ -352,11 +353,7 @@ public:
     long Listen(const SMI_ADDRESS* address) override;
     long StopListening() override;
 
-    // A reader thread for one of its lines, when it has fewer than it may; given back at its end.
-    // The count lives in the listener's statistics, where it can be read.
-    bool TakeReader() { return listener_->GetStatistics()->AddBelow(SMI_STAT_READERS, static_cast<unsigned long>(options_.max_readers)); }
-    void GiveReader() { listener_->GetStatistics()->Subtract(SMI_STAT_READERS); }
-    void Count(int statistic) { listener_->GetStatistics()->Add(statistic); }
+    SmiLineCounts& counts() { return counts_; }
 
 private:
     static DWORD WINAPI AcceptThread(void* self);
@@ -376,10 +373,9 @@ private:
         Report(kind, error_name(WSAGetLastError(), name, sizeof name, trace_), place);
     }
 
-    // The listener outlives its lines (each line's connection holds it), so its lines reach its
-    // statistics through this plain pointer.
     SMI_LISTENER* listener_;
     SMI_TRACE* trace_;
+    SmiLineCounts counts_;
     SMI_ACCEPT_SINK* sink_ = nullptr;
     SOCKET socket_ = INVALID_SOCKET;
     Options options_ = {};
@@ -417,8 +413,8 @@ WinsockConnection::~WinsockConnection()
 
 void WinsockConnection::Count(int statistic)
 {
-    if (owner_ && statistic)
-        owner_->Count(statistic);
+    if (owner_)
+        owner_->counts().Count(statistic);
 }
 
 bool WinsockConnection::Configure(const Options& options)
@@ -506,7 +502,7 @@ long WinsockConnection::Connect(const SMI_ADDRESS* address)
 
 bool WinsockConnection::StartReader()
 {
-    if (owner_ && !owner_->TakeReader())
+    if (owner_ && !owner_->counts().TakeReader())
         return false;
     const long was_pooled = pooled_;
     closed_ = 0;
@@ -516,7 +512,7 @@ bool WinsockConnection::StartReader()
         pooled_ = was_pooled;
         Release();
         if (owner_)
-            owner_->GiveReader();
+            owner_->counts().GiveReader();
         return false;
     }
     return true;
@@ -538,7 +534,7 @@ DWORD WINAPI WinsockConnection::ReaderThread(void* self)
         c->Report(kInternal, nullptr, 7);
     c->reader_ = 0;
     if (c->owner_)
-        c->owner_->GiveReader();
+        c->owner_->counts().GiveReader();
     c->Release();
     return 0;
 }
@@ -571,8 +567,6 @@ Step WinsockConnection::ReadStep(SMI_MESSAGE** message)
             const int error = WSAGetLastError();
             if (error == WSAEWOULDBLOCK || error == WSAEINTR)
                 return Step::More;
-            if (error == WSAETIMEDOUT)
-                return Fails(kTimedOut, nullptr, 30, 0, SMI_STAT_LATE);
             return Fails(kRecvFailed, nullptr, 9, error);
         }
         if (f.header_got == 0)
@@ -626,8 +620,6 @@ Step WinsockConnection::ReadStep(SMI_MESSAGE** message)
         const int error = WSAGetLastError();
         if (at && (error == WSAEWOULDBLOCK || error == WSAEINTR))
             return Step::More;
-        if (error == WSAETIMEDOUT)
-            return Fails(kTimedOut, nullptr, 30, 0, SMI_STAT_LATE);
         return Fails(kRecvFailed, nullptr, 14, error);
     }
     f.message->Advance(static_cast<unsigned long>(got));
@@ -931,6 +923,7 @@ long WinsockListener::Listen(const SMI_ADDRESS* address)
         return 0;
     }
     options_ = read_options(listener_, true);
+    counts_.SetMaxReaders(options_.max_readers);
     socket_ = socket(AF_INET, SOCK_STREAM, 0);
     if (socket_ == INVALID_SOCKET) {
         Report(kNoSocket, nullptr, 22);
@@ -958,7 +951,10 @@ long WinsockListener::Listen(const SMI_ADDRESS* address)
         socket_ = INVALID_SOCKET;
         return 0;
     }
-    if (listen(socket_, 5) != 0) {
+    // The system's longest queue of lines not yet accepted: with a queue of five, a burst of
+    // clients overflowed it and some of them, connected on their side, were never accepted (their
+    // calls were lost; under 200 clients, seven calls in a thousand).
+    if (listen(socket_, SOMAXCONN) != 0) {
         ReportWinsock(kListenFailed, 26);
         closesocket(socket_);
         socket_ = INVALID_SOCKET;
@@ -1038,7 +1034,7 @@ void WinsockListener::AcceptLoop()
             read = pool && pool->Add(c);
         }
         if (!read) {
-            Count(SMI_STAT_NO_READER);
+            counts_.Count(SMI_STAT_NO_READER);
             c->CloseLost();
         }
         c->Release();

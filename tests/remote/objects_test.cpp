@@ -22,6 +22,7 @@
 #include "sessions/sessions.h"
 #include "tests/foundation/child_run.h"
 #include "tests/remote/process_threads.h"
+#include "tests/support/loopback_socket.h"
 
 namespace {
 
@@ -1452,12 +1453,8 @@ TEST_F(RemoteObjects, TheAdministratorsListHoldsEveryLine)
     listen("Winsock");
     std::vector<SOCKET> idle;
     for (int i = 0; i < 300; ++i) {
-        SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in to = {};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = inet_addr("127.0.0.1");
-        to.sin_port = htons(static_cast<unsigned short>(std::stoi(service_)));
-        ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to), 0) << i;
+        SOCKET s = qwt::loopback_connect(static_cast<unsigned short>(std::stoi(service_)));
+        ASSERT_NE(s, INVALID_SOCKET) << i;
         idle.push_back(s);
     }
     SMI_LISTENER* lines = listener_->listener();

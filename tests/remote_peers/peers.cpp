@@ -1,33 +1,19 @@
 // The peer tests' listeners, clients and process counts (peers.h).
 #include "tests/remote_peers/peers.h"
 
-#include <psapi.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "tests/remote/process_threads.h"
+#include "tests/support/loopback_socket.h"
+#include "tests/support/smi_service.h"
 
 namespace peers {
 namespace {
 
-class Echo final : public SMI_SERVICE {
+class Echo final : public qwt::CountedSmiService {
 public:
-    explicit Echo(SMI_CONNECTION* c) : c_(c) {}
-    long QueryInterface(const void*, void** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return SMI_E_NOINTERFACE;
-    }
-    unsigned long AddRef() override { return static_cast<unsigned long>(InterlockedIncrement(&refs_)); }
-    unsigned long Release() override
-    {
-        const long n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return static_cast<unsigned long>(n);
-    }
+    using CountedSmiService::CountedSmiService;
     long ProcessRequest(SMI_MESSAGE* request) override
     {
         DataIter* body = nullptr;
@@ -48,14 +34,6 @@ public:
         reply->Release();
         return 0;
     }
-    long ConnectionLost(int) override { return 0; }
-    long Notify(long) override { return c_->Disconnect(); }
-    int IdleExpired(long) override { return 1; }
-    long SetTrace(SMI_TRACE*) override { return 0; }
-
-private:
-    SMI_CONNECTION* c_;
-    volatile long refs_ = 1;
 };
 
 class EchoFactory final : public SMI_SERVICE_FACTORY {
@@ -190,17 +168,7 @@ long genuine_call(const Listener& listener, DWORD bound_ms)
 
 SOCKET raw_socket(const std::string& port)
 {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = inet_addr("127.0.0.1");
-    to.sin_port = htons(static_cast<unsigned short>(atoi(port.c_str())));
-    if (s == INVALID_SOCKET || connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        if (s != INVALID_SOCKET)
-            closesocket(s);
-        return INVALID_SOCKET;
-    }
-    return s;
+    return qwt::loopback_connect(static_cast<unsigned short>(atoi(port.c_str())));
 }
 
 bool send_bytes(SOCKET s, const std::string& bytes)
@@ -335,17 +303,31 @@ size_t thread_count() { return process_threads().size(); }
 
 unsigned long handle_count()
 {
-    DWORD n = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &n);
+    // Every handle value asked about in turn: GetProcessHandleCount answers nothing under Wine.
+    unsigned long n = 0;
+    for (ULONG_PTR h = 4; h < (1u << 18); h += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags))
+            ++n;
+    }
     return n;
 }
 
 size_t private_bytes()
 {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    return counters.PrivateUsage;
+    // The committed private pages of the address space, region by region: the process memory
+    // counters answer no private usage under Wine.
+    size_t bytes = 0;
+    MEMORY_BASIC_INFORMATION region = {};
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            bytes += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return bytes;
 }
 
 size_t settled_threads()

@@ -84,6 +84,7 @@ TEST_F(Peers, AnnouncedBodiesCostOnlyWhatArrivedAndOneOverTheCapEndsItsLine)
     Listener listener("Winsock", {{"ThreadPooling", "1"}, {"TimeOut", "3"}});
     ASSERT_TRUE(listener.listening());
     ASSERT_GE(genuine_call(listener), 0);
+    const size_t idle_threads = settled_threads();
     const size_t idle_bytes = private_bytes();
 
     constexpr int kPeers = 23;
@@ -118,6 +119,9 @@ TEST_F(Peers, AnnouncedBodiesCostOnlyWhatArrivedAndOneOverTheCapEndsItsLine)
     for (SOCKET s : under)
         closesocket(s);
     EXPECT_TRUE(eventually([&] { return listener.lines() == 0; }));
+    EXPECT_TRUE(eventually([&] { return settled_threads() <= idle_threads; }))
+        << thread_count() << " > " << idle_threads;
+    EXPECT_LT(private_bytes(), idle_bytes + 8 * 1024 * 1024);
 }
 
 // A large request sent in pieces with pauses is read whole into its growing message and answered.
@@ -163,6 +167,7 @@ TEST_F(Peers, AThousandIdleLinesTakeTheReaderThreadsAndThePoolAndLeaveWithTheirP
     ASSERT_TRUE(listener.listening());
     ASSERT_GE(genuine_call(listener), 0);
     const size_t idle_threads = settled_threads();
+    const size_t idle_bytes = private_bytes();
 
     std::vector<SOCKET> idle;
     for (int i = 0; i < 1000; ++i) {
@@ -184,6 +189,7 @@ TEST_F(Peers, AThousandIdleLinesTakeTheReaderThreadsAndThePoolAndLeaveWithTheirP
     EXPECT_EQ(listener.count(SMI_STAT_READERS), 0u);
     EXPECT_TRUE(eventually([&] { return settled_threads() <= idle_threads; }, 30000))
         << thread_count() << " > " << idle_threads;
+    EXPECT_LT(private_bytes(), idle_bytes + 8 * 1024 * 1024);
 }
 
 // MaxConnections: a line over it is refused and closed at once; once lines leave, genuine clients
@@ -263,7 +269,8 @@ TEST_F(Peers, PipeLinesHaveAReaderLimitAFrameDeadlineAndABodyCap)
     const long ms = genuine_call(listener);
     EXPECT_GE(ms, 0);
     EXPECT_LT(ms, kGenuineBoundMs);
-    EXPECT_LT(private_bytes(), idle_bytes + 8 * 1024 * 1024);
+    // 80 MiB were the bodies made whole; the five readers' stacks are a few MiB.
+    EXPECT_LT(private_bytes(), idle_bytes + 40 * 1024 * 1024);
 
     // The sixth reader is taken; a seventh line is refused at once.
     HANDLE sixth = raw_pipe(listener.service());

@@ -95,9 +95,11 @@ TEST(Soak, DISABLED_TwoHundredClientsForTenMinutesLeaveNothingGrowing)
     }
     CloseHandle(soak.resume);
 
-    printf("soak: %d clients, %lu s, %ld calls, %ld failed, %lu lines accepted, %lu past the reader threads' limit\n",
+    printf("soak: %d clients, %lu s, %ld calls, %ld failed; the listener accepted %lu lines, refused %lu, "
+           "closed %lu at a deadline, %lu over the body cap, %lu without a reader\n",
            kClients, static_cast<unsigned long>(seconds), soak.cycles, soak.failures,
-           listener.count(SMI_STAT_ACCEPTED), listener.count(SMI_STAT_NO_READER));
+           listener.count(SMI_STAT_ACCEPTED), listener.count(SMI_STAT_REFUSED), listener.count(SMI_STAT_LATE),
+           listener.count(SMI_STAT_TOO_LARGE), listener.count(SMI_STAT_NO_READER));
     printf("%8s %10s %8s %8s %14s\n", "second", "calls", "threads", "handles", "private bytes");
     for (const Sample& s : samples)
         printf("%8lu %10ld %8lu %8lu %14lu\n", static_cast<unsigned long>(s.second), s.cycles,
