@@ -19,5 +19,19 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Numbers are IEEE doubles in every module, test and benchmark: double arithmetic on SSE2, every
+# intermediate result rounded to a double (the x87 unit keeps a 64-bit mantissa and a wider
+# exponent in its registers, so a result depended on where the compiler spilled it, and on the
+# precision a host program left the unit in). Windows and other compilers' code calling our
+# callbacks and exports promise only 4-byte stack alignment: -mstackrealign aligns the stack in the
+# functions that keep SSE values on it. The project adds these flags (CMakeLists.txt); the
+# third-party libraries scripts/setup builds take them through QW_THIRD_PARTY_BUILD.
+set(QW_FP_FLAGS -msse2 -mfpmath=sse -mstackrealign)
+if(QW_THIRD_PARTY_BUILD)
+  list(JOIN QW_FP_FLAGS " " qw_fp_flags)
+  set(CMAKE_C_FLAGS_INIT "${qw_fp_flags}")
+  set(CMAKE_CXX_FLAGS_INIT "${qw_fp_flags}")
+endif()
+
 # Tests run through Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -32,14 +32,91 @@ std::string unless_done(const std::string& label)
            label + "\n";
 }
 
-// The open event's arguments and locals.
+// The open event's arguments and locals: the line being read, the probes' answers for the tables
+// (kFirstMissing on, one a table), then the reading of a DBParm's quotes (kFirstReading on, in
+// the order of Reading).
 enum : unsigned { kCommandLine, kLine, kFirstMissing };
 // The local that holds the probe's answer for table k (0: the table is there).
 unsigned missing(size_t k) { return kFirstMissing + static_cast<unsigned>(k); }
-
 std::string line() { return op("SM_PUSH_LOCAL_VAR", kLine); }
 // line = <value>
 std::string set_line(const std::string& value) { return op("SM_PUSH_LOCAL_VAR_LV", kLine) + value + op("SM_ASSIGN_STRING", 0); }
+unsigned first_reading() { return kFirstMissing + static_cast<unsigned>(table_setups().size()); }
+enum Reading : unsigned { kRead, kAt, kLength, kCharacter, kHalfSlashes, kOddSlash, kQuoted, kReadingCount };
+struct ReadingLocal {
+    const char* name;
+    uint16_t type;
+};
+constexpr ReadingLocal kReadingLocals[kReadingCount] = {
+    {"dbparm_read", qwlib::T_STRING},  {"at", qwlib::T_LONG},
+    {"length", qwlib::T_LONG},         {"character", qwlib::T_STRING},
+    {"half_slashes", qwlib::T_STRING}, {"odd_slash", qwlib::T_LONG},
+    {"quoted", qwlib::T_LONG},
+};
+unsigned reading(Reading r) { return first_reading() + r; }
+std::string get(Reading r) { return op("SM_PUSH_LOCAL_VAR", reading(r)); }
+std::string set_text(Reading r, const std::string& value)
+{
+    return op("SM_PUSH_LOCAL_VAR_LV", reading(r)) + value + op("SM_ASSIGN_STRING", 0);
+}
+std::string set_long(Reading r, const std::string& value)
+{
+    return op("SM_PUSH_LOCAL_VAR_LV", reading(r)) + value + op("SM_ASSIGN_LONG", 0);
+}
+// <local> = <local> + <text pushed by value>; `temporary` when that text is a function's result.
+std::string append(Reading r, const std::string& value, bool temporary = false)
+{
+    return set_text(r, get(r) + value + op("SM_CAT_STRING") + op(temporary ? "SM_POP_FREE" : "SM_POP_POP"));
+}
+std::string when_long(Reading r, long value, const std::string& label)
+{
+    return get(r) + push_long(value) + op("SM_EQ_LONG") + " SM_JUMPTRUE " + label + "\n";
+}
+
+// dbparm_read = the text of the line read as Windows programs read their arguments: a double
+// quote begins or ends a quoted part and is dropped; inside a quoted part two double quotes stand
+// for one; backslashes stand for themselves but before a double quote, where each pair stands for
+// one backslash and an odd one makes the quote a plain character. Blanks are kept as they are.
+std::string read_quotes()
+{
+    const std::string next = set_long(kAt, get(kAt) + push_long(1) + op("SM_ADD_LONG")) +
+                             " SM_JUMP unquote_loop\n";
+    // the slashes kept before a plain character or at the end: both halves, and the odd one
+    const std::string slashes = append(kRead, get(kHalfSlashes)) + append(kRead, get(kHalfSlashes)) +
+                                when_long(kOddSlash, 0, "unquote_even_SLASHES") + append(kRead, push_text("\\")) +
+                                "unquote_even_SLASHES:\n" + set_text(kHalfSlashes, push_text("")) +
+                                set_long(kOddSlash, push_long(0));
+    const auto slashes_at = [&](const std::string& where) {
+        std::string text = slashes;
+        for (size_t at = text.find("SLASHES"); at != std::string::npos; at = text.find("SLASHES", at))
+            text.replace(at, 7, where);
+        return text;
+    };
+    return set_text(kRead, push_text("")) + set_text(kHalfSlashes, push_text("")) +
+           set_long(kOddSlash, push_long(0)) + set_long(kQuoted, push_long(0)) + set_long(kAt, push_long(1)) +
+           set_long(kLength, line() + call_system(kRowLen, 1)) + "unquote_loop:\n" + get(kAt) + get(kLength) +
+           op("SM_GT_LONG") + " SM_JUMPTRUE unquote_done\n" +
+           set_text(kCharacter, line() + get(kAt) + push_long(1) + call_system(kRowMid, 3)) + get(kCharacter) +
+           push_text("\\") + " SM_EQ_STRING 0 0\n SM_JUMPTRUE unquote_slash\n" + get(kCharacter) +
+           push_text("\"") + " SM_EQ_STRING 0 0\n SM_JUMPTRUE unquote_quote\n" +
+           // a plain character after the slashes before it
+           slashes_at("plain") + append(kRead, get(kCharacter)) + next +
+           // a backslash: the second of a pair adds one to the half
+           "unquote_slash:\n" + when_long(kOddSlash, 1, "unquote_pair") + set_long(kOddSlash, push_long(1)) +
+           next + "unquote_pair:\n" + append(kHalfSlashes, push_text("\\")) + set_long(kOddSlash, push_long(0)) +
+           next +
+           // a double quote: half the slashes before it, then a plain quote after an odd slash, one
+           // of two inside a quoted part, or the beginning or end of a quoted part
+           "unquote_quote:\n" + append(kRead, get(kHalfSlashes)) + set_text(kHalfSlashes, push_text("")) +
+           when_long(kOddSlash, 0, "unquote_bare") + set_long(kOddSlash, push_long(0)) +
+           append(kRead, push_text("\"")) + next + "unquote_bare:\n" + when_long(kQuoted, 0, "unquote_toggle") +
+           line() + get(kAt) + push_long(1) + op("SM_ADD_LONG") + push_long(1) + call_system(kRowMid, 3) +
+           push_text("\"") + " SM_EQ_STRING 0 1\n SM_JUMPFALSE unquote_toggle\n" + append(kRead, push_text("\"")) +
+           set_long(kAt, get(kAt) + push_long(1) + op("SM_ADD_LONG")) + next + "unquote_toggle:\n" +
+           set_long(kQuoted, push_long(1) + get(kQuoted) + op("SM_SUB_LONG")) + next + "unquote_done:\n" +
+           slashes_at("end");
+}
+
 // line = why + tr_orders.sqlerrtext; <undo>; MessageBox(title, line); message.longparam = code; halt
 // (the database's text kept before `undo`, a rollback, clears it)
 std::string fail(const std::string& why, long code, const std::string& undo = "")
@@ -53,8 +130,9 @@ std::string fail(const std::string& why, long code, const std::string& undo = ""
 
 std::string execute(const std::string& sql) { return push_text(sql) + transaction() + op("SM_DBEXECUTEIMMED"); }
 
-// tr_orders.dbparm from the command line: empty, the file orders.db beside the executable; "--db <DBParm>", that DBParm
-// (taken from the command line itself, after its "--db "); otherwise the folder that holds orders.db
+// tr_orders.dbparm from the command line: empty, the file orders.db beside the executable; "--db <DBParm>", that
+// DBParm (the rest of the command line after its "--db ", its quotes read as Windows programs read their
+// arguments': a DBParm with blanks comes in double quotes); otherwise the folder that holds orders.db
 // (as it is: a folder given in quotes is no folder, and the database is reported as not opened).
 std::string dbparm_from_command_line()
 {
@@ -64,12 +142,11 @@ std::string dbparm_from_command_line()
            push_text("--db ") + " SM_EQ_STRING 0 0\n SM_JUMPTRUE given_dbparm\n" +
            set_line(push_text(sqlite_dbparm_head()) + line() + op("SM_CAT_STRING") + op("SM_POP_POP")) + dbparm +
            line() + push_text(sqlite_dbparm_tail(kDefaultDatabaseFile)) + op("SM_CAT_STRING") + op("SM_POP_POP") +
-           op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
-           "given_dbparm:\n" +
-           set_line(op("SM_PUSH_LOCAL_VAR", kCommandLine) + op("SM_PUSH_LOCAL_VAR", kCommandLine) + push_text("--db ") +
-                    call_system(kRowPos, 2) + push_long(5) + op("SM_ADD_LONG") + call_system(kRowMidFrom, 2) +
-                    call_system(kRowTrim, 1)) +
-           dbparm + line() + op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
+           op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" + "given_dbparm:\n" +
+           set_line(op("SM_PUSH_LOCAL_VAR", kCommandLine) + op("SM_PUSH_LOCAL_VAR", kCommandLine) +
+                    push_text("--db ") + call_system(kRowPos, 2) + push_long(5) + op("SM_ADD_LONG") +
+                    call_system(kRowMidFrom, 2) + call_system(kRowTrim, 1)) +
+           read_quotes() + dbparm + get(kRead) + op("SM_ASSIGN_STRING", 2) + " SM_JUMP connect\n" +
            // beside the executable: the application's library is the executable, by its full path
            "default_file:\n" + set_line(call_system(kRowGetLibraryList, 0)) +
            set_line(line() + line() + push_text("\\") + call_system(kRowLastPos, 2) + call_system(kRowLeft, 2)) +
@@ -117,6 +194,8 @@ void add_application(qwlib::Typedef& t)
         .local("line", qwlib::T_STRING);
     for (size_t k = 0; k < table_setups().size(); ++k)
         app.local("missing_" + std::to_string(k), qwlib::T_LONG);
+    for (const ReadingLocal& r : kReadingLocals)
+        app.local(r.name, r.type);
     app.event("close", qwlib::kNoEvent).code(transaction() + op("SM_DBSTOP") + " SM_RETURN 0 0");
     t.indirect("message", kMessageClass, kSymMessageClassRef);
     t.indirect("transaction", kTransactionClass, kSymTransactionClassRef);

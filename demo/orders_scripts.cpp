@@ -15,12 +15,14 @@ namespace {
 enum : unsigned {
     kAcceptText = 204,
     kDescribe = 210,
+    kFindGroupChange = 212,
     kGroupCalc = 223,
     kModify = 226,
     kDeletedCount = 247,
     kDeleteRow = 248,
     kFilter = 249,
     kGetItemNumber = 282,
+    kGetColumnName = 265,
     kGetItemString = 286,
     kGetRow = 302,
     kInsertRow = 323,
@@ -37,6 +39,9 @@ enum : unsigned {
 };
 constexpr unsigned kSetFocus = 46;  // of control objects
 constexpr uint16_t kStaticTextText = 24;
+
+// The columns a person edits, in the order of their cells.
+constexpr const char* kEditedColumns[] = {"order_id", "order_date", "status", "paid", "quantity", "price", "note"};
 
 constexpr const char* kSaveFailed = "The changes could not be saved:\r\n";
 constexpr const char* kSaveAsFailed = "The orders could not be saved in that file.";
@@ -100,41 +105,91 @@ std::string save(const std::string& prefix, const std::string& failed)
            op("SM_DBROLLBACK") + " SM_JUMP " + failed + "\n" + prefix + "_saved:\n";
 }
 
+// The item's locals (kItemRow, kItemColumn).
+std::string item_local(unsigned k) { return op("SM_PUSH_LOCAL_VAR", k); }
+std::string set_item_local(unsigned k, const std::string& value, const char* assign)
+{
+    return op("SM_PUSH_LOCAL_VAR_LV", k) + value + op(assign, 0);
+}
+
+// The groups, their sums, the grand total and the graph made anew from the rows as they are now
+// (GroupCalc, which puts the current cell back at the top), and the current cell put back:
+//     row = dw_orders.GetRow(); column = dw_orders.GetColumnName(); dw_orders.GroupCalc()
+//     dw_orders.ScrollToRow(min(row, dw_orders.RowCount())); dw_orders.SetColumn(column)
+std::string regroup(const std::string& prefix)
+{
+    return set_item_local(kItemRow, on_grid(kGetRow, "getrow"), "SM_ASSIGN_LONG") +
+           set_item_local(kItemColumn, on_grid(kGetColumnName, "getcolumnname"), "SM_ASSIGN_STRING") +
+           on_grid(kGroupCalc, "groupcalc") + drop() + item_local(kItemRow) + on_grid(kRowCount, "rowcount") +
+           jump_if("SM_LE_LONG", prefix + "_row_there") +
+           set_item_local(kItemRow, on_grid(kRowCount, "rowcount"), "SM_ASSIGN_LONG") + prefix + "_row_there:\n" +
+           on_grid(kScrollToRow, "scrolltorow", item_local(kItemRow), 1) + drop() +
+           on_grid(kSetColumn, "setcolumn", item_local(kItemColumn), 1) + drop();
+}
+
 std::string save_item()
 {
-    // A save that failed gives the focus back to the grid's current cell, for the correction.
-    return save("save", "save_failed") + " SM_JUMP save_done\nsave_failed:\n" + on_grid(kSetFocus, "setfocus") +
-           drop() + "save_done:\n" + show_status("status");
+    // A save that failed gives the focus back to the grid's current cell, for the correction (the
+    // cell the database refused, when its message named the column: dberror()).
+    return save("save", "save_failed") + regroup("save") + " SM_JUMP save_done\nsave_failed:\n" +
+           on_grid(kSetFocus, "setfocus") + drop() + "save_done:\n" + show_status("status");
 }
 
 std::string insert_row_item()
 {
-    // row = dw_orders.InsertRow(0): the new last row, for the customer of the current row, with
-    // the next order number (the grid's computed field next_order_id); the other columns take
-    // their initial values. The cell of its number takes the focus, ready for another number.
-    const std::string last = on_grid(kRowCount, "rowcount");
+    // row = dw_orders.InsertRow(dw_orders.FindGroupChange(dw_orders.GetRow() + 1, 1)): a new row
+    // below the current customer's last (before the next customer's first row, or the last row),
+    // for the customer of the current row, with the next order number (the grid's computed field
+    // next_order_id); the other columns take their initial values. GroupCalc takes it into its
+    // customer's group; the cell of its number takes the focus, ready for another number.
+    const std::string row = item_local(kItemRow);
     const std::string current = on_grid(kGetRow, "getrow");
-    return on_grid(kInsertRow, "insertrow", push_long(0), 1) + drop() +
+    const std::string next_group = on_grid(kFindGroupChange, "findgroupchange",
+                                           current + push_long(1) + op("SM_ADD_LONG") + push_int(1), 2);
+    return set_item_local(kItemRow, on_grid(kInsertRow, "insertrow", next_group, 1), "SM_ASSIGN_LONG") +
            on_grid(kSetItem, "setitem",
-                   last + push_int(1) + grid() + push_long(1) + push_text("next_order_id") +
+                   row + push_int(1) + grid() + push_long(1) + push_text("next_order_id") +
                        call_double_routine(kGetItemNumber, "getitemnumber", 2) + " SM_CNV_DOUBLE_TO_LONG 1\n",
                    3) +
            drop() +
            on_grid(kSetItem, "setitem",
-                   last + push_int(2) + grid() + current + push_int(2) +
+                   row + push_int(2) + grid() + current + push_int(2) +
                        call_double_routine(kGetItemNumber, "getitemnumber", 2) + " SM_CNV_DOUBLE_TO_LONG 1\n",
                    3) +
            drop() +
-           on_grid(kSetItem, "setitem", last + push_int(3) + on_grid(kGetItemString, "getitemstring", current + push_int(3), 2),
-                   3) +
-           drop() + on_grid(kScrollToRow, "scrolltorow", last, 1) + drop() +
-           on_grid(kSetColumn, "setcolumn", push_text("order_id"), 1) + drop() + on_grid(kSetFocus, "setfocus") +
-           drop() + show_status("status");
+           on_grid(kSetItem, "setitem",
+                   row + push_int(3) + on_grid(kGetItemString, "getitemstring", current + push_int(3), 2), 3) +
+           drop() + on_grid(kGroupCalc, "groupcalc") + drop() + on_grid(kScrollToRow, "scrolltorow", row, 1) +
+           drop() + on_grid(kSetColumn, "setcolumn", push_text("order_id"), 1) + drop() +
+           on_grid(kSetFocus, "setfocus") + drop() + show_status("status");
 }
 
 std::string delete_row_item()
 {
-    return on_grid(kDeleteRow, "deleterow", push_long(0), 1) + drop() + show_status("status");
+    return on_grid(kDeleteRow, "deleterow", push_long(0), 1) + drop() + regroup("delete") + show_status("status");
+}
+
+std::string database_error()
+{
+    // The database refused a row of the primary buffer (the event's buffer, argument 3; its row,
+    // argument 4): that row becomes the current row and, when the database's text (argument 1)
+    // names one of the columns a person edits, that column the current one, where the save gives
+    // the focus back once the grid has shown the message (the event's answer 0).
+    //     if buffer = primary!: this.ScrollToRow(row)
+    //         if Pos(sqlerrtext, "<column>") > 0: this.SetColumn("<column>") ... (the first column named)
+    enum : unsigned { kText = 1, kBuffer = 3, kRow = 4 };
+    constexpr int kPrimary = 0;
+    std::string code = op("SM_PUSH_LOCAL_VAR", kBuffer) + push_int(kPrimary) +
+                       jump_if("SM_NE_INT", "dberror_done") + op("SM_PUSH_THIS") + op("SM_PUSH_LOCAL_VAR", kRow) +
+                       call_routine(kScrollToRow, "scrolltorow", 1) + drop();
+    int k = 0;
+    for (const char* column : kEditedColumns) {
+        const std::string next = "dberror_not_" + std::to_string(k++);
+        code += op("SM_PUSH_LOCAL_VAR", kText) + push_text(column) + call_system(kRowPos, 2) + push_long(0) +
+                jump_if("SM_LE_LONG", next) + op("SM_PUSH_THIS") + push_text(column) +
+                call_routine(kSetColumn, "setcolumn", 1) + drop() + " SM_JUMP dberror_done\n" + next + ":\n";
+    }
+    return code + "dberror_done:\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0\n";
 }
 
 std::string sort_item(const std::string& order)

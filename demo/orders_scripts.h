@@ -16,6 +16,10 @@ std::string show_status(const std::string& prefix);
 // the save did not happen (the changes stay in the grid, the transaction rolled back).
 std::string save(const std::string& prefix, const std::string& failed);
 
+// The locals of a menu item's clicked event, which the scripts below may use: a row (long) and a
+// column's name (string).
+enum : unsigned { kItemRow, kItemColumn };
+
 std::string save_item();
 std::string insert_row_item();
 std::string delete_row_item();
@@ -25,6 +29,8 @@ std::string save_as_item(int type);
 std::string print_preview_item();
 // The window's close query: asks Save / Discard / Cancel while there are unsaved changes.
 std::string close_query();
+// The grid's dberror event: the row and cell the database refused become the current ones.
+std::string database_error();
 
 }  // namespace qw::demo
 

@@ -36,6 +36,13 @@ constexpr unsigned kWorkSpaceHeight = 112, kWorkSpaceWidth = 113, kWorkSpaceX = 
 constexpr long kMdiFrame = 4, kToolbarTop = 1;
 constexpr uint16_t kStaticTextClass = 16518, kMdiClientClass = 16535;
 constexpr int kStatusHeight = 72;
+// The status line's font: the face, and its height (8 points) and weight by their fields.
+constexpr uint16_t kStatusFaceName = 17;
+constexpr const char* kStatusFace = "Tahoma";
+constexpr uint16_t kStatusTextSize = 12, kStatusWeight = 13;
+constexpr long kStatusPoints = -8, kNormalWeight = 400;
+// The enumerated type of a grid's buffer (the dberror event's argument).
+constexpr uint16_t kGridBufferType = 16560;
 
 // The window's size and the grid's, in the window layer's units.
 constexpr long kWindowX = 100, kWindowY = 100, kWindowWidth = 4600, kWindowHeight = 3000;
@@ -174,9 +181,21 @@ void add_window(qwlib::Typedef& t, qwlib::Group& g, const std::string& syntax)
         .super(kRowframeClass)
         .event("create", qwlib::kNoEvent)
         .code(assign_this_text("definition", kGridDefinition, syntax) + " SM_RETURN 0 0")
-        .vtable(0);
+        .vtable(0)
+        .event("dberror", qwlib::sysevent_id("qwm_rfndberror"))
+        .arg("sqldbcode", qwlib::T_LONG)
+        .arg("sqlerrtext", qwlib::T_STRING)
+        .arg("sqlsyntax", qwlib::T_STRING)
+        .arg("buffer", kGridBufferType)
+        .arg("row", qwlib::T_LONG)
+        .code(database_error());
 
-    t.cls("st_status", kStatusClass).super(kStaticTextClass);
+    // The status line in the font of the window's menu and toolbar (its size set by the defaults).
+    t.cls("st_status", kStatusClass)
+        .super(kStaticTextClass)
+        .event("create", qwlib::kNoEvent)
+        .code(assign_this_text("facename", kStatusFaceName, kStatusFace) + " SM_RETURN 0 0")
+        .vtable(0);
     t.cls("mdi_orders", kClientClass).super(kMdiClientClass);
 
     uint16_t id = kFirstMenu;
@@ -189,7 +208,11 @@ void add_window(qwlib::Typedef& t, qwlib::Group& g, const std::string& syntax)
             create += add_created("item", kMenuItems, static_cast<unsigned>(k), m.items[k]);
         auto menu = t.cls(m.name, id).super(kMenuClass).event("create", qwlib::kNoEvent).code(create + " SM_RETURN 0 0").vtable(0);
         if (!m.clicked.empty())
-            menu.event("clicked", qwlib::kNoEvent).code(m.clicked + " SM_RETURN 0 0").vtable(kMenuClicked);
+            menu.event("clicked", qwlib::kNoEvent)
+                .code(m.clicked + " SM_RETURN 0 0")
+                .vtable(kMenuClicked)
+                .local("row", qwlib::T_LONG)
+                .local("column", qwlib::T_STRING);
         g.glbsyms.push_back({m.name, 0xFFFF, 0, id, qwlib::kDeclClass});
         ++id;
     }
@@ -212,8 +235,14 @@ void set_window_defaults(qwlib::Typedef& t)
                                              {12, 1, qwlib::T_BOOL}, {20, 1, qwlib::T_BOOL}})
         set_default(t, "dw_orders", f);
     // The status line below it: visible, enabled, the window text colour on the button face.
-    for (const Field& f : std::vector<Field>{{2, 1, qwlib::T_BOOL}, {4, 0}, {5, kGridHeight}, {6, kGridWidth},
-                                             {7, kStatusHeight}, {23, 1, qwlib::T_BOOL},
+    for (const Field& f : std::vector<Field>{{2, 1, qwlib::T_BOOL},
+                                             {4, 0},
+                                             {5, kGridHeight},
+                                             {6, kGridWidth},
+                                             {7, kStatusHeight},
+                                             {23, 1, qwlib::T_BOOL},
+                                             {kStatusTextSize, kStatusPoints},
+                                             {kStatusWeight, kNormalWeight},
                                              {21, kWindowTextColour, qwlib::T_LONG},
                                              {22, kButtonFaceColour, qwlib::T_LONG}})
         set_default(t, "st_status", f);

@@ -278,9 +278,14 @@ int rfSetCurrentRowColWorker(RF_INSTANCE* inst, int32_t row, int column)
         int32_t line_row = (row - 1) / per_line * per_line;
         if (line_row != def->current_row && rfNotifyCellChanging(inst, def->current_row, line_row))
             rfSetCurrentRow(inst, line_row, def->current_row, 1);
-        def->current_column = static_cast<int16_t>(found);
-        if (rfDataHooks().set_focus_cell)
-            rfDataHooks().set_focus_cell(inst, line_row, found, 1);
+        /* in a window the focus cell moves from the column that is current now, whose edit
+         * window leaves the screen (or stays for the new column when they share it); a grid
+         * without one, or one whose host is told of its cells, takes the column here */
+        const auto& set_focus_cell = rfDataHooks().set_focus_cell;
+        if (!set_focus_cell || !inst->hwnd || inst->notify_func)
+            def->current_column = static_cast<int16_t>(found);
+        if (set_focus_cell)
+            set_focus_cell(inst, line_row, found, 1);
         if (rfDataHooks().screen_update)
             rfDataHooks().screen_update(inst);
         return RF_OK;

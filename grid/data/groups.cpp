@@ -531,6 +531,8 @@ long rfOpGroupCalc(RF_INSTANCE* inst)
         rfAggrRecalcTable(g);
         rfAggrRecalcRange(g);
         rfRegroup(g);
+        /* a graph kept from its last draw shows the rows as they were: built again at the next */
+        rfGraphObjectsDiscard(g);
         if (hooks.layout_pages)
             hooks.layout_pages(g, 0);
         if (hooks.update_row_positions)

@@ -194,12 +194,13 @@ long rfInsertRow(RF_INSTANCE* g, int32_t before)
         }
     }
     if (g->hwnd && !rfIsNestedChild(g)) {
-        /* rows of their own height, several rows a line or a self-sizing detail band: the pages
-         * are laid out again */
+        /* rows of their own height, several rows a line, a self-sizing detail band or groups (whose
+         * headers and trailers stay with the rows they were computed for, the new row among them):
+         * the pages are laid out again */
         auto ownHeight = [&](int32_t r) { return r >= 0 && r < count && detailLine(buf.rows[r])->own_height != 0; };
         int per_line = g->rows_per_detail > 0 ? g->rows_per_detail : 1;
         bool relayout = (g->detail_band && g->detail_band->height_autosize) || per_line != 1 || ownHeight(i - 1) ||
-                        ownHeight(i + 1);
+                        ownHeight(i + 1) || g->groups;
         RECT area;
         if (relayout && hooks.layout_pages) {
             hooks.layout_pages(g, 0);

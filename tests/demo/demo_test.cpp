@@ -1,20 +1,21 @@
-// The demo application end to end, as a person meets it: bin/demo.exe started as a process of
-// its own beside the runtime, on a database folder of the test's. Its window and controls are
-// found from outside, its menu items chosen by their commands, its message boxes answered by
-// their buttons; afterwards the test opens the SQLite file itself (its own SQLite library, not
-// the runtime's driver) and checks what the demo left there, and the exit code.
+// The demo application end to end, as a person meets it: demo.exe started as a process of its own
+// from a run folder laid out as scripts/run lays it out (a copy of bin/demo.exe in a folder of its
+// own, its current folder, with the build's runtime folder on the program search path), on a
+// database folder of the test's; over PostgreSQL through scripts/run itself, with the README's
+// command. Its window and controls are found from outside, its menu items chosen by their
+// commands, its message boxes answered by their buttons; afterwards the database is read natively
+// (Python's sqlite3 module, psql against the suite's PostgreSQL server) and the files the demo saved
+// by outside readers, and the exit code is checked.
 #include <gtest/gtest.h>
 #include <windows.h>
-
-#include <sql.h>
-#include <sqlext.h>
-#include <sqlite3.h>
 
 #include "standins/host/host_program.h"
 #include "tests/support/png_file.h"
 #include "tests/support/screen_pixels.h"
+#include "tests/support/temp_folder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -109,7 +111,7 @@ private:
 };
 
 struct WindowSearch {
-    DWORD pid;
+    DWORD pid;  // 0: any process's
     const char* cls;
     const char* title;
     HWND found;
@@ -123,38 +125,113 @@ BOOL CALLBACK match_window(HWND w, LPARAM data)
     char name[64] = {}, text[256] = {};
     GetClassNameA(w, name, sizeof name);
     GetWindowTextA(w, text, sizeof text);
-    if (pid != s->pid || !IsWindowVisible(w) || lstrcmpiA(name, s->cls) != 0 || (s->title && lstrcmpA(text, s->title) != 0))
+    if ((s->pid && pid != s->pid) || !IsWindowVisible(w) || lstrcmpiA(name, s->cls) != 0 ||
+        (s->title && lstrcmpA(text, s->title) != 0))
         return TRUE;
     s->found = w;
     return FALSE;
 }
 
-// The demo's process, ended with the test whichever way the test leaves.
+// A full path of the file system.
+std::string full_path(const std::string& path)
+{
+    char full[MAX_PATH];
+    GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return full;
+}
+
+// The build's runtime folder, beside the test programs' bin.
+std::string runtime_folder() { return full_path(qwt::program_folder() + "..\\runtime"); }
+
+// The run folder of the test program, as scripts/run lays one out for an application of bin/: a
+// copy of demo.exe in a folder of its own (beside the test program, removed with it).
+const std::string& run_folder_demo()
+{
+    static Folder folder("demo_run_" + std::to_string(GetCurrentProcessId()));
+    static const std::string exe = [] {
+        const std::string copy = folder.file("demo.exe");
+        CopyFileA((qwt::program_folder() + "demo.exe").c_str(), copy.c_str(), FALSE);
+        return copy;
+    }();
+    return exe;
+}
+
+// The test's environment with the runtime folder first on the program search path, as a block for
+// CreateProcess.
+std::string environment_with_runtime()
+{
+    std::string block;
+    bool path_seen = false;
+    if (char* all = GetEnvironmentStringsA()) {
+        for (const char* entry = all; *entry; entry += strlen(entry) + 1) {
+            std::string e = entry;
+            if (_strnicmp(entry, "PATH=", 5) == 0) {
+                e = "PATH=" + runtime_folder() + ";" + e.substr(5);
+                path_seen = true;
+            }
+            block += e + '\0';
+        }
+        FreeEnvironmentStringsA(all);
+    }
+    if (!path_seen)
+        block += "PATH=" + runtime_folder() + '\0';
+    return block + '\0';
+}
+
+// The demo's process, ended with the test whichever way the test leaves: started by the test from
+// a run folder, or found by its window when another program (scripts/run) started it.
 class Demo {
 public:
-    explicit Demo(const std::string& arguments, const std::string& exe = "demo.exe")
+    // demo.exe (the run folder's, unless another copy is given) started in its own folder with
+    // the arguments.
+    explicit Demo(const std::string& arguments, const std::string& exe = run_folder_demo())
     {
         std::string line = "\"" + exe + "\" " + arguments;
+        const std::string folder = exe.substr(0, exe.find_last_of('\\'));
+        std::string environment = environment_with_runtime();
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
-        started_ = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_);
+        PROCESS_INFORMATION process = {};
+        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, environment.data(), folder.c_str(),
+                           &startup, &process)) {
+            CloseHandle(process.hThread);
+            process_ = process.hProcess;
+            pid_ = process.dwProcessId;
+        }
+    }
+    // The process of the first orders window that shows within the time, whichever program started it.
+    struct Shown {};
+    explicit Demo(Shown)
+    {
+        for (DWORD waited = 0; waited < 2 * kTimeoutMs && !process_; waited += kPollMs) {
+            WindowSearch search{0, kWindowClass, kTitle, nullptr};
+            EnumWindows(match_window, reinterpret_cast<LPARAM>(&search));
+            DWORD pid = 0;
+            if (search.found && GetWindowThreadProcessId(search.found, &pid) && pid) {
+                process_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+                pid_ = pid;
+            } else {
+                Sleep(kPollMs);
+            }
+        }
     }
     ~Demo()
     {
-        if (!started_)
+        if (!process_)
             return;
-        if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0)
-            TerminateProcess(process_.hProcess, 99);
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
+        if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0)
+            TerminateProcess(process_, 99);
+        CloseHandle(process_);
     }
-    bool started() const { return started_ != 0; }
-    bool running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+    Demo(const Demo&) = delete;
+    Demo& operator=(const Demo&) = delete;
+    bool started() const { return process_ != nullptr; }
+    bool running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
     // The first visible top-level window of the process of the class (and title, when given).
     HWND find(const char* cls, const char* title = nullptr) const
     {
-        WindowSearch search{process_.dwProcessId, cls, title, nullptr};
+        WindowSearch search{pid_, cls, title, nullptr};
         EnumWindows(match_window, reinterpret_cast<LPARAM>(&search));
         return search.found;
     }
@@ -172,7 +249,7 @@ public:
     // Waits until the demo has handled its input.
     void settle() const
     {
-        WaitForInputIdle(process_.hProcess, kTimeoutMs);
+        WaitForInputIdle(process_, kTimeoutMs);
         Sleep(300);
     }
     // Answers the save dialog with the file's name, as a person types it and presses Save; true
@@ -199,14 +276,14 @@ public:
     DWORD exit_code() const
     {
         DWORD code = 99;
-        if (WaitForSingleObject(process_.hProcess, kTimeoutMs) == WAIT_OBJECT_0)
-            GetExitCodeProcess(process_.hProcess, &code);
+        if (process_ && WaitForSingleObject(process_, kTimeoutMs) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process_, &code);
         return code;
     }
 
 private:
-    PROCESS_INFORMATION process_ = {};
-    BOOL started_ = FALSE;
+    HANDLE process_ = nullptr;
+    DWORD pid_ = 0;
 };
 
 std::string class_of(HWND w)
@@ -378,46 +455,68 @@ Rows csv_rows(const std::string& text)
     return any ? rows : Rows();
 }
 
+// The lines of a host program's output, each split at its tabs.
+Rows tab_separated(const std::string& output)
+{
+    Rows rows;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> row;
+        size_t from = 0;
+        for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+            row.push_back(line.substr(from, tab - from));
+        row.push_back(line.substr(from));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Python's own sqlite3 module on an SQLite file of the test: a statement's rows, each column as
+// its text ("<null>" for null), one row a line and its columns apart by tabs; statements without
+// rows (several, apart by semicolons) written. The exit code 2: the file does not open as a
+// database.
+const char kPythonSqlite[] =
+    "import sqlite3, sys\n"
+    "try:\n"
+    "    db = sqlite3.connect('file:' + sys.argv[1] + ('?mode=rw' if sys.argv[3] == 'read' else ''), uri=True)\n"
+    "    db.execute('SELECT count(*) FROM sqlite_master').fetchall()\n"
+    "except sqlite3.Error:\n"
+    "    sys.exit(2)\n"
+    "if sys.argv[3] == 'read':\n"
+    "    for row in db.execute(sys.argv[2]):\n"
+    "        print('\\t'.join('<null>' if v is None else str(v) for v in row))\n"
+    "else:\n"
+    "    db.executescript(sys.argv[2])\n"
+    "    db.commit()\n";
+
+int python_sqlite(const std::string& file, const std::string& sql, const char* mode, std::string* output)
+{
+    return qwt::RunHostProgram({"/usr/bin/python3", "-c", kPythonSqlite, qwt::HostPath(file), sql, mode}, output);
+}
+
 // Waits until the SQLite file is there and opens (a busy machine may be slow to show what the
 // demo's process wrote before it ended).
 bool database_ready(const std::string& file)
 {
     for (DWORD waited = 0; waited < kTimeoutMs; waited += kPollMs) {
-        sqlite3* db = nullptr;
-        const bool opened = GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES &&
-                            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        if (opened)
+        std::string out;
+        if (GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            python_sqlite(file, "SELECT 1", "read", &out) == 0)
             return true;
         Sleep(kPollMs);
     }
     return false;
 }
 
-// The test's own reading of an SQLite file: each row's columns as texts ("<null>" for null).
+// The test's reading of an SQLite file.
 Rows query(const std::string& file, const std::string& sql)
 {
-    Rows rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << "cannot open " << file;
-        sqlite3_close(db);
-        return rows;
+    std::string out;
+    if (python_sqlite(file, sql, "read", &out) != 0) {
+        ADD_FAILURE() << sql << " on " << file << ":\n" << out;
+        return {};
     }
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-        std::vector<std::string> row;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            const auto* t = sqlite3_column_text(st, c);
-            row.push_back(t ? reinterpret_cast<const char*>(t) : "<null>");
-        }
-        rows.push_back(row);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
+    return tab_separated(out);
 }
 std::string single(const std::string& file, const std::string& sql)
 {
@@ -428,16 +527,9 @@ std::string single(const std::string& file, const std::string& sql)
 // The test's own statements on an SQLite file, which it makes when it is not there.
 void execute(const std::string& file, const std::string& sql)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
-        ADD_FAILURE() << "cannot open " << file;
-    } else {
-        char* error = nullptr;
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
-            ADD_FAILURE() << sql << ": " << (error ? error : "");
-        sqlite3_free(error);
-    }
-    sqlite3_close(db);
+    std::string out;
+    if (python_sqlite(file, sql, "write", &out) != 0)
+        ADD_FAILURE() << sql << " on " << file << ":\n" << out;
 }
 
 // A small database the test writes itself, in the demo's tables: two customers, and (unless left
@@ -494,7 +586,7 @@ TEST(Demo, FirstRunMakesAndSeedsItsDatabaseAndALaterRunKeepsIt)
     EXPECT_EQ(query(db, "SELECT DISTINCT paid FROM orders ORDER BY paid"), (Rows{{"N"}, {"Y"}}));
     EXPECT_EQ(single(db, "SELECT count(*) FROM orders WHERE quantity < 1 OR price <= 0"), "0");
 
-    query(db, "DELETE FROM orders WHERE order_id = 300");
+    execute(db, "DELETE FROM orders WHERE order_id = 300");
     {
         Demo demo(folder.path());
         HWND window = demo.main_window();
@@ -734,7 +826,11 @@ struct Session {
     explicit Session(const Folder& folder) : Session(folder.path()) {}
     // A message box that showed in place of the window: its text.
     std::string instead;
-    explicit Session(const std::string& arguments) : demo(arguments)
+    explicit Session(const std::string& arguments) : demo(arguments) { open(); }
+    // The demo another program started, once its window shows.
+    explicit Session(Demo::Shown shown) : demo(shown) { open(); }
+    // Waits for the window (or a message box in its place), and brings it to the front.
+    void open()
     {
         for (DWORD waited = 0; !window && waited < kTimeoutMs && demo.running(); waited += kPollMs) {
             window = demo.find(kWindowClass, kTitle);
@@ -779,29 +875,111 @@ struct Session {
     }
 };
 
-// A point of the grid's client area right of every object of its bands and below the bands of a
-// few rows, in the window's client area.
-POINT grid_spot(const Session& s)
+// Waits until the condition holds (the demo paints and answers in its own time); whether it did.
+template <class Condition>
+bool eventually(Condition holds)
 {
-    RECT client{};
-    GetClientRect(s.grid, &client);
-    POINT spot{client.right - 40, client.bottom - 20};
-    MapWindowPoints(s.grid, s.window, &spot, 1);
-    return spot;
+    for (DWORD waited = 0; waited < kTimeoutMs; waited += kPollMs) {
+        if (holds())
+            return true;
+        Sleep(kPollMs);
+    }
+    return holds();
 }
-// The colour the screen shows at a point of the window's client area (0xRRGGBB).
-uint32_t colour_at(HWND window, POINT at)
-{
-    RECT frame{};
-    GetWindowRect(window, &frame);
+
+// What the screen shows of the grid window: its pixels (0xRRGGBB), row after row.
+struct GridPicture {
+    std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    const std::vector<uint32_t> pixels = qwt::ScreenPixels(window, &width, &height);
-    ClientToScreen(window, &at);
-    const int x = at.x - frame.left, y = at.y - frame.top;
-    return x >= 0 && y >= 0 && x < width && y < height ? pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF
-                                                       : 0xFF000000u;
+    explicit GridPicture(HWND grid)
+    {
+        pixels = qwt::ScreenPixels(grid, &width, &height);
+        for (uint32_t& p : pixels)
+            p &= 0xFFFFFF;
+    }
+    // The columns that hold at least `least` pixels of the colour between the rows top and bottom.
+    std::vector<int> columns_of(uint32_t colour, int top, int bottom, int least) const
+    {
+        std::vector<int> columns;
+        for (int x = 0; x < width; ++x) {
+            int n = 0;
+            for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+                n += pixels[static_cast<size_t>(y) * width + x] == colour;
+            if (n >= least)
+                columns.push_back(x);
+        }
+        return columns;
+    }
+    void save(const std::string& path) const
+    {
+        if (!pixels.empty())
+            qwt::WritePng(path, pixels.data(), width, height);
+    }
+};
+
+// The graph's bars as the screen shows them (demo/orders.grd: the graph's red bars in the grid's
+// top 260 rows): the runs of columns holding their red, with the highest red pixel of each.
+struct Bar {
+    int left, right, top;
+};
+std::vector<Bar> graph_bars(const GridPicture& p)
+{
+    constexpr uint32_t kBarRed = 0xFF0000;
+    constexpr int kGraphBottom = 260;
+    std::vector<Bar> bars;
+    for (int x : p.columns_of(kBarRed, 0, kGraphBottom, 1)) {
+        int top = 0;
+        while (top < kGraphBottom && p.pixels[static_cast<size_t>(top) * p.width + x] != kBarRed)
+            ++top;
+        if (!bars.empty() && bars.back().right == x - 1) {
+            bars.back().right = x;
+            bars.back().top = std::min(bars.back().top, top);
+        } else {
+            bars.push_back({x, x, top});
+        }
+    }
+    return bars;
 }
-constexpr uint32_t kWhite = 0xFFFFFF;
+
+// The print preview's margin rectangle: the columns of the grid its blue sides run down (the
+// preview's page has it; the grid's own view shows no such blue).
+std::vector<int> margin_lines(const GridPicture& p)
+{
+    constexpr uint32_t kMarginBlue = 0x0000FF;
+    return p.columns_of(kMarginBlue, 0, p.height, 100);
+}
+bool shows_page(HWND grid) { return !margin_lines(GridPicture(grid)).empty(); }
+
+// The DBParm after --db is read as Windows programs read their arguments: the README's double
+// quotes around it (as a shell or a launcher writes an argument with blanks) are not part of it;
+// without them it is taken as it is. Here it names an SQLite file (in a folder with a blank in its
+// name), where the demo makes its tables.
+TEST(Demo, ItsDbParmIsReadAsWindowsProgramsReadArguments)
+{
+    const Folder with_blank("demo test " + std::to_string(GetCurrentProcessId())), plain;
+    const struct {
+        const char* what;
+        const Folder& folder;
+        const char* open;
+        const char* close;
+    } cases[] = {
+        {"in double quotes", with_blank, "\"", "\""},
+        {"bare", plain, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string db = c.folder.file("orders.db");
+        {
+            Session s("--db " + std::string(c.open) + "ConnectString='DRIVER=SQLite3;Database=" + db + "'" +
+                      c.close);
+            ASSERT_NE(s.window, nullptr) << s.instead;
+            PostMessageA(s.window, WM_COMMAND, kExit, 0);
+            EXPECT_EQ(s.demo.exit_code(), 0u);
+        }
+        ASSERT_TRUE(database_ready(db));
+        EXPECT_EQ(single(db, "SELECT count(*) FROM orders"), "300");
+    }
+}
 
 // A save the database refuses: the person types an order number already taken into a new row,
 // beside a changed quantity. The database's message shows, nothing reaches the database, and the
@@ -944,8 +1122,8 @@ TEST(Demo, DatabasesItCannotSetUpAreReportedAndMissingTablesAreMade)
     EXPECT_EQ(single(db, "SELECT count(*) FROM orders"), "300");
 }
 
-// The print preview, on and off from the menu: the page on the preview's grey ground where the
-// grid's white stood, and the grid again. Save As XML: a document the host's xmllint takes and
+// The print preview, on and off from the menu: the page with its margin rectangle where the grid's
+// own view stood, and the grid again. Save As XML: a document the host's xmllint takes and
 // Python's own XML module reads back, the orders' values in the grid's order (the default layout
 // of a grouped grid: an element per customer with its name, an element per order inside it).
 TEST(Demo, ShowsThePrintPreviewAndSavesAsXml)
@@ -955,20 +1133,14 @@ TEST(Demo, ShowsThePrintPreviewAndSavesAsXml)
     make_small_database(db);
     Session s(folder);
     ASSERT_NE(s.grid, nullptr);
-    const POINT spot = grid_spot(s);
-    const auto colour_at_spot = [&] { return colour_at(s.window, spot); };
-    EXPECT_EQ(colour_at_spot(), kWhite) << "the grid's own colour";
+    EXPECT_FALSE(shows_page(s.grid)) << "the grid's own view";
     PostMessageA(s.window, WM_COMMAND, kPreview, 0);
-    s.demo.settle();
-    Sleep(700);
-    const uint32_t preview = colour_at_spot();
-    EXPECT_NE(preview, kWhite) << "the preview's ground beside the page";
-    if (preview == kWhite)
+    if (!eventually([&] { return shows_page(s.grid); })) {
+        ADD_FAILURE() << "the preview's page with its margins";
         save_picture(s.window, "demo_preview.png");
+    }
     PostMessageA(s.window, WM_COMMAND, kPreview, 0);
-    s.demo.settle();
-    Sleep(700);
-    EXPECT_EQ(colour_at_spot(), kWhite) << "the preview off again";
+    EXPECT_TRUE(eventually([&] { return !shows_page(s.grid); })) << "the preview off again";
 
     PostMessageA(s.window, WM_COMMAND, kSaveXml, 0);
     const std::string xml = folder.file("orders.xml");
@@ -1110,6 +1282,273 @@ TEST(Demo, DeleteRowShowsTheRowsMovedUp)
     }
 }
 
+// An amount as the grid's format #,##0.00 shows it, from its text with two decimals ("22531.68").
+std::string grouped(const std::string& amount)
+{
+    const size_t point = amount.find('.');
+    std::string whole = amount.substr(0, point), out;
+    for (size_t k = 0; k < whole.size(); ++k) {
+        if (k && (whole.size() - k) % 3 == 0 && whole[k - 1] != '-')
+            out += ',';
+        out += whole[k];
+    }
+    return out + (point == std::string::npos ? ".00" : amount.substr(point));
+}
+
+// A host reader's output for a file (given after the reader's arguments, and before the
+// arguments after it), with its exit code.
+std::string read_with(const std::vector<std::string>& reader, const std::string& file,
+                      const std::vector<std::string>& after = {}, int* code = nullptr)
+{
+    std::vector<std::string> argv = reader;
+    argv.push_back(qwt::HostPath(file));
+    argv.insert(argv.end(), after.begin(), after.end());
+    std::string out;
+    const int rc = qwt::RunHostProgram(argv, &out);
+    if (code)
+        *code = rc;
+    return out;
+}
+
+// Every number that follows the label on a line of the text, in order.
+std::vector<std::string> amounts_after(const std::string& text, const std::string& label)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(label);
+        if (at == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(at + label.size()));
+        std::string amount;
+        if (rest >> amount)
+            found.push_back(amount);
+    }
+    return found;
+}
+
+// Insert Row for the first customer, quantity 90 and price 99.99, then Save, on the seeded orders:
+// the database has the 301st order; the graph's bar of the first customer is the highest now; the
+// PDF the demo saves (read by pdfinfo and pdftotext) lies on letter pages on their side, one after
+// the other, with each customer's total and the grand total the database sums. Delete Row takes
+// the new order out again: the bar goes back below the highest, and Save leaves 300 orders.
+TEST(Demo, InsertRowAndSaveCarryTheOrderIntoItsGroupItsTotalsAndTheGraph)
+{
+    Folder folder;
+    const std::string db = folder.file("orders.db");
+    Session s(folder);
+    ASSERT_NE(s.grid, nullptr);
+    const auto highest_is_first = [&] {
+        const std::vector<Bar> bars = graph_bars(GridPicture(s.grid));
+        return bars.size() == 12 &&
+               std::all_of(bars.begin() + 1, bars.end(), [&](const Bar& b) { return bars.front().top < b.top; });
+    };
+    ASSERT_EQ(graph_bars(GridPicture(s.grid)).size(), 12u) << "a bar a customer";
+    EXPECT_FALSE(highest_is_first()) << "the first customer's total is not the highest before";
+    const std::string first_customer = single(
+        db, "SELECT customer_id FROM orders JOIN customers USING (customer_id) ORDER BY name, order_id LIMIT 1");
+
+    click(s.grid, kQuantityX, row_y(1));
+    PostMessageA(s.window, WM_COMMAND, kInsertRow, 0);
+    wait_for_cell_editor(s.grid);
+    s.demo.settle();
+    // from the new order's number on to its quantity (date, status, paid between), then its price
+    for (int k = 0; k < 4; ++k)
+        key(VK_TAB);
+    clear_cell();
+    type("90");
+    key(VK_TAB);
+    clear_cell();
+    type("99.99");
+    key(VK_TAB);
+    PostMessageA(s.window, WM_COMMAND, kSave, 0);
+    s.demo.settle();
+    EXPECT_EQ(status_after_timer(s.window), "301 orders");
+    EXPECT_EQ(s.demo.find("#32770"), nullptr) << box_text(s.demo.find("#32770"));
+    EXPECT_EQ(query(db, "SELECT customer_id, quantity, price FROM orders WHERE order_id = 301"),
+              (Rows{{first_customer, "90", "99.99"}}));
+    EXPECT_TRUE(eventually(highest_is_first)) << "the first customer's bar the highest after the save";
+
+    PostMessageA(s.window, WM_COMMAND, kSavePdf, 0);
+    const std::string pdf = folder.file("orders.pdf");
+    ASSERT_TRUE(s.demo.answer_save_dialog(pdf));
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutA(s.window, WM_NULL, 0, 0, SMTO_NORMAL, 2 * kTimeoutMs, &answer), 0);
+    int rc = -1;
+    const std::string info = read_with({"/usr/bin/pdfinfo"}, pdf, {}, &rc);
+    ASSERT_EQ(rc, 0) << info;
+    EXPECT_NE(info.find("Page size:       792 x 612 pts"), std::string::npos) << info;
+    const size_t pages_at = info.find("Pages:");
+    ASSERT_NE(pages_at, std::string::npos) << info;
+    EXPECT_GE(atoi(info.c_str() + pages_at + 6), 10) << "301 rows of a quarter inch, 20 odd a page\n" << info;
+    const std::string text = read_with({"/usr/bin/pdftotext", "-layout"}, pdf, {"-"});
+    Rows totals;
+    for (const std::string& amount : amounts_after(text, "Customer total"))
+        totals.push_back({amount});
+    Rows expected;
+    for (const auto& row : query(db, "SELECT printf('%.2f', sum(quantity * price)) FROM orders JOIN customers "
+                                     "USING (customer_id) GROUP BY name ORDER BY name"))
+        expected.push_back({grouped(row[0])});
+    EXPECT_EQ(totals, expected) << "each customer's total, in the grid's order\n" << text;
+    EXPECT_EQ(
+        amounts_after(text, "All orders"),
+        std::vector<std::string>{grouped(single(db, "SELECT printf('%.2f', sum(quantity * price)) FROM orders"))});
+
+    // the new order is the current row again after the save
+    PostMessageA(s.window, WM_COMMAND, kDeleteRow, 0);
+    EXPECT_EQ(status_after_timer(s.window), "300 orders, unsaved changes");
+    EXPECT_TRUE(eventually([&] { return !highest_is_first(); })) << "the bar back below the highest";
+    PostMessageA(s.window, WM_COMMAND, kSave, 0);
+    EXPECT_EQ(status_after_timer(s.window), "300 orders");
+    PostMessageA(s.window, WM_COMMAND, kExit, 0);
+    EXPECT_EQ(s.demo.exit_code(), 0u);
+    EXPECT_EQ(query(db, "SELECT count(*), max(order_id) FROM orders"), (Rows{{"300", "300"}}));
+}
+
+// Insert Row and Save on the small database: the new order shows below the current customer's
+// last order, inside its group, above the trailer, as the grid shows the same orders when it
+// starts on the database it saved; a forced repaint changes nothing. So for Alder Joinery's first
+// order, its last and Birch Roofing's only order.
+TEST(Demo, InsertRowShowsTheNewOrderInItsGroup)
+{
+    for (int order : {1, 2, 3}) {
+        SCOPED_TRACE("an order for the customer of order " + std::to_string(order));
+        Folder folder;
+        make_small_database(folder.file("orders.db"));
+        std::unique_ptr<RowsArea> shown, repainted, expected;
+        {
+            Session s(folder);
+            ASSERT_NE(s.grid, nullptr);
+            click(s.grid, kQuantityX, small_row_y(order));
+            PostMessageA(s.window, WM_COMMAND, kInsertRow, 0);
+            s.demo.settle();
+            PostMessageA(s.window, WM_COMMAND, kSave, 0);
+            ASSERT_EQ(status_after_timer(s.window), "4 orders");
+            // the cell editor where the picture leaves it out
+            click(s.grid, kQuantityX, small_row_y(1));
+            s.demo.settle();
+            shown = std::make_unique<RowsArea>(s.grid);
+            InvalidateRect(s.grid, nullptr, TRUE);
+            UpdateWindow(s.grid);
+            s.demo.settle();
+            repainted = std::make_unique<RowsArea>(s.grid);
+            PostMessageA(s.window, WM_COMMAND, kExit, 0);
+            EXPECT_EQ(s.demo.exit_code(), 0u);
+        }
+        EXPECT_EQ(single(folder.file("orders.db"), "SELECT customer_id FROM orders WHERE order_id = 4"),
+                  order == 3 ? "2" : "1");
+        {
+            Session s(folder);
+            ASSERT_NE(s.grid, nullptr);
+            expected = std::make_unique<RowsArea>(s.grid);
+            PostMessageA(s.window, WM_COMMAND, kExit, 0);
+            EXPECT_EQ(s.demo.exit_code(), 0u);
+        }
+        EXPECT_EQ(shown->differing(*expected), 0u);
+        EXPECT_EQ(repainted->differing(*shown), 0u) << "a forced repaint";
+        if (shown->differing(*expected) || repainted->differing(*shown)) {
+            shown->save("demo_inserted_" + std::to_string(order) + ".png");
+            repainted->save("demo_repainted_" + std::to_string(order) + ".png");
+            expected->save("demo_with_" + std::to_string(order) + ".png");
+        }
+    }
+}
+
+// The print preview of the seeded orders shows the whole graph on its page: its twelve bars, as
+// wide as in the grid's own view, and no margin of the page across them.
+TEST(Demo, ThePreviewPageHoldsTheWholeGraph)
+{
+    Folder folder;
+    Session s(folder);
+    ASSERT_NE(s.grid, nullptr);
+    const std::vector<Bar> own = graph_bars(GridPicture(s.grid));
+    ASSERT_EQ(own.size(), 12u);
+    PostMessageA(s.window, WM_COMMAND, kPreview, 0);
+    ASSERT_TRUE(eventually([&] { return shows_page(s.grid); }));
+    s.demo.settle();
+    const GridPicture preview(s.grid);
+    const std::vector<Bar> bars = graph_bars(preview);
+    ASSERT_EQ(bars.size(), 12u);
+    EXPECT_EQ(bars.back().right - bars.back().left, own.back().right - own.back().left) << "the twelfth bar whole";
+    for (int line : margin_lines(preview))
+        EXPECT_TRUE(line < bars.front().left || line > bars.back().right)
+            << "a margin at " << line << " across the bars from " << bars.front().left << " to "
+            << bars.back().right;
+    if (HasFailure())
+        preview.save("demo_preview_graph.png");
+    PostMessageA(s.window, WM_COMMAND, kExit, 0);
+    EXPECT_EQ(s.demo.exit_code(), 0u);
+}
+
+// A save the database refuses because an order's number was changed to one taken: once its
+// message is answered the focus is back in the number's cell, though the person had moved on to
+// the date; the number typed there is saved.
+TEST(Demo, ARefusedSaveGivesTheFocusBackToTheRefusedCell)
+{
+    Folder folder;
+    const std::string db = folder.file("orders.db");
+    make_small_database(db);
+    Session s(folder);
+    ASSERT_NE(s.grid, nullptr);
+    edit_cell(s.grid, kOrderX, small_row_y(1), "2");
+    PostMessageA(s.window, WM_COMMAND, kSave, 0);
+    const std::string refusal = s.answer_box(IDOK);
+    EXPECT_NE(refusal.find("UNIQUE constraint failed: orders.order_id"), std::string::npos) << refusal;
+    EXPECT_EQ(query(db, "SELECT order_id FROM orders ORDER BY order_id"), (Rows{{"1"}, {"2"}, {"3"}}));
+    EXPECT_EQ(s.retype_and_save("7"), "") << "no message: the number went into its cell and was saved";
+    PostMessageA(s.window, WM_COMMAND, kExit, 0);
+    EXPECT_EQ(s.demo.exit_code(), 0u);
+    EXPECT_EQ(query(db, "SELECT order_id, customer_id, order_date, quantity, price FROM orders ORDER BY order_id"),
+              (Rows{{"2", "1", "2026-04-05", "3", "4.25"},
+                    {"3", "2", "2026-06-07", "1", "99"},
+                    {"7", "1", "2026-02-03", "2", "10.5"}}));
+}
+
+// The width of the dark ink of a text in pixels: from its first column with a pixel darker than
+// middle grey to its last.
+int ink_width(const std::vector<uint32_t>& pixels, int width, int height)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+// The ink width of the text as the test draws it in the font of the window's menu bar.
+int menu_font_ink_width(const std::string& text)
+{
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    constexpr int kWidth = 400, kHeight = 40;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HFONT font = CreateFontIndirectA(&metrics.lfMenuFont);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap), old_font = SelectObject(dc, font);
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 4, 4, text.c_str(), static_cast<int>(text.size()));
+    GdiFlush();
+    const std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
+                                       static_cast<const uint32_t*>(bits) + kWidth * kHeight);
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(font);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return ink_width(pixels, kWidth, kHeight);
+}
+
 // The toolbar's buttons, found on the screen as a person sees them: the columns of the bar's
 // upper half (where the pictures are) that differ from its face, gathered into one run per button
 // (a picture's own blank columns bridged); the middle of each run, in the bar's client area.
@@ -1181,11 +1620,12 @@ Rows csv_order_ids(const std::string& path)
 
 // The frame's toolbar above the grid holds a button for each common item: Save, Print Preview,
 // Insert Row, Delete Row, Sort (by total) and Filter (open orders), each pressed as a person
-// presses it and doing what its menu item does. On the small database, with Alder Joinery's order
-// 2 made the dearer (3 x 40 = 120 against order 1's 2 x 10.50 = 21): Delete takes Birch Roofing's
-// order 3, Insert adds order 3 for Alder Joinery (the current row's customer; price 0), Save
-// writes both; Sort puts Alder's orders by total (2, 1, 3); Filter keeps the open ones (1 and the
-// new 3, both open); Preview shows the page and hides it again.
+// presses it and doing what its menu item does; the status line below the grid speaks in the
+// menu's font. On the small database, with Alder Joinery's order 2 made the dearer (3 x 40 = 120
+// against order 1's 2 x 10.50 = 21): Delete takes Birch Roofing's order 3, Insert adds order 3 for
+// Alder Joinery (the current row's customer; price 0), Save writes both; Sort puts Alder's orders
+// by total (2, 1, 3); Filter keeps the open ones (1 and the new 3, both open); Preview shows the
+// page and hides it again.
 TEST(Demo, ItsToolbarButtonsDoWhatTheirMenuItemsDo)
 {
     Folder folder;
@@ -1210,6 +1650,11 @@ TEST(Demo, ItsToolbarButtonsDoWhatTheirMenuItemsDo)
     EXPECT_LE(grid_rect.top, bar_rect.bottom + 2) << "right below it (past the bar's border, the units rounded)";
     EXPECT_EQ(grid_rect.bottom, status_rect.top) << "the status line right below the grid";
     EXPECT_EQ(status_rect.bottom, client.bottom);
+    // the status line's text in the font of the window's menu bar (and toolbar)
+    ASSERT_EQ(status_after_timer(s.window), "3 orders");
+    int width = 0, height = 0;
+    const std::vector<uint32_t> status = qwt::ScreenPixels(status_line(s.window), &width, &height);
+    EXPECT_EQ(ink_width(status, width, height), menu_font_ink_width("3 orders"));
     const std::vector<POINT> buttons = toolbar_buttons(bar);
     ASSERT_EQ(buttons.size(), 6u) << "Save, Preview, Insert, Delete, Sort, Filter";
     enum { kSaveButton, kPreviewButton, kInsertButton, kDeleteButton, kSortButton, kFilterButton };
@@ -1238,98 +1683,124 @@ TEST(Demo, ItsToolbarButtonsDoWhatTheirMenuItemsDo)
     ASSERT_TRUE(s.demo.answer_save_dialog(open));
     EXPECT_EQ(csv_order_ids(open), (Rows{{"1"}, {"3"}})) << "the open orders, still by total";
 
-    const POINT spot = grid_spot(s);
-    EXPECT_EQ(colour_at(s.window, spot), kWhite) << "the grid's own colour";
+    EXPECT_FALSE(shows_page(s.grid)) << "the grid's own view";
     press(bar, buttons[kPreviewButton]);
-    s.demo.settle();
-    Sleep(700);
-    EXPECT_NE(colour_at(s.window, spot), kWhite) << "the preview's ground beside the page";
+    EXPECT_TRUE(eventually([&] { return shows_page(s.grid); })) << "the preview's page with its margins";
     press(bar, buttons[kPreviewButton]);
-    s.demo.settle();
-    Sleep(700);
-    EXPECT_EQ(colour_at(s.window, spot), kWhite) << "the preview off again";
+    EXPECT_TRUE(eventually([&] { return !shows_page(s.grid); })) << "the preview off again";
     PostMessageA(s.window, WM_COMMAND, kExit, 0);
     EXPECT_EQ(s.demo.exit_code(), 0u);
 }
 
-// The test's own ODBC connection to a server, each answer's columns as texts ("<null>" for null).
-class Odbc {
+// psql, the server's own client, on a PostgreSQL server named by an ODBC connection string (its
+// Server, Port, Database and UID): a statement's rows as query() gives an SQLite file's.
+class Psql {
 public:
-    explicit Odbc(const std::string& connect)
+    explicit Psql(const std::string& odbc)
     {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
-        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
-        SQLCHAR out[1024];
-        SQLSMALLINT length = 0;
-        std::string text = connect;
-        connected_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
-                                                    out, sizeof out, &length, SQL_DRIVER_NOPROMPT));
+        const std::map<std::string, const char*> keys = {
+            {"server", "host"}, {"port", "port"}, {"database", "dbname"}, {"uid", "user"}};
+        std::istringstream parts(odbc);
+        for (std::string part; std::getline(parts, part, ';');) {
+            const size_t is = part.find('=');
+            std::string key = part.substr(0, is);
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (is != std::string::npos && keys.count(key))
+                connection_ += std::string(connection_.empty() ? "" : " ") + keys.at(key) + "=" +
+                               part.substr(is + 1);
+        }
     }
-    ~Odbc()
+    Rows query(const std::string& sql) const
     {
-        if (connected_)
-            SQLDisconnect(dbc_);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-        SQLFreeHandle(SQL_HANDLE_ENV, env_);
+        std::string out;
+        if (run(sql, &out) != 0) {
+            ADD_FAILURE() << sql << ":\n" << out;
+            return {};
+        }
+        return tab_separated(out);
     }
-    bool connected() const { return connected_; }
-    bool execute(const std::string& sql) { return !run(sql, nullptr); }
-    Rows query(const std::string& sql)
+    bool execute(const std::string& sql) const
     {
-        Rows rows;
-        if (run(sql, &rows))
-            ADD_FAILURE() << sql;
-        return rows;
+        std::string out;
+        return run(sql, &out) == 0;
     }
 
 private:
-    // 0 when the statement ran, its rows into `rows` when one is given.
-    int run(const std::string& sql, Rows* rows)
+    int run(const std::string& sql, std::string* out) const
     {
-        SQLHSTMT st = nullptr;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
-        std::string text = sql;
-        const bool ran = SQL_SUCCEEDED(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS));
-        SQLSMALLINT columns = 0;
-        if (ran && rows)
-            SQLNumResultCols(st, &columns);
-        while (ran && rows && columns > 0 && SQL_SUCCEEDED(SQLFetch(st))) {
-            std::vector<std::string> row;
-            for (SQLSMALLINT c = 1; c <= columns; ++c) {
-                char value[512] = "";
-                SQLLEN got = 0;
-                SQLGetData(st, c, SQL_C_CHAR, value, sizeof value, &got);
-                row.push_back(got == SQL_NULL_DATA ? "<null>" : value);
-            }
-            rows->push_back(row);
-        }
-        SQLFreeHandle(SQL_HANDLE_STMT, st);
-        return ran ? 0 : -1;
+        return qwt::RunHostProgram({"/usr/bin/psql", "-X", "-q", "-A", "-t", "-F", "\t", "-P", "null=<null>", "-v",
+                                    "ON_ERROR_STOP=1", "-d", connection_, "-c", sql},
+                                   out);
     }
-
-    SQLHENV env_ = nullptr;
-    SQLHDBC dbc_ = nullptr;
-    bool connected_ = false;
+    std::string connection_;
 };
 
-// The same application over PostgreSQL, its DBParm given by --db: on its first run there it makes
-// and seeds the tables; a save the key refuses shows the server's message, leaves the server as it
-// was and keeps the edits in the grid; the corrected save writes them. The test reads the server
-// through its own ODBC connection.
+// scripts/run with the arguments as a person types them after it in the host's shell, in the
+// source tree, for the build this test program belongs to; it runs while the test drives the
+// application it started, and answers its exit code (and what it printed) once it ended.
+class ScriptsRun {
+public:
+    explicit ScriptsRun(const std::string& arguments)
+        : command_("cd '" QW_SOURCE_DIR "' && PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin QW_BUILD_DIR='" +
+                   qwt::HostPath(full_path(qwt::program_folder() + "..")) + "' scripts/run " + arguments),
+          thread_([this] {
+              code_ = qwt::RunHostProgram({"/bin/bash", "-c", command_}, &output_, 5 * kTimeoutMs);
+              done_ = true;
+          })
+    {
+    }
+    // A test that failed before the application ended ends it (its window or a message box in its
+    // place found by the title), so that scripts/run ends too.
+    ~ScriptsRun()
+    {
+        for (DWORD waited = 0; !done_ && waited < kTimeoutMs; waited += kPollMs) {
+            for (const char* cls : {kWindowClass, "#32770"}) {
+                DWORD pid = 0;
+                HWND w = FindWindowA(cls, kTitle);
+                if (w && GetWindowThreadProcessId(w, &pid) && pid)
+                    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+                        TerminateProcess(process, 99);
+                        CloseHandle(process);
+                    }
+            }
+            Sleep(kPollMs);
+        }
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int exit_code()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        return code_;
+    }
+    const std::string& output() const { return output_; }
+
+private:
+    std::string command_, output_;
+    int code_ = -1;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// The same application over PostgreSQL, its DBParm given by --db exactly as the README writes it,
+// through scripts/run: on its first run there it makes and seeds the tables; a save the key
+// refuses (an order number taken, typed into a new row whose date cell the person moved on to)
+// shows the server's message, leaves the server as it was, keeps the edits in the grid and gives
+// the focus back to the refused number; the corrected save writes them. The test reads the server
+// with psql.
 TEST(Demo, OverPostgreSqlThroughItsDbParm)
 {
     const char* pg = getenv("QW_TEST_PG");
     if (!pg)
         GTEST_SKIP() << "no PostgreSQL server (QW_TEST_PG is not set)";
-    Odbc server(pg);
-    ASSERT_TRUE(server.connected()) << pg;
-    server.execute("DROP TABLE IF EXISTS orders");
-    server.execute("DROP TABLE IF EXISTS customers");
+    const Psql server(pg);
+    ASSERT_TRUE(server.execute("DROP TABLE IF EXISTS orders; DROP TABLE IF EXISTS customers")) << pg;
     std::string first_order;
     {
-        Session s("--db ConnectString='" + std::string(pg) + "'");
-        ASSERT_NE(s.grid, nullptr) << s.instead;
+        ScriptsRun run("demo.exe --db \"ConnectString='" + std::string(pg) + "'\"");
+        Session s{Demo::Shown{}};
+        ASSERT_NE(s.grid, nullptr) << s.instead << "\n" << (s.demo.started() ? "" : run.output());
         EXPECT_EQ(server.query("SELECT count(*), count(DISTINCT customer_id), min(order_id), max(order_id) FROM orders"),
                   (Rows{{"300", "12", "1", "300"}}));
         const Rows first = server.query("SELECT order_id, quantity FROM orders JOIN customers USING (customer_id) "
@@ -1337,12 +1808,14 @@ TEST(Demo, OverPostgreSqlThroughItsDbParm)
         ASSERT_EQ(first.size(), 1u);
         first_order = first[0][0];
         edit_cell(s.grid, kQuantityX, row_y(1), "17");
-        // A new order for the first row's customer, given the first order's number.
+        // A new order for the first row's customer, given the first order's number; Tab takes
+        // the person on to its date.
         click(s.grid, kQuantityX, row_y(1));
         PostMessageA(s.window, WM_COMMAND, kInsertRow, 0);
         s.demo.settle();
         clear_cell();
         type(first[0][0]);
+        key(VK_TAB);
         PostMessageA(s.window, WM_COMMAND, kSave, 0);
         const std::string refusal = s.answer_box(IDOK);
         EXPECT_NE(refusal.find("duplicate key value violates unique constraint"), std::string::npos) << refusal;
@@ -1355,14 +1828,16 @@ TEST(Demo, OverPostgreSqlThroughItsDbParm)
         EXPECT_EQ(status_after_timer(s.window), "301 orders");
         PostMessageA(s.window, WM_COMMAND, kExit, 0);
         EXPECT_EQ(s.demo.exit_code(), 0u);
+        EXPECT_EQ(run.exit_code(), 0) << run.output();
     }
     EXPECT_EQ(server.query("SELECT quantity FROM orders WHERE order_id = " + first_order), (Rows{{"17"}}));
-    EXPECT_EQ(server.query("SELECT o.customer_id = f.customer_id, o.status, o.paid, o.quantity FROM orders o, orders f "
-                           "WHERE o.order_id = 301 AND f.order_id = " + first_order),
-              (Rows{{"1", "open", "N", "1"}}))
+    EXPECT_EQ(
+        server.query("SELECT o.customer_id = f.customer_id, o.status, o.paid, o.quantity FROM orders o, orders f "
+                     "WHERE o.order_id = 301 AND f.order_id = " +
+                     first_order),
+        (Rows{{"t", "open", "N", "1"}}))
         << "the new order, of the first order's customer, with the initial values";
-    server.execute("DROP TABLE orders");
-    server.execute("DROP TABLE customers");
+    EXPECT_TRUE(server.execute("DROP TABLE orders; DROP TABLE customers"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Print preview's sheet without a printer (letter paper at the screen's 96 pixels per inch): its
-// geometry, the paper's frame, the margin rectangle, the ruler ticks in inches and millimetres
-// with their labels, and the zoom that fits the sheet into the window.
+// Print preview's sheet without a printer (letter paper at the screen's 96 pixels per inch, on its
+// side for a landscape grid): its geometry, the paper's frame, the margin rectangle, the ruler
+// ticks in inches and millimetres with their labels, and the zoom that fits the sheet into the
+// window.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -61,6 +62,16 @@ protected:
     qwt::GridHost host_;
     qwt::GridWindow grid_;
 };
+
+// A grid printed on its side (print.orientation 1) previews the letter sheet on its side.
+TEST_F(PreviewSheet, LetterPaperOnItsSideForALandscapeGrid)
+{
+    g()->print_orientation = 1;
+    rfDeviceScale(g());
+    g()->print_orientation = 0;
+    EXPECT_EQ(g()->preview_page_width, 1056);
+    EXPECT_EQ(g()->preview_page_height, 816);
+}
 
 TEST_F(PreviewSheet, LetterPaperWithRulerBandsAndItsTicks)
 {

@@ -106,8 +106,9 @@ check("items.fo", [t for t in blocks("items.fo") if t in stored or t.startswith(
 check("compute.html", cells("compute.html"), [["1", "2"], ["2", "4"], ["3", "6"]])
 root = ET.parse(os.path.join(folder, "compute.xml")).getroot()
 check("compute.xml", [e.text for e in root.iter("twice")], ["2", "4", "6"])
+# The compute's containers stand at its x of 60 pixels, 0.625 inch at the screen's 96 a inch.
 containers = [c.find(fo + "block") for c in ET.parse(os.path.join(folder, "compute.fo")).getroot().iter(fo + "block-container")
-          if c.get("left") == "60"]
+          if c.get("left") == "0.625in"]
 check("compute.fo", [b.text.strip() if b is not None and b.text else None for b in containers], ["2", "4", "6"])
 
 for f in failures:

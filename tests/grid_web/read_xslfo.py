@@ -1,9 +1,9 @@
 """Formats the XSL-FO documents the grid_web tests left (bin/xslfo_out) with Debian's XSL-FO
 processor into PDF, and reads the PDFs back with poppler's pdfinfo, pdftotext, pdffonts and
 pdfimages. A document fails when the processor exits non-zero or reports an error, or when its PDF
-lacks the pages, page size, texts, fonts or pictures listed below for it, or when its words or
-marks do not stand where they are listed (pdftotext's boxes, and the page drawn by pdftoppm). The
-processor's warnings are printed, not counted.
+lacks the pages, page size, texts (of the whole or of each page), fonts or pictures listed below
+for it, or when its words or marks do not stand where they are listed (pdftotext's boxes, and the
+page drawn by pdftoppm). The processor's warnings are printed, not counted.
 
 The family the writer names for every text on a double-byte system, Cyberbit, is served to the
 processor by a Japanese font of the machine (fonts-ipafont-gothic) (the processor's configuration below)."""
@@ -18,9 +18,10 @@ CJK_FONT = '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf'
 
 # What the PDF of a document must show (by file name): pages, texts, texts it must not show,
 # the page size in points, the fonts, the number of pictures and their left edges in points, top
-# to bottom.
+# to bottom, the words drawn on the first page.
 EXPECTED = {
-    'Documents_1.fo': dict(pages=3, texts=['of 3', 'Save & Exit', 'r1', 'r2', 'r3']),
+    # The header's text, the first row and the footer's page count drawn on the first page.
+    'Documents_1.fo': dict(pages=3, texts=['of 3', 'Save & Exit', 'r1', 'r2', 'r3'], drawn=['Save', 'r1', 'of']),
     'DocumentIsWellFormedXml_1.fo': dict(pages=1, texts=['A < B', '"C"', 'x<y&z', 'caf\u00e9']),
     'GroupsOnNewPages_1.fo': dict(pages=2, texts=['alpha', 'beta', '1', '2', '3']),
     # Portrait, then the same grid on a landscape page.
@@ -44,7 +45,13 @@ EXPECTED = {
     'PageWidthsByTheContent_1.fo': dict(pages=1, texts=['Edge'], size=(612, 792)),
     'PageWidthsByTheContent_2.fo': dict(pages=1, texts=['Edge'], size=(684, 792)),
     'PageWidthsByTheContent_3.fo': dict(pages=1, texts=['Edge'], size=(792, 612)),
-    'PageWidthsByTheContent_4.fo': dict(pages=1, texts=['Edge'], size=(792, 684)),
+    'PageWidthsByTheContent_4.fo': dict(pages=1, texts=['Edge'], size=(792, 612)),
+    'PageWidthsByTheContent_5.fo': dict(pages=1, texts=['Edge'], size=(828, 612)),
+    # 100 rows of a pixel grid: 39 a letter page, 29 on its side; each page's first and last row.
+    'APixelGridOnLetterPages_1.fo': dict(pages=3, size=(612, 792), page_texts=[
+        ['Head', 'r1', 'r39'], ['Head', 'r40', 'r78'], ['Head', 'r79', 'r100']]),
+    'APixelGridOnLetterPages_2.fo': dict(pages=4, size=(792, 612), page_texts=[
+        ['Head', 'r1', 'r29'], ['Head', 'r30', 'r58'], ['Head', 'r59', 'r87'], ['Head', 'r88', 'r100']]),
     'DoubleByteTexts_1.fo': dict(pages=1, texts=['\u65e5\u672c\u8a9e <&"\u20ac'], fonts=['IPAGothic']),
 }
 
@@ -67,21 +74,28 @@ def words(pdf):
     return found
 
 
-def inked(pdf, centres):
-    """For each point (in points) of the first page, whether ink lies within a point of it."""
+def first_page(pdf):
+    """The first page drawn in grey at 144 pixels an inch (two a point): width, height, pixels."""
     with tempfile.TemporaryDirectory() as scratch:
         subprocess.run(['pdftoppm', '-r', '144', '-gray', '-f', '1', '-l', '1', pdf, os.path.join(scratch, 'p')])
         page = glob.glob(os.path.join(scratch, 'p*.pgm'))[0]
         with open(page, 'rb') as f:
             data = f.read()
     m = re.match(rb'P5\s+(\d+)\s+(\d+)\s+\d+\s', data)
-    width, height, pixels = int(m.group(1)), int(m.group(2)), data[m.end():]
-    answers = []
-    for x, y in centres:
-        px, py = int(x * 2), int(y * 2)
-        answers.append(any(pixels[j * width + i] < 128 for j in range(max(py - 2, 0), min(py + 3, height))
-                           for i in range(max(px - 2, 0), min(px + 3, width))))
-    return answers
+    return int(m.group(1)), int(m.group(2)), data[m.end():]
+
+
+def ink_within(page, left, top, right, bottom):
+    """Whether ink lies in the box (in points) of the drawn page."""
+    width, height, pixels = page
+    return any(pixels[j * width + i] < 128 for j in range(max(int(top * 2), 0), min(int(bottom * 2) + 1, height))
+               for i in range(max(int(left * 2), 0), min(int(right * 2) + 1, width)))
+
+
+def inked(pdf, centres):
+    """For each point (in points) of the first page, whether ink lies within a point of it."""
+    page = first_page(pdf)
+    return [ink_within(page, x - 1, y - 1, x + 1, y + 1) for x, y in centres]
 
 
 def check_places(pdf, want):
@@ -99,6 +113,10 @@ def check_places(pdf, want):
             a, b = first.get(above), first.get(below)
             if not a or not b or abs(a[1] - b[1]) > 0.5 or abs(b[2] - a[2] - step) > 0.5:
                 problems.append(f'{below} is not {step} points below {above}: {a} {b}')
+    drawn = first_page(pdf) if 'drawn' in want else None
+    for word in want.get('drawn', []):
+        if word not in first or not ink_within(drawn, *first[word][1:]):
+            problems.append(f'{word} is not drawn on the page (covered, or outside it): {first.get(word)}')
     for word, dx, size, expected in want.get('marks', []):
         # the middle of the mark of that size beside each occurrence of the label, at the label's
         # middle height
@@ -126,6 +144,11 @@ def check(name, pdf, want):
     for t in want.get('texts', []):
         if t not in text:
             problems.append(f'no text {t!r} in {text!r}')
+    for number, texts in enumerate(want.get('page_texts', []), 1):
+        words = tool('pdftotext', '-f', str(number), '-l', str(number), pdf, '-').split()
+        for t in texts:
+            if t not in words:
+                problems.append(f'no text {t!r} on page {number}: {words!r}')
     for t in want.get('absent', []):
         if t in text:
             problems.append(f'the text {t!r} is in {text!r}')
@@ -138,7 +161,7 @@ def check(name, pdf, want):
         images = [line for line in tool('pdfimages', '-list', pdf).splitlines()[2:] if line.strip()]
         if len(images) != want['images']:
             problems.append(f'{len(images)} pictures, not {want["images"]}')
-    if 'lefts' in want or 'stack' in want or 'marks' in want:
+    if 'lefts' in want or 'stack' in want or 'marks' in want or 'drawn' in want:
         problems += check_places(pdf, want)
     if 'image_lefts' in want:
         with tempfile.TemporaryDirectory() as scratch:

@@ -99,9 +99,14 @@ TEST_F(XslFo, LengthsAndResolution)
             EXPECT_EQ(writer.LengthText(c.value), c.text) << c.value;
     }
     EXPECT_EQ(grid_->device_dpi_y, dpi);
+    // A grid of pixels keeps its lengths in pixels of its screen: 96 a inch here, as inches.
     ASSERT_NE(Use(Grid(kColumn, "1")), nullptr);
+    grid_->screen_dpi_x = grid_->screen_dpi_y = 96;
     CrfXSLFO pixels(grid_);
-    EXPECT_EQ(pixels.LengthText(1500), "1500");
+    EXPECT_EQ(pixels.LengthText(96), "1.000in");
+    EXPECT_EQ(pixels.LengthText(1500), "15.625in");
+    EXPECT_EQ(pixels.GridLength(10000), 960) << "ten inches";
+    EXPECT_EQ(pixels.Thousandths(960), 10000);
 }
 
 TEST_F(XslFo, TextEscapes)
@@ -481,10 +486,11 @@ void WritePicture(const char* name)
 
 // Pictures stand in the flow one below the other: each placed by a table whose first column
 // indents it by x and whose first row moves it down from the bottom of the picture before. Under
-// a header of 0.25 inch the picture at y 0.1 gets a spacer of 0.35 and ends at 0.85 on the page;
-// the computed bitmap at y 0.8 (1.05 on the page) a spacer of 0.2. A Retrieve button with the
-// default picture is Retrieve.gif in a silver outset block and leaves the pictures' bottom alone;
-// an invisible text is not written but its right edge (9 inches) makes the page 9.5 inches wide.
+// a header of 0.25 inch (the body begins below it) the picture at y 0.1 gets a spacer of 0.1 and
+// ends at 0.85 on the page; the computed bitmap at y 0.8 (1.05 on the page) a spacer of 0.2. A
+// Retrieve button with the default picture is Retrieve.gif in a silver outset block and leaves
+// the pictures' bottom alone; an invisible text is not written but its right edge (9 inches)
+// makes the page 9.5 inches wide.
 TEST_F(XslFo, PicturesButtonsAndHiddenObjects)
 {
     for (const char* name : {"img\\pic.gif", "pic2.gif", "Retrieve.gif"})
@@ -511,7 +517,7 @@ TEST_F(XslFo, PicturesButtonsAndHiddenObjects)
     EXPECT_LT(first, second);
     EXPECT_NE(doc.find("<fo:table>\r\n<fo:table-column column-width=\"0.500in\"/>\r\n<fo:table-column "
                        "column-width=\"1.000in\"/>\r\n<fo:table-body>\r\n<fo:table-row><fo:table-cell "
-                       "height=\"0.350in\"><fo:block/></fo:table-cell></fo:table-row>\r\n<fo:table-row><fo:table-cell>"
+                       "height=\"0.100in\"><fo:block/></fo:table-cell></fo:table-row>\r\n<fo:table-row><fo:table-cell>"
                        "<fo:block/></fo:table-cell>"),
               std::string::npos)
         << doc;
@@ -557,8 +563,8 @@ TEST_F(XslFo, APictureButtonByItsFileName)
 }
 
 // The page is 8.5 inches wide up to content ending at 8 inches, else half an inch wider than the
-// content; landscape swaps the two when the page is higher than wide. The processor's PDF is read
-// back for the same sizes in points.
+// content; landscape turns the letter page on its side, 11 inches wide up to content ending at
+// 10.5 inches. The processor's PDF is read back for the same sizes in points.
 TEST_F(XslFo, PageWidthsByTheContent)
 {
     const struct {
@@ -569,7 +575,8 @@ TEST_F(XslFo, PageWidthsByTheContent)
         {7900, "0", "page-width=\"8.500in\" page-height=\"11.000in\""},
         {9000, "0", "page-width=\"9.500in\" page-height=\"11.000in\""},
         {7000, "1", "page-width=\"11.000in\" page-height=\"8.500in\""},
-        {9000, "1", "page-width=\"11.000in\" page-height=\"9.500in\""},
+        {9000, "1", "page-width=\"11.000in\" page-height=\"8.500in\""},
+        {11000, "1", "page-width=\"11.500in\" page-height=\"8.500in\""},
     };
     for (const auto& c : cases) {
         ASSERT_NE(Use(Grid(std::string(kColumn) + "text(band=detail text=\"Edge\" x=\"" + std::to_string(c.right - 1000) +
@@ -580,6 +587,38 @@ TEST_F(XslFo, PageWidthsByTheContent)
                   nullptr);
         const std::string doc = Document();
         EXPECT_NE(doc.find(c.page), std::string::npos) << c.right << " " << c.orientation << "\n" << doc;
+    }
+}
+
+// A grid of pixels (96 a inch) is laid out on letter pages in inches: a header row, then rows of
+// a quarter inch; below the header a page's ten inches of flow hold 39 rows (of 100: three pages),
+// and on its side seven and a half hold 29 (four pages). The processor's PDF is read back for the
+// pages, their size in points and the first and last row of each page (read_xslfo.py).
+TEST_F(XslFo, APixelGridOnLetterPages)
+{
+    std::string rows;
+    for (int r = 1; r <= 100; ++r)
+        rows += "\"r" + std::to_string(r) + "\" " + std::to_string(r) + " ";
+    for (const char* orientation : {"0", "1"}) {
+        SCOPED_TRACE(orientation);
+        ASSERT_NE(Use("release 9;\nrowframe(units=1 color=16777215 print.orientation=" + std::string(orientation) +
+                      ")\nheader(height=24)\ndetail(height=24)\n"
+                      "table(column=(type=char(40) name=name) column=(type=long name=n))\n"
+                      "text(band=header text=\"Head\" x=\"0\" y=\"0\" width=\"96\" height=\"20\" name=t "
+                      "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+                      "column(band=detail id=1 name=name x=\"48\" y=\"0\" width=\"96\" height=\"20\" "
+                      "font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\ndata(" +
+                      rows + ")\n"),
+                  nullptr);
+        grid_->screen_dpi_x = grid_->screen_dpi_y = 96;
+        const std::string doc = Document();
+        EXPECT_NE(doc.find(orientation[0] == '0' ? "page-width=\"8.500in\" page-height=\"11.000in\""
+                                                 : "page-width=\"11.000in\" page-height=\"8.500in\""),
+                  std::string::npos)
+            << doc;
+        EXPECT_NE(doc.find("left=\"0.500in\" top=\"0.250in\" width=\"1.000in\""), std::string::npos)
+            << "the first row below the header, in inches\n"
+            << doc;
     }
 }
 

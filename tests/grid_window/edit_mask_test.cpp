@@ -2,7 +2,8 @@
 // that class, and an item's text goes into it as a value of the column's type, so that a date
 // text in the data's own form shows through a mask of another order, a text that is no date
 // loads the null date, and a decimal is rounded to the column's scale before the mask shows it;
-// cells that are not being edited show their values through the mask too.
+// cells that are not being edited show their values through the mask too; SetColumn between a
+// plain edit's column and an edit mask's shows the new column's window alone.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -113,6 +114,44 @@ TEST_F(EditMasks, ADateTextLoadsAsADateRecord)
     Load(0, "2001-02-03");
     Load(0, nullptr);
     EXPECT_EQ(QWE_FmtGetData(edit), nullptr);
+}
+
+// SetColumn from a plain edit's column to an edit mask's and back, on the current row: the window
+// of the column left leaves the screen, the new column's shows (one edit window on the screen).
+TEST_F(EditMasks, SetColumnShowsTheNewColumnsWindowAlone)
+{
+    const char syntax[] = "release 9;\nrowframe(units=1 color=16777215)\ndetail(height=30)\n"
+                          "table(column=(type=long name=n) column=(type=date name=d))\n"
+                          "column(band=detail id=1 name=n x=10 y=2 width=60 height=20 tabsequence=10)\n"
+                          "column(band=detail id=2 name=d x=80 y=2 width=90 height=20 tabsequence=20"
+                          " editmask.mask=\"yyyy-mm-dd\")\n"
+                          "data(7 2001-02-03 8 2001-02-04)\n";
+    qwt::GridWindow window(host_, syntax, WS_CHILD | WS_VISIBLE, 300, 80);
+    RF_INSTANCE* grid = window.instance();
+    ASSERT_NE(grid, nullptr);
+    SetForegroundWindow(host_.window());
+    SetFocus(window.window());
+    UpdateWindow(window.window());
+    ASSERT_TRUE(grid->view_flags & RF_VIEW_HAS_FOCUS);
+    // The visible edit windows of the grid, by their classes.
+    const auto shown = [&] {
+        std::vector<std::string> out;
+        for (HWND c = GetWindow(window.window(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            char name[32] = "";
+            GetClassNameA(c, name, sizeof name);
+            if (IsWindowVisible(c))
+                out.push_back(name);
+        }
+        return out;
+    };
+    ASSERT_EQ(rfSetCurrentRowColWorker(grid, 2, 1), RF_OK);
+    ASSERT_EQ(shown(), std::vector<std::string>{"Edit"});
+    EXPECT_EQ(rfSetCurrentRowColWorker(grid, 2, 2), RF_OK);
+    EXPECT_EQ(shown(), std::vector<std::string>{QWE_CLASS_NAME});
+    EXPECT_EQ(rfSetCurrentRowColWorker(grid, 2, 1), RF_OK);
+    EXPECT_EQ(shown(), std::vector<std::string>{"Edit"});
+    EXPECT_EQ(rfSetCurrentRowColWorker(grid, 1, 2), RF_OK) << "and to another row";
+    EXPECT_EQ(shown(), std::vector<std::string>{QWE_CLASS_NAME});
 }
 
 // A date typed over the mask that is no date (a 13th month, a half-typed year) is refused when the

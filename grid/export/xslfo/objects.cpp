@@ -458,10 +458,10 @@ void CrfXSLFORenderer::RenderCheckBox(RF_GOB* o, RF_HTML_STYLE* s, const char* t
     writer->BlockContainer(s);
     if (left) {
         writer->Block(shown.c_str(), s, 0);
-        s->x += s->width - mark - 100;
+        s->x += s->width - writer->GridLength(mark + 100);
     } else {
         writer->CheckBox(s, on, threed, scale);
-        s->x += mark + 100;
+        s->x += writer->GridLength(mark + 100);
     }
     writer->BlockContainerEnd();
     writer->BlockContainer(s);
@@ -496,10 +496,10 @@ void CrfXSLFORenderer::RenderRadioButtons(RF_GOB* o, RF_HTML_STYLE* s, const cha
                                     scale);
             writer->BlockContainerEnd();
             if (mode == 2)
-                s->y += mark + 100;
+                s->y += writer->GridLength(mark + 100);
         }
         if (pass == 0) {
-            s->x += left ? s->width - mark - 100 : mark + 100;
+            s->x += left ? s->width - writer->GridLength(mark + 100) : writer->GridLength(mark + 100);
             s->y = y;
         }
     }
@@ -523,7 +523,7 @@ void CrfXSLFORenderer::RenderBitmap(RF_GOB*, RF_HTML_STYLE* s, const char* text)
     writer->Picture(text, s->height, s->width, s);
     pictureY = pageTop + (s->height > 0 ? s->height : 0);
     if (grid->presentation_style == RF_STYLE_GRID || grid->presentation_style == RF_STYLE_CROSSTAB)
-        pictureY += 40;
+        pictureY += writer->GridLength(40);
 }
 
 void CrfXSLFORenderer::RenderButton(RF_GOB* o, RF_HTML_STYLE* s, const char* text)

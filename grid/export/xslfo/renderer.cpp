@@ -1,4 +1,4 @@
-// The XSL-FO renderer: the bands of the render run laid out on pages ten inches high (the header
+// The XSL-FO renderer: the bands of the render run laid out on pages of the writer's flow (the header
 // as the static content before the body, the footer after it, every other band stacked in the
 // flow with a page break and the enclosing group headers repeated when it would end below the
 // page), the document assembled at the end with the final page count in place of its tag, and the
@@ -21,7 +21,6 @@ namespace qw::grid::xslfo {
 
 namespace {
 
-constexpr long kPageHeight = 10000; /* thousandths of an inch of flow per page */
 constexpr int32_t kNoLimit = 0x7FFFFFFF;
 
 char* workBuffer(RF_INSTANCE* g)
@@ -63,7 +62,7 @@ int32_t BodyRegion::WriteRows(int32_t row, int count, int32_t limit)
         return 0;
     }
     const long height = rfUnitsToDeviceY(g, band_->height);
-    if (r->paginate && r->pageY + height > kPageHeight) {
+    if (r->paginate && r->pageY + height > r->writer->PageFlowHeight()) {
         r->BreakPage();
         if (recordedGroup_) {
             /* the enclosing group headers again at the top of the new page */
@@ -78,7 +77,8 @@ int32_t BodyRegion::WriteRows(int32_t row, int count, int32_t limit)
         }
     }
     r->bandBottom = 0;
-    r->WriteObjects(band_, row, limit, r->pageY, 0, text_);
+    /* the body begins below the page's header */
+    r->WriteObjects(band_, row, limit, r->pageY - r->headerHeight, 0, text_);
     if (const RF_GROUP_BREAK* b = qw::grid::web::rfRowGroupBreaks(g, row); b && b->starts) {
         bool breaking = false;
         for (RF_GROUP* gr = g->groups; gr; gr = gr->next) {
@@ -113,6 +113,7 @@ public:
         r->contentHeight += advance;
         r->pageY += advance;
         r->headerHeight = r->pageY;
+        r->pictureY = 0; /* the body's pictures stand from its top, below the header */
         r->writer->EndRegionBefore();
         return 0;
     }
@@ -183,7 +184,7 @@ void CrfXSLFORenderer::BreakPage()
     writer->PageBreak();
     ++pageCount;
     pageY = headerHeight;
-    pictureY = pageY;
+    pictureY = 0; /* the top of the body, below the header */
 }
 
 void CrfXSLFORenderer::WriteObjects(RF_BAND* band, int32_t row, int32_t limit, long yOffset, int skipButtons,
@@ -244,7 +245,8 @@ void CrfXSLFOAbsPositionRenderer::EndDocument(RF_HTML_BUFFER* out)
 {
     if (!writer)
         return;
-    writer->BeginDocument(out, maxRight, paginate ? kPageHeight : contentHeight, footerHeight);
+    writer->BeginDocument(out, maxRight, paginate ? writer->PageFlowHeight() : contentHeight, footerHeight,
+                          headerHeight);
     writer->AppendStaticContent(out);
     writer->EndDocument(out);
     qw::grid::web::rfHtmlBufAppendStr(out, "\r\n");

@@ -2,13 +2,15 @@
 // header and footer, positioned block containers and blocks with the attributes of an element
 // style record, pictures, buttons, and check boxes, radio buttons and lines drawn as SVG, and the
 // XML escape of texts (UTF-8 on a single-byte system). While it lives the grid measures at 1000
-// units per inch.
+// units per inch (a grid of pixels keeps pixels of its screen, which it writes as inches), and
+// every length is written in inches.
 // Relies on the output buffer of grid/web and the presentation's colours and picture cache.
 #include "grid/export/xslfo/xslfo.h"
 
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "grid/expr/eval/eval.h"
@@ -19,6 +21,11 @@ namespace qw::grid::xslfo {
 namespace {
 
 constexpr int16_t kResolution = 1000;
+// The page in thousandths of an inch: letter paper, the quarter-inch margins of its two sides
+// together, the inch a page keeps below its flow, and print.orientation's value for a page on its
+// side.
+constexpr long kLetterWidth = 8500, kLetterHeight = 11000, kSideMargins = 500, kPageSpare = 1000;
+constexpr int16_t kLandscape = 1;
 constexpr unsigned long kWesternCodePage = 1252;
 constexpr const char* kFoNamespace = "http://www.w3.org/1999/XSL/Format";
 constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
@@ -28,6 +35,19 @@ constexpr const char* kMarkOpen = "<fo:block>\r\n<fo:instream-foreign-object>\r\
 constexpr const char* kMarkClose = "</svg:g>\r\n</svg:svg>\r\n</fo:instream-foreign-object>\r\n</fo:block>\r\n";
 
 void append(RF_HTML_BUFFER* b, const char* text) { qw::grid::web::rfHtmlBufAppendStr(b, text); }
+
+// Thousandths of an inch as inches, with at least four digits: 1500 gives 1.500in, 5 0.005in.
+std::string inchText(long thousandths)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%04ld", thousandths);
+    std::string inches = text;
+    inches.insert(inches.size() - 3, ".");
+    return inches + "in";
+}
+
+// A screen's resolution as the grid kept it (0 counts as 96, as the grid's conversions count it).
+long screenPixelsPerInch(short resolution) { return resolution > 0 ? resolution : 96; }
 
 // The point size of a font text ("10pt Helvetica": 10), 0 without one.
 long pointSize(const char* font)
@@ -150,18 +170,22 @@ RF_HTML_BUFFER* CrfXSLFO::Target()
 
 void CrfXSLFO::Write(const char* text) { append(Target(), text); }
 
-std::string CrfXSLFO::LengthText(long value) const
+long CrfXSLFO::Thousandths(long length) const
 {
-    char text[32];
-    if (grid->units == 1) {
-        snprintf(text, sizeof text, "%ld", value);
-        return text;
-    }
-    snprintf(text, sizeof text, "%04ld", value);
-    std::string inches = text;
-    inches.insert(inches.size() - 3, ".");
-    return inches + "in";
+    return grid->units == 1 ? MulDiv(length, 1000, screenPixelsPerInch(savedResolution[0])) : length;
 }
+
+long CrfXSLFO::GridLength(long thousandths) const
+{
+    return grid->units == 1 ? MulDiv(thousandths, screenPixelsPerInch(savedResolution[0]), 1000) : thousandths;
+}
+
+long CrfXSLFO::PageFlowHeight() const
+{
+    return GridLength((grid->print_orientation == kLandscape ? kLetterWidth : kLetterHeight) - kPageSpare);
+}
+
+std::string CrfXSLFO::LengthText(long value) const { return inchText(Thousandths(value)); }
 
 void CrfXSLFO::WriteLength(long value) { Write(LengthText(value).c_str()); }
 
@@ -176,12 +200,13 @@ void CrfXSLFO::WriteColour(unsigned long c)
     Write(text);
 }
 
-void CrfXSLFO::BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long contentHeight, long footer)
+void CrfXSLFO::BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long contentHeight, long footer, long header)
 {
-    long height = contentHeight > 10000 ? contentHeight + 1000 : 11000;
-    long width = contentWidth > 8000 ? contentWidth + 500 : 8500;
-    if (grid->print_orientation == 1 && height > width)
-        std::swap(height, width);
+    // Letter paper (on its side for a grid printed so), wider for content wider than the paper
+    // less its side margins and higher for content higher than its flow, in thousandths of an inch.
+    const bool side = grid->print_orientation == kLandscape;
+    const long width = std::max(side ? kLetterHeight : kLetterWidth, Thousandths(contentWidth) + kSideMargins);
+    const long height = std::max(side ? kLetterWidth : kLetterHeight, Thousandths(contentHeight) + kPageSpare);
     std::string background;
     const uint32_t colour = grid->background_color;
     if (colour & 0x60000000u) {
@@ -198,6 +223,7 @@ void CrfXSLFO::BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long conten
     append(out, (std::string("<fo:root xmlns:fo=\"") + kFoNamespace + "\">\r\n").c_str());
     append(out, "<fo:layout-master-set>\r\n");
     auto length = [&](long value) { append(out, LengthText(value).c_str()); };
+    auto inches = [&](long thousandths) { append(out, inchText(thousandths).c_str()); };
     for (const char* master : {"first", "rest"}) {
         append(out, "<fo:simple-page-master\r\n");
         append(out, "margin-right=\"0.25in\" margin-left=\"0.25in\"");
@@ -205,9 +231,9 @@ void CrfXSLFO::BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long conten
             append(out, " margin-bottom=\"0.25in\"");
         append(out, " margin-top=\"0.25in\"\r\n");
         append(out, "page-width=\"");
-        length(width);
+        inches(width);
         append(out, "\" page-height=\"");
-        length(height);
+        inches(height);
         append(out, (std::string("\" master-name=\"") + master + "\">\r\n").c_str());
         append(out, "<fo:region-body");
         append(out, " background-color=\"");
@@ -216,10 +242,21 @@ void CrfXSLFO::BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long conten
             append(out, "\" margin-bottom=\"");
             length(footer);
         }
+        // the body, whose background would cover the header, begins below it
+        if (header != 0) {
+            append(out, "\" margin-top=\"");
+            length(header);
+        }
         append(out, "\"/>\r\n");
         // The regions in the order XSL-FO gives them (body, before, after): a processor refuses a
         // page master whose region-after comes first.
-        append(out, "<fo:region-before/>\r\n");
+        if (header != 0) {
+            append(out, "<fo:region-before extent=\"");
+            length(header);
+            append(out, "\"/>\r\n");
+        } else {
+            append(out, "<fo:region-before/>\r\n");
+        }
         if (footer != 0) {
             append(out, "<fo:region-after extent=\"");
             length(footer);
@@ -308,7 +345,8 @@ void CrfXSLFO::BoxAttributes(const RF_HTML_STYLE* s, bool background)
         Write("\"");
     }
     if (s->height != -1) {
-        long height = s->height;
+        // at least a line of the font: 16.7 thousandths of an inch a point
+        long height = Thousandths(s->height);
         if (strchr(s->font, 'p')) {
             const double least = pointSize(s->font) * 16.7;
             if (height < least) {
@@ -318,7 +356,7 @@ void CrfXSLFO::BoxAttributes(const RF_HTML_STYLE* s, bool background)
             }
         }
         Write(" height=\"");
-        WriteLength(height);
+        Write(inchText(height).c_str());
         Write("\"");
     }
 }
@@ -569,7 +607,7 @@ void CrfXSLFO::Line(const RF_HTML_STYLE* style)
         }
         if (style->height != -1) {
             Write(" height=\"");
-            WriteLength(style->height == 0 ? 100 : style->height);
+            Write(inchText(style->height == 0 ? 100 : Thousandths(style->height)).c_str());
             Write("\"");
         }
     }
@@ -583,7 +621,7 @@ void CrfXSLFO::Line(const RF_HTML_STYLE* style)
         }
         if (style->height != -1) {
             Write(" y2=\"");
-            WriteLength(style->height <= 200 ? 0 : style->height);
+            Write(inchText(Thousandths(style->height) <= 200 ? 0 : Thousandths(style->height)).c_str());
             Write("\"");
         }
     }

@@ -24,8 +24,10 @@ public:
     CrfXSLFO(const CrfXSLFO&) = delete;
     CrfXSLFO& operator=(const CrfXSLFO&) = delete;
 
-    /* The prolog and page masters into out. */
-    void BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long contentHeight, long footerHeight);
+    /* The prolog and page masters into out: the body below the header (of headerHeight), the
+     * footer below the body. */
+    void BeginDocument(RF_HTML_BUFFER* out, long contentWidth, long contentHeight, long footerHeight,
+                       long headerHeight = 0);
     void OpenFlow();
     void BeginRegionAfter();
     void EndRegionAfter();
@@ -38,6 +40,7 @@ public:
     void Button(const char* label, RF_HTML_STYLE* style);
     void CheckBox(const RF_HTML_STYLE* style, int on, int threed, int scale);
     void PictureButton(const char* src, const RF_HTML_STYLE* style);
+    /* The size of a check or radio mark in thousandths of an inch. */
     long MarkSize(const RF_HTML_STYLE* style, int threed, int scale) const;
     void RadioButton(const RF_HTML_STYLE* style, int on, int threed, int scale);
     void Line(const RF_HTML_STYLE* style);
@@ -54,8 +57,15 @@ public:
     RF_HTML_BUFFER* Target();
     void Write(const char* text);
     void WriteLength(long value);
-    /* A length as text: pixels bare, thousandths of an inch as inches ("1.500in"). */
+    /* A length of the grid as text, in inches ("1.500in"). */
     std::string LengthText(long value) const;
+    /* A length of the grid in thousandths of an inch and back: the same number but for a grid
+     * whose units are pixels, whose lengths stay pixels of the screen it had before the writer. */
+    long Thousandths(long length) const;
+    long GridLength(long thousandths) const;
+    /* The flow of a page's body: ten inches on letter paper, seven and a half when it lies on its
+     * side (in the grid's lengths). */
+    long PageFlowHeight() const;
     void WriteColour(unsigned long colour);
     /* The attributes of a positioned box (its background left out when asked). */
     void BoxAttributes(const RF_HTML_STYLE* style, bool background = true);
@@ -71,7 +81,7 @@ public:
 };
 
 /* The XSL-FO renderer of the render run (every presentation it accepts is laid out by absolute
- * positions, with pages ten inches high). */
+ * positions, on pages of the writer's flow height). */
 class CrfXSLFORenderer : public CrfTextRenderer {
 public:
     CrfXSLFORenderer() = default;

@@ -1,8 +1,9 @@
-/* Print preview's page: the sheet's geometry from the printer (or letter paper without one), the
- * zoom that fits it into the window, and the sheet drawn as white paper with its margin rectangle
- * and, when print.preview.rulers is on, the rulers with their ticks, labels and margin marks; the
- * margin handles on the rulers and their drag, which Modify the print.margin.* settings. Relies on the printer device context of the grid, the print device's capabilities and the
- * device margins of the print job. */
+/* Print preview's page: the sheet's geometry from the printer (or letter paper in the grid's
+ * orientation without one), the zoom that fits it into the window, and the sheet drawn as white
+ * paper with its margin rectangle and, when print.preview.rulers is on, the rulers with their
+ * ticks, labels and margin marks; the margin handles on the rulers and their drag, which Modify the
+ * print.margin.* settings. Relies on the printer device context of the grid, the print device's
+ * capabilities and the device margins of the print job. */
 #include <stdlib.h>
 
 #include <algorithm>
@@ -43,6 +44,15 @@ int customPixels(int32_t millimetres, int dpi)
     const double inches = millimetres * kInchesPerMillimetre;
     const double whole = static_cast<double>(static_cast<int32_t>(inches));
     return static_cast<int>(whole * dpi) + static_cast<int>((inches - whole) * dpi);
+}
+
+/* Letter paper in screen pixels, on its side when the grid prints so (print.orientation 1). */
+void letterPaper(const RF_INSTANCE* g, int sx, int sy, int* width, int* height)
+{
+    constexpr int16_t kLandscape = 1;
+    const bool side = g->print_orientation == kLandscape;
+    *width = side ? 11 * sx : static_cast<int>(8.5 * sx);
+    *height = side ? static_cast<int>(8.5 * sy) : 11 * sy;
 }
 
 int32_t headerHeight(RF_INSTANCE* g)
@@ -102,8 +112,7 @@ void rfDeviceScale(RF_INSTANCE* g)
         width = printable_w * sx / dx;
         detail = printable_h;
     } else {
-        width = static_cast<int>(8.5 * sx);
-        detail = 11 * sy;
+        letterPaper(g, sx, sy, &width, &detail);
         printable_w = width * dx / sx;
         printable_h = detail;
     }
@@ -335,8 +344,7 @@ void printableSize(RF_INSTANCE* g, int* width, int* height)
         rfPrintDevice()->closeDC(dc);
         return;
     }
-    *width = static_cast<int>(8.5 * sx);
-    *height = 11 * sy;
+    letterPaper(g, sx, sy, width, height);
 }
 
 void dragLine(RF_INSTANCE* g, int at)
