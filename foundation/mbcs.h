@@ -3,7 +3,8 @@
  * _mbscat, _mbschr, _mbsrchr, _mbscmp, _mbsicmp, fjstrupr, fjstrlwr), otherwise byte copies,
  * strchr, lstrcmpA, lstrcmpiA, CharUpperA and CharLowerA.
  * The [intl] settings of WIN.INI are read at load and again by qwshr_intl (on WM_WININICHANGE);
- * iDate is not cached: the date parser reads it on every call. */
+ * readers that keep copies (the number formats, the date parser with iDate) take them again when
+ * the settings' generation (intl_generation.h) moves. */
 #ifndef QW_FOUNDATION_MBCS_H
 #define QW_FOUNDATION_MBCS_H
 

@@ -45,8 +45,9 @@ int QWAPI shdtRelativeDate(PSH_TIME* dst, const PSH_TIME* src, long days);
 
 /* Parses a text in a mode: 1 a date with an optional time, 2 a date alone, 3 a time alone.
  * Answers 0 on success and writes the record only then; any other answer means the text does not
- * parse. The order of the day, month and year fields comes from [intl] iDate, read on each call
- * (0 M/D/Y, 1 D/M/Y, 2 Y/M/D); a leading four-digit field is always the year. Fields are separated
+ * parse. The order of the day, month and year fields comes from [intl] iDate (0 M/D/Y, 1 D/M/Y,
+ * 2 Y/M/D), read again with the other [intl] settings when qwshr_intl reads them (on a change of
+ * the system's settings); a leading four-digit field is always the year. Fields are separated
  * by "/", "-", "." or blanks; two-digit years 00 to 49 are 20xx, 50 to 99 are 19xx. Times are
  * "hh:mm", "hh:mm:ss", and "hh:mm:ss.ffffff" or "hh:mm:ss:ffffff", with an optional [intl]
  * s1159/s2359 (or AM/PM) marker. Impossible dates and times fail. A parsed date has hour 255, a

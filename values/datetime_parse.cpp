@@ -1,12 +1,15 @@
-// The date and time parser (shdtParse) and the fixed text forms (shdtParseToString). Both read the
-// field order from [intl] iDate on every call, as the user may change it while the runtime runs;
-// the time separator and the AM/PM markers come from the [intl] settings of the foundation.
-// Relies on the calendar checks of foundation/records.h.
+// The date and time parser (shdtParse) and the fixed text forms (shdtParseToString). The field
+// order ([intl] iDate), the time separator and the AM/PM markers are read once and kept by every
+// thread until the foundation reads the [intl] settings again (qwshr_intl, on a change of the
+// system's settings): a grid parses a text per row, and a profile read per parse cost more than
+// the parse. Relies on the calendar checks of foundation/records.h.
 #include <windows.h>
 
 #include <stdio.h>
 #include <string.h>
 
+#include "foundation/intl_generation.h"
+#include "foundation/thread_records.h"
 #include "values/datetime.h"
 
 namespace qwv {
@@ -17,7 +20,16 @@ enum class FieldOrder { MonthDayYear = 0, DayMonthYear = 1, YearMonthDay = 2 };
 constexpr int kTwoDigitYearPivot = 50;  // 00 to 49 are 20xx, 50 to 99 are 19xx
 constexpr int kMaxFractionDigits = 6;
 
-FieldOrder current_order()
+/* The settings a parse reads, as the thread last took them. */
+struct Settings {
+    unsigned long generation = 0; /* of the [intl] settings they were taken from; 0 none yet */
+    FieldOrder order = FieldOrder::MonthDayYear;
+    char sTime[sizeof QWSHR_INTL::sTime] = {};
+    char s1159[sizeof QWSHR_INTL::s1159] = {};
+    char s2359[sizeof QWSHR_INTL::s2359] = {};
+};
+
+FieldOrder read_order()
 {
     switch (GetProfileIntA("intl", "iDate", 0)) {
     case 1:
@@ -27,6 +39,28 @@ FieldOrder current_order()
     default:
         return FieldOrder::MonthDayYear;
     }
+}
+
+const Settings& settings()
+{
+    Settings* copy = qw::foundation::thread_record<Settings>();
+    if (!copy) {
+        thread_local Settings spare;
+        copy = &spare;
+    }
+    unsigned long generation = qw::intl_generation();
+    if (generation != 0 && generation == copy->generation)
+        return *copy;
+    QWSHR_INTL intl;
+    qwshr_get_intl(&intl); /* reads them at the first use */
+    if (generation == 0)
+        generation = qw::intl_generation();
+    copy->order = read_order();
+    memcpy(copy->sTime, intl.sTime, sizeof copy->sTime);
+    memcpy(copy->s1159, intl.s1159, sizeof copy->s1159);
+    memcpy(copy->s2359, intl.s2359, sizeof copy->s2359);
+    copy->generation = generation;
+    return *copy;
 }
 
 bool is_blank(char c)
@@ -73,7 +107,7 @@ struct Scanner {
     bool word(const char* w)
     {
         size_t n = strlen(w);
-        if (n == 0 || CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, p, static_cast<int>(strnlen(p, n)), w,
+        if (n == 0 || at_end() || CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, p, static_cast<int>(strnlen(p, n)), w,
                                      static_cast<int>(n)) != CSTR_EQUAL)
             return false;
         p += n;
@@ -147,12 +181,12 @@ bool parse_date(Scanner& s, FieldOrder order, Date& d)
     return sh_cal_valid_date(d.year, d.month, d.day) != 0;
 }
 
-bool time_separator(Scanner& s, const QWSHR_INTL& intl)
+bool time_separator(Scanner& s, const Settings& intl)
 {
     return s.literal(":") || s.literal(intl.sTime);
 }
 
-bool parse_time(Scanner& s, const QWSHR_INTL& intl, Time& t)
+bool parse_time(Scanner& s, const Settings& intl, Time& t)
 {
     t = Time{};
     if (!s.number(2, t.hour) || !time_separator(s, intl) || !s.number(2, t.minute))
@@ -200,8 +234,7 @@ void store_time(PSH_TIME& r, const Time& t)
 
 bool parse(const char* text, int mode, PSH_TIME& r)
 {
-    QWSHR_INTL intl;
-    qwshr_get_intl(&intl);
+    const Settings& intl = settings();
     Scanner s{text};
     s.skip_blanks();
     r = PSH_TIME{};
@@ -215,13 +248,13 @@ bool parse(const char* text, int mode, PSH_TIME& r)
         store_time(r, t);
         break;
     case SHDT_MODE_DATE:
-        if (!parse_date(s, current_order(), d))
+        if (!parse_date(s, intl.order, d))
             return false;
         store_date(r, d);
         r.hour = PSH_TIME_NO_TIME;
         break;
     case SHDT_MODE_DATETIME:
-        if (!parse_date(s, current_order(), d))
+        if (!parse_date(s, intl.order, d))
             return false;
         store_date(r, d);
         if (s.skip_blanks() > 0 && !s.at_end()) {
@@ -264,7 +297,7 @@ int QWAPI shdtParseToString(const PSH_TIME* record, char* dst, int mode)
     int hour = timed ? record->hour : 0, minute = timed ? record->minute : 0, second = timed ? record->second : 0;
     int n = 0;
     if (mode != SHDT_MODE_TIME) {
-        switch (current_order()) {
+        switch (settings().order) {
         case FieldOrder::DayMonthYear:
             n = snprintf(dst, SHDT_TEXT_SIZE, "%02d-%02d-%04d", day, month, year);
             break;

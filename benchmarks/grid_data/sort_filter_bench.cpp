@@ -7,6 +7,8 @@
 // Filter: SetFilter "x > 500000" + Filter beside SELECT rowid ... WHERE x > 500000, with the counts
 // compared; and through a computed field (a grid of the long column alone with the compute
 // "twice" = x * 2, the first 10,000 rows): SetFilter "twice > 1000000" beside WHERE x * 2 > 1000000.
+// A date parsed from a text: SetFilter "day > date('2024-01-01')" beside the same filter with the
+// date literal, over the first 100,000 rows, with the counts compared with SQLite's.
 #include "benchmarks/support/pairs.h"
 
 #include <sqlite3.h>
@@ -318,6 +320,52 @@ void SqliteFilterComputed(benchmark::State& state) {
         benchmark::DoNotOptimize(SqliteRun(kComputedSelect).size());
 }
 
+/* The first kDateRows rows of the date column. */
+constexpr int32_t kDateRows = 100000;
+constexpr const char* kDateSelect = "SELECT rowid FROM t WHERE rowid <= 100000 AND day > 20240101";
+
+GridData& GridOfDates() {
+    static GridData data = [] {
+        qw::qwrfeng::install_wiring();
+        GridData d;
+        char error[RF_COMPILE_ERROR_SIZE];
+        d.grid = rfCompile("release 9;\ntable(column=(type=date name=day))\n", error, nullptr, 0);
+        RF_INSTANCE* g = d.grid;
+        for (int32_t r = 0; r < kDateRows; ++r) {
+            const Row& row = Rows()[r];
+            PSH_TIME* day = nullptr;
+            if (!row.day_null) {
+                day = static_cast<PSH_TIME*>(qwstg_alc(g->stg, sizeof(PSH_TIME), g->stg_pool));
+                shdtBuildTime(day, row.year, row.month, row.day, 0, 0, 0, 0);
+            }
+            rfRowStoreItem(g, r, 1, day);
+        }
+        RF_BUFFER& primary = g->definition->buffers[RF_PRIMARY];
+        d.unsorted.assign(primary.rows, primary.rows + primary.count);
+        return d;
+    }();
+    return data;
+}
+
+void FilterDates(benchmark::State& state, const char* filter) {
+    GridData& d = GridOfDates();
+    int32_t kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RestoreRows(d);
+        state.ResumeTiming();
+        rfOpSetFilter(d.grid, filter);
+        rfOpFilter(d.grid);
+        kept = d.grid->definition->buffers[RF_PRIMARY].count;
+    }
+    size_t expected = SqliteRun(kDateSelect).size();
+    if (static_cast<size_t>(kept) != expected)
+        state.SkipWithError(("the grid kept " + std::to_string(kept) + " rows, SQLite " + std::to_string(expected)).c_str());
+}
+
+void GridFilterDateText(benchmark::State& state) { FilterDates(state, "day > date('2024-01-01')"); }
+void GridFilterDateLiteral(benchmark::State& state) { FilterDates(state, "day > 2024-01-01"); }
+
 }  // namespace
 
 QW_BENCHMARK_PAIR(gridSort, GridSort, SqliteSort,
@@ -333,4 +381,7 @@ QW_BENCHMARK_PAIR(gridFilter, GridFilter, SqliteFilter, "SQLite's WHERE x > 5000
     ->Unit(benchmark::kMillisecond);
 QW_BENCHMARK_PAIR(gridFilterComputed, GridFilterComputed, SqliteFilterComputed,
                   "SQLite's WHERE x * 2 > 1000000 over the same 10,000 rows in memory")
+    ->Unit(benchmark::kMillisecond);
+QW_BENCHMARK_PAIR(gridFilterDateText, GridFilterDateText, GridFilterDateLiteral,
+                  "the same filter over the first 100,000 rows with the date literal 2024-01-01 (target 3.0)")
     ->Unit(benchmark::kMillisecond);

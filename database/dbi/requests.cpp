@@ -16,6 +16,16 @@ void store_answer(DBI_SESSION* s, T* out)
         *out = (T)(s->answer);
 }
 
+/* A request whose result is the driver's answer: cleared first, so that a driver that refuses
+ * the request (and answers nothing) leaves no earlier request's answer to be read. */
+template <class T>
+void ask(DBI_SESSION* s, long request, T* out)
+{
+    s->answer = 0;
+    call(s, request);
+    store_answer(s, out);
+}
+
 long send(DBI_SESSION* s, long request)
 {
     call(s, request);
@@ -89,15 +99,13 @@ long QWAPI DBI_Cancel(DBI_SESSION* s) { return send(s, DBIREQ_CANCEL); }
 
 long QWAPI DBI_Rows(DBI_SESSION* s, long* rows)
 {
-    send(s, DBIREQ_ROWS);
-    store_answer(s, rows);
+    ask(s, DBIREQ_ROWS, rows);
     return 0;
 }
 
 long QWAPI DBI_GetSelectItems(DBI_SESSION* s, long* count)
 {
-    send(s, DBIREQ_SELECT_COUNT);
-    store_answer(s, count);
+    ask(s, DBIREQ_SELECT_COUNT, count);
     return 0;
 }
 
@@ -237,15 +245,15 @@ long QWAPI DBI_Parse(DBI_SESSION* s, const char* text) { return send_text(s, DBI
 
 long QWAPI DBI_OuterJoinSyntax(DBI_SESSION* s, const char* text, char** result)
 {
-    send_text(s, DBIREQ_OUTER_JOIN, text);
-    store_answer(s, result);
+    s->arg_text = const_cast<char*>(text);
+    ask(s, DBIREQ_OUTER_JOIN, result);
     return 0;
 }
 
 long QWAPI DBI_ExecPlan(DBI_SESSION* s, const char* text, char** plan)
 {
-    send_text(s, DBIREQ_EXEC_PLAN, text);
-    store_answer(s, plan);
+    s->arg_text = const_cast<char*>(text);
+    ask(s, DBIREQ_EXEC_PLAN, plan);
     return 0;
 }
 
@@ -254,8 +262,7 @@ long QWAPI DBI_ExecPlan(DBI_SESSION* s, const char* text, char** plan)
 long QWAPI DBI_DateString(DBI_SESSION* s, const PSH_TIME* value, char** literal)
 {
     s->arg_ptr = reinterpret_cast<uintptr_t>(value);
-    send(s, DBIREQ_DATE_LITERAL);
-    store_answer(s, literal);
+    ask(s, DBIREQ_DATE_LITERAL, literal);
     return 0;
 }
 
@@ -342,8 +349,7 @@ long QWAPI DBI_DBHandle(DBI_SESSION* s, short kind, void** handle)
 
 long QWAPI DBI_GetTimestamp(DBI_SESSION* s, void** value)
 {
-    send(s, DBIREQ_TIMESTAMP);
-    store_answer(s, value);
+    ask(s, DBIREQ_TIMESTAMP, value);
     return 0;
 }
 
@@ -356,8 +362,7 @@ long QWAPI DBI_GetIdentityValue(DBI_SESSION* s, void* a, long b, long c, const c
     s->arg_4 = reinterpret_cast<uintptr_t>(d);
     s->arg_5 = reinterpret_cast<uintptr_t>(e);
     s->arg_int = f;
-    send(s, DBIREQ_IDENTITY);
-    store_answer(s, value);
+    ask(s, DBIREQ_IDENTITY, value);
     return 0;
 }
 

@@ -607,7 +607,8 @@ RF_CUMSUM_RECORD* cumulativeRecord(RF_INSTANCE* inst, RF_AGGR_RESULTS* results, 
 RF_AGGR_RESULTS* computeSlots(RF_INSTANCE* inst, const RF_AGGR_LIST* list, RF_AGGR_RESULTS* results, int from,
                               int to, int32_t first, int32_t end)
 {
-    if (!list)
+    /* over a row record standing in for the rows (a sort's comparison) nothing is computed */
+    if (!list || inst->row_stand_in)
         return results;
     if (results && results->count != list->count) {
         rfAggrResultsFree(inst, results);
@@ -648,6 +649,10 @@ RF_AGGR_RESULTS* computeSlots(RF_INSTANCE* inst, const RF_AGGR_LIST* list, RF_AG
 
 bool deferred(RF_INSTANCE* inst)
 {
+    if (inst->row_stand_in) {
+        inst->state_flags |= RF_STATE_AGGR_DIRTY;
+        return true;
+    }
     if (inst->state_flags & RF_STATE_AGGR_IMMEDIATE)
         return false;
     if ((inst->state_flags & RF_STATE_REDRAW_OFF) || (inst->hwnd && !IsWindowVisible(inst->hwnd))) {
@@ -680,6 +685,8 @@ void computePage(RF_INSTANCE* inst)
 
 void computeTableAndPage(RF_INSTANCE* inst)
 {
+    if (inst->row_stand_in)
+        return; /* still dirty: computed at the next read over the rows themselves */
     rfAggrDirtyClear(inst);
     rfAggrComputeTable(inst);
     computePage(inst);

@@ -281,8 +281,10 @@ QW_EXTERN_C_END
 int rfDiskStorageOpen(RF_INSTANCE* instance);
 void rfDiskStorageClose(RF_INSTANCE* instance);
 void rfDiskStorageTruncate(RF_INSTANCE* instance);
-/* Switches to "memory" (0) or "disk" (1) storage, moving every value; 1, or 0 when the file
- * cannot be made (everything stays in memory). */
+/* Switches to "memory" (0) or "disk" (1) storage, moving every value or none: RF_STORAGE_MOVED,
+ * or RF_STORAGE_NO_FILE when the file cannot be made and RF_STORAGE_NOT_WRITTEN when a value
+ * cannot be written (everything stays in memory), RF_STORAGE_NOT_READ when one cannot be read
+ * back (everything stays on disk). */
 int rfDiskStorageSetMode(RF_INSTANCE* instance, int mode);
 /* Appends a value record; its offset, 0 on failure. */
 uint32_t rfDiskValueWrite(RF_INSTANCE* instance, const void* value, int column);

@@ -1,8 +1,10 @@
 /* Disk storage of item values: a temporary file per owning definition ("QWRF" names, the
  * signature "RFTM" at 0, then value records appended and never rewritten: texts as a 32-bit
  * length and the bytes without terminator, the other kinds as their fixed bytes), and the move of
- * every value of the three buffers to the file and back when the storage mode changes. */
+ * every value of the three buffers to the file and back when the storage mode changes, whole or
+ * not at all. */
 #include <string.h>
+#include <vector>
 #include "grid/data/item_kinds.h"
 
 using namespace qw::grid::data;
@@ -12,40 +14,107 @@ namespace {
 const char kTempPrefix[] = "QWRF";
 const char kSignature[4] = {'R', 'F', 'T', 'M'};
 
-/* Every kept original and item of the rows goes to the file. */
-void rowsStore(RF_INSTANCE* inst, RF_BUFFER& buf)
+/* Whether a kept original is a value of the file's kinds (not the mark of none, not null, no blob). */
+bool storedOriginal(RF_INSTANCE* inst, const RF_ROW_HEADER* h, int c)
 {
-    RF_DEFINITION* def = inst->definition;
-    for (int32_t r = 0; r < buf.count; ++r) {
-        RF_ROW* row = buf.rows[r];
-        RF_ROW_HEADER* h = rfRowHeader(row);
-        for (int c = 1; c < def->column_limit; ++c) {
-            if (h->originals && h->originals[c] != RF_NO_ORIGINAL && h->originals[c] &&
-                !isBlobKind(columnType(inst, c))) {
-                void* v = reinterpret_cast<void*>(h->originals[c]);
-                h->originals[c] = rfDiskValueWrite(inst, v, c);
-                if (!rfRowHolds(h, v))
-                    qwstg_fee(inst->stg, v);
-            }
-            if (row->items[c])
-                rfItemValueStore(inst, RF_STORAGE_DISK, buf.rows, r, c, reinterpret_cast<void*>(row->items[c]));
-        }
-    }
+    return h->originals && h->originals[c] != RF_NO_ORIGINAL && h->originals[c] && !isBlobKind(columnType(inst, c));
+}
+bool storedItem(RF_INSTANCE* inst, const RF_ROW* row, int c)
+{
+    return row->items[c] && !isBlobKind(columnType(inst, c));
 }
 
-/* Every kept original and item of the rows comes back into memory. */
-void rowsLoad(RF_INSTANCE* inst, RF_BUFFER& buf)
+/* Every kept original and item of the rows of the buffers goes to the file. Every value is written
+ * first; the rows take the offsets (and their memory values are freed) only when all were, so a
+ * failed write (a full disk) leaves them as they were. */
+int rowsStore(RF_INSTANCE* inst, const int* buffers, size_t count)
 {
     RF_DEFINITION* def = inst->definition;
-    for (int32_t r = 0; r < buf.count; ++r) {
-        RF_ROW* row = buf.rows[r];
-        RF_ROW_HEADER* h = rfRowHeader(row);
-        for (int c = 1; c < def->column_limit; ++c) {
-            if (h->originals && h->originals[c] != RF_NO_ORIGINAL)
-                h->originals[c] = reinterpret_cast<RF_ITEM_SLOT>(rfItemValueFetch(inst, c, RF_STORAGE_DISK, h->originals[c]));
-            row->items[c] = reinterpret_cast<RF_ITEM_SLOT>(rfItemValueFetch(inst, c, RF_STORAGE_DISK, row->items[c]));
+    std::vector<uint32_t> offsets;
+    auto write = [&](RF_ITEM_SLOT slot, int c) {
+        offsets.push_back(rfDiskValueWrite(inst, reinterpret_cast<void*>(slot), c));
+        return offsets.back() != 0;
+    };
+    for (size_t b = 0; b < count; ++b) {
+        RF_BUFFER& buf = def->buffers[buffers[b]];
+        for (int32_t r = 0; r < buf.count; ++r) {
+            RF_ROW* row = buf.rows[r];
+            RF_ROW_HEADER* h = rfRowHeader(row);
+            for (int c = 1; c < def->column_limit; ++c)
+                if ((storedOriginal(inst, h, c) && !write(h->originals[c], c)) ||
+                    (storedItem(inst, row, c) && !write(row->items[c], c)))
+                    return RF_STORAGE_NOT_WRITTEN;
         }
     }
+    size_t next = 0;
+    auto take = [&](RF_ROW_HEADER* h, RF_ITEM_SLOT& slot) {
+        void* value = reinterpret_cast<void*>(slot);
+        slot = offsets[next++];
+        if (!rfRowHolds(h, value))
+            qwstg_fee(inst->stg, value);
+    };
+    for (size_t b = 0; b < count; ++b) {
+        RF_BUFFER& buf = def->buffers[buffers[b]];
+        for (int32_t r = 0; r < buf.count; ++r) {
+            RF_ROW* row = buf.rows[r];
+            RF_ROW_HEADER* h = rfRowHeader(row);
+            for (int c = 1; c < def->column_limit; ++c) {
+                if (storedOriginal(inst, h, c))
+                    take(h, h->originals[c]);
+                if (storedItem(inst, row, c))
+                    take(h, row->items[c]);
+            }
+        }
+    }
+    return RF_STORAGE_MOVED;
+}
+
+/* Every kept original and item of the rows of the buffers comes back into memory: every value is
+ * read first, and the rows take them only when all could be (a failed read leaves the rows on
+ * disk, nothing read in its place). */
+int rowsLoad(RF_INSTANCE* inst, const int* buffers, size_t count)
+{
+    RF_DEFINITION* def = inst->definition;
+    std::vector<void*> values;
+    bool failed = false;
+    for (size_t b = 0; b < count && !failed; ++b) {
+        RF_BUFFER& buf = def->buffers[buffers[b]];
+        for (int32_t r = 0; r < buf.count && !failed; ++r) {
+            RF_ROW* row = buf.rows[r];
+            RF_ROW_HEADER* h = rfRowHeader(row);
+            for (int c = 1; c < def->column_limit && !failed; ++c) {
+                if (storedOriginal(inst, h, c)) {
+                    values.push_back(rfItemValueFetch(inst, c, RF_STORAGE_DISK, h->originals[c]));
+                    failed = !values.back();
+                }
+                if (!failed && storedItem(inst, row, c)) {
+                    values.push_back(rfItemValueFetch(inst, c, RF_STORAGE_DISK, row->items[c]));
+                    failed = !values.back();
+                }
+            }
+        }
+    }
+    if (failed) {
+        for (void* v : values)
+            if (v)
+                qwstg_fee(inst->stg, v);
+        return RF_STORAGE_NOT_READ;
+    }
+    size_t next = 0;
+    for (size_t b = 0; b < count; ++b) {
+        RF_BUFFER& buf = def->buffers[buffers[b]];
+        for (int32_t r = 0; r < buf.count; ++r) {
+            RF_ROW* row = buf.rows[r];
+            RF_ROW_HEADER* h = rfRowHeader(row);
+            for (int c = 1; c < def->column_limit; ++c) {
+                if (storedOriginal(inst, h, c))
+                    h->originals[c] = reinterpret_cast<RF_ITEM_SLOT>(values[next++]);
+                if (storedItem(inst, row, c))
+                    row->items[c] = reinterpret_cast<RF_ITEM_SLOT>(values[next++]);
+            }
+        }
+    }
+    return RF_STORAGE_MOVED;
 }
 
 } // namespace
@@ -159,21 +228,26 @@ int rfDiskStorageSetMode(RF_INSTANCE* inst, int mode)
     RF_DEFINITION* def = inst->definition;
     mode = mode == RF_STORAGE_DISK ? RF_STORAGE_DISK : RF_STORAGE_MEMORY;
     if (def->storage_mode == mode)
-        return 1;
+        return RF_STORAGE_MOVED;
     rfDirectRoadsClose(def);
     /* the order of the buffers the values move in */
     static const int kOrder[] = {RF_DELETE, RF_PRIMARY, RF_FILTER};
+    constexpr size_t kBuffers = sizeof kOrder / sizeof kOrder[0];
     if (mode == RF_STORAGE_DISK) {
         def->storage_mode = RF_STORAGE_DISK;
         if (!rfDiskStorageOpen(inst))
-            return 0; /* the open set the mode back: the rows stay in memory */
-        for (int b : kOrder)
-            rowsStore(inst, def->buffers[b]);
-        return 1;
+            return RF_STORAGE_NO_FILE; /* the open set the mode back: the rows stay in memory */
+        const int stored = rowsStore(inst, kOrder, kBuffers);
+        if (stored != RF_STORAGE_MOVED) {
+            rfDiskStorageClose(inst); /* deletes what was written */
+            def->storage_mode = RF_STORAGE_MEMORY;
+        }
+        return stored;
     }
-    for (int b : kOrder)
-        rowsLoad(inst, def->buffers[b]);
+    const int loaded = rowsLoad(inst, kOrder, kBuffers);
+    if (loaded != RF_STORAGE_MOVED)
+        return loaded;
     rfDiskStorageClose(inst);
     def->storage_mode = RF_STORAGE_MEMORY;
-    return 1;
+    return RF_STORAGE_MOVED;
 }

@@ -163,19 +163,21 @@ KeyKind kindOf(const RF_EVAL_CONTEXT& c, const RF_EXPR_NODE* root)
     return col && col->column >= 1 && col->column < c.source->column_limit ? KeyKind::kColumnText : KeyKind::kNone;
 }
 
-/* The key of one row; false when the locale made no sort key of its text. */
-bool makeRowKey(RF_EVAL_CONTEXT& c, KeyKind kind, const RF_EXPR_NODE* root, RF_ROW* row, KeyArena& arena, RowKey& out)
+/* The key of the row at index r (where it stands: a key may read other rows, the row's number or
+ * the aggregates); false when the locale made no sort key of its text. */
+bool makeRowKey(RF_EVAL_CONTEXT& c, KeyKind kind, const RF_EXPR_NODE* root, int32_t r, KeyArena& arena, RowKey& out)
 {
+    RF_ROW* row = c.source->buffers[RF_PRIMARY].rows[r];
     switch (kind) {
     case KeyKind::kBoolean:
     case KeyKind::kNumber:
         out.number = RF_NULL_NUMBER;
-        rfEvalRootForRow(&c, root, row, &out.number, nullptr, nullptr);
+        rfEvalRootAtRow(&c, root, r, &out.number, nullptr, nullptr);
         out.null = kind == KeyKind::kNumber && rfIsNullNumber(out.number);
         return true;
     case KeyKind::kText: {
         RF_EXPR_STRING* text = nullptr;
-        rfEvalRootForRow(&c, root, row, nullptr, &text, nullptr);
+        rfEvalRootAtRow(&c, root, r, nullptr, &text, nullptr);
         out.null = !text;
         bool made = !text || makeSortKey(text->text, arena, out.text);
         rfStringRelease(c.grid, text);
@@ -185,7 +187,7 @@ bool makeRowKey(RF_EVAL_CONTEXT& c, KeyKind kind, const RF_EXPR_NODE* root, RF_R
     case KeyKind::kTime:
     case KeyKind::kDateTime:
         out.time = rfNullDateTime();
-        rfEvalRootForRow(&c, root, row, nullptr, nullptr, &out.time);
+        rfEvalRootAtRow(&c, root, r, nullptr, nullptr, &out.time);
         out.null = kind == KeyKind::kTime ? !rfHasTime(out.time) : !rfHasDate(out.time);
         return true;
     case KeyKind::kColumnText: {
@@ -257,7 +259,7 @@ bool makeGroupKeys(GroupSortContext& sc, RF_BUFFER& primary, KeyArena& arena)
     sc.made.resize(per_row * static_cast<size_t>(primary.count));
     for (int32_t r = 0; r < primary.count; ++r)
         for (size_t i = 0; i < per_row; ++i)
-            if (!makeRowKey(sc.eval, sc.kinds[i], roots[i], primary.rows[r], arena,
+            if (!makeRowKey(sc.eval, sc.kinds[i], roots[i], r, arena,
                             sc.made[static_cast<size_t>(r) * per_row + i])) {
                 sc.made.clear();
                 return false;
@@ -428,6 +430,8 @@ void rfGroupSort(RF_INSTANCE* inst)
             line->nest = saved[static_cast<size_t>(i)];
     qwstg_free_pool(inst->stg, pool);
     rfRegroupWorker(inst, 0);
+    /* the running sums, FIRST and LAST over all rows follow the rows' new order */
+    rfAggrRecalcTable(inst);
 }
 
 void rfCompareForPaint(RF_INSTANCE* inst, int32_t row)

@@ -194,6 +194,11 @@ long computedDouble(RF_INSTANCE* g, int number, int32_t index, double* out)
     const RF_EXPR_NODE* e = computedExpression(g, number);
     if (!e)
         return RF_E_COLUMN;
+    /* a number's own expression: its root's constant (0), which an attribute falls back to,
+       would answer a null value as 0 where ISNULL of the field is true */
+    if (e->code == RF_ROOT_NUMBER || e->code == RF_ROOT_INTEGER)
+        if (const RF_EXPR_NODE* value = reinterpret_cast<const RF_EXPR_ROOT*>(e)->expr)
+            e = value;
     RF_EVAL_CONTEXT c = rfEvalContext(g, index);
     double d = rfExprEvalNumber(e, &c);
     if (rfIsNullNumber(d))

@@ -146,8 +146,9 @@ struct OT_DATA_NODE;
     X(optional, char*, describe_selection, (RF_INSTANCE * instance))                               \
     X(optional, char*, describe_selected_data, (RF_INSTANCE * instance))                           \
     /* Rows (grid/data): moves every value of the rows to a disk file (disk 1, the file opened)  \
-     * or back into memory (0) and sets the storage mode: 1, or 0 when no disk file could be      \
-     * opened (the mode and the rows stay as they were). Without the row Modify sets the mode.   \
+     * or back into memory (0) and sets the storage mode: RF_STORAGE_MOVED, or what stopped it    \
+     * (RF_STORAGE_NO_FILE, _NOT_WRITTEN, _NOT_READ: the mode and the rows stay as they were).   \
+     * Without the row Modify sets the mode.                                                      \
      */                                                                                           \
     X(optional, int, disk_storage_set_mode, (RF_INSTANCE * instance, int disk))                    \
     /* Authoring: query mode off (0) or on (1), shown again from the first row with refresh (the   \

@@ -138,6 +138,10 @@ inline constexpr char kModifyZoomRange[] = "%s takes a percentage from 10 to 100
 inline constexpr char kModifySelection[] = "The selection text '%.80s' names no rows and objects of the grid.";
 inline constexpr char kModifyStorageValues[] = "table.data.storage takes memory or disk.";
 inline constexpr char kModifyStorageFile[] = "table.data.storage: no disk file could be opened in the folder '%.200s'.";
+inline constexpr char kModifyStorageWrite[] =
+    "table.data.storage: the rows could not be written to their disk file in the folder '%.200s'; they stay in memory.";
+inline constexpr char kModifyStorageRead[] =
+    "table.data.storage: the rows could not be read back from their disk file; they stay on disk.";
 inline constexpr char kModifyBadSort[] = "The sort '%.80s' is not valid.";
 inline constexpr char kInvalidSparseColumn[] = "%.80s is not a valid sparse column.";
 

@@ -551,14 +551,17 @@ private:
                 def->storage_mode = disk ? RF_STORAGE_DISK : RF_STORAGE_MEMORY;
                 return true;
             }
-            if (!h.disk_storage_set_mode(inst_, disk ? 1 : 0)) {
-                char folder[MAX_PATH] = "";
-                const DWORD n = GetTempPathA(sizeof folder, folder);
-                if (!n || n >= sizeof folder)
-                    folder[0] = 0;
-                return rfSyntaxError(&c_.ctx, msg::kModifyStorageFile, folder);
-            }
-            return true;
+            const int moved = h.disk_storage_set_mode(inst_, disk ? 1 : 0);
+            if (moved == RF_STORAGE_MOVED)
+                return true;
+            if (moved == RF_STORAGE_NOT_READ)
+                return rfSyntaxError(&c_.ctx, msg::kModifyStorageRead);
+            char folder[MAX_PATH] = "";
+            const DWORD n = GetTempPathA(sizeof folder, folder);
+            if (!n || n >= sizeof folder)
+                folder[0] = 0;
+            return rfSyntaxError(&c_.ctx, moved == RF_STORAGE_NOT_WRITTEN ? msg::kModifyStorageWrite : msg::kModifyStorageFile,
+                                 folder);
         }
         if (strcmp(path, "crosstab.staticmode") == 0 || strcmp(path, "crosstab.ignorenew") == 0) {
             RF_GOB* g = crosstabObject();

@@ -636,6 +636,11 @@ enum { RF_METHOD_DELETE = 0, RF_METHOD_INSERT = 1, RF_METHOD_UPDATE = 2, RF_METH
 /* Storage modes. */
 #define RF_STORAGE_MEMORY 0
 #define RF_STORAGE_DISK 1
+/* Answers of a change of the storage mode (rfDiskStorageSetMode). */
+#define RF_STORAGE_MOVED 1         /* every value moved */
+#define RF_STORAGE_NO_FILE 0       /* no disk file could be opened: everything stays in memory */
+#define RF_STORAGE_NOT_WRITTEN (-1) /* a value could not be written: everything stays in memory */
+#define RF_STORAGE_NOT_READ (-2)    /* a value could not be read back: everything stays on disk */
 
 /* One stored row of the data section: a value per item slot. */
 struct RF_STORED_VALUE {
@@ -917,6 +922,8 @@ static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link i
 /* view_flags3 */
 #define RF_VIEW3_PREVIEW_BUTTONS 0x40000000u
 #define RF_VIEW3_PRINT_BUTTONS 0x80000000u
+/* view_flags3: the layout is measuring a row's height (ROWHEIGHT() answers 0 meanwhile). */
+#define RF_VIEW3_MEASURING 0x00008000u
 /* state_flags (the data side's state word) */
 #define RF_STATE_QUERY_ROWS 0x00000001u
 #define RF_STATE_QUERY_MODE 0x00000002u
@@ -1173,6 +1180,10 @@ struct RF_INSTANCE {
     /* presentation settings of the syntax */
     uint32_t model_flags;          /* RF_MODEL_* */
     uint32_t state_flags;          /* RF_STATE_* and the data side's state bits */
+    /* Non-zero while a comparison evaluates an expression for one row record put in place of the
+     * primary rows (rfCompareRows): the all-rows and page aggregates are not computed then, over
+     * a one-row buffer. */
+    uint16_t row_stand_in;
     int16_t help_typeid_count;
     RF_HELP_TOPIC* help_topics;
     char* pointer_text;            /* rowframe pointer= */

@@ -19,6 +19,7 @@ namespace {
 DWORD g_reject_until = 0; /* tick count; rejecting while now is before it */
 bool g_rejecting = false;
 LONG g_rejections = 0;
+LONG g_blocks = 0;
 LONG g_objects = 0, g_locks = 0;
 
 void maybeQuit()
@@ -61,7 +62,8 @@ public:
 const qws::com::Member kMembers[] = {{L"RejectFor", QWS_BUSY_REJECT_FOR},
                 {L"Rejections", QWS_BUSY_REJECTIONS},
                 {L"Echo", QWS_BUSY_ECHO},
-                {L"Block", QWS_BUSY_BLOCK}};
+                {L"Block", QWS_BUSY_BLOCK},
+                {L"Blocks", QWS_BUSY_BLOCKS}};
 
 class Busy final : public IDispatch {
 public:
@@ -107,9 +109,9 @@ public:
                 return DISP_E_TYPEMISMATCH;
             argument = v.lVal;
         }
-        const bool needs_argument = id != QWS_BUSY_REJECTIONS;
+        const bool needs_argument = id != QWS_BUSY_REJECTIONS && id != QWS_BUSY_BLOCKS;
         if (needs_argument != (n == 1))
-            return id < QWS_BUSY_REJECT_FOR || id > QWS_BUSY_BLOCK ? DISP_E_MEMBERNOTFOUND : DISP_E_BADPARAMCOUNT;
+            return id < QWS_BUSY_REJECT_FOR || id > QWS_BUSY_BLOCKS ? DISP_E_MEMBERNOTFOUND : DISP_E_BADPARAMCOUNT;
         LONG answer = 0;
         switch (id) {
         case QWS_BUSY_REJECT_FOR:
@@ -120,10 +122,20 @@ public:
             break;
         case QWS_BUSY_REJECTIONS: answer = g_rejections; break;
         case QWS_BUSY_ECHO: answer = argument; break;
-        case QWS_BUSY_BLOCK:
-            Sleep(static_cast<DWORD>(argument));
+        case QWS_BUSY_BLOCK: {
+            ++g_blocks;
+            /* the caller's event when it made one, else one nobody sets: the whole time */
+            HANDLE release = CreateEventA(nullptr, FALSE, FALSE, QWS_BUSY_RELEASE);
+            if (release) {
+                WaitForSingleObject(release, static_cast<DWORD>(argument));
+                CloseHandle(release);
+            } else {
+                Sleep(static_cast<DWORD>(argument));
+            }
             answer = argument;
             break;
+        }
+        case QWS_BUSY_BLOCKS: answer = g_blocks; break;
         default: return DISP_E_MEMBERNOTFOUND;
         }
         if (result) {

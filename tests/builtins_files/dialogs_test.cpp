@@ -273,6 +273,13 @@ protected:
         osNewShell = new_shell_;
         FileBuiltins::TearDown();
     }
+    // The shell's dialogs find their start folder by the item of each folder on its path, which
+    // holds the folder's time of change: a folder under the temporary folder, where every test
+    // program of the run makes and removes its files, was missed whenever another program changed
+    // the temporary folder between the dialog's reading of the path and its walk of the folders
+    // (the folder dialog then answered the desktop). A folder at the drive's root has no such
+    // neighbours (the drive's own item holds no time).
+    std::string parent_folder() const override { return "C:\\"; }
     // Types the name into the file dialog's name box (the explorer dialog's combo box, or the edit
     // of the older template).
     static std::function<void(HWND)> typing(const std::string& name)

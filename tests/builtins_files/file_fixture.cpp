@@ -35,15 +35,21 @@ void remove_tree(const std::string& folder)
 void FileBuiltins::SetUp()
 {
     ASSERT_NE(FN_Init(s(), s()->storage, GetModuleHandleA(nullptr), 1), nullptr);
-    char temp[MAX_PATH], current[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
+    char current[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, current);
     previous_folder_ = current;
-    folder_ = std::string(temp) + "qwfiles" + std::to_string(GetCurrentProcessId()) + "_" +
+    folder_ = parent_folder() + "qwfiles" + std::to_string(GetCurrentProcessId()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     remove_tree(folder_);
     ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
     ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
+}
+
+std::string FileBuiltins::parent_folder() const
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    return temp;
 }
 
 void FileBuiltins::TearDown()

@@ -41,6 +41,9 @@ protected:
     // FileOpen's answer for the arguments.
     long open(const std::string& name, std::vector<OT_DATA_NODE> more = {});
 
+    // The folder the test's own folder is made in: the temporary folder.
+    virtual std::string parent_folder() const;
+
     std::string folder_;
     std::string previous_folder_;
 };

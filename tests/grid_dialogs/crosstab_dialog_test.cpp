@@ -12,6 +12,7 @@
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/support/dialog_watchdog.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -239,17 +240,15 @@ TEST_F(CrosstabDialog, ADoubleClickEditsTheItemInTheExpressionDialog)
         /* the list grid's own double-click on its first row (region) */
         PostMessageA(GetDlgItem(dialog, kColumns), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 5));
         HWND expression = nullptr;
-        for (int i = 0; i < 100 && !expression; ++i) {
-            Sleep(50);
-            expression = FindWindowA("#32770", "Modify Expression");
-        }
-        if (!expression)
+        if (!qwt::WaitUntil([&] { return (expression = FindWindowA("#32770", "Modify Expression")) != nullptr; }))
             return;
         SendMessageA(GetDlgItem(expression, 110), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("dept"));
         PostMessageA(expression, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        for (int i = 0; i < 100 && IsWindow(expression); ++i)
-            Sleep(50);
-        edited = !IsWindow(expression);
+        edited = qwt::WaitUntil([&] { return !IsWindow(expression); });
+        /* the list takes the text once the expression dialog has returned: a message sent to the
+         * crosstab dialog is answered only when its thread is back in the dialog's own loop */
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, qwt::kWaitBound, &ignored);
         columns = rowsOf(dialog, kColumns);
     });
     EXPECT_EQ(rfCrosstabDLG(window), 0);

@@ -10,6 +10,7 @@
 #include <vector>
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "tests/support/host_temp_file.h"
 
 namespace xttest {
 
@@ -18,9 +19,7 @@ using grtest::GridHost;
 
 inline std::string sqliteFile()
 {
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/qw_grid_crosstab_%lu.db", GetCurrentProcessId());
-    return name;
+    return qwt::HostTempFile("grid_crosstab", "db");
 }
 
 // Source rows (region, dept, amount, qty); by hand, per dept and region, sum(amount) / count:

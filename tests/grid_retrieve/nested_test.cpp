@@ -9,14 +9,13 @@
 #include "grid/view/view.h"
 #include "objects/libfiles.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "tests/support/host_temp_file.h"
 
 namespace {
 
 std::string tempFile(const char* stem, const char* ext)
 {
-    char name[96];
-    snprintf(name, sizeof name, "/tmp/qw_nested_%s_%lu.%s", stem, GetCurrentProcessId(), ext);
-    return name;
+    return qwt::HostTempFile(std::string("nested_") + stem, ext);
 }
 
 const char kParentColumns[] = "column=(type=long name=id dbname=\"nt_p.id\") column=(type=char(10) name=name dbname=\"nt_p.name\")";

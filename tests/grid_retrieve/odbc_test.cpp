@@ -6,6 +6,7 @@
 #include <string.h>
 #include "tests/database/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "tests/support/host_temp_file.h"
 #include "grid/authoring/authoring.h"
 #include "grid/data/item_text.h"
 #include "values/values.h"
@@ -26,9 +27,7 @@ struct Target {
 
 std::string sqliteFile()
 {
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/qw_grid_retrieve_%lu.db", GetCurrentProcessId());
-    return name;
+    return qwt::HostTempFile("grid_retrieve", "db");
 }
 
 std::vector<Target> targets()

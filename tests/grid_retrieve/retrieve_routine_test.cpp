@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include "tests/esql/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "tests/support/host_temp_file.h"
 
 namespace {
 
@@ -12,9 +13,7 @@ using grtest::GridHost;
 
 std::string sqliteFile()
 {
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/qw_grid_retrieve_args_%lu.db", GetCurrentProcessId());
-    return name;
+    return qwt::HostTempFile("grid_retrieve_args", "db");
 }
 
 std::string syntax(const char* where, const char* arguments)

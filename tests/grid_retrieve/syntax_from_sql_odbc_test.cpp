@@ -13,6 +13,7 @@
 #include "tests/database/fixture.h"
 #include "tests/esql/fixture.h"
 #include "tests/grid_retrieve/fixture.h"
+#include "tests/support/host_temp_file.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ using grtest::GridHost;
 
 std::string sqliteFile()
 {
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/qw_syntax_sql_%lu.db", GetCurrentProcessId());
-    return name;
+    return qwt::HostTempFile("syntax_sql", "db");
 }
 
 std::string connectParm()

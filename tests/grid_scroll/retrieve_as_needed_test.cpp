@@ -14,6 +14,7 @@
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
+#include "tests/support/host_temp_file.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ constexpr int kRows = 200;
 
 std::string DatabaseFile()
 {
-    char name[96];
-    snprintf(name, sizeof name, "/tmp/qw_scroll_asneeded_%lu.db", GetCurrentProcessId());
-    return name;
+    return qwt::HostTempFile("scroll_asneeded", "db");
 }
 
 // Rows of 20 pixels under a 100-pixel window: a page of five rows.

@@ -20,14 +20,13 @@
 #include "tests/grid_styles/control_layer.h"
 #include "tests/support/grid_host.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/host_temp_file.h"
 
 namespace {
 
 std::string sqliteFile()
 {
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/qw_grid_blob_%lu.db", GetCurrentProcessId());
-    return name;
+    return qwt::HostTempFile("grid_blob", "db");
 }
 
 constexpr char kSyntax[] =

@@ -9,6 +9,7 @@
 #include "tests/grid_retrieve/fixture.h"
 #include "tests/grid_update/blob_items.h"
 #include "tests/support/grid_host.h"
+#include "tests/support/host_temp_file.h"
 #include "values/values.h"
 
 namespace {
@@ -24,9 +25,7 @@ struct Target {
 
 std::string sqliteFile()
 {
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/qw_grid_update_%lu.db", GetCurrentProcessId());
-    return name;
+    return qwt::HostTempFile("grid_update", "db");
 }
 
 std::vector<Target> targets()

@@ -22,6 +22,7 @@
 #include "objects/libfiles.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
+#include "tests/support/host_temp_file.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ constexpr int kRows = 12;
 
 std::string TempFile(const char* stem, const char* ext)
 {
-    char name[96];
-    snprintf(name, sizeof name, "/tmp/qw_ddgrid_%s_%lu.%s", stem, GetCurrentProcessId(), ext);
-    return name;
+    return qwt::HostTempFile(std::string("ddgrid_") + stem, ext);
 }
 
 /* A child over dd_c: code and label, with extra table options and objects. */

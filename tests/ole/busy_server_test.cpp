@@ -22,6 +22,7 @@
 #include "interpreter/values/errors.h"
 #include "ole/ole.h"
 #include "standins/busyserver/busy_server.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -156,20 +157,31 @@ protected:
 };
 
 // While the server's method blocks, a repaint of the window is dispatched, and a click queued in
-// the first 3 s of the call is neither dispatched nor thrown away: it waits for the script.
+// the first 3 s of the call is neither dispatched nor thrown away: it waits for the script. The
+// server holds the call until another thread has seen the paint dispatched (only the call's wait
+// dispatches this thread's messages) and queued the click.
 TEST_F(BusyServer, PaintsGoOnWhileACallWaitsAndEarlyInputWaits)
 {
     OnItsOwnThread([&] {
         g_paints = 0;
-        Meanwhile({{300, true}, {600, false}});
+        HANDLE release = CreateEventA(nullptr, FALSE, FALSE, QWS_BUSY_RELEASE);
+        ASSERT_NE(release, nullptr);
+        bool painted = false;
+        HWND w = window_;
+        helper_ = std::thread([&painted, w, release] {
+            InvalidateRect(w, nullptr, TRUE);
+            // At least the one asked for: on a shared display other programs' windows may uncover
+            // this one and ask for more.
+            painted = qwt::WaitUntil([] { return g_paints >= 1; });
+            PostMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            SetEvent(release);
+        });
         long answer = 0;
-        EXPECT_EQ(Call("Block", {1500}, &answer), 1500);
+        EXPECT_EQ(Call("Block", {static_cast<long>(qwt::kWaitBound)}, &answer), static_cast<long>(qwt::kWaitBound));
         EXPECT_EQ(answer, 1);
-        const int painted = g_paints;
         helper_.join();
-        // At least the one asked for: on a shared display other programs' windows may uncover
-        // this one and ask for more.
-        EXPECT_GE(painted, 1) << "the repaint, during the call";
+        CloseHandle(release);
+        EXPECT_TRUE(painted) << "the repaint, during the call";
         EXPECT_TRUE(ClickWaits());
         Drain();
     });
@@ -201,9 +213,10 @@ TEST_F(BusyServer, ARejectedCallIsRetriedUntilTheServerTakesIt)
 TEST_F(BusyServer, ACallThatOutlastsTheTimeOutIsCancelled)
 {
     OnItsOwnThread([&] {
+        long answer = 1;
+        const long blocks = Call("Blocks", {}, &answer);
         SetTimeOut(1000);
         Meanwhile({{400, false}, {800, false}, {1200, false}, {1600, false}, {2000, false}});
-        long answer = 1;
         const DWORD start = GetTickCount();
         Call("Block", {2500}, &answer);
         const DWORD took = GetTickCount() - start;
@@ -213,9 +226,9 @@ TEST_F(BusyServer, ACallThatOutlastsTheTimeOutIsCancelled)
         EXPECT_EQ(raised->number, kCallError);
         rt_free_error_struct(s(), raised);
         EXPECT_GE(took, 1000u);
-        EXPECT_LT(took, 4500u) << "the blocked method ran once";
         helper_.join();
         SetTimeOut(0);
+        EXPECT_EQ(Call("Blocks", {}, &answer), blocks + 1) << "the blocked method ran once";
         EXPECT_EQ(Call("Echo", {7}, &answer), 7);
         EXPECT_EQ(answer, 1);
     });

@@ -6,6 +6,7 @@
 #include "ole/control.h"
 #include "tests/ole_controls/fake_data.h"
 #include "tests/ole_controls/host.h"
+#include "tests/support/wait_until.h"
 
 namespace qwt {
 namespace {
@@ -108,7 +109,9 @@ TEST_F(DragDrop, ADroppedSnapshotBecomesTheObjectAndBadDataLeavesTheControlEmpty
     EXPECT_EQ(drop->Drop(&text, 0, POINTL{}, &effect), E_FAIL) << "no drag entered";
 }
 
-// A drag with no button held drops at once where the pointer is.
+// A drag with no button held drops at once where the pointer is: on the window found there, which
+// is the test's own window once the pointer has arrived (every test program shares the display,
+// and another program's window may lie there for a while).
 class PointerOver {
 public:
     explicit PointerOver(HWND window)
@@ -116,15 +119,21 @@ public:
         GetCursorPos(&saved_);
         RECT box{};
         GetWindowRect(window, &box);
-        SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&m);
+        const POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        SetCursorPos(middle.x, middle.y);
+        arrived_ = WaitUntil([&] {
+            POINT now{};
+            GetCursorPos(&now);
+            const HWND found = WindowFromPoint(middle);
+            return now.x == middle.x && now.y == middle.y && (found == window || IsChild(window, found));
+        });
     }
     ~PointerOver() { SetCursorPos(saved_.x, saved_.y); }
+    bool arrived() const { return arrived_; }
 
 private:
     POINT saved_{};
+    bool arrived_ = false;
 };
 
 TEST_F(DragDrop, ADragOntoAnotherControlMovesTheObjectAndOntoItselfIsRefused)
@@ -134,13 +143,15 @@ TEST_F(DragDrop, ADragOntoAnotherControlMovesTheObjectAndOntoItselfIsRefused)
     probe->SetColour(RGB(3, 4, 5));
     probe->Release();
     Host target;
+    /* low on the screen, where the other test programs' windows (made at the top left) do not lie */
     for (Host* h : {&source, &target}) {
-        SetWindowPos(h->site.frame, HWND_TOPMOST, h == &source ? 0 : 450, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        SetWindowPos(h->site.frame, HWND_TOPMOST, h == &source ? 400 : 850, 600, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
         UpdateWindow(h->site.frame);
         ASSERT_EQ(QWROI_ControlSetIsDropTarget(h->control, 1), 0);
     }
     {
         PointerOver over(source.site.window);
+        ASSERT_TRUE(over.arrived()) << "the pointer over the source";
         EXPECT_EQ(QWROI_ControlDoDragDrop(source.control), 0) << "its own drop is refused";
         int has = 0;
         QWROI_ControlHasBinary(source.control, &has);
@@ -148,6 +159,7 @@ TEST_F(DragDrop, ADragOntoAnotherControlMovesTheObjectAndOntoItselfIsRefused)
     }
     {
         PointerOver over(target.site.window);
+        ASSERT_TRUE(over.arrived()) << "the pointer over the target";
         EXPECT_EQ(QWROI_ControlDoDragDrop(source.control), static_cast<int>((4002u << 16) | 2u));
     }
     int has = 1;

@@ -22,14 +22,13 @@
 #include "tests/support/ole_control_layer.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/ole_control_object.h"
+#include "tests/support/host_temp_file.h"
 
 namespace {
 
 std::string SqliteFile()
 {
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/qw_ole_blob_control_%lu.db", GetCurrentProcessId());
-    return name;
+    return qwt::HostTempFile("ole_blob_control", "db");
 }
 
 // The blob cell at (10, 5), 50 x 30, in rows 40 high.

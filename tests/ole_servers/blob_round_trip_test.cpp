@@ -24,14 +24,13 @@
 #include "tests/database/fixture.h"
 #include "tests/support/grid_host.h"
 #include "tests/support/ole_control_layer.h"
+#include "tests/support/host_temp_file.h"
 
 namespace {
 
 std::string SqliteFile()
 {
-    char name[64];
-    snprintf(name, sizeof name, "/tmp/qw_ole_blob_%lu.db", GetCurrentProcessId());
-    return name;
+    return qwt::HostTempFile("ole_blob", "db");
 }
 
 constexpr char kSyntax[] =

@@ -1,12 +1,12 @@
-// The databases a test writes through our ODBC driver: a SQLite file of the run (under the host's
-// /tmp, named by the test and the process) and, when the test run started one, the suite's
-// PostgreSQL server (QW_TEST_PG), each named for the parameterized test's name.
+// The databases a test writes through our ODBC driver: a SQLite file of the run (in the Wine
+// prefix's temporary folder, named by the test and the process; see host_temp_file.h) and, when
+// the test run started one, the suite's PostgreSQL server (QW_TEST_PG), each named for the
+// parameterized test's name.
 #ifndef QW_TESTS_SUPPORT_DB_TARGETS_H
 #define QW_TESTS_SUPPORT_DB_TARGETS_H
 
-#include <windows.h>
+#include "tests/support/host_temp_file.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
@@ -19,13 +19,8 @@ struct DbTarget {
     std::string connect;  // the ODBC connection text
 };
 
-// The host path of the run's SQLite file for the stem ("/tmp/qw_<stem>_<process>.db").
-inline std::string SqliteTestFile(const char* stem)
-{
-    char name[96];
-    snprintf(name, sizeof name, "/tmp/qw_%s_%lu.db", stem, GetCurrentProcessId());
-    return name;
-}
+// The host path of the run's SQLite file for the stem ("qw_<stem>_<process>.db").
+inline std::string SqliteTestFile(const char* stem) { return HostTempFile(stem, "db"); }
 
 inline std::vector<DbTarget> DbTargets(const char* stem)
 {

@@ -1,4 +1,4 @@
-// The screen's pixels under a window, copied into a DIB section of 32 bits a pixel.
+// The screen's pixels under a window, copied into a DIB section of 32 bits a pixel; a window's own.
 #include "tests/support/screen_pixels.h"
 
 namespace qwt {
@@ -35,6 +35,16 @@ std::vector<uint32_t> ScreenPixels(HWND window, int* width, int* height)
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return pixels;
+}
+
+void CopyWindowPixels(HWND window, HDC target, int x, int y)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    HDC own = GetWindowDC(window);
+    BitBlt(target, x, y, r.right - r.left, r.bottom - r.top, own, 0, 0, SRCCOPY);
+    ReleaseDC(window, own);
+    GdiFlush();
 }
 
 }  // namespace qwt

@@ -205,7 +205,8 @@ bool rowsFromDatabase(const RF_DEFINITION* d)
 }
 
 // A date, time or date-time of an SQL save as the database's own literal: the value marked as a
-// date (no time) or a time (no date) first. Null when the database gives none.
+// date (no time) or a time (no date) first. Null when the database gives none or refuses the
+// request (an error status, which the save does not keep: the quoted form stands in).
 const char* sqlDateLiteral(DBI_SESSION* session, PSH_TIME value, int32_t kind)
 {
     if (kind == RF_SAVEAS_DATE) {
@@ -216,7 +217,9 @@ const char* sqlDateLiteral(DBI_SESSION* session, PSH_TIME value, int32_t kind)
     }
     char* literal = nullptr;
     DBI_DateString(session, &value, &literal);
-    return literal;
+    const bool given = !DBI_ErrorSQL(session) && literal;
+    session->status = 0;
+    return given ? literal : nullptr;
 }
 
 // Types 3 to 11, 15 and 20: the rows through a writer of the runtime.

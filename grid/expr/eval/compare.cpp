@@ -1,6 +1,7 @@
 /* The row comparator behind sorting, grouping, crosstabs and graphs: a root key evaluated for each
  * of two row records (the buffer's row array stands in for one evaluation as a one-row array), or
- * a sort column key comparing the two rows' items by the column's storage type. */
+ * a sort column key comparing the two rows' items by the column's storage type; and a root key
+ * evaluated at a row where it stands, for the sorts that make their keys before moving rows. */
 #include <math.h>
 #include "grid/expr/eval/eval_internal.h"
 
@@ -14,10 +15,17 @@ int nullOrder(bool na, bool nb, int* both_null)
     return na && nb ? 0 : na ? -1 : nb ? 1 : 2;
 }
 
-/* Evaluates a root for one row record, put in place of the buffer's rows for the evaluation. */
+/* Evaluates a root for one row record, put in place of the buffer's rows for the evaluation. The
+ * all-rows and page aggregates are brought up to date over the real rows first and not computed
+ * while the one row stands in (a sort by a key that reads them would leave them computed over
+ * that row alone). */
 template <class F>
 auto forRow(RF_EVAL_CONTEXT* c, RF_ROW* row, F&& f)
 {
+    RF_INSTANCE* grid = c->grid;
+    if ((grid->state_flags & RF_STATE_AGGR_DIRTY) && !grid->row_stand_in)
+        if (auto recalc = rfEvalHooks().aggregates_recalc)
+            recalc(grid);
     RF_BUFFER& buffer = c->source->buffers[RF_PRIMARY];
     RF_ROW** rows = buffer.rows;
     int32_t count = buffer.count;
@@ -26,7 +34,9 @@ auto forRow(RF_EVAL_CONTEXT* c, RF_ROW* row, F&& f)
     buffer.count = 1;
     int32_t saved_row = c->row;
     c->row = 0;
+    ++grid->row_stand_in;
     auto value = f();
+    --grid->row_stand_in;
     c->row = saved_row;
     buffer.rows = rows;
     buffer.count = count;
@@ -158,19 +168,22 @@ int rfCompareRows(RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* key, RF_ROW* a, RF_ROW
     return 0;
 }
 
-void rfEvalRootForRow(RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* key, RF_ROW* row, double* number, RF_EXPR_STRING** text,
-                      PSH_TIME* time)
+void rfEvalRootAtRow(RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* key, int32_t row, double* number, RF_EXPR_STRING** text,
+                     PSH_TIME* time)
 {
     if (!c || !c->source || !key)
         return;
+    const int32_t saved_row = c->row;
+    c->row = row;
     switch (key->code) {
-    case RF_ROOT_BOOLEAN: *number = forRow(c, row, [&] { return rfExprEvalBool(key, c); }) ? 1 : 0; break;
-    case RF_ROOT_NUMBER: *number = forRow(c, row, [&] { return rfExprEvalNumber(key, c); }); break;
+    case RF_ROOT_BOOLEAN: *number = rfExprEvalBool(key, c) ? 1 : 0; break;
+    case RF_ROOT_NUMBER: *number = rfExprEvalNumber(key, c); break;
     case RF_ROOT_STRING:
-    case RF_ROOT_STRING_CONST: *text = forRow(c, row, [&] { return rfExprEvalValue(key, c); }); break;
+    case RF_ROOT_STRING_CONST: *text = rfExprEvalValue(key, c); break;
     case RF_ROOT_DATE:
     case RF_ROOT_TIME:
-    case RF_ROOT_DATETIME: *time = forRow(c, row, [&] { return rfExprEvalDateTime(key, c); }); break;
+    case RF_ROOT_DATETIME: *time = rfExprEvalDateTime(key, c); break;
     default: break;
     }
+    c->row = saved_row;
 }

@@ -153,12 +153,12 @@ int rfCmpDateTime(const PSH_TIME* a, const PSH_TIME* b);
 /* Rows a and b by a key: a root (34 to 41) evaluated for each row, or a sort column key (219 to
  * 227) comparing the items; *both_null (when given) is 1 when either value was null. */
 int rfCompareRows(RF_EVAL_CONTEXT* context, const RF_EXPR_NODE* key, RF_ROW* a, RF_ROW* b, int* both_null);
-/* A root key (34 to 41) evaluated for one row record as rfCompareRows evaluates it, for a sort that
- * makes each row's value once: a boolean (0 or 1) or number into *number, a string into *text
- * (given back with rfStringRelease; null for null), the date kinds into *time. Other codes leave
- * the three as they are. */
-void rfEvalRootForRow(RF_EVAL_CONTEXT* context, const RF_EXPR_NODE* key, RF_ROW* row, double* number,
-                      RF_EXPR_STRING** text, PSH_TIME* time);
+/* A root key (34 to 41) evaluated at a row of the primary buffer (0-based) where it stands, for a
+ * sort that makes each row's value once before it moves any: a boolean (0 or 1) or number into
+ * *number, a string into *text (given back with rfStringRelease; null for null), the date kinds
+ * into *time. Other codes leave the three as they are. */
+void rfEvalRootAtRow(RF_EVAL_CONTEXT* context, const RF_EXPR_NODE* key, int32_t row, double* number,
+                     RF_EXPR_STRING** text, PSH_TIME* time);
 
 /* ---- Script-function calls (codes 183 to 187). */
 struct OT_DATA_NODE;

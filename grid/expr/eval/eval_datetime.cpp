@@ -172,7 +172,7 @@ PSH_TIME rfExprEvalDateTime(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     case RF_ROOT_TIME:
     case RF_ROOT_DATETIME: return rfExprEvalDateTime(rootExpr(n), c);
     case RF_AGGR_RESULT: {
-        void* entry = aggregateEntry(c, n, true);
+        void* entry = aggregateEntry(c, n);
         return entry ? *static_cast<const PSH_TIME*>(entry) : rfNullDateTime();
     }
     case 129: { /* RELATIVEDATE */

@@ -54,8 +54,9 @@ private:
 };
 
 /* The entry of an aggregate result reference (91, 170) for the context row: recomputed first
- * when the grid is marked dirty (not for 170); null when there is none. */
-void* aggregateEntry(RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* ref, bool recompute);
+ * when the grid is marked dirty, a running sum too (read first, it would find no results yet);
+ * null when there is none. */
+void* aggregateEntry(RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* ref);
 /* The aggregate node an aggregate result reference stands for, or null. */
 const RF_EXPR_NODE* aggregateNode(const RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* ref);
 /* The type of a node, an aggregate result reference taking its aggregate's type. */

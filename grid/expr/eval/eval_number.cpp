@@ -298,7 +298,7 @@ double argument(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
 
 double cumulativeSum(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
 {
-    auto* record = static_cast<const RF_CUMSUM_RECORD*>(aggregateEntry(c, n, false));
+    auto* record = static_cast<const RF_CUMSUM_RECORD*>(aggregateEntry(c, n));
     if (!record || c->row < record->first_row || c->row >= record->end_row)
         return RF_NULL_NUMBER;
     return record->values[c->row - record->first_row];
@@ -342,7 +342,7 @@ double rfExprEvalNumber(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
         return r;
     }
     case RF_AGGR_RESULT: {
-        void* entry = aggregateEntry(c, n, true);
+        void* entry = aggregateEntry(c, n);
         return entry ? *static_cast<const double*>(entry) : RF_NULL_NUMBER;
     }
     case RF_CUMSUM_RESULT: return cumulativeSum(n, c);

@@ -362,7 +362,7 @@ RF_EXPR_STRING* rfExprEvalValue(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     case RF_ROOT_FORMAT: return root(n, c);
     case RF_ROOT_BITMAP: return rfExprEvalValue(rootExpr(n), c);
     case 166: return rfExprEvalValue(operand(n), c); /* BITMAP */
-    case RF_AGGR_RESULT: return rfStringRef(static_cast<RF_EXPR_STRING*>(aggregateEntry(c, n, true)));
+    case RF_AGGR_RESULT: return rfStringRef(static_cast<RF_EXPR_STRING*>(aggregateEntry(c, n)));
     case RF_OP_CONCAT: return concatenate(n, c);
     case 93: case 95: case 96: case 98: case 99: case 100: case 102: case 103: case 104: case 105:
     case 106: case 107: case 188:

@@ -175,8 +175,10 @@ double pageAcross(const RF_EVAL_CONTEXT* c, bool count)
     return count ? pages : page;
 }
 
-/* ROWHEIGHT: a row's own height when it has one; the detail band's height when that is fixed;
- * else the height the layout gave the row, in the grid's units. Null outside the buffer. */
+/* ROWHEIGHT: a row's own height when it has one; the detail band's height when that is fixed; 0
+ * while the layout measures the row (an object sized by the row's height would otherwise grow it
+ * at every layout); else the height the layout gave the row, in the grid's units. Null outside
+ * the buffer. */
 double rowHeight(const RF_EVAL_CONTEXT* c)
 {
     const RF_LINE_RECORD* l = line(c, c->row);
@@ -187,6 +189,8 @@ double rowHeight(const RF_EVAL_CONTEXT* c)
     const RF_BAND* detail = c->grid->detail_band;
     if (!detail || !detail->height_autosize)
         return detail ? detail->height : 0;
+    if (c->grid->view_flags3 & RF_VIEW3_MEASURING)
+        return 0;
     const auto& in_units = rfEvalHooks().row_height_in_units;
     return in_units ? in_units(c->grid, l->height) : detail->height;
 }

@@ -131,9 +131,9 @@ const RF_AGGR_RESULTS* scopeResults(const RF_EVAL_CONTEXT* c, int scope)
 
 } // namespace
 
-void* aggregateEntry(RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* ref, bool recompute)
+void* aggregateEntry(RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* ref)
 {
-    if (recompute && (c->grid->state_flags & RF_STATE_AGGR_DIRTY))
+    if ((c->grid->state_flags & RF_STATE_AGGR_DIRTY) && !c->grid->row_stand_in)
         if (auto recalc = rfEvalHooks().aggregates_recalc)
             recalc(c->grid);
     auto* r = reinterpret_cast<const RF_EXPR_AGGREF*>(ref);

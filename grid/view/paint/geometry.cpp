@@ -521,6 +521,9 @@ int32_t rfDetailRowHeight(RF_INSTANCE* grid, int32_t row, HDC dc)
     ScreenContext screen(dc ? &context : nullptr);
     RF_PAINT_CONTEXT* c = screen.get();
     const int armed = rfSlideArm(grid, band, 1);
+    /* ROWHEIGHT() answers 0 while the row is measured, in the margin's measure too */
+    const uint32_t was_measuring = grid->view_flags3 & RF_VIEW3_MEASURING;
+    grid->view_flags3 |= RF_VIEW3_MEASURING;
     auto* placement = static_cast<RF_NEST_PLACEMENT*>(grid->nest_placement);
     const uint16_t measuring = placement ? (placement->flags & RF_NESTPL_MEASURING_ROW) : 0;
     if (placement)
@@ -546,7 +549,6 @@ int32_t rfDetailRowHeight(RF_INSTANCE* grid, int32_t row, HDC dc)
         if (!visibleForRow(grid, o, row) || !rfHasGeometry(o))
             continue;
         RowScope scope(grid, row);
-        grid->view_flags3 |= RF_VIEW3_MEASURING;
         int32_t bottom;
         const bool slides = (o->flags & (RF_GOBF_SLIDEUP_DIRECT | RF_GOBF_SLIDEUP_ALL)) != 0;
         switch (o->kind) {
@@ -580,9 +582,9 @@ int32_t rfDetailRowHeight(RF_INSTANCE* grid, int32_t row, HDC dc)
             break;
         }
         }
-        grid->view_flags3 &= ~RF_VIEW3_MEASURING;
         height = bottom > height ? bottom : height;
     }
+    grid->view_flags3 = (grid->view_flags3 & ~RF_VIEW3_MEASURING) | was_measuring;
     if (placement)
         placement->flags |= measuring;
     grid->last_row_height = height;

@@ -20,8 +20,7 @@
 #define RF_VIEW2_ROW_TOO_TALL 0x00001000u
 #define RF_VIEW2_COMPOSITE_LAID_OUT 0x00002000u
 #define RF_VIEW2_OWN_HEIGHTS 0x00800000u
-/* view_flags3 bits of the layout. */
-#define RF_VIEW3_MEASURING 0x00008000u
+/* view_flags3 bits of the layout (RF_VIEW3_MEASURING is the model's: the evaluator reads it). */
 #define RF_VIEW3_TABS_AS_BLANKS 0x00020000u
 
 /* The placement of a nested child (or a composite grid) in its parent, kept in nest_placement. */

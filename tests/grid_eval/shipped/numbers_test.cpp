@@ -7,49 +7,13 @@
 
 #include <string>
 
-#include "grid/data/data.h"
-#include "grid/model/model.h"
-#include "grid/view/view.h"
+#include "tests/grid_eval/shipped/one_row.h"
 
 namespace {
 
-class ShippedNumbers : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "qw_numbers_host";
-        RegisterClassA(&wc);
-        host_ = CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                              wc.hInstance, nullptr);
-        ASSERT_NE(host_, nullptr);
-    }
-    void TearDown() override { DestroyWindow(host_); }
-    /* A grid of one row and the computed field v. */
-    HWND Grid(const char* expression)
-    {
-        const std::string syntax = std::string("release 9;\nrowframe(units=1)\ndetail(height=20)\n"
-                                               "table(column=(type=number name=x))\n"
-                                               "compute(band=detail name=v expression=\"") +
-                                   expression + "\" x=\"0\" y=\"0\" width=\"60\" height=\"16\")\ndata(1)\n";
-        char error[RF_COMPILE_ERROR_SIZE] = {};
-        RF_INSTANCE* grid = rfCompile(syntax.c_str(), error, nullptr, 0);
-        EXPECT_NE(grid, nullptr) << error << " " << expression;
-        if (!grid)
-            return nullptr;
-        HWND w = rfCreateWindowEx(0, "qwrf90", "", WS_CHILD, 0, 0, 300, 200, host_, reinterpret_cast<HMENU>(7),
-                                  nullptr, grid);
-        if (!w)
-            rfFree(grid);
-        return w;
-    }
-    HWND host_ = nullptr;
-};
-
-TEST_F(ShippedNumbers, IntermediateResultsAreRoundedToDoubles)
+TEST(ShippedNumbers, IntermediateResultsAreRoundedToDoubles)
 {
+    shipped::Host host;
     /* Found by trying: these came out otherwise when the intermediates kept the x87 unit's 64-bit
      * mantissa. The values are Python's (its floats are IEEE doubles) for the same formulas:
      * TRUNCATE(x, 2) is floor(x * 100 + 5e-15) / 100. */
@@ -71,10 +35,10 @@ TEST_F(ShippedNumbers, IntermediateResultsAreRoundedToDoubles)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.expression);
-        HWND w = Grid(c.expression);
+        HWND w = shipped::GridWindow(host.window, shipped::OneRow(c.expression), 300, 100);
         ASSERT_NE(w, nullptr);
         double v = 0;
-        EXPECT_EQ(rfGetItemDouble(w, 1, static_cast<short>(rfGetColumnNumber(w, "v")), &v, 0, 0), 0);
+        EXPECT_EQ(rfGetItemDouble(w, 1, shipped::FieldV(w), &v, 0, 0), 0);
         EXPECT_EQ(v, c.expected) << "with a 64-bit mantissa " << c.x87;
         DestroyWindow(w);
     }

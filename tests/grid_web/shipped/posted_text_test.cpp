@@ -15,6 +15,7 @@
 #include "grid/view/view.h"
 #include "grid/web/web.h"
 #include "tests/grid_web/shipped/shipped_grid.h"
+#include "tests/support/host_temp_file.h"
 
 extern "C" long QWAPI rfGetItemString(HWND w, long row, short column, char* out, short length, long buffer,
                                       long original);
@@ -152,8 +153,7 @@ TEST_F(ShippedPostBack, ADoubleByteKeyStaysOneLiteral)
 // named, the TAB put out as a blank, and never becomes an expression of the text object.
 TEST_F(ShippedPostBack, ACatalogNameMakesALabelNeverAnExpression)
 {
-    char file[64];
-    snprintf(file, sizeof file, "/tmp/qw_shipped_label_%lu.db", GetCurrentProcessId());
+    const std::string file = qwt::HostTempFile("shipped_label", "db");
     qwstg_context* storage = qwstg_begin(0);
     DBI_SESSION* s = nullptr;
     const std::string parm = std::string("ConnectString='DRIVER=SQLite3;Database=") + file + ";Timeout=2000'";
@@ -175,7 +175,7 @@ TEST_F(ShippedPostBack, ACatalogNameMakesALabelNeverAnExpression)
     qwstg_fee(storage, generated);
     DBI_Disconnect(s);
     qwstg_end(storage);
-    DeleteFileA((std::string("Z:") + file).c_str());
+    DeleteFileA(("Z:" + file).c_str());
 
     HWND w = qwt::ShippedGrid(host_, syntax);
     ASSERT_NE(w, nullptr);

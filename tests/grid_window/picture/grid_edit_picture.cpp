@@ -1,9 +1,10 @@
 // What a person sees while editing: two grids under one host window, the upper one with typed
 // text in the plain edit of its current cell (kept when the focus left), the lower one focused on
 // a drop-down list column with its list open over the host, beside a check-box and a
-// radio-button column. The screen under the host window is copied (child and popup windows
-// included) into a canvas and written as artifacts/grid-edit.png under the build folder. The
-// checks probe the open list's highlighted band, the arrow's black triangle and ink in the edit.
+// radio-button column. The host window's own pixels (its child windows included) and the open
+// list's, over them, are copied into a canvas (never the screen, where other programs' windows may
+// lie) and written as artifacts/grid-edit.png under the build folder. The checks probe the open
+// list's highlighted band, the arrow's black triangle and ink in the edit.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/screen_pixels.h"
 
 namespace {
 
@@ -98,18 +100,17 @@ TEST(GridEditPicture, AnEditedCellBesideAnOpenDropDownList)
     corner.x += origin.x - frame.left;
     corner.y += origin.y - frame.top;
 
-    /* what is on the screen under the host window, read again until it shows the list, the arrow
-     * and the text (the display is shared and drawn on by the X server in its own time) */
+    /* what the windows hold, read again until it shows the list, the arrow and the text (each
+     * UpdateWindow has drawn what was invalid; a bound, generous for a loaded machine, in case a
+     * paint is still owed) */
     qwt::RenderCanvas canvas(kWidth, kHeight, RGB(1, 2, 3));
     RECT band{};
     int black = 0;
     bool inked = false;
-    const DWORD deadline = GetTickCount() + 10000;
+    const DWORD deadline = GetTickCount() + 30000;
     for (;;) {
-        HDC screen = GetDC(nullptr);
-        BitBlt(canvas.dc(), 0, 0, kWidth, kHeight, screen, frame.left, frame.top, SRCCOPY);
-        ReleaseDC(nullptr, screen);
-        GdiFlush();
+        qwt::CopyWindowPixels(host.window(), canvas.dc(), 0, 0);
+        qwt::CopyWindowPixels(entry->dropdown_hwnd, canvas.dc(), list.left, list.top);
         band = canvas.BoundsOf(GetSysColor(COLOR_HIGHLIGHT));
         black = 0;
         for (int y = corner.y + 6; y < corner.y + 10; ++y)

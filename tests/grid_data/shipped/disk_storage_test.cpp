@@ -1,0 +1,162 @@
+// The disk storage of the shipped engine's grid window meeting real failures: the temporary folder
+// on a small volume that fills up while the rows are written (a tmpfs the test mounts on the build
+// machine, which needs the root user the tests run as), and a disk file cut short on the host
+// before the rows are read back. Either way the Modify answers the storage's error and the rows
+// stay where they were, every value with them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/data/data.h"
+#include "standins/host/host_program.h"
+#include "tests/support/shipped_grid.h"
+
+namespace {
+
+constexpr int kRows = 1000;
+
+std::string syntax()
+{
+    std::string s = "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+                    "table(column=(type=long name=n) column=(type=char(40) name=t) column=(type=number name=x))\n"
+                    "data(";
+    for (int i = 1; i <= kRows; ++i)
+        s += std::to_string(i) + " \"the text of row " + std::to_string(i) + "\" " + std::to_string(i) + ".25 ";
+    return s + ")\n";
+}
+
+/* The windows folder (Z: names the host's root) and the host's name of a folder of the host. */
+std::string windowsPath(const std::string& host) { return "Z:" + host; }
+
+class HostFolder {
+public:
+    explicit HostFolder(const char* stem) : host_("/tmp/" + std::string(stem) + std::to_string(GetCurrentProcessId()))
+    {
+        CreateDirectoryA(windowsPath(host_).c_str(), nullptr);
+    }
+    ~HostFolder()
+    {
+        if (mounted_ && qwt::RunHostProgram({"/usr/bin/umount", host_}) != 0)
+            qwt::RunHostProgram({"/usr/bin/umount", "-l", host_});
+        qwt::RunHostProgram({"/usr/bin/rm", "-rf", host_});
+    }
+    HostFolder(const HostFolder&) = delete;
+    HostFolder& operator=(const HostFolder&) = delete;
+    /* A tmpfs of that many bytes on the folder. */
+    bool mountSmallVolume(const char* size)
+    {
+        mounted_ = qwt::RunHostProgram({"/usr/bin/mount", "-t", "tmpfs", "-o", std::string("size=") + size,
+                                        "qw_small_volume", host_}) == 0;
+        return mounted_;
+    }
+    std::string windows() const { return windowsPath(host_) + "\\"; }
+    /* The disk storage files in the folder (named with the prefix's first three letters, as the
+     * system names temporary files), by their host paths. */
+    std::vector<std::string> storageFiles() const
+    {
+        std::vector<std::string> files;
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((windows() + "QWR*.tmp").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE)
+            return files;
+        do
+            files.push_back(host_ + "/" + found.cFileName);
+        while (FindNextFileA(h, &found));
+        FindClose(h);
+        return files;
+    }
+
+private:
+    std::string host_;
+    bool mounted_ = false;
+};
+
+/* The temporary folder of the process (TMP) for a while. */
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& folder)
+    {
+        had_ = GetEnvironmentVariableA("TMP", saved_, sizeof saved_) != 0;
+        SetEnvironmentVariableA("TMP", folder.c_str());
+    }
+    ~TempFolder() { SetEnvironmentVariableA("TMP", had_ ? saved_ : nullptr); }
+
+private:
+    char saved_[MAX_PATH] = {};
+    bool had_ = false;
+};
+
+class ShippedDiskStorage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid_ = shipped::GridWindow(host_.window, syntax(), 300, 200);
+        ASSERT_NE(grid_, nullptr);
+        for (int i = 1; i <= kRows; ++i)
+            rows_ += std::to_string(i) + "|the text of row " + std::to_string(i) + "|" + std::to_string(i) + ".25\n";
+        ASSERT_EQ(Rows(), rows_);
+    }
+    void TearDown() override
+    {
+        if (grid_)
+            DestroyWindow(grid_);
+    }
+    std::string Storage() { return shipped::Describe(grid_, "rowframe.table.data.storage"); }
+    /* Every value of every row as text. */
+    std::string Rows()
+    {
+        std::string all;
+        for (long r = 1; r <= kRows; ++r)
+            for (short c = 1; c <= 3; ++c) {
+                char text[64] = {};
+                all += rfGetItemString(grid_, r, c, text, sizeof text - 1, 0, 0) == 0 ? text : "<no value>";
+                all += c == 3 ? "\n" : "|";
+            }
+        return all;
+    }
+    shipped::Host host_;
+    HWND grid_ = nullptr;
+    std::string rows_; /* what Rows() gives of the syntax's rows */
+};
+
+TEST_F(ShippedDiskStorage, AVolumeThatFillsUpLeavesEveryRowInMemoryAndTheModifyAnswersIt)
+{
+    HostFolder folder("qw_small_volume_");
+    if (!folder.mountSmallVolume("16k"))
+        GTEST_SKIP() << "no small volume could be mounted (the tests run as a user who may not mount)";
+    {
+        TempFolder temp(folder.windows());
+        const std::string answer = shipped::Modify(grid_, "rowframe.table.data.storage=disk");
+        EXPECT_NE(answer.find("could not be written"), std::string::npos) << answer;
+        EXPECT_NE(answer.find("qw_small_volume_"), std::string::npos) << answer;
+    }
+    EXPECT_EQ(Storage(), "memory");
+    EXPECT_EQ(Rows(), rows_);
+    EXPECT_TRUE(folder.storageFiles().empty()) << "the partly written file is gone";
+    /* with room the same statement moves them */
+    EXPECT_EQ(shipped::Modify(grid_, "rowframe.table.data.storage=disk"), "");
+    EXPECT_EQ(Storage(), "disk");
+    EXPECT_EQ(Rows(), rows_);
+}
+
+TEST_F(ShippedDiskStorage, AFileCutShortLeavesTheRowsOnDiskAndTheModifyAnswersIt)
+{
+    HostFolder folder("qw_disk_storage_");
+    {
+        TempFolder temp(folder.windows());
+        ASSERT_EQ(shipped::Modify(grid_, "rowframe.table.data.storage=disk"), "");
+    }
+    ASSERT_EQ(Rows(), rows_);
+    const auto files = folder.storageFiles();
+    ASSERT_EQ(files.size(), 1u);
+    /* the values' records go; the signature stays */
+    ASSERT_EQ(qwt::RunHostProgram({"/usr/bin/truncate", "-s", "4", files[0]}), 0);
+    const std::string answer = shipped::Modify(grid_, "rowframe.table.data.storage=memory");
+    EXPECT_NE(answer.find("could not be read back"), std::string::npos) << answer;
+    EXPECT_EQ(Storage(), "disk");
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+// Keeps the Wine prefix's desktop open for a whole test run: scripts/test starts it, detached from
+// every test's output, before the tests, and stops it after them. Wine closes a desktop a second
+// after the last program left it, and the desktop's own process (explorer.exe) ends; the next test
+// program to use a window starts a new one, which inherits that program's standard output and
+// error. CTest then waited for the desktop's process to end, a gap of a second with no window
+// program anywhere in the run, before it took that test as ended: tens of seconds, and under load
+// up to the test's time-out. Relies on user32 only.
+#include <windows.h>
+
+int main()
+{
+    // A message-only window: the thread stays a user of the desktop, and nothing shows.
+    HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (!window)
+        return 1;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
+    return 0;
+}
