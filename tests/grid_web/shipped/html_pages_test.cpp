@@ -1,6 +1,6 @@
 // Pages of the shipped engine read as text: the width of an HTML 3.2 table, 11 to an eighth of an
-// inch in every unit of the grid, pixels included; and the form of a grid in query mode, whose
-// sort row shows no "(not sorted)" in its fields.
+// inch in every unit of the grid, pixels included; the form of a grid in query mode, whose sort row
+// shows no "(not sorted)" in its fields; and a password column, whose value no page holds.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,27 +8,27 @@
 #include <string>
 
 #include "grid/web/web.h"
-#include "tests/grid_web/shipped/shipped_grid.h"
+#include "tests/support/shipped_grid.h"
 
 namespace {
 
+constexpr char kPage[] = "rowframe.data.html";
+
 class Pages : public ::testing::Test {
 protected:
-    void SetUp() override { host_ = qwt::ShippedHost("qw_html_pages_host"); }
     void TearDown() override
     {
         if (grid_)
             DestroyWindow(grid_);
-        DestroyWindow(host_);
     }
     HWND Grid(const std::string& syntax)
     {
         if (grid_)
             DestroyWindow(grid_);
-        grid_ = qwt::ShippedGrid(host_, syntax);
+        grid_ = shipped::GridWindow(host_.window, syntax, 300, 200);
         return grid_;
     }
-    HWND host_ = nullptr;
+    shipped::Host host_;
     HWND grid_ = nullptr;
 };
 
@@ -52,7 +52,7 @@ TEST_F(Pages, AnHtml32TableIsElevenAnEighthOfAnInchInEveryUnit)
                        "text(band=detail text=\"wide\" x=\"0\" y=\"0\" width=\"" +
                        c.width + "\" height=\"16\" name=t)\ndata(\"x\")\n"),
                   nullptr);
-        const std::string page = qwt::ShippedPage(grid_);
+        const std::string page = shipped::Describe(grid_, kPage);
         const size_t table = page.find("<TABLE");
         ASSERT_NE(table, std::string::npos) << page;
         const std::string tag = page.substr(table, page.find('>', table) + 1 - table);
@@ -80,6 +80,31 @@ TEST_F(Pages, TheSortRowOfAQueryModeFormShowsNoSortText)
     EXPECT_NE(form.find("NAME=\"a_0\""), std::string::npos) << "the sort row's field\n" << form;
     EXPECT_NE(form.find("NAME=\"a_1\""), std::string::npos) << "a criteria row's field\n" << form;
     EXPECT_EQ(form.find("(not sorted)"), std::string::npos) << form;
+}
+
+// A password edit's field starts empty and its row record holds an empty text; outside a form (the
+// page of print preview) the column shows a mark a character.
+TEST_F(Pages, APasswordNeverReachesThePage)
+{
+    ASSERT_NE(Grid("release 9;\nrowframe(units=1 htmlrf=yes)\nheader(height=0)\ndetail(height=20)\n"
+                   "table(column=(type=char(10) name=a key=yes dbname=\"t.a\") column=(type=char(10) name=pw "
+                   "dbname=\"t.pw\") retrieve=\"SELECT a, pw FROM t\" update=\"t\")\n"
+                   "htmlgen(browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows NT 5.0)\" selflink=\"post\" "
+                   "clientscriptable=1)\n"
+                   "column(band=detail id=1 name=a x=\"0\" y=\"0\" width=\"80\" height=\"16\" tabsequence=10)\n"
+                   "column(band=detail id=2 name=pw x=\"90\" y=\"0\" width=\"80\" height=\"16\" tabsequence=20 "
+                   "edit.password=yes)\n"
+                   "data(\"key\" \"hush-9\")\n"),
+              nullptr);
+    const std::string form = shipped::Describe(grid_, kPage);
+    EXPECT_EQ(form.find("hush"), std::string::npos) << form;
+    EXPECT_NE(form.find("TYPE=\"password\" NAME=\"pw_0\""), std::string::npos) << form;
+    EXPECT_NE(form.find("\"key\",\"\")"), std::string::npos) << "the row record\n" << form;
+    char* error = rfModify(grid_, "rowframe.print.preview=yes");
+    ASSERT_EQ(error, nullptr) << error;
+    const std::string preview = shipped::Describe(grid_, kPage);
+    EXPECT_EQ(preview.find("hush"), std::string::npos) << preview;
+    EXPECT_NE(preview.find(">******<"), std::string::npos) << preview;
 }
 
 } // namespace
