@@ -1,7 +1,8 @@
 // The sort of pointer arrays (an introspective sort: quicksort, a heap sort when its partitions go
 // badly, insertion sort for short runs; the order of equal elements is not kept), the grouping
 // "simple sort", and the binary searches over sorted tables. Comparators of callers outside the
-// runtime are called through the checked call stub; the _direct entries, for the runtime's own
+// runtime are probed by their first call through the checked call stub, and called through it
+// every time when that call broke the calling rules; the _direct entries, for the runtime's own
 // comparators, call them as declared. Every index the sort touches is bounds-checked, so a
 // comparator that answers inconsistently leaves the array in some order, never overrun.
 // Relies on: the call stub, the process heap for the grouping's work array, the multibyte C runtime.
@@ -17,16 +18,17 @@
 
 namespace {
 
-// Comparators in one shape: less(a, b) through the user's callback.
+// Comparators in one shape: less(a, b) through the user's callback (a foreign one probed by its
+// first call, see qw::ProbedCallback).
 struct Plain {
-    SH_COMPARE_FN fn;
-    int operator()(void* a, void* b) const { return static_cast<int>(qw::safe_call(fn, a, b)); }
+    qw::ProbedCallback<int, void*, void*> fn;
+    int operator()(void* a, void* b) const { return fn(a, b); }
 };
 
 struct WithUser {
     void* user;
-    SH_COMPARE_PARAM_FN fn;
-    int operator()(void* a, void* b) const { return static_cast<int>(qw::safe_call(fn, user, a, b)); }
+    qw::ProbedCallback<int, void*, void*, void*> fn;
+    int operator()(void* a, void* b) const { return fn(user, a, b); }
 };
 
 struct PlainDirect {
@@ -88,9 +90,28 @@ void swap(void** a, long i, long j) {
     a[j] = t;
 }
 
+// One pass of a partition over a[from, n) by the pivot: each element compared once and swapped
+// into place whatever the answer (no branch on the comparator's answer, which on keys in no order
+// is a guess missed every other time); the elements the answer puts first gather from `from`.
+// Answers where the others begin. Every index stays in [from, n).
+template <class Take>
+long gather(void** a, long from, long n, const Take& first) {
+    long store = from;
+    for (long i = from; i < n; ++i) {
+        void* x = a[i];
+        const long taken = first(x) ? 1 : 0;
+        a[i] = a[store];
+        a[store] = x;
+        store += taken;
+    }
+    return store;
+}
+
 // Quicksort on the median of three, the smaller part first and the larger in the loop; each
 // partition costs one level of depth, and a range whose depth is spent is heap-sorted, so the
-// time stays n log n whatever the comparator answers. The scans stop at the range's ends.
+// time stays n log n whatever the comparator answers. A partition puts the elements below the
+// pivot before it; where none is below, the elements equal to it are gathered after it and left
+// out, so that many equal keys cost one pass.
 template <class Cmp>
 void introsort(void** a, long n, const Cmp& cmp) {
     if (!a || n < 2)
@@ -111,31 +132,23 @@ void introsort(void** a, long n, const Cmp& cmp) {
             if (cmp(a[mid], a[0]) < 0)
                 swap(a, mid, 0);
         }
-        void* pivot = a[mid];
-        long i = 0, j = n - 1;
-        for (;;) {
-            while (i < n - 1 && cmp(a[i], pivot) < 0)
-                ++i;
-            while (j > 0 && cmp(pivot, a[j]) < 0)
-                --j;
-            if (i >= j)
-                break;
-            swap(a, i, j);
-            ++i;
-            --j;
-        }
-        // [0, split) and [split, n): both parts are smaller than the range unless the comparator
-        // is inconsistent, when the depth above ends the loop.
-        long split = j + 1;
-        if (split < 1 || split >= n)
-            split = mid;
-        if (split < n - split) {
-            introsort(a, split, cmp);
-            a += split;
-            n -= split;
+        swap(a, 0, mid);
+        void* pivot = a[0];
+        // [1, below) below the pivot, then the rest; the pivot goes between them.
+        const long below = gather(a, 1, n, [&](void* x) { return cmp(x, pivot) < 0; });
+        swap(a, 0, below - 1);
+        const long left = below - 1;
+        long right = below;
+        if (left == 0)
+            right = gather(a, below, n, [&](void* x) { return cmp(pivot, x) >= 0; });
+        // [0, left) and [right, n): both smaller than the range.
+        if (left < n - right) {
+            introsort(a, left, cmp);
+            a += right;
+            n -= right;
         } else {
-            introsort(a + split, n - split, cmp);
-            n = split;
+            introsort(a + right, n - right, cmp);
+            n = left;
         }
     }
     insertion_sort(a, n, cmp);
@@ -226,17 +239,17 @@ extern "C" {
 
 void QWAPI sh_heapsort(void** array, long count, SH_COMPARE_FN compare) {
     if (compare)
-        introsort(array, count, Plain{compare});
+        introsort(array, count, Plain{qw::ProbedCallback<int, void*, void*>(compare)});
 }
 
 void QWAPI sh_heapsort_param(void* user, void** array, unsigned short count, SH_COMPARE_PARAM_FN compare) {
     if (compare)
-        introsort(array, count, WithUser{user, compare});
+        introsort(array, count, WithUser{user, qw::ProbedCallback<int, void*, void*, void*>(compare)});
 }
 
 void QWAPI sh_hugeheapsort_param(void* user, void** array, long count, SH_COMPARE_PARAM_FN compare) {
     if (compare)
-        introsort(array, count, WithUser{user, compare});
+        introsort(array, count, WithUser{user, qw::ProbedCallback<int, void*, void*, void*>(compare)});
 }
 
 void QWAPI sh_heapsort_direct(void** array, long count, SH_COMPARE_FN compare) {
@@ -251,12 +264,12 @@ void QWAPI sh_hugeheapsort_param_direct(void* user, void** array, long count, SH
 
 void QWAPI sh_simplesort_param(void* user, void** array, unsigned short count, SH_COMPARE_PARAM_FN compare) {
     if (compare)
-        simplesort(array, count, WithUser{user, compare});
+        simplesort(array, count, WithUser{user, qw::ProbedCallback<int, void*, void*, void*>(compare)});
 }
 
 void QWAPI sh_hugesimplesort_param(void* user, void** array, long count, SH_COMPARE_PARAM_FN compare) {
     if (compare)
-        simplesort(array, count, WithUser{user, compare});
+        simplesort(array, count, WithUser{user, qw::ProbedCallback<int, void*, void*, void*>(compare)});
 }
 
 long QWAPI sh_bin_search(const void* key, const void* table, long entry_size, long count,
@@ -266,8 +279,7 @@ long QWAPI sh_bin_search(const void* key, const void* table, long entry_size, lo
             *found = 0;
         return -1;
     }
-    auto checked = [compare](const void* k, const void* e) { return static_cast<int>(qw::safe_call(compare, k, e)); };
-    return bin_search(key, table, entry_size, count, checked, found);
+    return bin_search(key, table, entry_size, count, qw::ProbedCallback<int, const void*, const void*>(compare), found);
 }
 
 long QWAPI sh_bin_search_direct(const void* key, const void* table, long entry_size, long count,

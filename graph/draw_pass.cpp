@@ -215,6 +215,7 @@ long drawGraph(Graph* g, Scene* scene, HDC ref, HDC dc, Layout* layout)
     scene->clear();
     scene->ref = ref;
     scene->dc = dc;
+    const TextPass texts;
     Pass p;
     p.begin(g, scene);
     const long W = g->width, H = g->height;

@@ -4,6 +4,8 @@
  * walks the same order backwards: what was painted last, on top, is found first. */
 #include "graph/scene.h"
 
+#include <algorithm>
+
 namespace qw::graph {
 
 Element* Scene::add(std::unique_ptr<Element> element)
@@ -29,7 +31,7 @@ void Scene::buildOrder()
         for (auto s = (*it)->shapes.rbegin(); s != (*it)->shapes.rend(); ++s)
             all.push_back(s->get());
     std::vector<Shape*> solid, flat;
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < 2; ++pass) {
         for (Shape* s : all) {
             if ((s->layer == kNoLayer) != (pass == 1))
                 continue;
@@ -38,31 +40,46 @@ void Scene::buildOrder()
             const bool deep = s->is3D();
             if (deep && s->kind() == kShapeFace && s->extent.c > 0)
                 continue; /* a face turned away from the viewer */
-            std::vector<Shape*>& list = deep ? solid : flat;
-            auto at = list.end();
+            if (!deep) {
+                flat.push_back(s); /* ordered below */
+                continue;
+            }
+            auto at = solid.end();
             if (s->layer != kNoLayer) {
-                for (auto o = list.begin(); o != list.end(); ++o)
+                for (auto o = solid.begin(); o != solid.end(); ++o)
                     if ((*o)->layer < s->layer ||
-                        (deep && (*o)->layer == s->layer && (*o)->extent.max_z < s->extent.max_z)) {
+                        ((*o)->layer == s->layer && (*o)->extent.max_z < s->extent.max_z)) {
                         at = o;
                         break;
                     }
-            } else if (deep) {
+            } else {
                 /* 3D shapes without a layer (the walls) go by depth alone: before everything nearer */
-                for (auto o = list.begin(); o != list.end(); ++o)
+                for (auto o = solid.begin(); o != solid.end(); ++o)
                     if ((*o)->extent.max_z <= s->extent.max_z) {
                         at = o;
                         break;
                     }
             }
-            list.insert(at, s);
+            solid.insert(at, s);
         }
+        /* the flat shapes with a layer, higher layers first, those of one layer as they came: each
+         * set before the first of a lower layer, as the solid ones are; those without one after */
+        if (pass == 0)
+            std::stable_sort(flat.begin(), flat.end(),
+                             [](const Shape* a, const Shape* b) { return a->layer > b->layer; });
+    }
     order_ = std::move(solid);
     order_.insert(order_.end(), flat.begin(), flat.end());
 }
 
 void Scene::paint()
 {
+    painting = true;
+    stamp_devices_known = false;
+    struct Done {
+        Scene& scene;
+        ~Done() { scene.painting = scene.stamp_devices_known = false; }
+    } done{*this};
     for (Shape* s : order_) {
         SavedAttrs saved;
         s->draw(*this, ref, dc, &saved);

@@ -274,6 +274,11 @@ public:
     HDC dc = nullptr;
     GdiCache cache;
     Projection projection; /* set up by the draw pass of a 3D graph */
+    /* While paint() runs: what the symbols stamped ask of its contexts, read at the first stamp
+     * (the contexts' devices do not change in a paint). */
+    bool painting = false;
+    bool stamp_devices_known = false;
+    bool stamp_monochrome = false, stamp_true_colour = false;
 
 private:
     std::vector<std::unique_ptr<Element>> elements_;

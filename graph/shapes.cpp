@@ -201,13 +201,24 @@ SymbolShape::SymbolShape(Element* owner, long selector, const Style* style, bool
 
 /* The symbol's bitmap stamped in the colour its selector chooses from the style, system colours
  * resolved. */
-void SymbolShape::draw(Scene&, HDC ref, HDC dc, SavedAttrs*)
+void SymbolShape::draw(Scene& scene, HDC ref, HDC dc, SavedAttrs*)
 {
     if (hidden || !bitmap)
         return;
     const Style& s = shapeStyle(*this);
     const uint32_t color = selector == 1 ? s.back : selector == 2 ? s.shade : s.fore;
-    bgrBitmapDraw(bitmap.get(), ref, dc, x, y, width, height, resolveColor(color));
+    if (!scene.painting || ref != scene.ref || dc != scene.dc) {
+        bgrBitmapDraw(bitmap.get(), ref, dc, x, y, width, height, resolveColor(color));
+        return;
+    }
+    if (!scene.stamp_devices_known) {
+        const StampDevices d = stampDevices(ref, dc);
+        scene.stamp_monochrome = d.monochrome;
+        scene.stamp_true_colour = d.true_colour;
+        scene.stamp_devices_known = true;
+    }
+    bgrBitmapStamp(bitmap.get(), {scene.stamp_monochrome, scene.stamp_true_colour}, ref, dc, x, y, width, height,
+                   resolveColor(color));
 }
 
 void SymbolShape::computeExtent(Scene&)

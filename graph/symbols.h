@@ -23,6 +23,15 @@ struct SymbolBitmap {
     BITMAP info{};
     HDC source = nullptr;
     HGDIOBJ source_bitmap = nullptr; /* what the context held before */
+    /* The bitmap enlarged to the size last stamped, in a context of its own: stamps of that size
+     * copy it as it is, which costs less than stretching the bitmap again at every stamp. */
+    mutable HBITMAP scaled = nullptr;
+    mutable HDC scaled_source = nullptr;
+    mutable HGDIOBJ scaled_old = nullptr;
+    mutable int scaled_width = 0, scaled_height = 0;
+    /* The solid brush of the colour last stamped in with one copy (bgrBitmapDraw). */
+    mutable HBRUSH ink_brush = nullptr;
+    mutable COLORREF ink_colour = 0;
     SymbolBitmap() = default;
     SymbolBitmap(const SymbolBitmap&) = delete;
     SymbolBitmap& operator=(const SymbolBitmap&) = delete;
@@ -49,6 +58,16 @@ std::shared_ptr<SymbolBitmap> bgrBitmapLoadShared(HINSTANCE module, SymbolBitmap
  * bitmap copied. The target's text and background colours are kept. 0. */
 long bgrBitmapDraw(const SymbolBitmap* symbol, HDC ref, HDC dc, long x, long y, long width, long height,
                    uint32_t colour);
+/* What a stamp asks of its contexts: whether the reference device has two colours, and whether
+ * the target is a memory context over a bitmap of 24 or 32 bits a pixel. */
+struct StampDevices {
+    bool monochrome = false;
+    bool true_colour = false;
+};
+StampDevices stampDevices(HDC ref, HDC dc);
+/* bgrBitmapDraw with the contexts' answers read before (a paint reads them once for its shapes). */
+long bgrBitmapStamp(const SymbolBitmap* symbol, const StampDevices& devices, HDC ref, HDC dc, long x, long y,
+                    long width, long height, uint32_t colour);
 
 /* The bitmap of a built-in symbol code (1 to 13) for the holder, taken again when the code
  * changed since the last call; null for other codes or when the bitmap does not load. */

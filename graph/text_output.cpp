@@ -52,26 +52,182 @@ LOGFONTA defaultFont()
 
 int hexDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; }
 
-/* The element's font selected into dc for one measure or output. */
+}  // namespace
+
+/* A font of a draw pass made for one context, with its measures there once read. */
+struct PassFont {
+    LOGFONTA key{};
+    HDC dc = nullptr;
+    HFONT font = nullptr; /* null: the slot is free */
+    unsigned made = 0;    /* when it was made, in the pass's count */
+    int in_use = 0;       /* scopes holding it selected: never deleted while one does */
+    bool have_widths = false, have_metrics = false;
+    INT widths[256];
+    TEXTMETRICA metrics{};
+};
+
+/* The fonts of a draw pass, in slots that stay where they are while scopes point at them. A pass
+ * keeps at most kSlots, the one least lately made and not in use giving way to a new one (a font
+ * shrunk step by step makes one per step). */
+struct PassFonts {
+    static constexpr size_t kSlots = 16;
+    PassFont slots[kSlots];
+    unsigned made = 0;
+    /* The contexts the pass selected its fonts into, each with the font to put back at the end:
+     * a pass's font stays selected from one text to the next, since selecting a font costs more
+     * than measuring and writing a short text. */
+    struct Selected {
+        HDC dc;
+        HGDIOBJ restore;
+    };
+    std::vector<Selected> selected;
+
+    bool ours(HGDIOBJ font) const
+    {
+        for (const PassFont& f : slots)
+            if (f.font && f.font == font)
+                return true;
+        return false;
+    }
+    /* Selects the pass's font f into its context unless it is there: false when it cannot be. */
+    bool select(PassFont& f)
+    {
+        const HGDIOBJ current = GetCurrentObject(f.dc, OBJ_FONT);
+        if (current == f.font)
+            return true;
+        if (!SelectObject(f.dc, f.font))
+            return false;
+        if (ours(current))
+            return true;
+        /* the context's own font, or one its owner selected since the pass's last text */
+        for (Selected& s : selected)
+            if (s.dc == f.dc) {
+                s.restore = current;
+                return true;
+            }
+        selected.push_back({f.dc, current});
+        return true;
+    }
+    /* Deletes the font of slot f, first putting back its context's own font where it is selected. */
+    void release(PassFont& f)
+    {
+        if (GetCurrentObject(f.dc, OBJ_FONT) == f.font)
+            for (const Selected& s : selected)
+                if (s.dc == f.dc)
+                    SelectObject(s.dc, s.restore);
+        DeleteObject(f.font);
+        f.font = nullptr;
+    }
+    /* Puts back the contexts' own fonts where a font of the pass is selected. */
+    void restore()
+    {
+        for (const Selected& s : selected)
+            if (ours(GetCurrentObject(s.dc, OBJ_FONT)))
+                SelectObject(s.dc, s.restore);
+        selected.clear();
+    }
+};
+
+namespace {
+
+/* The pass open on this thread (TextPass), or null: measures and outputs outside a pass make and
+ * read everything again. A plain pointer, so that a thread's end has nothing to undo. */
+thread_local PassFonts* t_pass_fonts = nullptr;
+
+bool sameFont(const LOGFONTA& a, const LOGFONTA& b)
+{
+    return std::memcmp(&a, &b, offsetof(LOGFONTA, lfFaceName)) == 0 &&
+           std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
+/* The element's font selected into dc for one measure or output, and its measures there: the
+ * pass's font and measures when a pass is open (kept to its end), else made for this scope. */
 class FontScope {
 public:
-    FontScope(const TextAttrs& attrs, HDC dc) : dc_(dc), font_(CreateFontIndirectA(&attrs.font))
+    FontScope(const TextAttrs& attrs, HDC dc) : dc_(dc)
     {
+        if (t_pass_fonts)
+            kept_ = passFont(*t_pass_fonts, attrs.font, dc);
+        if (kept_) {
+            ++kept_->in_use;
+            selected_ = t_pass_fonts->select(*kept_);
+            return;
+        }
+        font_ = CreateFontIndirectA(&attrs.font);
         old_ = font_ ? SelectObject(dc, font_) : nullptr;
     }
     ~FontScope()
     {
         if (old_)
             SelectObject(dc_, old_);
+        if (kept_)
+            --kept_->in_use;
         if (font_)
             DeleteObject(font_);
     }
-    bool ok() const { return old_ != nullptr; }
+    FontScope(const FontScope&) = delete;
+    FontScope& operator=(const FontScope&) = delete;
+    bool ok() const { return selected_ || old_ != nullptr; }
+
+    /* The widths of the 256 characters, null when they cannot be read. */
+    const INT* widths()
+    {
+        if (!selected_)
+            return GetCharWidthA(dc_, 0, 255, widths_) ? widths_ : nullptr;
+        if (!kept_->have_widths)
+            kept_->have_widths = GetCharWidthA(dc_, 0, 255, kept_->widths) != 0;
+        return kept_->have_widths ? kept_->widths : nullptr;
+    }
+    /* The font's metrics, null when they cannot be read. */
+    const TEXTMETRICA* metrics()
+    {
+        if (!selected_)
+            return GetTextMetricsA(dc_, &metrics_) ? &metrics_ : nullptr;
+        if (!kept_->have_metrics)
+            kept_->have_metrics = GetTextMetricsA(dc_, &kept_->metrics) != 0;
+        return kept_->have_metrics ? &kept_->metrics : nullptr;
+    }
+    /* The metrics, or zeros where they cannot be read (as the output of a text takes them). */
+    TEXTMETRICA metricsOrZero()
+    {
+        const TEXTMETRICA* tm = metrics();
+        return tm ? *tm : TEXTMETRICA{};
+    }
 
 private:
+    /* The pass's font of these attributes for dc, made now if it is not yet kept; null when it
+     * cannot be made or every slot is in use (the scope then makes its own). */
+    static PassFont* passFont(PassFonts& fonts, const LOGFONTA& key, HDC dc)
+    {
+        PassFont* free = nullptr;
+        for (PassFont& f : fonts.slots) {
+            if (f.font && f.dc == dc && sameFont(f.key, key))
+                return &f;
+            if (!f.in_use && (!free || (free->font && (!f.font || f.made < free->made))))
+                free = &f;
+        }
+        if (!free)
+            return nullptr;
+        const HFONT font = CreateFontIndirectA(&key);
+        if (!font)
+            return nullptr;
+        if (free->font)
+            fonts.release(*free);
+        *free = PassFont{};
+        free->key = key;
+        free->dc = dc;
+        free->font = font;
+        free->made = ++fonts.made;
+        return free;
+    }
+
     HDC dc_;
-    HFONT font_;
-    HGDIOBJ old_;
+    PassFont* kept_ = nullptr;
+    bool selected_ = false; /* the pass's font is selected: it stays at the scope's end */
+    HFONT font_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    INT widths_[256];
+    TEXTMETRICA metrics_{};
 };
 
 std::vector<std::string> splitLines(const std::string& decoded)
@@ -87,6 +243,18 @@ std::vector<std::string> splitLines(const std::string& decoded)
 }
 
 }  // namespace
+
+TextPass::TextPass() : outer_(t_pass_fonts), fonts_(new PassFonts) { t_pass_fonts = fonts_; }
+
+TextPass::~TextPass()
+{
+    t_pass_fonts = outer_;
+    fonts_->restore();
+    for (PassFont& f : fonts_->slots)
+        if (f.font)
+            DeleteObject(f.font);
+    delete fonts_;
+}
 
 TextAttrs textAttrs(const Graph* g, int kind)
 {
@@ -202,10 +370,8 @@ UINT textAlignFlags(long halign, long vanchor)
 long textLineHeight(const TextAttrs& attrs, HDC dc)
 {
     FontScope font(attrs, dc);
-    TEXTMETRICA tm{};
-    if (!font.ok() || !GetTextMetricsA(dc, &tm))
-        return 0;
-    return tm.tmHeight + tm.tmExternalLeading;
+    const TEXTMETRICA* tm = font.ok() ? font.metrics() : nullptr;
+    return tm ? tm->tmHeight + tm->tmExternalLeading : 0;
 }
 
 long measureText(const TextAttrs& attrs, HDC dc, const std::string& text, long* width, long* height)
@@ -216,9 +382,9 @@ long measureText(const TextAttrs& attrs, HDC dc, const std::string& text, long* 
     FontScope font(attrs, dc);
     if (!font.ok())
         return -1;
-    INT widths[256];
-    TEXTMETRICA tm{};
-    if (!GetCharWidthA(dc, 0, 255, widths) || !GetTextMetricsA(dc, &tm))
+    const INT* widths = font.widths();
+    const TEXTMETRICA* tm = widths ? font.metrics() : nullptr;
+    if (!tm)
         return -2;
     const std::vector<std::string> lines = splitLines(decodeText(text));
     long widest = 0;
@@ -229,7 +395,7 @@ long measureText(const TextAttrs& attrs, HDC dc, const std::string& text, long* 
         widest = std::max(widest, w);
     }
     *width = widest;
-    *height = static_cast<long>(lines.size()) * (tm.tmHeight + tm.tmExternalLeading);
+    *height = static_cast<long>(lines.size()) * (tm->tmHeight + tm->tmExternalLeading);
     return 0;
 }
 
@@ -324,9 +490,9 @@ long textClip(const TextAttrs& attrs, HDC dc, long box_width, long box_height, s
     FontScope font(attrs, dc);
     if (!font.ok())
         return -2;
-    INT widths[256];
-    TEXTMETRICA tm{};
-    if (!GetCharWidthA(dc, 0, 255, widths) || !GetTextMetricsA(dc, &tm))
+    const INT* widths = font.widths();
+    const TEXTMETRICA* tm = widths ? font.metrics() : nullptr;
+    if (!tm)
         return -3;
     const std::string decoded = decodeText(*text);
     const long e = attrs.font.lfEscapement;
@@ -339,7 +505,7 @@ long textClip(const TextAttrs& attrs, HDC dc, long box_width, long box_height, s
         const double a = e * 0.1 * kDegree, b = (e * 0.1 + 270) * kDegree;
         long x = 0, y = 0;
         textAnchor(attrs, dc, *text, box_width, box_height, &x, &y);
-        const long d = tm.tmHeight + tm.tmExternalLeading;
+        const long d = tm->tmHeight + tm->tmExternalLeading;
         const long x2 = x + static_cast<long>(std::trunc(std::cos(b) * d));
         const long y2 = y - static_cast<long>(std::trunc(std::sin(b) * d));
         room = std::min(chord(a, x, y, box_width, box_height), chord(a, x2, y2, box_width, box_height));
@@ -388,8 +554,7 @@ long textBox(const TextAttrs& attrs, HDC dc, const std::string& text, long x, lo
     long ox = halign == 2 ? w : halign == 0 ? 0 : w / 2, oy = 0;
     if (vanchor == 1 || vanchor == 2) {
         FontScope font(attrs, dc);
-        TEXTMETRICA tm{};
-        GetTextMetricsA(dc, &tm);
+        const TEXTMETRICA tm = font.metricsOrZero();
         oy = vanchor == 1 ? tm.tmHeight + tm.tmExternalLeading : tm.tmAscent;
     }
     *box = RECT{x - ox, y - oy, x - ox + w, y - oy + h};
@@ -401,8 +566,7 @@ long drawText(const TextAttrs& attrs, HDC, HDC dc, const std::string& text, long
 {
     const std::vector<std::string> lines = splitLines(decodeText(text));
     FontScope font(attrs, dc);
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
+    const TEXTMETRICA tm = font.metricsOrZero();
     const long line_height = tm.tmHeight + tm.tmExternalLeading;
     const bool transparent = (attrs.back & 0x20000000u) != 0;
     const int old_mode = transparent ? SetBkMode(dc, TRANSPARENT) : 0;

@@ -37,6 +37,23 @@ struct TextAttrs {
     static constexpr uint32_t kTransparentText = 0x20FFFFFFu;
 };
 
+/* While one lives, the texts this thread measures and draws make each font once per context and
+ * read its widths and metrics there once, keeping them to its end: a graph's pass measures and draws
+ * hundreds of labels in a few fonts. Opened by a pass whose contexts keep their mapping and
+ * device for its length; a pass opened inside another keeps its own. */
+struct PassFonts;
+class TextPass {
+public:
+    TextPass();
+    ~TextPass();
+    TextPass(const TextPass&) = delete;
+    TextPass& operator=(const TextPass&) = delete;
+
+private:
+    PassFonts* outer_;
+    PassFonts* fonts_;
+};
+
 /* The attributes of text element kind of the graph: its display-attribute record, or the
  * engine's defaults (Arial, automatic size, left-aligned, transparent) when none was set; the
  * font height is the element's own when given, else the automatic height min(W, H) / 20 (one and

@@ -2,13 +2,18 @@
 """What the test runs of scripts/test left in CTest's log (Testing/Temporary/LastTest.log, which
 holds every attempt of every test in the order they ended, with its whole output).
 
-    test_runs.py retried LOG...                  the tests that failed before they passed, with the
+    test_runs.py retried OUT... -- LOG...        the tests that failed before they passed, with the
                                                  first failing attempt's case and message, and a count
-    test_runs.py record LOG DIR RUN SECONDS      a stress run's failures into DIR: failures.tsv (one
+    test_runs.py record OUT LOG DIR RUN SECONDS  a stress run's failures into DIR: failures.tsv (one
                                                  line per failed case) and run-RUN.log (the output of
                                                  the failing tests alone)
     test_runs.py table DIR RUNS                  per test, how many of the stress runs it failed in,
                                                  and the first message of each kind of failure
+
+OUT is what CTest printed of the run (a line per attempt, with its result), which says what passed
+and failed; the log gives the failing attempts' output. Another CTest started in the same build
+folder meanwhile (even one that only lists the tests) replaces the log: a failure it lacks is still
+named, without its message.
 
 A failure's kind is the test case that failed (a GoogleTest case; for a program that crashed or
 was stopped, the case that was running; for a program whose cases all passed, its end), so that a
@@ -23,6 +28,9 @@ ATTEMPT = re.compile(
     r"^\d+/\d+ Testing: (?P<name>\S+)\n.*?^Output:\n-{58}\n(?P<output>.*?)^<end of output>\n"
     r"Test time = +(?P<seconds>[\d.]+) sec\n-{58}\n(?P<result>.*?)\n",
     re.M | re.S)
+# CTest's line for an attempt's end: "12/150 Test  #7: name ....   Passed    1.00 sec" (a repeated
+# attempt without the count), or "***Failed", "***Timeout", "***Exception: SegFault", "Not Run"...
+RESULT = re.compile(r"^\s*(?:\d+/\d+ )?Test +#\d+: (?P<name>\S+) \.+(?P<result>.*?) +[\d.]+ sec$", re.M)
 RUN = re.compile(r"^\[ RUN      \] (\S+)", re.M)
 ENDED = re.compile(r"^\[ +(?:OK|FAILED|SKIPPED) +\] (\S+)", re.M)
 FAILED = re.compile(r"^\[  FAILED  \] (\S+?)(?: \(\d+ ms\))?$", re.M)
@@ -38,6 +46,18 @@ def attempts(path):
     for m in ATTEMPT.finditer(text):
         # "Test Pass Reason:" is a pass by the test's own regular expression.
         yield m["name"], m["result"].startswith("Test Pass"), float(m["seconds"]), m["output"]
+
+
+def results(paths):
+    """Every attempt CTest printed: (test, passed), in the order they ended."""
+    for path in paths:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for m in RESULT.finditer(text):
+            yield m["name"], m["result"].strip() == "Passed"
+
+
+LOST = "(its output is not in CTest's log, which another CTest run in this build folder replaced)"
 
 
 def short(line):
@@ -89,46 +109,48 @@ def failures(output, seconds):
     return found
 
 
-def retried(paths):
+def retried(outputs, logs):
     first_failure = {}
-    passed = set()
-    failed_last = set()
-    for path in paths:
+    for path in logs:
         for name, ok, seconds, output in attempts(path):
-            if ok:
-                passed.add(name)
-                failed_last.discard(name)
-            else:
-                failed_last.add(name)
-                if name not in first_failure and name not in passed:
-                    first_failure[name] = failures(output, seconds)
-    names = [n for n in first_failure if n in passed]
+            if not ok and name not in first_failure:
+                first_failure[name] = failures(output, seconds)
+    names, failed = [], set()
+    for name, ok in results(outputs):
+        if not ok:
+            failed.add(name)
+        elif name in failed and name not in names:
+            names.append(name)
     if not names:
         print("test: no test needed a second run")
         return
     print("test: %d test%s passed only on a second run (a fault to find, of the code or of the test):"
           % (len(names), "" if len(names) == 1 else "s"))
     for name in names:
-        for kind, message in first_failure[name]:
+        for kind, message in first_failure.get(name, [("(first run)", LOST)]):
             print("  %s: %s: %s" % (name, kind, message))
 
 
-def record(path, folder, run, elapsed):
+def record(out, path, folder, run, elapsed):
     os.makedirs(folder, exist_ok=True)
-    failed = []
-    count = 0
-    for name, ok, seconds, output in attempts(path):
-        count += 1
-        if ok:
-            continue
-        failed.append(name)
+    logged = {}
+    if os.path.exists(path):
+        for name, ok, seconds, output in attempts(path):
+            if not ok:
+                logged[name] = (seconds, output)
+    ran = list(results([out]))
+    failed = [name for name, ok in ran if not ok]
+    for name in failed:
+        seconds, output = logged.get(name, (0, None))
+        kinds = failures(output, seconds) if output is not None else [("(run)", LOST)]
         with open(os.path.join(folder, "failures.tsv"), "a", encoding="utf-8") as tsv:
-            for kind, message in failures(output, seconds):
+            for kind, message in kinds:
                 tsv.write("%s\t%s\t%s\t%s\n" % (run, name, kind, message.replace("\t", " ")))
-        with open(os.path.join(folder, "run-%s.log" % run), "a", encoding="utf-8") as log:
-            log.write("==== %s (%.1f s)\n%s\n" % (name, seconds, output))
+        if output is not None:
+            with open(os.path.join(folder, "run-%s.log" % run), "a", encoding="utf-8") as log:
+                log.write("==== %s (%.1f s)\n%s\n" % (name, seconds, output))
     print("stress run %s: %d tests, %s (%s s)" % (
-        run, count, "none failed" if not failed else "%d failed: %s" % (len(failed), " ".join(failed)),
+        run, len(ran), "none failed" if not failed else "%d failed: %s" % (len(failed), " ".join(failed)),
         elapsed), flush=True)
 
 
@@ -159,11 +181,12 @@ def table(folder, runs):
 
 
 def main(argv):
-    if len(argv) >= 2 and argv[0] == "retried":
-        retried(argv[1:])
+    if len(argv) >= 2 and argv[0] == "retried" and "--" in argv:
+        cut = argv.index("--")
+        retried(argv[1:cut], argv[cut + 1:])
         return 0
-    if len(argv) == 5 and argv[0] == "record":
-        record(argv[1], argv[2], argv[3], argv[4])
+    if len(argv) == 6 and argv[0] == "record":
+        record(*argv[1:])
         return 0
     if len(argv) == 3 and argv[0] == "table":
         return table(argv[1], argv[2])

@@ -7,7 +7,10 @@
 // The rows are stored item by item, each value a block of its own (the slowest form a grid's rows
 // take); the WholeRows pairs read and write the same rows stored whole, as a retrieve or an import
 // stores them. SetItemDouble writes a number column of the same rows stored whole beside the same
-// store of optional doubles.
+// store of optional doubles. The Million pairs set the long of 1,000,000 rows stored whole (a long
+// and an eight-character text each), beside the same store of optional longs and modified marks,
+// and beside a store of each row's long into a record of its own that holds its null and
+// modified marks beside it.
 #include "benchmarks/support/pairs.h"
 
 #include <string.h>
@@ -251,6 +254,100 @@ void PlainSetDouble(benchmark::State& state)
         state.SkipWithError("the plain store did not store every row's double");
 }
 
+/* 1,000,000 rows stored whole: row r holds the long r * 7 mod 1,000,003 (every 100th null) and
+ * the text "abcdefgh". Made once. */
+constexpr int32_t kMillion = 1000000;
+
+RF_INSTANCE* MillionGrid()
+{
+    static RF_INSTANCE* grid = [] {
+        qw::qwrfeng::install_wiring();
+        char error[RF_COMPILE_ERROR_SIZE];
+        RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=long name=x) column=(type=char(20) name=name))\n",
+                                   error, nullptr, 0);
+        for (int32_t r = 1; r <= kMillion; ++r) {
+            const int32_t x = static_cast<int32_t>(static_cast<int64_t>(r) * 7 % 1000003);
+            RF_ROW_VALUE values[2] = {{1, r % 100 ? &x : nullptr, sizeof(int32_t), false}, {2, "abcdefgh", 8, true}};
+            rfBufferAppendRow(g, RF_PRIMARY, values, 2);
+        }
+        return g;
+    }();
+    return grid;
+}
+
+constexpr double kMillionSum = static_cast<double>(kMillion) * (kMillion + 1) / 2;
+
+void SetItemLongMillion(benchmark::State& state)
+{
+    RF_INSTANCE* g = MillionGrid();
+    long failed = 0;
+    for (auto _ : state)
+        for (long r = 1; r <= kMillion; ++r)
+            failed += rfSetItemLongWorker(g, r, 1, &r) != RF_OK;
+    double sum = 0;
+    for (long r = 1; r <= kMillion; ++r) {
+        double d = 0;
+        rfGetItemDoubleWorker(g, r, 1, &d, RF_PRIMARY, 0);
+        sum += d;
+    }
+    if (failed || sum != kMillionSum || rfGetItemStatusWorker(g, kMillion, 1, RF_PRIMARY) != 1)
+        state.SkipWithError("SetItem did not store every row's long and mark it modified");
+}
+
+void PlainSetLongMillion(benchmark::State& state)
+{
+    std::vector<std::optional<int32_t>> longs(kMillion);
+    std::vector<uint8_t> modified(longs.size());
+    for (int32_t r = 1; r <= kMillion; ++r)
+        if (r % 100)
+            longs[static_cast<size_t>(r - 1)] = static_cast<int32_t>(static_cast<int64_t>(r) * 7 % 1000003);
+    for (auto _ : state) {
+        for (long r = 1; r <= kMillion; ++r) {
+            if (r < 1 || r > static_cast<long>(longs.size()))
+                continue;
+            longs[static_cast<size_t>(r - 1)] = static_cast<int32_t>(r);
+            modified[static_cast<size_t>(r - 1)] = 1;
+        }
+        benchmark::ClobberMemory();
+    }
+    double sum = 0;
+    for (const auto& v : longs)
+        sum += *v;
+    if (sum != kMillionSum)
+        state.SkipWithError("the plain store did not store every row's long");
+}
+
+/* A row's record of the floor below: its long, whether it is null and whether it was modified. */
+struct MarkedLong {
+    int32_t value;
+    uint8_t null;
+    uint8_t modified;
+};
+
+void PlainSetMarkedMillion(benchmark::State& state)
+{
+    std::vector<MarkedLong> rows(kMillion);
+    for (int32_t r = 1; r <= kMillion; ++r)
+        rows[static_cast<size_t>(r - 1)] = {static_cast<int32_t>(static_cast<int64_t>(r) * 7 % 1000003),
+                                            static_cast<uint8_t>(r % 100 == 0), 0};
+    for (auto _ : state) {
+        for (long r = 1; r <= kMillion; ++r) {
+            if (r < 1 || r > static_cast<long>(rows.size()))
+                continue;
+            MarkedLong& row = rows[static_cast<size_t>(r - 1)];
+            row.value = static_cast<int32_t>(r);
+            row.null = 0;
+            row.modified = 1;
+        }
+        benchmark::ClobberMemory();
+    }
+    double sum = 0;
+    for (const MarkedLong& row : rows)
+        sum += row.null ? 0 : row.value;
+    if (sum != kMillionSum || !rows.back().modified)
+        state.SkipWithError("the plain store did not store every row's long");
+}
+
 /* Both sides' texts of every row joined, to be compared with the rows'. */
 std::string ExpectedTexts()
 {
@@ -331,6 +428,15 @@ QW_BENCHMARK_PAIR(
     SetItemDouble, SetItemDouble, PlainSetDouble,
     "a bounds-checked store into a vector of optional doubles marking the row modified (100,000 rows "
     "stored whole)")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
+QW_BENCHMARK_PAIR(SetItemLongMillion, SetItemLongMillion, PlainSetLongMillion,
+                  "a bounds-checked store into a vector of optional longs marking the row modified (1,000,000 rows)")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
+QW_BENCHMARK_PAIR(SetItemLongMillionMarked, SetItemLongMillion, PlainSetMarkedMillion,
+                  "a bounds-checked store of the long into the row's record, its null and modified marks beside "
+                  "it (1,000,000 rows)")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 QW_BENCHMARK_PAIR(GetItemStringByName, GetItemStringByName, PlainGetStringByName,

@@ -1,8 +1,9 @@
 -- The reference of the call benchmarks (benchmarks/interpreter/calls_bench.cpp): the same shapes
 -- in Lua 5.4, each timed inside the script around its loop alone and checked. Prints one line per
 -- shape, "<name> <seconds>": call (acc = f(acc)), branchcall (acc = g(acc), g with a branch),
--- hostcall (a tiny function called through the host's protected call, as a host runs a routine),
--- intloop and mixed.
+-- dotcall (acc = obj:f(acc), a method of an object held in a variable), hostcall (a tiny function
+-- called through the host's protected call, as a host runs a routine), intloop, intbody (the
+-- short body: k + 1 compared with 6, k reset or incremented, summed) and mixed.
 local function step(a) return a + 1 end
 
 local n = 1000000
@@ -24,6 +25,16 @@ for i = 1, n do acc = branch_step(acc) end
 t1 = os.clock()
 assert(acc == n, "branch call loop: " .. acc)
 print(string.format("branchcall %.4f", t1 - t0))
+
+local object = {}
+function object:step(a) return a + 1 end
+
+t0 = os.clock()
+acc = 0
+for i = 1, n do acc = object:step(acc) end
+t1 = os.clock()
+assert(acc == n, "dot call loop: " .. acc)
+print(string.format("dotcall %.4f", t1 - t0))
 
 local pcall = pcall
 t0 = os.clock()
@@ -49,6 +60,16 @@ local expected = 0
 for i = 1, m do expected = expected + i % 7 end
 assert(s == expected, "int loop: " .. s)
 print(string.format("intloop %.4f", t1 - t0))
+
+t0 = os.clock()
+s, k = 0, 0
+for i = 1, m do
+  if k + 1 > 6 then k = 0 else k = k + 1 end
+  s = s + k
+end
+t1 = os.clock()
+assert(s == expected, "int body: " .. s)
+print(string.format("intbody %.4f", t1 - t0))
 
 t0 = os.clock()
 acc = 0

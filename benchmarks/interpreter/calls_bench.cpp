@@ -1,9 +1,14 @@
 // The shapes a real application runs, on hand-assembled routines: a loop that calls a small
 // script routine of a class (acc = f(acc) through SM_CLASS_CALL, f without a branch and, again,
-// with one), a host that runs a tiny routine through rt_execute_pcode again and again, a routine
+// with one; acc = obj.f(acc) through SM_DOTFUNCCALL on an object held in a variable), a host that
+// runs a tiny routine through rt_execute_pcode again and again, and through the general entry
+// (rtRoutineExec of the class's routine by vtable id, its value read and freed; and the same with
+// the routine's description asked for and freed before each call, as a host that knows only the
+// row does), a routine
 // whose short loop sits beside a long stretch of code it never runs and which is called again and
 // again, a loop over int-typed values (int constants, int arithmetic and an int comparison, the
-// int added to a long), and a mixed loop (a routine call, a string append, a comparison and an
+// int added to a long), the same short loop body over int locals against it over long ones (a
+// sum compared with a constant, an increment or a reset, a sum), and a mixed loop (a routine call, a string append, a comparison and an
 // array item written per turn). Each checks
 // its own answer. The routine loop's reference is the same loop turning as often in one long run
 // (the cost of a call's first instructions is what it shows); the others' references are the same
@@ -11,9 +16,11 @@
 // calls.lua) and prints the ratios against it.
 #include "benchmarks/support/pairs.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "objects/instances/local/local.h"
 #include "tests/interpreter/scripted_class.h"
 #include "tests/support/pcode_asm.h"
 
@@ -24,8 +31,9 @@ void fail(benchmark::State& state, const char* what) { state.SkipWithError(what)
 // The vtable ids of the class's routines: f(a) = a + 1 (four instructions), and the two loops that
 // call it, which run as routines of the class themselves (a call made by a routine returns to its
 // routine frame), their parameters their locals; g(a), a + 1 for a >= 0 and a - 1 below, a routine
-// with a branch (which no call can run without opening its routine's frame), and its loop.
-enum : unsigned short { kStep = 2, kCallLoop, kMixedLoop, kBranchStep, kBranchLoop };
+// with a branch (which no call can run without opening its routine's frame), and its loop; the
+// loop that calls f on an object of the class handed to it (its fourth parameter).
+enum : unsigned short { kStep = 2, kCallLoop, kMixedLoop, kBranchStep, kBranchLoop, kDotLoop };
 
 // A session with the class n_step declared in the test group and its routines given scripts; no
 // timed collection runs between the calls. A loop is run as a host runs it: by vtable id with its
@@ -45,7 +53,8 @@ public:
                           {"call_loop", {{L}, {L}, {L}}, L},
                           {"mixed_loop", {{L}, {L}, {L}, {OT_TYPE_STRING}, {L, 0, true}}, L},
                           {"branch_step", {{L}}, L},
-                          {"branch_loop", {{L}, {L}, {L}}, L}});
+                          {"branch_loop", {{L}, {L}, {L}}, L},
+                          {"dot_loop", {{L}, {L}, {L}, {cls_}}, L}});
         scripts_.give(s_, s_.group(), cls_, kStep,
                       "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_ADD_LONG\n SM_RETURN 1 0");
         scripts_.give(s_, s_.group(), cls_, kBranchStep, R"(
@@ -64,10 +73,37 @@ public:
             SM_RETURN 1 0)");
         runtime_ = ob_get_runtime_class(s_, s_.group(), cls_);
     }
-    ~StepClass() { scripts_.restore(); }
+    ~StepClass()
+    {
+        scripts_.restore();
+        if (object_)
+            ob_destroy_obinst(s_, object_);
+    }
     obthis* s() { return s_.get(); }
     unsigned short cls() const { return cls_; }
     bool ok() const { return runtime_ != nullptr; }
+    unsigned long class_handle() const { return runtime_->class_handle; }
+    // An object of the class, made at the first ask and destroyed with the session's class.
+    OB_RTINST* object()
+    {
+        if (!object_ && ob_create_local_object(s_, s_.group(), cls_, nullptr, &object_) != 0)
+            object_ = nullptr;
+        return object_;
+    }
+    // The constant index of a dot call's descriptor of the routine (its vtable id and name), the
+    // object's class found at run time, as two operand words.
+    std::string descriptor(unsigned short routine, const char* name)
+    {
+        const unsigned long name_index =
+            ob_set_const(s_, s_.group(), name, OB_MAP_STRING, 1, static_cast<unsigned long>(strlen(name) + 1));
+        const unsigned short any_class = OB_NO_CLASS;
+        unsigned char record[8];
+        memcpy(record, &routine, 2);
+        memcpy(record + 2, &any_class, 2);
+        memcpy(record + 4, &name_index, 4);
+        const unsigned long d = ob_set_const(s_, s_.group(), record, OB_MAP_ROUTINE_NAMED_ID, 1, sizeof record);
+        return std::to_string(d & 0xFFFF) + " " + std::to_string(d >> 16);
+    }
     void give(unsigned short routine, const std::string& listing)
     {
         scripts_.give(s_, s_.group(), cls_, routine, listing);
@@ -84,6 +120,7 @@ private:
     qwt::Scripts scripts_;
     unsigned short cls_ = OB_NO_CLASS;
     OB_RUNTIME_CLASS* runtime_ = nullptr;
+    OB_RTINST* object_ = nullptr;
 };
 
 constexpr OT_DATA_NODE long_node(unsigned long v) { return {v, OT_FLAGS_INLINE32, OT_TYPE_LONG}; }
@@ -155,6 +192,54 @@ void CallsInCpp(benchmark::State& state)
 void CallLoopInCpp(benchmark::State& state) { CallsInCpp<step_in_cpp>(state); }
 void BranchCallLoopInCpp(benchmark::State& state) { CallsInCpp<branch_step_in_cpp>(state); }
 
+// ---- acc = obj.f(acc), obj an object of the class in the loop's fourth parameter
+
+void DotCallLoop(benchmark::State& state)
+{
+    const long n = static_cast<long>(state.range(0));
+    StepClass c;
+    OB_RTINST* object = c.ok() ? c.object() : nullptr;
+    if (!object)
+        return fail(state, "no object");
+    const std::string turn = "SM_PUSH_LOCAL_VAR_LV 1\n SM_PUSH_LOCAL_VAR 3\n SM_PUSH_LOCAL_VAR 1\n SM_DOTFUNCCALL " +
+                             c.descriptor(kStep, "step") + " 1 0\n SM_POP_N_TIMES 2\n SM_ASSIGN_LONG 0\n";
+    c.give(kDotLoop, "SM_PUSH_LOCAL_VAR_LV 1\n SM_PUSH_CONST_LONG 0L\n SM_ASSIGN_LONG 0\n" + counted(2, 0, turn, true) +
+                         "SM_PUSH_LOCAL_VAR 1\n SM_RETURN 1 0");
+    for (auto _ : state) {
+        OT_DATA_NODE value = {};
+        if (!c.run(kDotLoop,
+                   {long_node(n), long_node(0), long_node(0),
+                    {reinterpret_cast<unsigned long>(object), OT_FLAGS_APART | OT_FLAG_BORROWED, c.cls()}},
+                   value) ||
+            value.data != static_cast<unsigned long>(n))
+            return fail(state, "wrong count of calls");
+    }
+}
+
+struct Stepper {
+    virtual long step(long a) = 0;
+};
+struct PlusOne : Stepper {
+    [[gnu::noinline]] long step(long a) override
+    {
+        benchmark::DoNotOptimize(a);
+        return a + 1;
+    }
+};
+
+void DotCallLoopInCpp(benchmark::State& state)
+{
+    const long n = static_cast<long>(state.range(0));
+    PlusOne one;
+    Stepper* volatile object = &one;
+    for (auto _ : state) {
+        long acc = 0;
+        for (long i = 1; i <= n; ++i)
+            acc = object->step(acc);
+        benchmark::DoNotOptimize(acc);
+    }
+}
+
 // ---- a host runs a tiny routine
 
 void HostCall(benchmark::State& state)
@@ -190,6 +275,46 @@ void HostCallInCpp(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
 }
+
+// ---- a host runs the class's routine f(i) by vtable id through the general entry, its value read
+// and freed; and the same asking for the routine's description first (freed before the call)
+
+template <bool described>
+void RoutineExecOf(benchmark::State& state)
+{
+    const long n = static_cast<long>(state.range(0));
+    StepClass c;
+    if (!c.ok())
+        return fail(state, "no class");
+    obthis* const s = c.s();
+    const unsigned long handle = c.class_handle();
+    for (auto _ : state) {
+        long long sum = 0;
+        for (long i = 1; i <= n; ++i) {
+            if (described) {
+                RT_ROUTINE_INFO info;
+                const bool known = rtRoutineInfo(s, handle, nullptr, RT_BY_CLASS, 0, kStep, &info) && info.arg_count == 1 &&
+                                   info.args[0].type == OT_TYPE_LONG;
+                rt_free_call_info_values(s, &info);
+                if (!known)
+                    return fail(state, "no description of the routine");
+            }
+            rtData arg = long_node(static_cast<unsigned long>(i));
+            if (rtRoutineExec(s, handle, nullptr, RT_BY_CLASS, 1, &arg, 1, kStep, 0, 1) != RT_RAN)
+                return fail(state, "the routine failed");
+            const rtData* value = rtReturnValGet(s);
+            if (!value)
+                return fail(state, "no value returned");
+            sum += static_cast<long>(value->data);
+            rtReturnValFree(s);
+        }
+        if (sum != static_cast<long long>(n) * (n + 1) / 2 + n)
+            return fail(state, "wrong sum");
+    }
+}
+
+void RoutineExec(benchmark::State& state) { RoutineExecOf<false>(state); }
+void RoutineInfoExec(benchmark::State& state) { RoutineExecOf<true>(state); }
 
 // ---- a short loop inside a long routine, called again and again
 
@@ -286,6 +411,51 @@ void IntLoopInCpp(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
 }
+
+// ---- the same body over int locals and over long ones: if k + 1 > 6 then k = 0 else k = k + 1;
+// s = s + k, for i = 1 to n (so k is i mod 7); locals 0 (s) and 1 (i) long, 2 (k) of the body's
+// type. The body's test is six instructions (k, the constant 1, the sum, the constant 6, the
+// compare, the jump), its branches take the type's constants and assignments; the reference is
+// the same listing with longs.
+
+std::string body_loop_listing(long n, bool of_ints)
+{
+    const std::string t = of_ints ? "INT" : "LONG";
+    const auto constant = [&](int v) {
+        return of_ints ? "SM_PUSH_CONST_INT " + std::to_string(v) : "SM_PUSH_CONST_LONG " + std::to_string(v) + "L";
+    };
+    return "SM_PUSH_LOCAL_VAR_LV 0\n SM_PUSH_CONST_LONG 0L\n SM_ASSIGN_LONG 0\n"
+           "SM_PUSH_LOCAL_VAR_LV 2\n " + constant(0) + "\n SM_ASSIGN_" + t + " 0\n" +
+           counted(1, n,
+                   "SM_PUSH_LOCAL_VAR 2\n " + constant(1) + "\n SM_ADD_" + t + "\n " + constant(6) + "\n SM_GT_" + t +
+                       "\n SM_JUMPTRUE reset\n"
+                       "SM_PUSH_LOCAL_VAR_LV 2\n SM_PUSH_LOCAL_VAR 2\n " + constant(1) + "\n SM_ADD_" + t +
+                       "\n SM_ASSIGN_" + t + " 0\n SM_JUMP keep\n"
+                       "reset:\n SM_PUSH_LOCAL_VAR_LV 2\n " + constant(0) + "\n SM_ASSIGN_" + t + " 0\n"
+                       "keep:\n SM_PUSH_LOCAL_VAR_LV 0\n SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 2\n" +
+                       (of_ints ? " SM_CNV_INT_TO_LONG 1\n" : "") + " SM_ADD_LONG\n SM_ASSIGN_LONG 0\n") +
+           "SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0";
+}
+
+template <bool of_ints>
+void BodyLoop(benchmark::State& state)
+{
+    const long n = static_cast<long>(state.range(0));
+    qwt::TestSession s;
+    constexpr OT_DATA_NODE kNullInt = {0, OT_FLAGS_INLINE16 | OT_FLAG_NULL, OT_TYPE_INT};
+    const OT_DATA_NODE body = of_ints ? kNullInt : qwt::kNullLongLocal;
+    qwt::Locals locals(s, {qwt::kNullLongLocal, qwt::kNullLongLocal, body});
+    auto routine = qwt::assemble(s, body_loop_listing(n, of_ints));
+    const long expected = sum_of_mod7(n);
+    for (auto _ : state) {
+        qwt::RunResult r = qwt::run(s, routine->block());
+        if (r.code != RT_EXEC_OK || r.as_long() != expected)
+            return fail(state, "wrong sum");
+    }
+}
+
+void IntBodyLoop(benchmark::State& state) { BodyLoop<true>(state); }
+void LongBodyLoop(benchmark::State& state) { BodyLoop<false>(state); }
 
 // ---- per turn: acc = f(acc), s = s + "x" emptied at 100 characters, a[i mod 100 + 1] = acc
 
@@ -392,7 +562,17 @@ QW_BENCHMARK_PAIR(pcodeBranchCallLoop, BranchCallLoop, BranchCallLoopInCpp,
                   "the same calls of a C++ function not inlined")
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
+QW_BENCHMARK_PAIR(pcodeDotCallLoop, DotCallLoop, DotCallLoopInCpp,
+                  "the same calls of a C++ virtual function through an object")
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 QW_BENCHMARK_PAIR(pcodeHostCall, HostCall, HostCallInCpp, "the same calls through a C++ function pointer")
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+QW_BENCHMARK_PAIR(pcodeRoutineExec, RoutineExec, HostCallInCpp, "the same calls through a C++ function pointer")
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+QW_BENCHMARK_PAIR(pcodeRoutineInfoExec, RoutineInfoExec, HostCallInCpp, "the same calls through a C++ function pointer")
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 QW_BENCHMARK_PAIR(pcodeShortLoopCalled, ShortLoopCalled, ShortLoopInOneRun,
@@ -400,6 +580,9 @@ QW_BENCHMARK_PAIR(pcodeShortLoopCalled, ShortLoopCalled, ShortLoopInOneRun,
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond);
 QW_BENCHMARK_PAIR(pcodeIntLoop, IntLoop, IntLoopInCpp, "the same loop compiled from C++")
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond);
+QW_BENCHMARK_PAIR(pcodeIntBodyLoop, IntBodyLoop, LongBodyLoop, "the same body over long locals and constants")
     ->Arg(10000000)
     ->Unit(benchmark::kMillisecond);
 QW_BENCHMARK_PAIR(pcodeMixedLoop, MixedLoop, MixedLoopInCpp, "the same work in C++ with std::string")

@@ -378,6 +378,8 @@ void install_interpreter_rows()
         ob_create_local_object(s, group, class_id, nullptr, &instance);
         return instance;
     };
+    // objects/instances/local: the class of a local object, for the dot calls switched in the engine
+    rows.local_object_class = ob_local_object_class;
     rows.create_object = [](obthis* s, OT_DATA_NODE* out, OB_GROUP* group, unsigned short class_id) {
         return ob_create_object(s, out, group, class_id);
     };

@@ -186,6 +186,8 @@ bool writePass(RF_UPDATE_CONTEXT& u, int buffer)
         u.row = r + 1;
         u.grid->update_row = r + 1;
         processed++;
+        RF_ROW* row = b.rows[r];
+        RF_ROW** rows = nullptr;
         bool is_new = h->status & RF_ROWF_NEW;
         bool reinsert = !is_new && (h->status & RF_ROWF_KEY_CHANGED) && !u.key_in_place;
         int done;
@@ -207,11 +209,24 @@ bool writePass(RF_UPDATE_CONTEXT& u, int buffer)
             if (done)
                 u.counts[1]++;
         }
-        if (done && hasBlobs(u.definition)) {
+        /* the statements' SQL preview may move the row in the buffer or take it out (its script
+         * inserts or deletes rows): what follows works on the row where it is now, and the pass
+         * goes on after it */
+        bool here = rfUpdateFindRow(u, row, rows, r);
+        if (here && done && hasBlobs(u.definition)) {
             /* the blobs follow the row's statement; the next insert prepares again */
             if (u.statement_kept || !u.prepared.empty())
                 rfUpdateReleaseStatement(u);
-            done = rfBlobWriteRow(u, b.rows, r, 0);
+            done = rfBlobWriteRow(u, rows, r, 0);
+            here = rfUpdateFindRow(u, row, rows, r);
+        }
+        if (!here) {
+            if (!done) {
+                ok = false;
+                break;
+            }
+            r--; /* the next row took its place */
+            continue;
         }
         if (done && u.definition->has_blob_columns && rfDataHooks().ole_blob_update_row) {
             /* the OLE objects of table-blob columns, written by the presentation */
@@ -226,7 +241,7 @@ bool writePass(RF_UPDATE_CONTEXT& u, int buffer)
             ok = false;
             break;
         }
-        markWritten(b.rows[r]);
+        markWritten(row);
     }
     releaseAfterPass(u, processed);
     return ok;

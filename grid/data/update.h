@@ -98,6 +98,10 @@ int rfUpdateWhereClause(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index);
 std::string rfUpdateNumberText(RF_UPDATE_CONTEXT& u, double value);
 /* Runs the statement in u.sql after the SQL preview: 1 executed, 0 failed or stopped, 2 skipped. */
 int rfUpdateExecute(RF_UPDATE_CONTEXT& u, char kind);
+/* Finds the row of u's buffer again after an event ran: SQLPreview's script may insert or delete
+ * rows, which moves the buffer's array and the row's place in it. Sets rows and index to where the
+ * row is now; false when it left the buffer (it is not touched then). */
+bool rfUpdateFindRow(RF_UPDATE_CONTEXT& u, const RF_ROW* row, RF_ROW**& rows, int32_t& index);
 /* The rows-affected check of DELETE, UPDATE and procedure calls: 1 passed, 0 failed (messages 88
  * and 89 with status -3 for no row or a negative count). */
 int rfUpdateCheckRows(RF_UPDATE_CONTEXT& u);
@@ -123,7 +127,8 @@ void rfUpdateBindsFree(RF_UPDATE_CONTEXT& u);
 void rfUpdateDriverRequest(DBI_SESSION* session, long request);
 
 /* ---- Stored-procedure updates (update_procedures.cpp). */
-/* Writes the row through the method's procedure: 1 called, 0 failed or stopped. */
+/* Writes the row through the method's procedure: 1 called, 0 failed or stopped, 2 not called
+ * because the SQL preview's script took the row out of the buffer. */
 int rfUpdateCallProcedure(RF_UPDATE_CONTEXT& u, const RF_METHOD& method, int32_t index, RF_ROW** rows, char kind);
 
 /* ---- The driver (update.cpp). */

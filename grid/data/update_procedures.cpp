@@ -297,6 +297,7 @@ int rfUpdateCallProcedure(RF_UPDATE_CONTEXT& u, const RF_METHOD& m, int32_t inde
     }
     s->status = 0;
     u.sql = std::string("execute ") + (m.procedure ? m.procedure : "") + " ";
+    const RF_ROW* row = rows[index];
     rfSetPreviewText(g, u.sql.c_str());
     if (rfNotifyWanted(g, RFN_SQL)) {
         uint32_t type = kind == RF_UPDATE_DELETE ? 3 : kind == RF_UPDATE_INSERT ? 2 : 4;
@@ -311,6 +312,8 @@ int rfUpdateCallProcedure(RF_UPDATE_CONTEXT& u, const RF_METHOD& m, int32_t inde
         }
     }
     rfSetPreviewText(g, nullptr);
+    if (!rfUpdateFindRow(u, row, rows, index))
+        return 2;
     shlist* list = shlist_new(s->storage, s->subpool);
     if (!list) {
         s->status = -1;

@@ -407,8 +407,9 @@ int procedureGuard(RF_UPDATE_CONTEXT& u, int method, RF_ROW** rows, int32_t inde
     }
     if (!has || m.kind != 1)
         return -1;
-    if (!rfUpdateCallProcedure(u, m, index, rows, kind))
-        return 0;
+    const int called = rfUpdateCallProcedure(u, m, index, rows, kind);
+    if (called != 1)
+        return called == 2 ? 1 : 0;
     if (kind == RF_UPDATE_INSERT && u.session->status != 0)
         return 0;
     return rfUpdateCheckRows(u);
@@ -749,6 +750,20 @@ int rfUpdateExecute(RF_UPDATE_CONTEXT& u, char kind)
     return ok;
 }
 
+bool rfUpdateFindRow(RF_UPDATE_CONTEXT& u, const RF_ROW* row, RF_ROW**& rows, int32_t& index)
+{
+    const RF_BUFFER& b = u.definition->buffers[u.buffer];
+    rows = b.rows;
+    if (index >= 0 && index < b.count && rows[index] == row)
+        return true;
+    for (int32_t i = 0; i < b.count; i++)
+        if (rows[i] == row) {
+            index = i;
+            return true;
+        }
+    return false;
+}
+
 int rfUpdateCheckRows(RF_UPDATE_CONTEXT& u)
 {
     DBI_SESSION* s = u.session;
@@ -856,11 +871,14 @@ int rfUpdateInsertRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index)
         appendValue(u, rows[index], columns[i], false, true);
     }
     u.sql += " )";
+    RF_ROW* row = rows[index];
     int run = rfUpdateExecute(u, RF_UPDATE_INSERT);
     if (run == 2)
         return 1;
     if (run == 0)
         return 0;
+    if (!rfUpdateFindRow(u, row, rows, index))
+        return 1;
     if (u.identity_column && !fetchIdentity(u, rows, index))
         return 0;
     if (u.timestamp_column)
@@ -891,10 +909,11 @@ int rfUpdateModifyRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int* r
         u.sql += u.names[columns[i]] + " = ";
         appendValue(u, rows[index], columns[i], false, true);
     }
+    RF_ROW* row = rows[index];
     int run = whereAndRun(u, rows, index, reuse, RF_UPDATE_MODIFY);
     if (run != 1)
         return run == 2 ? 1 : 0;
-    if (!u.timestamp_column)
+    if (!u.timestamp_column || !rfUpdateFindRow(u, row, rows, index))
         return 1;
     DBI_SESSION* s = u.session;
     void* answer = nullptr;
@@ -942,6 +961,9 @@ int rfBlobWriteRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int colum
             u.bind_style = saved_style;
             if (run == 0 || (run == 1 && !rfUpdateCheckRows(u)))
                 return 0;
+            /* the next columns are read through the row where it is now */
+            if (!rfUpdateFindRow(u, row, rows, index))
+                return 1;
             continue;
         }
         /* the statement the failure report shows */

@@ -47,7 +47,30 @@ const RF_CODE_TABLE* codeTable(RF_INSTANCE* g, RF_GOB* o)
 
 long inputSize(const RF_HTML_STYLE* style) { return style->charWidth > 0 ? style->width / style->charWidth : 0; }
 
+bool passwordEdit(RF_GOB* o) { return kindOf(o) == RF_EDIT_EDIT && (flagsOf(o) & kEditPassword); }
+
+// What a password edit shows of a value outside its field: one mark a character, as the window's
+// edit shows it. Its field shows nothing, so that a post-back changes the value only when the
+// visitor types a new one.
+std::string passwordMarks(const char* text)
+{
+    return std::string(text ? _mbslen(reinterpret_cast<const unsigned char*>(text)) : 0, '*');
+}
+
 }  // namespace
+
+bool CrfHTMLRenderer::PasswordColumn(int c) const
+{
+    const RF_DEFINITION* d = rfDataOwner(instance)->definition;
+    if (c < 1 || c >= d->column_limit)
+        return false;
+    for (shlist_node* n = d->columns[c].objects ? d->columns[c].objects->first : nullptr; n; n = n->next) {
+        auto* o = static_cast<RF_GOB*>(n->data);
+        if (o && o->kind == RF_KIND_COLUMN && o->part && part(o)->column == c && passwordEdit(o))
+            return true;
+    }
+    return false;
+}
 
 int CrfHTMLRenderer::Required(RF_GOB* object)
 {
@@ -68,6 +91,10 @@ int CrfHTMLRenderer::Required(RF_GOB* object)
 void CrfHTMLRenderer::RenderColumn(RF_GOB* object, RF_HTML_STYLE* style, const char* text)
 {
     const uint32_t kind = kindOf(object);
+    const bool password = passwordEdit(object);
+    const std::string marks = password ? passwordMarks(text) : std::string();
+    if (password)
+        text = marks.c_str();
     if (!InputForm()) {
         style->readOnly = 1;
         if (kind == RF_EDIT_RADIOBUTTONS)
@@ -96,7 +123,7 @@ void CrfHTMLRenderer::RenderColumn(RF_GOB* object, RF_HTML_STYLE* style, const c
     else if (kind == RF_EDIT_CHECKBOX)
         RenderCheckBox(object, style, text, 0);
     else if (kind == RF_EDIT_EDIT && editable)
-        RenderEdit(object, style, text);
+        RenderEdit(object, style, password ? "" : text);
     else if (kind == RF_EDIT_EDITMASK && editable)
         RenderEditMask(object, style, text);
     else

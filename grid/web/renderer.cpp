@@ -352,7 +352,11 @@ void CrfHTMLRenderer::BuildRowScript(RF_HTML_BUFFER* buffer, int32_t row)
             continue;
         }
         void* value = rfItemValueFetch(owner, c, mode, r->items[c]);
-        rfAppendScriptValue(buffer, owner, c, value);
+        // A password's record says only whether there is one.
+        if (value && PasswordColumn(c))
+            rfHtmlBufAppendStr(buffer, "\"\"");
+        else
+            rfAppendScriptValue(buffer, owner, c, value);
         rfItemValueRelease(owner, c, mode, value);
     }
     rfHtmlBufAppendStr(buffer, ");\r\n");

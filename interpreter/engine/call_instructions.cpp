@@ -352,9 +352,9 @@ long QWAPI classcall(obthis* s, const unsigned short* ins, OT_STACK_ENTRY* resul
 using qw::engine::kFewArguments;  // the invoke's few arguments, taken as given
 
 // The end of a plain call switched inside the engine, from its routine execution result: the
-// invoke's answer for it, the error the instruction raises for a failed one, the value returned
-// taken into the result entry. The handler's answer.
-long finish_invoke(obthis* s, long ran, OT_STACK_ENTRY* result)
+// invoke's answer for it, the error the instruction raises for a failed one (a dot call's as the
+// object's invoke raises it), the value returned taken into the result entry. The handler's answer.
+long finish_invoke(obthis* s, long ran, OT_STACK_ENTRY* result, bool object_call)
 {
     try {
         long status = 0;
@@ -363,7 +363,9 @@ long finish_invoke(obthis* s, long ran, OT_STACK_ENTRY* result)
         else if (ran != RT_RAN && ran != RT_NOTHING_RAN)
             status = s->halt ? OB_E_INVOKE_HALTED : OB_E_FAIL;
         if (status < 0) {
-            raise_status(s, ob_invoke_error_for(17, status));
+            // An object's invoke raises its error only where no exception is pending (invokeStatic).
+            if (!object_call || !s->pending_exception)
+                raise_status(s, ob_invoke_error_for(17, status));
             return failed(s);
         }
         return plain_result(s, result, true);
@@ -384,8 +386,19 @@ bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigne
                   unsigned long epoch, CallSite& site)
 {
     OB_RUNTIME_CLASS* cls = nullptr;
+    unsigned short vtable_id = rt_operand(ins, 1);
+    unsigned long argc = rt_operand(ins, 2);
     if (*ins == SM_EVENTCALL) {
         cls = cached_runtime_class(s, s->current_group, rt_operand(ins, 3));
+    } else if (*ins == SM_DOTFUNCCALL) {
+        // The object's class (the key), the routine the descriptor names by compiled index; a
+        // descriptor that names a class of its own takes the handler's road.
+        const auto* d = static_cast<const CallDescriptor*>(ob_get_const(s, s->current_group, rt_operand32(ins, 1)));
+        if (!d || d->class_id != OB_NO_CLASS)
+            return false;
+        cls = static_cast<OB_RUNTIME_CLASS*>(const_cast<void*>(key));
+        vtable_id = d->routine;
+        argc = rt_operand(ins, 3);
     } else {
         const auto* class_entry = static_cast<const OB_CLASS_ENTRY*>(key);
         OB_GROUP* g = ob_get_group(s, key_group);
@@ -394,10 +407,11 @@ bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigne
     if (!cls)
         return false;
     CachedRoutine spare;
-    const CachedRoutine* row = cached_routine(s, cls->group, cls->class_id, rt_operand(ins, 1), spare);
+    const CachedRoutine* row = cached_routine(s, cls->group, cls->class_id, vtable_id, spare);
     if (!row)
         return false;
     site.row = *row;
+    site.vtable_id = vtable_id;
     site.cls = cls;
     site.class_handle = cls->class_handle;
     const FoundRoutine& r = site.row.routine;
@@ -407,7 +421,7 @@ bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigne
     site.entry_class = r.entry ? ob_class_entry_id(r.entry) : OT_NO_CLASS;
     // A call the parameters cannot take as given (a count other than theirs, one not by value)
     // never takes the road.
-    site.takes = site.script && !site.row.event && rt_operand(ins, 2) == site.row.declared &&
+    site.takes = site.script && !site.row.event && argc == site.row.declared &&
                  site.formal_count == site.row.declared && fill_argument_shapes(site);
     site.not_leaf = nullptr;
     site.ins = ins;
@@ -433,7 +447,10 @@ CallSite* refill_call_site(obthis* s, const unsigned short* ins, const void* key
     }
 }
 
-long finish_switched_invoke(obthis* s, long ran, OT_STACK_ENTRY* result) { return finish_invoke(s, ran, result); }
+long finish_switched_invoke(obthis* s, long ran, OT_STACK_ENTRY* result, bool object_call)
+{
+    return finish_invoke(s, ran, result, object_call);
+}
 
 }  // namespace qw::engine
 

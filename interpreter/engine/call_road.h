@@ -99,9 +99,11 @@ struct CallSite {
     const unsigned short* ins;
     unsigned long words[2];  // the instruction's opcode and first three operands, as resolved: code
                              // freed and made again at the same place is another call
-    const void* key;        // the current group (an event call) or the class entry (a class call)
+    const void* key;        // the current group (an event call), the class entry (a class call) or the
+                            // object's runtime class (a dot call, key_group the current group's id)
     unsigned short key_group;
     unsigned short entry_class;  // the routine's class entry's id
+    unsigned short vtable_id;    // the row called (a dot call's from its descriptor)
     unsigned long epoch;
     OB_RUNTIME_CLASS* cls;
     unsigned long class_handle;  // the runtime class's, read here with the rest of the site
@@ -167,6 +169,7 @@ struct SwitchedCall {
     long saved_halt;
     unsigned short saved_group_id;
     unsigned short vtable_id;
+    bool object_call;  // a dot call: the object's invoke raises no error over a pending exception
 };
 
 /* How a call instruction went on the switched road. */
@@ -184,9 +187,10 @@ CallSite* refill_call_site(obthis* s, const unsigned short* ins, const void* key
                            unsigned long epoch, CallSite* site, void* own);
 
 /* The end of a plain call switched inside the engine, from its routine execution result: the
- * invoke's answer for it, the error the instruction raises for a failed one, the value returned
- * taken into the result entry. The handler's answer. */
-long finish_switched_invoke(obthis* s, long ran, OT_STACK_ENTRY* result);
+ * invoke's answer for it, the error the instruction raises for a failed one (for a dot call, as
+ * the object's invoke raises it: not over a pending exception), the value returned taken into the
+ * result entry. The handler's answer. */
+long finish_switched_invoke(obthis* s, long ran, OT_STACK_ENTRY* result, bool object_call);
 
 /* The hold a switched call takes on its instance is the invoke's. */
 inline constexpr char kHoldSource[] = "obrtcls";
@@ -253,6 +257,7 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
     call.instance = instance;
     call.class_handle = class_handle;
     call.vtable_id = vtable_id;
+    call.object_call = false;
     call.saved_host = s->host_call;
     call.saved_halt = s->halt;
     s->host_call = 0;
@@ -313,9 +318,10 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
     return result;
 }
 
-/* SM_EVENTCALL, or SM_CLASS_CALL of the plain rule not posted, when the call takes the road of
- * exec_as_given (a script routine, not an event, its few arguments as the parameters take them)
- * in a session running p-code: everything the instruction's handler does up to the routine's
+/* SM_EVENTCALL, SM_CLASS_CALL of the plain rule not posted, or SM_DOTFUNCCALL by compiled index on a
+ * local object of the session (not posted, not optional, the object's class found at run time, no
+ * late binding), when the call takes the road of exec_as_given (a script routine, not an event, its
+ * few arguments as the parameters take them) in a session running p-code: everything the instruction's handler does up to the routine's
  * run, `entry_class` the id of the routine's class entry. The caller has checked that no trace or
  * debugger wants to see the call (`traced`: whether the trace channel may write at all), and
  * written the session's pc (past the instruction) and stack top. `make_call()` gives the record of
@@ -330,8 +336,9 @@ template <class MakeCall, class Leaf>
     constexpr unsigned kPostedCall = 0x1;
     try {
         // The class, the instance and where the arguments lie, as the instruction's handler finds
-        // them; a class call's class entry lies above its arguments.
-        const unsigned long argc = rt_operand(ins, 2);
+        // them; a class call's class entry lies above its arguments, a dot call's object below.
+        const bool dot = *ins == SM_DOTFUNCCALL;
+        const unsigned long argc = rt_operand(ins, dot ? 3 : 2);
         OT_STACK_ENTRY* const top = s->stack_top;
         // The stack's depth in bytes (no division by the entry's size on the way of every call).
         const unsigned long depth = s->stack_base ? static_cast<unsigned long>(reinterpret_cast<uintptr_t>(top) -
@@ -340,9 +347,19 @@ template <class MakeCall, class Leaf>
         const void* key = s->current_group;
         unsigned short key_group = 0;
         OB_RTINST* instance = nullptr;
-        unsigned long above = 0;
+        unsigned long above = 0, below = 0;
         if (*ins == SM_EVENTCALL) {
             instance = s->instance;
+        } else if (dot) {
+            below = 1;
+            if (rt_operand(ins, 4) != 0 || s->late_binding || !rt_hooks().local_object_class ||
+                depth < (argc + 1) * sizeof(OT_STACK_ENTRY))
+                return SwitchStep::Declined;
+            const OT_DATA_NODE& object = top[-static_cast<long>(argc) - 1].node;
+            instance = ot_node_is_null(&object) ? nullptr : static_cast<OB_RTINST*>(ot_node_ptr(&object));
+            if (!instance || !(key = rt_hooks().local_object_class(s, instance)))
+                return SwitchStep::Declined;
+            key_group = s->current_group_id;
         } else {
             if ((rt_operand(ins, 3) & kPostedCall) || depth == 0)
                 return SwitchStep::Declined;
@@ -352,7 +369,7 @@ template <class MakeCall, class Leaf>
                 return SwitchStep::Declined;
             above = 1;
         }
-        if (s->machine_code == 1 || argc > kFewArguments || depth < (argc + above) * sizeof(OT_STACK_ENTRY))
+        if (s->machine_code == 1 || argc > kFewArguments || depth < (argc + above + below) * sizeof(OT_STACK_ENTRY))
             return SwitchStep::Declined;
         const unsigned long epoch = ob_class_tables_epoch();
         CallSite* site = call_site_row(s, ins);
@@ -390,10 +407,13 @@ template <class MakeCall, class Leaf>
             return SwitchStep::Leaf;
         }
         long ran = RT_RAN;
-        const auto vtable_id = static_cast<unsigned short>(rt_operand(ins, 1));
-        if (open_script_call(s, class_handle, instance, argc ? few : nullptr, argc, vtable_id, r, make_call(), ran))
+        const unsigned short vtable_id = site->vtable_id;
+        SwitchedCall& call = make_call();
+        if (open_script_call(s, class_handle, instance, argc ? few : nullptr, argc, vtable_id, r, call, ran)) {
+            call.object_call = dot;
             return SwitchStep::Entered;
-        last = finish_switched_invoke(s, ran, result);
+        }
+        last = finish_switched_invoke(s, ran, result, dot);
         return SwitchStep::Done;
     } catch (...) {
         return SwitchStep::Declined;
@@ -428,7 +448,7 @@ template <class MakeCall, class Leaf>
             return 1;
         }
     }
-    return finish_switched_invoke(s, ran, result);
+    return finish_switched_invoke(s, ran, result, call.object_call);
 }
 
 }  // namespace qw::engine

@@ -198,7 +198,7 @@ inline bool calls_unwatched(const obthis* s, bool& traced)
              *static_cast<const unsigned long*>(s->trace_event_options) != 0);
 }
 
-bool switches(unsigned opcode) { return opcode == SM_EVENTCALL || opcode == SM_CLASS_CALL; }
+bool switches(unsigned opcode) { return opcode == SM_EVENTCALL || opcode == SM_CLASS_CALL || opcode == SM_DOTFUNCCALL; }
 
 // SM_RETURN of one value whose node holds it (not an array, a value held apart, a double, a
 // longlong or a decimal), with a return slot to take it: SM_RETURN's handler copies the node and

@@ -37,6 +37,10 @@ struct OB_CLASS_ENTRY;
       (obthis * s, long kind, long sub_kind, unsigned long a, unsigned long b, unsigned long c))                   \
     /* local objects: OB_OBJECT_LOCAL::create for a class of a group (null: none made) */                         \
     X(optional, OB_RTINST*, create_local_object, (obthis * s, OB_GROUP * group, unsigned short class_id))         \
+    /* local objects: the runtime class of an object of a script class living in the session, whose */           \
+    /* invokeStatic runs its class's routines in that session through ob_rtclass_invoke (null for any */          \
+    /* other kind of instance, or one of another session); without it every dot call takes its whole road */    \
+    X(optional, OB_RUNTIME_CLASS*, local_object_class, (obthis * s, OB_RTINST * instance))                        \
     /* local objects: ob_create_object (1 created, 0 failed, else the class resolution's answer); */              \
     /* without it SM_CREATE_EXT_OBJ ends the routine */                                                           \
     X(optional, long, create_object, (obthis * s, OT_DATA_NODE * out, OB_GROUP * group, unsigned short class_id)) \

@@ -15,5 +15,8 @@ for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware 
 done
 wineserver -k
 wineserver -w
+# The prefix's services started now, detached: started by the program, they would start while it
+# runs and ends.
+wineboot >/dev/null 2>&1 </dev/null
 cd "$(dirname "$program")"
 QW_EXPECT_DPI=$dpi wine "$program" "$@"

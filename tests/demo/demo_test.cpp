@@ -13,6 +13,7 @@
 #include "tests/support/png_file.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait_until.h"
 
 #include <algorithm>
 #include <atomic>
@@ -341,11 +342,14 @@ HWND status_line(HWND window)
             return c;
     return nullptr;
 }
-// Its text once the demo's half-second timer has shown the latest state.
-std::string status_after_timer(HWND window)
+// Whether its text comes to tell the state expected: the demo's half-second timer shows the latest
+// state, later on a busy machine.
+::testing::AssertionResult status_shows(HWND window, const std::string& expected)
 {
-    Sleep(700);
-    return text_of(status_line(window));
+    std::string shown;
+    if (qwt::WaitUntil([&] { return (shown = text_of(status_line(window))) == expected; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the status line shows \"" << shown << "\"";
 }
 
 // Input as a person gives it: a click at a point of the grid's client area, keys and typed text
@@ -725,10 +729,8 @@ TEST(Demo, APersonEditsInsertsDeletesSavesSortsFiltersAndExports)
     edit_cell(grid, kNoteX, row_y(1), kHostileNote);
     edit_cell(grid, kDateX, row_y(2), "20260715");
     demo.settle();
-    HWND status = status_line(window);
-    ASSERT_NE(status, nullptr) << "the status line";
-    Sleep(700);  // the status line follows within half a second
-    EXPECT_EQ(text_of(status), "300 orders, unsaved changes");
+    ASSERT_NE(status_line(window), nullptr) << "the status line";
+    EXPECT_TRUE(status_shows(window, "300 orders, unsaved changes"));
 
     click(grid, kQuantityX, row_y(3));
     PostMessageA(window, WM_COMMAND, kDeleteRow, 0);
@@ -737,8 +739,7 @@ TEST(Demo, APersonEditsInsertsDeletesSavesSortsFiltersAndExports)
     demo.settle();
     PostMessageA(window, WM_COMMAND, kSave, 0);
     demo.settle();
-    Sleep(700);
-    EXPECT_EQ(text_of(status), "300 orders");
+    EXPECT_TRUE(status_shows(window, "300 orders"));
     EXPECT_EQ(demo.find("#32770"), nullptr) << "no message: the save went through\n" << box_text(demo.find("#32770"));
 
     PostMessageA(window, WM_COMMAND, kSortByTotal, 0);
@@ -1003,13 +1004,13 @@ TEST(Demo, ASaveTheKeyRefusesKeepsTheEditsAndTheCorrectedSaveWritesThem)
     PostMessageA(s.window, WM_COMMAND, kSave, 0);
     const std::string refusal = s.answer_box(IDOK);
     EXPECT_NE(refusal.find("UNIQUE constraint failed: orders.order_id"), std::string::npos) << refusal;
-    EXPECT_EQ(status_after_timer(s.window), "4 orders, unsaved changes");
+    EXPECT_TRUE(status_shows(s.window, "4 orders, unsaved changes"));
     EXPECT_EQ(query(db, "SELECT order_id, customer_id, quantity FROM orders ORDER BY order_id"), seeded)
         << "rolled back: nothing written";
 
     // The focus is back in the grid's cell: the person types the number again.
     EXPECT_EQ(s.retype_and_save("9"), "") << "no message: the save went through";
-    EXPECT_EQ(status_after_timer(s.window), "4 orders");
+    EXPECT_TRUE(status_shows(s.window, "4 orders"));
     PostMessageA(s.window, WM_COMMAND, kExit, 0);
     EXPECT_EQ(s.demo.exit_code(), 0u);
     EXPECT_EQ(query(db, "SELECT order_id, customer_id, quantity FROM orders ORDER BY order_id"),
@@ -1051,13 +1052,13 @@ TEST(Demo, AReadOnlyDatabaseIsShownAndItsSaveReported)
     ASSERT_TRUE(folder.make_read_only(db));
     Session s(folder);
     ASSERT_NE(s.grid, nullptr);
-    EXPECT_EQ(status_after_timer(s.window), "3 orders");
+    EXPECT_TRUE(status_shows(s.window, "3 orders"));
     edit_cell(s.grid, kQuantityX, small_row_y(1), "8");
     s.demo.settle();
     PostMessageA(s.window, WM_COMMAND, kSave, 0);
     const std::string refusal = s.answer_box(IDOK);
     EXPECT_NE(refusal.find("attempt to write a readonly database"), std::string::npos) << refusal;
-    EXPECT_EQ(status_after_timer(s.window), "3 orders, unsaved changes");
+    EXPECT_TRUE(status_shows(s.window, "3 orders, unsaved changes"));
 
     PostMessageA(s.window, WM_CLOSE, 0, 0);
     EXPECT_NE(s.answer_box(IDCANCEL).find("Save the changes to the orders?"), std::string::npos);
@@ -1261,7 +1262,7 @@ TEST(Demo, DeleteRowShowsTheRowsMovedUp)
             click(s.grid, kQuantityX, small_row_y(order));
             PostMessageA(s.window, WM_COMMAND, kDeleteRow, 0);
             s.demo.settle();
-            ASSERT_EQ(status_after_timer(s.window), "2 orders, unsaved changes");
+            ASSERT_TRUE(status_shows(s.window, "2 orders, unsaved changes"));
             shown = std::make_unique<RowsArea>(s.grid);
             PostMessageA(s.window, WM_CLOSE, 0, 0);
             s.answer_box(IDNO);
@@ -1363,7 +1364,7 @@ TEST(Demo, InsertRowAndSaveCarryTheOrderIntoItsGroupItsTotalsAndTheGraph)
     key(VK_TAB);
     PostMessageA(s.window, WM_COMMAND, kSave, 0);
     s.demo.settle();
-    EXPECT_EQ(status_after_timer(s.window), "301 orders");
+    EXPECT_TRUE(status_shows(s.window, "301 orders"));
     EXPECT_EQ(s.demo.find("#32770"), nullptr) << box_text(s.demo.find("#32770"));
     EXPECT_EQ(query(db, "SELECT customer_id, quantity, price FROM orders WHERE order_id = 301"),
               (Rows{{first_customer, "90", "99.99"}}));
@@ -1396,10 +1397,10 @@ TEST(Demo, InsertRowAndSaveCarryTheOrderIntoItsGroupItsTotalsAndTheGraph)
 
     // the new order is the current row again after the save
     PostMessageA(s.window, WM_COMMAND, kDeleteRow, 0);
-    EXPECT_EQ(status_after_timer(s.window), "300 orders, unsaved changes");
+    EXPECT_TRUE(status_shows(s.window, "300 orders, unsaved changes"));
     EXPECT_TRUE(eventually([&] { return !highest_is_first(); })) << "the bar back below the highest";
     PostMessageA(s.window, WM_COMMAND, kSave, 0);
-    EXPECT_EQ(status_after_timer(s.window), "300 orders");
+    EXPECT_TRUE(status_shows(s.window, "300 orders"));
     PostMessageA(s.window, WM_COMMAND, kExit, 0);
     EXPECT_EQ(s.demo.exit_code(), 0u);
     EXPECT_EQ(query(db, "SELECT count(*), max(order_id) FROM orders"), (Rows{{"300", "300"}}));
@@ -1423,7 +1424,7 @@ TEST(Demo, InsertRowShowsTheNewOrderInItsGroup)
             PostMessageA(s.window, WM_COMMAND, kInsertRow, 0);
             s.demo.settle();
             PostMessageA(s.window, WM_COMMAND, kSave, 0);
-            ASSERT_EQ(status_after_timer(s.window), "4 orders");
+            ASSERT_TRUE(status_shows(s.window, "4 orders"));
             // the cell editor where the picture leaves it out
             click(s.grid, kQuantityX, small_row_y(1));
             s.demo.settle();
@@ -1651,7 +1652,7 @@ TEST(Demo, ItsToolbarButtonsDoWhatTheirMenuItemsDo)
     EXPECT_EQ(grid_rect.bottom, status_rect.top) << "the status line right below the grid";
     EXPECT_EQ(status_rect.bottom, client.bottom);
     // the status line's text in the font of the window's menu bar (and toolbar)
-    ASSERT_EQ(status_after_timer(s.window), "3 orders");
+    ASSERT_TRUE(status_shows(s.window, "3 orders"));
     int width = 0, height = 0;
     const std::vector<uint32_t> status = qwt::ScreenPixels(status_line(s.window), &width, &height);
     EXPECT_EQ(ink_width(status, width, height), menu_font_ink_width("3 orders"));
@@ -1661,12 +1662,12 @@ TEST(Demo, ItsToolbarButtonsDoWhatTheirMenuItemsDo)
 
     click(s.grid, kQuantityX, small_row_y(3));
     press(bar, buttons[kDeleteButton]);
-    EXPECT_EQ(status_after_timer(s.window), "2 orders, unsaved changes");
+    EXPECT_TRUE(status_shows(s.window, "2 orders, unsaved changes"));
     click(s.grid, kQuantityX, small_row_y(1));
     press(bar, buttons[kInsertButton]);
-    EXPECT_EQ(status_after_timer(s.window), "3 orders, unsaved changes");
+    EXPECT_TRUE(status_shows(s.window, "3 orders, unsaved changes"));
     press(bar, buttons[kSaveButton]);
-    EXPECT_EQ(status_after_timer(s.window), "3 orders");
+    EXPECT_TRUE(status_shows(s.window, "3 orders"));
     EXPECT_EQ(s.demo.find("#32770"), nullptr) << box_text(s.demo.find("#32770"));
     EXPECT_EQ(query(db, "SELECT order_id, customer_id, status, quantity, price FROM orders ORDER BY order_id"),
               (Rows{{"1", "1", "open", "2", "10.5"}, {"2", "1", "shipped", "3", "40"}, {"3", "1", "open", "1", "0"}}));
@@ -1677,7 +1678,7 @@ TEST(Demo, ItsToolbarButtonsDoWhatTheirMenuItemsDo)
     ASSERT_TRUE(s.demo.answer_save_dialog(sorted));
     EXPECT_EQ(csv_order_ids(sorted), (Rows{{"2"}, {"1"}, {"3"}})) << "by total, the dearest first";
     press(bar, buttons[kFilterButton]);
-    EXPECT_EQ(status_after_timer(s.window), "2 orders");
+    EXPECT_TRUE(status_shows(s.window, "2 orders"));
     PostMessageA(s.window, WM_COMMAND, kSaveCsv, 0);
     const std::string open = folder.file("open.csv");
     ASSERT_TRUE(s.demo.answer_save_dialog(open));
@@ -1819,13 +1820,13 @@ TEST(Demo, OverPostgreSqlThroughItsDbParm)
         PostMessageA(s.window, WM_COMMAND, kSave, 0);
         const std::string refusal = s.answer_box(IDOK);
         EXPECT_NE(refusal.find("duplicate key value violates unique constraint"), std::string::npos) << refusal;
-        EXPECT_EQ(status_after_timer(s.window), "301 orders, unsaved changes");
+        EXPECT_TRUE(status_shows(s.window, "301 orders, unsaved changes"));
         EXPECT_EQ(server.query("SELECT quantity FROM orders WHERE order_id = " + first[0][0]), (Rows{{first[0][1]}}))
             << "rolled back";
         EXPECT_EQ(server.query("SELECT count(*) FROM orders"), (Rows{{"300"}}));
 
         EXPECT_EQ(s.retype_and_save("301"), "") << "no message: the save went through";
-        EXPECT_EQ(status_after_timer(s.window), "301 orders");
+        EXPECT_TRUE(status_shows(s.window, "301 orders"));
         PostMessageA(s.window, WM_COMMAND, kExit, 0);
         EXPECT_EQ(s.demo.exit_code(), 0u);
         EXPECT_EQ(run.exit_code(), 0) << run.output();

@@ -116,6 +116,36 @@ TEST(Sort, EveryEntryOrdersEveryShape) {
     }
 }
 
+// Equal keys: each is placed with its equals in one pass of the partition, whatever their number,
+// through the checked entries and the direct ones alike; every pointer stays (the order among
+// equal keys is free).
+TEST(Sort, EqualKeysCostAPassEach) {
+    for (long distinct : {1L, 3L}) {
+        const long n = 30000;
+        std::vector<long> values(n);
+        for (long i = 0; i < n; ++i)
+            values[i] = (i * 7919) % distinct;
+        std::vector<void*> base;
+        for (long& x : values)
+            base.push_back(&x);
+        std::vector<void*> a = base, b = base;
+        long calls = 0;
+        sh_hugeheapsort_param(&calls, a.data(), n, by_number_user);
+        const long checked_calls = calls;
+        calls = 0;
+        sh_hugeheapsort_param_direct(&calls, b.data(), n, by_number_user);
+        EXPECT_TRUE(ascending(a) && ascending(b)) << distinct;
+        // Two passes over the range per distinct key, and the medians.
+        EXPECT_LT(checked_calls, 3 * n * distinct) << distinct;
+        EXPECT_LT(calls, 3 * n * distinct) << distinct;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        std::sort(base.begin(), base.end());
+        EXPECT_EQ(a, base);
+        EXPECT_EQ(b, base);
+    }
+}
+
 // A comparator that answers at random: the sort ends, touches nothing outside the array and
 // leaves a permutation of it.
 int QWAPI coin(void* user, void*, void*) {
@@ -140,6 +170,96 @@ TEST(Sort, InconsistentComparatorLeavesAPermutation) {
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before);
+}
+
+// Comparators of foreign code that break the calling rules, each comparing the longs its two
+// words point at (the key with an entry's long for the search): one leaves 1.0 on the x87 stack,
+// one zeroes EBX, ESI and EDI, and one does both and leaves its words on the stack (cdecl); the
+// last does both with the user's word before the two (stdcall).
+extern "C" int QWAPI leaves_x87(void*, void*);
+extern "C" int QWAPI breaks_rules_with_user(void*, void*, void*);
+extern "C" int QWAPI clobbers_registers(void*, void*);
+extern "C" int __cdecl breaks_every_rule(void*, void*);
+__asm__(
+    ".intel_syntax noprefix\n"
+    ".text\n"
+    ".globl _leaves_x87@8\n"
+    ".globl _clobbers_registers@8\n"
+    ".globl _breaks_every_rule\n"
+    ".globl _breaks_rules_with_user@12\n"
+    "compare_longs:\n"
+    "    mov ecx, [esp+8]\n"
+    "    mov edx, [esp+12]\n"
+    "    mov ecx, [ecx]\n"
+    "    mov edx, [edx]\n"
+    "    xor eax, eax\n"
+    "    cmp ecx, edx\n"
+    "    setg al\n"
+    "    jge 1f\n"
+    "    mov eax, -1\n"
+    "1:\n"
+    "    ret\n"
+    "_leaves_x87@8:\n"
+    "    call compare_longs\n"
+    "    fld1\n"
+    "    ret 8\n"
+    "_clobbers_registers@8:\n"
+    "    call compare_longs\n"
+    "    xor ebx, ebx\n"
+    "    xor esi, esi\n"
+    "    xor edi, edi\n"
+    "    ret 8\n"
+    "_breaks_every_rule:\n"
+    "    call compare_longs\n"
+    "    fld1\n"
+    "    xor ebx, ebx\n"
+    "    xor esi, esi\n"
+    "    xor edi, edi\n"
+    "    ret\n"
+    "_breaks_rules_with_user@12:\n"
+    "    push dword ptr [esp+12]\n"
+    "    push dword ptr [esp+12]\n"
+    "    call _breaks_every_rule\n"
+    "    add esp, 8\n"
+    "    ret 12\n"
+    ".att_syntax prefix\n");
+
+// 1 + 1 on the x87 stack: 2 while the stack has room, the indefinite integer once it overflowed.
+int x87_sum() {
+    int sum = 0;
+    __asm__ volatile("fld1\n fld1\n faddp\n fistpl %0" : "=m"(sum));
+    return sum;
+}
+
+TEST(Sort, ForeignComparatorsThatBreakTheCallingRulesLeaveTheCallerSound) {
+    const SH_COMPARE_FN comparators[] = {leaves_x87, clobbers_registers,
+                                         reinterpret_cast<SH_COMPARE_FN>(reinterpret_cast<void*>(breaks_every_rule))};
+    for (SH_COMPARE_FN compare : comparators) {
+        std::vector<long> values = shaped(5, 3000);
+        std::vector<void*> v;
+        for (long& x : values)
+            v.push_back(&x);
+        std::vector<void*> w(v.rbegin(), v.rend());
+        sh_heapsort(v.data(), static_cast<long>(v.size()), compare);
+        EXPECT_TRUE(ascending(v));
+        EXPECT_EQ(x87_sum(), 2);
+        sh_hugeheapsort_param(nullptr, w.data(), static_cast<long>(w.size()), breaks_rules_with_user);
+        EXPECT_TRUE(ascending(w));
+        EXPECT_EQ(x87_sum(), 2);
+        std::vector<long> table;
+        for (void* p : v)
+            table.push_back(*static_cast<long*>(p));
+        table.erase(std::unique(table.begin(), table.end()), table.end());
+        const auto search = reinterpret_cast<SH_SEARCH_COMPARE_FN>(reinterpret_cast<void*>(compare));
+        for (size_t i = 0; i < table.size(); i += 37) {
+            int found = 0;
+            EXPECT_EQ(sh_bin_search(&table[i], table.data(), sizeof(long), static_cast<long>(table.size()), search,
+                                    &found),
+                      static_cast<long>(i));
+            EXPECT_EQ(found, 1);
+        }
+        EXPECT_EQ(x87_sum(), 2);
+    }
 }
 
 struct GroupCase {

@@ -2,8 +2,10 @@
 // series' or the point's colour on a colour DIB and black on a two-colour bitmap, pixel by pixel
 // from the 8 x 8 pixel maps of graph/symbol_bitmaps.txt, and one loaded bitmap per symbol shared by
 // the series that show it.
+#include <memory>
 #include <tuple>
 
+#include "graph/names.h"
 #include "tests/graph/graph_fixture.h"
 
 namespace {
@@ -128,6 +130,45 @@ TEST_F(Symbols, SeriesShowingOneSymbolShareItsBitmap)
     BGR_ShowGraphDirect(graph, canvas.dc(), canvas.dc(), 0, 0, 500, 300);
     EXPECT_EQ(GetObjectType(shared), 0u) << "deleted with its last user";
     EXPECT_EQ(loadedSymbolBitmaps(g), 0u);
+}
+
+// A stamp at any size, larger or smaller than the bitmap and one size after another, gives the
+// pixels of the bitmap stretched by the system in one step onto the target, its black pixels in
+// the colour (SRCAND, then SRCPAINT), what lies around them left as it was.
+TEST_F(Symbols, AStampOfAnySizeIsTheBitmapStretchedOntoTheTarget)
+{
+    constexpr COLORREF kInk = RGB(0, 0, 255), kGround = RGB(10, 200, 30);
+    for (long code : {1L, 2L, 13L}) {
+        const std::shared_ptr<SymbolBitmap> symbol =
+            bgrBitmapLoadShared(GetModuleHandleA(nullptr), &g->symbol_bitmaps, bgrNameOfSymbol(code));
+        ASSERT_NE(symbol, nullptr);
+        for (long size : {14L, 8L, 9L, 14L, 21L, 6L, 3L}) {
+            SCOPED_TRACE(testing::Message() << "symbol " << code << ", size " << size);
+            qw_test::Canvas drawn(40, 40), expected(40, 40);
+            for (qw_test::Canvas* c : {&drawn, &expected}) {
+                HBRUSH ground = CreateSolidBrush(kGround);
+                const RECT half{0, 0, 20, 40};
+                FillRect(c->dc(), &half, ground);
+                DeleteObject(ground);
+            }
+            SetTextColor(drawn.dc(), RGB(1, 2, 3));
+            bgrBitmapDraw(symbol.get(), drawn.dc(), drawn.dc(), 20, 20, size, size, kInk);
+            EXPECT_EQ(GetTextColor(drawn.dc()), RGB(1, 2, 3)) << "the target's colours are kept";
+            HDC e = expected.dc();
+            const int at = 20 - static_cast<int>(size) / 2, n = static_cast<int>(size);
+            SetTextColor(e, kBlack);
+            SetBkColor(e, kWhite);
+            StretchBlt(e, at, at, n, n, symbol->source, 0, 0, 8, 8, SRCAND);
+            SetTextColor(e, kInk);
+            SetBkColor(e, kBlack);
+            StretchBlt(e, at, at, n, n, symbol->source, 0, 0, 8, 8, SRCPAINT);
+            int differ = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x)
+                    differ += drawn.at(x, y) != expected.at(x, y);
+            EXPECT_EQ(differ, 0);
+        }
+    }
 }
 
 // Codes without a built-in bitmap draw nothing and load nothing.

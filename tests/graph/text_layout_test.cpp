@@ -150,6 +150,53 @@ TEST_F(GraphTextMeasure, TheBoxOfAnAnchoredText)
     EXPECT_EQ(box.bottom - box.top, line);
 }
 
+// A draw pass keeps its fonts selected from one text to the next: its measures are those of a text
+// measured alone, more fonts than it keeps at once (a font shrunk step by step) measure right too,
+// and at its end the context holds the font its owner last selected, with no font of the pass left.
+TEST_F(GraphTextMeasure, APassMeasuresAsAloneAndGivesTheContextItsFontBack)
+{
+    constexpr int kHeights = 40; /* more than a pass keeps */
+    long alone[kHeights][2];
+    for (int i = 0; i < kHeights; ++i) {
+        attrs.font.lfHeight = 8 + i;
+        ASSERT_EQ(measureText(attrs, dc, "ab~r~nlonger", &alone[i][0], &alone[i][1]), 0);
+    }
+    LOGFONTA own_font{};
+    own_font.lfHeight = 11;
+    std::strcpy(own_font.lfFaceName, "Arial");
+    HFONT own = CreateFontIndirectA(&own_font), later = CreateFontIndirectA(&own_font);
+    const HGDIOBJ stock = SelectObject(dc, own);
+    const DWORD objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    {
+        const TextPass pass;
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < kHeights; ++i) {
+                attrs.font.lfHeight = 8 + i;
+                long w, h;
+                ASSERT_EQ(measureText(attrs, dc, "ab~r~nlonger", &w, &h), 0);
+                EXPECT_EQ(w, alone[i][0]) << attrs.font.lfHeight;
+                EXPECT_EQ(h, alone[i][1]) << attrs.font.lfHeight;
+                EXPECT_EQ(drawText(attrs, dc, dc, "x", 0, 0, 0, 0), 0);
+            }
+        /* the owner selects a font of its own between two texts: that one is what the end puts back */
+        SelectObject(dc, later);
+        long w, h;
+        measureText(attrs, dc, "x", &w, &h);
+        EXPECT_NE(GetCurrentObject(dc, OBJ_FONT), later);
+    }
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), later);
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects);
+    {
+        const TextPass pass;
+        long w, h;
+        measureText(attrs, dc, "x", &w, &h);
+    }
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), later);
+    SelectObject(dc, stock);
+    DeleteObject(own);
+    DeleteObject(later);
+}
+
 TEST(GraphNumberFormat, LabelsUseTheGeneralFormat)
 {
     EXPECT_EQ(formatNumber(40), "40");

@@ -910,6 +910,53 @@ TEST_F(RecordingUpdate, ABlobWithoutKeyColumnsOrSetToNull)
     EXPECT_EQ(tst.times(DBIREQ_WRITE_BLOB), 0);
 }
 
+TEST_F(RecordingUpdate, RowsTheSqlPreviewInsertsOrDeletesLeaveTheRowBeingWrittenItsBlobs)
+{
+    // the row (8) whose first blob is set to null and whose second one changed: the preview of
+    // the null's statement inserts a row before it, or deletes the row before it
+    struct Case {
+        const char* name;
+        bool insert;
+        int32_t rows_after;
+    };
+    const std::string columns = std::string(blobs::kColumns) +
+                                " column=(type=blob name=pic2 dbname=\"emp.pic2\" update=yes)";
+    for (const Case& c : {Case{"insert", true, 3}, Case{"delete", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        restart();
+        blobs::g_writes.clear();
+        tst.handler(DBIREQ_WRITE_BLOB, &blobs::keepWrite);
+        GridHost& h = grid(empSyntax("updatewhere=0", columns.c_str()));
+        h.want(0, kWantSql);
+        bool once = false;
+        h.on_code = [&](int code) {
+            if (code == RFN_SQL && !once) {
+                once = true;
+                if (c.insert)
+                    EXPECT_EQ(rfInsertRow(h.grid, 1), 1);
+                else
+                    EXPECT_EQ(rfOpDeleteRow(h.grid, 1), 1);
+            }
+            return 0L;
+        };
+        retrieved(&k7, "a");
+        retrieved(&k8, "b");
+        ASSERT_EQ(rfSetItemStatusWorker(h.grid, 2, 3, RF_PRIMARY, 1), 0);  // changed, and null
+        gutest::setBlob(h.grid, 2, 4, "xyz");
+        ASSERT_EQ(rfOpUpdate(h.grid, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
+        EXPECT_EQ(statements(), std::vector<std::string>{"UPDATE emp SET pic = NULL WHERE id = 8 "});
+        ASSERT_EQ(blobs::g_writes.size(), 1u);
+        EXPECT_EQ(blobs::g_writes[0].column, "pic2");
+        EXPECT_EQ(blobs::g_writes[0].from, "FROM emp WHERE id = 8 ");
+        EXPECT_EQ(blobs::g_writes[0].bytes, "xyz");
+        // the row written is the one marked so, wherever it went
+        ASSERT_EQ(h.rows(), c.rows_after);
+        const int32_t at = c.insert ? 2 : 0;
+        EXPECT_EQ(h.text(at + 1, 1), "8");
+        EXPECT_EQ(rfRowStatus(h.grid, RF_PRIMARY, at), RF_NOT_MODIFIED);
+    }
+}
+
 TEST_F(RecordingUpdate, ThePendingTextOfAGridSharingTheRowsIsWrittenToo)
 {
     GridHost& h = grid(empSyntax());

@@ -18,6 +18,7 @@
 #include "objects/instances/local/local.h"
 #include "tests/interpreter/scripted_class.h"
 #include "tests/interpreter/test_hooks.h"
+#include "tests/support/test_instance.h"
 
 using namespace qwt;
 
@@ -1716,6 +1717,224 @@ TEST(CallCache, CallsReachTheRoutineOfAChangedTable)
     scripts.restore();
     ob_destroy_obinst(s, derived_object);
     ob_destroy_obinst(s, base_object);
+}
+
+// A dot call's routine is the one of the class of the object the variable holds at that call. A
+// hot loop, loop(n, sum, i, obj, other, at) = the sum of obj.f(i) for i = 1 to n, obj replaced by
+// other before turn `at`, is run with the variable holding objects of a base class (f(a) = a + 1),
+// of a descendant that overrides f (a * 10), of one that inherits it, and an instance that is no
+// local object (its own invoke answers 1000 + a), in turn and changing in the middle of a run. Each
+// sum is the hand-computed one, and the same with routine events traced, where every call takes
+// the instruction's whole road. f raising an error at a = 60 (a mod 0, no exception object) shows
+// it as the routine of its class, run on the object, with the session's stacks as a call's, on
+// both roads alike; with an exception object made for it, the call raises no error of its own
+// over the pending exception, and the loop ends alike on both roads.
+OB_RTINST* g_exception = nullptr;
+
+class Answering : public qwt::TestInstance {
+public:
+    explicit Answering(obthis* s) : s_(s) {}
+    long __stdcall invokeStatic(OB_RUNTIME_CLASS*, unsigned long, unsigned long argc, OT_DATA_NODE* args,
+                                OT_DATA_NODE*) override
+    {
+        ++calls;
+        const OT_DATA_NODE a = args ? args[0] : ot_stack_top(s_, argc)->node;
+        OT_DATA_NODE answer = {1000 + a.data, OT_FLAGS_INLINE32, L};
+        ob_set_curr_rtinst_and_return(s_, nullptr);
+        ot_set_return_val(s_, &answer);
+        ob_unset_curr_rtinst_and_return(s_);
+        return 0;
+    }
+    int calls = 0;
+
+private:
+    obthis* s_;
+};
+
+TEST(DotCalls, EachCallReachesTheRoutineOfTheClassOfTheObjectItCalls)
+{
+    Recorder recorder;
+    TestSession session;
+    obthis* s = session.get();
+    s->gc_time_limit = 0x7FFFFFFF;
+    OB_GROUP* g = session.group();
+    unsigned long st = 9;
+    const unsigned short base = ob_type_declare_class(s, g, "n_base", 2, OB_SLOT_CLASS, OB_NO_CLASS, OB_NO_CLASS, 0, &st);
+    const unsigned short over = ob_type_declare_class(s, g, "n_over", 2, OB_SLOT_CLASS, base, OB_NO_CLASS, 0, &st);
+    const unsigned short same = ob_type_declare_class(s, g, "n_same", 2, OB_SLOT_CLASS, base, OB_NO_CLASS, 0, &st);
+    ASSERT_EQ(st, 0u);
+    constexpr unsigned short kF = 2, kLoop = 3;
+    const std::vector<ProtoSpec> protos = {{"constructor", {}, 0, true},
+                                           {"destructor", {}, 0, true},
+                                           {"f", {{L}}, L},
+                                           {"loop", {{L}, {L}, {L}, {base}, {base}, {L}}, L}};
+    give_protos(s, g, base, protos);
+    give_protos(s, g, over, protos);
+    give_protos(s, g, same, {{"constructor", {}, 0, true}, {"destructor", {}, 0, true}});
+    // The call's descriptor: f by its compiled index, the object's class found at run time.
+    const unsigned long name_const = ob_set_const(s, g, "f", OB_MAP_STRING, 1, 2);
+    unsigned char record[8];
+    const unsigned short routine = kF, any_class = OB_NO_CLASS;
+    memcpy(record, &routine, 2);
+    memcpy(record + 2, &any_class, 2);
+    memcpy(record + 4, &name_const, 4);
+    const unsigned long d = ob_set_const(s, g, record, OB_MAP_ROUTINE_NAMED_ID, 1, sizeof record);
+    Scripts scripts;
+    // f(a): a mod 0 at a = 60 (its error leaves no exception object: the routine goes on), then a + 1.
+    scripts.give(s, g, base, kF, R"(
+            .line 5
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 60L
+            SM_NE_LONG
+            SM_JUMPTRUE fine
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 0L
+            SM_MOD_LONG
+            SM_LVALUE_EXPR
+        fine:
+            .line 6
+            SM_PUSH_LOCAL_VAR 0
+            SM_PUSH_CONST_LONG 1L
+            SM_ADD_LONG
+            SM_RETURN 1 0)");
+    scripts.give(s, g, over, kF, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 10L\n SM_MULT_LONG\n SM_RETURN 1 0");
+    scripts.give(s, g, base, kLoop, R"(
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_CONST_LONG 0L
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_PUSH_CONST_LONG 1L
+            SM_ASSIGN_LONG 0
+        loop:
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_LOCAL_VAR 5
+            SM_NE_LONG
+            SM_JUMPTRUE call
+            SM_PUSH_LOCAL_VAR_LV 3
+            SM_PUSH_LOCAL_VAR 4
+            SM_ASSIGN_OBINST 0
+        call:
+            SM_PUSH_LOCAL_VAR_LV 1
+            SM_PUSH_LOCAL_VAR 1
+            SM_PUSH_LOCAL_VAR 3
+            SM_PUSH_LOCAL_VAR 2
+            SM_DOTFUNCCALL )" + std::to_string(d & 0xFFFF) + " " + std::to_string(d >> 16) + R"( 1 0
+            SM_POP_N_TIMES 2
+            SM_ADD_LONG
+            SM_ASSIGN_LONG 0
+            SM_PUSH_LOCAL_VAR_LV 2
+            SM_INCR_LONG 0 0
+            SM_PUSH_LOCAL_VAR 2
+            SM_PUSH_LOCAL_VAR 0
+            SM_LE_LONG
+            SM_JUMPTRUE loop
+            SM_PUSH_LOCAL_VAR 1
+            SM_RETURN 1 0)");
+    OB_RTINST* of_base = nullptr;
+    OB_RTINST* of_over = nullptr;
+    OB_RTINST* of_same = nullptr;
+    ASSERT_EQ(ob_create_local_object(s, g, base, nullptr, &of_base), 0);
+    ASSERT_EQ(ob_create_local_object(s, g, over, nullptr, &of_over), 0);
+    ASSERT_EQ(ob_create_local_object(s, g, same, nullptr, &of_same), 0);
+    Answering answering(s);
+    // Each object held by a variable of the test's, as a caller's variable holds what it passes: the
+    // loop's assignment over its parameter drops only the parameter's hold.
+    OB_RTINST* held[] = {of_base, of_over, of_same, &answering};
+    for (OB_RTINST*& h : held)
+        h->addReference(&h, 1, "test", __LINE__);
+    OB_RUNTIME_CLASS* runtime = ob_get_runtime_class(s, g, base);
+    ASSERT_NE(runtime, nullptr);
+    RT_HOOKS h = rt_hooks();
+    h.create_error_exception = see_switched_error;
+    HookScope hooks(h);
+    const SessionView host = view_of(s);
+    const long depth = s->call_depth;
+    const auto loop = [&](OB_RTINST* first, OB_RTINST* then, unsigned long at) {
+        const auto object = [&](OB_RTINST* o) {
+            return OT_DATA_NODE{reinterpret_cast<unsigned long>(o), OT_FLAGS_APART | OT_FLAG_BORROWED, base};
+        };
+        OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L},
+                               object(first),          object(then),           {at, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        EXPECT_EQ(ob_rtclass_invoke(s, runtime, nullptr, kLoop, 6, args, &out), 0);
+        return out.data;
+    };
+    // Sums: 1..50 of a + 1 is 1325, of a * 10 is 12750, of 1000 + a is 51275; 51..100 of the same
+    // are 3825, 37750 and 53775.
+    const struct {
+        const char* what;
+        OB_RTINST* first;
+        OB_RTINST* then;
+        unsigned long sum;
+        int answered;
+    } cases[] = {
+        {"the base class's f throughout", of_base, of_base, 1325 + 3825, 0},
+        {"the base's, then the override", of_base, of_over, 1325 + 37750, 0},
+        {"the override, then the base's", of_over, of_base, 12750 + 3825, 0},
+        {"the inherited f, then the override", of_same, of_over, 1325 + 37750, 0},
+        {"the base's, then an instance that answers itself", of_base, &answering, 1325 + 53775, 50},
+        {"an instance that answers itself, then the inherited f", &answering, of_same, 51275 + 3825, 50},
+    };
+    for (bool traced : {false, true}) {
+        s->trace_event_switch = traced ? 1 : 0;
+        s->trace_event_options = traced ? &g_routine_events : nullptr;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (traced ? ", traced" : ""));
+            g_seen_errors.clear();
+            answering.calls = 0;
+            EXPECT_EQ(loop(c.first, c.then, 51), c.sum);
+            EXPECT_EQ(answering.calls, c.answered);
+            // f raises at a = 60 where the object running it is the base class's or inherits its f.
+            const bool raises = c.then == of_base || c.then == of_same;
+            ASSERT_EQ(g_seen_errors.size(), raises ? 1u : 0u);
+            if (raises) {
+                const SeenError& e = g_seen_errors[0];
+                EXPECT_EQ(e.number, rt_normalize_error_id(s, 20501));
+                EXPECT_EQ(e.line, 5);
+                EXPECT_EQ(e.routine, "f");
+                EXPECT_EQ(e.object, "n_base") << "the class of the routine";
+                EXPECT_EQ(e.session.instance, c.then);
+                EXPECT_EQ(e.session.instances, host.instances + 2);
+                EXPECT_EQ(e.session.blocks.size(), host.blocks.size() + 2);
+            }
+            expect_as_the_host_left_it(s, host, depth);
+        }
+    }
+    qwt::TestInstance exception;
+    h.create_error_exception = [](obthis* s, RT_ERROR_STRUCT* e, const char* name) {
+        see_switched_error(s, e, name);
+        return static_cast<OB_RTINST*>(g_exception);
+    };
+    g_exception = &exception;
+    HookScope with_exceptions(h);
+    std::vector<std::pair<long, unsigned long>> answers;
+    for (bool traced : {false, true}) {
+        SCOPED_TRACE(traced ? "an exception, traced" : "an exception");
+        s->trace_event_switch = traced ? 1 : 0;
+        s->trace_event_options = traced ? &g_routine_events : nullptr;
+        g_seen_errors.clear();
+        OT_DATA_NODE args[] = {{100, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L},
+                               {reinterpret_cast<unsigned long>(of_base), OT_FLAGS_APART | OT_FLAG_BORROWED, base},
+                               {reinterpret_cast<unsigned long>(of_base), OT_FLAGS_APART | OT_FLAG_BORROWED, base},
+                               {0, OT_FLAGS_INLINE32, L}};
+        OT_DATA_NODE out = {};
+        const long invoked = ob_rtclass_invoke(s, runtime, nullptr, kLoop, 6, args, &out);
+        answers.emplace_back(invoked, out.data);
+        ASSERT_EQ(g_seen_errors.size(), 1u) << "an error raised over the pending exception";
+        EXPECT_EQ(g_seen_errors[0].routine, "f");
+        s->pending_exception = nullptr;
+        expect_as_the_host_left_it(s, host, depth);
+    }
+    EXPECT_EQ(answers[0], answers[1]) << "the two roads end the loop differently";
+    g_exception = nullptr;
+    s->trace_event_switch = 0;
+    s->trace_event_options = nullptr;
+    for (OB_RTINST*& h : held)
+        h->removeReference(&h);
+    scripts.restore();
+    ob_destroy_obinst(s, of_same);
+    ob_destroy_obinst(s, of_over);
+    ob_destroy_obinst(s, of_base);
 }
 
 TEST_F(CallInstructions, UnusedValuesAndEmbeddedGroups)

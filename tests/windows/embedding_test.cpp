@@ -14,6 +14,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/box_answer.h"
 #include "tests/support/routine_call.h"
+#include "tests/support/wait_until.h"
 
 namespace windowstest {
 namespace {
@@ -33,22 +34,6 @@ std::string temp_library(const char* name)
     char dir[MAX_PATH];
     GetTempPathA(sizeof dir, dir);
     return std::string(dir) + "qwembed_" + std::to_string(GetCurrentProcessId()) + "_" + name;
-}
-
-// Waits until the condition holds, pumping this thread's queue meanwhile; false when a minute went
-// by without it (the helpers' threads run on a machine that may be busy).
-template <class Condition> bool wait_for(Condition condition)
-{
-    const DWORD end = GetTickCount() + 60000;
-    while (!condition()) {
-        if (static_cast<long>(end - GetTickCount()) <= 0)
-            return false;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
 }
 
 class Embedding : public ::testing::Test {
@@ -75,7 +60,7 @@ protected:
     {
         // The helpers' threads end their sessions, which share the host's system type group.
         FN_TerminateHelperApps();
-        EXPECT_TRUE(wait_for([this] { return qw::windows::init_use_count() <= base_uses; }))
+        EXPECT_TRUE(qwt::WaitUntil([this] { return qw::windows::init_use_count() <= base_uses; }))
             << "the helpers' sessions ended: " << qw::windows::init_use_count();
         host.reset();
         DeleteFileA(library.c_str());
@@ -242,7 +227,7 @@ TEST_F(Embedding, HelpersRunTheirOpenEventOnTheirOwnThreadAndAreKeptByName)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(status, FN_HELPER_OK);
     EXPECT_EQ(qw::windows::helper_count(), 1);
-    ASSERT_TRUE(wait_for([this] { return count_of(trace(), kOpenTraced) == 1; })) << "the queued open event runs";
+    ASSERT_TRUE(qwt::WaitUntil([this] { return count_of(trace(), kOpenTraced) == 1; })) << "the queued open event runs";
     EXPECT_NE(first->owner_thread, static_cast<long>(GetCurrentThreadId())) << "on the helper's session thread";
 
     // While the first has a frame window, the same name brings it to the top and makes nothing.
@@ -259,14 +244,14 @@ TEST_F(Embedding, HelpersRunTheirOpenEventOnTheirOwnThreadAndAreKeptByName)
         ASSERT_NE(last, nullptr) << i;
     }
     EXPECT_EQ(qw::windows::helper_count(), FN_MAX_HELPERS);
-    EXPECT_TRUE(wait_for([this] { return count_of(trace(), kOpenTraced) == 11; })) << trace();
+    EXPECT_TRUE(qwt::WaitUntil([this] { return count_of(trace(), kOpenTraced) == 11; })) << trace();
 
     // Terminating ends the registered ten; the eleventh is the host's to end.
     FN_TerminateHelperApps();
     EXPECT_EQ(qw::windows::helper_count(), 0);
-    EXPECT_TRUE(wait_for([this] { return qw::windows::init_use_count() == base_uses + 1; })) << qw::windows::init_use_count();
+    EXPECT_TRUE(qwt::WaitUntil([this] { return qw::windows::init_use_count() == base_uses + 1; })) << qw::windows::init_use_count();
     ob_deactivate_session(last, 1);
-    EXPECT_TRUE(wait_for([this] { return qw::windows::init_use_count() == base_uses; })) << qw::windows::init_use_count();
+    EXPECT_TRUE(qwt::WaitUntil([this] { return qw::windows::init_use_count() == base_uses; })) << qw::windows::init_use_count();
 }
 
 // The export built-in starts the helper "beep" from beep.qwl in the folder of the session's
@@ -287,11 +272,11 @@ TEST_F(Embedding, TheExportBuiltInStartsTheBeepHelperBesideTheExecutable)
     EXPECT_EQ(answer.node.type, OT_TYPE_LONG);
     EXPECT_EQ(answer.node.data, 0u);
     EXPECT_EQ(qw::windows::helper_count(), 1);
-    EXPECT_TRUE(wait_for([this] { return count_of(trace(), "Executing event OPEN for class BEEP") == 1; }))
+    EXPECT_TRUE(qwt::WaitUntil([this] { return count_of(trace(), "Executing event OPEN for class BEEP") == 1; }))
         << trace();
 
     FN_TerminateHelperApps();
-    EXPECT_TRUE(wait_for([this] { return qw::windows::init_use_count() == base_uses; }));
+    EXPECT_TRUE(qwt::WaitUntil([this] { return qw::windows::init_use_count() == base_uses; }));
     DeleteFileA(beep.c_str());
     RemoveDirectoryA(folder.c_str());
 }

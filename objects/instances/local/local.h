@@ -49,6 +49,11 @@ OB_RTINST* QWAPI ot_create_obinst_with_name(obthis* s, OT_DATA_NODE* node, unsig
  * when no such global exists. */
 long QWAPI ot_assign_global_var_obinst(obthis* s, const char* name, OB_RTINST* instance);
 
+/* The runtime class of a local object of the session (an instance whose invokeStatic runs its
+ * class's routines there), or null for any other kind of instance or an object of another session.
+ * Costs a compare of the instance's table of operations once the first local object was asked. */
+OB_RUNTIME_CLASS* ob_local_object_class(obthis* s, OB_RTINST* instance);
+
 /* ---- field l-values and reference packs */
 OT_DATA_NODE* QWAPI ob_instance_lv(obthis* s, OB_RTINST* instance, unsigned long field);
 void QWAPI ob_instance_fldupdate_refpkt(obthis* s, OT_DATA_NODE* out, OB_RTINST* instance, unsigned long field);

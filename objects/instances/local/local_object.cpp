@@ -158,6 +158,26 @@ obthis* error_context(obthis* s) { return s->link ? s->link : s; }
 
 OB_OBJECT_LOCAL* ob_as_local(OB_RTINST* instance) { return dynamic_cast<OB_OBJECT_LOCAL*>(instance); }
 
+namespace {
+// The local objects' table of operations, learnt from the first local object asked about (the
+// type is final, so every instance holding it is one).
+const void* volatile g_local_table = nullptr;
+}  // namespace
+
+OB_RUNTIME_CLASS* ob_local_object_class(obthis* s, OB_RTINST* instance)
+{
+    if (!instance)
+        return nullptr;
+    const void* table = *reinterpret_cast<const void* const*>(instance);
+    if (table != g_local_table) {
+        if (g_local_table || !dynamic_cast<OB_OBJECT_LOCAL*>(instance))
+            return nullptr;
+        g_local_table = table;
+    }
+    const auto* o = static_cast<const OB_OBJECT_LOCAL*>(instance);
+    return o->session == s ? o->rclass : nullptr;
+}
+
 // ---- creation
 
 long OB_OBJECT_LOCAL::create(obthis* s, OB_GROUP* group, unsigned short class_id, OB_RTINST* parent,

@@ -6,7 +6,8 @@
 
 #include "objects/instances/local/local.h"
 
-struct OB_OBJECT_LOCAL : OB_RTINST {
+/* Final: an instance with this table of operations is one of these (ob_local_object_class). */
+struct OB_OBJECT_LOCAL final : OB_RTINST {
     OB_OBJECT_LOCAL() = default;
     /* Copy construction (clone): the session, class and parent taken over, the image deep-copied. */
     explicit OB_OBJECT_LOCAL(const OB_OBJECT_LOCAL& source);

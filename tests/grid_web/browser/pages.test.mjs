@@ -231,6 +231,23 @@ test('editing as a person would validates, computes and posts Update back to the
   assert.deepEqual(applied.rows, expected);
 });
 
+test("a password stays on the server: no page holds it, and only a typed one is posted", async () => {
+  for (const page of [...manifest.pages.map((p) => p.name), 'expressions']) {
+    const html = readFileSync(join(dir, `${page}.html`), 'latin1');
+    assert.ok(!/hush-\d/.test(html), `${page} shows a password`);
+  }
+  assert.deepEqual(await load('ie'), []);
+  assert.equal(await value('secret_0'), '');
+  assert.equal(await browser.run('return htmlrf.rows[0][13];'), '', 'the row record says only that there is one');
+  await type('secret_1', 'typed');
+  await browser.click('[name="b_update"]');
+  const [post] = await posted();
+  const applied = await apply('ie', post);
+  const expected = await rowsBefore();
+  expected[1][12] = 'typed';
+  assert.deepEqual(applied.rows, expected);
+});
+
 test('a date typed in the locale form shows in the display form', async () => {
   assert.deepEqual(await load('locale'), []);
   await type('d_0', '1.3.2004');

@@ -132,16 +132,16 @@ std::string objects(bool detailOnly = false)
 }
 
 // Three rows, two a page; row 2 is the one the editing tests change, row 1's note carries the bad
-// characters.
+// characters, and each row a password no page may show ("hush-" and its number).
 std::string rows()
 {
     return "data(1 \"first\" 1 2004-03-01 1234.5 10:05:07 2004-03-01 10:05:07 \"R\" \"Y'\" \"S\" 12.50 \"abcd\" "
-           "\"pw\" " +
+           "\"hush-1\" " +
            quoted(kBadText) +
            " \"p\" \"1\"\n"
-           "2 \"second\" 2 2004-12-31 -3 23:59:58 1999-12-31 23:59:58 \"B\" \"N~\"\" \"L\" 0.5 \"efgh\" \"pw\" "
+           "2 \"second\" 2 2004-12-31 -3 23:59:58 1999-12-31 23:59:58 \"B\" \"N~\"\" \"L\" 0.5 \"efgh\" \"hush-2\" "
            "\"two\" \"p\" \"2\"\n"
-           "3 \"third\" 3 2000-02-29 0 00:00:00 2000-02-29 00:00:00 \"R\" \"Y'\" \"S\" 1.00 \"ij\" \"pw\" \"three\" \"p\" \"1\")\n";
+           "3 \"third\" 3 2000-02-29 0 00:00:00 2000-02-29 00:00:00 \"R\" \"Y'\" \"S\" 1.00 \"ij\" \"hush-3\" \"three\" \"p\" \"1\")\n";
 }
 
 struct Case {

@@ -1,6 +1,6 @@
 // Pages of the shipped engine read as text: the width of an HTML 3.2 table, 11 to an eighth of an
-// inch in every unit of the grid, pixels included; and the form of a grid in query mode, whose
-// sort row shows no "(not sorted)" in its fields.
+// inch in every unit of the grid, pixels included; the form of a grid in query mode, whose sort row
+// shows no "(not sorted)" in its fields; and a password column, whose value no page holds.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -80,6 +80,31 @@ TEST_F(Pages, TheSortRowOfAQueryModeFormShowsNoSortText)
     EXPECT_NE(form.find("NAME=\"a_0\""), std::string::npos) << "the sort row's field\n" << form;
     EXPECT_NE(form.find("NAME=\"a_1\""), std::string::npos) << "a criteria row's field\n" << form;
     EXPECT_EQ(form.find("(not sorted)"), std::string::npos) << form;
+}
+
+// A password edit's field starts empty and its row record holds an empty text; outside a form (the
+// page of print preview) the column shows a mark a character.
+TEST_F(Pages, APasswordNeverReachesThePage)
+{
+    ASSERT_NE(Grid("release 9;\nrowframe(units=1 htmlrf=yes)\nheader(height=0)\ndetail(height=20)\n"
+                   "table(column=(type=char(10) name=a key=yes dbname=\"t.a\") column=(type=char(10) name=pw "
+                   "dbname=\"t.pw\") retrieve=\"SELECT a, pw FROM t\" update=\"t\")\n"
+                   "htmlgen(browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows NT 5.0)\" selflink=\"post\" "
+                   "clientscriptable=1)\n"
+                   "column(band=detail id=1 name=a x=\"0\" y=\"0\" width=\"80\" height=\"16\" tabsequence=10)\n"
+                   "column(band=detail id=2 name=pw x=\"90\" y=\"0\" width=\"80\" height=\"16\" tabsequence=20 "
+                   "edit.password=yes)\n"
+                   "data(\"key\" \"hush-9\")\n"),
+              nullptr);
+    const std::string form = qwt::ShippedPage(grid_);
+    EXPECT_EQ(form.find("hush"), std::string::npos) << form;
+    EXPECT_NE(form.find("TYPE=\"password\" NAME=\"pw_0\""), std::string::npos) << form;
+    EXPECT_NE(form.find("\"key\",\"\")"), std::string::npos) << "the row record\n" << form;
+    char* error = rfModify(grid_, "rowframe.print.preview=yes");
+    ASSERT_EQ(error, nullptr) << error;
+    const std::string preview = qwt::ShippedPage(grid_);
+    EXPECT_EQ(preview.find("hush"), std::string::npos) << preview;
+    EXPECT_NE(preview.find(">******<"), std::string::npos) << preview;
 }
 
 } // namespace
