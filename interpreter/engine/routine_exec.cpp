@@ -71,14 +71,16 @@ Selected select_class(obthis* s, unsigned long handle, OB_RTINST* instance, long
 
 using Routine = qw::engine::FoundRoutine;
 
-bool find_routine(obthis* s, Selected c, unsigned short vtable_id, Routine& r)
+// The class a call addresses as a class handle (its group's id and class id): the instance's class
+// where the call is by instance (none without an instance), else the handle given.
+unsigned long class_handle_of(obthis* s, unsigned long handle, OB_RTINST* instance, long kind)
 {
-    qw::engine::CachedRoutine spare;
-    const qw::engine::CachedRoutine* row = qw::engine::cached_routine(s, c.group, c.class_id, vtable_id, spare);
-    if (!row)
-        return false;
-    r = row->routine;
-    return true;
+    if (kind != RT_BY_INSTANCE)
+        return handle;
+    unsigned short group_id = OB_NO_GROUP, class_id = OT_NO_CLASS;
+    if (instance)
+        ob_get_rtinst_class_id(s, instance, &group_id, &class_id);
+    return (static_cast<unsigned long>(class_id) << 16) | group_id;
 }
 
 const char* class_name_of(obthis* s, OB_GROUP* g, unsigned short id)
@@ -509,11 +511,21 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
     const bool event = event_flag == 1;
     Routine r;
     bool found = known != nullptr;
+    const OB_PROTO_ARG* formals = nullptr;
+    unsigned long formal_count = 0;
     if (known) {
         r = *known;
+        formals = qw::engine::formals_of(r);
+        formal_count = ob_proto_arg_count(*r.proto);
     } else {
-        const Selected c = select_class(s, handle, kind == RT_BY_CLASS ? nullptr : instance, kind);
-        found = c.group && find_routine(s, c, vtable_id, r);
+        qw::engine::HostRoutine spare;
+        if (const qw::engine::HostRoutine* row =
+                qw::engine::cached_host_routine(s, class_handle_of(s, handle, instance, kind), vtable_id, spare)) {
+            found = true;
+            r = row->routine;
+            formals = row->formals;
+            formal_count = row->formal_count;
+        }
     }
     if (kind == RT_BY_CLASS)
         instance = nullptr;
@@ -523,7 +535,7 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
     // a copy of the values, nothing prepared.
     if (found && count <= qw::engine::kFewArguments && s->machine_code != 1 &&
         ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id != OB_NO_INDEX &&
-        (match == 1 ? fit_as_given(r, args, count) : plain_values(args, count))) {
+        (match == 1 ? qw::engine::fits_as_given(formals, formal_count, args, count) : plain_values(args, count))) {
         OT_DATA_NODE work[qw::engine::kFewArguments];
         if (count)
             std::memcpy(work, args, count * sizeof *args);
@@ -553,7 +565,7 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
     // A routine declared with parameters and called with none is checked as well.
     if (count > 0 || (match == 1 && found && ob_proto_arg_count(*r.proto) > 0)) {
         RT_ROUTINE_INFO info = {};
-        if (match == 1 && found && fit_as_given(r, args, count)) {
+        if (match == 1 && found && qw::engine::fits_as_given(formals, formal_count, args, count)) {
             prepare_as_given(args, count, p);
         } else if (match == 1) {
             prepared = !found || (rtRoutineInfo(s, handle, instance, kind, 0, vtable_id, &info) &&
@@ -793,9 +805,12 @@ long QWAPI rtRoutineInfo(obthis* s, unsigned long class_handle, OB_RTINST* insta
         if (!s || !info)
             return 0;
         std::memset(info, 0, sizeof *info);
-        Routine r;
-        if (!find_routine(s, select_class(s, class_handle, instance, kind), static_cast<unsigned short>(vtable_id), r))
+        qw::engine::HostRoutine spare;
+        const qw::engine::HostRoutine* row = qw::engine::cached_host_routine(
+            s, class_handle_of(s, class_handle, instance, kind), static_cast<unsigned short>(vtable_id), spare);
+        if (!row)
             return 0;
+        const Routine r = row->routine;
         const OB_PROTO& p = *r.proto;
         const OB_CONPOOL* pool = r.group->typedefs ? r.group->typedefs->conpool : nullptr;
         const char* name = ob_proto_name(r.group, p);
