@@ -267,13 +267,19 @@ long rfRunRoutine(obthis* s, unsigned long count, const RoutineRow& row)
         long value = row.no_grid;
         bool worked = false;
         if (grid && !is_null) {
-            long result = atEntryEdge(grid, row.no_grid, [&]() -> long { return runWork(row, grid, call); });
+            bool finished = false;
+            long result = atEntryEdge(grid, row.no_grid, [&]() -> long {
+                const long answer = runWork(row, grid, call);
+                finished = true;
+                return answer;
+            });
             worked = true;
             /* the grid may be gone now: it is not touched again, and a text it answered went
-             * with it (the failure answered in its place is no text) */
+             * with it. A work the frame ended (this grid or another one found gone under it)
+             * answered no text: the failure answered in its place is none */
             grid = rfIsInstance(grid) ? grid : nullptr;
             const bool text = row.result == RoutineResult::STR || row.result == RoutineResult::NAME;
-            if (text && !grid)
+            if (text && (!grid || !finished))
                 is_null = true;
             value = text ? result : mapResult(row.map, result, &is_null);
             is_null = is_null || call.result_null;

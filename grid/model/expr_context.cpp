@@ -1,7 +1,7 @@
 /* The expression parse context of a grid (columns by lower-cased name, argument list, group
- * levels, the name index) and the compile entry that shows a parse error to the user. The context
- * is rebuilt whenever the grid's column set changes. Relies on the grid records and the
- * expressions' parser. */
+ * levels, the name index) and the compile entry that shows a parse error to the user (a grid that
+ * serves web pages shows none). The context is rebuilt whenever the grid's column set changes.
+ * Relies on the grid records and the expressions' parser. */
 #include <string.h>
 #include <windows.h>
 #include "grid/model/messages.h"
@@ -127,8 +127,11 @@ RF_EXPR_NODE* rfExprCompile(RF_INSTANCE* grid, const char* text, unsigned wanted
     char message[RF_EXPR_MESSAGE_SIZE];
     bool constant_form = wanted_kind == RF_ROOT_INTEGER || wanted_kind == RF_ROOT_STRING_CONST;
     RF_EXPR_NODE* root = rfExprParse(ctx, wanted_kind, constant_form, message);
-    if (message[0] && !(grid->style_flags & kStyleNoMessages) && !(grid->view_flags2 & kStateNestedChild) &&
-        !(grid->view_flags2 & kStateNoExprBox))
+    /* a grid that serves web pages has nobody at its screen: the caller's error code alone tells
+     * of the failure there, as it does for a grid without dialogs */
+    const bool server = (grid->state_flags & RF_STATE_HTMLRF) || (grid->model_flags & RF_MODEL_NOUSERPROMPT);
+    if (message[0] && !server && !(grid->style_flags & kStyleNoMessages) &&
+        !(grid->view_flags2 & kStateNestedChild) && !(grid->view_flags2 & kStateNoExprBox))
         g_box(message, grid->message_title ? grid->message_title : qw::grid::model::msg::kMessageTitle);
     return root;
 }

@@ -355,7 +355,8 @@ RF_EXPR_CONTEXT* rfExprContext(RF_INSTANCE* grid);
 /* Frees the grid's parse context (its column hash and record). */
 void rfExprFreeContext(RF_INSTANCE* grid);
 /* Parses text as a root of the wanted kind for the grid (creating its context on first use); a
- * message is shown in a task-modal box unless the grid suppresses them. Null on error. */
+ * message is shown in a task-modal box unless the grid suppresses them or serves web pages (web-grid
+ * mode, or no user prompts). Null on error. */
 RF_EXPR_NODE* rfExprCompile(RF_INSTANCE* grid, const char* text, unsigned wanted_kind);
 /* The box that rfExprCompile shows (MessageBoxA when unset); tests put their own here. */
 typedef void (*RF_EXPR_MESSAGE_BOX)(const char* text, const char* caption);

@@ -869,9 +869,14 @@ void rfExprScriptComment(std::string* text, const RF_EXPR_NODE* root)
     Text source = isStatementRoot(root) && rootText(root) ? rootText(root)
                   : isStatementRoot(root)                 ? ""
                                                           : kBadSource;
-    /* the source stays one comment whatever it holds */
+    /* the source stays one comment whatever it holds, and the page's script element one element:
+     * no end tag ("</") and no comment opening ("<!--", after which a "<script" would keep the
+     * element open past its end tag), written as the script's string literals write them */
     for (size_t at = source.find("*/"); at != Text::npos; at = source.find("*/", at))
         source.replace(at, 2, "* /");
+    for (size_t at = source.find('<'); at != Text::npos; at = source.find('<', at + 1))
+        if (source.compare(at, 2, "</") == 0 || source.compare(at, 4, "<!--") == 0)
+            source.insert(at + 1, 1, '\\');
     *text += "/* " + source + " */\r\n";
 }
 

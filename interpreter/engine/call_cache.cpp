@@ -17,6 +17,7 @@ namespace {
 
 constexpr unsigned kRoutineRows = 128;  // a power of two
 constexpr unsigned kClassRows = 32;
+constexpr unsigned kHostRows = 32;  // a power of two
 
 struct ClassRow {
     unsigned long epoch;
@@ -30,6 +31,7 @@ struct CallCache {
     CallSite sites[kCallSiteRows];
     CachedRoutine routines[kRoutineRows];
     ClassRow classes[kClassRows];
+    HostRoutine hosts[kHostRows];
 };
 static_assert(offsetof(CallCache, sites) == 0, "the sites at the cache's address");
 
@@ -55,6 +57,11 @@ unsigned class_row(const OB_GROUP* group, unsigned short class_id)
 {
     const auto key = reinterpret_cast<uintptr_t>(group) >> 3;
     return static_cast<unsigned>((key ^ (key >> 5) ^ class_id) & (kClassRows - 1));
+}
+
+unsigned host_row(unsigned long handle, unsigned short vtable_id)
+{
+    return static_cast<unsigned>((handle ^ (handle >> 11) ^ (vtable_id * 0x9E37u)) & (kHostRows - 1));
 }
 
 bool describe(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short vtable_id, CachedRoutine& row)
@@ -99,6 +106,29 @@ const CachedRoutine* cached_routine(obthis* s, OB_GROUP* group, unsigned short c
         return nullptr;
     row.group = group;
     row.class_id = class_id;
+    row.vtable_id = vtable_id;
+    row.epoch = epoch;
+    return &row;
+}
+
+const HostRoutine* cached_host_routine(obthis* s, unsigned long handle, unsigned short vtable_id, HostRoutine& spare)
+{
+    const unsigned long epoch = ob_class_tables_epoch();
+    CallCache* cache = cache_of(s);
+    HostRoutine& row = cache ? cache->hosts[host_row(handle, vtable_id)] : spare;
+    if (row.routine.group && row.handle == handle && row.vtable_id == vtable_id && row.epoch == epoch)
+        return &row;
+    row.routine.group = nullptr;
+    OB_GROUP* const group = rt_group_by_id(s, static_cast<unsigned short>(handle & 0xFFFF));
+    CachedRoutine own;
+    const CachedRoutine* found =
+        group ? cached_routine(s, group, static_cast<unsigned short>(handle >> 16), vtable_id, own) : nullptr;
+    if (!found || !found->routine.group)
+        return nullptr;
+    row.routine = found->routine;
+    row.formals = formals_of(row.routine);
+    row.formal_count = ob_proto_arg_count(*row.routine.proto);
+    row.handle = handle;
     row.vtable_id = vtable_id;
     row.epoch = epoch;
     return &row;

@@ -43,6 +43,22 @@ struct CachedRoutine {
 const CachedRoutine* cached_routine(obthis* s, OB_GROUP* group, unsigned short class_id, unsigned short vtable_id,
                                    CachedRoutine& spare);
 
+/* What a host's call of a vtable row reads of the routine the class's tables name for it, the
+ * class given as a class handle (its group's id and its class id). */
+struct HostRoutine {
+    unsigned long epoch;
+    unsigned long handle;
+    unsigned short vtable_id;
+    FoundRoutine routine;  // group null: no row held
+    const OB_PROTO_ARG* formals;
+    unsigned long formal_count;
+};
+
+/* The routine of the vtable row of the class with the handle (find_routine's answer for the
+ * class's group and id), with its formal parameters, from the same cache while the class tables
+ * stand (`spare` where the session has no room for the cache); null when the row names none. */
+const HostRoutine* cached_host_routine(obthis* s, unsigned long handle, unsigned short vtable_id, HostRoutine& spare);
+
 /* The runtime class of the class a call names in the group (indirect classes followed), from the
  * same cache; null when there is none. */
 OB_RUNTIME_CLASS* cached_runtime_class(obthis* s, OB_GROUP* group, unsigned short class_id);

@@ -1421,8 +1421,9 @@ template <bool switched>
 constexpr unsigned long kLeafLocals = 8;
 
 // A call of a leaf: a routine whose decoded form, from its start, pushes locals and constants,
-// works out long, int and uint arithmetic on them and returns one value its node holds, with no
-// jump, no call and nothing that can raise. Its run changes nothing but its own locals and the
+// works out long, int and uint arithmetic and compares on them, jumps only forward and returns one
+// value its node holds, with no loop, no call and nothing that can raise (a path that meets
+// anything else makes the block no leaf for the site). Its run changes nothing but its own locals and the
 // value stack above the caller's top, so it runs here on a copy of its locals made from the
 // record's image and the arguments, before any of the call's layers is opened; the layers are then
 // left as the whole call leaves them: the current-instance record above the caller's holding the
@@ -1489,24 +1490,64 @@ constexpr unsigned long kLeafLocals = 8;
     }
     const LocalsView locals{locals_copy, used, r.group ? r.group->id : static_cast<unsigned short>(OB_NO_GROUP)};
     OT_STACK_ENTRY* top = base;
-    for (const qw::engine::Cell* c = kept->first;; ++c) {
+    // A local's node, as the decoded loop reads it for its compares.
+    const auto node_of = [&](unsigned short x) { return reinterpret_cast<const OT_DATA_NODE*>(&locals_copy[x].data); };
+    // A relation's answer for the compare runs, in their order: equal, unequal, less, at most,
+    // greater, at least.
+    const auto holds = []<class V>(unsigned relation, V a, V b) {
+        switch (relation) {
+        case 0: return Eq::of(a, b);
+        case 1: return Ne::of(a, b);
+        case 2: return Lt::of(a, b);
+        case 3: return Le::of(a, b);
+        case 4: return Gt::of(a, b);
+        default: return Ge::of(a, b);
+        }
+    };
+    // Only forward jumps to a cell: a leaf has no loop, so that its run ends, with nothing for the
+    // halt flag to stop.
+    const auto forward = [](const qw::engine::Cell* cell) { return cell->target && cell->target_pc > cell->jump_pc; };
+    const qw::engine::Cell* c = kept->first;
+    for (;;) {
+        // The compare runs: which of the twelve (a relation, then whether the jump goes on true).
+        unsigned run = 0;
+        bool answer = false;
         switch (c->kind) {
         case CellKind::PushLocal:
             if (c->x >= used)
                 return false;
             push_local(locals, top, c->x, false);
+            ++c;
             continue;
-        case CellKind::PushConst: push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG); continue;
-        case CellKind::PushConst16: push_inline16(top, static_cast<unsigned short>(c->k), c->y); continue;
-        case CellKind::Add: integer_binary<Int32, Add>(top); continue;
-        case CellKind::Sub: integer_binary<Int32, Sub>(top); continue;
-        case CellKind::Mul: integer_binary<Int32, Mul>(top); continue;
-        case CellKind::AddInt: integer_binary<Int16, Add>(top); continue;
-        case CellKind::SubInt: integer_binary<Int16, Sub>(top); continue;
-        case CellKind::MulInt: integer_binary<Int16, Mul>(top); continue;
-        case CellKind::AddUint: integer_binary<UInt16, Add>(top); continue;
-        case CellKind::SubUint: integer_binary<UInt16, Sub>(top); continue;
-        case CellKind::MulUint: integer_binary<UInt16, Mul>(top); continue;
+        case CellKind::PushConst: push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG); ++c; continue;
+        case CellKind::PushConst16: push_inline16(top, static_cast<unsigned short>(c->k), c->y); ++c; continue;
+        case CellKind::Add: integer_binary<Int32, Add>(top); ++c; continue;
+        case CellKind::Sub: integer_binary<Int32, Sub>(top); ++c; continue;
+        case CellKind::Mul: integer_binary<Int32, Mul>(top); ++c; continue;
+        case CellKind::AddInt: integer_binary<Int16, Add>(top); ++c; continue;
+        case CellKind::SubInt: integer_binary<Int16, Sub>(top); ++c; continue;
+        case CellKind::MulInt: integer_binary<Int16, Mul>(top); ++c; continue;
+        case CellKind::AddUint: integer_binary<UInt16, Add>(top); ++c; continue;
+        case CellKind::SubUint: integer_binary<UInt16, Sub>(top); ++c; continue;
+        case CellKind::MulUint: integer_binary<UInt16, Mul>(top); ++c; continue;
+        case CellKind::Eq: numeric<Int32, Eq>(top); ++c; continue;
+        case CellKind::Ne: numeric<Int32, Ne>(top); ++c; continue;
+        case CellKind::Lt: numeric<Int32, Lt>(top); ++c; continue;
+        case CellKind::Le: numeric<Int32, Le>(top); ++c; continue;
+        case CellKind::Gt: numeric<Int32, Gt>(top); ++c; continue;
+        case CellKind::Ge: numeric<Int32, Ge>(top); ++c; continue;
+        case CellKind::EqInt: numeric<Int16, Eq>(top); ++c; continue;
+        case CellKind::NeInt: numeric<Int16, Ne>(top); ++c; continue;
+        case CellKind::LtInt: numeric<Int16, Lt>(top); ++c; continue;
+        case CellKind::LeInt: numeric<Int16, Le>(top); ++c; continue;
+        case CellKind::GtInt: numeric<Int16, Gt>(top); ++c; continue;
+        case CellKind::GeInt: numeric<Int16, Ge>(top); ++c; continue;
+        case CellKind::EqUint: numeric<UInt16, Eq>(top); ++c; continue;
+        case CellKind::NeUint: numeric<UInt16, Ne>(top); ++c; continue;
+        case CellKind::LtUint: numeric<UInt16, Lt>(top); ++c; continue;
+        case CellKind::LeUint: numeric<UInt16, Le>(top); ++c; continue;
+        case CellKind::GtUint: numeric<UInt16, Gt>(top); ++c; continue;
+        case CellKind::GeUint: numeric<UInt16, Ge>(top); ++c; continue;
         case CellKind::LocalConstAdd:
         case CellKind::LocalConstSub:
         case CellKind::LocalConstMul:
@@ -1520,11 +1561,66 @@ constexpr unsigned long kLeafLocals = 8;
                 integer_binary<Int32, Sub>(top);
             else
                 integer_binary<Int32, Mul>(top);
+            ++c;
             continue;
+        // The jumps, each as the decoded loop takes it: SM_JUMPTRUE only on a true that is not
+        // null, SM_JUMPFALSE on anything else; a compare is null with either operand.
+        case CellKind::Jump:
+            answer = true;
+            break;
+        case CellKind::JumpTrue: answer = jumps_on_true(--top); break;
+        case CellKind::JumpFalse: answer = jumps_on_false(--top); break;
+        case CellKind::LocalConstEqTrue ... CellKind::LocalConstGeFalse:
+            if (c->x >= used)
+                return false;
+            run = static_cast<unsigned>(c->kind) - static_cast<unsigned>(CellKind::LocalConstEqTrue);
+            answer = !ot_node_is_null(node_of(c->x)) &&
+                     holds(run / 2, node_value<Int32>(node_of(c->x)), static_cast<long>(c->k));
+            break;
+        case CellKind::LocalConstEqIntTrue ... CellKind::LocalConstGeIntFalse:
+            if (c->x >= used)
+                return false;
+            run = static_cast<unsigned>(c->kind) - static_cast<unsigned>(CellKind::LocalConstEqIntTrue);
+            answer = !ot_node_is_null(node_of(c->x)) &&
+                     holds(run / 2, node_value<Int16>(node_of(c->x)), static_cast<short>(c->k));
+            break;
+        case CellKind::LocalConstEqUintTrue ... CellKind::LocalConstGeUintFalse:
+            if (c->x >= used)
+                return false;
+            run = static_cast<unsigned>(c->kind) - static_cast<unsigned>(CellKind::LocalConstEqUintTrue);
+            answer = !ot_node_is_null(node_of(c->x)) &&
+                     holds(run / 2, node_value<UInt16>(node_of(c->x)), static_cast<unsigned short>(c->k));
+            break;
+        case CellKind::TopConstEqTrue ... CellKind::TopConstGeFalse:
+            run = static_cast<unsigned>(c->kind) - static_cast<unsigned>(CellKind::TopConstEqTrue);
+            --top;
+            answer = !is_null(top) && holds(run / 2, Int32::get(top), static_cast<long>(c->k));
+            break;
+        case CellKind::LocalLocalEqTrue ... CellKind::LocalLocalGeFalse:
+            if (c->x >= used || c->y >= used)
+                return false;
+            run = static_cast<unsigned>(c->kind) - static_cast<unsigned>(CellKind::LocalLocalEqTrue);
+            answer = !ot_node_is_null(node_of(c->x)) && !ot_node_is_null(node_of(c->y)) &&
+                     holds(run / 2, node_value<Int32>(node_of(c->x)), node_value<Int32>(node_of(c->y)));
+            break;
         case CellKind::Return: break;
         default: site.not_leaf = block; return false;
         }
-        break;
+        if (c->kind == CellKind::Return)
+            break;
+        // A jump: taken where the answer is the one it jumps on (a compare run's, the relation's
+        // holding where it jumps on true, its failing where on false).
+        if (run % 2 == 1)
+            answer = !answer;
+        if (!answer) {
+            ++c;
+            continue;
+        }
+        if (!forward(c)) {
+            site.not_leaf = block;
+            return false;
+        }
+        c = c->target;
     }
     // The one value returned, as the Return cell and the switched call's end take it.
     if (top != base + 1)

@@ -71,14 +71,16 @@ Selected select_class(obthis* s, unsigned long handle, OB_RTINST* instance, long
 
 using Routine = qw::engine::FoundRoutine;
 
-bool find_routine(obthis* s, Selected c, unsigned short vtable_id, Routine& r)
+// The class a call addresses as a class handle (its group's id and class id): the instance's class
+// where the call is by instance (none without an instance), else the handle given.
+unsigned long class_handle_of(obthis* s, unsigned long handle, OB_RTINST* instance, long kind)
 {
-    qw::engine::CachedRoutine spare;
-    const qw::engine::CachedRoutine* row = qw::engine::cached_routine(s, c.group, c.class_id, vtable_id, spare);
-    if (!row)
-        return false;
-    r = row->routine;
-    return true;
+    if (kind != RT_BY_INSTANCE)
+        return handle;
+    unsigned short group_id = OB_NO_GROUP, class_id = OT_NO_CLASS;
+    if (instance)
+        ob_get_rtinst_class_id(s, instance, &group_id, &class_id);
+    return (static_cast<unsigned long>(class_id) << 16) | group_id;
 }
 
 const char* class_name_of(obthis* s, OB_GROUP* g, unsigned short id)
@@ -251,6 +253,15 @@ bool fit_as_given(const Routine& r, const rtData* args, unsigned long count)
     return qw::engine::fits_as_given(qw::engine::formals_of(r), ob_proto_arg_count(*r.proto), args, count);
 }
 
+// True when every argument is a plain value, which the call takes over.
+bool plain_values(const rtData* args, unsigned long count)
+{
+    for (unsigned long i = 0; i < count; ++i)
+        if (pass_style(args[i]) != kPassValue)
+            return false;
+    return true;
+}
+
 // ---- the call ----
 
 void set_null_event_return(obthis* s, unsigned short ret_type)
@@ -296,9 +307,10 @@ long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long co
     if (!opened)
         return RT_NOTHING_RAN;
     ran = true;
-    const char* name = ob_proto_name(r.group, *r.proto);
-    const char* bare = name && name[0] == '+' ? name + 1 : name;
     const bool traced = rt_trace_on(s, kTraceRoutines) || (event && rt_trace_on(s, kTraceEvents));
+    // The routine's name, for the trace and an application's event only.
+    const char* name = traced || event ? ob_proto_name(r.group, *r.proto) : nullptr;
+    const char* bare = name && name[0] == '+' ? name + 1 : name;
     const bool indent = traced && !rt_trace_on(s, kTraceEntryExit) && s->trace;
     if (traced)
         trace_routine(s, event ? "Executing event" : "Executing function", bare, r.group, r.class_id);
@@ -499,14 +511,49 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
     const bool event = event_flag == 1;
     Routine r;
     bool found = known != nullptr;
+    const OB_PROTO_ARG* formals = nullptr;
+    unsigned long formal_count = 0;
     if (known) {
         r = *known;
+        formals = qw::engine::formals_of(r);
+        formal_count = ob_proto_arg_count(*r.proto);
     } else {
-        const Selected c = select_class(s, handle, kind == RT_BY_CLASS ? nullptr : instance, kind);
-        found = c.group && find_routine(s, c, vtable_id, r);
+        qw::engine::HostRoutine spare;
+        if (const qw::engine::HostRoutine* row =
+                qw::engine::cached_host_routine(s, class_handle_of(s, handle, instance, kind), vtable_id, spare)) {
+            found = true;
+            r = row->routine;
+            formals = row->formals;
+            formal_count = row->formal_count;
+        }
     }
     if (kind == RT_BY_CLASS)
         instance = nullptr;
+
+    // A script routine with code given few plain values, as its parameters take them where the
+    // arguments are matched (prepare_as_given or prepare would hand each over as it is): run with
+    // a copy of the values, nothing prepared.
+    if (found && count <= qw::engine::kFewArguments && s->machine_code != 1 &&
+        ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id != OB_NO_INDEX &&
+        (match == 1 ? qw::engine::fits_as_given(formals, formal_count, args, count) : plain_values(args, count))) {
+        OT_DATA_NODE work[qw::engine::kFewArguments];
+        if (count)
+            std::memcpy(work, args, count * sizeof *args);
+        const long saved_host = s->host_call, saved_halt = s->halt;
+        s->host_call = host_call;
+        s->halt = 0;
+        bool ran = false;
+        const long result = halt_ends_failed(s, [&] {
+            return dispatch(s, handle, instance, r, CallArgs{work, nullptr, nullptr, count}, count, event, vtable_id,
+                            ran);
+        });
+        s->host_call = saved_host;
+        if (!s->halt)
+            s->halt = saved_halt;
+        for (unsigned long i = 0; !ran && i < count; ++i)
+            free_value(s, work[i]);
+        return result;
+    }
 
     const long saved_host = s->host_call, saved_halt = s->halt;
     s->host_call = host_call;
@@ -518,7 +565,7 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
     // A routine declared with parameters and called with none is checked as well.
     if (count > 0 || (match == 1 && found && ob_proto_arg_count(*r.proto) > 0)) {
         RT_ROUTINE_INFO info = {};
-        if (match == 1 && found && fit_as_given(r, args, count)) {
+        if (match == 1 && found && qw::engine::fits_as_given(formals, formal_count, args, count)) {
             prepare_as_given(args, count, p);
         } else if (match == 1) {
             prepared = !found || (rtRoutineInfo(s, handle, instance, kind, 0, vtable_id, &info) &&
@@ -758,9 +805,12 @@ long QWAPI rtRoutineInfo(obthis* s, unsigned long class_handle, OB_RTINST* insta
         if (!s || !info)
             return 0;
         std::memset(info, 0, sizeof *info);
-        Routine r;
-        if (!find_routine(s, select_class(s, class_handle, instance, kind), static_cast<unsigned short>(vtable_id), r))
+        qw::engine::HostRoutine spare;
+        const qw::engine::HostRoutine* row = qw::engine::cached_host_routine(
+            s, class_handle_of(s, class_handle, instance, kind), static_cast<unsigned short>(vtable_id), spare);
+        if (!row)
             return 0;
+        const Routine r = row->routine;
         const OB_PROTO& p = *r.proto;
         const OB_CONPOOL* pool = r.group->typedefs ? r.group->typedefs->conpool : nullptr;
         const char* name = ob_proto_name(r.group, p);
@@ -782,14 +832,14 @@ long QWAPI rtRoutineInfo(obthis* s, unsigned long class_handle, OB_RTINST* insta
         }
         info->arg_count = count;
         if (count) {
-            info->args = static_cast<rtData*>(qwstg_alc(s->storage, count * sizeof(rtData), s->lvalue_pool));
-            info->arg_names = static_cast<const char**>(qwstg_alc(s->storage, count * sizeof(char*), s->lvalue_pool));
-            info->array_descs =
-                static_cast<const void**>(qwstg_alc(s->storage, count * sizeof(void*), s->lvalue_pool));
-            if (!info->args || !info->arg_names || !info->array_descs) {
-                rt_free_call_info_values(s, info);
+            // The three arrays in one block, at the address of the first (which frees it).
+            static_assert(sizeof(rtData) % alignof(const char*) == 0, "the names follow the values aligned");
+            void* block = qwstg_alc(s->storage, count * (sizeof(rtData) + sizeof(char*) + sizeof(void*)), s->lvalue_pool);
+            if (!block)
                 return 0;
-            }
+            info->args = static_cast<rtData*>(block);
+            info->arg_names = reinterpret_cast<const char**>(info->args + count);
+            info->array_descs = reinterpret_cast<const void**>(info->arg_names + count);
             unsigned long arrays = 0;
             for (unsigned long i = 0; i < count; ++i) {
                 const OB_PROTO_ARG& a = formals[i];
@@ -813,9 +863,8 @@ void QWAPI rt_free_call_info_values(obthis* s, RT_ROUTINE_INFO* info)
 {
     if (!s || !info)
         return;
+    // The names and descriptions lie in the values' block.
     qwstg_fee(s->storage, info->args);
-    qwstg_fee(s->storage, info->arg_names);
-    qwstg_fee(s->storage, info->array_descs);
     info->args = nullptr;
     info->arg_names = nullptr;
     info->array_descs = nullptr;

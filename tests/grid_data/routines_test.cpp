@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "dlls/qwrfeng/wiring.h"
+#include "grid/data/error_frame.h"
 #include "grid/data/hooks.h"
 #include "grid/data/routines.h"
 #include "tests/support/pcode_asm.h"
@@ -36,7 +37,8 @@ struct Work {
     std::string routine;
     std::vector<long> args;
     long answer = 0;
-    const char* text = nullptr; /* the answer of the text routines */
+    const char* text = nullptr;  /* the answer of the text routines */
+    RF_INSTANCE* gone = nullptr; /* a grid the work finds gone, leaving for the frame */
 } g_work;
 
 long recordWork(const RoutineRow& row, RF_INSTANCE* grid, RoutineCall& call)
@@ -44,6 +46,8 @@ long recordWork(const RoutineRow& row, RF_INSTANCE* grid, RoutineCall& call)
     ++g_work.calls;
     g_work.routine = row.name;
     g_work.args.assign(call.arg, call.arg + call.given);
+    if (g_work.gone)
+        throw GridGone{g_work.gone, 1536};
     if (row.result == RoutineResult::STR)
         return reinterpret_cast<long>(g_work.text ? qwstg_strdup(grid->stg, g_work.text, grid->stg_pool) : nullptr);
     if (row.result == RoutineResult::NAME)
@@ -384,6 +388,25 @@ TEST(Routines, TextResultsAreCopiesAndNoTextIsEmpty)
         g_work.text = nullptr;
         script.call(e.entry, argsOf(e.args), &out);
         EXPECT_STREQ(reinterpret_cast<const char*>(out.data), "");
+    }
+}
+
+TEST(Routines, ATextWorkThatLeftForTheFrameGivesNull)
+{
+    // another grid (a child the work reached) found gone: the routine's own grid lives on
+    Script script;
+    RF_INSTANCE* const other = reinterpret_cast<RF_INSTANCE*>(0x6160);
+    for (const Expected& e : kExpected) {
+        if (e.kind != TEXT)
+            continue;
+        SCOPED_TRACE(e.name);
+        OT_DATA_NODE out{};
+        g_work.gone = other;
+        script.call(e.entry, argsOf(e.args), &out);
+        g_work.gone = nullptr;
+        EXPECT_EQ(out.type, OT_TYPE_STRING);
+        EXPECT_TRUE(out.flags & OT_FLAG_NULL);
+        EXPECT_EQ(out.data, 0u);
     }
 }
 

@@ -95,7 +95,7 @@ TEST_F(ExprScript, Bodies)
          "null);\r\n"},
         {"isnull(1)", RFXS_BOOLEAN, "    /* isnull(1) */\r\n    result = false;\r\n"},
         {"upper(name) + '</x>'", RFXS_STRING,
-         "    /* upper(name) + '</x>' */\r\n    var temp0 = exprCtx.rf.rows[exprCtx.row][1];\r\n"
+         "    /* upper(name) + '<\\/x>' */\r\n    var temp0 = exprCtx.rf.rows[exprCtx.row][1];\r\n"
          "    if (temp0 == null)\r\n        result = null;\r\n    else\r\n"
          "        result = (temp0.toUpperCase() + \"<\\/x>\");\r\n"},
     };

@@ -52,6 +52,10 @@ EXPECTED = {
         ['Head', 'r1', 'r39'], ['Head', 'r40', 'r78'], ['Head', 'r79', 'r100']]),
     'APixelGridOnLetterPages_2.fo': dict(pages=4, size=(792, 612), page_texts=[
         ['Head', 'r1', 'r29'], ['Head', 'r30', 'r58'], ['Head', 'r59', 'r87'], ['Head', 'r88', 'r100']]),
+    # Scaled units, thousandths of an inch and of a centimetre: the header's text at the margin, the
+    # row's column an inch further in.
+    **{f'ObjectsStandWhereTheirUnitsSay_{n}.fo': dict(pages=1, texts=['Head', 'r1'], lefts={'Head': 18, 'r1': 90})
+       for n in (1, 2, 3)},
     'DoubleByteTexts_1.fo': dict(pages=1, texts=['\u65e5\u672c\u8a9e <&"\u20ac'], fonts=['IPAGothic']),
 }
 

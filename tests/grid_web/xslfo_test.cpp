@@ -622,6 +622,44 @@ TEST_F(XslFo, APixelGridOnLetterPages)
     }
 }
 
+// Objects stand where the grid's units put them, as the bands do: in scaled units (an inch is
+// 3072/7 across and 384 down), thousandths of an inch and thousandths of a centimetre, the header's
+// text at the left edge and the row's column an inch in at the top of the body (which begins below
+// the header's quarter inch). The processor's PDF is read back for the words' left edges in points
+// (the page's margin 18 more).
+TEST_F(XslFo, ObjectsStandWhereTheirUnitsSay)
+{
+    const struct {
+        const char* units;
+        const char* inch_across;
+        const char* quarter_down;
+    } cases[] = {{"0", "439", "96"}, {"2", "1000", "250"}, {"3", "2540", "635"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("units=") + c.units);
+        const std::string across = c.inch_across, down = c.quarter_down;
+        ASSERT_NE(Use(std::string("release 9;\nrowframe(units=") + c.units +
+                      " color=16777215)\nheader(height=" + down + ")\ndetail(height=" + down +
+                      ")\ntable(column=(type=char(40) name=name) column=(type=long name=n))\n"
+                      "text(band=header text=\"Head\" x=\"0\" y=\"0\" width=\"" +
+                      across + "\" height=\"" + down +
+                      "\" name=t font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+                      "column(band=detail id=1 name=name x=\"" +
+                      across + "\" y=\"0\" width=\"" + across + "\" height=\"" + down +
+                      "\" font.face=\"Arial\" font.height=\"-10\" font.family=\"2\")\n"
+                      "data(\"r1\" 1)\n"),
+                  nullptr);
+        const std::string doc = Document();
+        EXPECT_NE(doc.find("left=\"0.000in\" top=\"0.000in\" width=\"1.000in\" height=\"0.250in\""),
+                  std::string::npos)
+            << "the header's text\n"
+            << doc;
+        EXPECT_NE(doc.find("left=\"1.000in\" top=\"0.000in\" width=\"1.000in\" height=\"0.250in\""),
+                  std::string::npos)
+            << "the row's column\n"
+            << doc;
+    }
+}
+
 }  // namespace
 
 namespace {

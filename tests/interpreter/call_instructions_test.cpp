@@ -779,8 +779,8 @@ LeftByCalls left_by_calls(obthis* s)
 // Routines that only work out a value from their arguments and constants, called from a hot loop,
 // give the hand-computed sums and leave the session as the same calls leave it on the switched
 // road with its layers (taken while the trace channel can write, here at a level no call writes
-// at); routines that begin so but go on to call, jump or return a value held apart give theirs
-// too.
+// at), those with forward jumps too; routines that begin so but go on to call, on their first
+// path or a later one, or return a value held apart give theirs too.
 TEST_F(CallInstructions, LeafRoutinesFromAHotLoopLeaveTheSessionAsTheirWholeCalls)
 {
     // nested(a, b, c) = (a + b) * c; caller() = 7 - 2; fails(a) = (a + 1) + twice(a), a call
@@ -807,12 +807,54 @@ TEST_F(CallInstructions, LeafRoutinesFromAHotLoopLeaveTheSessionAsTheirWholeCall
         SM_PUSH_LOCAL_VAR 0
         SM_RETURN 1 0)");
     scripts.give(s(), g(), cls, kAsAny, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 5L\n SM_SUB_LONG\n SM_RETURN 1 0");
+    // Routines with forward jumps, given for their case: branch(a) = a >= 50 ? a + 1 : a - 1;
+    // pick(a, b) = a <= b ? b : a, two locals compared; late(a) = a < 90 ? a + 1 : twice(a), a leaf
+    // for its first 89 calls and a call on its later path.
+    const std::string branch = R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 50L
+        SM_GE_LONG
+        SM_JUMPFALSE below
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 1L
+        SM_ADD_LONG
+        SM_RETURN 1 0
+    below:
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 1L
+        SM_SUB_LONG
+        SM_RETURN 1 0)";
+    const std::string pick = R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_LOCAL_VAR 1
+        SM_LE_LONG
+        SM_JUMPFALSE first
+        SM_PUSH_LOCAL_VAR 1
+        SM_RETURN 1 0
+    first:
+        SM_PUSH_LOCAL_VAR 0
+        SM_RETURN 1 0)";
+    const std::string late = R"(
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 90L
+        SM_LT_LONG
+        SM_JUMPFALSE call
+        SM_PUSH_LOCAL_VAR 0
+        SM_PUSH_CONST_LONG 1L
+        SM_ADD_LONG
+        SM_RETURN 1 0
+    call:
+        SM_PUSH_LOCAL_VAR 0
+        SM_EVENTCALL )" + std::to_string(kTwice) + " 1 " + std::to_string(cls) + R"( 0 0
+        SM_POP_N_TIMES 1
+        SM_RETURN 1 0)";
     struct Case {
         const char* what;
         unsigned short routine;
         std::string pushes;
         unsigned argc;
         unsigned long sum;  // over i = 1 to 100
+        std::string listing = {};  // the routine's, given for the case
     };
     const Case cases[] = {
         {"twice(i)", kTwice, "SM_PUSH_LOCAL_VAR 2\n", 1, 10100},
@@ -821,10 +863,16 @@ TEST_F(CallInstructions, LeafRoutinesFromAHotLoopLeaveTheSessionAsTheirWholeCall
         {"fails(i), a call after the start", kFails, "SM_PUSH_LOCAL_VAR 2\n", 1, 15250},
         {"depth(i), a jump", kDepth, "SM_PUSH_LOCAL_VAR 2\n", 1, 5050 - 3 + 1 + 0},
         {"as_any(i)", kAsAny, "SM_PUSH_LOCAL_VAR 2\n", 1, 5050 - 500},
+        {"branch(i), a jump on false", kDepth, "SM_PUSH_LOCAL_VAR 2\n", 1, (1225 - 49) + (3825 + 51), branch},
+        {"pick(i, 50), two locals compared", kAlternate, "SM_PUSH_LOCAL_VAR 2\n SM_PUSH_CONST_LONG 50L\n", 2,
+         50 * 50 + 3775, pick},
+        {"late(i), a call on a later path", kFails, "SM_PUSH_LOCAL_VAR 2\n", 1, (4005 + 89) + 2 * 1045, late},
     };
     session.trace({0});
     RaisedErrors raised;
     for (const Case& c : cases) {
+        if (!c.listing.empty())
+            scripts.give(s(), g(), cls, c.routine, c.listing);
         scripts.give(s(), g(), cls, kHot, hot_calls(cls, c.routine, c.pushes, c.argc));
         LeftByCalls left[2];
         for (int road = 0; road < 2; ++road) {

@@ -242,6 +242,70 @@ TEST_F(RoutineExec, AStringReturnedFromAVariableTheRoutineDoesNotOwnIsACopy)
     qwstg_fee(s()->storage, text);
 }
 
+// A script routine given plain values, matched or not, as a host calls it (a failing one's error
+// is ErrorTextNamesTheLineRoutineClassAndGroup's): the value it returns, the halt of one that
+// stops, pending for the caller; a text
+// handed over freed by the routine's frame, or by the call where the routine takes fewer values
+// than it was given; the session's host and halt flags as they were before the call.
+TEST_F(RoutineExec, ScriptRoutinesGivenPlainValues)
+{
+    RaisedErrors raised;
+    give_protos(s(), g(), cls,
+                {{"twice", {{L}}, L}, {"stops", {{L}}, L}, {"text", {{S}}, L}, {"changed", {{L}}, L, true}});
+    script(0, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 0\n SM_ADD_LONG\n SM_RETURN 1 0");
+    script(1, "SM_HALT 1\n SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    script(2, "SM_PUSH_CONST_LONG 7L\n SM_RETURN 1 0");
+    script(3, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_SUB_LONG\n SM_RETURN 1 0");
+    const auto text = [&] {
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(ob_dup_string(s(), "handed over")), OT_FLAGS_APART, S};
+    };
+    struct Case {
+        const char* what;
+        unsigned short vid;
+        long event, match;
+        bool text;
+        unsigned args;
+        long result;
+        unsigned long value;  // returned where the routine ran
+        bool halted;
+    };
+    const Case cases[] = {
+        {"twice(21)", 0, 0, 1, false, 1, RT_RAN, 42, false},
+        {"twice(21) unmatched", 0, 0, 0, false, 1, RT_RAN, 42, false},
+        {"changed(21), an event", 3, 1, 0, false, 1, RT_RAN, 20, false},
+        {"stops(21)", 1, 0, 1, false, 1, RT_FAILED, 0, true},
+        {"text(t)", 2, 0, 1, true, 1, RT_RAN, 7, false},
+        {"text(t) unmatched", 2, 0, 0, true, 1, RT_RAN, 7, false},
+        {"text(t, t) unmatched, a value more than it takes", 2, 0, 0, true, 2, RT_NOTHING_RAN, 0, false},
+    };
+    ASSERT_EQ(run(2, 0, {text()}), RT_RAN);  // sets up what stays
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qwstg_statistics before = {}, after = {};
+        qwstg_stat(s()->storage, &before);
+        std::vector<OT_DATA_NODE> args;
+        for (unsigned i = 0; i < c.args; ++i)
+            args.push_back(c.text ? text() : long_value(21));
+        s()->host_call = 5;
+        EXPECT_EQ(rtRoutineExec(s(), handle(), nullptr, RT_BY_CLASS, 1, args.data(), c.args, c.vid, c.event, c.match),
+                  c.result);
+        EXPECT_EQ(s()->host_call, 5);
+        s()->host_call = 0;
+        if (c.result == RT_RAN) {
+            ASSERT_NE(rtReturnValGet(s()), nullptr);
+            EXPECT_EQ(rtReturnValGet(s())->data, c.value);
+        }
+        EXPECT_EQ(raised.take_number(), 0);
+        EXPECT_EQ(s()->halt != 0, c.halted);
+        s()->halt = s()->halt_in_progress = 0;
+        rtReturnValFree(s());
+        qwstg_stat(s()->storage, &after);
+        if (c.text) {
+            EXPECT_EQ(after.used_blocks, before.used_blocks) << "a text left behind";
+        }
+    }
+}
+
 TEST_F(RoutineExec, TimedCollectionSkipsTheConstructorAndDestructor)
 {
     // Every timed collection runs (no time limit); each one traces its entry at level 110.

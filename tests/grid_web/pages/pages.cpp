@@ -549,6 +549,8 @@ const char* const kExpressions[] = {
     "string(logten(n * 500))",
     "string(n[1])",
     "string(n.original * 10)",
+    // its source, the comment over its client function, ends no script element and opens no other
+    "name + ' */ </script><!--<script> -->'",
 };
 
 std::string expressionObjects()

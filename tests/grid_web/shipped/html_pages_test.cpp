@@ -8,27 +8,27 @@
 #include <string>
 
 #include "grid/web/web.h"
-#include "tests/grid_web/shipped/shipped_grid.h"
+#include "tests/support/shipped_grid.h"
 
 namespace {
 
+constexpr char kPage[] = "rowframe.data.html";
+
 class Pages : public ::testing::Test {
 protected:
-    void SetUp() override { host_ = qwt::ShippedHost("qw_html_pages_host"); }
     void TearDown() override
     {
         if (grid_)
             DestroyWindow(grid_);
-        DestroyWindow(host_);
     }
     HWND Grid(const std::string& syntax)
     {
         if (grid_)
             DestroyWindow(grid_);
-        grid_ = qwt::ShippedGrid(host_, syntax);
+        grid_ = shipped::GridWindow(host_.window, syntax, 300, 200);
         return grid_;
     }
-    HWND host_ = nullptr;
+    shipped::Host host_;
     HWND grid_ = nullptr;
 };
 
@@ -52,7 +52,7 @@ TEST_F(Pages, AnHtml32TableIsElevenAnEighthOfAnInchInEveryUnit)
                        "text(band=detail text=\"wide\" x=\"0\" y=\"0\" width=\"" +
                        c.width + "\" height=\"16\" name=t)\ndata(\"x\")\n"),
                   nullptr);
-        const std::string page = qwt::ShippedPage(grid_);
+        const std::string page = shipped::Describe(grid_, kPage);
         const size_t table = page.find("<TABLE");
         ASSERT_NE(table, std::string::npos) << page;
         const std::string tag = page.substr(table, page.find('>', table) + 1 - table);
@@ -96,13 +96,13 @@ TEST_F(Pages, APasswordNeverReachesThePage)
                    "edit.password=yes)\n"
                    "data(\"key\" \"hush-9\")\n"),
               nullptr);
-    const std::string form = qwt::ShippedPage(grid_);
+    const std::string form = shipped::Describe(grid_, kPage);
     EXPECT_EQ(form.find("hush"), std::string::npos) << form;
     EXPECT_NE(form.find("TYPE=\"password\" NAME=\"pw_0\""), std::string::npos) << form;
     EXPECT_NE(form.find("\"key\",\"\")"), std::string::npos) << "the row record\n" << form;
     char* error = rfModify(grid_, "rowframe.print.preview=yes");
     ASSERT_EQ(error, nullptr) << error;
-    const std::string preview = qwt::ShippedPage(grid_);
+    const std::string preview = shipped::Describe(grid_, kPage);
     EXPECT_EQ(preview.find("hush"), std::string::npos) << preview;
     EXPECT_NE(preview.find(">******<"), std::string::npos) << preview;
 }

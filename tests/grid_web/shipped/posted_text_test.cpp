@@ -14,8 +14,9 @@
 #include "grid/model/model.h"
 #include "grid/view/view.h"
 #include "grid/web/web.h"
-#include "tests/grid_web/shipped/shipped_grid.h"
 #include "tests/support/host_temp_file.h"
+#include "tests/support/page_context.h"
+#include "tests/support/shipped_grid.h"
 
 extern "C" long QWAPI rfGetItemString(HWND w, long row, short column, char* out, short length, long buffer,
                                       long original);
@@ -31,13 +32,7 @@ constexpr char kSyntax[] =
 
 class ShippedPostBack : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        host_ = qwt::ShippedHost("qw_posted_text_host");
-        ASSERT_NE(host_, nullptr);
-    }
-    void TearDown() override { DestroyWindow(host_); }
-    HWND Grid() { return qwt::ShippedGrid(host_, kSyntax); }
+    HWND Grid() { return shipped::GridWindow(host_.window, kSyntax, 300, 200); }
     static std::string Rows(HWND w)
     {
         std::string all;
@@ -48,7 +43,7 @@ protected:
         }
         return all;
     }
-    HWND host_ = nullptr;
+    shipped::Host host_;
 };
 
 TEST_F(ShippedPostBack, APostedSortIsTypedText)
@@ -133,9 +128,9 @@ TEST_F(ShippedPostBack, ADoubleByteKeyStaysOneLiteral)
         "column(band=detail id=2 name=n x=\"70\" y=\"0\" width=\"60\" height=\"16\" tabsequence=20)\n"
         "htmlgen(pagesize=10 clientscriptable=1)\n"
         "data(\"r1\" 1 \"\x81\x7e\" 2 \"r3\" 3)\n";
-    HWND w = qwt::ShippedGrid(host_, syntax);
+    HWND w = shipped::GridWindow(host_.window, syntax, 300, 200);
     ASSERT_NE(w, nullptr);
-    const std::string context = qwt::PageContext(qwt::ShippedPage(w));
+    const std::string context = qwt::PageContext(shipped::Describe(w, "rowframe.data.html"));
     ASSERT_EQ(context.substr(0, 11), "(htmlrf 0)(") << context;
     // A key that, read byte by byte, would end its literal and leave a condition of its own.
     EXPECT_EQ(rfSetHTMLAction(w, "", (context + "((DeleteRow ((1 0 '\x81\x7e~' or n > 0 /*'))))").c_str()), -5);
@@ -177,7 +172,7 @@ TEST_F(ShippedPostBack, ACatalogNameMakesALabelNeverAnExpression)
     qwstg_end(storage);
     DeleteFileA(("Z:" + file).c_str());
 
-    HWND w = qwt::ShippedGrid(host_, syntax);
+    HWND w = shipped::GridWindow(host_.window, syntax, 300, 200);
     ASSERT_NE(w, nullptr);
     // The label's text as its object holds it: the header text whose line in the syntax names
     // the column.

@@ -21,8 +21,9 @@
 #include "grid/view/view.h"
 #include "grid/web/web.h"
 #include "standins/host/host_program.h"
-#include "tests/grid_web/shipped/shipped_grid.h"
 #include "tests/support/db_targets.h"
+#include "tests/support/page_context.h"
+#include "tests/support/shipped_grid.h"
 
 extern "C" {
 long QWAPI rfGetItemString(HWND w, long row, short column, char* out, short length, long buffer, long original);
@@ -106,8 +107,6 @@ protected:
     static void TearDownTestSuite() { DeleteFileA(("Z:" + sqliteFile()).c_str()); }
     void SetUp() override
     {
-        host_ = qwt::ShippedHost("qw_visitor_posts_host");
-        ASSERT_NE(host_, nullptr);
         storage_ = qwstg_begin(0);
         const std::string parm = "ConnectString='" + GetParam().connect + "'";
         DBI_LogIn(storage_, "ODBC", "", "", "", parm.c_str(), 0, &session_);
@@ -134,7 +133,6 @@ protected:
             DBI_Disconnect(session_);
         }
         qwstg_end(storage_);
-        DestroyWindow(host_);
     }
     void Step(const char* sql)
     {
@@ -145,7 +143,7 @@ protected:
     // A grid window of the syntax on the table, retrieved.
     HWND Grid(const std::string& text)
     {
-        HWND w = qwt::ShippedGrid(host_, text);
+        HWND w = shipped::GridWindow(host_.window, text, 300, 200);
         if (!w)
             return nullptr;
         grids_.push_back(w);
@@ -153,7 +151,7 @@ protected:
         EXPECT_EQ(rfRetrieve(w, nullptr, 0), 12);
         return w;
     }
-    static std::string Page(HWND w) { return qwt::ShippedPage(w); }
+    static std::string Page(HWND w) { return shipped::Describe(w, "rowframe.data.html"); }
     // The grid's rows, "id:name:n:secret:shown:note" a row.
     static std::string Rows(HWND w)
     {
@@ -206,7 +204,7 @@ protected:
         return out;
     }
 
-    HWND host_ = nullptr;
+    shipped::Host host_;
     std::vector<HWND> grids_;
     qwstg_context* storage_ = nullptr;
     DBI_SESSION* session_ = nullptr;
