@@ -59,9 +59,9 @@ std::string passwordMarks(const char* text)
 
 }  // namespace
 
-bool CrfHTMLRenderer::PasswordColumn(int c) const
+bool rfPasswordColumn(const RF_INSTANCE* grid, int c)
 {
-    const RF_DEFINITION* d = rfDataOwner(instance)->definition;
+    const RF_DEFINITION* d = grid->definition;
     if (c < 1 || c >= d->column_limit)
         return false;
     for (shlist_node* n = d->columns[c].objects ? d->columns[c].objects->first : nullptr; n; n = n->next) {

@@ -44,6 +44,10 @@ public:
 
     bool ready() const { return provider_ != 0; }
     const BYTE* key() const { return key_; }
+    bool Random(BYTE* out, size_t size) const
+    {
+        return provider_ && CryptGenRandom(provider_, static_cast<DWORD>(size), out);
+    }
 
     // SHA-256 of the two parts one after the other.
     bool Digest(const BYTE* a, size_t a_size, const BYTE* b, size_t b_size, BYTE out[kDigest]) const
@@ -68,6 +72,32 @@ const Provider& provider()
 {
     static const Provider instance;
     return instance;
+}
+
+constexpr size_t kNonce = 16;
+constexpr char kHex[] = "0123456789abcdef";
+
+// The bytes that hide a text of the nonce: the keyed hashes of the nonce and a block counter, under
+// a key of their own drawn from the process's key.
+bool keystream(const BYTE nonce[kNonce], size_t size, std::string* out)
+{
+    const Provider& p = provider();
+    static const char kPurpose[] = "hidden context items";
+    BYTE key[kDigest];
+    if (!p.ready() || !rfHmacSha256(p.key(), kKey, kPurpose, sizeof kPurpose - 1, key))
+        return false;
+    out->clear();
+    bool ok = true;
+    for (uint32_t block = 0; ok && out->size() < size; ++block) {
+        BYTE input[kNonce + 4], digest[kDigest];
+        memcpy(input, nonce, kNonce);
+        memcpy(input + kNonce, &block, 4);
+        ok = rfHmacSha256(key, sizeof key, input, sizeof input, digest);
+        out->append(reinterpret_cast<const char*>(digest), kDigest);
+    }
+    SecureZeroMemory(key, sizeof key);
+    out->resize(size);
+    return ok;
 }
 
 }  // namespace
@@ -103,7 +133,6 @@ std::string rfContextSeal(const std::string& content)
     unsigned char digest[kDigest];
     if (!p.ready() || !rfHmacSha256(p.key(), kKey, content.data(), content.size(), digest))
         return std::string();
-    static const char kHex[] = "0123456789abcdef";
     std::string seal;
     for (unsigned char byte : digest) {
         seal += kHex[byte >> 4];
@@ -122,6 +151,45 @@ bool rfContextSealMatches(const std::string& content, const std::string& seal)
     for (size_t i = 0; i < seal.size(); ++i)
         differ |= static_cast<unsigned char>(seal[i] ^ expected[i]);
     return differ == 0;
+}
+
+std::string rfContextHide(const std::string& text)
+{
+    BYTE nonce[kNonce];
+    std::string stream;
+    if (!provider().Random(nonce, sizeof nonce) || !keystream(nonce, text.size(), &stream))
+        return std::string();
+    std::string out;
+    auto hex = [&](unsigned char byte) {
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+    };
+    for (BYTE byte : nonce)
+        hex(byte);
+    for (size_t i = 0; i < text.size(); ++i)
+        hex(static_cast<unsigned char>(text[i] ^ stream[i]));
+    return out;
+}
+
+bool rfContextReveal(const std::string& hidden, std::string* text)
+{
+    if (hidden.size() < 2 * kNonce || hidden.size() % 2)
+        return false;
+    std::string bytes;
+    for (size_t i = 0; i < hidden.size(); i += 2) {
+        const char* high = strchr(kHex, hidden[i]);
+        const char* low = strchr(kHex, hidden[i + 1]);
+        if (!hidden[i] || !hidden[i + 1] || !high || !low)
+            return false;
+        bytes += static_cast<char>((high - kHex) << 4 | (low - kHex));
+    }
+    std::string stream;
+    if (!keystream(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size() - kNonce, &stream))
+        return false;
+    text->resize(stream.size());
+    for (size_t i = 0; i < stream.size(); ++i)
+        (*text)[i] = static_cast<char>(bytes[kNonce + i] ^ stream[i]);
+    return true;
 }
 
 }  // namespace qw::grid::web

@@ -1,14 +1,17 @@
 // The context text a page carries to the browser and back: the page's object name and first row,
 // then the changes the grid holds (rows to delete, inserted and changed rows, found again by their
 // key values) under the seal of the post-back, and the two literal forms of item values: the
-// context literal and the client-script literal. The post-back reads what this writes. Relies on
-// the grid's row buffers, item values, key columns, the decimal conversion and the context seal.
+// context literal and the client-script literal (a password's item hidden). The post-back reads
+// what this writes. Relies on the grid's row buffers, item values, key columns, the decimal
+// conversion and the context seal.
 #include "grid/web/web.h"
 
 #include "grid/data/data.h"
 #include "values/values.h"
 
 #include <stdio.h>
+
+#include <string>
 
 namespace qw::grid::web {
 
@@ -49,12 +52,40 @@ private:
     void* value_;
 };
 
+// A password's item: its literal's text hidden (rfContextHide), so that the page carries the
+// change without showing it; a null item when it cannot be hidden.
+void append_hidden_item(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, int column, const void* value)
+{
+    RF_HTML_BUFFER literal{};
+    rfAppendContextValue(&literal, grid, column, value);
+    const std::string written = literal.text ? std::string(literal.text, literal.length) : std::string();
+    rfHtmlBufFree(&literal);
+    const size_t open = written.find('\''), close = written.rfind('\'');
+    std::string text;
+    for (size_t i = open + 1; open != std::string::npos && i < close; ++i) {
+        if (written[i] == '~' && i + 1 < close) {
+            const char c = written[++i];
+            text += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        } else {
+            text += written[i];
+        }
+    }
+    const std::string hidden = open < close ? rfContextHide(text) : std::string();
+    if (hidden.empty())
+        rfHtmlBufAppendFormat(buffer, "(%d 1 )", column);
+    else
+        rfHtmlBufAppendFormat(buffer, "(%d 0 '%s')", column, hidden.c_str());
+}
+
 void append_item(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, int column, RF_ITEM_SLOT slot)
 {
     if (!has_literal(type_of(grid, column)))
         return;
     Fetched value(grid, column, slot);
-    rfAppendContextValue(buffer, grid, column, value.get());
+    if (value.get() && rfPasswordColumn(grid, column))
+        append_hidden_item(buffer, grid, column, value.get());
+    else
+        rfAppendContextValue(buffer, grid, column, value.get());
 }
 
 }  // namespace

@@ -950,6 +950,31 @@ void read_page_size(RF_INSTANCE* grid, RF_HTMLGEN* state)
     state->page_size_value = size;
 }
 
+// The items of password columns that the server wrote hidden (rfContextHide) given their texts
+// back: the earlier block's items and keys, and the keys of the browser's records, which its page
+// took from the row records as the server wrote them (a value the visitor typed comes as typed).
+// False for one that is no hidden form.
+bool reveal_hidden(const RF_INSTANCE* grid, ContextReader& reader)
+{
+    auto reveal = [grid](std::vector<ItemText>& items) {
+        for (ItemText& item : items)
+            if (item.value && is_column(grid, item.column) && rfPasswordColumn(grid, item.column)) {
+                std::string text;
+                if (!rfContextReveal(*item.value, &text))
+                    return false;
+                item.value = std::move(text);
+            }
+        return true;
+    };
+    for (RowChange& change : reader.earlierChanges)
+        if (!reveal(change.keyValues) || !reveal(change.newValues))
+            return false;
+    for (RowChange& change : reader.pageChanges)
+        if (!reveal(change.keyValues))
+            return false;
+    return true;
+}
+
 // Reads and replays the context: the server's earlier changes under their seal, then the
 // browser's own changes once every one of them is found to be what the page offered. The offer
 // is handed out for the action that follows.
@@ -961,7 +986,7 @@ long apply_context(RF_INSTANCE* grid, RF_HTMLGEN* state, const char* context, lo
         return kBadInput;
     // The earlier changes are the server's own only under the seal it wrote with them.
     const bool sealed = reader.seal && rfContextSealMatches(sealed_content(grid, reader), *reader.seal);
-    if ((reader.seal && !sealed) || (!sealed && !reader.earlierChanges.empty()))
+    if ((reader.seal && !sealed) || (!sealed && !reader.earlierChanges.empty()) || !reveal_hidden(grid, reader))
         return kBadInput;
 
     long result = 0;

@@ -353,7 +353,7 @@ void CrfHTMLRenderer::BuildRowScript(RF_HTML_BUFFER* buffer, int32_t row)
         }
         void* value = rfItemValueFetch(owner, c, mode, r->items[c]);
         // A password's record says only whether there is one.
-        if (value && PasswordColumn(c))
+        if (value && rfPasswordColumn(owner, c))
             rfHtmlBufAppendStr(buffer, "\"\"");
         else
             rfAppendScriptValue(buffer, owner, c, value);

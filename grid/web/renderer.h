@@ -169,9 +169,6 @@ public:
     /* Whether a row record carries the column's value: a column object shows it, it is a key of
      * the update, or a client function reads it. The others stay on the server. */
     bool RowCarries(int column) const;
-    /* Whether an object shows the column through a password edit: its value stays on the server
-     * (the row record and the field hold none). */
-    bool PasswordColumn(int column) const;
 
 protected:
     CrfHTML32* tags() const { return context ? context->tagWriter : nullptr; }

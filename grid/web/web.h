@@ -445,6 +445,14 @@ std::string rfContextSealed(RF_INSTANCE* grid, const char* text);
  * digits (empty when the system's cryptographic provider cannot be used), and its check. */
 std::string rfContextSeal(const std::string& content);
 bool rfContextSealMatches(const std::string& content, const std::string& seal);
+/* A text the context carries but the page may not show (a password's value), hidden under the
+ * process's own key: a random nonce and the text's bytes under a keystream of it, in hexadecimal
+ * digits (empty when the provider cannot be used). rfContextReveal gives the text back; false for
+ * a text that is no such form. The seal over the context keeps the form from being changed. */
+std::string rfContextHide(const std::string& text);
+bool rfContextReveal(const std::string& hidden, std::string* text);
+/* Whether an object shows the column through a password edit (its value never reaches a page). */
+bool rfPasswordColumn(const RF_INSTANCE* grid, int column);
 /* HMAC with SHA-256 of the data under the key, through the system's cryptographic provider. */
 bool rfHmacSha256(const void* key, size_t key_size, const void* data, size_t size, unsigned char out[32]);
 void rfAppendKeyValues(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, const RF_ROW* row);

@@ -1,6 +1,7 @@
 // Pages of the shipped engine read as text: the width of an HTML 3.2 table, 11 to an eighth of an
 // inch in every unit of the grid, pixels included; the form of a grid in query mode, whose sort row
-// shows no "(not sorted)" in its fields; and a password column, whose value no page holds.
+// shows no "(not sorted)" in its fields; and a password column, whose value no page holds (a typed
+// one travels hidden in the page's context).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +9,11 @@
 #include <string>
 
 #include "grid/web/web.h"
+#include "tests/support/page_context.h"
 #include "tests/support/shipped_grid.h"
+
+extern "C" long QWAPI rfGetItemString(HWND w, long row, short column, char* out, short length, long buffer,
+                                      long original);
 
 namespace {
 
@@ -82,20 +87,23 @@ TEST_F(Pages, TheSortRowOfAQueryModeFormShowsNoSortText)
     EXPECT_EQ(form.find("(not sorted)"), std::string::npos) << form;
 }
 
+// A web grid of a key and a password column: one row, whose password is "hush-9".
+constexpr char kPasswordGrid[] =
+    "release 9;\nrowframe(units=1 htmlrf=yes)\nheader(height=0)\ndetail(height=20)\n"
+    "table(column=(type=char(10) name=a key=yes dbname=\"t.a\") column=(type=char(10) name=pw "
+    "dbname=\"t.pw\") retrieve=\"SELECT a, pw FROM t\" update=\"t\")\n"
+    "htmlgen(browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows NT 5.0)\" selflink=\"post\" "
+    "clientscriptable=1)\n"
+    "column(band=detail id=1 name=a x=\"0\" y=\"0\" width=\"80\" height=\"16\" tabsequence=10)\n"
+    "column(band=detail id=2 name=pw x=\"90\" y=\"0\" width=\"80\" height=\"16\" tabsequence=20 "
+    "edit.password=yes)\n"
+    "data(\"key\" \"hush-9\")\n";
+
 // A password edit's field starts empty and its row record holds an empty text; outside a form (the
 // page of print preview) the column shows a mark a character.
 TEST_F(Pages, APasswordNeverReachesThePage)
 {
-    ASSERT_NE(Grid("release 9;\nrowframe(units=1 htmlrf=yes)\nheader(height=0)\ndetail(height=20)\n"
-                   "table(column=(type=char(10) name=a key=yes dbname=\"t.a\") column=(type=char(10) name=pw "
-                   "dbname=\"t.pw\") retrieve=\"SELECT a, pw FROM t\" update=\"t\")\n"
-                   "htmlgen(browser=\"Mozilla/4.0 (compatible; MSIE 5.5; Windows NT 5.0)\" selflink=\"post\" "
-                   "clientscriptable=1)\n"
-                   "column(band=detail id=1 name=a x=\"0\" y=\"0\" width=\"80\" height=\"16\" tabsequence=10)\n"
-                   "column(band=detail id=2 name=pw x=\"90\" y=\"0\" width=\"80\" height=\"16\" tabsequence=20 "
-                   "edit.password=yes)\n"
-                   "data(\"key\" \"hush-9\")\n"),
-              nullptr);
+    ASSERT_NE(Grid(kPasswordGrid), nullptr);
     const std::string form = shipped::Describe(grid_, kPage);
     EXPECT_EQ(form.find("hush"), std::string::npos) << form;
     EXPECT_NE(form.find("TYPE=\"password\" NAME=\"pw_0\""), std::string::npos) << form;
@@ -105,6 +113,35 @@ TEST_F(Pages, APasswordNeverReachesThePage)
     const std::string preview = shipped::Describe(grid_, kPage);
     EXPECT_EQ(preview.find("hush"), std::string::npos) << preview;
     EXPECT_NE(preview.find(">******<"), std::string::npos) << preview;
+}
+
+// A password the visitor typed is a change the next page's context carries without showing it;
+// posted back to another grid of the syntax (as after a restart of the page's grid), the change
+// comes back whole. The hidden form is as sealed as the rest: a changed digit is refused.
+TEST_F(Pages, ATypedPasswordTravelsHiddenInTheContext)
+{
+    ASSERT_NE(Grid(kPasswordGrid), nullptr);
+    const std::string first = qwt::PageContext(shipped::Describe(grid_, kPage));
+    ASSERT_NE(first.find("(htmlrf 0)("), std::string::npos) << first;
+    EXPECT_EQ(rfSetHTMLAction(grid_, "PAGENEXT", (first + "((ModifyRow 0 () ((2 0 'typed~'hush'))))").c_str()), 0);
+    const std::string page = shipped::Describe(grid_, kPage);
+    EXPECT_EQ(page.find("hush"), std::string::npos) << page;
+    const std::string second = qwt::PageContext(page);
+    ASSERT_NE(second.find("(ModifyRow 0 "), std::string::npos) << "the change the page carries\n" << second;
+
+    shipped::Host other_host;
+    HWND other = shipped::GridWindow(other_host.window, kPasswordGrid, 300, 200);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(rfSetHTMLAction(other, "PAGENEXT", (second + "()").c_str()), 0);
+    char text[32] = {};
+    rfGetItemString(other, 1, 2, text, sizeof text, 0, 0);
+    EXPECT_STREQ(text, "typed'hush");
+
+    std::string forged = second;
+    const size_t digit = forged.find("(2 0 '") + 6;
+    forged[digit] = forged[digit] == '0' ? '1' : '0';
+    EXPECT_EQ(rfSetHTMLAction(other, "PAGENEXT", (forged + "()").c_str()), -5);
+    DestroyWindow(other);
 }
 
 } // namespace
