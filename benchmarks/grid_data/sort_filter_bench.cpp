@@ -248,20 +248,25 @@ void SqliteSort(benchmark::State& state) {
         benchmark::DoNotOptimize(SqliteRun(sort.order_by).size());
 }
 
-void GridFilter(benchmark::State& state) {
-    GridData& d = Grid();
+/* SetFilter and Filter over the grid's rows (put back in their first order before every run), the
+ * rows kept compared with SQLite's answer to select. */
+void FilterRows(benchmark::State& state, GridData& d, const char* filter, const char* select) {
     int32_t kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        RestoreRows(Grid());
+        RestoreRows(d);
         state.ResumeTiming();
-        rfOpSetFilter(d.grid, "x > 500000");
+        rfOpSetFilter(d.grid, filter);
         rfOpFilter(d.grid);
         kept = d.grid->definition->buffers[RF_PRIMARY].count;
     }
-    size_t expected = SqliteRun("SELECT rowid FROM t WHERE x > 500000").size();
+    size_t expected = SqliteRun(select).size();
     if (static_cast<size_t>(kept) != expected)
         state.SkipWithError(("the grid kept " + std::to_string(kept) + " rows, SQLite " + std::to_string(expected)).c_str());
+}
+
+void GridFilter(benchmark::State& state) {
+    FilterRows(state, Grid(), "x > 500000", "SELECT rowid FROM t WHERE x > 500000");
 }
 
 void SqliteFilter(benchmark::State& state) {
@@ -299,19 +304,7 @@ GridData& GridWithCompute() {
 }
 
 void GridFilterComputed(benchmark::State& state) {
-    GridData& d = GridWithCompute();
-    int32_t kept = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        RestoreRows(d);
-        state.ResumeTiming();
-        rfOpSetFilter(d.grid, "twice > 1000000");
-        rfOpFilter(d.grid);
-        kept = d.grid->definition->buffers[RF_PRIMARY].count;
-    }
-    size_t expected = SqliteRun(kComputedSelect).size();
-    if (static_cast<size_t>(kept) != expected)
-        state.SkipWithError(("the grid kept " + std::to_string(kept) + " rows, SQLite " + std::to_string(expected)).c_str());
+    FilterRows(state, GridWithCompute(), "twice > 1000000", kComputedSelect);
 }
 
 void SqliteFilterComputed(benchmark::State& state) {
@@ -347,24 +340,10 @@ GridData& GridOfDates() {
     return data;
 }
 
-void FilterDates(benchmark::State& state, const char* filter) {
-    GridData& d = GridOfDates();
-    int32_t kept = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        RestoreRows(d);
-        state.ResumeTiming();
-        rfOpSetFilter(d.grid, filter);
-        rfOpFilter(d.grid);
-        kept = d.grid->definition->buffers[RF_PRIMARY].count;
-    }
-    size_t expected = SqliteRun(kDateSelect).size();
-    if (static_cast<size_t>(kept) != expected)
-        state.SkipWithError(("the grid kept " + std::to_string(kept) + " rows, SQLite " + std::to_string(expected)).c_str());
+void GridFilterDateText(benchmark::State& state) {
+    FilterRows(state, GridOfDates(), "day > date('2024-01-01')", kDateSelect);
 }
-
-void GridFilterDateText(benchmark::State& state) { FilterDates(state, "day > date('2024-01-01')"); }
-void GridFilterDateLiteral(benchmark::State& state) { FilterDates(state, "day > 2024-01-01"); }
+void GridFilterDateLiteral(benchmark::State& state) { FilterRows(state, GridOfDates(), "day > 2024-01-01", kDateSelect); }
 
 }  // namespace
 

@@ -113,11 +113,13 @@ RF_LINE_RECORD** rfRowLinesGrow(RF_INSTANCE* owner, RF_ROW_HEADER* header, uint1
 void rfBufferDropLastRow(RF_INSTANCE* instance, int buffer);
 /* Allocates a zeroed row with its line records and the next row id into rows[index]. */
 int32_t rfRowAlloc(RF_INSTANCE* instance, RF_ROW** rows, int32_t index);
-/* Sets an item of a primary row, keeping its first original. 1, or 0 for a bad row or column. */
+/* Sets an item of a primary row, keeping its first original. 1, or 0 for a bad row or column or
+ * a value that could not be written to the disk storage (the value is freed, the row unchanged). */
 int rfRowSetItem(RF_INSTANCE* instance, int32_t index, int column, void* value);
 /* The same for a value of a fixed-size column (size bytes copied from bytes): written over the
  * current value's block where that block is not kept as the original, else into a new block. 1,
- * or 0 for a bad row or column; without memory the item becomes null, as rfRowSetItem's would. */
+ * or 0 for a bad row or column or a failed disk write; without memory the item becomes null, as
+ * rfRowSetItem's would. */
 int rfRowSetFixedItem(RF_INSTANCE* instance, int32_t index, int column, const void* bytes, size_t size);
 /* True when the current value of an item of the row (header h) holds size bytes, so that a value
  * of that size can be written over it where it lies: one within the row block was stored there in
@@ -307,7 +309,9 @@ QW_EXTERN_C_END
 /* ---- The operation layer. Rows and columns are 1-based at this interface; row 0 is the current row
  *      where an operation takes a row. Results follow the C entries' codes (RF_E_*). */
 #define RF_OK 0
-#define RF_E_ROW (-1)       /* row outside the buffer; also the answer after the grid died */
+/* RF_E_ROW: a row outside the buffer; also the answer after the grid died, and of a setter whose
+ * value the disk storage could not take (a failed write: the item stays as it was) */
+#define RF_E_ROW (-1)
 #define RF_E_COLUMN (-2)    /* column or object not valid */
 #define RF_E_NO_CURRENT (-3) /* no current row or column, or a nested child where not allowed */
 #define RF_E_TYPE (-4)

@@ -24,48 +24,49 @@ bool storedItem(RF_INSTANCE* inst, const RF_ROW* row, int c)
     return row->items[c] && !isBlobKind(columnType(inst, c));
 }
 
-/* Every kept original and item of the rows of the buffers goes to the file. Every value is written
- * first; the rows take the offsets (and their memory values are freed) only when all were, so a
- * failed write (a full disk) leaves them as they were. */
-int rowsStore(RF_INSTANCE* inst, const int* buffers, size_t count)
+/* Calls visit(header, slot, column) for every kept original and item of the rows of the buffers
+ * that the file holds (a column's original before its item), in one order; stops at the first
+ * false and answers whether none was. */
+template <class Visit>
+bool forEachStored(RF_INSTANCE* inst, const int* buffers, size_t count, Visit visit)
 {
     RF_DEFINITION* def = inst->definition;
-    std::vector<uint32_t> offsets;
-    auto write = [&](RF_ITEM_SLOT slot, int c) {
-        offsets.push_back(rfDiskValueWrite(inst, reinterpret_cast<void*>(slot), c));
-        return offsets.back() != 0;
-    };
-    for (size_t b = 0; b < count; ++b) {
-        RF_BUFFER& buf = def->buffers[buffers[b]];
-        for (int32_t r = 0; r < buf.count; ++r) {
-            RF_ROW* row = buf.rows[r];
-            RF_ROW_HEADER* h = rfRowHeader(row);
-            for (int c = 1; c < def->column_limit; ++c)
-                if ((storedOriginal(inst, h, c) && !write(h->originals[c], c)) ||
-                    (storedItem(inst, row, c) && !write(row->items[c], c)))
-                    return RF_STORAGE_NOT_WRITTEN;
-        }
-    }
-    size_t next = 0;
-    auto take = [&](RF_ROW_HEADER* h, RF_ITEM_SLOT& slot) {
-        void* value = reinterpret_cast<void*>(slot);
-        slot = offsets[next++];
-        if (!rfRowHolds(h, value))
-            qwstg_fee(inst->stg, value);
-    };
     for (size_t b = 0; b < count; ++b) {
         RF_BUFFER& buf = def->buffers[buffers[b]];
         for (int32_t r = 0; r < buf.count; ++r) {
             RF_ROW* row = buf.rows[r];
             RF_ROW_HEADER* h = rfRowHeader(row);
             for (int c = 1; c < def->column_limit; ++c) {
-                if (storedOriginal(inst, h, c))
-                    take(h, h->originals[c]);
-                if (storedItem(inst, row, c))
-                    take(h, row->items[c]);
+                if (storedOriginal(inst, h, c) && !visit(h, h->originals[c], c))
+                    return false;
+                if (storedItem(inst, row, c) && !visit(h, row->items[c], c))
+                    return false;
             }
         }
     }
+    return true;
+}
+
+/* Every kept original and item of the rows of the buffers goes to the file. Every value is written
+ * first; the rows take the offsets (and their memory values are freed) only when all were, so a
+ * failed write (a full disk) leaves them as they were. */
+int rowsStore(RF_INSTANCE* inst, const int* buffers, size_t count)
+{
+    std::vector<uint32_t> offsets;
+    const bool written = forEachStored(inst, buffers, count, [&](RF_ROW_HEADER*, RF_ITEM_SLOT& slot, int c) {
+        offsets.push_back(rfDiskValueWrite(inst, reinterpret_cast<void*>(slot), c));
+        return offsets.back() != 0;
+    });
+    if (!written)
+        return RF_STORAGE_NOT_WRITTEN;
+    size_t next = 0;
+    forEachStored(inst, buffers, count, [&](RF_ROW_HEADER* h, RF_ITEM_SLOT& slot, int) {
+        void* value = reinterpret_cast<void*>(slot);
+        slot = offsets[next++];
+        if (!rfRowHolds(h, value))
+            qwstg_fee(inst->stg, value);
+        return true;
+    });
     return RF_STORAGE_MOVED;
 }
 
@@ -74,46 +75,22 @@ int rowsStore(RF_INSTANCE* inst, const int* buffers, size_t count)
  * disk, nothing read in its place). */
 int rowsLoad(RF_INSTANCE* inst, const int* buffers, size_t count)
 {
-    RF_DEFINITION* def = inst->definition;
     std::vector<void*> values;
-    bool failed = false;
-    for (size_t b = 0; b < count && !failed; ++b) {
-        RF_BUFFER& buf = def->buffers[buffers[b]];
-        for (int32_t r = 0; r < buf.count && !failed; ++r) {
-            RF_ROW* row = buf.rows[r];
-            RF_ROW_HEADER* h = rfRowHeader(row);
-            for (int c = 1; c < def->column_limit && !failed; ++c) {
-                if (storedOriginal(inst, h, c)) {
-                    values.push_back(rfItemValueFetch(inst, c, RF_STORAGE_DISK, h->originals[c]));
-                    failed = !values.back();
-                }
-                if (!failed && storedItem(inst, row, c)) {
-                    values.push_back(rfItemValueFetch(inst, c, RF_STORAGE_DISK, row->items[c]));
-                    failed = !values.back();
-                }
-            }
-        }
-    }
-    if (failed) {
+    const bool read = forEachStored(inst, buffers, count, [&](RF_ROW_HEADER*, RF_ITEM_SLOT& slot, int c) {
+        values.push_back(rfItemValueFetch(inst, c, RF_STORAGE_DISK, slot));
+        return values.back() != nullptr;
+    });
+    if (!read) {
         for (void* v : values)
             if (v)
                 qwstg_fee(inst->stg, v);
         return RF_STORAGE_NOT_READ;
     }
     size_t next = 0;
-    for (size_t b = 0; b < count; ++b) {
-        RF_BUFFER& buf = def->buffers[buffers[b]];
-        for (int32_t r = 0; r < buf.count; ++r) {
-            RF_ROW* row = buf.rows[r];
-            RF_ROW_HEADER* h = rfRowHeader(row);
-            for (int c = 1; c < def->column_limit; ++c) {
-                if (storedOriginal(inst, h, c))
-                    h->originals[c] = reinterpret_cast<RF_ITEM_SLOT>(values[next++]);
-                if (storedItem(inst, row, c))
-                    row->items[c] = reinterpret_cast<RF_ITEM_SLOT>(values[next++]);
-            }
-        }
-    }
+    forEachStored(inst, buffers, count, [&](RF_ROW_HEADER*, RF_ITEM_SLOT& slot, int) {
+        slot = reinterpret_cast<RF_ITEM_SLOT>(values[next++]);
+        return true;
+    });
     return RF_STORAGE_MOVED;
 }
 

@@ -261,10 +261,10 @@ long storeItem(RF_INSTANCE* inst, bool aside, long row, int column, bool is_stri
         return RF_E_ROW;
     }
     (void)fits;
-    if (value == fixed)
-        rfRowSetFixedItem(inst, row - 1, column, fixed, fixed_size);
-    else
-        rfRowSetItem(inst, row - 1, column, value);
+    const int stored = value == fixed ? rfRowSetFixedItem(inst, row - 1, column, fixed, fixed_size)
+                                      : rfRowSetItem(inst, row - 1, column, value);
+    if (!stored)
+        return RF_E_ROW; /* the disk storage could not take the value: the item is as it was */
     inst->state_flags |= RF_STATE_AGGR_DIRTY;
     /* while the criteria rows are shown, nothing of the data rows is repainted */
     if (!aside) {

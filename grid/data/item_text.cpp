@@ -580,7 +580,8 @@ int rfQueryAcceptText(RF_INSTANCE* g, char* text, RF_GOB* object, int32_t row, i
         qwstg_fee(g->stg, text);
         return changed == 2 ? 1 : 0;
     }
-    rfRowSetItem(g, row, column, text);
+    if (!rfRowSetItem(g, row, column, text))
+        return 0; /* the disk storage could not take the value: the edit keeps the text */
     invalidateColumn(g, column, row);
     return 1;
 }
@@ -673,7 +674,10 @@ int rfAcceptText(RF_INSTANCE* g, const char* given)
         return 1;
     }
     invalidateColumn(g, column, row);
-    rfRowSetItem(g, row, column, value);
+    if (!rfRowSetItem(g, row, column, value)) {
+        qwstg_fee(g->stg, text); /* the disk storage could not take the value: the edit keeps the text */
+        return 0;
+    }
     g->state_flags |= RF_STATE_AGGR_DIRTY;
     invalidateColumn(g, column, row);
     g->state_flags &= ~RF_STATE_EDIT_CHANGED;

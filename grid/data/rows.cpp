@@ -654,12 +654,25 @@ int rfRowSetItem(RF_INSTANCE* inst, int32_t index, int column, void* value)
     }
     RF_ROW* row = buf.rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
+    /* with disk storage the value is written before the row changes: a failed write (a full disk)
+     * leaves the row, its change marks and its original as they were */
+    RF_ITEM_SLOT written = 0;
+    if (value && onDisk(owner, column, def->storage_mode)) {
+        written = rfDiskValueWrite(owner, value, column);
+        if (!rfRowHolds(h, value))
+            qwstg_fee(owner->stg, value);
+        if (!written)
+            return 0;
+    }
     markChange(owner, h, column);
     if (!(h->status & RF_ROWF_NEW) && h->originals && h->originals[column] == RF_NO_ORIGINAL)
         h->originals[column] = row->items[column]; /* the first original, in its stored form */
     else
         rfItemValueFreeStored(owner, h, column, def->storage_mode, row->items[column]);
-    rfItemValueStore(owner, def->storage_mode, buf.rows, index, column, value);
+    if (written)
+        row->items[column] = written;
+    else
+        rfItemValueStore(owner, def->storage_mode, buf.rows, index, column, value);
     return 1;
 }
 

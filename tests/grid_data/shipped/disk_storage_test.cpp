@@ -2,7 +2,8 @@
 // on a small volume that fills up while the rows are written (a tmpfs the test mounts on the build
 // machine, which needs the root user the tests run as), and a disk file cut short on the host
 // before the rows are read back. Either way the Modify answers the storage's error and the rows
-// stay where they were, every value with them.
+// stay where they were, every value with them. A setter whose value the full volume cannot take
+// answers its error and leaves the item as it was.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ public:
         return mounted_;
     }
     std::string windows() const { return windowsPath(host_) + "\\"; }
+    const std::string& host() const { return host_; }
     /* The disk storage files in the folder (named with the prefix's first three letters, as the
      * system names temporary files), by their host paths. */
     std::vector<std::string> storageFiles() const
@@ -157,6 +159,40 @@ TEST_F(ShippedDiskStorage, AFileCutShortLeavesTheRowsOnDiskAndTheModifyAnswersIt
     const std::string answer = shipped::Modify(grid_, "rowframe.table.data.storage=memory");
     EXPECT_NE(answer.find("could not be read back"), std::string::npos) << answer;
     EXPECT_EQ(Storage(), "disk");
+}
+
+TEST(ShippedDiskStorageSetItem, AValueTheFullVolumeCannotTakeIsRefusedAndTheItemStaysAsItWas)
+{
+    shipped::Host host;
+    HostFolder folder("qw_full_volume_");
+    if (!folder.mountSmallVolume("64k"))
+        GTEST_SKIP() << "no small volume could be mounted (the tests run as a user who may not mount)";
+    HWND grid = shipped::GridWindow(host.window,
+                                    "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+                                    "table(column=(type=long name=n) column=(type=char(6000) name=t))\n"
+                                    "data(1 \"one\" 2 \"two\")\n",
+                                    300, 100);
+    ASSERT_NE(grid, nullptr);
+    {
+        TempFolder temp(folder.windows());
+        ASSERT_EQ(shipped::Modify(grid, "rowframe.table.data.storage=disk"), "");
+    }
+    /* the volume filled to its last page: a text of more than a page finds no room */
+    qwt::RunHostProgram({"/usr/bin/dd", "if=/dev/zero", "of=" + folder.host() + "/filler", "bs=4096"});
+    const std::string text(5000, 'x');
+    auto item = [&] {
+        char out[6001] = {};
+        return rfGetItemString(grid, 2, 2, out, sizeof out - 1, 0, 0) == 0 ? std::string(out) : "<no value>";
+    };
+    EXPECT_EQ(rfSetItemString(grid, 2, 2, text.c_str()), RF_E_ROW);
+    EXPECT_EQ(item(), "two");
+    EXPECT_EQ(rfGetItemStatus(grid, 2, 0, 0), 0) << "the row is not modified";
+
+    ASSERT_EQ(qwt::RunHostProgram({"/usr/bin/rm", folder.host() + "/filler"}), 0);
+    EXPECT_EQ(rfSetItemString(grid, 2, 2, text.c_str()), RF_OK);
+    EXPECT_EQ(item(), text);
+    EXPECT_EQ(rfGetItemStatus(grid, 2, 0, 0), 1) << "now modified";
+    DestroyWindow(grid);
 }
 
 } // namespace
