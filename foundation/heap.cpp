@@ -186,6 +186,8 @@ unsigned long env_number(const char* name) {
     return end && *end == '\0' ? v : 0;
 }
 
+void* win32_heap() { return the_heap().handle; }
+
 }  // namespace qw::heap
 
 using namespace qw::heap;

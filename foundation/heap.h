@@ -30,4 +30,11 @@ size_t QWAPI QwHeap_size(const void* block);
 
 QW_EXTERN_C_END
 
+#ifdef __cplusplus
+namespace qw::heap {
+/* The Win32 heap under QwHeap, which lives as long as the process (a test walks what it holds). */
+void* win32_heap();
+}  // namespace qw::heap
+#endif
+
 #endif

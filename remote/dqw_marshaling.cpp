@@ -66,6 +66,62 @@ bool field_served(obthis* s, OB_RUNTIME_CLASS* cls, unsigned short slot, bool wr
     return served;
 }
 
+// The declared classes of a routine's signature text: one entry for the return type, then one
+// for each argument, each the class name of a class item ("C", name, ".") and empty for any other
+// item. A pass-mode letter ("R", "X", "V") before an argument's item is skipped; "V" has no type
+// after it; an array's bounds ("[...]") follow their item.
+std::vector<std::string> signature_classes(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t i = 0;
+    while (i < text.size()) {
+        std::string name;
+        if (!items.empty() && (text[i] == 'R' || text[i] == 'X' || text[i] == 'V')) {
+            if (text[i++] == 'V') {
+                items.push_back(name);
+                continue;
+            }
+        }
+        if (i < text.size() && text[i] == 'C') {
+            const size_t end = text.find('.', i + 1);
+            if (end == std::string::npos)
+                break;
+            name = text.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else if (i < text.size()) {
+            ++i;
+        }
+        if (i < text.size() && text[i] == '[') {
+            const size_t end = text.find(']', i);
+            if (end == std::string::npos)
+                break;
+            i = end + 1;
+        }
+        items.push_back(name);
+    }
+    return items;
+}
+
+// The signature text of the routine at the vtable id of the class ("" when it has none).
+std::string routine_signature(obthis* s, OB_RUNTIME_CLASS* cls, long vtable_id)
+{
+    OB_GROUP* group = cls ? cls->group : nullptr;
+    unsigned short class_id = cls ? cls->class_id : OB_NO_CLASS;
+    OB_PROTO_ROW* row = cls ? ob_get_prototype(s, &group, &class_id, static_cast<unsigned short>(vtable_id)) : nullptr;
+    const char* text = row && row->proto && group && group->typedefs
+                           ? ob_conpool_text(group->typedefs->arg_pool, row->proto->signature)
+                           : nullptr;
+    return text ? text : "";
+}
+
+char* heap_copy(const std::string& text)
+{
+    auto* copy = static_cast<char*>(QwHeap_malloc(text.size() + 1));
+    if (copy)
+        memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
 // The name and type class name of the field at an image slot of the class.
 bool field_of(obthis* s, OB_RUNTIME_CLASS* cls, long slot, std::string* name, std::string* type_name)
 {
@@ -192,7 +248,7 @@ public:
     {
         if (!request_read_)
             return OB_E_FAIL;
-        *index = -1;
+        *index = server_ ? routine_ : -1;
         *wait = wait_;
         return 0;
     }
@@ -364,26 +420,33 @@ long __stdcall Marshaling::end_message()
         switch (kind_) {
         case OB_CALL_INVOKE: {
             std::string name = name_;
+            std::string signature;
             if (routine_ >= 0) {
-                // By index: the routine's name; the server finds it by name and the arguments.
+                // By index: the routine's name and its signature text, by which the server finds
+                // the same routine; by name the signature is empty.
                 RT_ROUTINE_INFO info = {};
                 if (!cls || rtRoutineInfo(s, cls->class_handle, target_, RT_BY_INSTANCE, 0,
                                           static_cast<unsigned long>(routine_), &info) != 1 || !info.name)
                     return OB_E_FAIL;
                 name = info.is_event ? std::string("+") + info.name : info.name;
                 rt_free_call_info_values(s, &info);
+                signature = routine_signature(s, cls, routine_);
             }
             name_ = name;
             if (SMI_TRACE* t = dumping())
                 t->Printf(SMI_TRACE_DUMP_ARGS, "Write Invoke Request: %u.%s(%s)\r\n", static_cast<unsigned>(target_id_),
-                          name.c_str(), "");
+                          name.c_str(), signature.c_str());
             connection_->GetTrace()->Printf(
                 SMI_TRACE_OBJECT_CALLS, "DQW48 SessionId (%08lX): Invoke        : instanceId(%08lX), %s(%s), numArgs(%d) %s\r\n",
-                reinterpret_cast<unsigned long>(session_), static_cast<unsigned long>(target_id_), name.c_str(), "",
-                static_cast<int>(argc_), wait_ ? "SYNCHRONOUS" : "ASYNCHRONOUS");
-            rc = message_->AddString(name.c_str()) | message_->AddString("") | message_->AddUShort(argc_);
-            for (unsigned short i = 0; rc == 0 && i < argc_; ++i)
-                rc = qw::remote::write_value(w, message_, &caller_args_[i], nullptr);
+                reinterpret_cast<unsigned long>(session_), static_cast<unsigned long>(target_id_), name.c_str(),
+                signature.c_str(), static_cast<int>(argc_), wait_ ? "SYNCHRONOUS" : "ASYNCHRONOUS");
+            rc = message_->AddString(name.c_str()) | message_->AddString(signature.c_str()) | message_->AddUShort(argc_);
+            // Each argument with the class its signature item declares.
+            const std::vector<std::string> declared = signature_classes(signature);
+            for (unsigned short i = 0; rc == 0 && i < argc_; ++i) {
+                const std::string* item = i + 1u < declared.size() ? &declared[i + 1u] : nullptr;
+                rc = qw::remote::write_value(w, message_, &caller_args_[i], item && !item->empty() ? item->c_str() : nullptr);
+            }
             break;
         }
         case OB_CALL_SET_PROPERTY:
@@ -557,28 +620,47 @@ long Marshaling::read_request()
     handle->Release();
     switch (kind_) {
     case OB_CALL_INVOKE: {
-        char* signature = nullptr;
+        char* signature_text = nullptr;
         unsigned short argc = 0;
         rc = body_->GetString(nullptr, nullptr, &text);
         if (rc == 0)
-            rc = body_->GetString(nullptr, nullptr, &signature);
-        QwHeap_free(signature);
+            rc = body_->GetString(nullptr, nullptr, &signature_text);
+        const std::string signature = signature_text ? signature_text : "";
+        QwHeap_free(signature_text);
         if (rc == 0)
             rc = body_->GetUShort(&argc);
         name_ = text ? text : "";
         if (SMI_TRACE* t = rc == 0 ? dumping() : nullptr)
             t->Printf(SMI_TRACE_DUMP_ARGS, "Read Invoke Request: %u.%s(%s)\r\n", static_cast<unsigned>(target_id_),
-                      name_.c_str(), "");
+                      name_.c_str(), signature.c_str());
         if (rc == 0)
             connection_->GetTrace()->Printf(
                 SMI_TRACE_OBJECT_CALLS, "DQW48 SessionId (%08lX): Invoke        : instanceId(%08lX), %s(%s), numArgs(%d) %s\r\n",
-                reinterpret_cast<unsigned long>(session_), static_cast<unsigned long>(target_id_), name_.c_str(), "",
-                static_cast<int>(argc), wait_ ? "SYNCHRONOUS" : "ASYNCHRONOUS");
+                reinterpret_cast<unsigned long>(session_), static_cast<unsigned long>(target_id_), name_.c_str(),
+                signature.c_str(), static_cast<int>(argc), wait_ ? "SYNCHRONOUS" : "ASYNCHRONOUS");
         for (unsigned short i = 0; rc == 0 && i < argc; ++i) {
             OT_DATA_NODE value = {};
             rc = qw::remote::read_value(w, body_, &value, true, nullptr);
             if (rc == 0)
                 args_.push_back(value);
+        }
+        // With a signature the routine is the public one of that name and signature, and its
+        // return item's class is what the reply's value declares. Without one (or when none
+        // fits) the request finds a public routine by name and the values when it runs.
+        OB_RUNTIME_CLASS* cls = rc == 0 && instance && !signature.empty() ? ob_get_rtinst_class_ref(instance) : nullptr;
+        if (cls) {
+            OB_GROUP* group = cls->group;
+            unsigned short class_id = cls->class_id, vtable_id = OB_NO_INDEX, found_group = OB_NO_GROUP;
+            OB_PROTO_ROW* row = nullptr;
+            unsigned long status = 0;
+            if (ob_class_proto_search(s, &group, &class_id, name_.c_str(), signature.c_str(), &vtable_id,
+                                      &found_group, &row, &status, 1) == S_OK &&
+                vtable_id != OB_NO_INDEX) {
+                routine_ = vtable_id;
+                const std::vector<std::string> declared = signature_classes(signature);
+                if (!declared.empty() && !declared[0].empty())
+                    declared_reply_ = heap_copy(declared[0]);
+            }
         }
         break;
     }

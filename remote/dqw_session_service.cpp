@@ -267,6 +267,8 @@ SessionRequest::SessionRequest(SessionService* service, unsigned char kind, SMI_
             ending_session_ = service_->session()->session();
             ending_->EndQueued(ending_session_);
         }
+        if (listener)
+            listener->Release();
     }
 }
 
@@ -361,6 +363,8 @@ void SessionService::StopConnection(DataIter* body, SMI_MESSAGE* message)
     connection_->GetListener(&listener);
     const bool found = colon != std::string::npos && digits != 0 && listener &&
                        listener->FindConnection(static_cast<long>(number), &target) == 0 && target;
+    if (listener)
+        listener->Release();
     if (trace_)
         trace_->Printf(SMI_TRACE_OBJECT_LIFE | SMI_TRACE_OBJECT_CALLS,
                        "DQW53 SessionId (%08lX): Stop Connection : connectionId(%s), %s (%08X)\r\n",
@@ -405,6 +409,8 @@ void SessionService::StopServer(DataIter* body, SMI_MESSAGE* message)
     connection_->GetListener(&listener);
     if (listener && listener->GetValue(&owner) == 0 && owner)
         dqw_listener_stop_later(reinterpret_cast<DQW_LISTENER*>(owner));
+    if (listener)
+        listener->Release();
 }
 
 void SessionService::ForceDisconnect()
@@ -445,17 +451,18 @@ void SessionService::AnswerConnections(SMI_MESSAGE* request, bool sessions, bool
     SMI_MESSAGE* answer = nullptr;
     if (connection_->CreateMessage(&answer) != 0 || !answer)
         return;
-    SMI_CONNECTION* others[256];
-    size_t other_count = 0;
+    std::vector<SMI_CONNECTION*> others;
     SMI_LISTENER* listener = nullptr;
     if (all && privilege_ == DQW_ADMINISTRATOR && connection_->GetListener(&listener) == 0 && listener)
-        other_count = listener->TakeConnections(others, sizeof others / sizeof others[0]);
+        others = listener->TakeConnections();
+    if (listener)
+        listener->Release();
     std::vector<SessionService*> services;
     if (!sessions || session_)
         services.push_back(this);
-    for (size_t i = 0; i < other_count; ++i) {
+    for (SMI_CONNECTION* other_line : others) {
         SMI_SERVICE* service = nullptr;
-        if (others[i] != connection_ && others[i]->GetService(DQW_SESSION_SERVICE_ID, &service) == 0 && service) {
+        if (other_line != connection_ && other_line->GetService(DQW_SESSION_SERVICE_ID, &service) == 0 && service) {
             auto* other = static_cast<SessionService*>(service);
             if (!sessions || other->session_)
                 services.push_back(other);
@@ -466,8 +473,8 @@ void SessionService::AnswerConnections(SMI_MESSAGE* request, bool sessions, bool
         rc = answer->AddByte(1) | answer->AddULong(static_cast<unsigned long>(services.size()));
     for (SessionService* service : services)
         service->WriteRecord(answer, sessions, &rc);
-    for (size_t i = 0; i < other_count; ++i)
-        others[i]->Release();
+    for (SMI_CONNECTION* other_line : others)
+        other_line->Release();
     if (rc == 0)
         connection_->Send(answer, 0);
     else
@@ -693,6 +700,7 @@ long SessionService::OpenSession()
         connection_->SetError(SMI_E_INTERNAL, QW_LINE);
         return SMI_E_INTERNAL;
     }
+    listener->Release();  // only asked whether there is one: the line holds it
     if (ob_get_process_mgr(&manager) != 0 || !manager || manager->create_session(&made) != 0 || !made) {
         connection_->SetError(DQW_E_CREATE_SESSION, __FILE__, QW_LINE);
         return DQW_E_CREATE_SESSION;
@@ -904,6 +912,7 @@ void SessionService::RunObjectRequest(obthis* s, unsigned char kind, SMI_MESSAGE
     marshaller->Release();
     if (!request)
         return;
+    request->serve_outside();
     request->AddRef();
     request->execute(s);
     request->Release();

@@ -414,7 +414,7 @@ bool dispatch(const Exchange& x, OB_RTINST* instance, const WebArguments& user, 
     obthis* s = x.s;
     OB_GROUP* group = nullptr;
     OB_PROTO_ROW* row = nullptr;
-    const long found = ob_find_unique_routine(ob_get_session_object(s), instance, x.routine, &group, &row, 0);
+    const long found = ob_find_unique_routine(ob_get_session_object(s), instance, x.routine, &group, &row, 1);
     if (found == kSeveralRoutines) {
         send_error(x, "Multiple versions of remote method '%s' in object '%s'", x.routine, x.class_name);
         return false;

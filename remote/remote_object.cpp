@@ -220,9 +220,11 @@ OB_RUNTIME_CLASS* class_named(obthis* s, const char* name)
     unsigned short group_id = OB_NO_GROUP;
     const unsigned long h = ob_global_reference(s, name, &group_id);
     unsigned short class_id = static_cast<unsigned short>(h >> 16);
-    if (!h || !ot_type_is_class(class_id) || (class_id & OT_CLASS_SPACE_MASK) == OT_NO_CLASS) {
-        // A system class (the ORB object class of application-server references) is declared by
-        // the session's system type group, not along the library list.
+    if (!h || !ot_type_is_class(class_id) || (class_id & OT_CLASS_SPACE_MASK) == OT_NO_CLASS ||
+        (class_id & OT_CLASS_SPACE_MASK) == OT_CLASS_SYSTEM) {
+        // A system class (the ORB object class of application-server references, the declared
+        // class of a value) is declared by the session's system type group, not along the library
+        // list: a group that names one refers to that group's.
         OB_GROUP* system = s->system_group;
         const unsigned long sh = system ? ob_class_reference(s, system->id, name) : 0;
         const unsigned short system_id = static_cast<unsigned short>(sh >> 16);

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/foundation.h"
 #include "foundation/services.h"
@@ -208,6 +209,15 @@ private:
     size_t capacity_ = 0;
 };
 
+/* The counters of a listener's statistics block: the lines it accepted (1), what its limits
+ * refused or closed (12 to 15), and the reader threads of its lines running now (5). */
+#define SMI_STAT_ACCEPTED 1
+#define SMI_STAT_READERS 5     /* reader threads of the listener's lines now */
+#define SMI_STAT_REFUSED 12    /* lines refused over the connection limit */
+#define SMI_STAT_LATE 13       /* lines closed when a frame missed its deadline */
+#define SMI_STAT_TOO_LARGE 14  /* lines closed for a frame larger than the body cap */
+#define SMI_STAT_NO_READER 15  /* lines closed because no reader could be started for them */
+
 /* The statistics block: fifteen counters (1 to 15) changed only between Lock and Unlock. */
 class SMI_STATISTICS {
 public:
@@ -221,6 +231,10 @@ public:
     /* Adds amount to counter n (1 to 15) inside the lock; other numbers are ignored. */
     void Add(int n, unsigned long amount = 1);
     unsigned long Get(int n);
+    /* Raises counter n when it is below limit: false, unchanged, when it is not. */
+    bool AddBelow(int n, unsigned long limit);
+    /* Lowers counter n by one (a count of things running now). */
+    void Subtract(int n);
 
     unsigned long counters[15];
 
@@ -588,8 +602,8 @@ public:
     virtual long RemoveConnection(SMI_CONNECTION* connection);
 
     long AcceptedCount() const { return accepted_; }
-    /* Up to `room` of its connections, each with a reference that the caller releases: how many. */
-    size_t TakeConnections(SMI_CONNECTION** out, size_t room);
+    /* Every connection listed now, each with a reference that the caller releases. */
+    std::vector<SMI_CONNECTION*> TakeConnections();
 
 private:
     static DWORD WINAPI SweepThread(void* self);
@@ -613,6 +627,7 @@ private:
     HANDLE sweep_ = nullptr;
     HANDLE stop_ = nullptr;
     long accepted_ = 0;
+    long max_connections_ = 0;  /* lines at once ("MaxConnections"), read when listening starts */
     long value_ = 0;
     CRITICAL_SECTION lock_;
 };

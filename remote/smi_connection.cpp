@@ -274,6 +274,16 @@ long SMI_CONNECTION::Disconnect()
     Unlock();
     transport->Release();
     TraceLine(kMsgDisconnect, address_of(this), outcome(rc), rc);
+    // A client's line closed by its owner: its services are told, as a listener tells those of
+    // the lines it closes, so that one holding the connection for its line lets it go (the
+    // session service did so only for a line lost, and a client that disconnected and let its
+    // connection go left it behind with its records). The connection outlives the telling.
+    if (!listener_) {
+        const bool held = TryAddRef();
+        NotifyServices(0);
+        if (held)
+            Release();
+    }
     return rc;
 }
 

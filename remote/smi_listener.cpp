@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "remote/smi.h"
+#include "remote/smi_line_limits.h"
 
 namespace {
 
@@ -148,15 +149,22 @@ long SMI_LISTENER::FindConnection(long id, SMI_CONNECTION** connection)
     return rc;
 }
 
-size_t SMI_LISTENER::TakeConnections(SMI_CONNECTION** out, size_t room)
+std::vector<SMI_CONNECTION*> SMI_LISTENER::TakeConnections()
 {
+    std::vector<SMI_CONNECTION*> taken;
     Lock();
-    size_t n = 0;
-    for (size_t i = 0; i < connection_count_ && n < room; ++i)
-        if (connections_[i]->TryAddRef())
-            out[n++] = connections_[i];
+    try {
+        taken.reserve(connection_count_);
+        for (size_t i = 0; i < connection_count_; ++i)
+            if (connections_[i]->TryAddRef())
+                taken.push_back(connections_[i]);
+    } catch (...) {
+        for (SMI_CONNECTION* c : taken)
+            c->Release();
+        taken.clear();
+    }
     Unlock();
-    return n;
+    return taken;
 }
 
 long SMI_LISTENER::StartListening(long timeout)
@@ -174,6 +182,7 @@ long SMI_LISTENER::StartListening(long timeout)
     if (trace_->IsEnabled(SMI_TRACE_PROPERTIES))
         properties_.TraceAll(trace_);
     SetError(0);
+    max_connections_ = smi_max_connections(GetProperty("MaxConnections", nullptr));
     SMI_LISTENER_TRANSPORT* transport = nullptr;
     long rc = manager_->CreateListenerTransport(driver, this, &transport);
     if (rc == 0)
@@ -308,10 +317,20 @@ long SMI_LISTENER::CloseAll()
 
 int SMI_LISTENER::Accept(SMI_CONNECTION_TRANSPORT* transport)
 {
+    // A line over the limit is refused before anything is made for it: its transport closes it.
+    Lock();
+    const bool full = max_connections_ > 0 && connection_count_ >= static_cast<size_t>(max_connections_);
+    Unlock();
+    if (full) {
+        statistics_.Add(SMI_STAT_REFUSED);
+        trace_->Message(SMI_TRACE_SMI_CALLS, kMsgOpenConnection, address_of(this), 0UL, accepted_, outcome(SMI_E_SERVER_BUSY),
+                        SMI_E_SERVER_BUSY);
+        return 0;
+    }
     SMI_CONNECTION* connection = nullptr;
     long rc = manager_->CreateConnection(&connection);
     if (rc == 0 && connection) {
-        statistics_.Add(1);
+        statistics_.Add(SMI_STAT_ACCEPTED);
         rc = connection->Init(transport, this);
         if (rc == 0) {
             Lock();

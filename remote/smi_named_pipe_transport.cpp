@@ -5,8 +5,10 @@
 // bytes; a header of length 0 is a control frame: 1 asks to disconnect, 2 answers that. A client
 // connection and every server instance read with a thread of their own; a server keeps one
 // instance waiting for the next client while the others serve theirs, impersonating their client
-// while they read. A body's length comes from the peer and is checked against the largest message
-// this driver takes before anything is allocated for it.
+// while they read. What a peer sends is bounded: the lines of a listener (by the listener) and
+// their reader threads (MaxReaderThreads), a frame's time from its header to its body's last
+// byte (TimeOut, in milliseconds), and its body (MaxBodySize), which is read into a message that
+// grows as the pieces arrive rather than allocated whole from the header.
 #include <windows.h>
 #include <sddl.h>
 
@@ -16,6 +18,7 @@
 #include <new>
 #include <string>
 
+#include "remote/smi_line_limits.h"
 #include "remote/smi_transport.h"
 
 namespace {
@@ -24,7 +27,6 @@ constexpr size_t kHeaderSize = 24;
 constexpr unsigned long kControlDisconnect = 1;
 constexpr unsigned long kControlDisconnectAnswer = 2;
 constexpr long kTextBase = 20000;
-constexpr unsigned long kMaxBody = 64UL * 1024 * 1024;
 constexpr long kDefaultBufSize = 512;
 constexpr long kDefaultTimeOut = 1000;
 
@@ -61,6 +63,13 @@ long option(SMI_CONNECTION* connection, const char* name, long fallback)
     return text ? atol(text) : fallback;
 }
 
+// A frame's deadline: the "TimeOut" given, in milliseconds, else the limits' default.
+DWORD frame_deadline_of(const char* text)
+{
+    const long ms = text ? atol(text) : 0;
+    return ms > 0 ? static_cast<DWORD>(ms) : kSmiDefaultFrameDeadlineMs;
+}
+
 class NpipeListener;
 
 class NpipeConnection final : public SmiConnectionTransportBase {
@@ -91,6 +100,8 @@ public:
     // (or it took a client meanwhile).
     void StopWaiting();
     long state() const { return state_; }
+    // The instance holds one of its listener's readers until its reading ends.
+    void HoldReader() { counted_reader_ = 1; }
 
 private:
     void Init(SMI_CONNECTION* connection);
@@ -101,11 +112,14 @@ private:
     void ReadLoop();
     // 0 a message delivered or a control frame handled, 1 the line ended.
     int ReadMessage();
+    // Reads n bytes; once a frame began (its first bytes arrived), every wait is bounded by the
+    // frame's deadline, and a line that misses it is closed.
     bool ReadBytes(unsigned char* bytes, unsigned long n);
     bool WriteBytes(const unsigned char* bytes, unsigned long n, unsigned long most);
     bool WriteHeader(unsigned long length, unsigned long mark, unsigned long code, unsigned long event);
-    // Waits for an overlapped operation or the stop event: true with the bytes moved.
-    bool Complete(OVERLAPPED* overlapped, HANDLE event, DWORD* moved);
+    // Waits for an overlapped operation or the stop event, at most `ms`: true with the bytes
+    // moved; a wait that ran out fails with WAIT_TIMEOUT (the operation cancelled).
+    bool Complete(OVERLAPPED* overlapped, HANDLE event, DWORD* moved, DWORD ms = INFINITE);
     void Close(bool notice);
     void Report(int kind, long system_error = 0)
     {
@@ -128,6 +142,11 @@ private:
     std::string name_;
     long buf_size_ = kDefaultBufSize;
     long time_out_ = kDefaultTimeOut;
+    DWORD frame_deadline_ = kSmiDefaultFrameDeadlineMs;
+    unsigned long max_body_ = kSmiDefaultMaxBody;
+    bool in_frame_ = false;  // the frame under way began at frame_started_
+    DWORD frame_started_ = 0;
+    volatile long counted_reader_ = 0;  // a server instance holds one of its listener's readers
     long last_error_ = 0;
     long last_code_ = 0;
     volatile long closed_ = 1;
@@ -144,7 +163,10 @@ private:
 
 class NpipeListener final : public SmiCountedTransport<SMI_LISTENER_TRANSPORT> {
 public:
-    explicit NpipeListener(SMI_LISTENER* listener) : listener_(listener) { InitializeCriticalSection(&lock_); }
+    explicit NpipeListener(SMI_LISTENER* listener) : listener_(listener), counts_(listener)
+    {
+        InitializeCriticalSection(&lock_);
+    }
     ~NpipeListener() override
     {
         StopListening();
@@ -167,6 +189,9 @@ public:
     bool Accepted(NpipeConnection* instance);
     void InstanceEnded(NpipeConnection* instance);
     const std::string& name() const { return name_; }
+    DWORD frame_deadline() const { return frame_deadline_; }
+    unsigned long max_body() const { return max_body_; }
+    SmiLineCounts& counts() { return counts_; }
 
 private:
     // Creates the next waiting instance; false (reported) when the pipe cannot be made.
@@ -181,6 +206,9 @@ private:
     SMI_LISTENER* listener_;
     SMI_ACCEPT_SINK* sink_ = nullptr;
     std::string name_;
+    DWORD frame_deadline_ = kSmiDefaultFrameDeadlineMs;
+    unsigned long max_body_ = kSmiDefaultMaxBody;
+    SmiLineCounts counts_;
     NpipeConnection* waiting_ = nullptr;  // counted
     volatile long listening_ = 0;
     volatile long instances_ = 0;
@@ -212,6 +240,8 @@ NpipeConnection::NpipeConnection(NpipeListener* listener, HANDLE pipe) : listene
     Init(nullptr);
     listener_->AddRef();
     name_ = listener_->name();
+    frame_deadline_ = listener_->frame_deadline();
+    max_body_ = listener_->max_body();
 }
 
 NpipeConnection::~NpipeConnection()
@@ -235,6 +265,8 @@ long NpipeConnection::Connect(const SMI_ADDRESS* address)
     }
     buf_size_ = option(connection_, "BufSize", kDefaultBufSize);
     time_out_ = option(connection_, "TimeOut", kDefaultTimeOut);
+    frame_deadline_ = frame_deadline_of(connection_->GetProperty("TimeOut", nullptr));
+    max_body_ = smi_max_body(connection_->GetProperty("MaxBodySize", nullptr));
     if (buf_size_ <= 0)
         buf_size_ = kDefaultBufSize;
     name_ = pipe_name(address->computer, address->service);
@@ -303,6 +335,8 @@ void NpipeConnection::ReadLoop()
     // left, with the handshake or without it.
     Close(!disconnect_begun_);
     reader_ = 0;
+    if (InterlockedExchange(&counted_reader_, 0))
+        listener_->counts().GiveReader();
 }
 
 bool NpipeConnection::StartServing()
@@ -400,15 +434,15 @@ void NpipeConnection::StopWaiting()
         WaitForSingleObject(wait_over_, 5000);
 }
 
-bool NpipeConnection::Complete(OVERLAPPED* overlapped, HANDLE event, DWORD* moved)
+bool NpipeConnection::Complete(OVERLAPPED* overlapped, HANDLE event, DWORD* moved, DWORD ms)
 {
     HANDLE events[2] = {event, stop_};
-    const DWORD which = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+    const DWORD which = WaitForMultipleObjects(2, events, FALSE, ms);
     if (which != WAIT_OBJECT_0) {
-        // Stopped: the operation of this thread is cancelled and its end awaited.
+        // Stopped, or out of time: the operation of this thread is cancelled and its end awaited.
         CancelIo(pipe_);
         GetOverlappedResult(pipe_, overlapped, moved, TRUE);
-        SetLastError(ERROR_OPERATION_ABORTED);
+        SetLastError(which == WAIT_TIMEOUT ? WAIT_TIMEOUT : ERROR_OPERATION_ABORTED);
         return false;
     }
     return GetOverlappedResult(pipe_, overlapped, moved, FALSE) != 0 || GetLastError() == ERROR_MORE_DATA;
@@ -440,16 +474,29 @@ bool NpipeConnection::ReadBytes(unsigned char* bytes, unsigned long n)
     while (n) {
         if (closed_ && state_ == kClosed)
             return false;
+        DWORD wait = INFINITE;
+        if (in_frame_) {
+            const DWORD spent = GetTickCount() - frame_started_;
+            wait = spent < frame_deadline_ ? frame_deadline_ - spent : 0;
+        }
         DWORD got = 0;
         ResetEvent(read_event_);
         BOOL done = ReadFile(pipe_, bytes, n, &got, &read_);
         DWORD error = done ? 0 : GetLastError();
         if (!done && error == ERROR_IO_PENDING) {
-            done = Complete(&read_, read_event_, &got);
+            done = Complete(&read_, read_event_, &got, wait);
             error = done ? 0 : GetLastError();
         }
         if (!done && error == ERROR_MORE_DATA)
             done = TRUE;  // a piece of a longer message: the rest follows
+        if (!done && error == WAIT_TIMEOUT) {
+            // The frame missed its deadline: the line is closed.
+            Report(kReadFailed, WAIT_TIMEOUT);
+            if (listener_)
+                listener_->counts().Count(SMI_STAT_LATE);
+            state_ = kBroken;
+            return false;
+        }
         if (!done) {
             if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_OPERATION_ABORTED ||
                 error == ERROR_NO_DATA) {
@@ -462,8 +509,13 @@ bool NpipeConnection::ReadBytes(unsigned char* bytes, unsigned long n)
         }
         bytes += got;
         n -= got;
-        if (got)
+        if (got) {
             received_ = 1;
+            if (!in_frame_) {
+                in_frame_ = true;
+                frame_started_ = GetTickCount();
+            }
+        }
     }
     return true;
 }
@@ -476,12 +528,13 @@ bool NpipeConnection::WriteBytes(const unsigned char* bytes, unsigned long n, un
         ResetEvent(write_event_);
         BOOL done = WriteFile(pipe_, bytes, piece, &put, &write_);
         DWORD error = done ? 0 : GetLastError();
+        // A write to a peer that reads nothing is bounded as a frame's read is.
         if (!done && error == ERROR_IO_PENDING) {
-            done = Complete(&write_, write_event_, &put);
+            done = Complete(&write_, write_event_, &put, frame_deadline_);
             error = done ? 0 : GetLastError();
         }
         if (!done) {
-            if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA)
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == WAIT_TIMEOUT)
                 state_ = kBroken;
             Report(kWriteFailed, static_cast<long>(error));
             return false;
@@ -504,6 +557,7 @@ int NpipeConnection::ReadMessage()
     if (!sink_ || pipe_ == INVALID_HANDLE_VALUE)
         return 1;
     unsigned long header[6] = {};
+    in_frame_ = false;
     if (!ReadBytes(reinterpret_cast<unsigned char*>(header), kHeaderSize))
         return 1;
     const unsigned long length = header[0];
@@ -527,22 +581,39 @@ int NpipeConnection::ReadMessage()
     }
     if (header[1] != 1)
         return 0;  // a length without its body mark is ignored
-    if (length > kMaxBody) {
+    if (length > max_body_) {
         Report(kReadFailed, ERROR_INVALID_DATA);
+        if (listener_)
+            listener_->counts().Count(SMI_STAT_TOO_LARGE);
         return 1;  // the stream cannot be resynchronised past a refused frame
     }
-    SMI_MESSAGE* m = sink_->CreateMessage(length);
+    SMI_MESSAGE* m = sink_->CreateMessage(0);
     if (!m) {
         Report(kNoBuffer);
         return 1;
     }
+    // The body is read in pieces into a message that grows as they arrive.
     m->BeginBlockWrite();
-    unsigned char* at = m->GetBlockPointer(length);
-    if (!at || !ReadBytes(at, length)) {
-        m->Release();
-        return 1;
+    unsigned long got = 0, room = 0;
+    while (got < length) {
+        const unsigned long left = length - got;
+        const unsigned long piece = left < kSmiBodyPiece ? left : kSmiBodyPiece;
+        if (got + piece > room) {
+            room = smi_body_room(got, piece, length);
+            if (!m->GetBlockPointer(room - got)) {
+                Report(kNoBuffer);
+                m->Release();
+                return 1;
+            }
+        }
+        unsigned char* at = m->GetBlockPointer(piece);
+        if (!at || !ReadBytes(at, piece)) {
+            m->Release();
+            return 1;
+        }
+        m->Advance(piece);
+        got += piece;
     }
-    m->Advance(length);
     if (state_ != kClosed)
         sink_->Deliver(m);
     m->Release();
@@ -659,6 +730,9 @@ long NpipeListener::Listen(const SMI_ADDRESS* address)
     }
     // A server always names its own machine.
     name_ = pipe_name(nullptr, address->service);
+    frame_deadline_ = frame_deadline_of(listener_->GetProperty("TimeOut", nullptr));
+    max_body_ = smi_max_body(listener_->GetProperty("MaxBodySize", nullptr));
+    counts_.SetMaxReaders(smi_max_reader_threads(listener_->GetProperty("MaxReaderThreads", nullptr)));
     listening_ = 1;
     NextInstance(true);
     return 0;
@@ -725,10 +799,18 @@ bool NpipeListener::Accepted(NpipeConnection* instance)
         return false;
     // The reference of the waiting slot goes with the instance to its connection.
     NextInstance(false);
+    // An instance reads on a thread of its own: past the listener's readers the line is refused.
+    const bool reader = counts_.TakeReader();
+    if (!reader)
+        counts_.Count(SMI_STAT_NO_READER);
     const NpipeListener* outer = t_accepting;
     t_accepting = this;
-    const bool taken = sink_ && sink_->Accept(instance);
+    const bool taken = reader && sink_ && sink_->Accept(instance);
     t_accepting = outer;
+    if (taken)
+        instance->HoldReader();
+    else if (reader)
+        counts_.GiveReader();
     InterlockedDecrement(&accepting_);
     instance->Release();
     return taken;

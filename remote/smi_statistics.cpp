@@ -26,3 +26,24 @@ unsigned long SMI_STATISTICS::Get(int n)
     Unlock();
     return value;
 }
+
+bool SMI_STATISTICS::AddBelow(int n, unsigned long limit)
+{
+    if (n < 1 || n > 15)
+        return false;
+    Lock();
+    const bool room = counters[n - 1] < limit;
+    if (room)
+        ++counters[n - 1];
+    Unlock();
+    return room;
+}
+
+void SMI_STATISTICS::Subtract(int n)
+{
+    if (n < 1 || n > 15)
+        return;
+    Lock();
+    --counters[n - 1];
+    Unlock();
+}

@@ -1,9 +1,12 @@
-// The socket pool of a Winsock listener with ThreadPooling: accepted lines wait in the pool's list
-// until a poll thread takes them (up to 64, one select set), a line whose socket has bytes goes to
-// the worker pool, which reads and delivers one message and puts the line back. A poll thread
-// that finds nothing to watch for 20 rounds ends; a line that arrives when no poll thread can take
-// more starts one. The lock guards the list and the count of poll threads that can still take
-// sockets. Relies on the foundation's worker pool and the line's own read (SmiPooledLine).
+// The socket pool of a Winsock listener: accepted lines wait in the pool's list until a poll thread
+// takes them (up to 64, one select set). The poll thread reads what a ready socket has of the
+// frame under way (one receive, which does not wait), so that a peer that sends a frame slowly
+// holds no thread; a line with a whole frame, or whose frame missed its deadline, or that ended,
+// goes to the worker pool, which delivers the message (or closes the line) and puts it back. A
+// poll thread that finds nothing to watch for 20 rounds ends; a line that arrives when no poll
+// thread can take more starts one. The lock guards the list and the count of poll threads that
+// can still take sockets. Relies on the foundation's worker pool and the line's own reads
+// (SmiPooledLine).
 #include <winsock2.h>
 #include <windows.h>
 
@@ -26,6 +29,7 @@ volatile long g_poll_threads = 0;
 struct SmiSocketPool::Entry {
     SmiPooledLine* line;
     Entry* next;
+    bool due;  // the line has something for a worker that could not be queued yet
 };
 
 struct SmiSocketPool::Task {
@@ -33,10 +37,10 @@ struct SmiSocketPool::Task {
     SmiPooledLine* line;
 };
 
-SmiSocketPool::SmiSocketPool()
+SmiSocketPool::SmiSocketPool(long idle_workers)
 {
     InitializeCriticalSection(&lock_);
-    workers_ = shWorkerPoolCreate(10, 50, 100);
+    workers_ = shWorkerPoolCreate(idle_workers, 50, 100);
 }
 
 SmiSocketPool::~SmiSocketPool()
@@ -49,7 +53,7 @@ bool SmiSocketPool::Add(SmiPooledLine* line)
 {
     if (!line || !workers_)
         return false;
-    auto* entry = new (std::nothrow) Entry{line, nullptr};
+    auto* entry = new (std::nothrow) Entry{line, nullptr, false};
     if (!entry)
         return false;
     EnterCriticalSection(&lock_);
@@ -156,14 +160,25 @@ void SmiSocketPool::Poll()
         fd_set ready;
         FD_ZERO(&ready);
         for (int i = 0; i < count; ++i)
-            FD_SET(held[i]->line->PooledSocket(), &ready);
+            if (!held[i]->due)
+                FD_SET(held[i]->line->PooledSocket(), &ready);
         timeval wait = {0, kSelectMicroseconds};
-        if (select(0, &ready, nullptr, nullptr, &wait) <= 0)
+        // A failure means a socket closed meanwhile: the next round lets its line go.
+        const int selected = ready.fd_count ? select(0, &ready, nullptr, nullptr, &wait) : 0;
+        if (selected < 0)
             continue;
+        if (!ready.fd_count)
+            Sleep(1);  // every line held waits for a worker: nothing to select on
+        const DWORD now = GetTickCount();
         const bool was_full = count == kSetSize;
         for (int i = 0; i < count;) {
             Entry* entry = held[i];
-            if (!FD_ISSET(entry->line->PooledSocket(), &ready)) {
+            if (!entry->due) {
+                const bool has_bytes =
+                    (selected > 0 && FD_ISSET(entry->line->PooledSocket(), &ready)) || entry->line->Leftover();
+                entry->due = (has_bytes && entry->line->PollRead()) || entry->line->Overdue(now);
+            }
+            if (!entry->due) {
                 ++i;
                 continue;
             }

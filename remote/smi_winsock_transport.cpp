@@ -2,9 +2,11 @@
 // body length, code (0 data, 255 disconnect), 0} in network byte order. A client connection reads
 // with a thread of its own, and so does every accepted server connection unless the listener has
 // ThreadPooling: then its socket pool reads them (remote/smi_winsock_pool.cpp), until a line is
-// taken over for good by its session, which gives it a thread of its own. A frame's body length
-// comes from the peer and is checked against the largest message this driver takes before
-// anything is allocated for it.
+// taken over for good by its session, which gives it a thread of its own. Without ThreadPooling,
+// the lines past the listener's reader threads are read by the pool too. What a peer sends is
+// bounded: the lines of a listener (by the listener), the reader threads of its lines, a frame's
+// time from its first byte to its last (TimeOut), and its body (MaxBodySize), which is read into
+// a message that grows as the bytes arrive rather than allocated whole from the header.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -17,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "remote/smi_line_limits.h"
 #include "remote/smi_messages.h"
 #include "remote/smi_transport.h"
 #include "remote/smi_winsock.h"
@@ -27,11 +30,9 @@ constexpr unsigned long kProtocol = 0x6000;
 constexpr unsigned long kDisconnectCode = 255;
 constexpr size_t kHeaderSize = 16;
 constexpr long kTextBase = 7100;
-// The largest body accepted from a peer: a length above it ends the line rather than making the
-// receiver allocate whatever a stranger asks for.
-constexpr unsigned long kMaxBody = 64UL * 1024 * 1024;
 constexpr DWORD kDisconnectWait = 2000;  // ms for the peer's answer to a disconnect
 constexpr DWORD kAcceptEndWait = 10000;  // ms for the accept threads' end when the listener stops
+constexpr DWORD kWaitSlice = 50;         // ms of one select in a reader's wait for a frame's bytes
 
 enum : int {
     kHostNotFound = 9951,
@@ -44,6 +45,7 @@ enum : int {
     kSockoptFailed = 9960,
     kConnectFailed = 9961,
     kInternal = 9962,
+    kTimedOut = 9963,
     kNoHandler = 9964,
     kNoSocket = 9967,
     kOutOfMemory = 9968,
@@ -53,14 +55,6 @@ enum : int {
 };
 
 using Options = SmiWinsockOptions;
-
-long clamp_option(const char* text, long fallback, long low, long high)
-{
-    if (!text)
-        return fallback;
-    const long value = atol(text);
-    return value < low ? low : value > high ? high : value;
-}
 
 // "1" alone is on; 2, a word or an empty text is off.
 long pooling_option(const char* text)
@@ -78,14 +72,16 @@ template <typename Context>
 Options read_options(Context* context, bool listener)
 {
     Options o;
-    o.buf_size = clamp_option(context->GetProperty("BufSize", nullptr), 4096, 256, 4096);
-    o.max_retry = clamp_option(context->GetProperty("MaxRetry", nullptr), listener ? 10 : 1, 1, 100);
-    o.no_delay = clamp_option(context->GetProperty("NoDelay", nullptr), 1, LONG_MIN, LONG_MAX) > 0;
-    o.packet_size = clamp_option(context->GetProperty("PacketSize", nullptr), 4096, 256, 8192);
-    o.time_out = clamp_option(context->GetProperty("TimeOut", nullptr), 20, 1, 1000);
-    o.net_buf_size = clamp_option(context->GetProperty("NetBufSize", nullptr), 4096, 256, 8192);
-    o.listening_threads = clamp_option(context->GetProperty("MaxListeningThreads", nullptr), 4, 1, 16);
+    o.buf_size = smi_clamped_option(context->GetProperty("BufSize", nullptr), 4096, 256, 4096);
+    o.max_retry = smi_clamped_option(context->GetProperty("MaxRetry", nullptr), listener ? 10 : 1, 1, 100);
+    o.no_delay = smi_clamped_option(context->GetProperty("NoDelay", nullptr), 1, LONG_MIN, LONG_MAX) > 0;
+    o.packet_size = smi_clamped_option(context->GetProperty("PacketSize", nullptr), 4096, 256, 8192);
+    o.time_out = smi_clamped_option(context->GetProperty("TimeOut", nullptr), 20, 1, 1000);
+    o.net_buf_size = smi_clamped_option(context->GetProperty("NetBufSize", nullptr), 4096, 256, 8192);
+    o.listening_threads = smi_clamped_option(context->GetProperty("MaxListeningThreads", nullptr), 4, 1, 16);
     o.thread_pooling = listener ? pooling_option(context->GetProperty("ThreadPooling", nullptr)) : 0;
+    o.max_readers = smi_max_reader_threads(context->GetProperty("MaxReaderThreads", nullptr));
+    o.max_body = smi_max_body(context->GetProperty("MaxBodySize", nullptr));
     return o;
 }
 
@@ -153,44 +149,55 @@ bool send_all(SOCKET s, const char* bytes, unsigned long n)
     return true;
 }
 
-// 0 when n bytes arrived; 1 when the peer closed first; -1 on a failure (WSAGetLastError tells).
-int recv_all(SOCKET s, char* bytes, unsigned long n)
+// The bytes a socket holds that no receive took yet. A select does not always report what is left
+// after a receive that did not take everything, so the poll thread asks after a receive.
+unsigned long buffered(SOCKET s)
 {
-    while (n) {
-        const int got = recv(s, bytes, n > 0x10000 ? 0x10000 : static_cast<int>(n), 0);
-        if (got == 0)
-            return 1;
-        if (got < 0) {
-            const int error = WSAGetLastError();
-            if (error == WSAEWOULDBLOCK || error == WSAEINTR) {
-                Sleep(20);
-                continue;
-            }
-            return -1;
-        }
-        bytes += got;
-        n -= static_cast<unsigned long>(got);
-    }
-    return 0;
+    u_long n = 0;
+    return s != INVALID_SOCKET && ioctlsocket(s, FIONREAD, &n) == 0 ? n : 0;
 }
+
+class WinsockListener;
+
+// What a line's reader has of the frame under way: the header's bytes, then the body's, read
+// into a message that grows as they come. Only the line's reader (its thread, or the poll thread
+// while the pool holds it) touches it.
+struct Frame {
+    unsigned char header[kHeaderSize] = {};
+    unsigned long header_got = 0;
+    unsigned long length = 0;
+    unsigned long body_got = 0;
+    unsigned long room = 0;  // bytes of the body the message has room for
+    SMI_MESSAGE* message = nullptr;
+    DWORD started = 0;  // tick of the frame's first byte
+
+    bool Active() const { return header_got != 0; }
+    void Clear()
+    {
+        if (message)
+            message->Release();
+        *this = Frame();
+    }
+};
+
+// What one read of a line came to.
+enum class Step { More, Frame, Disconnect, Failed };
+
+// A failure found by a read, reported and acted on by whoever finishes the read (on the pool, a
+// worker: the poll thread only reads).
+struct Failure {
+    int kind = 0;  // 0: nothing to report (the line was closed already)
+    const char* text = nullptr;
+    int winsock_error = 0;  // the text is this error's name
+    long place = 0;
+    int statistic = 0;  // the listener's counter of lines closed for this reason, or 0
+};
 
 class WinsockConnection final : public SmiConnectionTransportBase, public SmiPooledLine {
 public:
-    WinsockConnection(SMI_CONNECTION* connection, SOCKET s) : socket_(s)
-    {
-        InitializeCriticalSection(&lock_);
-        SetConnection(connection);
-    }
-    ~WinsockConnection() override
-    {
-        if (socket_ != INVALID_SOCKET) {
-            if (SMI_TRACE* trace = Trace())
-                trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD02_SOCKET_OPEN);
-            Close(false);
-        }
-        HoldConnection(nullptr);
-        DeleteCriticalSection(&lock_);
-    }
+    // A client connection, or (with its listener) a line accepted on the socket.
+    WinsockConnection(SMI_CONNECTION* connection, SOCKET s, WinsockListener* owner = nullptr);
+    ~WinsockConnection() override;
     unsigned long AddRef() override
     {
         const unsigned long count = SmiConnectionTransportBase::AddRef();
@@ -226,25 +233,48 @@ public:
     long Disconnect() override;
     long WaitForDisconnect() override;
 
-    /* Socket options of a connected socket: false (reported) on a failure. */
+    /* Socket options of a connected socket and the limits of its frames: false (reported) on a
+     * failure. */
     bool Configure(const Options& options);
+    /* A reader thread of its own; false when none could be started (a listener's line: also when
+     * the listener has as many as it may). */
     bool StartReader();
     /* True when the line closed within `ms`. */
     bool WaitForClose(DWORD ms);
+    /* Ends the line as lost (its connection is told). */
+    void CloseLost() { Close(true); }
 
     UINT_PTR PooledSocket() override { return socket_; }
+    bool Leftover() override { return leftover_; }
+    bool PollRead() override;
+    bool Overdue(DWORD now) override;
     bool ServePooled() override;
-    void ReadAlone() override { StartReader(); }
+    void ReadAlone() override;
     /* The listener's socket pool reads this line, not a thread of its own. */
     void MarkPooled() { pooled_ = 1; }
 
 private:
     SMI_TRACE* Trace() const { return connection_ ? connection_->GetTrace() : nullptr; }
     static DWORD WINAPI ReaderThread(void* self);
+    // The reader thread's read of one message: 0 with the message, else the line ended.
     int ReadMessage(SMI_MESSAGE** message);
-    int ReadHeader(unsigned long* length);
+    // One receive for the frame under way (it waits only when no frame is under way and the
+    // socket has nothing yet).
+    Step ReadStep(SMI_MESSAGE** message);
+    Step Fails(int kind, const char* text, long place, int winsock_error = 0, int statistic = 0);
+    // The reader thread's wait for more of the frame under way: true when the socket has bytes
+    // (or ended), false once the frame's deadline passed. It is made of short selects, each
+    // followed by asking the socket itself what it holds: neither a select nor a receive that
+    // blocks always wakes for bytes that come after a receive emptied the socket (Wine).
+    bool WaitForBytes();
+    // Reports the failure noted and closes the line, telling its connection.
+    void Fail();
+    // A disconnect frame arrived: answered (unless it answers ours), and the line closes.
+    void EndOnDisconnect();
+    void NoteLate() { Fails(kTimedOut, nullptr, 30, 0, SMI_STAT_LATE); }
     bool WriteHeader(unsigned long length, unsigned long code);
     void Close(bool notice);
+    void Count(int statistic);
     void Report(int kind, const char* text = nullptr, long place = 0)
     {
         if (!connection_)
@@ -261,8 +291,16 @@ private:
     }
 
     SOCKET socket_;
+    WinsockListener* owner_;  // counted; a listener's line only
+    DWORD deadline_ms_ = 0;
+    unsigned long max_body_ = kSmiDefaultMaxBody;
+    Frame frame_;
+    Failure failure_;
+    Step outcome_ = Step::More;        // of the pool's last read, for the worker
+    SMI_MESSAGE* ready_ = nullptr;     // the whole frame the poll thread read, for the worker
+    volatile bool leftover_ = false;   // the last whole frame left bytes of the next in the socket
     volatile long pooled_ = 0;
-    volatile DWORD serving_ = 0;  // the worker reading a pooled line now
+    volatile DWORD serving_ = 0;  // the worker serving a pooled line now
     volatile long closed_ = 1;
     volatile long disconnect_sent_ = 0;
     volatile DWORD reader_ = 0;
@@ -271,17 +309,133 @@ private:
     CRITICAL_SECTION lock_;
 };
 
+// The listener transport; what its lines ask of it is declared here, its body follows below.
+class WinsockListener final : public SmiCountedTransport<SMI_LISTENER_TRANSPORT> {
+public:
+    // The listener's trace is held: the last accept thread may let this object go after the
+    // listener that made it.
+    explicit WinsockListener(SMI_LISTENER* listener)
+        : listener_(listener), trace_(listener->GetTrace()), counts_(listener)
+    {
+        trace_->AddRef();
+        InitializeCriticalSection(&pool_lock_);
+    }
+    ~WinsockListener() override
+    {
+        StopListening();
+        trace_->Release();
+        DeleteCriticalSection(&pool_lock_);
+    }
+    unsigned long AddRef() override
+    {
+        const unsigned long count = SmiCountedTransport::AddRef();
+        trace_->Printf(SMI_TRACE_REFCOUNT, SMI_WSD11_LISTENER_REFCOUNT, "AddRef", static_cast<long>(count));
+        return count;
+    }
+    unsigned long Release() override
+    {
+        SMI_TRACE* trace = trace_;
+        trace->AddRef();
+        const unsigned long count = SmiCountedTransport::Release();
+        trace->Printf(SMI_TRACE_REFCOUNT, SMI_WSD11_LISTENER_REFCOUNT, "Release", static_cast<long>(count));
+        trace->Release();
+        return count;
+    }
+    int GetMessageText(int kind, char* buffer, size_t size) override
+    {
+        return smi_message_text(kind + kTextBase, buffer, size) ? 1 : 0;
+    }
+    long SetAcceptSink(SMI_ACCEPT_SINK* sink) override
+    {
+        sink_ = sink;
+        return 0;
+    }
+    long Listen(const SMI_ADDRESS* address) override;
+    long StopListening() override;
+
+    SmiLineCounts& counts() { return counts_; }
+
+private:
+    static DWORD WINAPI AcceptThread(void* self);
+    void AcceptLoop();
+    // The socket pool, made on its first need; null when it cannot be made or the listener stops.
+    SmiSocketPool* Pool();
+    void Report(int kind, const char* text, long place)
+    {
+        if (text)
+            listener_->Error(kind, text, place);
+        else
+            listener_->Error(kind, place);
+    }
+    void ReportWinsock(int kind, long place)
+    {
+        char name[64];
+        Report(kind, error_name(WSAGetLastError(), name, sizeof name, trace_), place);
+    }
+
+    SMI_LISTENER* listener_;
+    SMI_TRACE* trace_;
+    SmiLineCounts counts_;
+    SMI_ACCEPT_SINK* sink_ = nullptr;
+    SOCKET socket_ = INVALID_SOCKET;
+    Options options_ = {};
+    volatile long stopping_ = 0;
+    volatile long running_ = 0;
+    std::vector<std::pair<HANDLE, DWORD>> accept_threads_;  // started by Listen, ended by StopListening
+    SmiSocketPool* pool_ = nullptr;  // made by the first line the pool reads, ended by StopListening
+    CRITICAL_SECTION pool_lock_;
+};
+
+WinsockConnection::WinsockConnection(SMI_CONNECTION* connection, SOCKET s, WinsockListener* owner)
+    : socket_(s), owner_(owner)
+{
+    InitializeCriticalSection(&lock_);
+    if (owner_)
+        owner_->AddRef();
+    SetConnection(connection);
+}
+
+WinsockConnection::~WinsockConnection()
+{
+    if (socket_ != INVALID_SOCKET) {
+        if (SMI_TRACE* trace = Trace())
+            trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD02_SOCKET_OPEN);
+        Close(false);
+    }
+    frame_.Clear();
+    if (ready_)
+        ready_->Release();
+    HoldConnection(nullptr);
+    if (owner_)
+        owner_->Release();
+    DeleteCriticalSection(&lock_);
+}
+
+void WinsockConnection::Count(int statistic)
+{
+    if (owner_)
+        owner_->counts().Count(statistic);
+}
+
 bool WinsockConnection::Configure(const Options& options)
 {
     const int size = options.buf_size;
     const int on = 1;
-    if (setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size) != 0 ||
-        setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof size) != 0 ||
+    deadline_ms_ = static_cast<DWORD>(options.time_out) * 1000;
+    max_body_ = options.max_body;
+    // BufSize sizes the send buffer only. A receive buffer that small starves the reader of a
+    // long frame on this platform (under Wine a reader got 0.9 MB of a 3 MB frame in 20 s, against
+    // 10 ms with the system's own size), so the system keeps its receive buffer.
+    if (setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof size) != 0 ||
         (options.no_delay &&
          setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on) != 0)) {
         ReportWinsock(kSockoptFailed, 1);
         return false;
     }
+    // A send to a peer that reads nothing is bounded as a frame's read is (where the system
+    // bounds sends at all).
+    const DWORD send_bound = deadline_ms_;
+    setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&send_bound), sizeof send_bound);
     return true;
 }
 
@@ -338,17 +492,27 @@ long WinsockConnection::Connect(const SMI_ADDRESS* address)
     connection_->GetTrace()->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD05_CONNECTED);
     closed_ = 0;
     disconnect_sent_ = 0;
-    StartReader();
+    frame_.Clear();
+    if (!StartReader()) {
+        Report(kInternal, nullptr, 31);
+        Close(false);
+    }
     return 0;
 }
 
 bool WinsockConnection::StartReader()
 {
+    if (owner_ && !owner_->counts().TakeReader())
+        return false;
+    const long was_pooled = pooled_;
     closed_ = 0;
     pooled_ = 0;
     AddRef();
     if (!thread_.Start(ReaderThread, this)) {
+        pooled_ = was_pooled;
         Release();
+        if (owner_)
+            owner_->counts().GiveReader();
         return false;
     }
     return true;
@@ -369,72 +533,156 @@ DWORD WINAPI WinsockConnection::ReaderThread(void* self)
     if (c->socket_ != INVALID_SOCKET)
         c->Report(kInternal, nullptr, 7);
     c->reader_ = 0;
+    if (c->owner_)
+        c->owner_->counts().GiveReader();
     c->Release();
     return 0;
 }
 
-bool WinsockConnection::ServePooled()
+Step WinsockConnection::Fails(int kind, const char* text, long place, int winsock_error, int statistic)
 {
-    serving_ = GetCurrentThreadId();
-    SMI_MESSAGE* message = nullptr;
-    const int rc = ReadMessage(&message);
-    long answer = 0;
-    if (rc == 0) {
-        if (sink_)
-            answer = sink_->Deliver(message);
-        message->Release();
-    }
-    serving_ = 0;
-    if (rc != 0) {
-        if (socket_ != INVALID_SOCKET)
-            Report(kInternal, nullptr, 18);
-        return false;
-    }
-    // The session took the line over for good (it ends it, or serves a web front end's line on
-    // from there): its later frames, the answer to a disconnect among them, are read by a
-    // thread of its own.
-    if (answer == SMI_S_TAKEN_OVER) {
-        StartReader();
-        return false;
-    }
-    return socket_ != INVALID_SOCKET;
+    failure_ = {kind, text, winsock_error, place, statistic};
+    frame_.Clear();
+    return Step::Failed;
 }
 
-int WinsockConnection::ReadHeader(unsigned long* length)
+Step WinsockConnection::ReadStep(SMI_MESSAGE** message)
 {
-    unsigned char header[kHeaderSize];
-    const int got = recv_all(socket_, reinterpret_cast<char*>(header), kHeaderSize);
-    if (got == 1 && disconnect_sent_)
-        return static_cast<int>(kDisconnectCode);
-    if (got != 0) {
-        if (got == 1)
-            Report(kRecvFailed, "EOF", 8);
-        else
-            ReportWinsock(kRecvFailed, 9);
-        Close(true);
-        return kRecvFailed;
-    }
-    unsigned long fields[4];
-    for (int i = 0; i < 4; ++i)
-        fields[i] = (unsigned long)header[i * 4] << 24 | header[i * 4 + 1] << 16 | header[i * 4 + 2] << 8 |
-                    header[i * 4 + 3];
-    // A frame of another protocol: nothing after it can be read as ours, so the line ends.
-    if (fields[0] != kProtocol) {
-        Report(kRecvFailed, "protocol", 10);
-        Close(true);
-        return kRecvFailed;
-    }
-    SMI_TRACE* trace = connection_ ? connection_->GetTrace() : nullptr;
-    if (fields[2] == kDisconnectCode && fields[1] == 0) {
+    const SOCKET s = socket_;
+    if (s == INVALID_SOCKET)
+        return Fails(0, nullptr, 0);
+    Frame& f = frame_;
+    if (f.header_got < kHeaderSize) {
+        const int got = recv(s, reinterpret_cast<char*>(f.header) + f.header_got,
+                             static_cast<int>(kHeaderSize - f.header_got), 0);
+        if (got == 0) {
+            // The peer closed: the normal end after this side's disconnect frame.
+            if (disconnect_sent_) {
+                frame_.Clear();
+                return Step::Disconnect;
+            }
+            return Fails(kRecvFailed, "EOF", 8);
+        }
+        if (got < 0) {
+            const int error = WSAGetLastError();
+            if (error == WSAEWOULDBLOCK || error == WSAEINTR)
+                return Step::More;
+            return Fails(kRecvFailed, nullptr, 9, error);
+        }
+        if (f.header_got == 0)
+            f.started = GetTickCount();
+        f.header_got += static_cast<unsigned long>(got);
+        if (f.header_got < kHeaderSize)
+            return Step::More;
+        unsigned long fields[4];
+        for (int i = 0; i < 4; ++i)
+            fields[i] = (unsigned long)f.header[i * 4] << 24 | f.header[i * 4 + 1] << 16 | f.header[i * 4 + 2] << 8 |
+                        f.header[i * 4 + 3];
+        // A frame of another protocol: nothing after it can be read as ours, so the line ends.
+        if (fields[0] != kProtocol)
+            return Fails(kRecvFailed, "protocol", 10);
+        SMI_TRACE* trace = Trace();
+        if (fields[2] == kDisconnectCode && fields[1] == 0) {
+            if (trace)
+                trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD06_DISCONNECT_READ, 255);
+            frame_.Clear();
+            return Step::Disconnect;
+        }
         if (trace)
-            trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD06_DISCONNECT_READ, 255);
-        return static_cast<int>(kDisconnectCode);
+            trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD07_HEADER_READ, static_cast<int>(fields[0]),
+                          static_cast<int>(fields[1]));
+        // The stream cannot be resynchronised past a frame that is refused: the line ends. The
+        // length only bounds the body; the message grows as the body's bytes arrive.
+        f.length = fields[1];
+        if (f.length == 0)
+            return Fails(kRecvFailed, "empty frame", 12);
+        if (f.length > max_body_)
+            return Fails(kRecvFailed, "frame too large", 12, 0, SMI_STAT_TOO_LARGE);
+        f.message = sink_ ? sink_->CreateMessage(0) : nullptr;
+        if (!f.message)
+            return Fails(kOutOfMemory, "CreateMessageBuffer", 13);
+        f.message->BeginBlockWrite();
+        return Step::More;
     }
-    if (trace)
-        trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD07_HEADER_READ, static_cast<int>(fields[0]),
-                      static_cast<int>(fields[1]));
-    *length = fields[1];
-    return 0;
+    const unsigned long left = f.length - f.body_got;
+    const unsigned long piece = left < kSmiBodyPiece ? left : kSmiBodyPiece;
+    if (f.body_got + piece > f.room) {
+        const unsigned long room = smi_body_room(f.body_got, piece, f.length);
+        if (!f.message->GetBlockPointer(room - f.body_got))
+            return Fails(kOutOfMemory, "CreateMessageBuffer", 13);
+        f.room = room;
+    }
+    unsigned char* at = f.message->GetBlockPointer(piece);
+    const int got = at ? recv(s, reinterpret_cast<char*>(at), static_cast<int>(piece), 0) : -1;
+    if (got == 0)
+        return Fails(kRecvFailed, "EOF", 14);
+    if (got < 0) {
+        const int error = WSAGetLastError();
+        if (at && (error == WSAEWOULDBLOCK || error == WSAEINTR))
+            return Step::More;
+        return Fails(kRecvFailed, nullptr, 14, error);
+    }
+    f.message->Advance(static_cast<unsigned long>(got));
+    f.body_got += static_cast<unsigned long>(got);
+    if (f.body_got < f.length)
+        return Step::More;
+    *message = f.message;
+    f.message = nullptr;
+    frame_.Clear();
+    leftover_ = buffered(s) != 0;
+    return Step::Frame;
+}
+
+bool WinsockConnection::WaitForBytes()
+{
+    for (;;) {
+        if (buffered(socket_))
+            return true;
+        const DWORD spent = GetTickCount() - frame_.started;
+        if (spent >= deadline_ms_)
+            return false;
+        const DWORD left = deadline_ms_ - spent;
+        const DWORD slice = left < kWaitSlice ? left : kWaitSlice;
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(socket_, &ready);
+        timeval wait = {0, static_cast<long>(slice) * 1000};
+        // Ready without bytes is the peer's close, and a failure a socket closed meanwhile: the
+        // receive that follows reports either.
+        if (select(0, &ready, nullptr, nullptr, &wait) != 0)
+            return true;
+    }
+}
+
+void WinsockConnection::Fail()
+{
+    const Failure f = failure_;
+    failure_ = Failure();
+    if (f.kind == 0)
+        return;
+    if (f.winsock_error) {
+        char name[64];
+        Report(f.kind, error_name(f.winsock_error, name, sizeof name, Trace()), f.place);
+    } else {
+        Report(f.kind, f.text, f.place);
+    }
+    Count(f.statistic);
+    Close(true);
+}
+
+void WinsockConnection::EndOnDisconnect()
+{
+    // The answer to our own disconnect ends a line its connection is already closing; a
+    // disconnect the peer began is answered, and the connection is told its line ended.
+    EnterCriticalSection(&lock_);
+    const bool ours = disconnect_sent_ != 0;
+    if (!ours && socket_ != INVALID_SOCKET) {
+        WriteHeader(0, kDisconnectCode);
+        disconnect_sent_ = 1;
+        Sleep(1);
+    }
+    LeaveCriticalSection(&lock_);
+    Close(!ours);
 }
 
 int WinsockConnection::ReadMessage(SMI_MESSAGE** message)
@@ -443,51 +691,94 @@ int WinsockConnection::ReadMessage(SMI_MESSAGE** message)
         Report(kNoHandler, nullptr, 11);
         return kNoHandler;
     }
-    unsigned long length = 0;
-    const int rc = ReadHeader(&length);
-    if (rc == static_cast<int>(kDisconnectCode)) {
-        // The answer to our own disconnect ends a line its connection is already closing; a
-        // disconnect the peer began is answered, and the connection is told its line ended.
-        EnterCriticalSection(&lock_);
-        const bool ours = disconnect_sent_ != 0;
-        if (!ours && socket_ != INVALID_SOCKET) {
-            WriteHeader(0, kDisconnectCode);
-            disconnect_sent_ = 1;
-            Sleep(1);
+    for (;;) {
+        // Before a frame's first byte the line may rest without a bound; from it on, the reader
+        // waits for more at most until the frame's deadline.
+        if (frame_.Active() && !WaitForBytes()) {
+            NoteLate();
+            Fail();
+            return kTimedOut;
         }
-        LeaveCriticalSection(&lock_);
-        Close(!ours);
-        return rc;
+        switch (ReadStep(message)) {
+        case Step::More:
+            break;
+        case Step::Frame:
+            return 0;
+        case Step::Disconnect:
+            EndOnDisconnect();
+            return static_cast<int>(kDisconnectCode);
+        case Step::Failed:
+            Fail();
+            return kRecvFailed;
+        }
     }
-    if (rc != 0)
-        return rc;
-    // The stream cannot be resynchronised past a frame that is refused: the line ends.
-    if (length == 0 || length > kMaxBody) {
-        Report(kRecvFailed, length ? "frame too large" : "empty frame", 12);
+}
+
+bool WinsockConnection::PollRead()
+{
+    // What the socket holds is read now, never waited for.
+    leftover_ = false;
+    Step step;
+    do
+        step = ReadStep(&ready_);
+    while (step == Step::More && buffered(socket_));
+    outcome_ = step;
+    return step != Step::More;
+}
+
+bool WinsockConnection::Overdue(DWORD now)
+{
+    // `now` may be older than the frame's first byte (read after it was taken).
+    if (!frame_.Active() || static_cast<long>(now - frame_.started) < static_cast<long>(deadline_ms_))
+        return false;
+    NoteLate();
+    outcome_ = Step::Failed;
+    return true;
+}
+
+bool WinsockConnection::ServePooled()
+{
+    serving_ = GetCurrentThreadId();
+    const Step step = outcome_;
+    outcome_ = Step::More;
+    SMI_MESSAGE* message = ready_;
+    ready_ = nullptr;
+    long answer = 0;
+    switch (step) {
+    case Step::Frame:
+        if (sink_)
+            answer = sink_->Deliver(message);
+        message->Release();
+        break;
+    case Step::Disconnect:
+        EndOnDisconnect();
+        break;
+    case Step::Failed:
+        Fail();
+        break;
+    case Step::More:
+        break;
+    }
+    serving_ = 0;
+    if (step == Step::Disconnect || step == Step::Failed)
+        return false;
+    // The session took the line over for good (it ends it, or serves a web front end's line on
+    // from there): its later frames, the answer to a disconnect among them, are read by a
+    // thread of its own when the listener has room for one, else by the pool as before.
+    if (answer == SMI_S_TAKEN_OVER && StartReader())
+        return false;
+    return socket_ != INVALID_SOCKET;
+}
+
+void WinsockConnection::ReadAlone()
+{
+    // What the poll thread read last is served first.
+    if (outcome_ != Step::More && !ServePooled())
+        return;
+    if (socket_ != INVALID_SOCKET && !StartReader()) {
+        Count(SMI_STAT_NO_READER);
         Close(true);
-        return kRecvFailed;
     }
-    SMI_MESSAGE* m = sink_->CreateMessage(length);
-    if (!m) {
-        Report(kOutOfMemory, "CreateMessageBuffer", 13);
-        Close(true);
-        return kOutOfMemory;
-    }
-    m->BeginBlockWrite();
-    unsigned char* at = m->GetBlockPointer(length);
-    const int got = at ? recv_all(socket_, reinterpret_cast<char*>(at), length) : -1;
-    if (got != 0) {
-        if (got == 1)
-            Report(kRecvFailed, "EOF", 14);
-        else
-            ReportWinsock(kRecvFailed, 14);
-        m->Release();
-        Close(true);
-        return kRecvFailed;
-    }
-    m->Advance(length);
-    *message = m;
-    return 0;
 }
 
 bool WinsockConnection::WriteHeader(unsigned long length, unsigned long code)
@@ -513,13 +804,22 @@ long WinsockConnection::Send(SMI_MESSAGE* message)
     const unsigned long size = message->GetSize();
     SMI_TRACE* trace = connection_->GetTrace();
     long result = 0;
-    if (!WriteHeader(size, 0)) {
+    bool sent = WriteHeader(size, 0);
+    if (!sent) {
         trace->Printf(SMI_TRACE_SMI_CALLS, SMI_WSD10_HEADER_FAILED, -1);
-        return 0;
-    }
-    if (!send_all(socket_, reinterpret_cast<const char*>(message->Buffer()), size)) {
+    } else if (!send_all(socket_, reinterpret_cast<const char*>(message->Buffer()), size)) {
         ReportWinsock(kSendFailed, 17);
         result = -1;
+        sent = false;
+    }
+    if (!sent) {
+        // A send that failed or took longer than its bound leaves no frame boundary to go on
+        // from: the line is shut, and its reader ends it.
+        EnterCriticalSection(&lock_);
+        if (socket_ != INVALID_SOCKET)
+            shutdown(socket_, SD_BOTH);
+        LeaveCriticalSection(&lock_);
+        return 0;
     }
     SMI_STATISTICS* s = connection_->GetStatistics();
     s->Add(6);
@@ -612,73 +912,6 @@ void WinsockConnection::Close(bool notice)
     LeaveCriticalSection(&lock_);
 }
 
-class WinsockListener final : public SmiCountedTransport<SMI_LISTENER_TRANSPORT> {
-public:
-    // The listener's trace is held: the last accept thread may let this object go after the
-    // listener that made it.
-    explicit WinsockListener(SMI_LISTENER* listener) : listener_(listener), trace_(listener->GetTrace())
-    {
-        trace_->AddRef();
-    }
-    ~WinsockListener() override
-    {
-        StopListening();
-        trace_->Release();
-    }
-    unsigned long AddRef() override
-    {
-        const unsigned long count = SmiCountedTransport::AddRef();
-        trace_->Printf(SMI_TRACE_REFCOUNT, SMI_WSD11_LISTENER_REFCOUNT, "AddRef", static_cast<long>(count));
-        return count;
-    }
-    unsigned long Release() override
-    {
-        SMI_TRACE* trace = trace_;
-        trace->AddRef();
-        const unsigned long count = SmiCountedTransport::Release();
-        trace->Printf(SMI_TRACE_REFCOUNT, SMI_WSD11_LISTENER_REFCOUNT, "Release", static_cast<long>(count));
-        trace->Release();
-        return count;
-    }
-    int GetMessageText(int kind, char* buffer, size_t size) override
-    {
-        return smi_message_text(kind + kTextBase, buffer, size) ? 1 : 0;
-    }
-    long SetAcceptSink(SMI_ACCEPT_SINK* sink) override
-    {
-        sink_ = sink;
-        return 0;
-    }
-    long Listen(const SMI_ADDRESS* address) override;
-    long StopListening() override;
-
-private:
-    static DWORD WINAPI AcceptThread(void* self);
-    void AcceptLoop();
-    void Report(int kind, const char* text, long place)
-    {
-        if (text)
-            listener_->Error(kind, text, place);
-        else
-            listener_->Error(kind, place);
-    }
-    void ReportWinsock(int kind, long place)
-    {
-        char name[64];
-        Report(kind, error_name(WSAGetLastError(), name, sizeof name, trace_), place);
-    }
-
-    SMI_LISTENER* listener_;
-    SMI_TRACE* trace_;
-    SMI_ACCEPT_SINK* sink_ = nullptr;
-    SOCKET socket_ = INVALID_SOCKET;
-    Options options_ = {};
-    volatile long stopping_ = 0;
-    volatile long running_ = 0;
-    std::vector<std::pair<HANDLE, DWORD>> accept_threads_;  // started by Listen, ended by StopListening
-    SmiSocketPool* pool_ = nullptr;  // with ThreadPooling, made by Listen
-};
-
 long WinsockListener::Listen(const SMI_ADDRESS* address)
 {
     if (!sink_) {
@@ -690,6 +923,7 @@ long WinsockListener::Listen(const SMI_ADDRESS* address)
         return 0;
     }
     options_ = read_options(listener_, true);
+    counts_.SetMaxReaders(options_.max_readers);
     socket_ = socket(AF_INET, SOCK_STREAM, 0);
     if (socket_ == INVALID_SOCKET) {
         Report(kNoSocket, nullptr, 22);
@@ -717,21 +951,16 @@ long WinsockListener::Listen(const SMI_ADDRESS* address)
         socket_ = INVALID_SOCKET;
         return 0;
     }
-    if (listen(socket_, 5) != 0) {
+    // The system's longest queue of lines not yet accepted: with a queue of five, a burst of
+    // clients overflowed it and some of them, connected on their side, were never accepted (their
+    // calls were lost; under 200 clients, seven calls in a thousand).
+    if (listen(socket_, SOMAXCONN) != 0) {
         ReportWinsock(kListenFailed, 26);
         closesocket(socket_);
         socket_ = INVALID_SOCKET;
         return 0;
     }
     stopping_ = 0;
-    if (options_.thread_pooling && !pool_) {
-        pool_ = new (std::nothrow) SmiSocketPool;
-        // Without its worker pool the listener reads with a thread per line, as without pooling.
-        if (pool_ && !pool_->Valid()) {
-            delete pool_;
-            pool_ = nullptr;
-        }
-    }
     for (long i = 0; i < options_.listening_threads; ++i) {
         AddRef();
         InterlockedIncrement(&running_);
@@ -760,6 +989,21 @@ DWORD WINAPI WinsockListener::AcceptThread(void* self)
     return 0;
 }
 
+SmiSocketPool* WinsockListener::Pool()
+{
+    EnterCriticalSection(&pool_lock_);
+    if (!pool_ && !stopping_) {
+        pool_ = new (std::nothrow) SmiSocketPool(options_.thread_pooling ? 10 : 0);
+        if (pool_ && !pool_->Valid()) {
+            delete pool_;
+            pool_ = nullptr;
+        }
+    }
+    SmiSocketPool* pool = stopping_ ? nullptr : pool_;
+    LeaveCriticalSection(&pool_lock_);
+    return pool;
+}
+
 void WinsockListener::AcceptLoop()
 {
     while (!stopping_) {
@@ -769,19 +1013,30 @@ void WinsockListener::AcceptLoop()
                 ReportWinsock(kAcceptFailed, 27);
             return;
         }
-        auto* c = new (std::nothrow) WinsockConnection(nullptr, s);
+        auto* c = new (std::nothrow) WinsockConnection(nullptr, s, this);
         if (!c) {
             closesocket(s);
             continue;
         }
+        // A line the listener refuses (over its connection limit among them) is closed at once.
         if (!c->Configure(options_) || !sink_ || !sink_->Accept(c)) {
             ReportWinsock(kConnectFailed, 28);
             c->Release();
             continue;
         }
-        c->MarkPooled();
-        if (!pool_ || !pool_->Add(c))
-            c->StartReader();
+        // Without ThreadPooling a line has a reader thread of its own while the listener has
+        // fewer than it may; the others are read by the socket pool, which holds no thread per
+        // line. A line that gets neither is closed, and its connection goes with it.
+        bool read = !options_.thread_pooling && c->StartReader();
+        if (!read) {
+            c->MarkPooled();
+            SmiSocketPool* pool = Pool();
+            read = pool && pool->Add(c);
+        }
+        if (!read) {
+            counts_.Count(SMI_STAT_NO_READER);
+            c->CloseLost();
+        }
         c->Release();
     }
 }
@@ -807,10 +1062,15 @@ long WinsockListener::StopListening()
     accept_threads_.clear();
     // The pooled lines still open read on threads of their own: a listener that stops keeps
     // serving the clients it has, with or without pooling.
-    if (pool_ && !running_) {
-        pool_->Stop();
-        delete pool_;
+    if (!running_) {
+        EnterCriticalSection(&pool_lock_);
+        SmiSocketPool* pool = pool_;
         pool_ = nullptr;
+        LeaveCriticalSection(&pool_lock_);
+        if (pool) {
+            pool->Stop();
+            delete pool;
+        }
     }
     return 0;
 }

@@ -65,7 +65,12 @@ bool moveOut(RF_INSTANCE* inst)
     HWND window = inst->hwnd;
     void* saved = inst->error_frame;
     RF_EVAL_CONTEXT c = rfEvalContext(inst, 0);
-    std::vector<RF_ROW*> out;
+    /* the rows judged out with the places they were judged at, the last place first */
+    struct Judged {
+        int32_t at;
+        RF_ROW* row;
+    };
+    std::vector<Judged> out;
     const int32_t count = def->buffers[RF_PRIMARY].count;
     for (int32_t r = count - 1; r >= 0; --r) {
         c.row = r;
@@ -78,15 +83,32 @@ bool moveOut(RF_INSTANCE* inst)
         if (now.count != count || now.rows[r] != row)
             break;
         if (!keep)
-            out.push_back(row);
+            out.push_back({r, row});
     }
-    std::sort(out.begin(), out.end());
     RF_BUFFER& primary = def->buffers[RF_PRIMARY];
     RF_BUFFER& filtered = def->buffers[RF_FILTER];
+    /* Where every row judged out is still at its place (no call moved one, the case of every
+     * filter that calls no script), the rows to move are those places; else they are found by
+     * identity, wherever they went. The same rows either way. */
+    bool in_place = primary.count == count;
+    for (size_t i = 0; in_place && i < out.size(); ++i)
+        in_place = primary.rows[out[i].at] == out[i].row;
+    std::vector<RF_ROW*> moved;
+    if (!in_place) {
+        moved.reserve(out.size());
+        for (const Judged& j : out)
+            moved.push_back(j.row);
+        std::sort(moved.begin(), moved.end());
+    }
+    size_t next = 0; /* in place: the next of out, whose place is the highest below the walk's */
     int32_t kept_from = primary.count; /* the kept rows gather at the end, [kept_from, count) */
     for (int32_t r = primary.count - 1; r >= 0; --r) {
         RF_ROW* row = primary.rows[r];
-        if (!std::binary_search(out.begin(), out.end(), row)) {
+        const bool goes = in_place ? next < out.size() && out[next].at == r
+                                   : std::binary_search(moved.begin(), moved.end(), row);
+        if (in_place && goes)
+            ++next;
+        if (!goes) {
             primary.rows[--kept_from] = row;
             continue;
         }

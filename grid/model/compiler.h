@@ -24,6 +24,7 @@ enum RawKind : uint8_t {
 };
 
 struct RawItem;
+struct Found;
 
 struct RawValue {
     uint8_t kind;
@@ -154,7 +155,8 @@ bool buildBand(Compile& c, const RawSection& s);
 /* An object of the section's kind; a computed field takes its expression root, parsed before. */
 bool buildObject(Compile& c, const RawSection& s, unsigned section, RF_EXPR_NODE* compute_root);
 /* Applies one attribute to an object that exists (kind: its section word, for messages). */
-bool applyObjectItem(Compile& c, RF_GOB* g, const RawItem& item, const char* kind);
+/* (found, when given: the attribute the item set) */
+bool applyObjectItem(Compile& c, RF_GOB* g, const RawItem& item, const char* kind, Found* found = nullptr);
 bool buildHtml(Compile& c, const RawSection& s, bool gen);
 bool buildData(Compile& c, const RawSection& s);
 /* The band of a name (header, header[n], detail, header.g, trailer.g, ...), or null. */

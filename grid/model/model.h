@@ -491,8 +491,10 @@ constexpr UINT RF_REFRESH_MAX_MS = 60000;
  * window, starts the timer or kills it. */
 void rfRefreshListRebuild(RF_INSTANCE* instance);
 /* 1 when a change of the object can change the list: it is on it, or an expression of its
- * attributes calls one of those functions now. */
-int rfRefreshListConcerns(RF_INSTANCE* instance, RF_GOB* object);
+ * attributes calls one of those functions now. With set_root, the root slot of the one attribute
+ * a statement has just set: the expression there alone is looked at, since the object's other
+ * expressions are those the list was last made from (an object off the list calls none). */
+int rfRefreshListConcerns(RF_INSTANCE* instance, RF_GOB* object, RF_EXPR_NODE* const* set_root = nullptr);
 /* For a grid with a window: starts timer 1 when the grid has a refresh list, kills it otherwise. */
 void rfRefreshTimerStart(RF_INSTANCE* instance);
 void rfRefreshListFree(RF_INSTANCE* instance);

@@ -396,9 +396,15 @@ private:
         uint32_t family = g->kind == RF_KIND_COLUMN ? static_cast<RF_GOB_COLUMN*>(g->part)->edit_flags & RF_EDIT_KIND_MASK : 0;
         if (g->band == inst_->detail_band)
             labelCopiesAway();
-        if (!applyObjectItem(c_, g, item, objectKindWord(g->kind)))
+        Found set{};
+        if (!applyObjectItem(c_, g, item, objectKindWord(g->kind), &set))
             return false;
-        if (!changes_.refresh && rfRefreshListConcerns(inst_, g))
+        /* a plain attribute set one root; what a special one sets, the whole walk finds */
+        RF_EXPR_NODE* const* set_root =
+            set.desc && holdsRoot(set.desc->kind) && set.base
+                ? reinterpret_cast<RF_EXPR_NODE* const*>(set.base + set.desc->offset)
+                : nullptr;
+        if (!changes_.refresh && rfRefreshListConcerns(inst_, g, set_root))
             changes_.refresh = true;
         const RF_MODEL_HOOKS& h = rfModelHooks();
         if (strcmp(item.name, "x") == 0)

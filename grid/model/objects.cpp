@@ -179,7 +179,7 @@ void objectDefaults(unsigned gob_kind, RF_GOB* g, void* part)
     }
 }
 
-bool applyObjectItem(Compile& c, RF_GOB* g, const RawItem& item, const char* kind)
+bool applyObjectItem(Compile& c, RF_GOB* g, const RawItem& item, const char* kind, Found* set)
 {
     ObjectKind k{};
     if (!objectKindOf(g->kind, &k))
@@ -189,6 +189,8 @@ bool applyObjectItem(Compile& c, RF_GOB* g, const RawItem& item, const char* kin
                  (k.common && findAttr(c, kObjectBlock, reinterpret_cast<char*>(g), item.name, &f));
     if (!found)
         return c.ctx.error ? false : rfSyntaxError(&c.ctx, msg::kUnknownKeyword, item.name, kind);
+    if (set)
+        *set = f;
     char what[RF_NAME_MAX * 2 + 8];
     joinWhat(what, sizeof what, g->name ? g->name : kind, item.name);
     return f.desc->kind == AK_SPECIAL ? special(c, g, f, item, kind) : applyAttr(c, f, item, what);

@@ -48,13 +48,19 @@ void rfRefreshListFree(RF_INSTANCE* instance)
     }
 }
 
-int rfRefreshListConcerns(RF_INSTANCE* instance, RF_GOB* object)
+int rfRefreshListConcerns(RF_INSTANCE* instance, RF_GOB* object, RF_EXPR_NODE* const* set_root)
 {
     if (auto* list = static_cast<shlist*>(instance->refresh_objects))
         for (void* listed = shlist_get_first(list); listed; listed = shlist_get_next(list))
             if (listed == object)
                 return 1;
     bool found = false;
+    if (set_root) {
+        /* a Modify of one attribute: the walk of every attribute was most of the statement's time */
+        if (*set_root)
+            visitRoot(&found, *set_root);
+        return found ? 1 : 0;
+    }
     rfObjectEachRoot(object, visitRoot, &found);
     return found ? 1 : 0;
 }

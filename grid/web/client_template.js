@@ -1336,8 +1336,9 @@ HTRF_RowframeClass.prototype.itemLoseFocus = function (control)
         // A change the change handler missed.
         var text = control.type == "select-one" && control.selectedIndex >= 0 ? control.options[control.selectedIndex].value : control.value;
         var value = row[control.col], nilIsNull = control.gob ? control.gob.bNilIsNull : false;
+        // (a password field starts empty over a value the page does not hold: empty, it is as it came)
         if (text == "")
-            control.bChanged = value != null && (nilIsNull || value !== "");
+            control.bChanged = control.type != "password" && value != null && (nilIsNull || value !== "");
         else if (text != control.editText) {
             var converted = column.convert(column.isInteger() ? text.split(",").join("") : text, nilIsNull);
             control.bChanged = converted == null || value == null || String(converted) != String(value);
@@ -1380,7 +1381,9 @@ HTRF_RowframeClass.prototype.AcceptText = function ()
     // The column's edit format is the mask of the parsers (none for a code table).
     var mask = gob && gob.formatKinds != "CodeTable" ? gob.getEditFormatFunc : null;
     column.editMask = typeof mask == "function" ? mask(this.exprCtx) : mask;
-    if (gob && gob.bRequired && ((text == "" && nilIsNull) || (row[c] == null && !control.bChanged))) {
+    // A password field left as it came keeps the server's value, which its record says there is.
+    var kept = control.type == "password" && !control.bChanged && row[c] != null;
+    if (gob && gob.bRequired && !kept && ((text == "" && nilIsNull) || (row[c] == null && !control.bChanged))) {
         var required = this.itemError(control.row, c, this.exprCtx, true);
         if (required == -1) {
             this.refocus();

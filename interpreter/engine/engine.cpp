@@ -1255,6 +1255,12 @@ call: {
             locals = locals_of(s);
             QW_NEXT(first);
         }
+        if (taken == Switch::Leaf && !s->pending_exception && !s->halt && s->mode != OB_MODE_SAVE_NATIVE) {
+            // A leaf changed neither the caller's locals nor its place: the next cell at once.
+            native_save = false;
+            top = s->stack_top;
+            QW_NEXT(c + 1);
+        }
         if (taken == Switch::Done || taken == Switch::Leaf)
             goto cell_called;
     }

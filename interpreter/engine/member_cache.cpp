@@ -210,7 +210,8 @@ long OB_MEMBER_CACHE::lookupRoutine(void* context, const char* name, OB_RTINST* 
             if (!routines)
                 return E_OUTOFMEMORY;
         }
-        // Find the routine: by name and exact signature, or as the one routine of the name.
+        // Find the routine among those the class publishes (the server's callers are outside the
+        // application): by name and exact signature, or as the one public routine of the name.
         OB_GROUP* group = rt_group_by_id(s, group_id);
         unsigned short found_class = class_id;
         OB_PROTO_ROW* row = nullptr;
@@ -225,11 +226,11 @@ long OB_MEMBER_CACHE::lookupRoutine(void* context, const char* name, OB_RTINST* 
             unsigned short found_group = OB_NO_GROUP;
             unsigned long search_status = 0;
             status = ob_class_proto_search(s, &group, &found_class, routine.c_str(), signature, &vtable_id,
-                                           &found_group, &row, &search_status, 0);
+                                           &found_group, &row, &search_status, 1);
             qwstg_fee(storage, signature);
             defining = rt_group_by_id(s, found_group);
         } else {
-            status = ob_find_unique_routine(context, instance, name, &defining, &row, 0);
+            status = ob_find_unique_routine(context, instance, name, &defining, &row, 1);
         }
         if (status < 0)
             return status;

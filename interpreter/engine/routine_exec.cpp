@@ -503,6 +503,31 @@ long halt_ends_failed(obthis* s, Dispatch dispatch_call)
     }
 }
 
+// The dispatch of a script routine given plain values as they are, `args` the call's working copy
+// (which the routine's frame may change), with the session's host flag set for it and its halt
+// flag clear; both come back after the call, and the values no routine took are freed.
+long dispatch_given(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, rtData* args,
+                    unsigned long count, bool event, unsigned short vtable_id, long host_call)
+{
+    const long saved_host = s->host_call, saved_halt = s->halt;
+    s->host_call = host_call;
+    s->halt = 0;
+    bool ran = false;
+    const long result = halt_ends_failed(s, [&] {
+        return dispatch(s, handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, event, vtable_id, ran);
+    });
+    s->host_call = saved_host;
+    if (!s->halt)
+        s->halt = saved_halt;
+    try {
+        // Values handed over that no routine took.
+        for (unsigned long i = 0; !ran && i < count; ++i)
+            free_value(s, args[i]);
+    } catch (...) {
+    }
+    return result;
+}
+
 // `known`: the routine the caller found for the row already, else null.
 long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long host_call, rtData* args,
           unsigned long count, unsigned long vtable_word, long event_flag, long match, const Routine* known = nullptr)
@@ -539,20 +564,7 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
         OT_DATA_NODE work[qw::engine::kFewArguments];
         if (count)
             std::memcpy(work, args, count * sizeof *args);
-        const long saved_host = s->host_call, saved_halt = s->halt;
-        s->host_call = host_call;
-        s->halt = 0;
-        bool ran = false;
-        const long result = halt_ends_failed(s, [&] {
-            return dispatch(s, handle, instance, r, CallArgs{work, nullptr, nullptr, count}, count, event, vtable_id,
-                            ran);
-        });
-        s->host_call = saved_host;
-        if (!s->halt)
-            s->halt = saved_halt;
-        for (unsigned long i = 0; !ran && i < count; ++i)
-            free_value(s, work[i]);
-        return result;
+        return dispatch_given(s, handle, instance, r, work, count, event, vtable_id, host_call);
     }
 
     const long saved_host = s->host_call, saved_halt = s->halt;
@@ -685,24 +697,7 @@ bool runs_as_given(const obthis* s, const FoundRoutine& r, const rtData* args, u
 long exec_as_given(obthis* s, unsigned long class_handle, OB_RTINST* instance, rtData* args, unsigned long count,
                    unsigned short vtable_id, const FoundRoutine& r)
 {
-    const long saved_host = s->host_call, saved_halt = s->halt;
-    s->host_call = 0;
-    s->halt = 0;
-    bool ran = false;
-    const long result = halt_ends_failed(s, [&] {
-        return dispatch(s, class_handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, false, vtable_id,
-                        ran);
-    });
-    s->host_call = saved_host;
-    if (!s->halt)
-        s->halt = saved_halt;
-    try {
-        // Values handed over that no routine took.
-        for (unsigned long i = 0; !ran && i < count; ++i)
-            free_value(s, args[i]);
-    } catch (...) {
-    }
-    return result;
+    return dispatch_given(s, class_handle, instance, r, args, count, false, vtable_id, 0);
 }
 
 long exec_found(obthis* s, unsigned long class_handle, OB_RTINST* instance, long kind, long host_call, rtData* args,

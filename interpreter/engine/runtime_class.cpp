@@ -237,7 +237,7 @@ void rt_argument_class(obthis* s, const OT_DATA_NODE* value, unsigned short* typ
 
 long rt_find_routine_by_args(obthis* s, OB_RUNTIME_CLASS* cls, const char* name, unsigned long argc,
                              const OT_DATA_NODE* args, const unsigned short* group_ids, unsigned short* vtable_id,
-                             unsigned long* status)
+                             unsigned long* status, long context)
 {
     *vtable_id = OB_NO_INDEX;
     *status = OB_PROTO_NO_ROUTINE;
@@ -262,7 +262,7 @@ long rt_find_routine_by_args(obthis* s, OB_RUNTIME_CLASS* cls, const char* name,
         unsigned short id = cls->class_id, ret = 0, index = OB_NO_INDEX, vid = OB_NO_INDEX;
         unsigned long kind = 0, found = OB_PROTO_NO_ROUTINE;
         const char* library = nullptr;
-        ob_type_proto_ref(s, &g, &id, name, event, 1, descriptors.empty() ? nullptr : descriptors.data(), argc,
+        ob_type_proto_ref(s, &g, &id, name, event, context, descriptors.empty() ? nullptr : descriptors.data(), argc,
                           &ret, &kind, &library, &index, &vid, &found);
         if (vid != OB_NO_INDEX) {
             *vtable_id = vid;

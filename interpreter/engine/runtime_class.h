@@ -20,10 +20,14 @@ long ob_rtclass_invoke_dynamic(obthis* s, OB_RUNTIME_CLASS* cls, OB_RTINST* inst
                                const char* name, unsigned long argc, OT_DATA_NODE* args, OT_DATA_NODE* out);
 /* The routine of the class that fits a name and the values passed (functions before events; the
  * values' class groups in group_ids; when null, the current group or an object's own): 1 with
- * its vtable id, else 0 with the lookup's failure status (OB_PROTO_*). */
+ * its vtable id, else 0 with the lookup's failure status (OB_PROTO_*). The context is the
+ * search's access kind: by default a script's (every level of the class's own group), or
+ * RT_CONTEXT_PUBLIC for a caller outside the application (public routines only). */
+constexpr long RT_CONTEXT_SCRIPT = 1;
+constexpr long RT_CONTEXT_PUBLIC = 3;
 long rt_find_routine_by_args(obthis* s, OB_RUNTIME_CLASS* cls, const char* name, unsigned long argc,
                              const OT_DATA_NODE* args, const unsigned short* group_ids, unsigned short* vtable_id,
-                             unsigned long* status);
+                             unsigned long* status, long context = RT_CONTEXT_SCRIPT);
 /* The class an argument value names for a lookup by argument types: an object passed by value
  * names its instance's class and group (its class id means nothing in the current group when it
  * comes from another one); any other value keeps its type and the group given. */

@@ -197,6 +197,9 @@ public:
     /* The result of a request that waited (0x80004005 for one that did not, or before the reply) */
     long read_result(OT_DATA_NODE* out);
     long read_value(OT_DATA_NODE* out);
+    /* The request comes from outside the process (a remote client): an invoke by name reaches only
+     * the public routines of the target's class, and one that is not public is not found. */
+    void serve_outside() { outside_ = true; }
 
 private:
     long start(long kind, OB_RTINST* target);
@@ -209,6 +212,7 @@ private:
     long wait_;
     long exception_sent_ = 0;
     volatile LONG answered_ = 0;  /* a reply or an error reply went out */
+    bool outside_ = false;
 };
 
 QW_EXTERN_C_BEGIN

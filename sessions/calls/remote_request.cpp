@@ -34,6 +34,25 @@ struct ServerCall {
     obthis* s_;
 };
 
+// An outside caller's invoke by name: the routine that fits the values among those the class
+// publishes (an event's name begins with "+"); any other is not found, with the error of a
+// dynamic call that finds no routine.
+long invoke_public(obthis* s, OB_RTINST* instance, const char* name, long argc, OT_DATA_NODE* args,
+                   OT_DATA_NODE* out)
+{
+    OB_RUNTIME_CLASS* cls = ob_get_rtinst_class_ref(instance);
+    unsigned short vtable_id = OB_NO_INDEX;
+    unsigned long status = 0;
+    const char* plain = name && name[0] == '+' ? name + 1 : name;
+    if (!cls || !plain ||
+        !rt_find_routine_by_args(s, cls, plain, static_cast<unsigned long>(argc), args, nullptr, &vtable_id, &status,
+                                 RT_CONTEXT_PUBLIC)) {
+        rt_error(s, ob_invoke_error_for(16, OB_E_INVOKE_NO_ROUTINE));
+        return OB_E_INVOKE_NO_ROUTINE;
+    }
+    return instance->invokeStatic(nullptr, vtable_id, static_cast<unsigned long>(argc), args, out);
+}
+
 }  // namespace
 
 OB_REMOTE_REQUEST::OB_REMOTE_REQUEST(OB_CALL_MESSAGE* message, long kind, long wait)
@@ -178,6 +197,8 @@ long OB_REMOTE_REQUEST::execute_invoke(obthis* s)
         ServerCall depth(s);
         if (!instance) {
             rt_error(s, OB_ERR_NULL_OBJECT);
+        } else if (routine == -1 && outside_) {
+            result = invoke_public(s, instance, name, argc, args, &out);
         } else if (routine == -1) {
             const bool event = name && name[0] == '+';
             result = instance->invokeDynamic(nullptr, 0, event ? name + 1 : name, static_cast<unsigned long>(argc),

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "foundation/threads.h"
+#include "ole/ole.h"
 #include "windows/windowlayer.h"
 #include "tests/component/fixture.h"
 
@@ -70,6 +71,32 @@ TEST_F(ComponentSession, SessionsOfOneFlagShareTheirTemplate)
     // Values of both sessions work; each runtime is bound to the thread only during a call.
     EXPECT_EQ(CreateQWIValue(8, session.get(), va.put()), QWRESULT_OK);
     EXPECT_EQ(CreateQWIValue(8, second.get(), vb.put()), QWRESULT_OK);
+}
+
+// The references this thread's OLE record holds: its term answers the count left after one more
+// taken (0 when the thread had no record, which the init then made and the term ended).
+long ole_references()
+{
+    QWROI_Init();
+    return QWROI_Term();
+}
+
+// A session's start takes a reference of its thread's OLE record; the end of its runtime gives it
+// back, once. The thread holds one of its own meanwhile, which neither takes nor leaves.
+TEST_F(ComponentSession, ASessionsEndGivesBackItsThreadsOleReference)
+{
+    Hold<QWIString> list, app;
+    make_string(list, library_path().c_str());
+    make_string(app, kFixtureApplication);
+    QWROI_Init();
+    const long before = ole_references();
+    for (int i = 0; i < 3; ++i) {
+        Hold<QWISession> started;
+        ASSERT_EQ(CreateQWISession(app.get(), list.get(), 1, nullptr, started.put()), QWRESULT_OK);
+        ASSERT_NE(vm_of(started.get()), nullptr);
+    }
+    EXPECT_EQ(ole_references(), before);
+    QWROI_Term();
 }
 
 TEST_F(ComponentSession, TheTemplatesRunTheDefaultApplication)

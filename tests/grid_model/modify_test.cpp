@@ -449,6 +449,38 @@ TEST(Modify, TriggersPerStatementKind)
     EXPECT_EQ(joined(), "");
 }
 
+/* The refresh list (objects whose shown value moves with the clock) after each statement: an
+ * object comes on it when an attribute it is given calls today(), stays while another of its
+ * attributes changes, and leaves when its last such expression is replaced. */
+TEST(Modify, TheRefreshListFollowsTheStatements)
+{
+    Grid g;
+    ASSERT_NE(g.inst, nullptr) << g.error;
+    const auto listed = [&] {
+        std::string names;
+        if (auto* list = static_cast<shlist*>(g.inst->refresh_objects))
+            for (void* o = shlist_get_first(list); o; o = shlist_get_next(list))
+                names += (names.empty() ? "" : " ") + std::string(static_cast<RF_GOB*>(o)->name);
+        return names;
+    };
+    const struct {
+        const char* statement;
+        const char* listed;
+    } cases[] = {
+        {"a.width=300", ""},
+        {"a.color='0~tif(today() > date(\"2000-01-01\"), 255, 0)'", "a"},
+        {"a.width=310 b.x=230", "a"},
+        {"b.background.color='0~tif(now() > time(\"00:00:00\"), 1, 0)'", "a b"},
+        {"a.color='0~tif(b > 1, 255, 0)'", "b"},
+        {"b.background.color=5", ""},
+        {"a_t.text='x' a_t.color='0~tif(today() > date(\"2000-01-01\"), 255, 0)'", "a_t"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(g.modify(c.statement), "") << c.statement;
+        EXPECT_EQ(listed(), c.listed) << c.statement;
+    }
+}
+
 /* A batch cut short by an exception (a row that throws) answers the out-of-memory text through
    rfModify, as null would report the batch applied; a window that is no grid answers null. */
 TEST(Modify, AnExceptionInABatchAnswersAText)

@@ -31,21 +31,7 @@ protected:
     void SetUp() override
     {
         GroupTest::SetUp();
-        qwlib::Typedef t;
-        t.cls("app", kApp).super(qwlib::kSysApplication);
-        t.cls("n_user", kUser).super(kUserObject).field("il_count", qwlib::T_LONG);
-        t.cls("u_grid", kGrid).super(kGridControl);
-        t.cls("n_child", kChild).super(kUser);
-        customise(t);
-        qwlib::assign_vtables(t, &qwlib::system_typedef());
-        finish(t);
-        qwlib::Group g("app");
-        g.glbsyms.push_back({"app", 0xFFFF, 0, kApp, qwlib::kDeclClass});
-        customise_group(g);
-        g.tail = qwlib::tables(shared_block(), t);
-        std::vector<std::pair<std::string, qwlib::Bytes>> entries = {{"app.apl", g.serialize()}};
-        more_entries(entries);
-        path = library("app.qwd", entries);
+        path = write_library("app.qwd");
         const char* names[] = {path.c_str()};
         ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
         ob_set_default_appl(session, path.c_str(), "app");
@@ -67,6 +53,26 @@ protected:
                 ob_destroy_obinst(s(), static_cast<OB_RTINST*>(*held));
         instances_.clear();
         GroupTest::TearDown();
+    }
+    // The library of the fixture's classes and the test's (customise and the others below), written
+    // to the file: the path.
+    std::string write_library(const char* file)
+    {
+        qwlib::Typedef t;
+        t.cls("app", kApp).super(qwlib::kSysApplication);
+        t.cls("n_user", kUser).super(kUserObject).field("il_count", qwlib::T_LONG);
+        t.cls("u_grid", kGrid).super(kGridControl);
+        t.cls("n_child", kChild).super(kUser);
+        customise(t);
+        qwlib::assign_vtables(t, &qwlib::system_typedef());
+        finish(t);
+        qwlib::Group g("app");
+        g.glbsyms.push_back({"app", 0xFFFF, 0, kApp, qwlib::kDeclClass});
+        customise_group(g);
+        g.tail = qwlib::tables(shared_block(), t);
+        std::vector<std::pair<std::string, qwlib::Bytes>> entries = {{"app.apl", g.serialize()}};
+        more_entries(entries);
+        return library(file, entries);
     }
     // More classes of the group, before the vtables are assigned; changes after it.
     virtual void customise(qwlib::Typedef&) {}

@@ -1727,6 +1727,7 @@ TEST_F(SwitchedCalls, AHaltUnwindingThroughSeveralCallsLeavesTheStacksAsTheHostH
 // A call's routine is looked up once for the class and the vtable row and kept by the session;
 // when the class's routine table changes (here a derived class given its own f at run time over
 // its ancestor's) the next call reaches the new routine, and the ancestor's objects keep theirs.
+// A host's calls of the row through the general entry alike.
 TEST(CallCache, CallsReachTheRoutineOfAChangedTable)
 {
     TestSession session;
@@ -1754,13 +1755,28 @@ TEST(CallCache, CallsReachTheRoutineOfAChangedTable)
         EXPECT_EQ(object->invokeStatic(nullptr, kF, 1, args, &out), 0);
         return out.data;
     };
+    // A host's call of the row, by the object and by the derived class's handle.
+    const auto host = [&](OB_RTINST* object, unsigned long handle) {
+        OT_DATA_NODE arg = {5, OT_FLAGS_INLINE32, L};
+        EXPECT_EQ(rtRoutineExec(s, handle, object, object ? RT_BY_INSTANCE : RT_BY_CLASS, 0, &arg, 1, kF, 0, 1), RT_RAN);
+        const rtData* value = rtReturnValGet(s);
+        const unsigned long answer = value ? value->data : 0;
+        rtReturnValFree(s);
+        return answer;
+    };
+    const unsigned long derived_handle = (static_cast<unsigned long>(derived) << 16) | g->id;
     RaisedErrors raised;
     EXPECT_EQ(f(derived_object), 6u) << "the ancestor's f";
     EXPECT_EQ(f(derived_object), 6u) << "from the cache";
+    EXPECT_EQ(host(derived_object, 0), 6u);
+    EXPECT_EQ(host(nullptr, derived_handle), 6u);
     give_protos(s, g, derived, with_f);
     scripts.give(s, g, derived, kF, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 10L\n SM_MULT_LONG\n SM_RETURN 1 0");
     EXPECT_EQ(f(derived_object), 50u) << "the derived class's own f";
     EXPECT_EQ(f(base_object), 6u);
+    EXPECT_EQ(host(derived_object, 0), 50u);
+    EXPECT_EQ(host(nullptr, derived_handle), 50u);
+    EXPECT_EQ(host(base_object, 0), 6u);
     EXPECT_EQ(raised.take_number(), 0);
     scripts.restore();
     ob_destroy_obinst(s, derived_object);

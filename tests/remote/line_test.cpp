@@ -225,9 +225,15 @@ TEST(SmiDrivers, LookupByNameAndItsFailures)
     EXPECT_STREQ("Distributed Service Error: E19 Unsupported driver name, 'Local'. (8D0)", listener->GetErrorText());
     manager()->RemoveListener(listener);
 
-    EXPECT_EQ(0, manager()->RegisterDriver("QwNull", null_factory, nullptr));
-    EXPECT_EQ(SMI_S_DRIVER_REPLACED, manager()->RegisterDriver("qwnull", null_factory, nullptr));
-    SMI_CONNECTION* connection = new_connection("QwNull");
+    // A name of this round: the manager keeps its drivers for the process (rounds of
+    // --gtest_repeat find the earlier ones).
+    static int round = 0;
+    const std::string name = "QwNull" + std::to_string(++round);
+    std::string lower = name;
+    CharLowerBuffA(lower.data(), static_cast<DWORD>(lower.size()));
+    EXPECT_EQ(0, manager()->RegisterDriver(name.c_str(), null_factory, nullptr));
+    EXPECT_EQ(SMI_S_DRIVER_REPLACED, manager()->RegisterDriver(lower.c_str(), null_factory, nullptr));
+    SMI_CONNECTION* connection = new_connection(name.c_str());
     EXPECT_EQ(SMI_E_FAIL, connection->Connect());
     connection->Release();
 }

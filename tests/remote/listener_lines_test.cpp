@@ -4,12 +4,14 @@
 // listener from taking the next one, and one that writes its request and leaves at once is served.
 #include <winsock2.h>
 #include <windows.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "foundation/heap.h"
 #include "remote/remote.h"
 #include "remote/smi_transport.h"
 
@@ -62,20 +64,20 @@ SMI_SERVICE_MANAGER* manager()
     return m;
 }
 
-// Bytes in use in every heap of the process.
+// Bytes in use in the heaps where a line's objects live: the C runtime's (new) and QwHeap's. Both
+// live as long as the process; the heaps of storage contexts do not (a session's ends with it, on
+// its own thread, and walking one that goes meanwhile crashed the walk).
 size_t heap_bytes()
 {
-    HANDLE heaps[64];
-    const DWORD n = GetProcessHeaps(64, heaps);
     size_t used = 0;
-    for (DWORD i = 0; i < n && i < 64; ++i) {
-        if (!HeapLock(heaps[i]))
+    for (HANDLE heap : {reinterpret_cast<HANDLE>(_get_heap_handle()), static_cast<HANDLE>(qw::heap::win32_heap())}) {
+        if (!heap || !HeapLock(heap))
             continue;
         PROCESS_HEAP_ENTRY entry = {};
-        while (HeapWalk(heaps[i], &entry))
+        while (HeapWalk(heap, &entry))
             if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
                 used += entry.cbData;
-        HeapUnlock(heaps[i]);
+        HeapUnlock(heap);
     }
     return used;
 }

@@ -3,6 +3,8 @@
 // its own (ConnectionBegin grants or refuses, ConnectionEnd runs at disconnect); remote instances
 // are created, called with values of every kind (by reference too), their fields read and written,
 // and destroyed; failures reach the connection's Error event or the calling script.
+#include <winsock2.h>
+
 #include "tests/ide/fixture.h"
 
 
@@ -20,6 +22,7 @@
 #include "sessions/sessions.h"
 #include "tests/foundation/child_run.h"
 #include "tests/remote/process_threads.h"
+#include "tests/support/loopback_socket.h"
 
 namespace {
 
@@ -30,6 +33,8 @@ constexpr uint16_t kNonVisual = 0x4000 + (16483 - 16384);
 constexpr uint16_t kStructureClass = 0x4062;
 
 std::string g_module;
+// The server sessions' library when set: the clients' own and a class they lack.
+std::string g_server_library;
 std::atomic<int> g_made{0}, g_destroyed{0};
 // Sessions made while set collect garbage whenever their call depth comes back to 0, as a loaded
 // machine's slow calls make them do (the collection is timed).
@@ -42,6 +47,11 @@ obthis* make_runtime(HINSTANCE, const char*, char** libraries, long count, qwstg
     *status = s ? 1 : 0;
     if (s) {
         ++g_made;
+        const char* server[] = {g_server_library.c_str()};
+        if (!g_server_library.empty()) {
+            libraries = const_cast<char**>(server);
+            count = 1;
+        }
         ob_set_liblist(s, const_cast<const char**>(libraries), count);
         if (count > 0)
             ob_set_default_appl(s, libraries[0], "app");
@@ -56,7 +66,8 @@ obthis* make_runtime(HINSTANCE, const char*, char** libraries, long count, qwstg
 class RemoteObjects : public idetest::QueryTest {
 protected:
     enum : uint16_t { kServer = 0x8004, kConn = 0x8005, kConnIgnore = 0x8006, kPoint = 0x8007, kWeb = 0x8008,
-                      kConnInfo = 0x8009, kCallback = 0x800A, kServerProxy = 0x800B, kGuarded = 0x800D };
+                      kConnInfo = 0x8009, kCallback = 0x800A, kServerProxy = 0x800B, kGuarded = 0x800D,
+                      kHidden = 0x800E };
 
     void customise(qwlib::Typedef& t) override
     {
@@ -84,7 +95,7 @@ protected:
                   " SM_JUMPFALSE done\n SM_PUSH_CONST_DOUBLE double(1)\n SM_PUSH_CONST_DOUBLE double(0)\n"
                   " SM_DIV_DOUBLE\n SM_RETURN 1 0\n done:\n SM_RETURN 0 0")
             .vtable(24);
-        t.cls("n_server", kServer)
+        auto server = t.cls("n_server", kServer)
             .super(kNonVisual)
             .field("il_count", qwlib::T_LONG)
             .field("is_name", qwlib::T_STRING)
@@ -104,6 +115,27 @@ protected:
             .function("of_callback", qwlib::T_LONG).arg("ao", kCallback).arg("al", qwlib::T_LONG)
             .code("SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 1\n SM_DOTFUNCCALL call(21 c000 of_twice) 1 0\n"
                   " SM_POP_N_TIMES 2\n SM_RETURN 1 0");
+        // What the class does not publish: a private, a protected and a system routine (22, 33 and
+        // 44, were they served); and an event, which its callers reach (55).
+        for (auto [name, access, value] : {std::tuple{"of_priv", 1, "22"}, {"of_prot", 2, "33"}, {"of_sys", 3, "44"}}) {
+            server.function(name, qwlib::T_LONG)
+                .code(std::string("SM_PUSH_CONST_LONG ") + value + "L\n SM_RETURN 1 0")
+                .signature("L");
+            server.slot().body.protos.back().flags |= static_cast<uint16_t>(access << 12);
+        }
+        server.event("ue_ping", qwlib::kNoEvent).code("SM_PUSH_CONST_LONG 55L\n SM_RETURN 1 0");
+        server.slot().body.protos.back().ret_type = qwlib::T_LONG;
+        // An object declared a nonvisualobject, of a class only the server's library has.
+        server.function("of_make", kNonVisual)
+            .local("lo_made", kNonVisual)
+            .code("SM_PUSH_LOCAL_VAR_LV 0\n SM_PUSH_CONST_STRING string(n_hidden)\n SM_CREATE_USING 0\n"
+                  " SM_ASSIGN_OBINST 0\n SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0")
+            .signature("Cnonvisualobject.");
+        if (with_hidden_)
+            t.cls("n_hidden", kHidden)
+                .super(kNonVisual)
+                .function("of_hidden", qwlib::T_LONG)
+                .code("SM_PUSH_CONST_LONG 77L\n SM_RETURN 1 0");
         t.cls("n_callback", kCallback)
             .super(kNonVisual)
             .function("of_twice", qwlib::T_LONG).arg("al", qwlib::T_LONG)
@@ -140,7 +172,7 @@ protected:
             .vtable(52);
         // What web requests call: routines that show what their arguments received.
         constexpr const char* kCount = "SM_PUSH_THIS\n SM_PUSH_CONST_LONG field(il_n 1)\n SM_DOT 0\n";
-        t.cls("n_web", kWeb)
+        auto web = t.cls("n_web", kWeb)
             .super(kNonVisual)
             .field("il_n", qwlib::T_LONG)
             .function("of_pair", qwlib::T_STRING).arg("as_a", qwlib::T_STRING).arg("as_b", qwlib::T_STRING)
@@ -174,6 +206,11 @@ protected:
                   " SM_PUSH_CONST_STRING string()\n SM_BLOB 0\n SM_RETURN 1 0\n"
                   " one:\n SM_PUSH_CONST_STRING string(0123456789)\n SM_BLOB 0\n SM_RETURN 1 0\n"
                   " two:\n SM_PUSH_CONST_STRING string(abcd)\n SM_BLOB 0\n SM_RETURN 1 0");
+        // A private and a protected page: no web request reaches them.
+        for (auto [name, access] : {std::pair{"of_secret", 1}, {"of_shielded", 2}}) {
+            web.function(name, qwlib::T_STRING).code("SM_PUSH_CONST_STRING string(inside)\n SM_RETURN 1 0");
+            web.slot().body.protos.back().flags |= static_cast<uint16_t>(access << 12);
+        }
         auto info = t.cls("s_connectioninfo", kConnInfo)
                         .super(kStructureClass)
                         .field("location", qwlib::T_STRING)
@@ -213,6 +250,8 @@ protected:
                                 {"s_point", kPoint}, {"n_web", kWeb}, {"s_connectioninfo", kConnInfo}, {"n_callback", kCallback},
                                 {"n_server_proxy", kServerProxy}, {"n_guarded", kGuarded}})
             g.glbsyms.push_back({name, 0xFFFF, 0, id, qwlib::kDeclClass});
+        if (with_hidden_)
+            g.glbsyms.push_back({"n_hidden", 0xFFFF, 0, kHidden, qwlib::kDeclClass});
     }
 
     void SetUp() override
@@ -240,6 +279,7 @@ protected:
     }
     void TearDown() override
     {
+        g_server_library.clear();
         for (OB_RTINST* c : connections_)
             destroy_connection(c);
         if (listener_)
@@ -513,6 +553,7 @@ protected:
 
     DQW_LISTENER* listener_ = nullptr;
     std::string driver_, location_, service_, options_;
+    bool with_hidden_ = false;  // the library being written is the servers' (n_hidden in it)
 
 private:
     OB_WINDOW_HOOKS saved_;
@@ -714,6 +755,75 @@ TEST_F(RemoteObjects, OnlyPublicFieldsAreServed)
         }
         pending_error_number();
     }
+    ASSERT_EQ(proxy->destroy(0, 0), 0);
+    EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
+}
+
+// Routines too: what the class does not publish is not found, whether named or called by its
+// vtable id (the request then carries its signature), with the error of a routine that does not
+// exist; public routines and events are served.
+TEST_F(RemoteObjects, OnlyPublicRoutinesAreServed)
+{
+    listen("Winsock");
+    OB_RTINST* c = connected(kConn);
+    OB_RTINST* proxy = remote_server(c);
+    ASSERT_NE(proxy, nullptr);
+    OT_DATA_NODE out;
+    EXPECT_LT(invoke(proxy, "of_nosuch", {}, &out), 0);
+    const long missing = pending_error_number();
+    EXPECT_EQ(missing, 65) << "dynamic function not found";
+    OB_RUNTIME_CLASS* cls = ob_get_rtinst_class_ref(proxy);
+    for (const char* name : {"of_priv", "of_prot", "of_sys"}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(invoke(proxy, name, {}, &out), 0);
+        EXPECT_EQ(pending_error_number(), missing);
+        unsigned short vtable_id = OB_NO_INDEX;
+        unsigned long status = 0;
+        ASSERT_TRUE(rt_find_routine_by_args(s(), cls, name, 0, nullptr, nullptr, &vtable_id, &status));
+        EXPECT_LT(proxy->invokeStatic(nullptr, vtable_id, 0, nullptr, &out), 0);
+        EXPECT_EQ(pending_error_number(), missing);
+    }
+    ASSERT_EQ(invoke(proxy, "of_add", {longv(20), longv(22)}, &out), 0) << pending_error_number();
+    EXPECT_EQ(static_cast<long>(out.data), 42);
+    ASSERT_EQ(invoke(proxy, "ue_ping", {}, &out), 0) << pending_error_number();
+    EXPECT_EQ(static_cast<long>(out.data), 55);
+    ASSERT_EQ(proxy->destroy(0, 0), 0);
+    EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
+}
+
+// A call by vtable id carries the routine's signature: the server finds the routine by it and
+// answers with the class its return item declares, so that an object of a class the client lacks
+// becomes a proxy of that declared class. Named, the call has no signature and no declared class:
+// such an object has no class to be a proxy of.
+TEST_F(RemoteObjects, AReturnedObjectOfAClassTheClientLacksIsAProxyOfItsDeclaredClass)
+{
+    with_hidden_ = true;
+    g_server_library = write_library("server.qwd");
+    with_hidden_ = false;
+    listen("Winsock");
+    OB_RTINST* c = connected(kConn);
+    OB_RTINST* proxy = remote_server(c);
+    ASSERT_NE(proxy, nullptr);
+    unsigned short vtable_id = OB_NO_INDEX;
+    unsigned long status = 0;
+    ASSERT_TRUE(rt_find_routine_by_args(s(), ob_get_rtinst_class_ref(proxy), "of_make", 0, nullptr, nullptr,
+                                        &vtable_id, &status));
+    OT_DATA_NODE out = {};
+    ASSERT_EQ(proxy->invokeStatic(nullptr, vtable_id, 0, nullptr, &out), 0) << pending_error_number();
+    auto* made = static_cast<OB_RTINST*>(ot_node_ptr(&out));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(ob_as_remote_proxy(made), nullptr);
+    unsigned short made_group = 0, made_class = 0;
+    ob_get_rtinst_class_id(s(), made, &made_group, &made_class);
+    EXPECT_EQ(made_class, kNonVisual);
+    // The object is the server's n_hidden all the same: its routines answer by name.
+    OT_DATA_NODE hidden = {};
+    ASSERT_EQ(invoke(made, "of_hidden", {}, &hidden), 0) << pending_error_number();
+    EXPECT_EQ(static_cast<long>(hidden.data), 77);
+    ASSERT_EQ(made->destroy(0, 0), 0);
+
+    EXPECT_LT(invoke(proxy, "of_make", {}, &out), 0);
+    EXPECT_NE(pending_error_number(), 0);
     ASSERT_EQ(proxy->destroy(0, 0), 0);
     EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
 }
@@ -1336,6 +1446,33 @@ TEST_F(RemoteObjects, TheServerListsTheClientsConnection)
     EXPECT_EQ(static_cast<DQW_SERVER_ADMIN*>(admin)->GetConnectionInfo(&list), SMI_E_NOT_CONNECTED);
 }
 
+// The administrator's list holds every line of the listener, however many there are (it stopped
+// at 256 without a word).
+TEST_F(RemoteObjects, TheAdministratorsListHoldsEveryLine)
+{
+    listen("Winsock");
+    std::vector<SOCKET> idle;
+    for (int i = 0; i < 300; ++i) {
+        SOCKET s = qwt::loopback_connect(static_cast<unsigned short>(std::stoi(service_)));
+        ASSERT_NE(s, INVALID_SOCKET) << i;
+        idle.push_back(s);
+    }
+    SMI_LISTENER* lines = listener_->listener();
+    for (int i = 0; i < 3000 && lines->ConnectionCount() < idle.size(); ++i)
+        Sleep(10);
+    ASSERT_EQ(lines->ConnectionCount(), idle.size());
+    OB_RTINST* c = connected(kConn);
+    void* admin = nullptr;
+    ASSERT_EQ(dqw_native_of(s(), c)->QueryInterface(&IID_DQW_SERVER_ADMIN, &admin), 0);
+    std::vector<DQW_CONNECTION_INFO> list;
+    ASSERT_EQ(static_cast<DQW_SERVER_ADMIN*>(admin)->GetConnectionInfo(&list), 0) << text_of(c, DQWDriverErrorStrGet);
+    EXPECT_EQ(list.size(), idle.size() + 1);
+    dqw_free_connection_info(list);
+    for (SOCKET s : idle)
+        closesocket(s);
+    EXPECT_EQ(number(c, DQWDisconnectRemote), 0);
+}
+
 TEST_F(RemoteObjects, AnAdministratorStopsAnotherClientsConnection)
 {
     listen("Inproc");
@@ -1614,6 +1751,10 @@ TEST_F(WebRequests, ArgumentsComeFromTheFormAndTheCgiValuesByNameOrPosition)
         {"a routine that returns a long is not run", "of_long", {}, {},
          "error:Quillenworks method needs to return a string or blob, method 'of_long' in object 'n_web'"},
         {"no such routine", "of_none", {}, {}, "error:Remote Quillenworks method 'of_none' not found in object 'n_web'"},
+        {"a private routine is none", "of_secret", {}, {},
+         "error:Remote Quillenworks method 'of_secret' not found in object 'n_web'"},
+        {"nor a protected one", "of_shielded", {}, {},
+         "error:Remote Quillenworks method 'of_shielded' not found in object 'n_web'"},
         {"a runtime error in the routine", "of_fail", {}, {},
          "error:Runtime error calling method 'of_fail' in object 'n_web'"},
     };

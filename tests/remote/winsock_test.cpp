@@ -13,6 +13,7 @@
 #include "remote/remote.h"
 #include "remote/smi_winsock.h"
 #include "tests/remote/process_threads.h"
+#include "tests/support/loopback_socket.h"
 #include "tests/support/smi_service.h"
 
 namespace {
@@ -169,12 +170,8 @@ bool eventually(Condition condition)
 
 SOCKET raw_peer(const std::string& port)
 {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = inet_addr("127.0.0.1");
-    to.sin_port = htons(static_cast<unsigned short>(atoi(port.c_str())));
-    EXPECT_EQ(0, connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to));
+    SOCKET s = qwt::loopback_connect(static_cast<unsigned short>(atoi(port.c_str())));
+    EXPECT_NE(s, INVALID_SOCKET);
     DWORD timeout = 5000;
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
     return s;

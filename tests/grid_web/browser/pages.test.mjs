@@ -239,6 +239,10 @@ test("a password stays on the server: no page holds it, and only a typed one is 
   assert.deepEqual(await load('ie'), []);
   assert.equal(await value('secret_0'), '');
   assert.equal(await browser.run('return htmlrf.rows[0][13];'), '', 'the row record says only that there is one');
+  // the column is required: a field left as it came keeps the server's password, which is there
+  await browser.keys('[name="secret_0"]', Key.TAB);
+  await sleep(50);
+  assert.deepEqual(await alerts(), [], 'a password left as it came is not missing');
   await type('secret_1', 'typed');
   await browser.click('[name="b_update"]');
   const [post] = await posted();

@@ -61,6 +61,11 @@ bool write_library()
         c.slot().body.protos.back().arg_arrays = {array_definition(array_item_flags(T_LONG), {{0, 1}, {1, 2}})};
         // A list of result sets goes back as it came.
         c.function("of_lists", kResultSets).arg("a", kResultSets).code("SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+        // Kept in by the class: a private routine and a protected one.
+        c.function("of_kept", kLong).code("SM_PUSH_CONST_LONG 22L\n SM_RETURN 1 0");
+        c.slot().body.protos.back().flags |= 1 << 12;
+        c.function("of_guarded", kLong).arg("a", kLong).signature("LL").code("SM_PUSH_CONST_LONG 33L\n SM_RETURN 1 0");
+        c.slot().body.protos.back().flags |= 2 << 12;
         c.event("ue_refresh", qwlib::kNoEvent).code("SM_PUSH_CONST_LONG 9L\n SM_RETURN 1 0");
         c.slot().body.protos.back().ret_type = kLong;
         if (events) {
@@ -398,6 +403,9 @@ TEST_F(ComponentAdapter, MethodsEventsAndProperties)
     EXPECT_EQ(g_log, (std::vector<std::string>{line + "of_load in bank/keeper.\n", line + "of_nothing in bank/keeper.\n",
                                                line + "of_nothing in bank/keeper.\n",
                                                line + "_get_il_none in bank/keeper.\n"}));
+    // Nor is a routine it keeps in, by name or by name and signature.
+    EXPECT_EQ(call_with(instance, "of_kept", {}).status, kStatusNotFound);
+    EXPECT_EQ(call_with(instance, "of_guarded__LL", {1}).status, kStatusNotFound);
     // A field the class keeps in is no property of the component.
     EXPECT_EQ(call_with(instance, "_get_il_secret", {}).status, kStatusNotFound);
     EXPECT_EQ(call_with(instance, "_set_il_secret", {3}).status, kStatusNotFound);
