@@ -339,6 +339,15 @@ extern "C" FileType* QWAPI CreateFileType(unsigned int type)
     }
 }
 
+namespace {
+
+// The file buffer of a save: a save writes every byte of its file once, front to back, and under
+// a loaded system each write of the buffer costs more than filling it; four times the files'
+// default buffer writes a million rows in a quarter of the writes.
+constexpr unsigned long kSaveBuffer = 64 * 1024;
+
+}  // namespace
+
 extern "C" osSaveContext* QWAPI osSaveBegin(qwstg_context* context, qwstg_subpool* pool, const char* file_name,
                                             long rows, long columns, unsigned long flags)
 {
@@ -354,7 +363,7 @@ extern "C" osSaveContext* QWAPI osSaveBegin(qwstg_context* context, qwstg_subpoo
         if (OutputSeparators* kept = qw::foundation::thread_record_if_made<OutputSeparators>())
             kept->record = nullptr;
         if (file_name != nullptr && (flags & QW_SAVE_FLAG_NO_FILE) == 0 &&
-            !osFileOpenNew(context, pool, &record->file, file_name, 0)) {
+            !osFileOpenNew(context, pool, &record->file, file_name, kSaveBuffer)) {
             qwstg_fee(context, record);
             return nullptr;
         }
