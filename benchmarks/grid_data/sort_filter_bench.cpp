@@ -279,27 +279,33 @@ void SqliteFilter(benchmark::State& state) {
 constexpr int32_t kComputedRows = 10000;
 constexpr const char* kComputedSelect = "SELECT rowid FROM t WHERE rowid <= 10000 AND x * 2 > 1000000";
 
+/* A grid of the syntax whose one column holds, for each of the first `rows` rows, the value that
+ * value(grid, row) allocates in the grid's storage (null for a null), made once by the caller. */
+template <class Value>
+GridData OneColumnGrid(const char* syntax, int32_t rows, Value value) {
+    qw::qwrfeng::install_wiring();
+    GridData d;
+    char error[RF_COMPILE_ERROR_SIZE];
+    d.grid = rfCompile(syntax, error, nullptr, 0);
+    RF_INSTANCE* g = d.grid;
+    for (int32_t r = 0; r < rows; ++r)
+        rfRowStoreItem(g, r, 1, value(g, Rows()[r]));
+    RF_BUFFER& primary = g->definition->buffers[RF_PRIMARY];
+    d.unsorted.assign(primary.rows, primary.rows + primary.count);
+    return d;
+}
+
 /* A grid of the long column alone and a computed field over it, made once. */
 GridData& GridWithCompute() {
-    static GridData data = [] {
-        qw::qwrfeng::install_wiring();
-        GridData d;
-        char error[RF_COMPILE_ERROR_SIZE];
-        d.grid = rfCompile("release 9;\ntable(column=(type=long name=x))\n"
-                           "compute(band=detail expression=\"x * 2\" name=twice x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n",
-                           error, nullptr, 0);
-        RF_INSTANCE* g = d.grid;
-        for (int32_t r = 0; r < kComputedRows; ++r) {
-            const Row& row = Rows()[r];
+    static GridData data = OneColumnGrid(
+        "release 9;\ntable(column=(type=long name=x))\n"
+        "compute(band=detail expression=\"x * 2\" name=twice x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n",
+        kComputedRows, [](RF_INSTANCE* g, const Row& row) -> void* {
             auto* x = row.x_null ? nullptr : static_cast<int32_t*>(qwstg_alc(g->stg, sizeof(int32_t), g->stg_pool));
             if (x)
                 *x = row.x;
-            rfRowStoreItem(g, r, 1, x);
-        }
-        RF_BUFFER& primary = g->definition->buffers[RF_PRIMARY];
-        d.unsorted.assign(primary.rows, primary.rows + primary.count);
-        return d;
-    }();
+            return x;
+        });
     return data;
 }
 
@@ -318,25 +324,14 @@ constexpr int32_t kDateRows = 100000;
 constexpr const char* kDateSelect = "SELECT rowid FROM t WHERE rowid <= 100000 AND day > 20240101";
 
 GridData& GridOfDates() {
-    static GridData data = [] {
-        qw::qwrfeng::install_wiring();
-        GridData d;
-        char error[RF_COMPILE_ERROR_SIZE];
-        d.grid = rfCompile("release 9;\ntable(column=(type=date name=day))\n", error, nullptr, 0);
-        RF_INSTANCE* g = d.grid;
-        for (int32_t r = 0; r < kDateRows; ++r) {
-            const Row& row = Rows()[r];
-            PSH_TIME* day = nullptr;
-            if (!row.day_null) {
-                day = static_cast<PSH_TIME*>(qwstg_alc(g->stg, sizeof(PSH_TIME), g->stg_pool));
-                shdtBuildTime(day, row.year, row.month, row.day, 0, 0, 0, 0);
-            }
-            rfRowStoreItem(g, r, 1, day);
-        }
-        RF_BUFFER& primary = g->definition->buffers[RF_PRIMARY];
-        d.unsorted.assign(primary.rows, primary.rows + primary.count);
-        return d;
-    }();
+    static GridData data = OneColumnGrid("release 9;\ntable(column=(type=date name=day))\n", kDateRows,
+                                         [](RF_INSTANCE* g, const Row& row) -> void* {
+                                             if (row.day_null)
+                                                 return nullptr;
+                                             auto* day = static_cast<PSH_TIME*>(qwstg_alc(g->stg, sizeof(PSH_TIME), g->stg_pool));
+                                             shdtBuildTime(day, row.year, row.month, row.day, 0, 0, 0, 0);
+                                             return day;
+                                         });
     return data;
 }
 
