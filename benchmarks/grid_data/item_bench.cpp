@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dlls/qwrfeng/wiring.h"
@@ -193,12 +194,13 @@ void SetItemLongOf(benchmark::State& state, RF_INSTANCE* g)
 void SetItemLong(benchmark::State& state) { SetItemLongOf(state, Grid(1)); }
 void SetItemLongWholeRows(benchmark::State& state) { SetItemLongOf(state, Grid(3)); }
 
-void PlainSetLong(benchmark::State& state)
+/* The floor of a set: rows 1 to rows of a store of optional longs take their row number, each
+ * checked against the store's size and marked modified, as the grid's checked set does. */
+void PlainStoreLongs(benchmark::State& state, std::vector<std::optional<int32_t>> longs, long rows)
 {
-    std::vector<std::optional<int32_t>> longs = PlainLongs();
     std::vector<uint8_t> modified(longs.size());
     for (auto _ : state) {
-        for (long r = 1; r <= kRows; ++r) {
+        for (long r = 1; r <= rows; ++r) {
             if (r < 1 || r > static_cast<long>(longs.size()))
                 continue;
             longs[static_cast<size_t>(r - 1)] = static_cast<int32_t>(r);
@@ -209,9 +211,11 @@ void PlainSetLong(benchmark::State& state)
     double sum = 0;
     for (const auto& v : longs)
         sum += *v;
-    if (sum != static_cast<double>(kRows) * (kRows + 1) / 2)
+    if (sum != static_cast<double>(rows) * (rows + 1) / 2)
         state.SkipWithError("the plain store did not store every row's long");
 }
+
+void PlainSetLong(benchmark::State& state) { PlainStoreLongs(state, PlainLongs(), kRows); }
 
 void SetItemDouble(benchmark::State& state)
 {
@@ -297,24 +301,10 @@ void SetItemLongMillion(benchmark::State& state)
 void PlainSetLongMillion(benchmark::State& state)
 {
     std::vector<std::optional<int32_t>> longs(kMillion);
-    std::vector<uint8_t> modified(longs.size());
     for (int32_t r = 1; r <= kMillion; ++r)
         if (r % 100)
             longs[static_cast<size_t>(r - 1)] = static_cast<int32_t>(static_cast<int64_t>(r) * 7 % 1000003);
-    for (auto _ : state) {
-        for (long r = 1; r <= kMillion; ++r) {
-            if (r < 1 || r > static_cast<long>(longs.size()))
-                continue;
-            longs[static_cast<size_t>(r - 1)] = static_cast<int32_t>(r);
-            modified[static_cast<size_t>(r - 1)] = 1;
-        }
-        benchmark::ClobberMemory();
-    }
-    double sum = 0;
-    for (const auto& v : longs)
-        sum += *v;
-    if (sum != kMillionSum)
-        state.SkipWithError("the plain store did not store every row's long");
+    PlainStoreLongs(state, std::move(longs), kMillion);
 }
 
 /* A row's record of the floor below: its long, whether it is null and whether it was modified. */
