@@ -1478,24 +1478,30 @@ TEST_F(RemoteObjects, AnAdministratorStopsAnotherClientsConnection)
     listen("Inproc");
     OB_RTINST* admin = connected(kConn);
     OB_RTINST* plain = connected(kConn, "plain");
+    // A line that did not connect has no native connection, so no administration interface.
     auto admin_of = [&](OB_RTINST* c) {
         void* a = nullptr;
-        dqw_native_of(s(), c)->QueryInterface(&IID_DQW_SERVER_ADMIN, &a);
+        if (DQW_CONNECTION_IFACE* native = dqw_native_of(s(), c))
+            native->QueryInterface(&IID_DQW_SERVER_ADMIN, &a);
         return static_cast<DQW_SERVER_ADMIN*>(a);
     };
+    DQW_SERVER_ADMIN* const plain_admin = admin_of(plain);
+    DQW_SERVER_ADMIN* const admin_admin = admin_of(admin);
+    ASSERT_NE(plain_admin, nullptr);
+    ASSERT_NE(admin_admin, nullptr);
     std::vector<DQW_CONNECTION_INFO> list;
-    ASSERT_EQ(admin_of(plain)->GetConnectionInfo(&list), 0);
+    ASSERT_EQ(plain_admin->GetConnectionInfo(&list), 0);
     ASSERT_EQ(list.size(), 1u);
     const std::string plain_name = list[0].name;
     dqw_free_connection_info(list);
     // An administrator's list holds every client of the listener, its own line first.
-    ASSERT_EQ(admin_of(admin)->GetConnectionInfo(&list), 0);
+    ASSERT_EQ(admin_admin->GetConnectionInfo(&list), 0);
     ASSERT_EQ(list.size(), 2u);
     const std::string admin_name = list[0].name;
     EXPECT_EQ(list[1].name, plain_name);
     EXPECT_STREQ(list[1].connect_string, "plain");
     dqw_free_connection_info(list);
-    ASSERT_EQ(admin_of(admin)->GetSessionInfo(&list), 0);
+    ASSERT_EQ(admin_admin->GetSessionInfo(&list), 0);
     EXPECT_EQ(list.size(), 2u);
     dqw_free_connection_info(list);
     OB_RTINST* proxy = remote_server(plain);
