@@ -52,25 +52,24 @@ private:
     void* value_;
 };
 
-// A password's item: its literal's text hidden (rfContextHide), so that the page carries the
-// change without showing it; a null item when it cannot be hidden.
+// A password's item: its text hidden (rfContextHide), so that the page carries the change without
+// showing it; a null item when it cannot be hidden. A text is hidden as it stands; the literals of
+// the other types are quoted and hold nothing to escape, so their text is what lies between the quotes.
 void append_hidden_item(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, int column, const void* value)
 {
-    RF_HTML_BUFFER literal{};
-    rfAppendContextValue(&literal, grid, column, value);
-    const std::string written = literal.text ? std::string(literal.text, literal.length) : std::string();
-    rfHtmlBufFree(&literal);
-    const size_t open = written.find('\''), close = written.rfind('\'');
     std::string text;
-    for (size_t i = open + 1; open != std::string::npos && i < close; ++i) {
-        if (written[i] == '~' && i + 1 < close) {
-            const char c = written[++i];
-            text += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-        } else {
-            text += written[i];
-        }
+    if (type_of(grid, column) == RF_COLTYPE_CHAR) {
+        text = static_cast<const char*>(value);
+    } else {
+        RF_HTML_BUFFER literal{};
+        rfAppendContextValue(&literal, grid, column, value);
+        const std::string written = literal.text ? std::string(literal.text, literal.length) : std::string();
+        rfHtmlBufFree(&literal);
+        const size_t open = written.find('\''), close = written.rfind('\'');
+        if (open != std::string::npos && open < close)
+            text = written.substr(open + 1, close - open - 1);
     }
-    const std::string hidden = open < close ? rfContextHide(text) : std::string();
+    const std::string hidden = rfContextHide(text);
     if (hidden.empty())
         rfHtmlBufAppendFormat(buffer, "(%d 1 )", column);
     else

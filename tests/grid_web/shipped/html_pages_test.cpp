@@ -144,4 +144,27 @@ TEST_F(Pages, ATypedPasswordTravelsHiddenInTheContext)
     DestroyWindow(other);
 }
 
+// Under a double-byte code page a password's pair whose trail byte is the escape character ('~')
+// comes back whole, not read as an escape with the byte after it.
+TEST_F(Pages, ADoubleBytePasswordTravelsWholeInTheContext)
+{
+    if (GetACP() != 932)
+        GTEST_SKIP() << "runs as grid_web_shipped_cp932";
+    ASSERT_NE(Grid(kPasswordGrid), nullptr);
+    const std::string first = qwt::PageContext(shipped::Describe(grid_, kPage));
+    const std::string typed = "\x81\x7en";
+    EXPECT_EQ(rfSetHTMLAction(grid_, "PAGENEXT", (first + "((ModifyRow 0 () ((2 0 '" + typed + "'))))").c_str()), 0);
+    const std::string second = qwt::PageContext(shipped::Describe(grid_, kPage));
+    ASSERT_NE(second.find("(ModifyRow 0 "), std::string::npos) << second;
+
+    shipped::Host other_host;
+    HWND other = shipped::GridWindow(other_host.window, kPasswordGrid, 300, 200);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(rfSetHTMLAction(other, "PAGENEXT", (second + "()").c_str()), 0);
+    char text[32] = {};
+    rfGetItemString(other, 1, 2, text, sizeof text, 0, 0);
+    EXPECT_EQ(std::string(text), typed);
+    DestroyWindow(other);
+}
+
 } // namespace
