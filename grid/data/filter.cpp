@@ -141,6 +141,9 @@ bool moveOut(RF_INSTANCE* inst)
                 out.push_back({r, rows[r]});
         }
     }
+    /* nothing runs between the rows but the filter, which says when it called a script */
+    RF_COMPUTE_FOUND found;
+    c.found = &found;
     for (int32_t r = direct.on() ? -1 : count - 1; r >= 0; --r) {
         c.row = r;
         if (r >= kRowPassPrefetchDistance)
