@@ -7,6 +7,7 @@
 #include "foundation/process.h"
 #include "foundation/sync.h"
 #include "foundation/threads.h"
+#include "foundation/thread_records.h"
 
 namespace {
 
@@ -53,36 +54,32 @@ bool ready() {
     return g_ready != 0;
 }
 
-// The first 64 slots lie in the thread's environment block (its TlsSlots), where TlsGetValue and
-// TlsSetValue read and write them; the engine asks for its slot at every routine run, so those are
-// read and written there directly, as the two calls do (a read clears the thread's last error, as
-// TlsGetValue's does). Later indexes go through the calls.
-constexpr DWORD kTebSlots = 64;
-constexpr unsigned long kTebLastError = 0x34, kTebTlsSlots = 0xE10;
+// The first 64 slots lie in the thread's block (its TlsSlots), where TlsGetValue and TlsSetValue
+// read and write them; the engine asks for its slot at every routine run, so those are read
+// (thread_slot_value) and written there directly. A read clears the thread's last error, as
+// TlsGetValue's does. Later indexes go through the calls.
+constexpr DWORD kBlockSlots = 64;
+constexpr unsigned kLastErrorOffset = 0x34, kSlotsOffset = 0xE10;  // in the 32-bit thread block (fs)
 
 void* get(int i) {
     if (!ready())
         return nullptr;
     const DWORD index = g_slot[i];
-    if (index >= kTebSlots)
+    if (index >= kBlockSlots)
         return TlsGetValue(index);
-    void* value;
-    asm volatile("movl $0, %%fs:(%1)\n\tmovl %%fs:(%2), %0"
-                 : "=r"(value)
-                 : "r"(kTebLastError), "r"(kTebTlsSlots + index * sizeof(void*))
-                 : "memory");
-    return value;
+    asm volatile("movl $0, %%fs:%c0" : : "i"(kLastErrorOffset) : "memory");
+    return qw::foundation::thread_slot_value(index);
 }
 
 void set(int i, void* v) {
     if (!ready())
         return;
     const DWORD index = g_slot[i];
-    if (index >= kTebSlots) {
+    if (index >= kBlockSlots) {
         TlsSetValue(index, v);
         return;
     }
-    asm volatile("movl %0, %%fs:(%1)" : : "r"(v), "r"(kTebTlsSlots + index * sizeof(void*)) : "memory");
+    asm volatile("movl %0, %%fs:%c1(,%2,4)" : : "r"(v), "i"(kSlotsOffset), "r"(index) : "memory");
 }
 
 void clear_tasks() {
