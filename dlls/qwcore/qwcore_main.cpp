@@ -8,7 +8,7 @@
 #include <array>
 
 #include "dlls/qwcore/wiring.h"
-#include "foundation/heap.h"
+#include "foundation/foundation.h"
 
 namespace {
 

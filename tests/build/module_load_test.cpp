@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "tests/support/address_space.h"
+
 namespace {
 
 template <class F>
@@ -157,17 +159,7 @@ DWORD heap_count()
 }
 unsigned long long address_space_in_use()
 {
-    unsigned long long used = 0;
-    MEMORY_BASIC_INFORMATION region;
-    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
-        if (region.State != MEM_FREE)
-            used += region.RegionSize;
-        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-        if (next <= at)
-            break;
-        at = next;
-    }
-    return used;
+    return address_space_bytes([](const MEMORY_BASIC_INFORMATION& region) { return region.State != MEM_FREE; });
 }
 
 // A host that loads and frees the runtime again and again gets its heaps and address space back
