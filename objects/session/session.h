@@ -285,6 +285,8 @@ struct obthis {
     OB_SESSION_OBJECT* session_object; /* the session's reference-counted object, or null */
     long on_session_thread;         /* 1 while the session's own thread serves it */
     long deferred_delete;           /* the session thread destroys the session when it ends */
+    qwstg_context* owned_storage;   /* the storage the session was made in, ended by the session thread
+                                       once it destroyed the session (a helper's), or null */
     unsigned long gc_time_limit;    /* ms */
     unsigned long gc_last_time;
     long gc_collecting;

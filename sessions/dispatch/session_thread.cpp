@@ -48,6 +48,8 @@ unsigned __stdcall session_thread(void* argument)
     s->owner_thread = OB_NO_OWNER_THREAD;
     s->on_session_thread = 0;
     const bool destroy = s->deferred_delete != 0;
+    // The record lies in that storage: it is read before the session goes.
+    qwstg_context* const owned_storage = destroy ? s->owned_storage : nullptr;
     ob_leave_critical_section(s);
     rt_trace(s, OB_TRACE_SESSIONS, "Dectivating Session: obthis(%08X)\n", ptr32(s));
     // Without deferred delete the deactivating thread may free the session as soon as the
@@ -67,6 +69,7 @@ unsigned __stdcall session_thread(void* argument)
     rt_clear_thread();
     if (SUCCEEDED(ole))
         OleUninitialize();
+    qwstg_end(owned_storage);
     return 0;
 }
 

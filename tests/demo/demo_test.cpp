@@ -179,6 +179,8 @@ std::string environment_with_runtime()
     return block + '\0';
 }
 
+bool handled(HWND window);
+
 // The demo's process, ended with the test whichever way the test leaves: started by the test from
 // a run folder, or found by its window when another program (scripts/run) started it.
 class Demo {
@@ -247,11 +249,11 @@ public:
         return nullptr;
     }
     HWND main_window() const { return wait_for(kWindowClass, kTitle); }
-    // Waits until the demo has handled its input.
+    // Waits until the demo has handled the messages and the input it was given.
     void settle() const
     {
-        WaitForInputIdle(process_, kTimeoutMs);
-        Sleep(300);
+        if (HWND window = find(kWindowClass, kTitle))
+            handled(window);
     }
     // Answers the save dialog with the file's name, as a person types it and presses Save; true
     // once the dialog has gone.
@@ -352,42 +354,118 @@ HWND status_line(HWND window)
     return ::testing::AssertionFailure() << "the status line shows \"" << shown << "\"";
 }
 
+// Waits until the thread of the demo's window (the window, or any window it owns or holds) has
+// handled every message posted to it and every input given to it so far, with what it posted itself
+// on the way. A window's paint comes out of a thread's queue only once no posted message and no
+// input is left in it, so the status line is made to need painting and the paint awaited. (Neither
+// a sent message's answer nor WaitForInputIdle tells it: a sent message is answered at the thread's
+// next look into its queue, ahead of what waits there, and the process's idle signal stays set once
+// it was idle.) A failure is added when that did not come within the bound.
+bool handled(HWND window)
+{
+    HWND root = GetAncestor(window, GA_ROOTOWNER);
+    const auto paintable = [](HWND w) {
+        RECT client{};
+        return w && IsWindowVisible(w) && GetClientRect(w, &client) && !IsRectEmpty(&client);
+    };
+    HWND painted = status_line(root);
+    if (!paintable(painted))
+        painted = root;  // (its controls hidden as it closes)
+    if (!paintable(painted)) {
+        if (!IsWindowVisible(root))
+            return true;  // the window went (the demo ends): nothing is left to wait for
+        ADD_FAILURE() << "the demo's window " << painted << " shows nothing to paint: its input cannot be awaited";
+        return false;
+    }
+    // (An idle thread may have painted it before the update region could be read; a window hidden
+    // meanwhile goes with the demo's end.)
+    InvalidateRect(painted, nullptr, FALSE);
+    if (qwt::WaitUntil([&] { return !IsWindowVisible(painted) || !GetUpdateRect(painted, nullptr, FALSE); }))
+        return true;
+    ADD_FAILURE() << "the demo did not get through its messages and input within " << qwt::kWaitBound << " ms";
+    return false;
+}
+
+// What the screen shows of the demo once it has drawn what it was asked to (the read's result):
+// its thread puts what it drew on the screen when it next finds its queue empty, a moment after its
+// last paint, so the screen is read again after each wait until two readings agree.
+template <class Read>
+auto settled(HWND window, Read read)
+{
+    handled(window);
+    auto last = read();
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < qwt::kWaitBound;) {
+        handled(window);
+        auto now = read();
+        if (now == last)
+            break;
+        last = std::move(now);
+    }
+    return last;
+}
+
 // Input as a person gives it: a click at a point of the grid's client area, keys and typed text
-// to the window that has the focus.
+// to the window that has the focus (the demo's: `demo` is one of its windows), each returning once
+// the demo has handled it. The keys wait in the input queue of the thread with the focus in their
+// order, each going to the window that has the focus when its turn comes; a posted message (a menu
+// command, the click's messages) is taken ahead of keys still waiting there.
 void click(HWND w, int x, int y)
 {
     PostMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     PostMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    Sleep(400);
+    handled(w);
 }
-void key(WORD vk)
+// Keys go to the thread of the foreground window when they are given, and every test program shows
+// its windows on the same desktop (one that shows a window takes the foreground): the demo is
+// brought to the front again, with the focus where it had it, before keys are given to it.
+void to_front(HWND demo)
 {
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = vk;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof(INPUT));
-    Sleep(20);
+    const DWORD thread = GetWindowThreadProcessId(GetAncestor(demo, GA_ROOTOWNER), nullptr);
+    if (GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == thread)
+        return;
+    GUITHREADINFO had{};
+    had.cbSize = sizeof had;
+    GetGUIThreadInfo(thread, &had);
+    SetForegroundWindow(had.hwndActive ? had.hwndActive : GetAncestor(demo, GA_ROOTOWNER));
+    GUITHREADINFO now{};
+    now.cbSize = sizeof now;
+    EXPECT_TRUE(qwt::WaitUntil([&] {
+        return GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == thread &&
+               GetGUIThreadInfo(thread, &now) && now.hwndFocus == had.hwndFocus;
+    })) << "the demo in front again, its focus in " << had.hwndFocus;
 }
-void type(const std::string& text)
+void press_keys(HWND demo, const std::vector<WORD>& keys)
 {
-    for (char c : text) {
-        INPUT in[2] = {};
-        in[0].type = in[1].type = INPUT_KEYBOARD;
-        in[0].ki.wScan = in[1].ki.wScan = static_cast<unsigned char>(c);
-        in[0].ki.dwFlags = KEYEVENTF_UNICODE;
-        in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
-        SendInput(2, in, sizeof(INPUT));
-        Sleep(60);
+    std::vector<INPUT> in(2 * keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        in[2 * k].type = in[2 * k + 1].type = INPUT_KEYBOARD;
+        in[2 * k].ki.wVk = in[2 * k + 1].ki.wVk = keys[k];
+        in[2 * k + 1].ki.dwFlags = KEYEVENTF_KEYUP;
     }
-    Sleep(300);
+    to_front(demo);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+    handled(demo);
+}
+void key(HWND demo, WORD vk) { press_keys(demo, {vk}); }
+void type(HWND demo, const std::string& text)
+{
+    std::vector<INPUT> in(2 * text.size());
+    for (size_t k = 0; k < text.size(); ++k) {
+        in[2 * k].type = in[2 * k + 1].type = INPUT_KEYBOARD;
+        in[2 * k].ki.wScan = in[2 * k + 1].ki.wScan = static_cast<unsigned char>(text[k]);
+        in[2 * k].ki.dwFlags = KEYEVENTF_UNICODE;
+        in[2 * k + 1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+    }
+    to_front(demo);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+    handled(demo);
 }
 // Empties the edit control that has the focus, as a person does with End and Backspace.
-void clear_cell()
+void clear_cell(HWND demo)
 {
-    key(VK_END);
-    for (int k = 0; k < 48; ++k)
-        key(VK_BACK);
+    std::vector<WORD> keys{VK_END};
+    keys.insert(keys.end(), 48, VK_BACK);
+    press_keys(demo, keys);
 }
 // Waits until the grid's cell editor (a child window of the grid) has the focus of the grid's
 // thread, so that no typed key goes before it (a busy machine is slow to open it).
@@ -407,9 +485,9 @@ void edit_cell(HWND grid, int x, int y, const std::string& text)
 {
     click(grid, x, y);
     wait_for_cell_editor(grid);
-    clear_cell();
-    type(text);
-    key(VK_TAB);
+    clear_cell(grid);
+    type(grid, text);
+    key(grid, VK_TAB);
 }
 
 std::string file_text(const std::string& path)
@@ -617,34 +695,32 @@ TEST(Demo, ItsFileMenuShowsItsItems)
     PostMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 'f');
     HWND popup = demo.wait_for("#32768");
     ASSERT_NE(popup, nullptr) << "the File menu's pop-up";
-    Sleep(300);
-    RECT r{};
-    GetWindowRect(popup, &r);
-    HDC screen = GetDC(nullptr);
-    std::map<COLORREF, int> colours;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = settled(window, [&] { return qwt::ScreenPixels(popup, &width, &height); });
+    const auto brightness = [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF); };
+    std::map<uint32_t, int> colours;
     int bands = 0, blank_rows = 3;
     // Inside the pop-up's frame: rows holding dark (text) pixels, counted as bands; a gap of one or
     // two rows (between a text and its mnemonic's underline) stays in the band.
-    for (int y = r.top + 3; y < r.bottom - 3; ++y) {
+    for (int y = 3; y < height - 3; ++y) {
         int dark = 0;
-        for (int x = r.left + 3; x < r.right - 3; ++x) {
-            const COLORREF c = GetPixel(screen, x, y);
+        for (int x = 3; x < width - 3; ++x) {
+            const uint32_t c = pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
             ++colours[c];
-            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+            dark += brightness(c) < 200;
         }
         if (dark && blank_rows >= 3)
             ++bands;
         blank_rows = dark ? 0 : blank_rows + 1;
     }
-    ReleaseDC(nullptr, screen);
     PostMessageA(window, WM_CANCELMODE, 0, 0);
     const auto most = std::max_element(colours.begin(), colours.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
-    EXPECT_GE(r.right - r.left, 80);
-    EXPECT_GE(r.bottom - r.top, 7 * 14);
+    EXPECT_GE(width, 80);
+    EXPECT_GE(height, 7 * 14);
     ASSERT_NE(most, colours.end());
-    const COLORREF ground = most->first;
-    EXPECT_GT(GetRValue(ground) + GetGValue(ground) + GetBValue(ground), 3 * 160) << "a light ground: " << ground;
+    const uint32_t ground = most->first;
+    EXPECT_GT(brightness(ground), 3 * 160) << "a light ground: " << std::hex << ground;
     EXPECT_EQ(bands, 6) << "a band of text for each item that is not highlighted";
     PostMessageA(window, WM_COMMAND, kExit, 0);
     EXPECT_EQ(demo.exit_code(), 0u);
@@ -722,9 +798,9 @@ TEST(Demo, APersonEditsInsertsDeletesSavesSortsFiltersAndExports)
     EXPECT_NE(box_text(refusal).find("The quantity must be 1 or more."), std::string::npos) << box_text(refusal);
     PostMessageA(refusal, WM_COMMAND, IDOK, 0);
     demo.settle();
-    clear_cell();
-    type("5");
-    key(VK_TAB);
+    clear_cell(window);
+    type(window, "5");
+    key(window, VK_TAB);
     demo.settle();
     edit_cell(grid, kNoteX, row_y(1), kHostileNote);
     edit_cell(grid, kDateX, row_y(2), "20260715");
@@ -854,8 +930,8 @@ struct Session {
     {
         SetForegroundWindow(window);
         demo.settle();
-        clear_cell();
-        type(text);
+        clear_cell(window);
+        type(window, text);
         PostMessageA(window, WM_COMMAND, kSave, 0);
         demo.settle();
         HWND box = demo.find("#32770");
@@ -898,6 +974,9 @@ struct GridPicture {
         for (uint32_t& p : pixels)
             p &= 0xFFFFFF;
     }
+    // The picture once the demo has drawn what it was asked to.
+    static GridPicture settled(HWND grid) { return ::settled(grid, [&] { return GridPicture(grid); }); }
+    bool operator==(const GridPicture& other) const { return pixels == other.pixels && width == other.width; }
     // The columns that hold at least `least` pixels of the colour between the rows top and bottom.
     std::vector<int> columns_of(uint32_t colour, int top, int bottom, int least) const
     {
@@ -999,8 +1078,8 @@ TEST(Demo, ASaveTheKeyRefusesKeepsTheEditsAndTheCorrectedSaveWritesThem)
     click(s.grid, kQuantityX, small_row_y(3));
     PostMessageA(s.window, WM_COMMAND, kInsertRow, 0);
     s.demo.settle();
-    clear_cell();
-    type("1");
+    clear_cell(s.window);
+    type(s.window, "1");
     PostMessageA(s.window, WM_COMMAND, kSave, 0);
     const std::string refusal = s.answer_box(IDOK);
     EXPECT_NE(refusal.find("UNIQUE constraint failed: orders.order_id"), std::string::npos) << refusal;
@@ -1030,9 +1109,9 @@ TEST(Demo, ADateTheMaskCannotTakeIsRefused)
     const std::string refusal = s.answer_box(IDOK);
     EXPECT_NE(refusal.find("Item '2026-13-45' does not pass validation test."), std::string::npos) << refusal;
     // The focus stayed in the cell: the person types over it at once.
-    clear_cell();
-    type("20260301");
-    key(VK_TAB);
+    clear_cell(s.window);
+    type(s.window, "20260301");
+    key(s.window, VK_TAB);
     s.demo.settle();
     PostMessageA(s.window, WM_COMMAND, kSave, 0);
     s.demo.settle();
@@ -1236,6 +1315,12 @@ struct RowsArea {
             n += pixels[k] != other.pixels[k];
         return n;
     }
+    bool operator==(const RowsArea& other) const { return pixels == other.pixels && width == other.width; }
+    // The rows area once the demo has drawn what it was asked to.
+    static std::unique_ptr<RowsArea> settled(HWND grid)
+    {
+        return std::make_unique<RowsArea>(::settled(grid, [&] { return RowsArea(grid); }));
+    }
     void save(const std::string& path) const
     {
         if (!pixels.empty())
@@ -1263,7 +1348,7 @@ TEST(Demo, DeleteRowShowsTheRowsMovedUp)
             PostMessageA(s.window, WM_COMMAND, kDeleteRow, 0);
             s.demo.settle();
             ASSERT_TRUE(status_shows(s.window, "2 orders, unsaved changes"));
-            shown = std::make_unique<RowsArea>(s.grid);
+            shown = RowsArea::settled(s.grid);
             PostMessageA(s.window, WM_CLOSE, 0, 0);
             s.answer_box(IDNO);
             EXPECT_EQ(s.demo.exit_code(), 0u);
@@ -1271,7 +1356,7 @@ TEST(Demo, DeleteRowShowsTheRowsMovedUp)
         {
             Session s(without);
             ASSERT_NE(s.grid, nullptr);
-            expected = std::make_unique<RowsArea>(s.grid);
+            expected = RowsArea::settled(s.grid);
             PostMessageA(s.window, WM_COMMAND, kExit, 0);
             EXPECT_EQ(s.demo.exit_code(), 0u);
         }
@@ -1340,11 +1425,11 @@ TEST(Demo, InsertRowAndSaveCarryTheOrderIntoItsGroupItsTotalsAndTheGraph)
     Session s(folder);
     ASSERT_NE(s.grid, nullptr);
     const auto highest_is_first = [&] {
-        const std::vector<Bar> bars = graph_bars(GridPicture(s.grid));
+        const std::vector<Bar> bars = graph_bars(GridPicture::settled(s.grid));
         return bars.size() == 12 &&
                std::all_of(bars.begin() + 1, bars.end(), [&](const Bar& b) { return bars.front().top < b.top; });
     };
-    ASSERT_EQ(graph_bars(GridPicture(s.grid)).size(), 12u) << "a bar a customer";
+    ASSERT_EQ(graph_bars(GridPicture::settled(s.grid)).size(), 12u) << "a bar a customer";
     EXPECT_FALSE(highest_is_first()) << "the first customer's total is not the highest before";
     const std::string first_customer = single(
         db, "SELECT customer_id FROM orders JOIN customers USING (customer_id) ORDER BY name, order_id LIMIT 1");
@@ -1355,13 +1440,13 @@ TEST(Demo, InsertRowAndSaveCarryTheOrderIntoItsGroupItsTotalsAndTheGraph)
     s.demo.settle();
     // from the new order's number on to its quantity (date, status, paid between), then its price
     for (int k = 0; k < 4; ++k)
-        key(VK_TAB);
-    clear_cell();
-    type("90");
-    key(VK_TAB);
-    clear_cell();
-    type("99.99");
-    key(VK_TAB);
+        key(s.window, VK_TAB);
+    clear_cell(s.window);
+    type(s.window, "90");
+    key(s.window, VK_TAB);
+    clear_cell(s.window);
+    type(s.window, "99.99");
+    key(s.window, VK_TAB);
     PostMessageA(s.window, WM_COMMAND, kSave, 0);
     s.demo.settle();
     EXPECT_TRUE(status_shows(s.window, "301 orders"));
@@ -1427,12 +1512,10 @@ TEST(Demo, InsertRowShowsTheNewOrderInItsGroup)
             ASSERT_TRUE(status_shows(s.window, "4 orders"));
             // the cell editor where the picture leaves it out
             click(s.grid, kQuantityX, small_row_y(1));
-            s.demo.settle();
-            shown = std::make_unique<RowsArea>(s.grid);
+            shown = RowsArea::settled(s.grid);
             InvalidateRect(s.grid, nullptr, TRUE);
             UpdateWindow(s.grid);
-            s.demo.settle();
-            repainted = std::make_unique<RowsArea>(s.grid);
+            repainted = RowsArea::settled(s.grid);
             PostMessageA(s.window, WM_COMMAND, kExit, 0);
             EXPECT_EQ(s.demo.exit_code(), 0u);
         }
@@ -1441,7 +1524,7 @@ TEST(Demo, InsertRowShowsTheNewOrderInItsGroup)
         {
             Session s(folder);
             ASSERT_NE(s.grid, nullptr);
-            expected = std::make_unique<RowsArea>(s.grid);
+            expected = RowsArea::settled(s.grid);
             PostMessageA(s.window, WM_COMMAND, kExit, 0);
             EXPECT_EQ(s.demo.exit_code(), 0u);
         }
@@ -1462,12 +1545,11 @@ TEST(Demo, ThePreviewPageHoldsTheWholeGraph)
     Folder folder;
     Session s(folder);
     ASSERT_NE(s.grid, nullptr);
-    const std::vector<Bar> own = graph_bars(GridPicture(s.grid));
+    const std::vector<Bar> own = graph_bars(GridPicture::settled(s.grid));
     ASSERT_EQ(own.size(), 12u);
     PostMessageA(s.window, WM_COMMAND, kPreview, 0);
     ASSERT_TRUE(eventually([&] { return shows_page(s.grid); }));
-    s.demo.settle();
-    const GridPicture preview(s.grid);
+    const GridPicture preview = GridPicture::settled(s.grid);
     const std::vector<Bar> bars = graph_bars(preview);
     ASSERT_EQ(bars.size(), 12u);
     EXPECT_EQ(bars.back().right - bars.back().left, own.back().right - own.back().left) << "the twelfth bar whole";
@@ -1556,7 +1638,7 @@ int menu_font_ink_width(const std::string& text)
 std::vector<POINT> toolbar_buttons(HWND bar)
 {
     int width = 0, height = 0;
-    const std::vector<uint32_t> pixels = qwt::ScreenPixels(bar, &width, &height);
+    const std::vector<uint32_t> pixels = settled(bar, [&] { return qwt::ScreenPixels(bar, &width, &height); });
     std::vector<POINT> buttons;
     if (pixels.empty())
         return buttons;
@@ -1589,20 +1671,27 @@ std::vector<POINT> toolbar_buttons(HWND bar)
     return buttons;
 }
 
-// A press of the mouse's left button at a point of the window, as a person gives it.
+// A press of the mouse's left button at a point of the window, as a person gives it, once handled.
+// A press where the last one was, within the system's double-click time, would be taken as a
+// double click; a person's second press comes later.
 void press(HWND w, POINT at)
 {
+    static HWND last_window = nullptr;
+    static POINT last_at{};
+    static DWORD last_time = 0;
+    if (w == last_window && at.x == last_at.x && at.y == last_at.y)
+        qwt::WaitUntil([] { return GetTickCount() - last_time > GetDoubleClickTime(); });
+    last_window = w;
+    last_at = at;
     ClientToScreen(w, &at);
     SetCursorPos(at.x, at.y);
-    Sleep(100);
     INPUT in[2] = {};
     in[0].type = in[1].type = INPUT_MOUSE;
     in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &in[0], sizeof(INPUT));
-    Sleep(100);
-    SendInput(1, &in[1], sizeof(INPUT));
-    Sleep(300);
+    SendInput(2, in, sizeof(INPUT));
+    handled(w);
+    last_time = GetTickCount();
 }
 
 // The order numbers of a CSV file the demo saved, in its order.
@@ -1654,7 +1743,8 @@ TEST(Demo, ItsToolbarButtonsDoWhatTheirMenuItemsDo)
     // the status line's text in the font of the window's menu bar (and toolbar)
     ASSERT_TRUE(status_shows(s.window, "3 orders"));
     int width = 0, height = 0;
-    const std::vector<uint32_t> status = qwt::ScreenPixels(status_line(s.window), &width, &height);
+    const std::vector<uint32_t> status =
+        settled(s.window, [&] { return qwt::ScreenPixels(status_line(s.window), &width, &height); });
     EXPECT_EQ(ink_width(status, width, height), menu_font_ink_width("3 orders"));
     const std::vector<POINT> buttons = toolbar_buttons(bar);
     ASSERT_EQ(buttons.size(), 6u) << "Save, Preview, Insert, Delete, Sort, Filter";
@@ -1814,9 +1904,9 @@ TEST(Demo, OverPostgreSqlThroughItsDbParm)
         click(s.grid, kQuantityX, row_y(1));
         PostMessageA(s.window, WM_COMMAND, kInsertRow, 0);
         s.demo.settle();
-        clear_cell();
-        type(first[0][0]);
-        key(VK_TAB);
+        clear_cell(s.window);
+        type(s.window, first[0][0]);
+        key(s.window, VK_TAB);
         PostMessageA(s.window, WM_COMMAND, kSave, 0);
         const std::string refusal = s.answer_box(IDOK);
         EXPECT_NE(refusal.find("duplicate key value violates unique constraint"), std::string::npos) << refusal;

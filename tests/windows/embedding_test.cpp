@@ -254,6 +254,29 @@ TEST_F(Embedding, HelpersRunTheirOpenEventOnTheirOwnThreadAndAreKeptByName)
     EXPECT_TRUE(qwt::WaitUntil([this] { return qw::windows::init_use_count() == base_uses; })) << qw::windows::init_use_count();
 }
 
+// A helper's session, ended on its own thread, takes the storage it was made in with it (each
+// storage holds heaps of its own): once the helpers have ended, the process has no more heaps than
+// before they started. One helper runs first, for what the first session thread sets up once.
+TEST_F(Embedding, AnEndedHelperLeavesNoStorageBehind)
+{
+    char command_line[] = "";
+    const auto run_helpers = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_NE(FN_RunHelperApp(GetModuleHandleA(nullptr), "emb", list, 1, 0, command_line, host->s, nullptr),
+                      nullptr);
+        FN_TerminateHelperApps();
+    };
+    const auto heaps = [] { return GetProcessHeaps(0, nullptr); };
+    run_helpers(1);
+    ASSERT_TRUE(qwt::WaitUntil([this] { return qw::windows::init_use_count() == base_uses; }));
+    const DWORD before = heaps();
+    run_helpers(3);
+    ASSERT_TRUE(qwt::WaitUntil([this] { return qw::windows::init_use_count() == base_uses; }));
+    DWORD left = 0;
+    EXPECT_TRUE(qwt::WaitUntil([&] { return (left = heaps()) <= before; }))
+        << left << " heaps, " << before << " before the three helpers";
+}
+
 // The export built-in starts the helper "beep" from beep.qwl in the folder of the session's
 // executable, through the shipped wiring's row, and answers the long 0.
 TEST_F(Embedding, TheExportBuiltInStartsTheBeepHelperBesideTheExecutable)

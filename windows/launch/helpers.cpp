@@ -127,6 +127,8 @@ obthis* QWAPI FN_RunHelperApp(HINSTANCE instance, const char* application, char*
     QWC_Initialize(instance);
     FN_RunSetHelperWindow(s, GetActiveWindow());
     storage->name = text::kHelperStorage;
+    // The session thread that destroys the session ends its storage after it.
+    s->owned_storage = storage;
     g_helpers_lock.enter();
     if (g_helper_count < FN_MAX_HELPERS) {
         if (char* copy = static_cast<char*>(QwHeap_malloc(strlen(name) + 1))) {
