@@ -130,13 +130,6 @@ void store_slot(osSaveContext* record, const char* name, long width, int type, b
     }
 }
 
-void advance(osSaveContext* record)
-{
-    if (++record->current_column >= record->column_count) {
-        record->current_column = 0;
-        ++record->current_row;
-    }
-}
 
 namespace {
 
@@ -267,6 +260,8 @@ std::string double_quoted(const char* text)
 bool holds_any(const char* text, const char* set)
 {
     const bool dbcs = IsDBCS() != 0;
+    if (!dbcs)
+        return std::strpbrk(text, set) != nullptr; /* every character one byte */
     for (const char* p = text; *p != '\0';) {
         const size_t n = char_bytes(p, dbcs);
         if (n == 1 && std::strchr(set, *p) != nullptr)

@@ -57,7 +57,13 @@ int put_cell(osSaveContext* record, const std::string& text);
 // to 0, and with by_row the row advances when the header row is written.
 void store_slot(osSaveContext* record, const char* name, long width, int type, bool by_row);
 // Advances past one value: after the last column the column returns to 0 and the row advances.
-void advance(osSaveContext* record);
+inline void advance(osSaveContext* record)
+{
+    if (++record->current_column >= record->column_count) {
+        record->current_column = 0;
+        ++record->current_row;
+    }
+}
 inline bool last_column(const osSaveContext* record) { return record->current_column + 1 >= record->column_count; }
 inline const osSaveSlot& current_slot(const osSaveContext* record)
 {

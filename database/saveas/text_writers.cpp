@@ -86,25 +86,43 @@ int header(const Style& style, osSaveContext* record, const char* name, long wid
     return text.empty() ? 1 : emit(record, style, text);
 }
 
+// The fraction separator of the output: read at the first value of the record (which reads the
+// settings), then where a value has a fraction.
+char fraction_separator(const Style& style, const osSaveContext* record)
+{
+    return style.sink == Sink::File && !style.comma_quoting ? decimal_separator(record) : time_separator(record);
+}
+
+bool has_fraction(int type, const void* value)
+{
+    return (type == QW_SAVE_DATETIME || type == QW_SAVE_TIME) && static_cast<const PSH_TIME*>(value)->usec != 0;
+}
+
 // The value's text and its separator written together; a text that needs no quotes is written as
-// it stands, and other values are rendered on the stack (the path of every cell of a save).
+// it stands (with its separator when it fits the room on the stack), and other values are rendered
+// on the stack (the path of every cell of a save).
 int cell(const Style& style, osSaveContext* record, const void* value)
 {
     const osSaveSlot& slot = current_slot(record);
     const bool last = last_column(record);
     char shown[64 + kFractionRoom + 2];
     size_t length = 0;
+    char fraction = '\0';
+    if ((record->current_row == 0 && record->current_column == 0) || (value != nullptr && has_fraction(slot.type, value)))
+        fraction = fraction_separator(style, record);
     if (value != nullptr && slot.type == QW_SAVE_CHAR) {
         const char* text = static_cast<const char*>(value);
+        const size_t size = std::strlen(text);
         if (needs_quotes(text, style)) {
             if (!emit(record, style, double_quoted(text)))
                 return 0;
-        } else if (!emit(record, style, text, std::strlen(text))) {
+        } else if (size <= sizeof shown - 2) {
+            std::memcpy(shown, text, size);
+            length = size;
+        } else if (!emit(record, style, text, size)) {
             return 0;
         }
     } else if (value != nullptr) {
-        const char fraction = style.sink == Sink::File && !style.comma_quoting ? decimal_separator(record)
-                                                                               : time_separator(record);
         length = render(record, slot.type, value, fraction, shown);
     }
     if (last) {

@@ -41,12 +41,17 @@ inline bool rfRowHolds(const RF_ROW_HEADER* header, RF_ITEM_SLOT slot)
 {
     return rfRowHolds(header, reinterpret_cast<const void*>(slot));
 }
+/* Asks for the cache line at an address. The instruction is written out: the compiler's prefetch
+ * built-in yields nothing for the base 32-bit processor this code is built for; every processor
+ * the platform runs on has it, and as a hint it never faults, whatever the address. */
+inline void rfPrefetch(const void* at)
+{
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
+}
 /* Asks for the memory of a row's head (its item slots, header, own line-record array and line
  * record, and the storage's record of the block just before it) ahead of a pass over many rows:
  * the rows of a large buffer were last touched a whole pass ago and have left the cache since, so
- * a pass that waits for each row in turn spends most of its time waiting. The instruction is
- * written out: the compiler's prefetch built-in yields nothing for the base 32-bit processor this
- * code is built for; every processor the platform runs on has it, and as a hint it never faults. */
+ * a pass that waits for each row in turn spends most of its time waiting. */
 inline void rfRowPrefetch(const RF_ROW* row)
 {
     constexpr int kHeadBytes = 96;
@@ -55,11 +60,15 @@ inline void rfRowPrefetch(const RF_ROW* row)
         return;
     const char* at = reinterpret_cast<const char*>(row);
     for (int offset = -1; offset < kHeadBytes; offset += kStep)
-        asm volatile("prefetcht0 %0" : : "m"(at[offset]));
-    asm volatile("prefetcht0 %0" : : "m"(at[kHeadBytes - 1]));
+        rfPrefetch(at + offset);
+    rfPrefetch(at + kHeadBytes - 1);
 }
 /* How many rows ahead a pass over a buffer asks for rows. */
 constexpr int32_t kRowPrefetchDistance = 8;
+/* The same for a pass that does little with each row (judges it, lays it out, reads its height):
+ * it comes to the next row sooner, so it asks further ahead, and for the row's line record (which
+ * may lie past the head) half as far. */
+constexpr int32_t kRowPassPrefetchDistance = 32;
 /* The definition's buffer (0 primary, 1 delete, 2 filter); null for another code. */
 RF_BUFFER* rfBuffer(RF_INSTANCE* instance, int buffer);
 /* The grid that holds the rows: the shared-data owner, or the grid itself. */

@@ -53,6 +53,64 @@ bool bringBack(RF_INSTANCE* inst)
     return true;
 }
 
+/* A filter "column <comparison> number" (or the number first) over a column of the row itself,
+ * with rows kept in memory: each row is judged from its item, as the evaluator judges it (the
+ * item's value as a number; a null item or a null number is not true), with no call that could run
+ * the application's code. */
+class DirectCompare {
+public:
+    DirectCompare(const RF_EVAL_CONTEXT& c, const RF_EXPR_NODE* n)
+    {
+        const RF_DEFINITION* source = c.source;
+        if (!n || !source || source != c.grid->definition || source->storage_mode == RF_STORAGE_DISK)
+            return;
+        if (n->code == RF_ROOT_BOOLEAN)
+            n = reinterpret_cast<const RF_EXPR_ROOT_BOOL*>(n)->expr;
+        if (!n || n->code > RF_OP_GE)
+            return;
+        const RF_EXPR_NODE* column = reinterpret_cast<const RF_EXPR_BINARY*>(n)->left;
+        const RF_EXPR_NODE* constant = reinterpret_cast<const RF_EXPR_BINARY*>(n)->right;
+        if (column && column->code == RF_CONST_NUMBER) {
+            std::swap(column, constant);
+            column_left_ = false;
+        }
+        if (!column || !constant || column->code != RF_COL_NUMBER || constant->code != RF_CONST_NUMBER)
+            return;
+        auto* ref = reinterpret_cast<const RF_EXPR_COLREF*>(column);
+        if (ref->row_offset != 0 || ref->original || ref->column < 1 || ref->column >= source->column_limit)
+            return;
+        op_ = n->code;
+        column_ = ref->column;
+        coltype_ = source->columns[ref->column].coltype;
+        constant_ = reinterpret_cast<const RF_EXPR_NUMBER*>(constant)->value;
+        on_ = true;
+    }
+    bool on() const { return on_; }
+    bool keeps(const RF_ROW* row) const
+    {
+        const double value = rfItemValueToNumber(reinterpret_cast<const void*>(row->items[column_]), coltype_);
+        const double a = column_left_ ? value : constant_, b = column_left_ ? constant_ : value;
+        if (rfIsNullNumber(a) || rfIsNullNumber(b))
+            return false;
+        switch (op_) {
+        case RF_OP_LT: return a < b;
+        case RF_OP_LE: return !(a > b);
+        case RF_OP_NE: return a < b || a > b;
+        case RF_OP_EQ: return !(a < b) && !(a > b);
+        case RF_OP_GT: return a > b;
+        default: return !(a < b); /* RF_OP_GE */
+        }
+    }
+
+private:
+    bool on_ = false;
+    bool column_left_ = true;
+    unsigned op_ = 0;
+    int column_ = 0;
+    int coltype_ = 0;
+    double constant_ = 0;
+};
+
 /* One pass from the last row to the first: a row whose value is not true goes to the filter
  * buffer (so the buffer holds the rows in reverse order of their positions); the kept rows close
  * up in their order. The filter may call the application's script functions, which may act on this
@@ -71,9 +129,25 @@ bool moveOut(RF_INSTANCE* inst)
         RF_ROW* row;
     };
     std::vector<Judged> out;
+    out.reserve(static_cast<size_t>(def->buffers[RF_PRIMARY].count));
     const int32_t count = def->buffers[RF_PRIMARY].count;
-    for (int32_t r = count - 1; r >= 0; --r) {
+    const DirectCompare direct(c, def->filter);
+    if (direct.on()) {
+        RF_ROW** rows = def->buffers[RF_PRIMARY].rows;
+        for (int32_t r = count - 1; r >= 0; --r) {
+            if (r >= kRowPassPrefetchDistance)
+                rfRowPrefetch(rows[r - kRowPassPrefetchDistance]);
+            if (!direct.keeps(rows[r]))
+                out.push_back({r, rows[r]});
+        }
+    }
+    /* nothing runs between the rows but the filter, which says when it called a script */
+    RF_COMPUTE_FOUND found;
+    c.found = &found;
+    for (int32_t r = direct.on() ? -1 : count - 1; r >= 0; --r) {
         c.row = r;
+        if (r >= kRowPassPrefetchDistance)
+            rfRowPrefetch(def->buffers[RF_PRIMARY].rows[r - kRowPassPrefetchDistance]);
         RF_ROW* row = def->buffers[RF_PRIMARY].rows[r];
         const bool keep = rfExprEvalBool(def->filter, &c) == 1;
         rfGridAliveOrJump(inst, window, saved, -1);
@@ -103,6 +177,8 @@ bool moveOut(RF_INSTANCE* inst)
     size_t next = 0; /* in place: the next of out, whose place is the highest below the walk's */
     int32_t kept_from = primary.count; /* the kept rows gather at the end, [kept_from, count) */
     for (int32_t r = primary.count - 1; r >= 0; --r) {
+        if (r >= kRowPassPrefetchDistance)
+            rfRowPrefetch(primary.rows[r - kRowPassPrefetchDistance]);
         RF_ROW* row = primary.rows[r];
         const bool goes = in_place ? next < out.size() && out[next].at == r
                                    : std::binary_search(moved.begin(), moved.end(), row);

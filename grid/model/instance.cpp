@@ -141,6 +141,19 @@ constexpr DWORD kThreadSlotCount = 64;
 constinit std::atomic<uint32_t> rfCheckedGridSlot{kThreadBlockSelf};
 constinit std::atomic<uint32_t> rfCheckedFreesSlot{kThreadBlockSelf};
 
+uint32_t rfTakeThreadWord()
+{
+    const DWORD index = TlsAlloc();
+    /* the slot the system's own call writes is the word read (the block's layout as the system
+     * has it) */
+    if (index < kThreadSlotCount && TlsSetValue(index, reinterpret_cast<void*>(kThreadBlockSelf)) &&
+        rfThreadWord(kThreadSlots + 4 * index) == kThreadBlockSelf && TlsSetValue(index, nullptr))
+        return kThreadSlots + 4 * index;
+    if (index != TLS_OUT_OF_INDEXES)
+        TlsFree(index);
+    return 0;
+}
+
 namespace {
 constexpr uintptr_t kEmpty = 0;
 constexpr uintptr_t kTombstone = 1; /* no grid is at address 1 */
@@ -166,28 +179,15 @@ void takeRecordSlots()
     if (tried)
         return;
     tried = true;
-    const DWORD grid = TlsAlloc(), frees = TlsAlloc();
-    /* the slot the system's own call writes is the word read (the block's layout as the system
-     * has it) */
-    auto readBack = [](DWORD index) {
-        return TlsSetValue(index, reinterpret_cast<void*>(kThreadBlockSelf)) &&
-               rfThreadWord(kThreadSlots + 4 * index) == kThreadBlockSelf && TlsSetValue(index, nullptr);
-    };
-    if (grid >= kThreadSlotCount || frees >= kThreadSlotCount || !readBack(grid) || !readBack(frees)) {
-        if (grid != TLS_OUT_OF_INDEXES)
-            TlsFree(grid);
-        if (frees != TLS_OUT_OF_INDEXES)
-            TlsFree(frees);
-        return;
-    }
-    rfCheckedFreesSlot.store(kThreadSlots + 4 * frees, std::memory_order_relaxed);
-    rfCheckedGridSlot.store(kThreadSlots + 4 * grid, std::memory_order_release);
+    const uint32_t grid = rfTakeThreadWord();
+    const uint32_t frees = grid ? rfTakeThreadWord() : 0;
+    if (!frees)
+        return; /* the one taken stays unused */
+    rfCheckedFreesSlot.store(frees, std::memory_order_relaxed);
+    rfCheckedGridSlot.store(grid, std::memory_order_release);
 }
 
-void setThreadWord(uint32_t offset, uint32_t word)
-{
-    asm volatile("movl %1, %%fs:(%0)" : : "r"(offset), "r"(word) : "memory");
-}
+void setThreadWord(uint32_t offset, uint32_t word) { rfSetThreadWord(offset, word); }
 
 /* A table of 2^bits empty slots, in one block with its slots. */
 RF_LIVE_TABLE* newTable(uint32_t bits, RF_LIVE_TABLE* older)

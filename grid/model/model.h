@@ -288,6 +288,16 @@ inline uint32_t rfThreadWord(uint32_t offset)
     asm volatile("movl %%fs:(%1), %0" : "=r"(word) : "r"(offset));
     return word;
 }
+/* Writes a word of this thread's block. */
+inline void rfSetThreadWord(uint32_t offset, uint32_t word)
+{
+    asm volatile("movl %1, %%fs:(%0)" : : "r"(offset), "r"(word) : "memory");
+}
+/* Takes a thread-local slot of the system's that lies in the thread's own block, where
+ * rfThreadWord reads it and rfSetThreadWord writes it without a call (a variable the compiler
+ * makes thread-local takes a lock at every use on this platform): its byte offset, 0 when none
+ * is left there. Every thread's word starts as 0. The slot is kept for the process. */
+uint32_t rfTakeThreadWord();
 /* True when the word of this thread's block holds the value (one compare, which the branch after
  * it takes with it). */
 inline bool rfThreadWordIs(uint32_t offset, uint32_t value)

@@ -1302,6 +1302,12 @@ qwlib::Bytes deleting_group()
                                             " SM_DOTFUNCCALL call(95 c000 deleterow) 1 0\n SM_POP_N_TIMES 2\n SM_POP\n");
 }
 qwlib::Bytes destroying_group() { return store_function_group("f_destroy", "SM_PUSH_SHARED_VAR 0\n SM_DESTROY\n"); }
+// f_modify changes the store's computed field c_plain to id * 10.
+qwlib::Bytes modifying_group()
+{
+    return store_function_group("f_modify", "SM_PUSH_SHARED_VAR 0\n SM_PUSH_CONST_STRING string(c_plain.expression='id*10')\n"
+                                            " SM_DOTFUNCCALL call(184 c000 modify) 1 0\n SM_POP_N_TIMES 2\n SM_POP\n");
+}
 
 // The group f_count: the global function f_count(double) returning long counts its calls in the
 // group's shared variable and answers the count.
@@ -1343,6 +1349,7 @@ protected:
     {
         const std::string path = function_library(kFunctions, {{"f_delete.fun", deleting_group()},
                                                                {"f_destroy.fun", destroying_group()},
+                                                               {"f_modify.fun", modifying_group()},
                                                                {"f_count.fun", counting_group()}});
         if (!use_library(path))
             return nullptr;
@@ -1526,6 +1533,23 @@ TEST_F(ScriptCalls, AFunctionThatDeletesRowsOfItsOwnGrid)
 }
 
 TEST_F(ScriptCalls, AFunctionThatDestroysItsOwnGrid) { expect_destroyed_by_its_filter(); }
+
+// The function changes a computed field the filter reads, while the filter judges the rows: the
+// rows judged after the change read the new expression (id * 10, not id * 2).
+TEST_F(ScriptCalls, AFunctionThatChangesAComputedFieldOfItsFilter)
+{
+    const std::string syntax = std::string(kCallingSyntax) +
+                               "compute(band=detail expression=\"id * 2\" name=c_plain x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n";
+    OB_RTINST* store = retrieved(syntax, "f_modify");
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(evaluate(store, "c_plain", 2), "4");
+    // judged from the last row: id 3 (6 > 4) changes the field and stays; id 2 (20 > 4) stays;
+    // id 1 (10 > 4, but f_modify(1) is false) goes
+    EXPECT_EQ(call_long(store, kSetFilter, {text_arg("c_plain > 4 and f_modify(id)")}), 1);
+    EXPECT_EQ(call_long(store, kFilter, {}), 1);
+    EXPECT_EQ(ids(store), (std::vector<long>{2, 3}));
+    EXPECT_EQ(evaluate(store, "c_plain", 1), "20");
+}
 
 class WindowlessScriptCalls : public ScriptCalls {
 protected:

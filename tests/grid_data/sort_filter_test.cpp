@@ -264,6 +264,43 @@ TEST(Filter, RowsMoveOutInReverseAndComeBackAfterANewFilter)
     EXPECT_EQ(g_boxes.size(), 1u) << "the compiler reports the error";
 }
 
+TEST(Filter, AColumnAgainstANumberEitherWayRound)
+{
+    const struct {
+        const char* text;
+        const char* kept;
+        const char* out;
+    } kCases[] = {
+        /* x 1..5 and null; salary x - 0.5; u 3999999998 + x - 1 */
+        {"x >= 3", "3 4 5", "- 2 1"},
+        {"x > 3", "4 5", "- 3 2 1"},
+        {"x <= 3", "1 2 3", "- 5 4"},
+        {"x < 3", "1 2", "- 5 4 3"},
+        {"x = 3", "3", "- 5 4 2 1"},
+        {"x <> 3", "1 2 4 5", "- 3"},
+        {"3 >= x", "1 2 3", "- 5 4"}, /* the number first */
+        {"3 < x", "4 5", "- 3 2 1"},
+        {"x > -1", "1 2 3 4 5", "-"},
+        {"salary > 2", "3 4 5", "- 2 1"},
+        {"2.5 = salary", "3", "- 5 4 2 1"},
+        {"u > 4000000000", "4 5", "- 3 2 1"}, /* beyond a long */
+        {"x > 2 and x < 5", "3 4", "- 5 2 1"}, /* not one comparison: the evaluator judges it */
+    };
+    for (const auto& k : kCases) {
+        Grid g;
+        ASSERT_NE(g.inst, nullptr) << g.error;
+        for (int32_t x = 1; x <= 5; ++x) {
+            g.add("a", x, x - 0.5);
+            rfRowStoreItem(g.inst, x - 1, 4, g.val<uint32_t>(3999999998u + static_cast<uint32_t>(x) - 1));
+        }
+        g.add(nullptr, nullptr);
+        ASSERT_EQ(rfOpSetFilter(g.inst, k.text), 0) << k.text;
+        rfOpFilter(g.inst);
+        EXPECT_EQ(g.column(2), k.kept) << k.text;
+        EXPECT_EQ(g.column(2, RF_FILTER), k.out) << k.text;
+    }
+}
+
 const char* g_typed_filter = "x = 2";
 char* filterDialog(RF_INSTANCE* grid, const char*)
 {

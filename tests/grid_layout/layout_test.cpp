@@ -252,4 +252,51 @@ TEST_F(Layout, RowPlacementsAndTheVisibleRange)
     EXPECT_EQ(grid_->definition->last_visible_row, -1);
 }
 
+TEST_F(Layout, LinesWithHiddenRows)
+{
+    // three rows to a line; rows 5 and 7 hidden: row 5 ends its line without height, so rows 6
+    // and 7 stay on it (heights 20 20 20 | 20 20 0 20 0, y 0 0 0 | 20 20 20 20 20)
+    ASSERT_NE(Grid(Syntax(8, 20)), nullptr);
+    grid_->style_flags &= ~RF_WSF_WINDOWLESS;
+    grid_->rows_per_detail = 3;
+    ASSERT_EQ(rfSetDetailHeightWorker(grid_, 6, 6, 0), 0);
+    ASSERT_EQ(rfSetDetailHeightWorker(grid_, 8, 8, 0), 0);
+    rfLayoutPages(grid_, nullptr);
+    for (int32_t row = 0; row < 8; ++row)
+        ASSERT_EQ(Line(row)->y, row < 3 ? 0 : 20) << row;
+    RF_ROW_PLACEMENT p;
+    rfRowPlacement(grid_, 3, &p);
+    EXPECT_EQ(p.line_first, 3);
+    EXPECT_EQ(p.line_first_shown, 3);
+    EXPECT_EQ(p.line_last, 7);
+    EXPECT_EQ(p.line_last_shown, 6) << "the last row of the line with a height";
+    rfRowPlacement(grid_, 7, &p);
+    EXPECT_EQ(p.line_first, 3);
+    EXPECT_EQ(p.line_first_shown, 3);
+    EXPECT_EQ(p.line_last, 7);
+    EXPECT_EQ(p.line_last_shown, -1);
+    EXPECT_EQ(rfFirstRowAt(grid_, 20), 3);
+    EXPECT_EQ(rfFirstRowAt(grid_, 0), 0);
+    // a windowless grid ends the line before a last row without height
+    grid_->style_flags |= RF_WSF_WINDOWLESS;
+    rfRowPlacement(grid_, 3, &p);
+    EXPECT_EQ(p.line_last, 3);
+    EXPECT_EQ(p.line_last_shown, 3);
+    rfFree(grid_);
+
+    // a detail band without height: every row on the one line at 0, none shown, all visible
+    ASSERT_NE(Grid(Syntax(5, 0)), nullptr);
+    grid_->style_flags &= ~RF_WSF_WINDOWLESS;
+    rfLayoutPages(grid_, nullptr);
+    rfRowPlacement(grid_, 2, &p);
+    EXPECT_EQ(p.line_first, 0);
+    EXPECT_EQ(p.line_first_shown, -1);
+    EXPECT_EQ(p.line_last, 4);
+    EXPECT_EQ(p.line_last_shown, -1);
+    EXPECT_EQ(rfFirstRowAt(grid_, 0), 0);
+    rfUpdateRowPositions(grid_);
+    EXPECT_EQ(grid_->definition->first_visible_row, 0);
+    EXPECT_EQ(grid_->definition->last_visible_row, 4);
+}
+
 } // namespace

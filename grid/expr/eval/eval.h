@@ -18,12 +18,25 @@
 #include "grid/model/model.h"
 
 /* ---- The evaluation context: the grid, the definition whose primary buffer supplies the rows
- *      (row array, count, storage mode, columns), and the 0-based row being evaluated. */
+ *      (row array, count, storage mode, columns), and the 0-based row being evaluated; a pass
+ *      that evaluates one expression for many rows with nothing run between them may lend the
+ *      context a record of the computed field it found last (see RF_COMPUTE_FOUND). */
+struct RF_COMPUTE_FOUND;
 struct RF_EVAL_CONTEXT {
     RF_INSTANCE* grid;
     RF_DEFINITION* source;
     int32_t row;
+    RF_COMPUTE_FOUND* found = nullptr;
 };
+/* The computed field a name found last, for the next row's reference to it: good while no script
+ * function has been called since (a call may change or destroy the field). */
+struct RF_COMPUTE_FOUND {
+    const char* name = nullptr;
+    const RF_EXPR_NODE* expression = nullptr;
+    uint32_t calls = 0;
+};
+/* The count of script functions called from expressions so far in the process. */
+uint32_t rfExprScriptCallCount();
 
 /* The context of a row of the grid (its definition's primary buffer). */
 RF_EVAL_CONTEXT rfEvalContext(RF_INSTANCE* grid, int32_t row);

@@ -50,6 +50,7 @@ public:
     bool ok() const { return ok_; }
 
 private:
+    uint32_t word_;
     bool ok_;
 };
 

@@ -7,6 +7,7 @@
  * for the entry that evaluated (RF_INSTANCE.script_calls), and no further function is called
  * for the grid meanwhile. */
 #include <stdlib.h>
+#include <atomic>
 #include "grid/expr/eval/eval_internal.h"
 #include "interpreter/interpreter.h"
 
@@ -16,48 +17,102 @@ namespace {
 /* Script type codes of the arguments. */
 enum : uint16_t { ST_DOUBLE = 4, ST_STRING = 6, ST_BOOLEAN = 7, ST_TIME = 13, ST_DATETIME = 14 };
 
-/* One converted argument: the type code and a copy of the value in the grid's storage, or none
- * for a null value. */
-void* convertArgument(const RF_EXPR_NODE* arg, RF_EVAL_CONTEXT* c, uint16_t* type)
+/* The room of one argument of a fixed size. */
+union ArgumentCell {
+    double number;
+    int32_t boolean;
+    PSH_TIME time;
+};
+
+/* One converted argument: the type code and its value, a fixed-size one in the cell and a text
+ * copied into the grid's storage (*owned then says so), or none for a null value. */
+void* convertArgument(const RF_EXPR_NODE* arg, RF_EVAL_CONTEXT* c, uint16_t* type, ArgumentCell* cell, bool* owned)
 {
     RF_INSTANCE* g = c->grid;
-    auto copy = [&](const void* bytes, size_t size) -> void* {
-        void* p = qwstg_alc(g->stg, size, g->stg_pool);
-        if (p)
-            memcpy(p, bytes, size);
-        return p;
-    };
+    *owned = false;
     switch (valueType(c, arg)) {
     case RF_TYPE_STRING: {
         *type = ST_STRING;
         RF_EXPR_STRING* s = rfExprEvalValue(arg, c);
         void* p = s ? qwstg_strdup(g->stg, s->text, g->stg_pool) : nullptr;
         rfStringRelease(g, s);
+        *owned = p != nullptr;
         return p;
     }
     case RF_TYPE_NUMBER: {
         *type = ST_DOUBLE;
-        double v = rfExprEvalNumber(arg, c);
-        return rfIsNullNumber(v) ? nullptr : copy(&v, sizeof v);
+        cell->number = rfExprEvalNumber(arg, c);
+        return rfIsNullNumber(cell->number) ? nullptr : &cell->number;
     }
     case RF_TYPE_BOOLEAN: {
         *type = ST_BOOLEAN;
-        int32_t b = rfExprEvalBool(arg, c);
-        return copy(&b, sizeof b);
+        cell->boolean = rfExprEvalBool(arg, c);
+        return &cell->boolean;
     }
     case RF_TYPE_TIME: {
         *type = ST_TIME;
-        PSH_TIME t = rfExprEvalDateTime(arg, c);
-        return rfHasTime(t) ? copy(&t, sizeof t) : nullptr;
+        cell->time = rfExprEvalDateTime(arg, c);
+        return rfHasTime(cell->time) ? &cell->time : nullptr;
     }
     case RF_TYPE_DATE: {
         *type = ST_DATETIME;
-        PSH_TIME t = rfExprEvalDateTime(arg, c);
-        return rfHasDate(t) ? copy(&t, sizeof t) : nullptr;
+        cell->time = rfExprEvalDateTime(arg, c);
+        return rfHasDate(cell->time) ? &cell->time : nullptr;
     }
     default: *type = ST_STRING; return nullptr;
     }
 }
+
+/* The arguments of one call: on the stack for up to kArguments of them, else in the heap. */
+class Arguments {
+public:
+    static constexpr int kArguments = 8;
+    explicit Arguments(int count) : count_(count)
+    {
+        if (count > kArguments) {
+            types_ = static_cast<uint16_t*>(malloc(sizeof(uint16_t) * (count + 1)));
+            values_ = static_cast<void**>(malloc(sizeof(void*) * (count + 1)));
+            cells_ = static_cast<ArgumentCell*>(malloc(sizeof(ArgumentCell) * count));
+            owned_ = static_cast<bool*>(malloc(sizeof(bool) * count));
+        }
+    }
+    ~Arguments()
+    {
+        if (count_ > kArguments) {
+            free(types_);
+            free(values_);
+            free(cells_);
+            free(owned_);
+        }
+    }
+    Arguments(const Arguments&) = delete;
+    Arguments& operator=(const Arguments&) = delete;
+    bool ready() const { return types_ && values_ && cells_ && owned_; }
+    void convert(const RF_EXPR_NODE* const* args, RF_EVAL_CONTEXT* c)
+    {
+        for (int i = 0; i < count_; i++)
+            values_[i] = convertArgument(args[i], c, &types_[i], &cells_[i], &owned_[i]);
+    }
+    void release(RF_INSTANCE* g)
+    {
+        for (int i = 0; i < count_; i++)
+            if (owned_[i])
+                qwstg_fee(g->stg, values_[i]);
+    }
+    const uint16_t* types() const { return types_; }
+    void** values() { return values_; }
+
+private:
+    int count_;
+    uint16_t small_types_[kArguments + 1];
+    void* small_values_[kArguments + 1];
+    ArgumentCell small_cells_[kArguments];
+    bool small_owned_[kArguments];
+    uint16_t* types_ = small_types_;
+    void** values_ = small_values_;
+    ArgumentCell* cells_ = small_cells_;
+    bool* owned_ = small_owned_;
+};
 
 /* The result of a call, with its call record: released at the end of the scope. */
 struct Called {
@@ -128,9 +183,13 @@ PSH_TIME scriptDateTime(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     return t;
 }
 
+std::atomic<uint32_t> g_script_calls{0};
+
 } // namespace qw::grid::eval
 
 using namespace qw::grid::eval;
+
+uint32_t rfExprScriptCallCount() { return g_script_calls.load(std::memory_order_acquire); }
 
 OT_DATA_NODE* rfExprCallFunction(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c, void** call_info)
 {
@@ -141,26 +200,23 @@ OT_DATA_NODE* rfExprCallFunction(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c, v
     obthis* session = g->session;
     if (!session || g->release_deferred)
         return nullptr;
-    auto* types = static_cast<uint16_t*>(qwstg_alc(g->stg, sizeof(uint16_t) * (count + 1), g->stg_pool));
-    auto* values = static_cast<void**>(qwstg_alc(g->stg, sizeof(void*) * (count + 1), g->stg_pool));
+    Arguments arguments(count);
     OT_DATA_NODE* result = nullptr;
     OB_FUNCCALL_INFO* info = nullptr;
-    if (types && values) {
-        for (int i = 0; i < count; i++)
-            values[i] = convertArgument(call->args[i], c, &types[i]);
+    if (arguments.ready()) {
+        arguments.convert(call->args, c);
         unsigned long status = OB_PROTO_NO_ROUTINE;
         unsigned short ret = 0;
-        info = ob_func_search(session, call->name, types, static_cast<unsigned long>(count), &ret, &status);
+        info = ob_func_search(session, call->name, arguments.types(), static_cast<unsigned long>(count), &ret,
+                              &status);
         if (status == OB_PROTO_FOUND && info) {
+            g_script_calls.fetch_add(1, std::memory_order_acq_rel);
             ++g->script_calls;
-            result = ot_func_call(session, info, values);
+            result = ot_func_call(session, info, arguments.values());
             --g->script_calls;
         }
-        for (int i = 0; i < count; i++)
-            qwstg_fee(g->stg, values[i]);
+        arguments.release(g);
     }
-    qwstg_fee(g->stg, values);
-    qwstg_fee(g->stg, types);
     if (!info)
         return nullptr;
     if (!result) {

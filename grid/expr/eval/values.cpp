@@ -10,9 +10,15 @@ namespace qw::grid::eval {
 
 namespace {
 /* Computed fields evaluated inside one another at most this deep (a field that names itself
- * through another would otherwise recurse without end). */
+ * through another would otherwise recurse without end), counted per thread: in a word of the
+ * thread's block, or (without one left) in a thread-local variable. */
 constexpr int kMaxComputeDepth = 64;
 thread_local int t_compute_depth = 0;
+uint32_t depthWord()
+{
+    static const uint32_t word = rfTakeThreadWord();
+    return word;
+}
 } // namespace
 
 RF_ROW* rowAt(const RF_EVAL_CONTEXT* c, int32_t row)
@@ -78,21 +84,36 @@ const RF_EXPR_NODE* computeRoot(const RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* re
     const char* name = reinterpret_cast<const RF_EXPR_COMPREF*>(ref)->name;
     if (!name || !c->grid->name_index)
         return nullptr;
+    RF_COMPUTE_FOUND* found = c->found;
+    const uint32_t calls = found ? rfExprScriptCallCount() : 0;
+    if (found && found->name == name && found->calls == calls)
+        return found->expression;
     /* the field's expression: its root's constant (0 for a number) would hide a null value */
     const RF_EXPR_NODE* root = rfComputeExpression(c->grid->name_index, name);
-    if (!root)
-        return nullptr;
-    return rfExprIsRoot(root) && rootExpr(root) ? rootExpr(root) : root;
+    const RF_EXPR_NODE* expression = root && rfExprIsRoot(root) && rootExpr(root) ? rootExpr(root) : root;
+    if (found)
+        *found = RF_COMPUTE_FOUND{name, expression, calls};
+    return expression;
 }
 
-ComputeDepth::ComputeDepth() : ok_(t_compute_depth < kMaxComputeDepth)
+ComputeDepth::ComputeDepth() : word_(depthWord())
 {
-    t_compute_depth++;
+    if (word_) {
+        const uint32_t depth = rfThreadWord(word_);
+        ok_ = depth < kMaxComputeDepth;
+        rfSetThreadWord(word_, depth + 1);
+    } else {
+        ok_ = t_compute_depth < kMaxComputeDepth;
+        t_compute_depth++;
+    }
 }
 
 ComputeDepth::~ComputeDepth()
 {
-    t_compute_depth--;
+    if (word_)
+        rfSetThreadWord(word_, rfThreadWord(word_) - 1);
+    else
+        t_compute_depth--;
 }
 
 namespace {

@@ -152,10 +152,27 @@ void rfRowLineRange(RF_INSTANCE* grid, int32_t y, int32_t row, int32_t limit, in
         }
         *last = inner;
     }
-    /* the last row of the run with a height */
-    for (int32_t r = *shown < 0 ? row : *shown; r != *last + step; r += step)
-        if (lineHeight(grid, r) > 0)
+    /* the last row of the run with a height: the first met walking back from the run's end to
+     * where the walk above left off (a run of hidden rows is walked whole, the rows asked for
+     * ahead) */
+    const int32_t from = *shown < 0 ? row : *shown;
+    const RF_DEFINITION* owner = rfDataOwner(grid)->definition;
+    if (!owner || !grid->definition)
+        return;
+    const RF_BUFFER& rows = owner->buffers[RF_PRIMARY];
+    const uint16_t index = grid->definition->line_record_index;
+    for (int32_t r = *last; r != from - step; r -= step) {
+        const int32_t ahead = r - step * kRowPassPrefetchDistance;
+        if (ahead >= 0 && ahead < rows.count)
+            rfRowPrefetch(rows.rows[ahead]);
+        rfLinePrefetch(grid, r - step * (kRowPassPrefetchDistance / 2));
+        const RF_ROW_HEADER* h = rfRowHeader(rows.rows[r]);
+        const RF_LINE_RECORD* l = h && h->lines ? h->lines[index] : nullptr;
+        if (l && l->height > 0) {
             *shown = r;
+            break;
+        }
+    }
 }
 
 int32_t rfRowPlacement(RF_INSTANCE* grid, int32_t row, RF_ROW_PLACEMENT* record)
@@ -222,9 +239,10 @@ int32_t rfFirstRowAt(RF_INSTANCE* grid, int32_t y)
             high = mid - 1;
         }
     }
-    RF_ROW_PLACEMENT p;
-    rfRowPlacement(grid, found, &p);
-    return p.line_first > p.line_first_shown ? p.line_first : p.line_first_shown;
+    /* the first row of found's line, or the first of it with a height up to found */
+    int32_t first = found, first_shown = -1;
+    rfRowLineRange(grid, lineY(grid, found), found, 0, &first, &first_shown);
+    return first > first_shown ? first : first_shown;
 }
 
 void rfUpdateRowPositions(RF_INSTANCE* grid)

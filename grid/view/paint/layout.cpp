@@ -313,8 +313,9 @@ int32_t rfLayoutPages(RF_INSTANCE* grid, HDC given)
                 grid->view_flags |= RF_VIEW_PLACING_LAST_ROW;
             /* the rows as they are now: a report laid out for a row may have changed them */
             const RF_BUFFER& laid_out = rfDataOwner(grid)->definition->buffers[RF_PRIMARY];
-            if (i + kRowPrefetchDistance < laid_out.count)
-                rfRowPrefetch(laid_out.rows[i + kRowPrefetchDistance]);
+            if (i + kRowPassPrefetchDistance < laid_out.count)
+                rfRowPrefetch(laid_out.rows[i + kRowPassPrefetchDistance]);
+            rfLinePrefetch(grid, i + kRowPassPrefetchDistance / 2);
             RF_LINE_RECORD* L = rfLayoutLine(grid, i);
             if (!L)
                 continue;

@@ -333,6 +333,15 @@ inline RF_LINE_RECORD* rfLayoutLine(RF_INSTANCE* grid, int32_t row)
     uint16_t index = grid->definition ? grid->definition->line_record_index : 0;
     return h && h->lines ? h->lines[index] : nullptr;
 }
+/* Asks for the memory of a row's line record ahead of a pass over many rows, the row's head
+ * having been asked for some rows before (rfRowPrefetch): the record may lie past the head. */
+inline void rfLinePrefetch(RF_INSTANCE* grid, int32_t row)
+{
+    if (const RF_LINE_RECORD* l = rfLayoutLine(grid, row)) {
+        rfPrefetch(l);
+        rfPrefetch(reinterpret_cast<const char*>(l) + sizeof(RF_LINE_RECORD) - 1);
+    }
+}
 /* The laid-out height of a nested child: the child laid out on the device context, its header
  * bands, rows, summary and footer. */
 int32_t rfNestedLaidOutHeight(RF_INSTANCE* child, HDC dc);
