@@ -53,11 +53,36 @@ bool ready() {
     return g_ready != 0;
 }
 
-void* get(int i) { return ready() ? TlsGetValue(g_slot[i]) : nullptr; }
+// The first 64 slots lie in the thread's environment block (its TlsSlots), where TlsGetValue and
+// TlsSetValue read and write them; the engine asks for its slot at every routine run, so those are
+// read and written there directly, as the two calls do (a read clears the thread's last error, as
+// TlsGetValue's does). Later indexes go through the calls.
+constexpr DWORD kTebSlots = 64;
+constexpr unsigned long kTebLastError = 0x34, kTebTlsSlots = 0xE10;
+
+void* get(int i) {
+    if (!ready())
+        return nullptr;
+    const DWORD index = g_slot[i];
+    if (index >= kTebSlots)
+        return TlsGetValue(index);
+    void* value;
+    asm volatile("movl $0, %%fs:(%1)\n\tmovl %%fs:(%2), %0"
+                 : "=r"(value)
+                 : "r"(kTebLastError), "r"(kTebTlsSlots + index * sizeof(void*))
+                 : "memory");
+    return value;
+}
 
 void set(int i, void* v) {
-    if (ready())
-        TlsSetValue(g_slot[i], v);
+    if (!ready())
+        return;
+    const DWORD index = g_slot[i];
+    if (index >= kTebSlots) {
+        TlsSetValue(index, v);
+        return;
+    }
+    asm volatile("movl %0, %%fs:(%1)" : : "r"(v), "r"(kTebTlsSlots + index * sizeof(void*)) : "memory");
 }
 
 void clear_tasks() {

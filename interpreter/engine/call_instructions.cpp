@@ -424,6 +424,7 @@ bool resolve_site(obthis* s, const unsigned short* ins, const void* key, unsigne
     site.takes = site.script && !site.row.event && argc == site.row.declared &&
                  site.formal_count == site.row.declared && fill_argument_shapes(site);
     site.not_leaf = nullptr;
+    site.object = nullptr;
     site.ins = ins;
     memcpy(site.words, ins, sizeof site.words);
     site.key = key;

@@ -136,6 +136,10 @@ struct CallSite {
     // The routine's block whose decoded form was found to be no leaf (see the engine's leaf
     // call), so that its calls do not try again while the record runs that block.
     const OB_PCODE_BLK* not_leaf;
+    // The object a dot call last called through (whose class the key is, whatever the instruction)
+    // and the count of instances freed when it did (ob_rtinst_frees); null once another filled it.
+    const OB_RTINST* object;
+    unsigned long object_frees;
 };
 
 /* The argument masks of a site whose parameters are all by value (as fits_as_given reads them);
@@ -373,7 +377,14 @@ template <class MakeCall, class Leaf>
                 return SwitchStep::Declined;
             const OT_DATA_NODE& object = top[-static_cast<long>(argc) - 1].node;
             instance = ot_node_is_null(&object) ? nullptr : static_cast<OB_RTINST*>(ot_node_ptr(&object));
-            if (!instance || !(key = rt_hooks().local_object_class(s, instance)))
+            if (!instance)
+                return SwitchStep::Declined;
+            // The object the row last called through, while no instance has been freed since: its
+            // class is the key still (an object keeps its class and session for its life).
+            const CallSite* seen = call_site_row(s, ins);
+            if (seen && seen->object == instance && seen->object_frees == ob_rtinst_frees())
+                key = seen->key;
+            else if (!(key = rt_hooks().local_object_class(s, instance)))
                 return SwitchStep::Declined;
             key_group = s->current_group_id;
         } else {
@@ -397,6 +408,10 @@ template <class MakeCall, class Leaf>
                        site->key == key && site->key_group == key_group && site->epoch == epoch))
             if (!(site = refill_call_site(s, ins, key, key_group, epoch, site, own)))
                 return SwitchStep::Declined;
+        if (dot) {
+            site->object = instance;
+            site->object_frees = ob_rtinst_frees();
+        }
         if (!site->takes)
             return SwitchStep::Declined;
         // The arguments as the parameters take them (fits_as_given, one compare each).

@@ -247,7 +247,13 @@ long __stdcall OB_RTINST::reserved29(unsigned long, unsigned long, unsigned long
 // ---- helpers
 
 void* ob_rtinst_alloc(size_t size) { return QwHeap_malloc(size); }
-void ob_rtinst_free(void* block) { QwHeap_free(block); }
+unsigned long ob_rtinst_free_count = 1;
+
+void ob_rtinst_free(void* block)
+{
+    __atomic_fetch_add(&ob_rtinst_free_count, 1, __ATOMIC_ACQ_REL);
+    QwHeap_free(block);
+}
 
 OB_RUNTIME_CLASS* ob_get_rtinst_class_ref(OB_RTINST* instance)
 {

@@ -132,6 +132,11 @@ static_assert(sizeof(OB_RTINST_BASE) == 36 && sizeof(OB_RTINST) == 40, "vtable, 
 /* Allocation of instances on the shared heap (what every kind of instance uses). */
 void* ob_rtinst_alloc(size_t size);
 void ob_rtinst_free(void* block);
+/* A count that moves at every ob_rtinst_free, before the block can be used again: whoever keeps
+ * what it asked of an instance it does not hold (the interpreter's dot-call sites keep an
+ * object's class) keeps the count beside it, and asks again once it moved. */
+extern unsigned long ob_rtinst_free_count; /* moved only by ob_rtinst_free */
+inline unsigned long ob_rtinst_frees() { return __atomic_load_n(&ob_rtinst_free_count, __ATOMIC_ACQUIRE); }
 
 /* The class record of an instance (slot 5), or null. */
 OB_RUNTIME_CLASS* ob_get_rtinst_class_ref(OB_RTINST* instance);

@@ -264,13 +264,17 @@ TEST(Filter, RowsMoveOutInReverseAndComeBackAfterANewFilter)
     EXPECT_EQ(g_boxes.size(), 1u) << "the compiler reports the error";
 }
 
+/* A filter text, the x of the rows it keeps and of the rows it filters out (the filter buffer's
+ * order). */
+struct FilterCase {
+    const char* text;
+    const char* kept;
+    const char* out;
+};
+
 TEST(Filter, AColumnAgainstANumberEitherWayRound)
 {
-    const struct {
-        const char* text;
-        const char* kept;
-        const char* out;
-    } kCases[] = {
+    const FilterCase kCases[] = {
         /* x 1..5 and null; salary x - 0.5; u 3999999998 + x - 1 */
         {"x >= 3", "3 4 5", "- 2 1"},
         {"x > 3", "4 5", "- 3 2 1"},
@@ -338,11 +342,7 @@ const char kComputes[] =
 
 TEST(Filter, ThroughComputedFields)
 {
-    const struct {
-        const char* text;
-        const char* kept;
-        const char* out;
-    } kCases[] = {
+    const FilterCase kCases[] = {
         /* x 1..5 and null: twice 2 4 6 8 10 -, plus 3 5 7 9 11 - */
         {"twice > 5", "3 4 5", "- 2 1"},
         {"plus > 5", "3 4 5", "- 2 1"},    /* through a field that names another */

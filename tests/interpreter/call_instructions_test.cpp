@@ -1995,10 +1995,29 @@ TEST(DotCalls, EachCallReachesTheRoutineOfTheClassOfTheObjectItCalls)
     s->trace_event_options = nullptr;
     for (OB_RTINST*& h : held)
         h->removeReference(&h);
+    // The call last went through the base object. Once it is destroyed, an object of the override
+    // made in its place (the heap gives the freed block back; a few are made until one lands there)
+    // is called with the override's f, not the class the call saw at that address before.
+    OB_RTINST* const freed = of_base;
+    ob_destroy_obinst(s, of_base);
+    std::vector<OB_RTINST*> made;
+    OB_RTINST* in_place = nullptr;
+    for (int i = 0; i < 16 && !in_place; ++i) {
+        OB_RTINST* o = nullptr;
+        ASSERT_EQ(ob_create_local_object(s, g, over, nullptr, &o), 0);
+        made.push_back(o);
+        if (o == freed)
+            in_place = o;
+    }
+    OB_RTINST* again = in_place ? in_place : made.back();
+    again->addReference(&again, 1, "test", __LINE__);
+    EXPECT_EQ(loop(again, again, 51), 12750u + 37750u);
+    again->removeReference(&again);
     scripts.restore();
+    for (OB_RTINST* o : made)
+        ob_destroy_obinst(s, o);
     ob_destroy_obinst(s, of_same);
     ob_destroy_obinst(s, of_over);
-    ob_destroy_obinst(s, of_base);
 }
 
 TEST_F(CallInstructions, UnusedValuesAndEmbeddedGroups)
