@@ -51,11 +51,22 @@ inline void ot_stack_repoint(OT_STACK_ENTRY* e)
     if (ot_type_is_inline_held(&e->node))
         ot_node_set_ptr(&e->node, e->inline_area);
 }
-/* Copies a whole entry (node, inline area, group id, lvalue mark), keeping the invariant. */
+/* Copies a whole entry (node, inline area, group id, lvalue mark), keeping the invariant. The
+ * entry goes over a word at a time: a copy of the whole (28 bytes) is made through SSE registers,
+ * and the one the engine's loops make of a call's result then needs a 16-byte stack slot, which
+ * makes them realign their frame and so lose a register for the loop's state. */
 inline void ot_stack_copy(OT_STACK_ENTRY* to, const OT_STACK_ENTRY* from)
 {
-    if (to != from)
-        memcpy(to, from, sizeof *to);
+    if (to != from) {
+        static_assert(sizeof *to % 4 == 0, "an entry is whole words");
+        unsigned char* const d = (unsigned char*)to;
+        const unsigned char* const f = (const unsigned char*)from;
+        for (unsigned i = 0; i < sizeof *to; i += 4) {
+            unsigned long word;
+            memcpy(&word, f + i, 4);
+            memcpy(d + i, &word, 4);
+        }
+    }
     ot_stack_repoint(to);
 }
 
