@@ -31,6 +31,10 @@ struct Block {
 };
 static_assert(sizeof(Block) % 8 == 0, "block header keeps 8-byte alignment");
 
+// The Win32 heap of this module's QwHeap, once made (for the keeper below).
+HANDLE volatile g_made_heap = nullptr;
+volatile LONG g_unloading = 0;
+
 struct Heap {
     HANDLE handle = nullptr;
     Switches sw;
@@ -40,7 +44,9 @@ struct Heap {
 
     Heap() {
         handle = HeapCreate(0, 0, 0);
-        if (!handle)
+        if (handle)
+            g_made_heap = handle;
+        else
             handle = GetProcessHeap();
         sw.fill = env_number("QW_HEAP_FILL") == 1;
         sw.check = env_number("QW_HEAP_CHECK") == 1;
@@ -52,6 +58,20 @@ Heap& the_heap() {
     static Heap heap;  // made at the first use; thread-safe construction
     return heap;
 }
+
+// Made before every other static object of the module, and so destroyed after all of them: when
+// the module is being freed (its entry said so), its Win32 heap goes with it, after the last
+// static object let its blocks go. A module loaded and freed again and again would otherwise
+// leave a heap behind each time. At the process's end the heap is left to the system.
+struct HeapKeeper {
+    ~HeapKeeper() {
+        if (g_unloading && g_made_heap) {
+            HeapDestroy(g_made_heap);
+            g_made_heap = nullptr;
+        }
+    }
+};
+HeapKeeper keeper __attribute__((init_priority(101)));
 
 inline void* data_of(Block* b) { return b + 1; }
 inline Block* block_of(const void* p) { return const_cast<Block*>(static_cast<const Block*>(p)) - 1; }
@@ -187,6 +207,8 @@ unsigned long env_number(const char* name) {
 }
 
 void* win32_heap() { return the_heap().handle; }
+
+void release_at_unload() { InterlockedExchange(&g_unloading, 1); }
 
 }  // namespace qw::heap
 

@@ -32,8 +32,12 @@ QW_EXTERN_C_END
 
 #ifdef __cplusplus
 namespace qw::heap {
-/* The Win32 heap under QwHeap, which lives as long as the process (a test walks what it holds). */
+/* The Win32 heap under QwHeap, which lives as long as its module (a test walks what it holds). */
 void* win32_heap();
+/* Called by a DLL's entry when FreeLibrary unloads it (not at the process's end): the heap is
+ * destroyed once the module's static objects are gone, so that loading the DLL again and again
+ * leaves no heap behind. */
+void release_at_unload();
 }  // namespace qw::heap
 #endif
 

@@ -203,8 +203,15 @@ private:
     ~SessionService() override
     {
         DropPeer();
-        if (session_)
+        if (session_) {
+            // A session the line opened serves this line alone and ends with it: the process
+            // manager's list holds it too, so the release alone would keep it (its runtime, its
+            // thread and its storage) until the server stops. The client's own session is only
+            // let go.
+            if (!client_)
+                session_->close();
             session_->Release();
+        }
         if (trace_)
             trace_->Release();
         for (char* text : {computer_, user_, user_id_, password_, connect_string_})

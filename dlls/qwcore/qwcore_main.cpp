@@ -1,12 +1,14 @@
 // Entry point of qwcore.dll: process attach and detach of the runtime. Attach first fills the
 // hook rows, then runs the load steps in their fixed order (both listed in the wiring file:
 // thread-local slots, floating-point handler, instance and version, OLE globals, window classes
-// and locale settings, Winsock); detach undoes the steps that succeeded, in reverse.
+// and locale settings, Winsock); detach undoes the steps that succeeded, in reverse, and at an
+// unload by FreeLibrary lets the module's heap go with it.
 #include <windows.h>
 
 #include <array>
 
 #include "dlls/qwcore/wiring.h"
+#include "foundation/foundation.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ std::array<bool, qw::qwcore::kMaxLoadSteps> g_step_done = {};
 
 }  // namespace
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
@@ -25,6 +27,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
         break;
     case DLL_PROCESS_DETACH:
         qw::qwcore::detach_steps(qw::qwcore::load_steps(), instance, g_step_done);
+        // Freed by FreeLibrary (not the process's end): QwHeap's heap goes with the module.
+        if (!reserved)
+            qw::heap::release_at_unload();
         break;
     default:
         break;

@@ -38,15 +38,29 @@ ULONG __stdcall OB_INSTANCE_HANDLE::Release()
     LONG left = InterlockedDecrement(&refs_);
     if (left != 0)
         return static_cast<ULONG>(left);
-    OB_SESSION_OBJECT* owner = owner_;
-    owner->remove_instance_handle(this);
-    obthis* s = owner->session();
-    owner->Release();
-    if (instance_ && s)
-        ob_clear_instance_ref(s, &instance_);
+    // The owner's session may have ended and let go of it already (session_gone).
+    if (auto* owner = static_cast<OB_SESSION_OBJECT*>(
+            InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&owner_), nullptr))) {
+        owner->remove_instance_handle(this);
+        obthis* s = owner->session();
+        owner->Release();
+        if (instance_ && s)
+            ob_clear_instance_ref(s, &instance_);
+    }
     instance_ = nullptr;
     delete this;
     return 0;
+}
+
+bool OB_INSTANCE_HANDLE::session_gone()
+{
+    if (!add_ref_unless_gone())
+        return false;
+    const bool took = InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&owner_), nullptr) != nullptr;
+    if (took)
+        instance_ = nullptr;
+    Release();
+    return took;
 }
 
 long __stdcall OB_INSTANCE_HANDLE::get_id() { return id_; }

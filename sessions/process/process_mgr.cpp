@@ -84,6 +84,15 @@ void remove_from_process_mgr(OB_SESSION_OBJECT* object)
     LeaveCriticalSection(manager_lock());
 }
 
+bool take_from_process_mgr(OB_SESSION_OBJECT* object)
+{
+    EnterCriticalSection(manager_lock());
+    OB_PROCESS_MGR* manager = g_manager;
+    const bool taken = manager && manager->take_session(object);
+    LeaveCriticalSection(manager_lock());
+    return taken;
+}
+
 HINSTANCE exe_instance(obthis* s)
 {
     if (ob_window_hooks().exe_instance)
@@ -185,8 +194,11 @@ long __stdcall OB_PROCESS_MGR::create_session_for(const char* application, char*
     return result;
 }
 
-void __stdcall OB_PROCESS_MGR::remove_session(OB_SESSION_OBJECT* object)
+void __stdcall OB_PROCESS_MGR::remove_session(OB_SESSION_OBJECT* object) { take_session(object); }
+
+bool OB_PROCESS_MGR::take_session(OB_SESSION_OBJECT* object)
 {
+    bool taken = false;
     EnterCriticalSection(&lock_);
     for (Node* node = head_; node; node = node->next) {
         if (node->object != object)
@@ -194,9 +206,11 @@ void __stdcall OB_PROCESS_MGR::remove_session(OB_SESSION_OBJECT* object)
         (node->prev ? node->prev->next : head_) = node->next;
         (node->next ? node->next->prev : tail_) = node->prev;
         delete node;
+        taken = true;
         break;
     }
     LeaveCriticalSection(&lock_);
+    return taken;
 }
 
 long __stdcall OB_PROCESS_MGR::register_session(OB_SESSION_OBJECT* object)

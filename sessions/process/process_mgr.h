@@ -26,6 +26,9 @@ struct OB_PROCESS_MGR {
     virtual ~OB_PROCESS_MGR();
     OB_PROCESS_MGR();
     long session_count();
+    /* Takes the object off the list: true when it was listed (the list's reference is then the
+     * caller's to drop). */
+    bool take_session(OB_SESSION_OBJECT* object);
     OB_SESSION_OBJECT* registered() const { return registered_; }
 
 private:
@@ -57,6 +60,9 @@ char* default_application_name(obthis* s);
 /* Takes the session object off the manager's list, when a manager was made; safe on any thread,
  * also while the manager is being freed. */
 void remove_from_process_mgr(OB_SESSION_OBJECT* object);
+/* The same when the object's session ended: true when it was listed, the list's reference then
+ * the caller's to drop. */
+bool take_from_process_mgr(OB_SESSION_OBJECT* object);
 /* The executable instance of the session (the window layer's, else the process's). */
 HINSTANCE exe_instance(obthis* s);
 }  // namespace qw::sessions

@@ -256,6 +256,21 @@ void __stdcall OB_SESSION_OBJECT::detach_session()
 {
     EnterCriticalSection(&lock_);
     session_ = nullptr;
+    // What held this object for the session's sake lets go now: the process manager's list, and
+    // the handles still listed, which went with the session's instances and which no request
+    // reaches any more (a holder gone for good, as a remote client that left without releasing
+    // its objects, would otherwise keep this object, and the session's storage with it, until
+    // the process ends). Their holders keep the handles themselves.
+    std::vector<OB_INSTANCE_HANDLE*> handles;
+    handles.swap(lists_->handles);
+    LeaveCriticalSection(&lock_);
+    LONG let_go = qw::sessions::take_from_process_mgr(this) ? 1 : 0;
+    for (OB_INSTANCE_HANDLE* handle : handles)
+        if (handle->session_gone())
+            ++let_go;
+    EnterCriticalSection(&lock_);
+    // Those references are still counted until here, so no other release reached 0.
+    InterlockedExchangeAdd(&refs_, -let_go);
     const bool unheld = refs_ == 0;
     if (!unheld)
         closing_ = OB_SESSION_GONE;

@@ -132,11 +132,16 @@ struct OB_INSTANCE_HANDLE : IUnknown {
     /* A reference for a lookup that found the handle in its owner's list: none (false) once the
      * last release has begun, since another thread is taking the handle out then. */
     bool add_ref_unless_gone();
+    /* Its owner's session was destroyed, with the instance, and the owner took the handle off its
+     * list: the handle forgets both, and true says that the owner's reference is now the owner's
+     * to drop (false: the handle's last release, under way on another thread, drops it). Its
+     * holders keep the handle itself, its instance null, until their releases. */
+    bool session_gone();
 
 private:
     volatile LONG refs_ = 0;
     long id_;
-    OB_SESSION_OBJECT* owner_;
+    OB_SESSION_OBJECT* volatile owner_;  // null once the session ended
     OB_RTINST* instance_ = nullptr;
 };
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "tests/support/address_space.h"
+
 namespace {
 
 template <class F>
@@ -145,6 +147,44 @@ TEST(ModuleLoad, RuntimeRegistersTheEditMaskClassAtLoadAndRemovesItAtUnload)
     ASSERT_TRUE(FreeLibrary(module));
     if (GetModuleHandleA("qwcore.dll") == nullptr) {
         EXPECT_FALSE(GetClassInfoExA(nullptr, "QWEDIT90", &info));
+    }
+}
+
+// What the process holds: its heaps, and the bytes of its address space in use (reserved or
+// committed).
+DWORD heap_count()
+{
+    HANDLE heaps[1024];
+    return GetProcessHeaps(1024, heaps);
+}
+unsigned long long address_space_in_use()
+{
+    return address_space_bytes([](const MEMORY_BASIC_INFORMATION& region) { return region.State != MEM_FREE; });
+}
+
+// A host that loads and frees the runtime again and again gets its heaps and address space back
+// each time (each load had left the runtime's 2 MB heap behind). The engine and the web grid load
+// the runtime with them.
+TEST(ModuleLoad, AModuleFreedGivesBackItsHeapsAndAddressSpace)
+{
+    constexpr int kLoads = 20;
+    constexpr unsigned long long kMargin = 4u << 20;  // one leaked heap a load would be 40 MB
+    for (const char* name : {"qwcore.dll", "qwrfeng.dll", "qwrfweb.dll"}) {
+        SCOPED_TRACE(name);
+        // What the system keeps of a first load (its own libraries, their caches) is not counted.
+        HMODULE first = LoadLibraryA(name);
+        ASSERT_NE(first, nullptr) << "error " << GetLastError();
+        ASSERT_TRUE(FreeLibrary(first));
+        ASSERT_EQ(GetModuleHandleA("qwcore.dll"), nullptr) << "nothing else holds the runtime loaded";
+        const DWORD heaps = heap_count();
+        const unsigned long long in_use = address_space_in_use();
+        for (int i = 0; i < kLoads; ++i) {
+            HMODULE module = LoadLibraryA(name);
+            ASSERT_NE(module, nullptr) << "load " << i;
+            ASSERT_TRUE(FreeLibrary(module));
+        }
+        EXPECT_EQ(heap_count(), heaps);
+        EXPECT_LT(address_space_in_use(), in_use + kMargin) << "started at " << in_use;
     }
 }
 

@@ -934,6 +934,39 @@ TEST_F(RemoteObjects, TheErrorEventIgnoresAFailedCall)
     ASSERT_EQ(proxy->destroy(0, 0), 0);
 }
 
+// A line's session leaves nothing behind on the server once it ended, whether its client
+// destroyed its remote objects or left with them: the session's object, with the storage (a heap
+// of its own) the session lived in, goes. The process manager's list had kept every ended session
+// until the server stopped, and the handles of the objects a client left with had kept theirs
+// for ever.
+TEST_F(RemoteObjects, AnEndedSessionLeavesNothingBehind)
+{
+    listen("Winsock");
+    OB_PROCESS_MGR* manager = nullptr;
+    ASSERT_EQ(ob_get_process_mgr(&manager), 0);
+    const long sessions = manager->session_count();
+    HANDLE heaps[1024];
+    const DWORD heap_count = GetProcessHeaps(1024, heaps);
+    for (bool destroys : {true, false}) {
+        SCOPED_TRACE(destroys ? "the client destroys its objects" : "the client leaves with its objects");
+        OB_RTINST* c = connected(kConn);
+        for (int i = 0; i < 2; ++i) {
+            OB_RTINST* proxy = remote_server(c);
+            ASSERT_NE(proxy, nullptr);
+            if (destroys) {
+                ASSERT_EQ(proxy->destroy(0, 0), 0);
+            }
+        }
+        EXPECT_EQ(manager->session_count(), sessions + 1);
+        EXPECT_EQ(number(c, DQWDisconnectRemote), 0) << text_of(c, DQWDriverErrorStrGet);
+        for (int i = 0; i < 500 && (manager->session_count() != sessions || GetProcessHeaps(1024, heaps) != heap_count);
+             ++i)
+            Sleep(10);
+        EXPECT_EQ(manager->session_count(), sessions);
+        EXPECT_EQ(GetProcessHeaps(1024, heaps), heap_count);
+    }
+}
+
 TEST_F(RemoteObjects, TheConnectObjectBeforeItConnects)
 {
     OB_RTINST* c = connection(kConn);

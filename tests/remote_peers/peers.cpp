@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tests/remote/process_threads.h"
+#include "tests/support/address_space.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/smi_service.h"
 
@@ -315,19 +316,10 @@ unsigned long handle_count()
 
 size_t private_bytes()
 {
-    // The committed private pages of the address space, region by region: the process memory
-    // counters answer no private usage under Wine.
-    size_t bytes = 0;
-    MEMORY_BASIC_INFORMATION region = {};
-    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            bytes += region.RegionSize;
-        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-        if (next <= at)
-            break;
-        at = next;
-    }
-    return bytes;
+    // The committed private pages of the address space.
+    return static_cast<size_t>(address_space_bytes([](const MEMORY_BASIC_INFORMATION& region) {
+        return region.State == MEM_COMMIT && region.Type == MEM_PRIVATE;
+    }));
 }
 
 size_t settled_threads()

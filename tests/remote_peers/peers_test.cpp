@@ -249,13 +249,15 @@ TEST_F(Peers, ALineOverTheConnectionLimitIsRefusedAtOnce)
 // it is refused at once), a frame has its deadline (TimeOut, milliseconds here), a body its cap.
 TEST_F(Peers, PipeLinesHaveAReaderLimitAFrameDeadlineAndABodyCap)
 {
-    Listener listener("NamedPipes", {{"MaxReaderThreads", "6"}, {"TimeOut", "3000"}});
+    Listener listener("NamedPipes", {{"MaxReaderThreads", "6"}, {"TimeOut", "6000"}});
     ASSERT_TRUE(listener.listening());
     ASSERT_GE(genuine_call(listener), 0);
     const size_t idle_threads = settled_threads();
     const size_t idle_bytes = private_bytes();
 
-    // Five slow frames: a header announcing 16 MiB and a few bytes of its body.
+    // Five slow frames: a header announcing 16 MiB and a few bytes of its body. The limit is tried
+    // first, while they are surely held, and the deadline leaves a loaded machine room for the
+    // genuine call after it.
     std::vector<HANDLE> slow;
     for (int i = 0; i < 5; ++i) {
         HANDLE p = raw_pipe(listener.service());
@@ -266,11 +268,6 @@ TEST_F(Peers, PipeLinesHaveAReaderLimitAFrameDeadlineAndABodyCap)
     }
     const DWORD sent = GetTickCount();
     ASSERT_TRUE(eventually([&] { return listener.count(SMI_STAT_READERS) == 5; }));
-    const long ms = genuine_call(listener);
-    EXPECT_GE(ms, 0);
-    EXPECT_LT(ms, kGenuineBoundMs);
-    // 80 MiB were the bodies made whole; the five readers' stacks are a few MiB.
-    EXPECT_LT(private_bytes(), idle_bytes + 40 * 1024 * 1024);
 
     // The sixth reader is taken; a seventh line is refused at once.
     HANDLE sixth = raw_pipe(listener.service());
@@ -281,10 +278,19 @@ TEST_F(Peers, PipeLinesHaveAReaderLimitAFrameDeadlineAndABodyCap)
     EXPECT_TRUE(pipe_closed_by_server(seventh, 5000));
     EXPECT_EQ(listener.count(SMI_STAT_NO_READER), 1u);
     CloseHandle(seventh);
+    CloseHandle(sixth);
+
+    // With the five still held, a genuine line is served at once.
+    ASSERT_TRUE(eventually([&] { return listener.count(SMI_STAT_READERS) == 5; }));
+    const long ms = genuine_call(listener);
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, kGenuineBoundMs);
+    // 80 MiB were the bodies made whole; the five readers' stacks are a few MiB.
+    EXPECT_LT(private_bytes(), idle_bytes + 40 * 1024 * 1024);
 
     for (HANDLE p : slow)
-        EXPECT_TRUE(pipe_closed_by_server(p, 15000));
-    EXPECT_GE(GetTickCount() - sent, 2900u);
+        EXPECT_TRUE(pipe_closed_by_server(p, 20000));
+    EXPECT_GE(GetTickCount() - sent, 5900u);
     EXPECT_EQ(listener.count(SMI_STAT_LATE), 5u);
     for (HANDLE p : slow)
         CloseHandle(p);
@@ -295,7 +301,6 @@ TEST_F(Peers, PipeLinesHaveAReaderLimitAFrameDeadlineAndABodyCap)
     EXPECT_TRUE(pipe_closed_by_server(large, 2000));
     EXPECT_EQ(listener.count(SMI_STAT_TOO_LARGE), 1u);
     CloseHandle(large);
-    CloseHandle(sixth);
 
     EXPECT_TRUE(eventually([&] { return listener.lines() == 0 && listener.count(SMI_STAT_READERS) == 0; }));
     EXPECT_TRUE(eventually([&] { return settled_threads() <= idle_threads; })) << thread_count() << " > " << idle_threads;
