@@ -257,6 +257,8 @@ protected:
     void SetUp() override
     {
         QueryTest::SetUp();
+        if (HasFatalFailure())
+            return;  // (no group to run in: the test is skipped and nothing below was set up)
         g_module = module_path();
         OB_WINDOW_HOOKS rows = {};
         rows.runtime_create = make_runtime;
@@ -269,6 +271,7 @@ protected:
         g_destroyed = 0;
         g_collect_at_every_return = false;
         saved_ = ob_exchange_window_hooks(rows);
+        hooked_ = true;
         s()->mode = OB_MODE_RUNTIME;
         s()->gc_time_limit = 0x7FFFFFFF;
         ASSERT_EQ(ob_register_session_thread(s()), 1);
@@ -279,6 +282,10 @@ protected:
     }
     void TearDown() override
     {
+        if (!hooked_) {
+            QueryTest::TearDown();
+            return;
+        }
         g_server_library.clear();
         for (OB_RTINST* c : connections_)
             destroy_connection(c);
@@ -557,6 +564,7 @@ protected:
 
 private:
     OB_WINDOW_HOOKS saved_;
+    bool hooked_ = false;
     std::deque<OT_DATA_NODE> nodes_;
     std::vector<OB_RTINST*> connections_;
 };
@@ -1043,6 +1051,8 @@ protected:
     void SetUp() override
     {
         RemoteObjects::SetUp();
+        if (HasFatalFailure())
+            return;
         listen(line_driver());
         SMI_SERVICE_MANAGER* manager = nullptr;
         smi_get_service_manager(&manager);
