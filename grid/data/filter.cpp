@@ -89,17 +89,7 @@ public:
     bool keeps(const RF_ROW* row) const
     {
         const double value = rfItemValueToNumber(reinterpret_cast<const void*>(row->items[column_]), coltype_);
-        const double a = column_left_ ? value : constant_, b = column_left_ ? constant_ : value;
-        if (rfIsNullNumber(a) || rfIsNullNumber(b))
-            return false;
-        switch (op_) {
-        case RF_OP_LT: return a < b;
-        case RF_OP_LE: return !(a > b);
-        case RF_OP_NE: return a < b || a > b;
-        case RF_OP_EQ: return !(a < b) && !(a > b);
-        case RF_OP_GT: return a > b;
-        default: return !(a < b); /* RF_OP_GE */
-        }
+        return column_left_ ? rfCompareNumbers(op_, value, constant_) : rfCompareNumbers(op_, constant_, value);
     }
 
 private:

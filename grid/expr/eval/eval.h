@@ -46,6 +46,26 @@ RF_EVAL_CONTEXT rfEvalContext(RF_INSTANCE* grid, int32_t row);
  *      the text) in the grid's storage, handed to the caller with one reference, null as null;
  *      dates and times PSH_TIME records with year 0x8001 for no date and hour 255 for no time. */
 inline bool rfIsNullNumber(double value) { return value == RF_NULL_NUMBER; }
+/* A comparison operator's result (RF_OP_LT, LE, NE, EQ, GT, GE) on an order -1/0/1. */
+inline int rfByOperator(unsigned op, int order)
+{
+    switch (op) {
+    case RF_OP_LT: return order < 0;
+    case RF_OP_LE: return order <= 0;
+    case RF_OP_NE: return order != 0;
+    case RF_OP_EQ: return order == 0;
+    case RF_OP_GT: return order > 0;
+    case RF_OP_GE: return order >= 0;
+    default: return 0;
+    }
+}
+/* A comparison operator on two numbers: false when either is null. */
+inline int rfCompareNumbers(unsigned op, double a, double b)
+{
+    if (rfIsNullNumber(a) || rfIsNullNumber(b))
+        return 0;
+    return rfByOperator(op, a < b ? -1 : a > b ? 1 : 0);
+}
 inline bool rfHasDate(const PSH_TIME& t) { return t.year != PSH_TIME_NO_DATE; }
 inline bool rfHasTime(const PSH_TIME& t) { return t.hour != PSH_TIME_NO_TIME; }
 /* The cumulative-sum result of an aggregate entry: the values of rows first_row to end_row - 1. */

@@ -12,20 +12,6 @@
 namespace qw::grid::eval {
 namespace {
 
-/* The result of a comparison operator (0 <, 1 <=, 2 <>, 3 =, 4 >, 5 >=) on an order -1/0/1. */
-int byOperator(unsigned op, int order)
-{
-    switch (op) {
-    case RF_OP_LT: return order < 0;
-    case RF_OP_LE: return order <= 0;
-    case RF_OP_NE: return order != 0;
-    case RF_OP_EQ: return order == 0;
-    case RF_OP_GT: return order > 0;
-    case RF_OP_GE: return order >= 0;
-    default: return 0;
-    }
-}
-
 int sign(long v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 /* A copy without trailing blanks, on the stack when short. */
@@ -65,7 +51,7 @@ int compareStrings(unsigned code, const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     Trimmed ta(a.text()), tb(b.text());
     /* texts equal byte for byte are equal to the locale too (a filter or a find of one value) */
     int r = strcmp(ta.text(), tb.text()) == 0 ? 0 : compareLocale(ta.text(), tb.text());
-    return byOperator(code - RF_CMP_STRING_OFFSET, r < 0 ? -1 : r > 0 ? 1 : 0);
+    return rfByOperator(code - RF_CMP_STRING_OFFSET, r < 0 ? -1 : r > 0 ? 1 : 0);
 }
 
 int compareTimes(unsigned code, const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
@@ -74,7 +60,7 @@ int compareTimes(unsigned code, const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     PSH_TIME b = rfExprEvalDateTime(right(n), c);
     if (!rfHasTime(a) || !rfHasTime(b))
         return 0;
-    return byOperator(code - RF_CMP_TIME_OFFSET, rfCmpTime(&a, &b));
+    return rfByOperator(code - RF_CMP_TIME_OFFSET, rfCmpTime(&a, &b));
 }
 
 int compareDates(unsigned code, const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
@@ -83,7 +69,7 @@ int compareDates(unsigned code, const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     PSH_TIME b = rfExprEvalDateTime(right(n), c);
     if (!rfHasDate(a) || !rfHasDate(b))
         return 0;
-    return byOperator(code - RF_CMP_DATE_OFFSET, rfCmpDateTime(&a, &b));
+    return rfByOperator(code - RF_CMP_DATE_OFFSET, rfCmpDateTime(&a, &b));
 }
 
 /* ---- LIKE. Program bytes: 1 any one character, 2 start of a search, 3 end of a literal run,
@@ -326,11 +312,8 @@ int rfExprEvalBool(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
         return 0;
     unsigned code = n->code;
     if (code <= RF_OP_GE) {
-        double a = rfExprEvalNumber(left(n), c);
-        double b = rfExprEvalNumber(right(n), c);
-        if (rfIsNullNumber(a) || rfIsNullNumber(b))
-            return 0;
-        return byOperator(code, a < b ? -1 : a > b ? 1 : 0);
+        const double a = rfExprEvalNumber(left(n), c);
+        return rfCompareNumbers(code, a, rfExprEvalNumber(right(n), c));
     }
     if (code < RF_CMP_TIME_OFFSET)
         return compareStrings(code, n, c);
