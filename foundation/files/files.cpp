@@ -2,6 +2,7 @@
 // Relies on the storage contexts for the buffers (the process heap when no context is given).
 #include "foundation/foundation.h"
 #include "foundation/services.h"
+#include "foundation/files/file_room.h"
 
 #include <windows.h>
 
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr unsigned long kStateRead = 0x52464F53;   // "SOFR"
-constexpr unsigned long kStateWrite = 0x57464F53;  // "SOFW"
+constexpr unsigned long kStateWrite = OS_FILE_STATE_WRITE;
 
 unsigned short last_error()
 {
