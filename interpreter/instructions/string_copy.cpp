@@ -9,8 +9,6 @@
 #include "interpreter/instructions/operands.h"
 #include "interpreter/instructions/hot_bodies.h"
 
-#include <emmintrin.h>
-
 #include <cstring>
 #include <type_traits>
 
@@ -20,6 +18,38 @@ namespace qw::instructions {
 
 namespace {
 
+// The zero bytes of the aligned 16-byte block, one bit each. The SSE2 instructions are written out:
+// with SSE2 arithmetic on, a vector value in the C++ code makes the compiler give the function a
+// frame pointer for a stack realignment it then never does, and the length of a short text took
+// half as long again as in a build without it.
+[[gnu::target("sse2"), gnu::always_inline]] inline unsigned zero_bytes(const char* block)
+{
+    unsigned found;
+    asm("pxor %%xmm0, %%xmm0\n\tpcmpeqb %1, %%xmm0\n\tpmovmskb %%xmm0, %0"
+        : "=r"(found)
+        : "m"(*reinterpret_cast<const char(*)[16]>(block))
+        : "xmm0");
+    return found;
+}
+
+// The first block is the aligned one the text starts in, its bytes before the text left out of
+// the answer.
+[[gnu::target("sse2")]] inline size_t text_length_sse2(const char* text)
+{
+    const unsigned skip = static_cast<unsigned>(reinterpret_cast<uintptr_t>(text) & 15);
+    const char* block = text - skip;
+    unsigned found = zero_bytes(block) >> skip;
+    if (found)
+        return static_cast<size_t>(__builtin_ctz(found));
+    for (;;) {
+        block += 16;
+        if ((found = zero_bytes(block)))
+            return static_cast<size_t>(block - text) + static_cast<size_t>(__builtin_ctz(found));
+    }
+}
+
+#ifndef __SSE2__
+// A build whose arithmetic does not need SSE2 asks the processor.
 bool has_sse2()
 {
     __builtin_cpu_init();
@@ -27,33 +57,8 @@ bool has_sse2()
 }
 const bool g_texts_by_sse2 = has_sse2();
 
-// The first block is the aligned one the text starts in, its bytes before the text left out of
-// the answer.
-__attribute__((target("sse2"))) size_t text_length_sse2(const char* text)
+size_t text_length_by_words(const char* text)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const unsigned skip = static_cast<unsigned>(reinterpret_cast<uintptr_t>(text) & 15);
-    const char* block = text - skip;
-    unsigned found = static_cast<unsigned>(
-                         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero))) >>
-                     skip;
-    if (found)
-        return static_cast<size_t>(__builtin_ctz(found));
-    for (;;) {
-        block += 16;
-        found = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
-        if (found)
-            return static_cast<size_t>(block - text) + static_cast<size_t>(__builtin_ctz(found));
-    }
-}
-
-}  // namespace
-
-size_t text_length(const char* text)
-{
-    if (g_texts_by_sse2)
-        return text_length_sse2(text);
     const char* p = text;
     for (; reinterpret_cast<uintptr_t>(p) & 3; ++p)
         if (!*p)
@@ -68,6 +73,18 @@ size_t text_length(const char* text)
         ++p;
     return static_cast<size_t>(p - text);
 }
+#endif
+
+}  // namespace
+
+#ifdef __SSE2__
+size_t text_length(const char* text) { return text_length_sse2(text); }
+#else
+size_t text_length(const char* text)
+{
+    return g_texts_by_sse2 ? text_length_sse2(text) : text_length_by_words(text);
+}
+#endif
 
 }  // namespace qw::instructions
 
