@@ -8,7 +8,6 @@
 
 #include "database/saveas/guard.h"
 #include "database/saveas/internal.h"
-#include "foundation/files/file_room.h"
 
 namespace qw::saveas {
 

@@ -2,7 +2,6 @@
 // Relies on the storage contexts for the buffers (the process heap when no context is given).
 #include "foundation/foundation.h"
 #include "foundation/services.h"
-#include "foundation/files/file_room.h"
 
 #include <windows.h>
 
