@@ -24,6 +24,8 @@ namespace {
  * does not name the next grid made. A record on the list is zero but for its link; the records
  * live in a heap of their own. */
 constexpr uint32_t kRecordsWaiting = 4;
+HANDLE volatile g_record_heap = nullptr; /* the records' heap, once made (for the keeper below) */
+volatile LONG g_unloading = 0;
 struct FreeRecords {
     std::mutex lock;
     RF_INSTANCE* waiting[kRecordsWaiting] = {};
@@ -52,10 +54,36 @@ RF_INSTANCE* takeRecord()
             return record;
         }
     }
-    static const HANDLE heap = HeapCreate(0, 0, 0);
+    static const HANDLE heap = [] {
+        HANDLE made = HeapCreate(0, 0, 0);
+        g_record_heap = made;
+        return made;
+    }();
     return heap ? static_cast<RF_INSTANCE*>(HeapAlloc(heap, 0, sizeof(RF_INSTANCE))) : nullptr;
 }
+
+/* Made before every other static object of the module, and so destroyed after all of them (a
+ * static grid's release still writes its record): when the module is being freed, the records'
+ * heap and their list go with it. A host loading and freeing the engine again and again would
+ * otherwise keep a heap for each load. At the process's end they are left to the system. */
+struct RecordKeeper {
+    ~RecordKeeper()
+    {
+        if (!g_unloading)
+            return;
+        if (g_record_heap)
+            HeapDestroy(g_record_heap);
+        g_record_heap = nullptr;
+        delete &freeRecords();
+    }
+};
+RecordKeeper keeper __attribute__((init_priority(101)));
 } // namespace
+
+void rfReleaseRecordsAtUnload()
+{
+    InterlockedExchange(&g_unloading, 1);
+}
 
 void rfInstanceRecordFree(RF_INSTANCE* record)
 {

@@ -332,6 +332,9 @@ inline int rfIsInstance(const RF_INSTANCE* instance)
 /* Gives an instance record back to the list records are taken from (rfNewInstance), zeroed: after
  * its grid left the table of live instances and its storage was ended. */
 void rfInstanceRecordFree(RF_INSTANCE* record);
+/* Called by the engine DLL's entry when FreeLibrary unloads it (not at the process's end): the
+ * records' heap is destroyed once the module's static objects are gone. */
+void rfReleaseRecordsAtUnload();
 /* Registers an instance as live (0 when memory ran out) and removes it again before it is freed. */
 int rfRegisterInstance(const RF_INSTANCE* instance);
 void rfUnregisterInstance(const RF_INSTANCE* instance);

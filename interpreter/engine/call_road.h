@@ -56,8 +56,9 @@ struct HostRoutine {
 
 /* The routine of the vtable row of the class with the handle (find_routine's answer for the
  * class's group and id), with its formal parameters, from the same cache while the class tables
- * stand (`spare` where the session has no room for the cache); null when the row names none. */
-const HostRoutine* cached_host_routine(obthis* s, unsigned long handle, unsigned short vtable_id, HostRoutine& spare);
+ * stand (a row made in `spare`, uninitialised room for one, where the session has no room for the
+ * cache); null when the row names none. */
+const HostRoutine* cached_host_routine(obthis* s, unsigned long handle, unsigned short vtable_id, void* spare);
 
 /* The runtime class of the class a call names in the group (indirect classes followed), from the
  * same cache; null when there is none. */
@@ -338,20 +339,29 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
     return result;
 }
 
+/* A call instruction found for the switched road (find_script_call): its site's row, the
+ * instance it calls, where its arguments lie on the value stack, whether it is a dot call, and
+ * room for a row of the call's own where the session has no room for the cache. */
+struct ScriptCall {
+    CallSite* site;
+    OB_RTINST* instance;
+    const OT_STACK_ENTRY* first;  // the first argument's entry
+    unsigned long argc;
+    bool dot;
+    alignas(CallSite) unsigned char own[sizeof(CallSite)];
+};
+
 /* SM_EVENTCALL, SM_CLASS_CALL of the plain rule not posted, or SM_DOTFUNCCALL by compiled index on a
  * local object of the session (not posted, not optional, the object's class found at run time, no
  * late binding), when the call takes the road of exec_as_given (a script routine, not an event, its
- * few arguments as the parameters take them) in a session running p-code: everything the instruction's handler does up to the routine's
- * run, `entry_class` the id of the routine's class entry. The caller has checked that no trace or
- * debugger wants to see the call (`traced`: whether the trace channel may write at all), and
- * written the session's pc (past the instruction) and stack top. `make_call()` gives the record of
- * the call's layers, where they are opened. `leaf(site, args, argc)` runs the
- * routine without its layers where it can (true when it did: the result entry holds the value).
- * Inline in the engine's loop, the resolving of a site it has not met out of its way. */
-template <class MakeCall, class Leaf>
-[[gnu::always_inline]] inline SwitchStep enter_script_call(obthis* s, const unsigned short* ins, MakeCall&& make_call,
-                                                           unsigned long& entry_class, OT_STACK_ENTRY* result,
-                                                           long& last, bool traced, Leaf&& leaf)
+ * few arguments as the parameters take them) in a session running p-code: everything the
+ * instruction's handler does before its invoke, the call found into `call` (false: nothing done,
+ * the instruction's handler makes the call). The caller has checked that no debugger wants to see
+ * the call, and written the session's pc (past the instruction) and stack top. The session's stack
+ * top is then below the call's class entry (a class call), its arguments still in place beneath it.
+ * Inline in the engine's loop, the resolving of a site it has not met out of its way; no record
+ * is copied whole, so that the loop's frame needs no realignment for vector moves. */
+[[gnu::always_inline]] inline bool find_script_call(obthis* s, const unsigned short* ins, ScriptCall& call)
 {
     constexpr unsigned kPostedCall = 0x1;
     try {
@@ -368,83 +378,103 @@ template <class MakeCall, class Leaf>
         unsigned short key_group = 0;
         OB_RTINST* instance = nullptr;
         unsigned long above = 0, below = 0;
+        CallSite* site = call_site_row(s, ins);
+        // A dot call's count of instances freed, read before anything the call runs: a free after
+        // it moves the count past the one the row keeps, and the class is asked for again.
+        unsigned long frees = 0;
         if (*ins == SM_EVENTCALL) {
             instance = s->instance;
         } else if (dot) {
             below = 1;
             if (rt_operand(ins, 4) != 0 || s->late_binding || !rt_hooks().local_object_class ||
                 depth < (argc + 1) * sizeof(OT_STACK_ENTRY))
-                return SwitchStep::Declined;
+                return false;
             const OT_DATA_NODE& object = top[-static_cast<long>(argc) - 1].node;
             instance = ot_node_is_null(&object) ? nullptr : static_cast<OB_RTINST*>(ot_node_ptr(&object));
             if (!instance)
-                return SwitchStep::Declined;
+                return false;
             // The object the row last called through, while no instance has been freed since: its
             // class is the key still (an object keeps its class and session for its life).
-            const CallSite* seen = call_site_row(s, ins);
-            if (seen && seen->object == instance && seen->object_frees == ob_rtinst_frees())
-                key = seen->key;
+            frees = ob_rtinst_frees();
+            if (site && site->object == instance && site->object_frees == frees)
+                key = site->key;
             else if (!(key = rt_hooks().local_object_class(s, instance)))
-                return SwitchStep::Declined;
+                return false;
             key_group = s->current_group_id;
         } else {
             if ((rt_operand(ins, 3) & kPostedCall) || depth == 0)
-                return SwitchStep::Declined;
+                return false;
             key = ot_node_ptr(&top[-1].node);
             key_group = top[-1].group_id;
             if (!key)
-                return SwitchStep::Declined;
+                return false;
             above = 1;
         }
         if (s->machine_code == 1 || argc > kFewArguments || depth < (argc + above + below) * sizeof(OT_STACK_ENTRY))
-            return SwitchStep::Declined;
+            return false;
         const unsigned long epoch = ob_class_tables_epoch();
-        CallSite* site = call_site_row(s, ins);
-        // Where the session has no room for the cache: a row of this call's own, made only then.
-        alignas(CallSite) unsigned char own[sizeof(CallSite)];
         unsigned long words[2];
-        memcpy(words, ins, sizeof words);
+        memcpy(&words[0], ins, sizeof words[0]);
+        memcpy(&words[1], ins + 2, sizeof words[1]);
         if (!site || !(site->ins == ins && site->words[0] == words[0] && site->words[1] == words[1] &&
                        site->key == key && site->key_group == key_group && site->epoch == epoch))
-            if (!(site = refill_call_site(s, ins, key, key_group, epoch, site, own)))
-                return SwitchStep::Declined;
-        if (dot) {
+            if (!(site = refill_call_site(s, ins, key, key_group, epoch, site, call.own)))
+                return false;
+        if (dot && (site->object != instance || site->object_frees != frees)) {
             site->object = instance;
-            site->object_frees = ob_rtinst_frees();
+            site->object_frees = frees;
         }
         if (!site->takes)
-            return SwitchStep::Declined;
+            return false;
         // The arguments as the parameters take them (fits_as_given, one compare each).
-        OT_DATA_NODE few[kFewArguments];
         const OT_STACK_ENTRY* first = top - above - argc;
         for (unsigned long i = 0; i < argc; ++i) {
-            few[i] = first[i].node;
             unsigned long shape;
             memcpy(&shape, &first[i].node.flags, sizeof shape);
             if ((shape & site->arg_mask[i]) != site->arg_want[i])
-                return SwitchStep::Declined;
+                return false;
         }
         // Taken: what the handler did before the invoke. The site's row may be refilled by the
         // calls the routine makes, none of which runs before the routine's frame is open.
-        const FoundRoutine& r = site->row.routine;
-        const unsigned long class_handle = site->class_handle;
-        entry_class = site->entry_class;
         s->stack_top = top - above;
         s->status = 0;
-        // A routine that only works out a value from its locals and constants, where nothing is
-        // watching: run without opening its layers, which it would leave as they were.
-        if (!traced && leaf(*site, few, argc)) {
-            last = 1;
-            return SwitchStep::Leaf;
+        call.site = site;
+        call.instance = instance;
+        call.first = first;
+        call.argc = argc;
+        call.dot = dot;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+/* The call found by find_script_call, where it does not run as a leaf (see the engine's leaf
+ * call): its layers opened up to the routine's run. `make_call()` gives the record of the call's
+ * layers, where they are opened. */
+template <class MakeCall>
+[[gnu::always_inline]] inline SwitchStep open_found_call(obthis* s, const ScriptCall& found, MakeCall&& make_call,
+                                                         OT_STACK_ENTRY* result, long& last)
+{
+    try {
+        // The arguments handed over to the routine, a working copy its frame may change.
+        OT_DATA_NODE few[kFewArguments];
+        for (unsigned long i = 0; i < found.argc; ++i) {
+            few[i].data = found.first[i].node.data;
+            few[i].flags = found.first[i].node.flags;
+            few[i].type = found.first[i].node.type;
         }
+        const CallSite& site = *found.site;
+        const FoundRoutine& r = site.row.routine;
         long ran = RT_RAN;
-        const unsigned short vtable_id = site->vtable_id;
+        const unsigned short vtable_id = site.vtable_id;
         SwitchedCall& call = make_call();
-        if (open_script_call(s, class_handle, instance, argc ? few : nullptr, argc, vtable_id, r, call, ran)) {
-            call.object_call = dot;
+        if (open_script_call(s, site.class_handle, found.instance, found.argc ? few : nullptr, found.argc, vtable_id, r,
+                             call, ran)) {
+            call.object_call = found.dot;
             return SwitchStep::Entered;
         }
-        last = finish_switched_invoke(s, ran, result, dot);
+        last = finish_switched_invoke(s, ran, result, found.dot);
         return SwitchStep::Done;
     } catch (...) {
         return SwitchStep::Declined;

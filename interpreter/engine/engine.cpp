@@ -300,6 +300,8 @@ private:
     // decoded too (kept with its block) if it is not yet.
     // `traced`: calls_unwatched's answer of whether the trace channel may write.
     Switch switch_in(const unsigned short* ins, long& last, bool hot, const qw::engine::Cell* resume, bool traced);
+    [[gnu::noinline]] Switch open_switched(const qw::engine::ScriptCall& call, long& last, bool hot,
+                                           const qw::engine::Cell* resume);
     long leave_switched(unsigned long exec_result);
     long return_to_caller(long last);
     long resume(long last);
@@ -1438,7 +1440,7 @@ constexpr unsigned long kLeafLocals = 8;
 // that whole call would do nothing more: no halt, no watchpoint, no return to a level's depth, a
 // current-instance record to reuse, arguments and locals that hold no value apart. False with
 // nothing changed (the call goes its whole way).
-[[gnu::flatten]] bool leaf_call(obthis* s, qw::engine::CallSite& site, const OT_DATA_NODE* args, unsigned long argc,
+[[gnu::flatten]] bool leaf_call(obthis* s, qw::engine::CallSite& site, const OT_STACK_ENTRY* args, unsigned long argc,
                                 OT_STACK_ENTRY* result)
 {
     using namespace qw::instructions;
@@ -1471,21 +1473,17 @@ constexpr unsigned long kLeafLocals = 8;
     OT_STACK_ENTRY* const base = s->stack_top;
     if (!stack_has_room(s, ot_stack_depth(s), block->stack_depth))
         return false;
-    // The locals as the frame's block would hold them.
-    // The entries copied word by word: for so few words the string copy the compiler would make
-    // of a whole entry takes longer than the rest of the call.
+    // The locals' values as the frame's block would hold them: the node of each (all a leaf's
+    // cells read of a local), copied word by word, for so few words the string copy the compiler
+    // would make of a whole entry takes longer than the rest of the call.
     OB_LOOKUP_ENTRY locals_copy[kLeafLocals];
     for (unsigned long i = 0; i < used; ++i) {
         const OB_LOOKUP_ENTRY& from = image->entries[i];
         OB_LOOKUP_ENTRY& to = locals_copy[i];
         if (i < argc ? !ob_local_taken_over(from) : ob_local_gets_initial_value(from, i, 0))
             return false;
-        to.decl = from.decl;
-        to.reserved = from.reserved;
-        to.bounds = from.bounds;
-        to.name = from.name;
         if (i < argc) {
-            qw::frames::take_argument(to, reinterpret_cast<const unsigned long*>(&args[i]));
+            qw::frames::take_argument(to, reinterpret_cast<const unsigned long*>(&args[i].node));
         } else {
             to.data = from.data;
             to.flags = from.flags;
@@ -1554,21 +1552,27 @@ constexpr unsigned long kLeafLocals = 8;
         case CellKind::LeUint: numeric<UInt16, Le>(top); ++c; continue;
         case CellKind::GtUint: numeric<UInt16, Gt>(top); ++c; continue;
         case CellKind::GeUint: numeric<UInt16, Ge>(top); ++c; continue;
+        // The local's push, the constant's and the operator, worked out on the local's node: the
+        // long that integer_binary makes of the two, null with the local, in the local's place.
         case CellKind::LocalConstAdd:
         case CellKind::LocalConstSub:
-        case CellKind::LocalConstMul:
+        case CellKind::LocalConstMul: {
             if (c->x >= used)
                 return false;
-            push_local(locals, top, c->x, false);
-            push_inline32(top, c->k, OT_FLAGS_INLINE32, OT_TYPE_LONG);
-            if (c->kind == CellKind::LocalConstAdd)
-                integer_binary<Int32, Add>(top);
-            else if (c->kind == CellKind::LocalConstSub)
-                integer_binary<Int32, Sub>(top);
-            else
-                integer_binary<Int32, Mul>(top);
+            const OT_DATA_NODE* const n = node_of(c->x);
+            const unsigned long a = n->data;
+            const unsigned long v = c->kind == CellKind::LocalConstAdd   ? a + c->k
+                                    : c->kind == CellKind::LocalConstSub ? a - c->k
+                                                                         : a * c->k;
+            OT_STACK_ENTRY* const e = top++;
+            e->node.data = v;
+            e->node.flags = static_cast<unsigned short>(OT_FLAGS_INLINE32 | (n->flags & OT_FLAG_NULL));
+            e->node.type = OT_TYPE_LONG;
+            e->group_id = locals.group_id;
+            e->lvalue = 0;
             ++c;
             continue;
+        }
         // The jumps, each as the decoded loop takes it: SM_JUMPTRUE only on a true that is not
         // null, SM_JUMPFALSE on anything else; a compare is null with either operand.
         case CellKind::Jump:
@@ -1680,15 +1684,31 @@ constexpr unsigned long kLeafLocals = 8;
 
 // A call instruction taken on the switched road: the call's layers entered, the caller's state
 // kept in a frame, the called routine's run begun in this activation. Entered: the loop hands
-// the routine back to run(), which runs the called routine from its first instruction.
+// the routine back to run(), which runs the called routine from its first instruction. A call of
+// a leaf runs here; the opening of the layers is out of its way.
 Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, bool hot,
                                         const qw::engine::Cell* resume, bool traced)
 {
     if (!frames_ && !(frames_ = static_cast<Frame*>(::operator new(kFrames * sizeof(Frame), std::nothrow))))
         return Switch::Declined;
-    // The frame made when the call opens its layers (a leaf's call makes none): the call's and the
-    // entry's fields not zeroed (each is written before it is read), the called routine's state
-    // made fresh.
+    qw::engine::ScriptCall call;
+    if (!qw::engine::find_script_call(s_, ins, call))
+        return Switch::Declined;
+    // A routine that only works out a value from its locals and constants, where nothing is
+    // watching: run without opening its layers, which it would leave as they were.
+    if (!traced && leaf_call(s_, *call.site, call.first, call.argc, &result_)) {
+        last = 1;
+        return Switch::Leaf;
+    }
+    return open_switched(call, last, hot, resume);
+}
+
+// The rest of switch_in for a call that opens its routine's layers.
+Activation::Switch Activation::open_switched(const qw::engine::ScriptCall& call, long& last, bool hot,
+                                            const qw::engine::Cell* resume)
+{
+    // The frame made when the call opens its layers: the call's and the entry's fields not zeroed
+    // (each is written before it is read), the called routine's state made fresh.
     bool made = false;
     const auto make_frame = [this, &made]() -> qw::engine::SwitchedCall& {
         made = true;
@@ -1696,18 +1716,12 @@ Activation::Switch Activation::switch_in(const unsigned short* ins, long& last, 
     };
     // A whole word: the call writes it and the entry reads it at once (a half word written and a
     // whole one read back would wait for the write to reach the cache).
-    unsigned long class_id = OT_NO_CLASS;
-    const qw::engine::SwitchStep step = qw::engine::enter_script_call(
-        s_, ins, make_frame, class_id, &result_, last, traced,
-        [this](qw::engine::CallSite& site, const OT_DATA_NODE* args, unsigned long argc) {
-            return leaf_call(s_, site, args, argc, &result_);
-        });
+    const unsigned long class_id = call.site->entry_class;
+    const qw::engine::SwitchStep step = qw::engine::open_found_call(s_, call, make_frame, &result_, last);
     if (step != qw::engine::SwitchStep::Entered) {
         if (made)
             frame(used_).~Frame();
-        return step == qw::engine::SwitchStep::Leaf   ? Switch::Leaf
-               : step == qw::engine::SwitchStep::Done ? Switch::Done
-                                                      : Switch::Declined;
+        return step == qw::engine::SwitchStep::Done ? Switch::Done : Switch::Declined;
     }
     Frame& f = frame(used_);
     ++used_;

@@ -188,4 +188,39 @@ TEST(ModuleLoad, AModuleFreedGivesBackItsHeapsAndAddressSpace)
     }
 }
 
+// The same for an engine that made and freed grids while it was loaded: their instance records
+// live in a heap of the engine's own, which must go with the engine (each load had left it behind).
+TEST(ModuleLoad, AnEngineThatMadeGridsGivesBackItsHeapsWhenFreed)
+{
+    using Compile = void*(__stdcall*)(const char*, char*, void*, unsigned long);
+    using Free = int(__stdcall*)(void*);
+    const auto load_and_make_grids = [](int load) {
+        HMODULE module = LoadLibraryA("qwrfeng.dll");
+        ASSERT_NE(module, nullptr) << "load " << load << ", error " << GetLastError();
+        auto compile = Entry<Compile>(module, "rfCompile");
+        auto free_grid = Entry<Free>(module, "rfFree");
+        ASSERT_NE(compile, nullptr);
+        ASSERT_NE(free_grid, nullptr);
+        for (int g = 0; g < 3; ++g) {
+            char error[512] = "";
+            void* grid = compile("release 9;\ntable(column=(type=long name=n))\n", error, nullptr, 0);
+            ASSERT_NE(grid, nullptr) << error;
+            EXPECT_EQ(free_grid(grid), 1);
+        }
+        ASSERT_TRUE(FreeLibrary(module));
+    };
+    constexpr int kLoads = 20;
+    load_and_make_grids(-1);
+    ASSERT_EQ(GetModuleHandleA("qwrfeng.dll"), nullptr);
+    const DWORD heaps = heap_count();
+    const unsigned long long in_use = address_space_in_use();
+    for (int i = 0; i < kLoads; ++i) {
+        load_and_make_grids(i);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ(heap_count(), heaps);
+    EXPECT_LT(address_space_in_use(), in_use + (4u << 20)) << "started at " << in_use;
+}
+
 }  // namespace

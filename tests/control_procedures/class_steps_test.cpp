@@ -11,6 +11,7 @@
 #include "objects/instances/local/local.h"
 #include "tests/control_procedures/fixture.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ using ClassSteps = DllWindows;
 
 constexpr WORD kSetFocus = 16;
 constexpr unsigned long kTab = cptest::kTabOrderField;
+constexpr int kFocusTries = 20;
 
 // A radio button that is not automatic and not checked is checked while its class takes the
 // focus, and unchecked again: a class that clicks an unchecked radio button taking the focus (as the
@@ -47,24 +49,37 @@ TEST_F(ClassSteps, ARadioButtonThatIsNotAutomaticIsCheckedWhileItsClassTakesTheF
         HWND edit = GetDlgItem(window, 1000), radio = GetWindow(edit, GW_HWNDNEXT);
         ASSERT_NE(radio, nullptr);
         const WORD id = static_cast<WORD>(GetDlgCtrlID(radio));
-        SetFocus(edit);
-        ASSERT_EQ(GetFocus(), edit);
-        seen().clear();
-        {
+        std::vector<qwt::Step> expected = {{"w", WM_COMMAND, MAKEWPARAM(1000, EN_KILLFOCUS)},
+                                           {"rb", WM_SETFOCUS},
+                                           {"w", WM_COMMAND, MAKEWPARAM(id, kSetFocus)}};
+        if (c.held_checked)
+            expected.insert(expected.end(), {{"rb", BM_SETCHECK, BST_CHECKED}, {"rb", BM_SETCHECK, BST_UNCHECKED}});
+        // The steps of a focus move inside an active window. Another program that shows a window
+        // takes the foreground here (the suite runs many at once), which takes the focus from the
+        // radio button and gives it back with steps of its own: such a try is made again, with
+        // the window brought to the front first.
+        bool undisturbed = false;
+        for (int attempt = 0; attempt < kFocusTries && !undisturbed; ++attempt) {
+            ASSERT_TRUE(qwt::WaitUntil([&] {
+                if (GetForegroundWindow() != window)
+                    SetForegroundWindow(window);
+                return GetForegroundWindow() == window;
+            }));
+            SetFocus(edit);
+            ASSERT_EQ(GetFocus(), edit);
+            seen().clear();
             qwt::MessageRecorder recorder;
             recorder.Watch(window, "w");
             recorder.Watch(radio, "rb");
             SetFocus(radio);
             qwt::MessageRecorder::Pump();
-            std::vector<qwt::Step> expected = {{"w", WM_COMMAND, MAKEWPARAM(1000, EN_KILLFOCUS)},
-                                               {"rb", WM_SETFOCUS},
-                                               {"w", WM_COMMAND, MAKEWPARAM(id, kSetFocus)}};
-            if (c.held_checked)
-                expected.insert(expected.end(),
-                                {{"rb", BM_SETCHECK, BST_CHECKED}, {"rb", BM_SETCHECK, BST_UNCHECKED}});
             recorder.Also({BM_SETCHECK});
+            if (recorder.ActivationChanged("w"))
+                continue;
+            undisturbed = true;
             EXPECT_TRUE(recorder.Matches(expected));
         }
+        ASSERT_TRUE(undisturbed) << "another program took the foreground in every try";
         EXPECT_EQ(SendMessageA(radio, BM_GETCHECK, 0, 0), c.checked ? BST_CHECKED : BST_UNCHECKED);
         EXPECT_EQ(ob_get_int_field(s, FN_CtlFromHwnd(radio)->object, kChecked), c.checked);
         EXPECT_EQ(seen(), std::vector<std::string>{}) << "not clicked";

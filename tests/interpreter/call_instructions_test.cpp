@@ -897,6 +897,62 @@ TEST_F(CallInstructions, LeafRoutinesFromAHotLoopLeaveTheSessionAsTheirWholeCall
     EXPECT_EQ(raised.take_number(), 0);
 }
 
+// A leaf's local worked out with a long constant (a + 1, a - 1, a * 3) keeps the null of its
+// local: s = f(n) from a hot loop with n null leaves s null, whether the call opens its layers (the
+// trace channel can write) or runs as a leaf (quiet), and with n = 7 the value worked out.
+TEST_F(CallInstructions, ALeafsLocalAndConstantKeepTheLocalsNull)
+{
+    const std::string loop = R"(
+        SM_PUSH_LOCAL_VAR_LV 2
+        SM_PUSH_CONST_LONG 1L
+        SM_ASSIGN_LONG 0
+    loop:
+        SM_PUSH_LOCAL_VAR_LV 1
+        SM_PUSH_LOCAL_VAR 0
+        SM_EVENTCALL )" + std::to_string(kFails) + " 1 " + std::to_string(cls) + R"( 0 0
+        SM_POP_N_TIMES 1
+        SM_ASSIGN_LONG 0
+        SM_PUSH_LOCAL_VAR_LV 2
+        SM_INCR_LONG 0 0
+        SM_PUSH_LOCAL_VAR 2
+        SM_PUSH_CONST_LONG 100L
+        SM_LE_LONG
+        SM_JUMPTRUE loop
+        SM_PUSH_LOCAL_VAR 1
+        SM_RETURN 1 0)";
+    scripts.give(s(), g(), cls, kHot, loop);
+    const struct {
+        const char* op;
+        unsigned long of_7;
+    } cases[] = {{"SM_ADD_LONG", 8}, {"SM_SUB_LONG", 6}, {"SM_MULT_LONG", 21}};
+    session.trace({0});
+    RaisedErrors raised;
+    for (const auto& c : cases) {
+        const unsigned long k = std::string(c.op) == "SM_MULT_LONG" ? 3 : 1;
+        scripts.give(s(), g(), cls, kFails,
+                     "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG " + std::to_string(k) + "L\n " + c.op + "\n SM_RETURN 1 0");
+        for (int road = 0; road < 2; ++road) {
+            if (road)
+                sh_dbg_del(s()->trace, 0);
+            else
+                sh_dbg_set(s()->trace, 0);
+            for (const unsigned short null : {OT_FLAG_NULL, 0u}) {
+                OT_DATA_NODE args[] = {{7, static_cast<unsigned short>(OT_FLAGS_INLINE32 | null), L},
+                                       {0, OT_FLAGS_INLINE32, L},
+                                       {0, OT_FLAGS_INLINE32, L}};
+                OT_DATA_NODE out = {};
+                ASSERT_EQ(object->invokeStatic(nullptr, kHot, 3, args, &out), 0) << c.op;
+                EXPECT_EQ(out.flags & OT_FLAG_NULL, null) << c.op << " road " << road;
+                EXPECT_EQ(out.type, L) << c.op;
+                if (!null) {
+                    EXPECT_EQ(out.data, c.of_7) << c.op << " road " << road;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(raised.take_number(), 0);
+}
+
 // A routine's record changed between two runs of a loop that calls it reaches the new routine:
 // its block replaced in the record (as a script stored again does), a leaf's by one that is not
 // and back, and the class's routine list grown so that its records move.

@@ -185,6 +185,16 @@ void MessageRecorder::RecordEvent(const char* object, const char* event)
 
 void MessageRecorder::Clear() { steps_.clear(); }
 
+bool MessageRecorder::ActivationChanged(const char* name) const
+{
+    for (const Step& step : steps_) {
+        if (step.event.empty() && step.window == name &&
+            (step.message == WM_ACTIVATE || step.message == WM_ACTIVATEAPP))
+            return true;
+    }
+    return false;
+}
+
 void MessageRecorder::Seen(HWND window, UINT message, WPARAM wparam)
 {
     auto it = windows_.find(window);

@@ -71,6 +71,10 @@ public:
     void RecordEvent(const char* object, const char* event);
     void Clear();
     const std::vector<Step>& Steps() const { return steps_; }
+    // Whether the named window's activation changed while recording (WM_ACTIVATE or
+    // WM_ACTIVATEAPP, compared or not): another program's window that took the foreground moves
+    // the focus out of this thread's windows and back, with focus messages no step asked for.
+    bool ActivationChanged(const char* name) const;
 
     // Empty when the recording matches; else the first difference, with the steps around it.
     std::string FirstDifference(const std::vector<Step>& expected) const;
