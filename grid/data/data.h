@@ -86,7 +86,8 @@ RF_ROW** rfPrimaryRowArray(RF_DEFINITION* definition);
 int rfRowStoreItem(RF_INSTANCE* instance, int32_t index, int column, void* value);
 /* The same for a row of any buffer (0 primary, 1 delete, 2 filter): an index equal to the count
  * appends a row (the delete and filter arrays grow by 10 slots). 1, or 0 for a bad buffer, an index
- * beyond the count, a bad column or no memory (the value is then not stored). */
+ * beyond the count, a bad column, no memory or a full disk storage (the value is then not stored,
+ * the item keeps what it held). */
 int rfBufferStoreItem(RF_INSTANCE* instance, int buffer, int32_t index, int column, void* value);
 /* The stored size of a value of a column type that has one fixed size; 0 for texts and blobs. */
 inline unsigned rfFixedItemSize(int type)
@@ -113,7 +114,8 @@ struct RF_ROW_VALUE {
 };
 /* Appends a row to a buffer with copies of the values, as rfBufferStoreItem of each in turn would
  * (in memory the values go inside the row block). 1, or 0 for a bad buffer or column, a value of a
- * fixed-size column given as a text or in another size, or no memory; nothing is appended then. */
+ * fixed-size column given as a text or in another size, no memory, or a value the disk storage
+ * could not take; nothing is appended then. */
 int rfBufferAppendRow(RF_INSTANCE* instance, int buffer, const RF_ROW_VALUE* values, int count);
 /* Makes the row's line-record array hold count entries (data sharing adds one per grid); the
  * array, or null without memory (the old one stays). */
@@ -145,7 +147,9 @@ void rfDirectRoadsMake(RF_DEFINITION* definition);
  * (RF_QUIET_WINDOWLESS or RF_QUIET_UNSHOWN), its definition's roads made: marks the road words
  * of the roads the case may take. */
 void rfQuietSetsOn(RF_INSTANCE* grid, uint8_t kind);
-/* Sets an item of a row of any buffer with the original the caller gives (may be null). */
+/* Sets an item of a row of any buffer with the original the caller gives (may be null): 1, or 0
+ * for a bad row or column or a value or original the disk storage could not take (both are freed,
+ * the row unchanged). */
 int rfBufferSetItem(RF_INSTANCE* instance, int buffer, int32_t index, int column, void* value,
                     void* original);
 /* Deletes primary row index: into the delete buffer when the row is not new and the grid can
@@ -155,7 +159,8 @@ int32_t rfRowDelete(RF_INSTANCE* instance, int32_t index, int keep_slot);
 /* After rows moved in the owner of the grid's rows: the OLE blob items of a grid with blob columns
  * learn their new row and buffer (the filter buffer's too when include_filter). */
 void rfRowsMovedForBlobs(RF_INSTANCE* instance, int include_filter);
-/* Copies every item of a row of another grid into rows[index] (blob items become null). */
+/* Copies every item of a row of another grid into rows[index] (blob items become null): 1, or 0
+ * when a value could not be written to the disk storage (the items copied so far stay). */
 int rfRowCopyValues(RF_INSTANCE* instance, RF_ROW** rows, int32_t index, RF_INSTANCE* source,
                     RF_ROW** source_rows, int32_t source_index);
 /* Frees the line records, the kept originals and the line-record array of rows[index]. */
@@ -212,7 +217,9 @@ long rfRowFromRowIdInBuffer(RF_INSTANCE* instance, unsigned long id, int buffer)
  *      rfItemValueRelease, with the same column and storage mode. */
 void* rfItemValueFetch(RF_INSTANCE* instance, int column, int mode, RF_ITEM_SLOT slot);
 int rfItemValueRelease(RF_INSTANCE* instance, int column, int mode, void* value);
-/* Stores value (ownership passes) into rows[index] item column in the form of the mode. */
+/* Stores value (ownership passes) into rows[index] item column in the form of the mode: 1, or 0
+ * when the value could not be written to the disk storage (a full disk): the value is freed and
+ * the item keeps what it held. */
 int rfItemValueStore(RF_INSTANCE* instance, int mode, RF_ROW** rows, int32_t index, int column,
                      void* value);
 /* Frees a slot's content when it is held in memory. */
@@ -754,7 +761,9 @@ HWND rfOpGetChildHandle(RF_INSTANCE* instance, const char* name);
 /* Moves (mode 1, or 0) or copies (mode 2) rows first .. last of a buffer before row before of a
  * buffer of the target (the same grid or another with the same columns): 0; RF_E_COLUMN for
  * another column count; RF_E_NO_GRID for a bad buffer, range or mode, incompatible column types
- * or a refused edit text. Copies arrive new and modified. */
+ * or a refused edit text; RF_E_ROW when the target's disk storage could not take a copy (the rows
+ * copied before it stay, and of a move between grids only those leave the source). Copies arrive
+ * new and modified. */
 long rfRowsMoveWorker(RF_INSTANCE* source, long first, long last, long buffer, RF_INSTANCE* target, long before,
                       long target_buffer, long mode);
 /* Frees rows first .. last of a buffer without keeping them for an update: 0, or RF_E_NO_GRID. */

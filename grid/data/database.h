@@ -147,6 +147,10 @@ void rfRetrieveCancel(RF_INSTANCE* grid);
 /* Closes an open retrieve-as-needed cursor of a grid that goes, telling nobody. */
 void rfRetrieveRelease(RF_INSTANCE* grid);
 int32_t rfRowsToFillPage(RF_INSTANCE* grid);
+/* A value read from the database that the grid could not keep (a full disk storage, no memory):
+ * the session's status becomes our own failure (999) with its text, which the caller reports as it
+ * reports the driver's. */
+void rfSessionValueNotKept(DBI_SESSION* session);
 /* Reports a database error of the statement session (message 48 with its text, or the message
  * alone); 0. */
 int rfReportDbError(RF_TRANSACTION* transaction, uint16_t message, const char* sql);

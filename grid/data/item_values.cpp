@@ -96,10 +96,12 @@ int rfItemValueStore(RF_INSTANCE* inst, int mode, RF_ROW** rows, int32_t index, 
         slot = reinterpret_cast<RF_ITEM_SLOT>(value);
         return 1;
     }
-    /* a failed append leaves the offset 0: the item reads as null */
-    slot = rfDiskValueWrite(inst, value, column);
+    const uint32_t written = rfDiskValueWrite(inst, value, column);
     if (!rfRowHolds(rfRowHeader(rows[index]), value))
         qwstg_fee(inst->stg, value);
+    if (!written)
+        return 0; /* the item keeps what it held */
+    slot = written;
     return 1;
 }
 

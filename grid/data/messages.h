@@ -11,6 +11,10 @@ inline constexpr char kNotInResources[] = "Message %d not in resource file.";
 inline constexpr char kTimestampNotLiteral[] = "The timestamp value is not a valid literal.";
 /* The reason of a changed blob that cannot be written because the grid names no key columns. */
 inline constexpr char kBlobWithoutKey[] = "A blob column cannot be written without key columns.";
+/* The reason a retrieve, reselect or update stops at a value read from the database that the grid
+ * cannot keep. */
+inline constexpr char kReadValueNotKept[] =
+    "A value read from the database could not be kept: the disk storage file is full or memory ran out.";
 /* The out-of-memory message, which is never loaded. */
 inline constexpr unsigned kOutOfMemory = 1;
 /* "Height of bands exceeds page, increase paper size" */

@@ -222,7 +222,10 @@ bool reselectBind(RF_INSTANCE* g, DBI_SESSION* s)
     return true;
 }
 
-void storeRow(RF_INSTANCE* g, DBI_SESSION* s, int32_t index)
+/* The reselected values into the row, which is then unmodified; false when the disk storage could
+ * not take a value (the row keeps its marks and originals, the values not yet stored their old
+ * ones). */
+bool storeRow(RF_INSTANCE* g, DBI_SESSION* s, int32_t index)
 {
     RF_DEFINITION* def = g->definition;
     RF_ROW** rows = def->buffers[RF_PRIMARY].rows;
@@ -243,14 +246,16 @@ void storeRow(RF_INSTANCE* g, DBI_SESSION* s, int32_t index)
             else
                 value = rfItemValueCopy(g, column, c->data);
         }
-        rfItemValueFreeStored(g, rfRowHeader(row), column, def->storage_mode, row->items[column]);
-        row->items[column] = 0;
-        rfItemValueStore(g, def->storage_mode, rows, index, column, value);
+        const RF_ITEM_SLOT old = row->items[column];
+        if (!rfItemValueStore(g, def->storage_mode, rows, index, column, value))
+            return false; /* the item keeps the old value */
+        rfItemValueFreeStored(g, h, column, def->storage_mode, old);
         h->change_count++;
     }
     h->status &= static_cast<uint16_t>(~(RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED));
     rfRowOriginalsFree(g, h);
     rfAggrRecalcTable(g);
+    return true;
 }
 
 }  // namespace
@@ -312,7 +317,12 @@ long rfReselectRow(RF_INSTANCE* g, int32_t row)
     }
     if (s->status != 0)
         return reselectDbError(&t, RF_MSG_SELECT_ERROR, sql.c_str());
-    storeRow(g, s, index);
+    if (!storeRow(g, s, index)) {
+        DBI_Cancel(s);
+        rfSessionValueNotKept(s);
+        rfAggrRecalcTable(g);
+        return reselectDbError(&t, RF_MSG_SELECT_ERROR, sql.c_str());
+    }
     DBI_Cancel(s);
     const RF_DATA_HOOKS& hooks = rfDataHooks();
     RECT rect;

@@ -6,6 +6,7 @@
  * host's end notification. Retrieve as needed fetches one page and keeps the cursor open until
  * rfRetrieveMore reaches its end. Relies on the database interface, the row store and the
  * notifications. */
+#include <stdio.h>
 #include <string.h>
 #include <vector>
 #include "grid/data/database.h"
@@ -13,6 +14,7 @@
 #include "grid/data/error_frame.h"
 #include "grid/data/hooks.h"
 #include "grid/data/item_kinds.h"
+#include "grid/data/messages.h"
 
 using namespace qw::grid::data;
 
@@ -21,6 +23,8 @@ namespace {
 constexpr int32_t kAllRows = 0x7FFFFFFF;
 constexpr int kFetchModeRows = 3;
 constexpr int kNumericBuffer = 44;
+/* The session status of a failure of our own (the database interface's), not the driver's. */
+constexpr int32_t kOwnFailure = 999;
 
 RF_BUFFER& primary(RF_INSTANCE* g) { return g->definition->buffers[RF_PRIMARY]; }
 
@@ -502,8 +506,14 @@ void rfFetchRows(RF_INSTANCE* g, DBI_SESSION* s, int32_t limit, int paint, int y
         remap = yield != 0;
         for (size_t i = 0; i < fetched.results.size(); ++i)
             fetchedValue(g, fetched.results[i], fetched.fixed[i], fetched.values[i]);
-        if (!fetched.values.empty())
-            rfBufferAppendRow(g, RF_PRIMARY, fetched.values.data(), static_cast<int>(fetched.values.size()));
+        if (!fetched.values.empty() &&
+            !rfBufferAppendRow(g, RF_PRIMARY, fetched.values.data(), static_cast<int>(fetched.values.size()))) {
+            /* a row the grid cannot keep (a full disk storage, no memory) ends the retrieve with an
+             * error, as a failed fetch does; the rows kept so far stay */
+            DBI_Cancel(s);
+            rfSessionValueNotKept(s);
+            break;
+        }
         if (def->has_blob_columns && index < primary(g).count) {
             /* blobs are read by the row's key, on a connection of their own when the driver
                cannot run a second statement while the cursor is open */
@@ -577,6 +587,13 @@ int32_t rfRowsToFillPage(RF_INSTANCE* g)
     int32_t visible = (g->view_flags & RF_VIEW_PRINT_PREVIEW) ? g->preview_page_height : g->client_height;
     int32_t per_line = g->rows_per_detail > 1 ? g->rows_per_detail : 1;
     return (visible / detail) * per_line + 1;
+}
+
+void rfSessionValueNotKept(DBI_SESSION* s)
+{
+    s->status = kOwnFailure;
+    s->return_code = -1;
+    snprintf(s->message, sizeof s->message, "%s", msg::kReadValueNotKept);
 }
 
 int rfReportDbError(RF_TRANSACTION* t, uint16_t message, const char* sql)

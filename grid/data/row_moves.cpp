@@ -195,6 +195,7 @@ long rfRowsMoveWorker(RF_INSTANCE* source_grid, long first, long last, long sour
     if (!same_grid)
         ++dst->definition->change_counter;
     std::vector<RF_ROW*> range(from.rows + f, from.rows + f + n);
+    bool not_kept = false; /* a copy the disk storage could not take */
     if (same_grid && mode == kModeMove) {
         /* the row records themselves move */
         closeGap(from, f, n);
@@ -218,7 +219,12 @@ long rfRowsMoveWorker(RF_INSTANCE* source_grid, long first, long last, long sour
                 break;
             RF_ROW* row = range[static_cast<size_t>(made)];
             RF_ROW* rows[1] = {row};
-            rfRowCopyValues(dst, to.rows, at + made, src, rows, 0);
+            if (!rfRowCopyValues(dst, to.rows, at + made, src, rows, 0)) {
+                /* a full disk storage: the copy of this row goes, the rows made so far stay */
+                rfRowFree(dst, to.rows, at + made);
+                not_kept = true;
+                break;
+            }
             uint16_t status = RF_ROWF_NEW | RF_ROWF_MODIFIED;
             if (target_buffer == RF_DELETE)
                 status |= RF_ROWF_DELETED;
@@ -227,9 +233,9 @@ long rfRowsMoveWorker(RF_INSTANCE* source_grid, long first, long last, long sour
         if (made < n)
             closeGap(to, at + made, n - made); /* no memory: the rows made so far stay */
         countNestedRows(dst, static_cast<int>(target_buffer), made);
-        if (mode == kModeMove) { /* another grid's rows: their records go */
-            freeRange(src, from, f, n);
-            countNestedRows(src, static_cast<int>(source_buffer), -n);
+        if (mode == kModeMove) { /* another grid's rows: the records of those copied go */
+            freeRange(src, from, f, made);
+            countNestedRows(src, static_cast<int>(source_buffer), -made);
         }
     }
 
@@ -261,7 +267,7 @@ long rfRowsMoveWorker(RF_INSTANCE* source_grid, long first, long last, long sour
         if (!same_grid)
             hooks.screen_update(src);
     }
-    return 0;
+    return not_kept ? RF_E_ROW : 0;
 }
 
 long rfRowsDiscardWorker(RF_INSTANCE* grid, long first, long last, long buffer)

@@ -515,8 +515,8 @@ int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, 
         copyFixed(spot, value, size);
         qwstg_fee(inst->stg, value);
         row->items[column] = reinterpret_cast<RF_ITEM_SLOT>(spot); /* in memory */
-    } else {
-        rfItemValueStore(inst, def->storage_mode, buf.rows, index, column, value);
+    } else if (!rfItemValueStore(inst, def->storage_mode, buf.rows, index, column, value)) {
+        return 0; /* a full disk: the item keeps what it held */
     }
     /* the value stored over goes, unless it is the row's kept original */
     if (old && old != row->items[column] && old != reinterpret_cast<RF_ITEM_SLOT>(value) &&
@@ -591,10 +591,13 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
                     value[v.size] = 0;
             }
         }
-        if (inner)
+        if (inner) {
             row->items[v.column] = reinterpret_cast<RF_ITEM_SLOT>(value); /* in memory */
-        else
-            rfItemValueStore(inst, def->storage_mode, buf.rows, index, v.column, value);
+        } else if (!rfItemValueStore(inst, def->storage_mode, buf.rows, index, v.column, value)) {
+            /* a full disk: no row rather than one with a value missing */
+            rfBufferDropLastRow(inst, buffer);
+            return 0;
+        }
     }
     h->change_count += count; /* one change per item stored, as rfBufferStoreItem counts */
     if (inst->state_table)
@@ -741,17 +744,25 @@ int rfBufferSetItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, vo
         return 0;
     RF_ROW* row = buf->rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
-    markChange(owner, h, column);
-    if (!(h->status & RF_ROWF_NEW) && original && h->originals) {
-        if (onDisk(owner, column, def->storage_mode)) {
-            h->originals[column] = rfDiskValueWrite(owner, original, column);
+    const bool keeps_original = !(h->status & RF_ROWF_NEW) && original && h->originals;
+    auto original_slot = reinterpret_cast<RF_ITEM_SLOT>(original);
+    auto value_slot = reinterpret_cast<RF_ITEM_SLOT>(value);
+    if (onDisk(owner, column, def->storage_mode)) {
+        /* both are written before the row changes: a full disk leaves the row as it was */
+        original_slot = keeps_original ? rfDiskValueWrite(owner, original, column) : 0;
+        value_slot = value ? rfDiskValueWrite(owner, value, column) : 0;
+        if (keeps_original)
             qwstg_fee(owner->stg, original);
-        } else {
-            h->originals[column] = reinterpret_cast<RF_ITEM_SLOT>(original);
-        }
+        if (value && !rfRowHolds(h, value))
+            qwstg_fee(owner->stg, value);
+        if ((keeps_original && !original_slot) || (value && !value_slot))
+            return 0;
     }
+    markChange(owner, h, column);
+    if (keeps_original)
+        h->originals[column] = original_slot;
     rfItemValueFreeStored(owner, h, column, def->storage_mode, row->items[column]);
-    rfItemValueStore(owner, def->storage_mode, buf->rows, index, column, value);
+    row->items[column] = value_slot;
     return 1;
 }
 
@@ -884,7 +895,8 @@ int rfRowCopyValues(RF_INSTANCE* inst, RF_ROW** rows, int32_t index, RF_INSTANCE
         void* v = rfItemValueFetch(source, c, sdef->storage_mode, from->items[c]);
         void* copy = rfItemValueCopy(inst, c, v);
         rfItemValueRelease(source, c, sdef->storage_mode, v);
-        rfItemValueStore(inst, def->storage_mode, rows, index, c, copy);
+        if (!rfItemValueStore(inst, def->storage_mode, rows, index, c, copy))
+            return 0;
     }
     ++rfRowHeader(rows[index])->change_count;
     return 1;

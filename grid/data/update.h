@@ -76,8 +76,9 @@ constexpr char RF_UPDATE_DELETE = 'D', RF_UPDATE_INSERT = 'I', RF_UPDATE_MODIFY 
 /* The update's read-back values kept (it succeeded) or taken back (it failed). */
 void rfUpdateReadBackSettle(RF_UPDATE_CONTEXT& u, bool succeeded);
 /* Replaces an item of the row with a value read back (ownership passes); the old value is kept
- * until the update ends (rfUpdateReadBackSettle). */
-void rfUpdateStoreReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column, void* value);
+ * until the update ends (rfUpdateReadBackSettle). 1, or 0 when the disk storage could not take the
+ * value: the item keeps the old value and the session reports the failure. */
+int rfUpdateStoreReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column, void* value);
 /* The update runs of the process that hold values read back; while there are any, the row store
  * tells them of every row it frees (rfUpdateReadBackRowGone), before the row's parts go. */
 extern long rfReadBackRuns;

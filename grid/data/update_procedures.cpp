@@ -213,7 +213,9 @@ bool procedureArgs(RF_UPDATE_CONTEXT& u, const RF_METHOD& m, int32_t index, RF_R
     return true;
 }
 
-void procedureOutputs(RF_UPDATE_CONTEXT& u, const RF_METHOD& m, int32_t index, RF_ROW** rows, shlist* list)
+/* The output arguments' values into their columns; false when the disk storage could not take one
+ * (its item keeps the old value). */
+bool procedureOutputs(RF_UPDATE_CONTEXT& u, const RF_METHOD& m, int32_t index, RF_ROW** rows, shlist* list)
 {
     RF_INSTANCE* g = u.grid;
     RF_DEFINITION* def = u.definition;
@@ -260,10 +262,12 @@ void procedureOutputs(RF_UPDATE_CONTEXT& u, const RF_METHOD& m, int32_t index, R
         default:
             continue; /* blobs keep their item */
         }
-        rfItemValueFreeStored(g, rfRowHeader(rows[index]), c, def->storage_mode, rows[index]->items[c]);
-        rows[index]->items[c] = 0;
-        rfItemValueStore(g, def->storage_mode, rows, index, c, value);
+        const RF_ITEM_SLOT old = rows[index]->items[c];
+        if (!rfItemValueStore(g, def->storage_mode, rows, index, c, value))
+            return false; /* the item keeps the old value */
+        rfItemValueFreeStored(g, rfRowHeader(rows[index]), c, def->storage_mode, old);
     }
+    return true;
 }
 
 void procedureArgsFree(DBI_SESSION* s, shlist* list)
@@ -329,7 +333,11 @@ int rfUpdateCallProcedure(RF_UPDATE_CONTEXT& u, const RF_METHOD& m, int32_t inde
         procedureArgsFree(s, list);
         return 0;
     }
-    procedureOutputs(u, m, index, rows, list);
+    const bool kept = procedureOutputs(u, m, index, rows, list);
     procedureArgsFree(s, list);
+    if (!kept) {
+        rfSessionValueNotKept(s);
+        return 0;
+    }
     return 1;
 }

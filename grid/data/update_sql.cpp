@@ -435,7 +435,7 @@ void afterReadBack(RF_UPDATE_CONTEXT& u, RF_ROW* row, int column)
 
 }  // namespace
 
-void rfUpdateStoreReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column, void* value)
+int rfUpdateStoreReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column, void* value)
 {
     RF_DEFINITION* def = u.definition;
     RF_ROW* row = rows[index];
@@ -452,8 +452,14 @@ void rfUpdateStoreReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, i
     RF_ROW_HEADER* h = rfRowHeader(row);
     u.read_back.push_back({row, column, old, h->originals && h->originals[column] != RF_NO_ORIGINAL});
     row->items[column] = 0;
-    rfItemValueStore(u.grid, def->storage_mode, rows, index, column, value);
+    if (!rfItemValueStore(u.grid, def->storage_mode, rows, index, column, value)) {
+        /* only the disk storage refuses: the old value is its offset, in no block of its own */
+        row->items[column] = old;
+        rfSessionValueNotKept(u.session);
+        return 0;
+    }
     afterReadBack(u, row, column);
+    return 1;
 }
 
 namespace {
@@ -510,8 +516,7 @@ int reselectTimestamp(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index)
                 static_cast<char*>(value)[kTimestampBytes - 1] = 0;
             }
         }
-        rfUpdateStoreReadBack(u, rows, index, u.timestamp_column, value);
-        result = 1;
+        result = rfUpdateStoreReadBack(u, rows, index, u.timestamp_column, value);
     }
     int32_t status = s->status;
     char message[DBI_MESSAGE_SIZE];
@@ -550,8 +555,7 @@ int fetchIdentity(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index)
         if (value)
             memcpy(value, u.identity_buffer.data(), static_cast<size_t>(u.identity_size));
     }
-    rfUpdateStoreReadBack(u, rows, index, c, value);
-    return 1;
+    return rfUpdateStoreReadBack(u, rows, index, c, value);
 }
 
 /* The identity fetch description by the identity column's type; false for a type without one. */
@@ -925,8 +929,7 @@ int rfUpdateModifyRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int* r
     auto* value = static_cast<char*>(qwstg_alc(u.grid->stg, kTimestampBytes, u.grid->stg_pool));
     if (value)
         snprintf(value, kTimestampBytes, "%s", static_cast<const char*>(answer));
-    rfUpdateStoreReadBack(u, rows, index, u.timestamp_column, value);
-    return 1;
+    return rfUpdateStoreReadBack(u, rows, index, u.timestamp_column, value);
 }
 
 int rfBlobWriteRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int column)

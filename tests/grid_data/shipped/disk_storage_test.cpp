@@ -3,7 +3,8 @@
 // machine, which needs the root user the tests run as), and a disk file cut short on the host
 // before the rows are read back. Either way the Modify answers the storage's error and the rows
 // stay where they were, every value with them. A setter whose value the full volume cannot take
-// answers its error and leaves the item as it was.
+// answers its error and leaves the item as it was; so does a row copy, and a retrieve from a
+// SQLite file through our ODBC driver stops with its error, keeping no row with a value missing.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,8 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "database/dbi/dbi.h"
+#include "foundation/storage.h"
 #include "grid/data/data.h"
 #include "standins/host/host_program.h"
+#include "tests/database/fixture.h"
+#include "tests/support/db_targets.h"
+#include "tests/support/native_odbc.h"
 #include "tests/support/shipped_grid.h"
 
 namespace {
@@ -193,6 +199,90 @@ TEST(ShippedDiskStorageSetItem, AValueTheFullVolumeCannotTakeIsRefusedAndTheItem
     EXPECT_EQ(item(), text);
     EXPECT_EQ(rfGetItemStatus(grid, 2, 0, 0), 1) << "now modified";
     DestroyWindow(grid);
+}
+
+TEST(ShippedDiskStorageRows, ACopyOrARetrieveTheFullVolumeCannotTakeAnswersItsErrorAndLosesNoValue)
+{
+    const qwt::DbTarget sqlite = qwt::DbTargets("grid_disk_full")[0];
+    qwt::NativeOdbc native(sqlite.connect);
+    ASSERT_TRUE(native.connected()) << sqlite.connect;
+    native.run("DROP TABLE IF EXISTS dk_t");
+    native.run("CREATE TABLE dk_t (id integer primary key, t varchar(6000))");
+    native.run("INSERT INTO dk_t VALUES (1, 'a' || replace(hex(zeroblob(2500)), '0', 'x')),"
+               " (2, 'b' || replace(hex(zeroblob(2500)), '0', 'x')), (3, 'c' || replace(hex(zeroblob(2500)), '0', 'x'))");
+    qwstg_context* storage = qwstg_begin(0);
+    DBI_SESSION* session = nullptr;
+    const std::string parm = dbtest::connect_string_parm(sqlite.connect);
+    DBI_LogIn(storage, "ODBC", "", "", "", parm.c_str(), 0, &session);
+    ASSERT_NE(session, nullptr);
+    DBI_Connect(session, "", "", "", "");
+    ASSERT_EQ(session->status, 0) << session->message;
+
+    shipped::Host host;
+    HostFolder folder("qw_full_rows_");
+    if (!folder.mountSmallVolume("64k"))
+        GTEST_SKIP() << "no small volume could be mounted (the tests run as a user who may not mount)";
+    HWND grid = shipped::GridWindow(host.window,
+                                    "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+                                    "table(column=(type=long name=id dbname=\"dk_t.id\")"
+                                    " column=(type=char(6000) name=t dbname=\"dk_t.t\")"
+                                    " retrieve=\"SELECT id, t FROM dk_t ORDER BY id\")\n",
+                                    300, 100);
+    ASSERT_NE(grid, nullptr);
+    /* the database error is read below, not shown */
+    reinterpret_cast<RF_INSTANCE*>(GetWindowLongA(grid, 0))->view_flags2 |= RF_VIEW2_NO_DIALOGS;
+    ASSERT_EQ(rfSetTrans(grid, session), 0);
+    {
+        TempFolder temp(folder.windows());
+        ASSERT_EQ(shipped::Modify(grid, "rowframe.table.data.storage=disk"), "");
+    }
+    constexpr UINT kRetrieve = 0x51A, kRowCount = 0x528;
+    /* every row as "id:first letter of t/length of t" */
+    auto rows = [&] {
+        std::string all;
+        const long count = static_cast<long>(SendMessageA(grid, kRowCount, 0, 0));
+        for (long r = 1; r <= count; ++r) {
+            char id[16] = {}, text[6001] = {};
+            const bool has_id = rfGetItemString(grid, r, 1, id, sizeof id - 1, 0, 0) == 0 && id[0];
+            const bool has_text = rfGetItemString(grid, r, 2, text, sizeof text - 1, 0, 0) == 0 && text[0];
+            all += (has_id ? std::string(id) : "<null>") + ":" +
+                   (has_text ? text[0] + ("/" + std::to_string(strlen(text))) : std::string("<null>")) + " ";
+        }
+        return all;
+    };
+    ASSERT_EQ(SendMessageA(grid, kRetrieve, 0, 0), 3);
+    const std::string three = "1:a/5001 2:b/5001 3:c/5001 ";
+    ASSERT_EQ(rows(), three);
+
+    /* the volume filled to its last page: a text of more than a page finds no room */
+    qwt::RunHostProgram({"/usr/bin/dd", "if=/dev/zero", "of=" + folder.host() + "/filler", "bs=4096"});
+    EXPECT_EQ(rfRowsMove(grid, 1, 2, 0, grid, 4, 0, 2), RF_E_ROW) << "the copy answers its failure";
+    EXPECT_EQ(rows(), three) << "no copy with a value missing, every row as it was";
+
+    ASSERT_EQ(qwt::RunHostProgram({"/usr/bin/rm", folder.host() + "/filler"}), 0);
+
+    /* twenty rows of 5 KB do not fit on the volume of 64 KB */
+    native.run("WITH RECURSIVE c(x) AS (SELECT 4 UNION ALL SELECT x + 1 FROM c WHERE x < 20) "
+               "INSERT INTO dk_t SELECT x, 'd' || replace(hex(zeroblob(2500)), '0', 'x') FROM c");
+    EXPECT_EQ(SendMessageA(grid, kRetrieve, 0, 0), -1) << "the retrieve answers its failure";
+    char error[512] = {};
+    rfGetDBError(grid, error, sizeof error - 1);
+    EXPECT_NE(std::string(error).find("disk storage file is full"), std::string::npos) << error;
+    const std::string kept = rows();
+    std::string whole = three;
+    for (int id = 4; id <= 20; ++id)
+        whole += std::to_string(id) + ":d/5001 ";
+    EXPECT_EQ(whole.compare(0, kept.size(), kept), 0) << kept << ": the rows kept are whole and in order";
+    EXPECT_LT(kept.size(), whole.size());
+
+    native.run("DELETE FROM dk_t WHERE id > 3");
+    EXPECT_EQ(SendMessageA(grid, kRetrieve, 0, 0), 3);
+    EXPECT_EQ(rows(), three);
+    DestroyWindow(grid);
+    DBI_Disconnect(session);
+    qwstg_end(storage);
+    native.run("DROP TABLE dk_t");
+    DeleteFileA(("Z:" + qwt::SqliteTestFile("grid_disk_full")).c_str());
 }
 
 } // namespace
