@@ -4,7 +4,8 @@
 // of up to 20 characters, one in a hundred holding a tab; a double; a decimal of 2 places; a date;
 // a datetime with microseconds) are made before the clock starts. After its runs the reference
 // writes the writer's file once more, outside the clock, and compares the two files byte for byte
-// (a faster wrong writer cannot pass, whichever side the interleaved runs start with).
+// (a faster wrong writer cannot pass, whichever side the interleaved runs start with). Each side
+// runs five times: the table's medians, on a loaded machine, move far less than one run.
 #include "benchmarks/support/pairs.h"
 
 #include <windows.h>
@@ -232,4 +233,5 @@ void PlainBuffered(benchmark::State& state)
 QW_BENCHMARK_PAIR(SaveAsText, SaveAsText, PlainBuffered,
                   "a plain 64 KB buffered writer rendering the same values with the same formatters")
     ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);

@@ -79,15 +79,17 @@ char time_separator(const osSaveContext* record);
 // The tab-separated writer's: the first character of the decimal separator.
 char decimal_separator(const osSaveContext* record);
 
+// The room the default masks render a value in.
+constexpr int kMaskRenderSize = 30;
 // The text form of a value of the given type (number, decimal, date, time, datetime) through the
 // record's compiled default masks, datetimes and times with the fraction rule. A null value is
 // formatted as its mask formats a null (empty for the default masks).
 std::string text_form(const osSaveContext* record, int type, const void* value, char fraction_separator,
-                      int size = 30);
+                      int size = kMaskRenderSize);
 // The same into out, which holds size + kFractionRoom bytes: the length written (zero-terminated).
 constexpr int kFractionRoom = 8;
 size_t render(const osSaveContext* record, int type, const void* value, char fraction_separator, char* out,
-              int size = 30);
+              int size = kMaskRenderSize);
 
 // The mask's rendering of a number with whatever the locale separates decimals with made ".":
 // the general form holds only digits, signs, the exponent letter and that separator.

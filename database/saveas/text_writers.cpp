@@ -67,6 +67,30 @@ bool needs_quotes(const char* text, const Style& style)
     return style.comma_quoting ? holds_any(text, ",\"\r\n") : (text[0] == '"' || holds_any(text, "\t\r\n"));
 }
 
+// The length of a text, and in quotes whether it needs them (needs_quotes): one pass over it
+// where every character is one byte.
+template <const Style& S>
+size_t measure(const char* text, bool& quotes)
+{
+    if (IsDBCS()) {
+        quotes = needs_quotes(text, S);
+        return std::strlen(text);
+    }
+    bool found = !S.comma_quoting && text[0] == '"';
+    size_t n = 0;
+    for (;; ++n) {
+        const char c = text[n];
+        if (S.comma_quoting && (c == ',' || c == '"'))
+            found = true;
+        else if (c <= '\r' && (c == '\r' || c == '\n' || (!S.comma_quoting && c == '\t')))
+            found = true;
+        else if (c == '\0')
+            break;
+    }
+    quotes = found;
+    return n;
+}
+
 osSaveContext* begin(const Style& style, qwstg_context* context, qwstg_subpool* pool, const char* file_name,
                      long rows, long columns, unsigned long flags)
 {
@@ -98,39 +122,69 @@ bool has_fraction(int type, const void* value)
     return (type == QW_SAVE_DATETIME || type == QW_SAVE_TIME) && static_cast<const PSH_TIME*>(value)->usec != 0;
 }
 
-// The value's text and its separator written together; a text that needs no quotes is written as
-// it stands (with its separator when it fits the room on the stack), and other values are rendered
-// on the stack (the path of every cell of a save).
-int cell(const Style& style, osSaveContext* record, const void* value)
+// The room a rendered value takes with its fraction and the separator after it.
+constexpr unsigned long kRenderedRoom = kMaskRenderSize + kFractionRoom + 2;
+
+// The separator after the value (a line end after the last column) at out: its length.
+size_t put_separator(const Style& style, bool last, char* out)
+{
+    if (!last) {
+        out[0] = style.separator;
+        return 1;
+    }
+    out[0] = '\r';
+    out[1] = '\n';
+    return 2;
+}
+
+// The value's text and its separator written together (the path of every cell of a save). A
+// text that needs quotes goes out on its own first. The rest is written straight into the
+// file's buffer when it has room; otherwise a text that needs no quotes is written as it stands
+// (with its separator when it fits the room on the stack), and other values are rendered on the
+// stack.
+template <const Style& style>
+int cell(osSaveContext* record, const void* value)
 {
     const osSaveSlot& slot = current_slot(record);
     const bool last = last_column(record);
-    char shown[64 + kFractionRoom + 2];
-    size_t length = 0;
     char fraction = '\0';
     if ((record->current_row == 0 && record->current_column == 0) || (value != nullptr && has_fraction(slot.type, value)))
         fraction = fraction_separator(style, record);
-    if (value != nullptr && slot.type == QW_SAVE_CHAR) {
-        const char* text = static_cast<const char*>(value);
-        const size_t size = std::strlen(text);
-        if (needs_quotes(text, style)) {
-            if (!emit(record, style, double_quoted(text)))
-                return 0;
-        } else if (size <= sizeof shown - 2) {
-            std::memcpy(shown, text, size);
-            length = size;
-        } else if (!emit(record, style, text, size)) {
+    const bool is_text = value != nullptr && slot.type == QW_SAVE_CHAR;
+    const char* text = is_text ? static_cast<const char*>(value) : nullptr;
+    bool quotes = false;
+    size_t size = is_text ? measure<style>(text, quotes) : 0;
+    if (quotes) {
+        if (!emit(record, style, double_quoted(text)))
             return 0;
+        text = nullptr;
+        size = 0;
+    }
+    const bool rendered = value != nullptr && slot.type != QW_SAVE_CHAR;
+    if (style.sink == Sink::File) {
+        if (auto* room = reinterpret_cast<char*>(osFileRoom(&record->file, rendered ? kRenderedRoom : size + 2))) {
+            size_t length = size;
+            if (rendered)
+                length = render(record, slot.type, value, fraction, room);
+            else if (size > 0)
+                std::memcpy(room, text, size);
+            osFileKeep(&record->file, static_cast<unsigned long>(length + put_separator(style, last, room + length)));
+            advance(record);
+            return 1;
         }
-    } else if (value != nullptr) {
+    }
+    char shown[64 + kFractionRoom + 2];
+    size_t length = 0;
+    if (size > sizeof shown - 2) {
+        if (!emit(record, style, text, size))
+            return 0;
+    } else if (size > 0) {
+        std::memcpy(shown, text, size);
+        length = size;
+    } else if (rendered) {
         length = render(record, slot.type, value, fraction, shown);
     }
-    if (last) {
-        shown[length++] = '\r';
-        shown[length++] = '\n';
-    } else {
-        shown[length++] = style.separator;
-    }
+    length += put_separator(style, last, shown + length);
     if (!emit(record, style, shown, length))
         return 0;
     advance(record);
@@ -195,7 +249,7 @@ struct Ops {
     }
     static int QWAPI Cell(FileType*, osSaveContext* record, const void* value)
     {
-        return guarded(0, [&] { return cell(S, record, value); });
+        return guarded(0, [&] { return cell<S>(record, value); });
     }
     static int QWAPI End(FileType*, osSaveContext* record)
     {

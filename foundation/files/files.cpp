@@ -10,7 +10,7 @@
 namespace {
 
 constexpr unsigned long kStateRead = 0x52464F53;   // "SOFR"
-constexpr unsigned long kStateWrite = 0x57464F53;  // "SOFW"
+constexpr unsigned long kStateWrite = OS_FILE_STATE_WRITE;
 
 unsigned short last_error()
 {

@@ -74,6 +74,20 @@ long QWAPI osFileRead(OS_FILE* file, void* buffer, unsigned long count);
 /* Buffers count bytes, writing full buffers out: answers count, or 0 on a write failure (-1 for a
  * record not open for writing). Null data writes out what is buffered: 1, or 0 on a failure. */
 long QWAPI osFileWrite(OS_FILE* file, const void* data, unsigned long count);
+/* The state word of a record open for writing. */
+#define OS_FILE_STATE_WRITE 0x57464F53UL /* "SOFW" */
+/* Writing straight into the buffer, for a writer that renders its bytes in place instead of
+ * rendering them elsewhere and handing them to osFileWrite: where up to count bytes may go, the
+ * buffer's free end when more than count bytes are free there; else null, and osFileWrite takes
+ * the bytes. The caller writes at most count bytes there and gives the number it keeps to
+ * osFileKeep. The buffer never fills up this way, so the next osFileWrite goes on as after any
+ * other. */
+static inline unsigned char* osFileRoom(OS_FILE* file, unsigned long count)
+{
+    return file->state == OS_FILE_STATE_WRITE && file->buffer_size - file->filled > count ? file->buffer + file->filled
+                                                                                          : NULL;
+}
+static inline void osFileKeep(OS_FILE* file, unsigned long count) { file->filled += count; }
 /* The size of a file open for reading; 0 for writing (or closed). */
 unsigned long QWAPI osFileSize(OS_FILE* file);
 /* flush != 0 writes out what is buffered first, and a failed write makes the answer 0; otherwise

@@ -25,8 +25,11 @@ namespace qw::grid::data {
  * last pass, and a setter called row after row otherwise waits for each in turn. The instruction
  * is written out: the compiler's built-in yields nothing for the base 32-bit processor. */
 constexpr int32_t kSetAhead = 16;
-/* The quiet case's ask ahead in bytes of memory: some eight to ten rows of a few columns. */
-constexpr int32_t kSetAheadBytes = 1024;
+/* The quiet case's ask ahead in bytes of memory: some sixty rows of a few columns (a row block of
+ * 128 bytes). A set of a row already in the cache takes a few nanoseconds, memory answers in a
+ * hundred or more: asked for only eight rows ahead, the rows of a buffer larger than the cache
+ * arrived after their sets had begun to wait for them. */
+constexpr int32_t kSetAheadBytes = 8192;
 __attribute__((always_inline)) inline void prefetch(const void* at)
 {
     asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));

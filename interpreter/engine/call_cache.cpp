@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 namespace qw::engine {
 namespace {
@@ -111,11 +112,11 @@ const CachedRoutine* cached_routine(obthis* s, OB_GROUP* group, unsigned short c
     return &row;
 }
 
-const HostRoutine* cached_host_routine(obthis* s, unsigned long handle, unsigned short vtable_id, HostRoutine& spare)
+const HostRoutine* cached_host_routine(obthis* s, unsigned long handle, unsigned short vtable_id, void* spare)
 {
     const unsigned long epoch = ob_class_tables_epoch();
     CallCache* cache = cache_of(s);
-    HostRoutine& row = cache ? cache->hosts[host_row(handle, vtable_id)] : spare;
+    HostRoutine& row = cache ? cache->hosts[host_row(handle, vtable_id)] : *new (spare) HostRoutine();
     if (row.routine.group && row.handle == handle && row.vtable_id == vtable_id && row.epoch == epoch)
         return &row;
     row.routine.group = nullptr;

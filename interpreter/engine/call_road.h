@@ -56,8 +56,9 @@ struct HostRoutine {
 
 /* The routine of the vtable row of the class with the handle (find_routine's answer for the
  * class's group and id), with its formal parameters, from the same cache while the class tables
- * stand (`spare` where the session has no room for the cache); null when the row names none. */
-const HostRoutine* cached_host_routine(obthis* s, unsigned long handle, unsigned short vtable_id, HostRoutine& spare);
+ * stand (a row made in `spare`, uninitialised room for one, where the session has no room for the
+ * cache); null when the row names none. */
+const HostRoutine* cached_host_routine(obthis* s, unsigned long handle, unsigned short vtable_id, void* spare);
 
 /* The runtime class of the class a call names in the group (indirect classes followed), from the
  * same cache; null when there is none. */

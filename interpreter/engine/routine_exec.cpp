@@ -16,6 +16,7 @@
 #include "interpreter/engine/call_road.h"
 #include "interpreter/engine/handlers.h"
 #include "interpreter/engine/small_array.h"
+#include "foundation/thread_records.h"
 
 #include <cstring>
 #include <string>
@@ -271,13 +272,35 @@ void set_null_event_return(obthis* s, unsigned short ret_type)
     ob_unset_curr_rtinst_and_return(s);
 }
 
+// The application's class as its indirections resolve (group null for none), for the session and
+// its class handle, while the class tables and the declarations stand as they stood then (a class
+// declared or removed, a group loaded or freed moves one of them). Per thread: a session runs its
+// events on its own thread.
+struct ApplClassRow {
+    const obthis* s;
+    unsigned long appl_class;
+    unsigned long epoch;
+    unsigned long declarations;
+    OB_GROUP* group;
+    unsigned short class_id;
+};
+
 bool is_appl_class(obthis* s, OB_GROUP* g, unsigned short class_id)
 {
-    OB_GROUP* ag = rt_group_by_id(s, static_cast<unsigned short>(s->appl_class & 0xFFFF));
-    unsigned short aid = static_cast<unsigned short>(s->appl_class >> 16);
-    if (aid == OT_NO_CLASS || ob_class_indirect(s, &ag, &aid) != 1)
-        return false;
-    return ag == g && aid == class_id;
+    const unsigned long epoch = ob_class_tables_epoch(), declarations = ob_declarations_generation();
+    ApplClassRow* row = qw::foundation::thread_record<ApplClassRow>();
+    if (!row || row->s != s || row->appl_class != s->appl_class || row->epoch != epoch ||
+        row->declarations != declarations) {
+        OB_GROUP* ag = rt_group_by_id(s, static_cast<unsigned short>(s->appl_class & 0xFFFF));
+        unsigned short aid = static_cast<unsigned short>(s->appl_class >> 16);
+        if (aid == OT_NO_CLASS || ob_class_indirect(s, &ag, &aid) != 1)
+            ag = nullptr;
+        if (!row)
+            return ag && ag == g && aid == class_id;
+        // The lookups may have loaded a group: the row holds from the counts as they are now.
+        *row = {s, s->appl_class, ob_class_tables_epoch(), ob_declarations_generation(), ag, aid};
+    }
+    return row->group && row->group == g && row->class_id == class_id;
 }
 
 void timed_collection(obthis* s) { ob_run_garbage_collection(s, 0); }
@@ -308,15 +331,15 @@ long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long co
         return RT_NOTHING_RAN;
     ran = true;
     const bool traced = rt_trace_on(s, kTraceRoutines) || (event && rt_trace_on(s, kTraceEvents));
+    const bool appl = event && is_appl_class(s, r.group, r.class_id);
     // The routine's name, for the trace and an application's event only.
-    const char* name = traced || event ? ob_proto_name(r.group, *r.proto) : nullptr;
+    const char* name = traced || appl ? ob_proto_name(r.group, *r.proto) : nullptr;
     const char* bare = name && name[0] == '+' ? name + 1 : name;
     const bool indent = traced && !rt_trace_on(s, kTraceEntryExit) && s->trace;
     if (traced)
         trace_routine(s, event ? "Executing event" : "Executing function", bare, r.group, r.class_id);
     if (indent)
         sh_dbg_start_indent(s->trace);
-    const bool appl = event && is_appl_class(s, r.group, r.class_id);
     const bool close_event = appl && s->halt_in_progress && ob_names_equal(bare, "close");
     if (close_event) {
         s->halt = 0;
@@ -431,7 +454,7 @@ long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routin
     const unsigned kind = ob_proto_kind(*r.proto);
     ++s->call_depth;
     trace_event_record(s, 1, handle, vtable_id, instance);
-    ob_set_curr_rtinst_and_return(s, instance);
+    qw::calls::enter_rtinst(s, instance);
     long result = RT_RAN;
     switch (kind) {
     case OB_IMPL_SCRIPT:
@@ -528,9 +551,11 @@ long dispatch_given(obthis* s, unsigned long handle, OB_RTINST* instance, const 
     return result;
 }
 
-// `known`: the routine the caller found for the row already, else null.
+// `known`: the routine the caller found for the row already, else null; `asked`: the class handle
+// the caller asked the instance for already (a call by instance), else 0.
 long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long host_call, rtData* args,
-          unsigned long count, unsigned long vtable_word, long event_flag, long match, const Routine* known = nullptr)
+          unsigned long count, unsigned long vtable_word, long event_flag, long match, const Routine* known = nullptr,
+          unsigned long asked = 0)
 {
     const unsigned short vtable_id = static_cast<unsigned short>(vtable_word & 0xFFFF);
     const bool event = event_flag == 1;
@@ -543,9 +568,11 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
         formals = qw::engine::formals_of(r);
         formal_count = ob_proto_arg_count(*r.proto);
     } else {
-        qw::engine::HostRoutine spare;
+        alignas(qw::engine::HostRoutine) unsigned char spare[sizeof(qw::engine::HostRoutine)];
         if (const qw::engine::HostRoutine* row =
-                qw::engine::cached_host_routine(s, class_handle_of(s, handle, instance, kind), vtable_id, spare)) {
+                qw::engine::cached_host_routine(
+                    s, asked && kind == RT_BY_INSTANCE ? asked : class_handle_of(s, handle, instance, kind), vtable_id,
+                    spare)) {
             found = true;
             r = row->routine;
             formals = row->formals;
@@ -561,9 +588,11 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
     if (found && count <= qw::engine::kFewArguments && s->machine_code != 1 &&
         ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id != OB_NO_INDEX &&
         (match == 1 ? qw::engine::fits_as_given(formals, formal_count, args, count) : plain_values(args, count))) {
+        // Node by node: a string move costs more for a handful of nodes (the file is built without
+        // the compiler's turning of such loops into the C runtime's copy).
         OT_DATA_NODE work[qw::engine::kFewArguments];
-        if (count)
-            std::memcpy(work, args, count * sizeof *args);
+        for (unsigned long i = 0; i < count; ++i)
+            work[i] = args[i];
         return dispatch_given(s, handle, instance, r, work, count, event, vtable_id, host_call);
     }
 
@@ -716,6 +745,20 @@ long exec_found(obthis* s, unsigned long class_handle, OB_RTINST* instance, long
 
 void rt_lower_call_depth(obthis* s) { qw::engine::lower_call_depth(s); }
 
+long rt_exec_by_instance_of_class(obthis* s, OB_RTINST* instance, unsigned long instance_class, long host_call,
+                                  rtData* args, unsigned long count, unsigned long vtable_id, long event_flag,
+                                  long match)
+{
+    if (!s || (count && !args))
+        return RT_FAILED;
+    try {
+        return exec(s, 0, instance, RT_BY_INSTANCE, host_call, args, count, vtable_id, event_flag, match, nullptr,
+                    instance_class);
+    } catch (...) {
+        return RT_FAILED;
+    }
+}
+
 long rt_run_appl_event(obthis* s, OB_RTINST* object, unsigned short vtable_id)
 {
     if (!s || !object)
@@ -800,7 +843,7 @@ long QWAPI rtRoutineInfo(obthis* s, unsigned long class_handle, OB_RTINST* insta
         if (!s || !info)
             return 0;
         std::memset(info, 0, sizeof *info);
-        qw::engine::HostRoutine spare;
+        alignas(qw::engine::HostRoutine) unsigned char spare[sizeof(qw::engine::HostRoutine)];
         const qw::engine::HostRoutine* row = qw::engine::cached_host_routine(
             s, class_handle_of(s, class_handle, instance, kind), static_cast<unsigned short>(vtable_id), spare);
         if (!row)
@@ -1088,10 +1131,14 @@ void QWAPI rt_hit_level_0(obthis* s)
     if (!s)
         return;
     try {
-        end_pending_error(s);
-        timed_collection(s);
-        // The destructors the collection ran left their errors for its end.
-        end_pending_error(s);
+        // The usual end of a call has no error pending and no collection due (the collection's
+        // own test, made here first).
+        if (s->pending_exception || s->pending_error || GetTickCount() - s->gc_last_time >= s->gc_time_limit) {
+            end_pending_error(s);
+            timed_collection(s);
+            // The destructors the collection ran left their errors for its end.
+            end_pending_error(s);
+        }
         // The whole call is over: a group that went while its code ran goes now.
         ob_frames_free_kept_pools(s);
     } catch (...) {

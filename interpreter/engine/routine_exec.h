@@ -147,6 +147,12 @@ QW_EXTERN_C_END
 /* Lowers the call depth raised around a call: back at depth 0, or at the depth the innermost
  * execution level started from, the level-0 work runs. */
 void rt_lower_call_depth(obthis* s);
+/* rtRoutineExec by instance (its class handle 0) for a caller that has asked the instance's class
+ * already: `instance_class` the handle ob_get_rtinst_class_id gives (its class id in the high
+ * half, its group's id in the low), not asked again. The same call, answers and records. */
+long rt_exec_by_instance_of_class(obthis* s, OB_RTINST* instance, unsigned long instance_class, long host_call,
+                                  rtData* args, unsigned long count, unsigned long vtable_id, long event_flag,
+                                  long match);
 /* Runs an event of the application object without arguments: 1 when a script ran. */
 long rt_run_appl_event(obthis* s, OB_RTINST* object, unsigned short vtable_id);
 

@@ -4,6 +4,7 @@
 #include "tests/values/intl_profile.h"
 
 #include <cstring>
+#include <iterator>
 
 using namespace saveas_test;
 
@@ -146,6 +147,63 @@ TEST_F(Writers, ExactBytes)
         EXPECT_EQ(run.cells, 1);
         EXPECT_EQ(run.ended, 1);
         EXPECT_EQ(run.bytes, c.expected);
+    }
+}
+
+// A save many times the file buffer's size: the buffer's end falls inside texts of every length,
+// numbers and datetimes with and without a fraction, and every byte still comes out in order.
+// Every so often a text holds one character that shapes a line (or starts with a quote), which
+// quotes it in the writers that split on it and leaves it as it stands in the other.
+TEST_F(Writers, LongSavesKeepEveryByteAcrossTheFileBuffer)
+{
+    struct Shaping {
+        const char* added;
+        bool at_start;
+        bool tab_quotes;
+        bool csv_quotes;
+    };
+    const Shaping shapings[] = {{"\t", false, true, false}, {"\r", false, true, true},  {"\n", false, true, true},
+                                {",", false, false, true},   {"\"", false, false, true}, {"\"", true, true, true}};
+    const auto quoted = [](const std::string& text, bool quote) {
+        if (!quote)
+            return text;
+        std::string out = "\"";
+        for (char c : text)
+            out += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return out + "\"";
+    };
+    const std::vector<Column> columns = {
+        {"name", 100, QW_SAVE_CHAR}, {"amount", 8, QW_SAVE_NUMBER}, {"at", 8, QW_SAVE_DATETIME}};
+    std::vector<std::vector<Value>> rows;
+    std::string tab;
+    std::string csv;
+    for (int i = 0; i < 12000; ++i) {
+        std::string text(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26));
+        bool tab_quotes = false;
+        bool csv_quotes = false;
+        if (i % 37 == 5) {
+            const Shaping& shaping = shapings[(i / 37) % std::size(shapings)];
+            text = shaping.at_start ? shaping.added + text : text + shaping.added;
+            tab_quotes = shaping.tab_quotes;
+            csv_quotes = shaping.csv_quotes;
+        }
+        const long usec = (i % 3 == 0) ? 0 : (i * 7919L) % 1000000;
+        std::string fraction = usec == 0 ? "" : std::to_string(1000000 + usec).substr(1);
+        while (!fraction.empty() && fraction.back() == '0')
+            fraction.pop_back();
+        const std::string number = std::to_string(i - 500);
+        const std::string when = "2/3/01 10:20:30";
+        tab += quoted(text, tab_quotes) + "\t" + number + "\t" + when + (usec ? "." + fraction : "") + "\r\n";
+        csv += quoted(text, csv_quotes) + "," + number + "," + when + (usec ? ":" + fraction : "") + "\r\n";
+        rows.push_back({Text(text), Number(i - 500), Time(2001, 2, 3, 10, 20, 30, usec)});
+    }
+    ASSERT_GT(tab.size(), 8u * 64 * 1024);
+    for (const auto& [code, expected] : {std::pair{QW_SAVE_TEXT, &tab}, std::pair{QW_SAVE_CSV, &csv}}) {
+        SCOPED_TRACE(code);
+        const Outcome run = save(code, "long.txt", 0, columns, rows);
+        EXPECT_EQ(run.cells, 1);
+        EXPECT_EQ(run.ended, 1);
+        EXPECT_TRUE(run.bytes == *expected) << "sizes " << run.bytes.size() << " and " << expected->size();
     }
 }
 

@@ -730,6 +730,33 @@ TEST_F(RoutineExec, CloseEventRunsDuringAHalt)
     EXPECT_FALSE(s()->halt_in_progress);
 }
 
+// Whether an event is the application's follows the session's application class as it is at the
+// call: the close event ends a halt in progress only while its class is the application's.
+TEST_F(RoutineExec, AnEventIsTheApplicationsWhileItsClassIsTheApplicationsOnly)
+{
+    std::vector<ProtoSpec> specs;
+    for (int i = 0; i < 19; ++i)
+        specs.push_back({"f" + std::to_string(i)});
+    specs.push_back({"close", {}, 0, true});
+    give_protos(s(), g(), cls, specs);
+    ASSERT_EQ(entry()->protos[19].vtable_id, OT_APPL_CLOSE_EVENT);
+    script(19, "SM_RETURN 0 0");
+    const unsigned long none = (static_cast<unsigned long>(OB_NO_CLASS) << 16) | OB_NO_GROUP;
+    OB_RTINST* object = static_cast<OB_RTINST*>(&g_instance_3000);
+    struct Case {
+        unsigned long appl_class;
+        bool ends_the_halt;
+    };
+    for (const Case& c : {Case{none, false}, Case{handle(), true}, Case{none, false}, Case{handle(), true}}) {
+        s()->appl_class = c.appl_class;
+        s()->halt = s()->halt_in_progress = 1;
+        EXPECT_EQ(rtRoutineExec(s(), handle(), object, RT_BY_CLASS_AND_INSTANCE, 0, nullptr, 0, OT_APPL_CLOSE_EVENT, 1, 0),
+                  RT_RAN);
+        EXPECT_EQ(s()->halt_in_progress, c.ends_the_halt ? 0 : 1) << "application class " << std::hex << c.appl_class;
+        EXPECT_TRUE(s()->halt);
+    }
+}
+
 TEST_F(RoutineExec, InformationCountsAndDescription)
 {
     give_protos(s(), g(), cls,

@@ -67,11 +67,12 @@ unsigned short looked_up_slot(obthis* s, unsigned long handle, long event_id)
 // The slot of the class's event for a system event (from its event map), or OB_NO_INDEX; also
 // OB_NO_INDEX when nothing implements it (the system classes declare their events without
 // scripts): such an event is not fired, and leaves the Message object as it was.
-unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id)
+unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id, unsigned long& handle)
 {
+    handle = 0;
     if (event_id < 0 || event_id >= FN_SYSEVT_COUNT)
         return OB_NO_INDEX;
-    const unsigned long handle = class_handle_of(s, object);
+    handle = class_handle_of(s, object);
     if (!handle)
         return OB_NO_INDEX;
     SlotRows* rows = qw::foundation::thread_record<SlotRows>();
@@ -223,7 +224,8 @@ long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long
         *value = 0;
     if (!s || !object || not_firing(s))
         return FN_EVT_NOT_FIRED;
-    const unsigned short slot = event_slot(s, object, event_id);
+    unsigned long handle = 0;
+    const unsigned short slot = event_slot(s, object, event_id, handle);
     if (slot == OB_NO_INDEX)
         return FN_EVT_NO_SCRIPT;
     if (OB_RTINST* message = record_of(s) ? record_of(s)->message_object : nullptr) {
@@ -231,7 +233,7 @@ long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long
         set_object_long_field(message, FN_MSG_FIELD_LONG, static_cast<long>(lparam));
     }
     // A script that ran and failed has run: its error takes the error path, not another event.
-    const long ran = run_event(s, object, FN_CtlFromObInst(s, object), wparam, lparam, event_id, slot);
+    const long ran = run_event(s, object, FN_CtlFromObInst(s, object), wparam, lparam, event_id, slot, handle);
     if (ran == RT_NOTHING_RAN || ran == RT_BAD_ARGUMENTS)
         return FN_EVT_NO_SCRIPT;
     if (value && ran == RT_RAN) {
@@ -374,7 +376,7 @@ long keyboard_direction(const CTLDATA* control)
 }
 
 long run_event(obthis* s, OB_RTINST* object, CTLDATA* control, WPARAM wparam, LPARAM lparam, long event_id,
-               unsigned short slot)
+               unsigned short slot, unsigned long object_class)
 {
     FN_RUNTIME_REC* rec = record_of(s);
     HWND saved = rec ? rec->event_window : nullptr;
@@ -385,7 +387,8 @@ long run_event(obthis* s, OB_RTINST* object, CTLDATA* control, WPARAM wparam, LP
     long result;
     {
         EventArguments arguments(s, control, wparam, lparam, event_id);
-        result = rtRoutineExec(s, 0, object, 0, 0, arguments.nodes(), arguments.count(), slot, 1, 0);
+        result = rt_exec_by_instance_of_class(s, object, object_class, 0, arguments.nodes(), arguments.count(), slot,
+                                              1, 0);
         if (result == RT_RAN)
             arguments.copy_back();
     }

@@ -421,7 +421,7 @@ long run_record(FN_TRIGGER_REC* record, unsigned long handle)
         FN_SetMessageParms(s, record->word_parameter, static_cast<LPARAM>(record->long_parameter));
         if (event_id != OB_NO_INDEX)
             result = run_event(s, object, control, record->word_parameter,
-                               static_cast<LPARAM>(record->long_parameter), event_id, record->slot);
+                               static_cast<LPARAM>(record->long_parameter), event_id, record->slot, handle);
         else
             result = run_plain_routine(s, object, record->slot, row);
     } else if (known) {

@@ -22,6 +22,7 @@ namespace {
 /* Option bits of the edit-style word, by family. */
 constexpr uint32_t kEditScrollsH = 0x08000000u;     /* edit: auto horizontal scroll */
 constexpr uint32_t kEditCodeTable = 0x00800000u;    /* edit: shows its code table's display values */
+constexpr uint32_t kEditPassword = 0x10000000u;     /* edit: a password, shown as marks */
 constexpr uint32_t kListScrollsH = 0x20000000u;     /* drop-down list */
 constexpr uint32_t kListArrowBorder = 0x04000000u;  /* drop-down list: the arrow is the border */
 constexpr uint32_t kGridScrollsH = 0x40000000u;     /* drop-down grid */
@@ -253,6 +254,17 @@ long cellText(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o, RF_GOB_COLUMN* par
     return formatByType(g, o, kind, item.get(), out, size);
 }
 
+/* What a password edit shows of its value: one mark a character (a double-byte character is one),
+ * as its edit window shows it. */
+void maskPassword(char* text, int size)
+{
+    size_t count = _mbslen(reinterpret_cast<const unsigned char*>(text));
+    if (size > 0 && count > static_cast<size_t>(size - 1))
+        count = static_cast<size_t>(size - 1);
+    memset(text, '*', count);
+    text[count] = 0;
+}
+
 } // namespace
 
 long rfFormatValueWithObject(RF_INSTANCE* g, RF_GOB* o, int type, const void* value, char* out, int size)
@@ -420,6 +432,9 @@ void rfDrawColumnObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
     if (!text)
         text = none;
     const long format_colour = cellText(g, c, o, part, kind, row, text, size);
+    /* a criterion typed in query mode and a name in names mode are no password */
+    if (family == RF_EDIT_EDIT && (flags & kEditPassword) && !namesMode(g) && !queryMode(g))
+        maskPassword(text, size);
 
     const bool highlighted = cellHighlighted(g, o, row, false);
     if (highlighted)
