@@ -88,7 +88,8 @@ std::string rfDateLiteral(DBI_SESSION* s, PSH_TIME value, int type)
     }
     char* literal = nullptr;
     DBI_DateString(s, &value, &literal);
-    std::string text = s->status == 0 && literal ? literal : "";
+    /* success with information is success too; a refusal may leave an earlier answer behind */
+    std::string text = !DBI_ErrorSQL(s) && literal ? literal : "";
     s->status = 0;
     return text;
 }

@@ -588,9 +588,11 @@ long exec(obthis* s, unsigned long handle, OB_RTINST* instance, long kind, long 
     if (found && count <= qw::engine::kFewArguments && s->machine_code != 1 &&
         ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 && r.proto->routine_id != OB_NO_INDEX &&
         (match == 1 ? qw::engine::fits_as_given(formals, formal_count, args, count) : plain_values(args, count))) {
+        // Node by node: a string move costs more for a handful of nodes (the file is built without
+        // the compiler's turning of such loops into the C runtime's copy).
         OT_DATA_NODE work[qw::engine::kFewArguments];
-        if (count)
-            std::memcpy(work, args, count * sizeof *args);
+        for (unsigned long i = 0; i < count; ++i)
+            work[i] = args[i];
         return dispatch_given(s, handle, instance, r, work, count, event, vtable_id, host_call);
     }
 

@@ -101,6 +101,18 @@ protected:
     }
     // Gives prototype `index` (declared with give_protos) the script of the listing.
     void script(unsigned index, const std::string& listing) { scripts.give(s(), g(), cls, index, listing); }
+    // Nineteen functions and then the close event (whose row is the application's close event's),
+    // the event's script the listing.
+    void give_close_event(const std::string& listing)
+    {
+        std::vector<ProtoSpec> specs;
+        for (int i = 0; i < 19; ++i)
+            specs.push_back({"f" + std::to_string(i)});
+        specs.push_back({"close", {}, 0, true});
+        give_protos(s(), g(), cls, specs);
+        ASSERT_EQ(entry()->protos[19].vtable_id, OT_APPL_CLOSE_EVENT);
+        script(19, listing);
+    }
     long run(unsigned short vid, long event, std::vector<OT_DATA_NODE> args = {}, long match = 1)
     {
         return rtRoutineExec(s(), handle(), nullptr, RT_BY_CLASS, 0, args.empty() ? nullptr : args.data(),
@@ -701,14 +713,9 @@ TEST_F(RoutineExec, ErrorTextNamesTheLineRoutineClassAndGroup)
 TEST_F(RoutineExec, CloseEventRunsDuringAHalt)
 {
     Recorder rec;
-    std::vector<ProtoSpec> specs;
-    for (int i = 0; i < 19; ++i)
-        specs.push_back({"f" + std::to_string(i)});
-    specs.push_back({"close", {}, 0, true});
-    give_protos(s(), g(), cls, specs);
-    ASSERT_EQ(entry()->protos[19].vtable_id, OT_APPL_CLOSE_EVENT);
     // Halting again from inside the close event does nothing.
-    script(19, "SM_HALT 0\n SM_RETURN 0 0");
+    give_close_event("SM_HALT 0\n SM_RETURN 0 0");
+    ASSERT_FALSE(HasFatalFailure());
     s()->appl_class = handle();
     s()->appl_object = static_cast<OB_RTINST*>(&g_instance_3000);
     session.trace({30});
@@ -728,6 +735,28 @@ TEST_F(RoutineExec, CloseEventRunsDuringAHalt)
     EXPECT_EQ(g_recorded.terminate_flags.size(), 1u) << "the halt inside did nothing";
     EXPECT_TRUE(s()->halt);
     EXPECT_FALSE(s()->halt_in_progress);
+}
+
+// Whether an event is the application's follows the session's application class as it is at the
+// call: the close event ends a halt in progress only while its class is the application's.
+TEST_F(RoutineExec, AnEventIsTheApplicationsWhileItsClassIsTheApplicationsOnly)
+{
+    give_close_event("SM_RETURN 0 0");
+    ASSERT_FALSE(HasFatalFailure());
+    const unsigned long none = (static_cast<unsigned long>(OB_NO_CLASS) << 16) | OB_NO_GROUP;
+    OB_RTINST* object = static_cast<OB_RTINST*>(&g_instance_3000);
+    struct Case {
+        unsigned long appl_class;
+        bool ends_the_halt;
+    };
+    for (const Case& c : {Case{none, false}, Case{handle(), true}, Case{none, false}, Case{handle(), true}}) {
+        s()->appl_class = c.appl_class;
+        s()->halt = s()->halt_in_progress = 1;
+        EXPECT_EQ(rtRoutineExec(s(), handle(), object, RT_BY_CLASS_AND_INSTANCE, 0, nullptr, 0, OT_APPL_CLOSE_EVENT, 1, 0),
+                  RT_RAN);
+        EXPECT_EQ(s()->halt_in_progress, c.ends_the_halt ? 0 : 1) << "application class " << std::hex << c.appl_class;
+        EXPECT_TRUE(s()->halt);
+    }
 }
 
 TEST_F(RoutineExec, InformationCountsAndDescription)
