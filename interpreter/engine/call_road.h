@@ -386,20 +386,23 @@ struct ScriptCall {
             instance = s->instance;
         } else if (dot) {
             below = 1;
-            if (rt_operand(ins, 4) != 0 || s->late_binding || !rt_hooks().local_object_class ||
-                depth < (argc + 1) * sizeof(OT_STACK_ENTRY))
+            if (rt_operand(ins, 4) != 0 || s->late_binding || depth < (argc + 1) * sizeof(OT_STACK_ENTRY))
                 return false;
             const OT_DATA_NODE& object = top[-static_cast<long>(argc) - 1].node;
             instance = ot_node_is_null(&object) ? nullptr : static_cast<OB_RTINST*>(ot_node_ptr(&object));
             if (!instance)
                 return false;
             // The object the row last called through, while no instance has been freed since: its
-            // class is the key still (an object keeps its class and session for its life).
+            // class is the key still (an object keeps its class and session for its life), as the
+            // hook row gave it for the object then. Any other object's class the hook row gives.
             frees = ob_rtinst_frees();
-            if (site && site->object == instance && site->object_frees == frees)
+            if (site && site->object == instance && site->object_frees == frees) {
                 key = site->key;
-            else if (!(key = rt_hooks().local_object_class(s, instance)))
-                return false;
+            } else {
+                const auto local_object_class = rt_hooks().local_object_class;
+                if (!local_object_class || !(key = local_object_class(s, instance)))
+                    return false;
+            }
             key_group = s->current_group_id;
         } else {
             if ((rt_operand(ins, 3) & kPostedCall) || depth == 0)

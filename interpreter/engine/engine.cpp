@@ -1476,19 +1476,24 @@ constexpr unsigned long kLeafLocals = 8;
     // The locals' values as the frame's block would hold them: the node of each (all a leaf's
     // cells read of a local), copied word by word, for so few words the string copy the compiler
     // would make of a whole entry takes longer than the rest of the call.
+    // The arguments first, each into a local that takes one over, then the others' values.
     OB_LOOKUP_ENTRY locals_copy[kLeafLocals];
-    for (unsigned long i = 0; i < used; ++i) {
+    for (unsigned long i = 0; i < argc; ++i) {
+        OB_LOOKUP_ENTRY& to = locals_copy[i];
+        if (!ob_local_taken_over(image->entries[i]))
+            return false;
+        qw::frames::take_argument(to, reinterpret_cast<const unsigned long*>(&args[i].node));
+        if (qw::frames::holds_apart(to))
+            return false;
+    }
+    for (unsigned long i = argc; i < used; ++i) {
         const OB_LOOKUP_ENTRY& from = image->entries[i];
         OB_LOOKUP_ENTRY& to = locals_copy[i];
-        if (i < argc ? !ob_local_taken_over(from) : ob_local_gets_initial_value(from, i, 0))
+        if (ob_local_gets_initial_value(from, i, 0))
             return false;
-        if (i < argc) {
-            qw::frames::take_argument(to, reinterpret_cast<const unsigned long*>(&args[i].node));
-        } else {
-            to.data = from.data;
-            to.flags = from.flags;
-            to.type = from.type;
-        }
+        to.data = from.data;
+        to.flags = from.flags;
+        to.type = from.type;
         if (qw::frames::holds_apart(to))
             return false;
     }
@@ -1644,9 +1649,10 @@ constexpr unsigned long kLeafLocals = 8;
     if (!returns_value_in_place_node(n) || n.type == OT_TYPE_REAL)
         return false;
     // The current-instance record the call's layers would have used, left as their enter and
-    // leave leave it: the caller's instance and arguments kept in it, its slot the returned
-    // value's place (the value taken), and the session's current instance and arguments the
-    // caller's again.
+    // leave leave it: its slot the returned value's place (the value taken), and the session's
+    // current instance and arguments the caller's again (as they are). What the enter keeps of
+    // the caller in the record is not written: a record above the top is free, read by nothing
+    // (the marks and holds stop at the top) until the next enter writes it whole.
     OB_RTINST_FRAME* const record_above = qw::calls::rtinst_record(above);
     OT_RETURN_VAL* const slot = &record_above->slot;
     slot->node = {0, n.flags, n.type};
@@ -1655,12 +1661,6 @@ constexpr unsigned long kLeafLocals = 8;
         __atomic_store_n(reinterpret_cast<unsigned long*>(slot->buffer) + i, 0ul, __ATOMIC_RELAXED);
     slot->group_id = base->group_id;
     slot->reserved = 0;
-    record_above->previous = s->instance;
-    record_above->args.args = s->args.args;
-    record_above->args.arg_types = s->args.arg_types;
-    record_above->args.cursor = s->args.cursor;
-    record_above->arg_count = s->arg_count;
-    record_above->args_counted = s->args_counted;
     OB_RTINST_FRAME* const below = qw::calls::rtinst_record(instances->current);
     s->return_slot = below ? &below->slot : nullptr;
     s->returned_slot = slot;

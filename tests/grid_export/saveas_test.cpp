@@ -69,6 +69,35 @@ TEST(SaveAs, TextQuotesWhatWouldBreakItsLinesAndWritesHeadingsAsTheyStand)
     EXPECT_EQ(g.bytes(), "1\ta\"b\r\n2\t\"\"\"xy\"\r\n\t\"p\tq\"\r\n");
 }
 
+// Each save reads the decimal separator of its fractions from the settings in force, once: a
+// second save after the setting changed takes the new one, in every row.
+TEST(SaveAs, TextFractionsTakeTheDecimalSeparatorInForceAtTheSave)
+{
+    SaveGrid g("column=(type=datetime name=dt) column=(type=time name=t)",
+               "data(2001-02-03 10:20:30.25 10:20:30.5 2001-02-03 10:20:30 10:20:30 "
+               "2001-02-03 10:20:30.000001 10:20:30.75)");
+    ASSERT_TRUE(g.grid);
+    struct Restore {
+        char saved[8] = {};
+        Restore() { GetProfileStringA("intl", "sDecimal", "", saved, sizeof saved); }
+        ~Restore() { WriteProfileStringA("intl", "sDecimal", saved[0] ? saved : nullptr); }
+    } restore;
+    const std::string lines[] = {"2/3/2001 10:20:30#25\t10:20:30#5\r\n", "2/3/2001 10:20:30\t10:20:30\r\n",
+                                 "2/3/2001 10:20:30#000001\t10:20:30#75\r\n"};
+    for (const char* separator : {".", ","}) {
+        SCOPED_TRACE(separator);
+        ASSERT_TRUE(WriteProfileStringA("intl", "sDecimal", separator));
+        std::string expected;
+        for (std::string line : lines) {
+            for (char& c : line)
+                c = c == '#' ? separator[0] : c;
+            expected += line;
+        }
+        EXPECT_EQ(rfOpSaveAs(g.grid, 2, g.path.c_str()), 3);
+        EXPECT_EQ(g.bytes(), expected);
+    }
+}
+
 TEST(SaveAs, TheWorksheetIsItsRecordsInOrder)
 {
     SaveGrid g("column=(type=long name=n dbname=\"n\") column=(type=char(3) name=t dbname=\"t\")", "data(7 \"ab\")");

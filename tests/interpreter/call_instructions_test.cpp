@@ -311,6 +311,14 @@ TEST_F(CallInstructions, TracingSwitchedBetweenCallsCountsFromTheNextCall)
     EXPECT_EQ(traced_calls(), 1u);
 }
 
+// The end of a routine's loop at "loop" over i (local 2) while i is at most the bound `bound`
+// pushes, then s (local 1) returned.
+std::string loop_end(const std::string& bound)
+{
+    return "SM_PUSH_LOCAL_VAR_LV 2\n SM_INCR_LONG 0 0\n SM_PUSH_LOCAL_VAR 2\n" + bound +
+           " SM_LE_LONG\n SM_JUMPTRUE loop\n SM_PUSH_LOCAL_VAR 1\n SM_RETURN 1 0";
+}
+
 TEST_F(CallInstructions, ARoutineRunsHotWhileItsOwnCallsRunTheSameDecodedForm)
 {
     // nested(n, s, i): s = the sum of i for i = 1 to 100, and for n > 0 each turn adds
@@ -345,14 +353,7 @@ TEST_F(CallInstructions, ARoutineRunsHotWhileItsOwnCallsRunTheSameDecodedForm)
         SM_ADD_LONG
         SM_ASSIGN_LONG 0
     next:
-        SM_PUSH_LOCAL_VAR_LV 2
-        SM_INCR_LONG 0 0
-        SM_PUSH_LOCAL_VAR 2
-        SM_PUSH_CONST_LONG 100L
-        SM_LE_LONG
-        SM_JUMPTRUE loop
-        SM_PUSH_LOCAL_VAR 1
-        SM_RETURN 1 0)");
+)" + loop_end("SM_PUSH_CONST_LONG 100L\n"));
     RaisedErrors raised;
     for (const auto& [n, expected] : {std::pair{0ul, 5050ul}, {2ul, 51010050ul}, {1ul, 510050ul}}) {
         OT_DATA_NODE args[] = {{n, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}, {0, OT_FLAGS_INLINE32, L}};
@@ -381,14 +382,7 @@ std::string hot_calls(unsigned short cls, unsigned short routine, const std::str
            " 0 0\n SM_POP_N_TIMES " + std::to_string(argc) + R"(
         SM_ADD_LONG
         SM_ASSIGN_LONG 0
-        SM_PUSH_LOCAL_VAR_LV 2
-        SM_INCR_LONG 0 0
-        SM_PUSH_LOCAL_VAR 2
-        SM_PUSH_LOCAL_VAR 0
-        SM_LE_LONG
-        SM_JUMPTRUE loop
-        SM_PUSH_LOCAL_VAR 1
-        SM_RETURN 1 0)";
+)" + loop_end("SM_PUSH_LOCAL_VAR 0\n");
 }
 
 // The object's own routines called from a hot loop, as an application calls them: arguments
@@ -912,14 +906,7 @@ TEST_F(CallInstructions, ALeafsLocalAndConstantKeepTheLocalsNull)
         SM_EVENTCALL )" + std::to_string(kFails) + " 1 " + std::to_string(cls) + R"( 0 0
         SM_POP_N_TIMES 1
         SM_ASSIGN_LONG 0
-        SM_PUSH_LOCAL_VAR_LV 2
-        SM_INCR_LONG 0 0
-        SM_PUSH_LOCAL_VAR 2
-        SM_PUSH_CONST_LONG 100L
-        SM_LE_LONG
-        SM_JUMPTRUE loop
-        SM_PUSH_LOCAL_VAR 1
-        SM_RETURN 1 0)";
+)" + loop_end("SM_PUSH_CONST_LONG 100L\n");
     scripts.give(s(), g(), cls, kHot, loop);
     const struct {
         const char* op;

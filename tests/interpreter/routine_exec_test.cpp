@@ -101,6 +101,18 @@ protected:
     }
     // Gives prototype `index` (declared with give_protos) the script of the listing.
     void script(unsigned index, const std::string& listing) { scripts.give(s(), g(), cls, index, listing); }
+    // Nineteen functions and then the close event (whose row is the application's close event's),
+    // the event's script the listing.
+    void give_close_event(const std::string& listing)
+    {
+        std::vector<ProtoSpec> specs;
+        for (int i = 0; i < 19; ++i)
+            specs.push_back({"f" + std::to_string(i)});
+        specs.push_back({"close", {}, 0, true});
+        give_protos(s(), g(), cls, specs);
+        ASSERT_EQ(entry()->protos[19].vtable_id, OT_APPL_CLOSE_EVENT);
+        script(19, listing);
+    }
     long run(unsigned short vid, long event, std::vector<OT_DATA_NODE> args = {}, long match = 1)
     {
         return rtRoutineExec(s(), handle(), nullptr, RT_BY_CLASS, 0, args.empty() ? nullptr : args.data(),
@@ -701,14 +713,9 @@ TEST_F(RoutineExec, ErrorTextNamesTheLineRoutineClassAndGroup)
 TEST_F(RoutineExec, CloseEventRunsDuringAHalt)
 {
     Recorder rec;
-    std::vector<ProtoSpec> specs;
-    for (int i = 0; i < 19; ++i)
-        specs.push_back({"f" + std::to_string(i)});
-    specs.push_back({"close", {}, 0, true});
-    give_protos(s(), g(), cls, specs);
-    ASSERT_EQ(entry()->protos[19].vtable_id, OT_APPL_CLOSE_EVENT);
     // Halting again from inside the close event does nothing.
-    script(19, "SM_HALT 0\n SM_RETURN 0 0");
+    give_close_event("SM_HALT 0\n SM_RETURN 0 0");
+    ASSERT_FALSE(HasFatalFailure());
     s()->appl_class = handle();
     s()->appl_object = static_cast<OB_RTINST*>(&g_instance_3000);
     session.trace({30});
@@ -734,13 +741,8 @@ TEST_F(RoutineExec, CloseEventRunsDuringAHalt)
 // call: the close event ends a halt in progress only while its class is the application's.
 TEST_F(RoutineExec, AnEventIsTheApplicationsWhileItsClassIsTheApplicationsOnly)
 {
-    std::vector<ProtoSpec> specs;
-    for (int i = 0; i < 19; ++i)
-        specs.push_back({"f" + std::to_string(i)});
-    specs.push_back({"close", {}, 0, true});
-    give_protos(s(), g(), cls, specs);
-    ASSERT_EQ(entry()->protos[19].vtable_id, OT_APPL_CLOSE_EVENT);
-    script(19, "SM_RETURN 0 0");
+    give_close_event("SM_RETURN 0 0");
+    ASSERT_FALSE(HasFatalFailure());
     const unsigned long none = (static_cast<unsigned long>(OB_NO_CLASS) << 16) | OB_NO_GROUP;
     OB_RTINST* object = static_cast<OB_RTINST*>(&g_instance_3000);
     struct Case {

@@ -25,6 +25,13 @@ constexpr unsigned long kKindText = 2;
 constexpr int32_t kSheetRowLimit = 65535;
 constexpr size_t kLabelLimit = 255;
 
+char decimalSeparator()
+{
+    char text[8] = ".";
+    GetProfileStringA("intl", "sDecimal", ".", text, sizeof text);
+    return text[0] ? text[0] : '.';
+}
+
 // The writer record of one engine run; closes (flushing) what is still open when it goes.
 class Output {
 public:
@@ -41,6 +48,14 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     osSaveContext* operator->() const { return record_; }
+    // The decimal separator of the save's fractions: read from the settings at the first fraction
+    // (a read of the settings costs as much as writing many rows), then kept for the save.
+    char fractionSeparator()
+    {
+        if (fraction_separator_ == '\0')
+            fraction_separator_ = decimalSeparator();
+        return fraction_separator_;
+    }
     void write(const void* bytes, size_t length)
     {
         if (length && osFileWrite(&record_->file, bytes, static_cast<unsigned long>(length)) !=
@@ -83,25 +98,33 @@ public:
 
 private:
     osSaveContext* record_ = nullptr;
+    char fraction_separator_ = '\0';
 };
 
-char decimalSeparator()
+// The fraction of a date-time value appended to text with the separator given (nothing for 0
+// microseconds).
+void appendFraction(char* text, size_t size, const PSH_TIME* value, char separator)
 {
-    char text[8] = ".";
-    GetProfileStringA("intl", "sDecimal", ".", text, sizeof text);
-    return text[0] ? text[0] : '.';
+    if (!value || value->usec == 0)
+        return;
+    char digits[8];
+    snprintf(digits, sizeof digits, "%6.6ld", static_cast<long>(value->usec));
+    for (size_t n = strlen(digits); n > 0 && digits[n - 1] == '0'; --n)
+        digits[n - 1] = 0;
+    const size_t used = strlen(text);
+    snprintf(text + used, size > used ? size - used : 0, "%c%s", separator, digits);
 }
 
 // The text of a date, time or date-time value by the writer's default masks.
-void dateText(const Output& out, int32_t kind, const PSH_TIME* value, char* text, size_t size)
+void dateText(Output& out, int32_t kind, const PSH_TIME* value, char* text, size_t size)
 {
     const int mask = kind == RF_SAVEAS_DATETIME ? QW_SAVE_MASK_DATETIME
                      : kind == RF_SAVEAS_DATE   ? QW_SAVE_MASK_DATE
                                                 : QW_SAVE_MASK_TIME;
     text[0] = 0;
     shformatDateTime(text, static_cast<int>(size), out->masks[mask], value, 0);
-    if (kind != RF_SAVEAS_DATE)
-        rfSaveAppendFraction(text, size, value);
+    if (kind != RF_SAVEAS_DATE && value->usec != 0)
+        appendFraction(text, size, value, out.fractionSeparator());
 }
 
 // A number's text by the default mask, readable as the number itself at the ends of the range.
@@ -192,12 +215,7 @@ void rfSaveAppendFraction(char* text, size_t size, const PSH_TIME* value)
 {
     if (!value || value->usec == 0)
         return;
-    char digits[8];
-    snprintf(digits, sizeof digits, "%6.6ld", static_cast<long>(value->usec));
-    for (size_t n = strlen(digits); n > 0 && digits[n - 1] == '0'; --n)
-        digits[n - 1] = 0;
-    const size_t used = strlen(text);
-    snprintf(text + used, size > used ? size - used : 0, "%c%s", decimalSeparator(), digits);
+    appendFraction(text, size, value, decimalSeparator());
 }
 
 long rfSaveAsTextRender(RF_SAVEAS_REQUEST* r)
