@@ -744,7 +744,7 @@ int rfBufferSetItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, vo
         return 0;
     RF_ROW* row = buf->rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
-    const bool keeps_original = !(h->status & RF_ROWF_NEW) && original && h->originals;
+    const bool keeps_original = !(h->status & RF_ROWF_NEW) && original;
     auto original_slot = reinterpret_cast<RF_ITEM_SLOT>(original);
     auto value_slot = reinterpret_cast<RF_ITEM_SLOT>(value);
     if (onDisk(owner, column, def->storage_mode)) {
@@ -758,8 +758,8 @@ int rfBufferSetItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, vo
         if ((keeps_original && !original_slot) || (value && !value_slot))
             return 0;
     }
-    markChange(owner, h, column);
-    if (keeps_original)
+    markChange(owner, h, column); /* makes the originals of the row */
+    if (keeps_original && h->originals)
         h->originals[column] = original_slot;
     rfItemValueFreeStored(owner, h, column, def->storage_mode, row->items[column]);
     row->items[column] = value_slot;
