@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/controls.h"
 #include "sessions/sessions.h"
 #include "tests/support/qwlib/system_types.h"
 #include "windows/launch/run_cycle.h"
@@ -256,7 +257,8 @@ TEST_F(Embedding, HelpersRunTheirOpenEventOnTheirOwnThreadAndAreKeptByName)
 
 // A helper's session, ended on its own thread, takes the storage it was made in with it (each
 // storage holds heaps of its own): once the helpers have ended, the process has no more heaps than
-// before they started. One helper runs first, for what the first session thread sets up once.
+// before they started, and the 3D look as many uses. One helper runs first, for what the first
+// session thread sets up once.
 TEST_F(Embedding, AnEndedHelperLeavesNoStorageBehind)
 {
     char command_line[] = "";
@@ -267,6 +269,12 @@ TEST_F(Embedding, AnEndedHelperLeavesNoStorageBehind)
         FN_TerminateHelperApps();
     };
     const auto heaps = [] { return GetProcessHeaps(0, nullptr); };
+    /* the uses of the 3D look's shared pens, brushes and atoms (freed when the last use ends) */
+    const auto look_uses = [] {
+        QWC_Initialize(GetModuleHandleA(nullptr));
+        return QWC_Terminate();
+    };
+    const int look_before = look_uses();
     run_helpers(1);
     ASSERT_TRUE(qwt::WaitUntil([this] { return qw::windows::init_use_count() == base_uses; }));
     const DWORD before = heaps();
@@ -275,6 +283,7 @@ TEST_F(Embedding, AnEndedHelperLeavesNoStorageBehind)
     DWORD left = 0;
     EXPECT_TRUE(qwt::WaitUntil([&] { return (left = heaps()) <= before; }))
         << left << " heaps, " << before << " before the three helpers";
+    EXPECT_EQ(look_uses(), look_before) << "the helpers' uses of the 3D look ended with them";
 }
 
 // The export built-in starts the helper "beep" from beep.qwl in the folder of the session's

@@ -124,8 +124,7 @@ obthis* QWAPI FN_RunHelperApp(HINSTANCE instance, const char* application, char*
         result = FN_HELPER_NO_SESSION;
         return nullptr;
     }
-    QWC_Initialize(instance);
-    FN_RunSetHelperWindow(s, GetActiveWindow());
+    FN_RunSetHelperWindow(s, GetActiveWindow()); // its window layer took its use of the 3D look
     storage->name = text::kHelperStorage;
     // The session thread that destroys the session ends its storage after it.
     s->owned_storage = storage;

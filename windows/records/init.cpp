@@ -143,8 +143,7 @@ extern "C" void QWAPI FN_Uninit(obthis* s)
         fn_layer_hooks().destroy_class_objects(s, rec->com_class_objects);
     rec->com_class_objects = nullptr;
     OleUninitialize();
-    if (!rec->embedded)
-        QWC_Terminate();
+    QWC_Terminate(); /* every session's FN_Init took a use of the 3D look */
     if (rec->pattern_brush)
         DeleteObject(rec->pattern_brush);
     if (rec->active_objects)
