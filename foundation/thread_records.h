@@ -21,21 +21,35 @@ struct ThreadRecordSlot {
     volatile LONG index;
 };
 
+// The first 64 thread-local slots lie in the 32-bit thread block (fs), its TlsSlots, where
+// TlsGetValue and TlsSetValue read and write them.
+constexpr DWORD kThreadBlockSlots = 64;
+constexpr unsigned kThreadBlockSlotsOffset = 0xE10;
+
 // The calling thread's value of the slot: straight from the thread block for the first 64
 // indexes, through TlsGetValue (with the thread's last error kept) beyond.
 inline void* thread_slot_value(DWORD index)
 {
-    constexpr DWORD kBlockSlots = 64;
-    constexpr unsigned kSlotsOffset = 0xE10;  // TlsSlots in the 32-bit thread block (fs)
-    if (index < kBlockSlots) {
+    if (index < kThreadBlockSlots) {
         void* value;
-        asm volatile("movl %%fs:%c1(,%2,4), %0" : "=r"(value) : "i"(kSlotsOffset), "r"(index));
+        asm volatile("movl %%fs:%c1(,%2,4), %0" : "=r"(value) : "i"(kThreadBlockSlotsOffset), "r"(index));
         return value;
     }
     const DWORD error = GetLastError();
     void* value = TlsGetValue(index);
     SetLastError(error);
     return value;
+}
+
+// Sets the calling thread's value of the slot: straight into the thread block for the first 64
+// indexes, through TlsSetValue beyond.
+inline void set_thread_slot_value(DWORD index, void* value)
+{
+    if (index < kThreadBlockSlots) {
+        asm volatile("movl %0, %%fs:%c1(,%2,4)" : : "r"(value), "i"(kThreadBlockSlotsOffset), "r"(index) : "memory");
+        return;
+    }
+    TlsSetValue(index, value);
 }
 
 namespace thread_records {

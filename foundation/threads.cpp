@@ -54,32 +54,24 @@ bool ready() {
     return g_ready != 0;
 }
 
-// The first 64 slots lie in the thread's block (its TlsSlots), where TlsGetValue and TlsSetValue
-// read and write them; the engine asks for its slot at every routine run, so those are read
-// (thread_slot_value) and written there directly. A read clears the thread's last error, as
-// TlsGetValue's does. Later indexes go through the calls.
-constexpr DWORD kBlockSlots = 64;
-constexpr unsigned kLastErrorOffset = 0x34, kSlotsOffset = 0xE10;  // in the 32-bit thread block (fs)
+// The engine asks for its slot at every routine run: the first 64 slots are read and written in
+// the thread's block (thread_records.h). A read clears the thread's last error, as TlsGetValue's
+// does.
+constexpr unsigned kLastErrorOffset = 0x34;  // in the 32-bit thread block (fs)
 
 void* get(int i) {
     if (!ready())
         return nullptr;
     const DWORD index = g_slot[i];
-    if (index >= kBlockSlots)
+    if (index >= qw::foundation::kThreadBlockSlots)
         return TlsGetValue(index);
     asm volatile("movl $0, %%fs:%c0" : : "i"(kLastErrorOffset) : "memory");
     return qw::foundation::thread_slot_value(index);
 }
 
 void set(int i, void* v) {
-    if (!ready())
-        return;
-    const DWORD index = g_slot[i];
-    if (index >= kBlockSlots) {
-        TlsSetValue(index, v);
-        return;
-    }
-    asm volatile("movl %0, %%fs:%c1(,%2,4)" : : "r"(v), "i"(kSlotsOffset), "r"(index) : "memory");
+    if (ready())
+        qw::foundation::set_thread_slot_value(g_slot[i], v);
 }
 
 void clear_tasks() {
