@@ -2,6 +2,7 @@
 // switch one at every routine run: once the slots are made, a slot among the thread block's first
 // 64 is the thread block's word, as rt_get_current_task_info and rt_set_current_task_info read and
 // write it (the read clearing the thread's last error, as TlsGetValue's does); otherwise those two.
+// For code inside qwcore, whose foundation holds the slots' indexes.
 #ifndef QW_FOUNDATION_TASK_SLOTS_H
 #define QW_FOUNDATION_TASK_SLOTS_H
 
