@@ -35,14 +35,6 @@ constexpr unsigned short kFirstToolbarCode = 100, kLastToolbarCode = 115;
 // The field of a control's text.
 constexpr unsigned long kTextField = 25;
 
-unsigned long class_handle_of(obthis* s, OB_RTINST* object)
-{
-    unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS;
-    if (!ob_get_rtinst_class_id(s, object, &group_id, &class_id))
-        return 0;
-    return (static_cast<unsigned long>(class_id) << 16) | group_id;
-}
-
 // What event_slot found for a class (its handle) and a system event in a session, kept while the
 // count of class-table changes stands where it stood (a group made, removed or freed, a routine
 // declared or deleted moves it). Per thread: a session runs its events on its own thread.
@@ -72,7 +64,7 @@ unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id, unsigned 
     handle = 0;
     if (event_id < 0 || event_id >= FN_SYSEVT_COUNT)
         return OB_NO_INDEX;
-    handle = class_handle_of(s, object);
+    handle = class_handle_of(object);
     if (!handle)
         return OB_NO_INDEX;
     SlotRows* rows = qw::foundation::thread_record<SlotRows>();

@@ -109,14 +109,6 @@ char* copy_text(obthis* s, const char* text)
     return copy;
 }
 
-unsigned long class_handle_of(obthis* s, OB_RTINST* object)
-{
-    unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS;
-    if (!ob_get_rtinst_class_id(s, object, &group_id, &class_id))
-        return 0;
-    return (static_cast<unsigned long>(class_id) << 16) | group_id;
-}
-
 // The lower-case form of an event name (multibyte-aware where the code page is).
 void lower_case(char* text)
 {
@@ -628,7 +620,7 @@ long QWAPI FN_TrigResolve(obthis* s, FN_TRIGGER_REC* record)
         return 0;
     if (!s)
         s = record->session;
-    const unsigned long handle = record->object && record->event_name ? class_handle_of(s, record->object) : 0;
+    const unsigned long handle = record->object && record->event_name ? class_handle_of(record->object) : 0;
     if (!resolve_record(s, record, handle)) {
         FN_TrigFree(record);
         return 0;
@@ -649,7 +641,7 @@ long QWAPI FN_TrigRun(FN_TRIGGER_REC* record)
 {
     if (!record)
         return 2;
-    const long result = record->object ? run_record(record, class_handle_of(record->session, record->object)) : 0;
+    const long result = record->object ? run_record(record, class_handle_of(record->object)) : 0;
     FN_TrigFree(record);
     return result;
 }
@@ -697,7 +689,7 @@ long QWAPI fnTriggerEvent(obthis* s, unsigned long argc)
         {
             CallRecord record(s, p);
             FN_TRIGGER_REC* r = record.get();
-            const unsigned long handle = class_handle_of(s, r->object);
+            const unsigned long handle = class_handle_of(r->object);
             ran = resolve_record(s, r, handle) && run_record(r, handle) == 0;
         }
         set_int_result(s, ran ? 1 : -1);
