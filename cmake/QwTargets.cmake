@@ -125,8 +125,10 @@ function(qw_test area)
     file(GLOB QT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   set(exe test_${area})
-  # Every test program prints where it crashed (tests/support/crash_report.cpp).
-  add_executable(${exe} ${QT_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/crash_report.cpp)
+  # Every test program prints where it crashed (tests/support/crash_report.cpp), and ends only once
+  # every thread it started has finished starting (tests/support/thread_starts.cpp).
+  add_executable(${exe} ${QT_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/crash_report.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/thread_starts.cpp)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${exe} PRIVATE ${QW_WARNINGS})

@@ -53,6 +53,8 @@ constexpr uint32_t kSlotZero[2] = {16, 4};
 /* Item markers. */
 constexpr uint8_t kValue = 0, kNull = 1, kOriginal = 2, kOriginalNull = 3, kNoOriginal = 4, kSaved = 5;
 /* Kinds of the state-table reader and writer. */
+/* the reader's answer when a value could not be kept (a full disk storage) */
+constexpr long kValueNotKept = -8;
 constexpr int kBlobWrite = 4, kStreamWrite = 5, kBlobRead = 14, kStreamRead = 15;
 
 /* A participant id: the process id mixed with a counter, never 0. */
@@ -461,8 +463,9 @@ int32_t findRowByOrigin(RF_DEFINITION* def, uint32_t row_id, uint32_t origin, ui
     return -1;
 }
 
-/* Stores a kept original of a row (null for a null original), releasing the one it replaces. */
-void setOriginal(RF_INSTANCE* g, RF_ROW_HEADER* h, int column, void* value)
+/* Stores a kept original of a row (null for a null original), releasing the one it replaces.
+ * false when it cannot be kept (no memory, a full disk storage): the row keeps the original it had. */
+bool setOriginal(RF_INSTANCE* g, RF_ROW_HEADER* h, int column, void* value)
 {
     RF_DEFINITION* def = g->definition;
     if (!h->originals) {
@@ -471,18 +474,22 @@ void setOriginal(RF_INSTANCE* g, RF_ROW_HEADER* h, int column, void* value)
         if (!h->originals) {
             if (value)
                 qwstg_fee(g->stg, value);
-            return;
+            return false;
         }
         memset(h->originals, 0xFF, bytes);
     }
+    auto slot = reinterpret_cast<RF_ITEM_SLOT>(value);
+    if (value && def->storage_mode == RF_STORAGE_DISK) {
+        /* written before the old one goes: offset 0 would read as a null original */
+        slot = rfDiskValueWrite(g, value, column);
+        qwstg_fee(g->stg, value);
+        if (!slot)
+            return false;
+    }
     if (h->originals[column] != RF_NO_ORIGINAL)
         rfItemValueFreeStored(g, h, column, def->storage_mode, h->originals[column]);
-    if (value && def->storage_mode == RF_STORAGE_DISK) {
-        h->originals[column] = rfDiskValueWrite(g, value, column);
-        qwstg_fee(g->stg, value);
-    } else {
-        h->originals[column] = reinterpret_cast<RF_ITEM_SLOT>(value);
-    }
+    h->originals[column] = slot;
+    return true;
 }
 
 /* Moves the last row of buffer b to index at, the rows from there on one place up. */
@@ -496,11 +503,30 @@ void placeLastAt(RF_DEFINITION* def, int b, int32_t at)
     buf.rows[at] = last;
 }
 
+/* The change counters of the state table, kept before a new row is made and put back when it is
+ * dropped: a row that never arrived is no change to hand on. */
+struct CountersKept {
+    explicit CountersKept(RF_INSTANCE* g) : table(stateTable(g))
+    {
+        for (int32_t i = 0; table && i < table->count && i < RF_STATE_ENTRIES; i++)
+            counts[i] = table->entries[i].change_count;
+    }
+    void restore() const
+    {
+        for (int32_t i = 0; table && i < table->count && i < RF_STATE_ENTRIES; i++)
+            table->entries[i].change_count = counts[i];
+    }
+    RF_STATE_TABLE* table;
+    uint32_t counts[RF_STATE_ENTRIES] = {};
+};
+
 /* Applies one parsed section to buffer b; its items pass to the rows (or are freed). A row that
  * arrives in the delete or filter buffer goes in front of the rows this section brought before
  * it, at the place where the buffer ended when the section began, so that they end up in reverse
- * order; the primary buffer is sorted once the rows are in. */
-void applyRows(RF_INSTANCE* g, int b, std::vector<ParsedRow>& rows, const std::vector<uint32_t>& mapping,
+ * order; the primary buffer is sorted once the rows are in. false when a value or an original
+ * could not be kept (a full disk storage): applying stops there, a new row it belonged to is
+ * dropped (and its stores uncounted), and a found row keeps the old value of that item. */
+bool applyRows(RF_INSTANCE* g, int b, std::vector<ParsedRow>& rows, const std::vector<uint32_t>& mapping,
                bool empty, bool* saved)
 {
     RF_DEFINITION* def = g->definition;
@@ -518,6 +544,7 @@ void applyRows(RF_INSTANCE* g, int b, std::vector<ParsedRow>& rows, const std::v
             if (is_saved)
                 continue;
             index = def->buffers[b].count;
+            const CountersKept counters(g);
             if (!rfBufferStoreItem(g, b, index, 1, nullptr))
                 continue;
             RF_ROW_HEADER* h = rfRowHeader(def->buffers[b].rows[index]);
@@ -525,11 +552,16 @@ void applyRows(RF_INSTANCE* g, int b, std::vector<ParsedRow>& rows, const std::v
             h->state_slot = static_cast<int32_t>(slot);
             for (int c = 1; c < def->column_limit; c++) {
                 ParsedItem& item = in.items[static_cast<size_t>(c)];
-                rfBufferStoreItem(g, b, index, c, item.value);
+                bool kept = rfBufferStoreItem(g, b, index, c, item.value);
                 item.value = nullptr;
-                if (item.marker == kOriginal || item.marker == kOriginalNull)
-                    setOriginal(g, h, c, item.original);
+                if (kept && (item.marker == kOriginal || item.marker == kOriginalNull))
+                    kept = setOriginal(g, h, c, item.original);
                 item.original = nullptr;
+                if (!kept) {
+                    rfBufferDropLastRow(g, b);
+                    counters.restore();
+                    return false;
+                }
             }
             h->status = static_cast<uint16_t>(in.status & ~RF_ROWF_WRITTEN);
             if (b != RF_PRIMARY)
@@ -549,14 +581,17 @@ void applyRows(RF_INSTANCE* g, int b, std::vector<ParsedRow>& rows, const std::v
         if (!is_saved)
             for (int c = 1; c < def->column_limit; c++) {
                 ParsedItem& item = in.items[static_cast<size_t>(c)];
-                rfBufferSetItem(g, b, index, c, item.value, nullptr);
+                bool kept = rfBufferSetItem(g, b, index, c, item.value, nullptr);
                 item.value = nullptr;
-                if (item.marker == kOriginal || item.marker == kOriginalNull)
-                    setOriginal(g, h, c, item.original);
+                if (kept && (item.marker == kOriginal || item.marker == kOriginalNull))
+                    kept = setOriginal(g, h, c, item.original);
                 item.original = nullptr;
+                if (!kept)
+                    return false;
             }
         h->status = static_cast<uint16_t>(in.status & ~RF_ROWF_WRITTEN);
     }
+    return true;
 }
 
 /* The displays after rows arrived: sort, filter, aggregates, groups, positions, sharing grids. */
@@ -775,13 +810,14 @@ long rfSetChangesBlobWorker(RF_INSTANCE* grid, const void* block, size_t size, l
         return refused;
     }
     bool saved = false;
-    for (int b = 0; b < RF_BUFFER_COUNT; b++)
-        applyRows(g, b, parsed.sections[b], mapping, empty, &saved);
+    bool kept = true;
+    for (int b = 0; kept && b < RF_BUFFER_COUNT; b++)
+        kept = applyRows(g, b, parsed.sections[b], mapping, empty, &saved);
     freeParsed(g, parsed); /* what no row took */
     if (saved)
         rfResetUpdateFlags(g);
     refreshAfterApply(g);
-    return 0;
+    return kept ? 0 : kValueNotKept;
 }
 
 long rfFreeBlobWorker(RF_INSTANCE* g, void* bytes)

@@ -92,12 +92,12 @@ RF_ROW** rfPrimaryRowArray(RF_DEFINITION* definition);
 
 /* Stores value (ownership passes) into column of primary row index, freeing the value it replaces
  * (a kept original stays); an index equal to the count appends a row first. 1, or 0 for an index
- * beyond the count or a bad column. */
+ * beyond the count or a bad column (the value is freed). */
 int rfRowStoreItem(RF_INSTANCE* instance, int32_t index, int column, void* value);
 /* The same for a row of any buffer (0 primary, 1 delete, 2 filter): an index equal to the count
  * appends a row (the delete and filter arrays grow by 10 slots). 1, or 0 for a bad buffer, an index
- * beyond the count, a bad column, no memory or a full disk storage (the value is then not stored,
- * the item keeps what it held). */
+ * beyond the count, a bad column, no memory or a full disk storage (the value is then freed, the
+ * item keeps what it held). */
 int rfBufferStoreItem(RF_INSTANCE* instance, int buffer, int32_t index, int column, void* value);
 /* The stored size of a value of a column type that has one fixed size; 0 for texts and blobs. */
 inline unsigned rfFixedItemSize(int type)
@@ -265,7 +265,9 @@ void rfStateTableFree(RF_INSTANCE* instance);
  *      machine order, bytes} of which the caller holds size bytes (the length word included): 0
  *      applied; -1 not a change blob, damaged, or a length word that runs past the bytes held; -2
  *      a state-table conflict; -3 another column layout; -5 no grid. Nothing is applied unless the
- *      whole blob reads. */
+ *      whole blob reads. -8 when a value or an original could not be kept (a full disk storage):
+ *      the rows before it stay applied, a new row it belonged to is dropped, the item keeps its
+ *      old value, and nothing after it is applied. */
 long rfGetChangesBlobWorker(RF_INSTANCE* instance, char** bytes, const char* passed, long* row_count);
 long rfSetChangesBlobWorker(RF_INSTANCE* instance, const void* block, size_t size, long mode);
 long rfFreeBlobWorker(RF_INSTANCE* instance, void* bytes);

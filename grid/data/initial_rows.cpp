@@ -61,10 +61,8 @@ int rfLoadInitialRows(RF_INSTANCE* inst)
             void* value = itemOf(inst, c, def->stored_rows[r][c], failed);
             if (failed)
                 return 0;
-            if (!rfRowStoreItem(inst, base + r, c, value)) {
-                qwstg_fee(inst->stg, value); /* not stored: still the caller's */
-                return 0;
-            }
+            if (!rfRowStoreItem(inst, base + r, c, value))
+                return 0; /* the value went with the refusal */
         }
     rfGraphObjectsDiscard(inst);
     return 1;

@@ -1022,16 +1022,20 @@ long rfSetItemStatusWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
                     return RF_E_NO_GRID;
                 memset(h->originals, 0xFF, sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit));
             }
-            /* the current item becomes the original (a null keeps a null original) */
+            /* the current item becomes the original (a null keeps a null original); a value the
+             * disk storage cannot read or write leaves the item unmarked, with no original: a
+             * slot of 0 would read as a null original */
             void* current = rfItemValueFetch(inst, column, mode, r->items[column]);
             void* copy = rfItemValueCopy(inst, column, current);
             rfItemValueRelease(inst, column, mode, current);
+            auto slot = reinterpret_cast<RF_ITEM_SLOT>(copy);
             if (copy && onDisk(inst, column, mode)) {
-                h->originals[column] = rfDiskValueWrite(inst, copy, column);
+                slot = rfDiskValueWrite(inst, copy, column);
                 qwstg_fee(inst->stg, copy);
-            } else {
-                h->originals[column] = reinterpret_cast<RF_ITEM_SLOT>(copy);
             }
+            if (r->items[column] && !slot)
+                return RF_E_ROW;
+            h->originals[column] = slot;
             h->status |= RF_ROWF_MODIFIED;
             if (key)
                 h->status |= RF_ROWF_KEY_CHANGED;

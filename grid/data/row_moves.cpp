@@ -230,8 +230,14 @@ long rfRowsMoveWorker(RF_INSTANCE* source_grid, long first, long last, long sour
                 status |= RF_ROWF_DELETED;
             rfRowHeader(to.rows[at + made])->status = status;
         }
-        if (made < n)
+        if (made < n) {
             closeGap(to, at + made, n - made); /* no memory: the rows made so far stay */
+            /* the current rows move by the rows that did arrive and leave */
+            if (target_on)
+                target_on = made;
+            if (source_back)
+                source_back = currentRowBack(src, f, f + made - 1);
+        }
         countNestedRows(dst, static_cast<int>(target_buffer), made);
         if (mode == kModeMove) { /* another grid's rows: the records of those copied go */
             freeRange(src, from, f, made);

@@ -517,14 +517,20 @@ int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, 
                           (RF_STATE_QUERY_MODE | RF_STATE_QUERY_ROWS);
     inst = rfDataOwner(inst);
     RF_DEFINITION* def = inst->definition;
-    if (buffer < RF_PRIMARY || buffer >= RF_BUFFER_COUNT)
+    /* a refusal frees the value, as the disk storage's refusal does (rfItemValueStore) */
+    auto refuse = [&] {
+        if (value)
+            qwstg_fee(inst->stg, value);
         return 0;
+    };
+    if (buffer < RF_PRIMARY || buffer >= RF_BUFFER_COUNT)
+        return refuse();
     RF_BUFFER& buf = def->buffers[buffer];
     /* a row beyond the count would leave rows missing in between */
     if (index < 0 || index > buf.count || !validColumn(def, column))
-        return 0;
+        return refuse();
     if (index == buf.count && !appendRow(inst, buf, buffer))
-        return 0;
+        return refuse();
     RF_ROW* row = buf.rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
     const RF_ITEM_SLOT old = row->items[column];

@@ -68,15 +68,20 @@ protected:
                    ? reinterpret_cast<void*>(static_cast<long*>(r->runtime_data)[FN_OLE_CONTROL_OBJECT])
                    : nullptr;
     }
-    // The control holds a chart of the stand-in server, in place active when asked.
-    static bool chart_in(HWND control, bool in_place)
+    // The control takes a chart of the stand-in server, in place active when asked: "" when it
+    // holds it, else the step that failed with its code.
+    static std::string chart_in(HWND control, bool in_place)
     {
         void* object = control_of(control);
-        if (!object || qwt::insert_class(object, QWS_CHART_PROGID) != 0)
-            return false;
+        if (!object)
+            return "the control has no object";
+        if (const int r = qwt::insert_class(object, QWS_CHART_PROGID); r != 0)
+            return "the insert failed with " + std::to_string(r);
         QWROIACTIVATION a{};
         a.kind = kActivateInPlace;
-        return !in_place || QWROI_ControlActivate(object, &a) == 0;
+        if (const int r = in_place ? QWROI_ControlActivate(object, &a) : 0; r != 0)
+            return "the activation failed with " + std::to_string(r);
+        return "";
     }
     // The lines the control's object logged, and those after the first `from`.
     static std::vector<std::string> log_of(HWND control, size_t from = 0)
@@ -158,8 +163,8 @@ TEST_F(OleSteps, APressEndsTheInPlaceObjectDragsAndActivatesAsTheControlAsks)
                             ole(150).set(kDisplayType, kAsContent)});
         ASSERT_NE(window, nullptr);
         HWND pressed = GetDlgItem(window, 1000), other = GetDlgItem(window, 1001);
-        ASSERT_TRUE(chart_in(pressed, false));
-        ASSERT_TRUE(chart_in(other, true));
+        ASSERT_EQ(chart_in(pressed, false), "");
+        ASSERT_EQ(chart_in(other, true), "");
         const size_t pressed_before = log_of(pressed).size(), other_before = log_of(other).size();
         g_drags = 0;
         SendMessageA(pressed, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));

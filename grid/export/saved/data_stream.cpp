@@ -358,17 +358,17 @@ bool getArguments(Transfer& x, RF_INSTANCE* grid, bool swap)
     return true;
 }
 
-/* A kept original in the form of the storage mode: a disk offset for the non-blob kinds on disk. */
-RF_ITEM_SLOT originalSlot(RF_INSTANCE* grid, int column, void* value)
+/* A kept original (ownership passes) in the form of the storage mode: a disk offset for the
+ * non-blob kinds on disk. false when the disk storage could not take it (a full disk). */
+bool originalSlot(RF_INSTANCE* grid, int column, void* value, RF_ITEM_SLOT* slot)
 {
     RF_DEFINITION* def = grid->definition;
-    if (!value)
-        return 0;
-    if (def->storage_mode != RF_STORAGE_DISK)
-        return reinterpret_cast<RF_ITEM_SLOT>(value);
-    RF_ITEM_SLOT offset = rfDiskValueWrite(grid, value, column);
+    *slot = reinterpret_cast<RF_ITEM_SLOT>(value);
+    if (!value || def->storage_mode != RF_STORAGE_DISK)
+        return true;
+    *slot = rfDiskValueWrite(grid, value, column);
     qwstg_fee(grid->stg, value);
-    return offset;
+    return *slot != 0;
 }
 
 } // namespace
@@ -598,9 +598,7 @@ long rfDataStreamRead(IStream* stream, RF_INSTANCE* grid, IStorage* nested, ISto
             ok = x.Get32(&length) && getValue(x, grid, def->columns[c].coltype, swap, length, &value);
             if (!ok)
                 break;
-            ok = rfBufferStoreItem(grid, buffer, index, static_cast<int>(c), value) == 1;
-            if (!ok && value)
-                qwstg_fee(grid->stg, value);
+            ok = rfBufferStoreItem(grid, buffer, index, static_cast<int>(c), value) == 1; /* takes the value */
             made = made || ok;
         }
         if (!ok) {
@@ -708,9 +706,13 @@ long rfOriginalsStreamRead(IStream* stream, RF_INSTANCE* grid, int buffer)
                 }
                 memset(h->originals, 0xFF, bytes);
             }
+            /* an original the disk storage refuses is no null original: the load fails */
+            RF_ITEM_SLOT slot = 0;
+            if (!originalSlot(grid, static_cast<int>(c), value, &slot))
+                return RF_STG_E_STORAGE;
             if (h->originals[c] != RF_NO_ORIGINAL)
                 rfItemValueFreeStored(grid, h, static_cast<int>(c), def->storage_mode, h->originals[c]);
-            h->originals[c] = originalSlot(grid, static_cast<int>(c), value);
+            h->originals[c] = slot;
         }
     }
     return RF_STG_OK;

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "database/dbi/dbi.h"
+#include "foundation/process.h"
 #include "foundation/storage.h"
 #include "grid/data/data.h"
+#include "grid/export/saved/saved.h"
 #include "standins/host/host_program.h"
 #include "tests/database/fixture.h"
 #include "tests/support/db_targets.h"
@@ -283,6 +285,204 @@ TEST(ShippedDiskStorageRows, ACopyOrARetrieveTheFullVolumeCannotTakeAnswersItsEr
     qwstg_end(storage);
     native.run("DROP TABLE dk_t");
     DeleteFileA(("Z:" + qwt::SqliteTestFile("grid_disk_full")).c_str());
+}
+
+/* A grid window of four small rows on the disk storage of a 64 KB volume, filled to its last page
+ * by full() and given room again by room(): then a text of more than a page finds no room. */
+class ShippedFullDiskRows : public ::testing::Test {
+protected:
+    static constexpr const char* kSyntax = "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+                                           "table(column=(type=long name=n) column=(type=char(6000) name=t))\n";
+    void SetUp() override
+    {
+        if (!folder_.mountSmallVolume("64k"))
+            GTEST_SKIP() << "no small volume could be mounted (the tests run as a user who may not mount)";
+        grid_ = shipped::GridWindow(host_.window, std::string(kSyntax) + "data(1 \"one\" 2 \"two\" 3 \"three\" 4 \"four\")\n",
+                                    300, 100);
+        ASSERT_NE(grid_, nullptr);
+        TempFolder temp(folder_.windows());
+        ASSERT_EQ(shipped::Modify(grid_, "rowframe.table.data.storage=disk"), "");
+    }
+    void TearDown() override
+    {
+        if (grid_)
+            DestroyWindow(grid_);
+    }
+    /* The disk storage file is made to end 96 bytes into a page (row 4's text set to a padding,
+     * set back and its mark cleared), then the volume is filled: the rest of that page takes
+     * small values, a text of more than a page finds no room. */
+    void full()
+    {
+        const auto files = folder_.storageFiles();
+        ASSERT_EQ(files.size(), 1u);
+        WIN32_FILE_ATTRIBUTE_DATA file;
+        ASSERT_TRUE(GetFileAttributesExA(windowsPath(files[0]).c_str(), GetFileExInfoStandard, &file));
+        /* the padding's record is a length word and the text, "four"'s record 8 bytes */
+        uint32_t pad = (96 + 2 * 4096 - file.nFileSizeLow % 4096 - 4 - 8) % 4096;
+        if (pad < 16)
+            pad += 4096;
+        ASSERT_EQ(rfSetItemString(grid_, 4, 2, std::string(pad, 'p').c_str()), RF_OK);
+        ASSERT_EQ(rfSetItemString(grid_, 4, 2, "four"), RF_OK);
+        ASSERT_EQ(rfSetItemStatus(grid_, 4, 0, 0, RF_NOT_MODIFIED), RF_OK);
+        ASSERT_TRUE(GetFileAttributesExA(windowsPath(files[0]).c_str(), GetFileExInfoStandard, &file));
+        ASSERT_EQ(file.nFileSizeLow % 4096, 96u);
+        qwt::RunHostProgram({"/usr/bin/dd", "if=/dev/zero", "of=" + folder_.host() + "/filler", "bs=4096"});
+    }
+    void room() { ASSERT_EQ(qwt::RunHostProgram({"/usr/bin/rm", folder_.host() + "/filler"}), 0); }
+    RF_INSTANCE* instance(HWND w) { return reinterpret_cast<RF_INSTANCE*>(GetWindowLongA(w, 0)); }
+    /* The texts of the rows, "-" for a null, with (original) after a text whose kept original
+     * differs. */
+    std::string texts(HWND w)
+    {
+        std::string all;
+        const long count = static_cast<long>(SendMessageA(w, kRowCount, 0, 0));
+        for (long r = 1; r <= count; ++r) {
+            static char text[6001], original[6001];
+            text[0] = original[0] = 0;
+            rfGetItemString(w, r, 2, text, sizeof text - 1, 0, 0);
+            rfGetItemString(w, r, 2, original, sizeof original - 1, 0, 1);
+            const auto shown = [](const char* t) { return !t[0] ? std::string("-") : strlen(t) > 20 ? "<" + std::to_string(strlen(t)) + ">" : std::string(t); };
+            all += shown(text);
+            if (strcmp(text, original) != 0)
+                all += "(" + shown(original) + ")";
+            all += r < count ? " " : "";
+        }
+        return all;
+    }
+    static constexpr UINT kInsertRow = 0x520, kGetRow = 0x521, kRowCount = 0x528;
+    shipped::Host host_;
+    HostFolder folder_{"qw_full_kept_"};
+    HWND grid_ = nullptr;
+    const std::string big_ = std::string(5000, 'x');
+};
+
+TEST_F(ShippedFullDiskRows, AnItemMarkedModifiedKeepsAnOriginalOrAnswersThatItCannot)
+{
+    const std::string text(5000, 'y');
+    ASSERT_EQ(rfSetItemString(grid_, 2, 2, text.c_str()), RF_OK);
+    ASSERT_EQ(rfSetItemStatus(grid_, 2, 2, 0, 0), RF_OK) << "no longer modified, no original";
+    full();
+    /* the current value is to become the original: the volume has no room for it */
+    EXPECT_EQ(rfSetItemStatus(grid_, 2, 2, 0, 1), RF_E_ROW);
+    EXPECT_EQ(rfGetItemStatus(grid_, 2, 2, 0), 0) << "not marked";
+    room();
+    EXPECT_EQ(rfSetItemStatus(grid_, 2, 2, 0, 1), RF_OK);
+    EXPECT_EQ(rfGetItemStatus(grid_, 2, 2, 0), 1);
+    EXPECT_EQ(rfSetItemString(grid_, 2, 2, "two"), RF_OK);
+    EXPECT_EQ(texts(grid_), "one two(<5000>) three four") << "the original is the value marked";
+}
+
+TEST_F(ShippedFullDiskRows, ChangesTheFullVolumeCannotTakeAreRefusedAndAddNoRowWithAValueMissing)
+{
+    /* the changes of a grid in memory of the same layout: a new row with a long text */
+    HWND sender = shipped::GridWindow(host_.window, kSyntax, 300, 100);
+    ASSERT_NE(sender, nullptr);
+    ASSERT_EQ(SendMessageA(sender, kInsertRow, 0, 0), 1);
+    ASSERT_EQ(rfSetItemString(sender, 1, 2, big_.c_str()), RF_OK);
+    char* bytes = nullptr;
+    long rows = 0;
+    const long n = rfGetChangesBlob(sender, &bytes, nullptr, &rows);
+    ASSERT_GT(n, 0);
+    std::string block(reinterpret_cast<const char*>(&n), 4);
+    block.append(bytes, static_cast<size_t>(n));
+    rfFreeBlob(sender, bytes);
+    DestroyWindow(sender);
+
+    full();
+    EXPECT_EQ(rfSetChangesBlob(grid_, block.data(), 0), -8) << "the change blob answers its failure";
+    EXPECT_EQ(texts(grid_), "one two three four") << "no row with its text missing";
+    room();
+    EXPECT_EQ(rfSetChangesBlob(grid_, block.data(), 0), 0);
+    EXPECT_EQ(texts(grid_), "one two three four <5000>");
+}
+
+/* The report file of a grid in memory whose second row holds the long text, or (edited) holds
+ * "two" with the long text as its original, in a storage in memory. */
+class SavedReport {
+public:
+    SavedReport(HWND host, const std::string& syntax, bool edited)
+    {
+        HWND saved = shipped::GridWindow(host, syntax, 300, 100);
+        EXPECT_NE(saved, nullptr);
+        if (!saved)
+            return;
+        if (edited) {
+            EXPECT_EQ(rfSetItemString(saved, 2, 2, "two"), RF_OK);
+        }
+        EXPECT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes_), S_OK);
+        EXPECT_EQ(StgCreateDocfileOnILockBytes(bytes_, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, &stg_),
+                  S_OK);
+        EXPECT_EQ(stg_ ? rfSaveReportFile(reinterpret_cast<RF_INSTANCE*>(GetWindowLongA(saved, 0)), stg_, 1) : -1, 2);
+        DestroyWindow(saved);
+    }
+    ~SavedReport()
+    {
+        if (stg_)
+            stg_->Release();
+        if (bytes_)
+            bytes_->Release();
+    }
+    SavedReport(const SavedReport&) = delete;
+    SavedReport& operator=(const SavedReport&) = delete;
+    long LoadInto(HWND grid) const
+    {
+        return stg_ ? rfLoadDataStorage(stg_, reinterpret_cast<RF_INSTANCE*>(GetWindowLongA(grid, 0)), 1) : -99;
+    }
+
+private:
+    ILockBytes* bytes_ = nullptr;
+    IStorage* stg_ = nullptr;
+};
+
+/* The texts of the message boxes shown while it lives (the heap's checks report a block freed
+ * twice in one), answered at once. */
+class Boxes {
+public:
+    Boxes() : saved_(osSetMessageBoxHook(record)) { shown().clear(); }
+    ~Boxes() { osSetMessageBoxHook(saved_); }
+    Boxes(const Boxes&) = delete;
+    Boxes& operator=(const Boxes&) = delete;
+    static std::string& shown()
+    {
+        static std::string texts;
+        return texts;
+    }
+
+private:
+    static int QWAPI record(const char* text, const char*, unsigned int)
+    {
+        shown() += std::string(text ? text : "") + "\n";
+        return IDIGNORE;
+    }
+    OS_MESSAGEBOX_HOOK saved_;
+};
+
+TEST_F(ShippedFullDiskRows, AReportFileTheFullVolumeCannotTakeIsRefused)
+{
+    const Boxes boxes;
+    const std::string syntax = std::string(kSyntax) + "data(1 \"one\" 2 \"" + big_ + "\")\n";
+    const SavedReport long_text(host_.window, syntax, false), long_original(host_.window, syntax, true);
+    full();
+    EXPECT_EQ(long_text.LoadInto(grid_), RF_STG_E_STORAGE) << "the long text finds no room";
+    /* the rows' values fit in the last page, the original of 5000 characters does not */
+    EXPECT_EQ(long_original.LoadInto(grid_), RF_STG_E_STORAGE);
+    EXPECT_EQ(texts(grid_).find("two(-)"), std::string::npos) << "no null original in its place: " << texts(grid_);
+    room();
+    EXPECT_EQ(long_original.LoadInto(grid_), RF_STG_OK);
+    EXPECT_EQ(texts(grid_), "one two(<5000>)");
+    EXPECT_EQ(Boxes::shown(), "") << "each value refused is freed once";
+}
+
+TEST_F(ShippedFullDiskRows, ACopyCutShortMovesTheCurrentRowByTheRowsThatArrived)
+{
+    ASSERT_EQ(rfSetItemString(grid_, 2, 2, big_.c_str()), RF_OK);
+    ASSERT_EQ(rfSetCurrentRowCol(grid_, 3, 1), RF_OK);
+    ASSERT_EQ(SendMessageA(grid_, kGetRow, 0, 0), 3);
+    full();
+    /* row 1 is copied in front of row 1, row 2's text finds no room */
+    EXPECT_EQ(rfRowsMove(grid_, 1, 2, 0, grid_, 1, 0, 2), RF_E_ROW);
+    EXPECT_EQ(texts(grid_), "one one <5000>(two) three four");
+    EXPECT_EQ(SendMessageA(grid_, kGetRow, 0, 0), 4) << "the row that was current, \"three\"";
 }
 
 } // namespace
