@@ -8,16 +8,24 @@
 #include "foundation/sync.h"
 #include "foundation/threads.h"
 #include "foundation/thread_records.h"
+#include "foundation/task_slots.h"
+
+namespace qw::foundation {
+
+DWORD task_slot_indexes[kTaskSlotIndexes] = {TLS_OUT_OF_INDEXES, TLS_OUT_OF_INDEXES, TLS_OUT_OF_INDEXES,
+                                             TLS_OUT_OF_INDEXES, TLS_OUT_OF_INDEXES};
+volatile LONG task_slots_ready = 0;
+
+}  // namespace qw::foundation
 
 namespace {
 
-constexpr int kSlots = 1 + RT_TASK_INFO_SLOTS;  // the session, then the four task slots
+constexpr int kSlots = qw::foundation::kTaskSlotIndexes;  // the session, then the four task slots
 constexpr const char* kTlsFailureText = "Could not allocate five Thread Local Storage Variables";
 constexpr const char* kTlsFailureCaption = "Load Failure";
 
-DWORD g_slot[kSlots] = {TLS_OUT_OF_INDEXES, TLS_OUT_OF_INDEXES, TLS_OUT_OF_INDEXES, TLS_OUT_OF_INDEXES,
-                        TLS_OUT_OF_INDEXES};
-volatile LONG g_ready = 0;
+DWORD (&g_slot)[kSlots] = qw::foundation::task_slot_indexes;
+volatile LONG& g_ready = qw::foundation::task_slots_ready;
 volatile LONG g_sequence = 0;
 
 qw::CriticalSection& slot_lock() {

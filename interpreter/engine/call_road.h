@@ -252,7 +252,8 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
     if (s->call_depth == 1 || s->call_depth == 0) {
         if (s->stack_base)
             s->stack_top = s->stack_base;
-        if (!(script && vtable_id <= 1))
+        // The collection's own test of whether one is due, made here first.
+        if (!(script && vtable_id <= 1) && GetTickCount() - s->gc_last_time >= s->gc_time_limit)
             ob_run_garbage_collection(s, 0);
     }
     qw::calls::leave_rtinst(s);

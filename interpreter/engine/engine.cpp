@@ -20,6 +20,7 @@
 #include "interpreter/engine/handlers.h"
 #include "interpreter/instructions/array_bodies.h"
 #include "interpreter/instructions/hot_bodies.h"
+#include "foundation/task_slots.h"
 
 #include <unwind.h>
 #include <windows.h>
@@ -48,7 +49,7 @@ struct RtHaltUnwind {
     RtActivation* target;
 };
 
-RtActivation* innermost() { return static_cast<RtActivation*>(rt_get_current_task_info(RT_TASK_INFO_JMPBUF)); }
+RtActivation* innermost() { return static_cast<RtActivation*>(qw::foundation::task_info(RT_TASK_INFO_JMPBUF)); }
 
 // True when the address lies in the module that holds this code (qwcore, or a test executable).
 bool in_this_module(const void* address)
@@ -1804,7 +1805,7 @@ unsigned long Activation::run(OB_CLASS_ENTRY* class_entry)
         // 3. The loop, with this activation in task slot 0 for rt_external_halt.
         // The record lives in this frame, the one that catches the halt (see unwinds_to).
         RtActivation record = {innermost(), 0};
-        rt_set_current_task_info(RT_TASK_INFO_JMPBUF, &record);
+        qw::foundation::set_task_info(RT_TASK_INFO_JMPBUF, &record);
         const bool debug = instruction_tracing_wanted(s_) || s_->breakpoints || s_->watchpoints;
         bool resuming = false;
         for (;;) {
@@ -1835,7 +1836,7 @@ unsigned long Activation::run(OB_CLASS_ENTRY* class_entry)
             resuming = true;
         }
         // The outer activation is innermost again, so a halt after this call still finds it.
-        rt_set_current_task_info(RT_TASK_INFO_JMPBUF, record.outer);
+        qw::foundation::set_task_info(RT_TASK_INFO_JMPBUF, record.outer);
     }
     return end(base, result, last);
 }

@@ -312,6 +312,9 @@ typedef long(QWAPI* NativeEntry)(obthis* s, unsigned long count);
 // Kinds 0 and 1: the script routine in a routine frame of its own. A value handed over that
 // still designates a variable's or a constant's data becomes the routine's own copy first: the
 // parameter is the routine's to change and its frame frees it.
+// `unwatched`: an event's run that its caller has found no trace wants (of routines or events)
+// and that is not an event of the application's class, so that neither is asked again.
+template <bool unwatched = false>
 long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long count, bool event, bool& ran)
 {
     for (size_t i = 0; i < p.size; ++i)
@@ -330,8 +333,9 @@ long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long co
     if (!opened)
         return RT_NOTHING_RAN;
     ran = true;
-    const bool traced = rt_trace_on(s, kTraceRoutines) || (event && rt_trace_on(s, kTraceEvents));
-    const bool appl = event && is_appl_class(s, r.group, r.class_id);
+    const bool traced =
+        !unwatched && (rt_trace_on(s, kTraceRoutines) || (event && rt_trace_on(s, kTraceEvents)));
+    const bool appl = !unwatched && event && is_appl_class(s, r.group, r.class_id);
     // The routine's name, for the trace and an application's event only.
     const char* name = traced || appl ? ob_proto_name(r.group, *r.proto) : nullptr;
     const char* bare = name && name[0] == '+' ? name + 1 : name;
@@ -448,14 +452,23 @@ long run_native_extension(obthis* s, const Routine& r, const CallArgs& p, unsign
 
 using qw::engine::end_dispatch;
 
+// `unwatched`: a script routine's event that nothing watches (run_script's), whose entry's
+// trace-event record its caller has found unwanted.
+template <bool unwatched = false>
 long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, const CallArgs& p,
               unsigned long count, bool event, unsigned short vtable_id, bool& ran)
 {
     const unsigned kind = ob_proto_kind(*r.proto);
     ++s->call_depth;
-    trace_event_record(s, 1, handle, vtable_id, instance);
+    if (!unwatched)
+        trace_event_record(s, 1, handle, vtable_id, instance);
     qw::calls::enter_rtinst(s, instance);
     long result = RT_RAN;
+    if (unwatched) {
+        result = run_script<true>(s, r, p, count, true, ran);
+        end_dispatch(s, handle, instance, vtable_id, true);
+        return result;
+    }
     switch (kind) {
     case OB_IMPL_SCRIPT:
     case OB_IMPL_SCRIPT_1:
@@ -529,6 +542,7 @@ long halt_ends_failed(obthis* s, Dispatch dispatch_call)
 // The dispatch of a script routine given plain values as they are, `args` the call's working copy
 // (which the routine's frame may change), with the session's host flag set for it and its halt
 // flag clear; both come back after the call, and the values no routine took are freed.
+template <bool unwatched = false>
 long dispatch_given(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, rtData* args,
                     unsigned long count, bool event, unsigned short vtable_id, long host_call)
 {
@@ -537,7 +551,8 @@ long dispatch_given(obthis* s, unsigned long handle, OB_RTINST* instance, const 
     s->halt = 0;
     bool ran = false;
     const long result = halt_ends_failed(s, [&] {
-        return dispatch(s, handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, event, vtable_id, ran);
+        return dispatch<unwatched>(s, handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, event,
+                                   vtable_id, ran);
     });
     s->host_call = saved_host;
     if (!s->halt)
@@ -754,6 +769,49 @@ long rt_exec_by_instance_of_class(obthis* s, OB_RTINST* instance, unsigned long 
     try {
         return exec(s, 0, instance, RT_BY_INSTANCE, host_call, args, count, vtable_id, event_flag, match, nullptr,
                     instance_class);
+    } catch (...) {
+        return RT_FAILED;
+    }
+}
+
+namespace {
+
+// Whether an event of the routine's class runs unwatched: no trace wants its routine or its event
+// (run_script's lines, the dispatch's trace-event records), and it is not an event of the
+// application's class (whose close and destroy events change the session's halt and step state).
+bool event_unwatched(obthis* s, const Routine& r)
+{
+    if (s->trace_dev || rt_trace_event_wanted(s, RT_TRACE_ROUTINES))
+        return false;
+    if (sh_dbg_wanted(s->trace) && (sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceEvents)))
+        return false;
+    return !is_appl_class(s, r.group, r.class_id);
+}
+
+}  // namespace
+
+long rt_exec_event_of_class(obthis* s, OB_RTINST* instance, unsigned long instance_class, rtData* args,
+                            unsigned long count, unsigned short vtable_id)
+{
+    if (!s || (count && !args))
+        return RT_FAILED;
+    try {
+        if (!instance_class)
+            return exec(s, 0, instance, RT_BY_INSTANCE, 0, args, count, vtable_id, 1, 0);
+        alignas(qw::engine::HostRoutine) unsigned char spare[sizeof(qw::engine::HostRoutine)];
+        const qw::engine::HostRoutine* row = qw::engine::cached_host_routine(s, instance_class, vtable_id, spare);
+        if (!row)
+            return exec(s, 0, instance, RT_BY_INSTANCE, 0, args, count, vtable_id, 1, 0, nullptr, instance_class);
+        // exec's road of few plain values for a script routine with code, with nothing to ask on the way.
+        const Routine r = row->routine;
+        if (count <= qw::engine::kFewArguments && s->machine_code != 1 && ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 &&
+            r.proto->routine_id != OB_NO_INDEX && plain_values(args, count) && event_unwatched(s, r)) {
+            OT_DATA_NODE work[qw::engine::kFewArguments];
+            for (unsigned long i = 0; i < count; ++i)
+                work[i] = args[i];
+            return dispatch_given<true>(s, 0, instance, r, work, count, true, vtable_id, 0);
+        }
+        return exec(s, 0, instance, RT_BY_INSTANCE, 0, args, count, vtable_id, 1, 0, &r, instance_class);
     } catch (...) {
         return RT_FAILED;
     }

@@ -153,6 +153,12 @@ void rt_lower_call_depth(obthis* s);
 long rt_exec_by_instance_of_class(obthis* s, OB_RTINST* instance, unsigned long instance_class, long host_call,
                                   rtData* args, unsigned long count, unsigned long vtable_id, long event_flag,
                                   long match);
+/* The same call of an event (event flag 1, no argument matching, no host call) of the routine in
+ * the vtable row: a script routine given few plain values, which no trace wants and which is not
+ * an event of the application's class, runs without the general entry's steps (the answers,
+ * records and frames are the same). */
+long rt_exec_event_of_class(obthis* s, OB_RTINST* instance, unsigned long instance_class, rtData* args,
+                            unsigned long count, unsigned short vtable_id);
 /* Runs an event of the application object without arguments: 1 when a script ran. */
 long rt_run_appl_event(obthis* s, OB_RTINST* object, unsigned short vtable_id);
 

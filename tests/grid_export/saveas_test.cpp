@@ -69,6 +69,23 @@ TEST(SaveAs, TextQuotesWhatWouldBreakItsLinesAndWritesHeadingsAsTheyStand)
     EXPECT_EQ(g.bytes(), "1\ta\"b\r\n2\t\"\"\"xy\"\r\n\t\"p\tq\"\r\n");
 }
 
+// A quoted text longer than the writer's buffer (64 KB) goes out whole, every quote doubled, and
+// the line goes on after it.
+TEST(SaveAs, TextQuotesATextLongerThanTheWritersBuffer)
+{
+    SaveGrid g("column=(type=char(100000) name=t) column=(type=long name=n)", "data(\"x\" 1)");
+    ASSERT_TRUE(g.grid);
+    std::string text, quoted = "\"";
+    for (int i = 0; i < 20000; ++i) {
+        text += "ab\"c\t";
+        quoted += "ab\"\"c\t";
+    }
+    quoted += "\"";
+    ASSERT_EQ(rfSetItemStringWorker(g.grid, 1, 1, text.c_str()), RF_OK);
+    EXPECT_EQ(rfOpSaveAs(g.grid, 2, g.path.c_str()), 1);
+    EXPECT_TRUE(g.bytes() == quoted + "\t1\r\n") << g.bytes().size() << " bytes";
+}
+
 // Each save reads the decimal separator of its fractions from the settings in force, once: a
 // second save after the setting changed takes the new one, in every row.
 TEST(SaveAs, TextFractionsTakeTheDecimalSeparatorInForceAtTheSave)

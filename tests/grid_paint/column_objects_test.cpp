@@ -1,5 +1,5 @@
 // Column objects: the item of a row as text by its column's type and display format, the cut at
-// the text buffer's size, names and query mode, the drawing flags of the one-and-a-half-line rule,
+// the text buffer's size, names and query mode, a password edit's marks, the drawing flags of the one-and-a-half-line rule,
 // right to left and external leading, a font with an escapement, the selection colours, and the
 // tab stops of the column objects prepared after a layout.
 #include <gtest/gtest.h>
@@ -145,6 +145,44 @@ TEST_F(ColumnCells, NamesModeShowsTheNameOnOneLineLeftAligned)
     grid_->view_flags &= ~0x20u;
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "emp.c");
+}
+
+// A password edit's cell shows a mark a character for its value, and in query mode for the
+// criterion typed into it, wherever the cell's edit is that password edit: not in the first row's
+// sort list, nor in the plain edit of a column whose criteria override its edit style. Names mode
+// shows the name.
+TEST_F(ColumnCells, APasswordEditShowsMarksForItsValueAndForACriterion)
+{
+    RF_GOB* c = Object("c");
+    auto* part = static_cast<RF_GOB_COLUMN*>(c->part);
+    RF_EDIT_STYLE* entry = rfEditStyleAt(grid_, part->edit_style_index);
+    uint32_t& flags = entry ? entry->flags : part->edit_flags;
+    const uint32_t saved_flags = flags;
+    const uint16_t saved_options = part->column_options;
+    flags = RF_EDIT_EDIT | 0x10000000u; // edit.password=yes
+    const struct {
+        const char* what;
+        uint32_t view, view2;
+        uint16_t options;
+        const char* text;
+    } cases[] = {
+        {"a value", 0, 0, 0, "********"},
+        {"a criterion", RF_VIEW_QUERY_MODE, 0, 0, "********"},
+        {"a criterion of a column whose criteria override its edit", RF_VIEW_QUERY_MODE, 0,
+         RF_COLOPT_CRITERIA_OVERRIDE, "abcdefgh"},
+        {"the sort row's text", RF_VIEW_QUERY_MODE, 0x40000000u, 0, "abcdefgh"},
+        {"a name", 0x20, 0, 0, "c"},
+    };
+    for (const auto& k : cases) {
+        grid_->view_flags |= k.view;
+        grid_->view_flags2 |= k.view2;
+        part->column_options = static_cast<uint16_t>(saved_options | k.options);
+        EXPECT_EQ(TextOf("c"), k.text) << k.what;
+        grid_->view_flags &= ~k.view;
+        grid_->view_flags2 &= ~k.view2;
+        part->column_options = saved_options;
+    }
+    flags = saved_flags;
 }
 
 TEST_F(ColumnCells, TheQuerySortRowShowsAnOpeningParenthesisAsABlank)

@@ -8,6 +8,7 @@
 
 #include "tests/interpreter/test_hooks.h"
 #include "tests/support/class_protos.h"
+#include "tests/support/test_instance.h"
 
 using namespace qwt;
 
@@ -190,6 +191,37 @@ TEST_F(Debugger, BreakpointStopsWithItsRecord)
     EXPECT_EQ(routine, 0);
     EXPECT_EQ(line, 14);
     EXPECT_EQ(back_id, id);
+}
+
+// An event run as the window layer runs one (rt_exec_event_of_class), which takes a road of its own
+// while nothing traces it: a breakpoint in its script stops it there with its record, the stepping
+// goes on to the end, and the answer that ends the routine fails the event.
+TEST_F(Debugger, ABreakpointInAnEventStopsItOnTheEventsRoad)
+{
+    static TestInstance object;
+    give_protos(s(), g(), cls, {{"moved", {}, OT_TYPE_LONG, true}});
+    script(0, kCompute);
+    ASSERT_EQ(rt_breakpoint(s(), 1, handle(), 0, 14, 0, nullptr, 0), 1);
+    const long id = only_breakpoint()->id;
+    EXPECT_EQ(rt_exec_event_of_class(s(), &object, handle(), nullptr, 0, 0), RT_RAN);
+    EXPECT_EQ(rtReturnValGet(s())->data, 3u);
+    ASSERT_EQ(g_stops.size(), 1u);
+    EXPECT_EQ(g_stops[0].handle, handle());
+    EXPECT_EQ(g_stops[0].line, 14);
+    EXPECT_EQ(g_stops[0].id, id);
+
+    g_stops.clear();
+    g_answers = {RT_DEBUG_STEP_INTO, RT_DEBUG_CONTINUE};
+    EXPECT_EQ(rt_exec_event_of_class(s(), &object, handle(), nullptr, 0, 0), RT_RAN);
+    ASSERT_EQ(g_stops.size(), 2u);
+    EXPECT_EQ(g_stops[0].line, 14);
+    EXPECT_EQ(g_stops[1].line, 0) << "the all-zero notice at the end of the debugged code";
+
+    g_stops.clear();
+    g_answers = {RT_DEBUG_END_ROUTINE};
+    EXPECT_EQ(rt_exec_event_of_class(s(), &object, handle(), nullptr, 0, 0), RT_FAILED);
+    EXPECT_EQ(g_stops.size(), 1u);
+    EXPECT_EQ(s()->call_depth, 0);
 }
 
 TEST_F(Debugger, PassCountStopsOnEveryThirdPass)

@@ -759,6 +759,131 @@ TEST_F(RoutineExec, AnEventIsTheApplicationsWhileItsClassIsTheApplicationsOnly)
     }
 }
 
+// An event of the window layer (rt_exec_event_of_class) answers as the general entry by instance
+// answers it, whether the event takes the road of its own (nothing watches it) or the general one
+// (a trace wants it, or routine records): the value, the halt of one that stops, a failing one's
+// error and box, a text handed over and freed, the traced lines and the trace-event records, the
+// session's depth and host flag as before; a script given again between two runs is the one run.
+TEST_F(RoutineExec, AnEventOnItsOwnRoadAnswersAsOnTheGeneralEntry)
+{
+    Recorder rec;
+    RaisedErrors raised;
+    give_protos(s(), g(), cls,
+                {{"changed", {{L}}, L, true}, {"stops", {{L}}, L, true}, {"text", {{S}}, L, true},
+                 {"broken", {}, L, true}});
+    script(0, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_SUB_LONG\n SM_RETURN 1 0");
+    script(1, "SM_HALT 1\n SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    script(2, "SM_PUSH_CONST_LONG 7L\n SM_RETURN 1 0");
+    script(3, ".line 10\n SM_PUSH_CONST_INT 7\n .line 12\n SM_PUSH_CONST_INT 0\n SM_DIV_ANY\n .line 14\n SM_RETURN 1 0");
+    OB_RTINST* object = static_cast<OB_RTINST*>(&g_instance_3000);
+    const auto text = [&] {
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(ob_dup_string(s(), "handed over")), OT_FLAGS_APART, S};
+    };
+    enum Arg { kNone, kLong, kText };
+    struct Case {
+        const char* what;
+        unsigned short vid;
+        Arg arg;
+        std::initializer_list<int> trace;  // the channel's levels
+        unsigned long records;             // the trace-event kinds asked for
+        long result;
+        unsigned long value;  // returned where the routine ran
+        bool halted;
+        const char* error;    // the raised error's text, or null for none
+        const char* traced;   // a line the trace holds, or null for an empty trace
+        std::vector<long> sub_kinds;  // the routine records seen
+    };
+    const Case cases[] = {
+        {"changed(21)", 0, kLong, {}, 0, RT_RAN, 20, false, nullptr, nullptr, {}},
+        {"stops(21)", 1, kLong, {}, 0, RT_FAILED, 0, true, nullptr, nullptr, {}},
+        {"text(t)", 2, kText, {}, 0, RT_RAN, 7, false, nullptr, nullptr, {}},
+        // unhandled, the error's box ends the run
+        {"broken()", 3, kNone, {}, 0, RT_RAN, 0, true, "Divide by zero at line 12 in broken event of object w_app of test.",
+         nullptr, {}},
+        {"changed(21), routines traced", 0, kLong, {30}, 0, RT_RAN, 20, false, nullptr,
+         "Executing event CHANGED for class W_APP", {}},
+        {"changed(21), routine records", 0, kLong, {}, RT_TRACE_ROUTINES, RT_RAN, 20, false, nullptr, nullptr, {1, 2}},
+    };
+    session.trace({});  // the channel on, no level set
+    for (const Case& c : cases)
+        for (bool own_road : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (own_road ? ", the event's road" : ", the general entry"));
+            const size_t traced_before = session.trace_text().size();
+            for (int level : c.trace)
+                sh_dbg_set(s()->trace, level);
+            rec.want_events(s(), c.records);
+            g_recorded.events.clear();
+            g_recorded.boxes.clear();
+            qwstg_statistics before = {}, after = {};
+            qwstg_stat(s()->storage, &before);
+            OT_DATA_NODE arg = c.arg == kText ? text() : long_value(21);
+            const unsigned long count = c.arg == kNone ? 0 : 1;
+            s()->host_call = 5;
+            const long result =
+                own_road ? rt_exec_event_of_class(s(), object, handle(), count ? &arg : nullptr, count, c.vid)
+                         : rt_exec_by_instance_of_class(s(), object, handle(), 0, count ? &arg : nullptr, count, c.vid,
+                                                        1, 0);
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(s()->host_call, 5);
+            s()->host_call = 0;
+            EXPECT_EQ(s()->call_depth, 0);
+            if (c.result == RT_RAN && !c.error) {
+                ASSERT_NE(rtReturnValGet(s()), nullptr);
+                EXPECT_EQ(rtReturnValGet(s())->data, c.value);
+            }
+            EXPECT_EQ(s()->halt != 0, c.halted);
+            if (c.error) {
+                ASSERT_EQ(raised.records().size(), 1u);
+                EXPECT_EQ(raised.records()[0].text, c.error);
+                EXPECT_EQ(g_recorded.boxes.size(), 1u);
+            }
+            raised.take_number();
+            s()->halt = s()->halt_in_progress = 0;
+            const std::string trace = session.trace_text().substr(traced_before);
+            if (c.traced) {
+                EXPECT_THAT(trace, ::testing::HasSubstr(c.traced));
+            } else {
+                EXPECT_EQ(trace, "");
+            }
+            std::vector<long> sub_kinds;
+            for (const TraceEvent& e : g_recorded.events)
+                if (e.kind == RT_ACTIVITY_ROUTINE)
+                    sub_kinds.push_back(e.sub_kind);
+            EXPECT_EQ(sub_kinds, c.sub_kinds);
+            rec.want_events(s(), 0);
+            for (int level : c.trace)
+                sh_dbg_del(s()->trace, level);
+            rtReturnValFree(s());
+            qwstg_stat(s()->storage, &after);
+            if (c.arg == kText) {
+                EXPECT_EQ(after.used_blocks, before.used_blocks) << "a text left behind";
+            }
+        }
+
+    // The event's script given again: the next event runs the new one.
+    script(0, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 5L\n SM_ADD_LONG\n SM_RETURN 1 0");
+    OT_DATA_NODE arg = long_value(21);
+    ASSERT_EQ(rt_exec_event_of_class(s(), object, handle(), &arg, 1, 0), RT_RAN);
+    EXPECT_EQ(rtReturnValGet(s())->data, 26u);
+}
+
+// The same on the window layer's road of an event: the application's close event never takes the
+// event's own road, and ends a halt in progress while its class is the application's only.
+TEST_F(RoutineExec, TheApplicationsEventFiredByTheWindowLayerEndsAHaltInProgress)
+{
+    give_close_event("SM_RETURN 0 0");
+    ASSERT_FALSE(HasFatalFailure());
+    const unsigned long none = (static_cast<unsigned long>(OB_NO_CLASS) << 16) | OB_NO_GROUP;
+    OB_RTINST* object = static_cast<OB_RTINST*>(&g_instance_3000);
+    for (const unsigned long appl_class : {none, handle(), none, handle()}) {
+        s()->appl_class = appl_class;
+        s()->halt = s()->halt_in_progress = 1;
+        EXPECT_EQ(rt_exec_event_of_class(s(), object, handle(), nullptr, 0, OT_APPL_CLOSE_EVENT), RT_RAN);
+        EXPECT_EQ(s()->halt_in_progress, appl_class == handle() ? 0 : 1) << "application class " << std::hex << appl_class;
+        EXPECT_TRUE(s()->halt);
+    }
+}
+
 TEST_F(RoutineExec, InformationCountsAndDescription)
 {
     give_protos(s(), g(), cls,

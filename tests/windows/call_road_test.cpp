@@ -87,13 +87,29 @@ uint16_t row_of(const qwlib::Typedef& t, uint16_t class_id, const std::string& n
     return 0xFFFF;
 }
 
+// The count the triggered events of trigger_library and w_child's event add to.
+OT_DATA_NODE g_triggered = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+
+// The listing that adds 10 to g_triggered.
+std::string ten_more()
+{
+    std::string add;
+    for (int k = 0; k < 10; ++k)
+        add += "SM_PUSH_CONST_REF " + std::to_string(reinterpret_cast<unsigned long>(&g_triggered)) +
+               "L\n SM_INCR_LONG 0 0\n";
+    return add;
+}
+
+constexpr uint16_t kChildClass = 0x8002;
+
 // The window class w_calls:
 //   down(n, s, i): sum with the inner call fire(n), the window's own routine;
 //   fire(n): this program's cr_fire, which fires the window's qwm_custom75 event at the object
 //            through the window layer with lparam n - 1 and answers the event's value;
 //   ue_custom(wparam, lparam): down(lparam, 0, 0);
 //   traced(): down(0, 0, 0), then this program's cr_trace_on (which switches routine tracing
-//             on), then down(0, 0, 0) again; answers the sum of both.
+//             on), then down(0, 0, 0) again; answers the sum of both;
+// and its descendant w_child, whose ue_custom is its own.
 struct WindowClass {
     uint16_t down = 0, fire = 0, trace_on = 0, traced = 0;
     qwlib::Library library;
@@ -132,6 +148,14 @@ WindowClass window_library()
                                      call(w.down, 3) + "\n";
         cls.function("traced", qwlib::T_LONG)
             .code(zero_sum + call(w.trace_on, 0) + "\n SM_ADD_LONG\n" + zero_sum + " SM_ADD_LONG\n SM_RETURN 1 0");
+        // w_child: the event's script its own, the custom event answering lparam + 1000 after it
+        // adds 10 to g_triggered.
+        t.cls("w_child", kChildClass)
+            .super(kWindowClass)
+            .event(custom_name, static_cast<uint16_t>(custom_id))
+            .arg("wparam", qwlib::T_ULONG)
+            .arg("lparam", qwlib::T_LONG)
+            .code(ten_more() + "SM_PUSH_LOCAL_VAR 1\n SM_PUSH_CONST_LONG 1000L\n SM_ADD_LONG\n SM_RETURN 1 0");
         qwlib::assign_vtables(t, &qwlib::system_typedef());
         w.down = row_of(t, kWindowClass, "down");
         w.fire = row_of(t, kWindowClass, "fire");
@@ -141,6 +165,7 @@ WindowClass window_library()
             continue;
         qwlib::Group g("w_calls");
         g.glbsyms.push_back({"w_calls", 0xFFFF, 0, kWindowClass, qwlib::kDeclClass});
+        g.glbsyms.push_back({"w_child", 0xFFFF, 0, kChildClass, qwlib::kDeclClass});
         g.tail = qwlib::tables(qwlib::SymBlock(), t);
         w.library.add("crapp.apl", app.serialize());
         w.library.add("w_calls.win", g.serialize());
@@ -173,9 +198,6 @@ std::string calc_library(const std::string& file, long start, uint16_t* row)
     GetFullPathNameA((file + "_" + std::to_string(GetCurrentProcessId()) + ".qwd").c_str(), MAX_PATH, path, nullptr);
     return lib.write_file(path) ? path : "";
 }
-
-// The count the triggered events of trigger_library add to.
-OT_DATA_NODE g_triggered = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
 
 // A library file of its own holding the non-visual class n_trig, whose user event
 // ue_count(a, b) adds `step` to g_triggered; with `before`, an event ue_other that adds 1000 is
@@ -233,13 +255,16 @@ private:
 
 class CallRoad : public ::testing::Test {
 public:
-    OB_RTINST* window_object()
+    // An object of the class of the group w_calls, held by `to` (held by default).
+    OB_RTINST* window_object(uint16_t class_id = kWindowClass, OB_RTINST** to = nullptr)
     {
+        OB_RTINST*& reference = to ? *to : held;
         unsigned short group_id = 0;
-        OB_RTINST* o = ob_create_obinst(s, ob_global_reference(s, "w_calls", &group_id));
+        const OB_CLASS_HNDL window_class = ob_global_reference(s, "w_calls", &group_id);
+        OB_RTINST* o = ob_create_obinst(s, (window_class & 0xFFFF) | (static_cast<OB_CLASS_HNDL>(class_id) << 16));
         if (o)
-            ob_insert_instance_ref(s, o, &held);
-        held = o;
+            ob_insert_instance_ref(s, o, &reference);
+        reference = o;
         return o;
     }
     OB_RTINST* held = nullptr;
@@ -303,13 +328,15 @@ protected:
         return result;
     }
 
-    // TriggerEvent(object, name) as a script calls the built-in: its answer (1 ran, -1 not).
-    long trigger(OB_RTINST* object, const char* name)
+    // TriggerEvent(object, name) as a script calls the built-in, with the word and long
+    // parameters where given: its answer (1 ran, -1 not).
+    long trigger(OB_RTINST* object, const char* name, const long* parameters = nullptr)
     {
-        OT_DATA_NODE args[] = {{reinterpret_cast<unsigned long>(name), OT_FLAGS_APART, OT_TYPE_STRING}};
+        OT_DATA_NODE args[] = {{reinterpret_cast<unsigned long>(name), OT_FLAGS_APART, OT_TYPE_STRING},
+                               long_value(parameters ? parameters[0] : 0), long_value(parameters ? parameters[1] : 0)};
         ob_set_curr_rtinst_and_return(s, object);
         ot_set_arglist(s, args, nullptr);
-        EXPECT_EQ(fnTriggerEvent(s, 1), 1);
+        EXPECT_EQ(fnTriggerEvent(s, parameters ? 3 : 1), 1);
         ob_unset_curr_rtinst_and_return(s);
         unsigned short group = 0;
         OT_RETURN_VAL* answer = ot_take_return_val(s, &group);
@@ -408,6 +435,46 @@ TEST_F(CallRoad, AnEventWhoseRoutineWasDeletedIsNotFiredAgain)
     EXPECT_EQ(FN_EvtFire(s, window, 33, 44, custom), FN_EVT_NO_SCRIPT);
     EXPECT_EQ(qw::windows::object_long_field(session.rec->message_object, FN_MSG_FIELD_WORD), 11);
     EXPECT_EQ(qw::windows::object_long_field(session.rec->message_object, FN_MSG_FIELD_LONG), 22);
+    ob_clear_instance_ref(s, &held);
+}
+
+// The event fired (FN_EvtFire) and triggered by name (TriggerEvent) at objects of a class and of its
+// descendant in turn, one variable holding each in turn: each runs the script of its own class,
+// untraced and then with routines traced, which writes each run's lines.
+TEST_F(CallRoad, AnEventRunsTheScriptOfItsObjectsOwnClass)
+{
+    OB_RTINST* child_held = nullptr;
+    OB_RTINST* parent = window_object();
+    OB_RTINST* child = window_object(kChildClass, &child_held);
+    ASSERT_TRUE(parent && child);
+    const long custom = FN_SysEvtSrch("qwm_custom75");
+    const std::string name = qwlib::system_event_name(qwlib::kSysWindow, static_cast<uint16_t>(custom), "ue_custom");
+    std::string upper = name;
+    CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+    for (bool traced : {false, true}) {
+        SCOPED_TRACE(traced ? "traced" : "untraced");
+        if (traced)
+            sh_dbg_set(session.channel, 30);
+        for (int turn = 0; turn < 4; ++turn) {
+            OB_RTINST* object = turn % 2 ? child : parent;
+            g_triggered.data = 0;
+            ASSERT_EQ(FN_EvtFire(s, object, 0, 3, custom), FN_EVT_RAN) << turn;
+            const rtData* returned = rtReturnValGet(s);
+            ASSERT_NE(returned, nullptr);
+            // w_calls: down(3) = 5050 * 4; w_child: 3 + 1000, with 10 added to the count.
+            EXPECT_EQ(static_cast<long>(returned->data), turn % 2 ? 1003 : 20200) << turn;
+            EXPECT_EQ(g_triggered.data, turn % 2 ? 10u : 0u) << turn;
+            const long parameters[] = {0, 5};
+            EXPECT_EQ(trigger(object, name.c_str(), parameters), 1) << turn;
+            EXPECT_EQ(g_triggered.data, turn % 2 ? 20u : 0u) << turn;
+        }
+        EXPECT_EQ(s->call_depth, 0);
+    }
+    const std::string trace = qwt::file_bytes(trace_file);
+    EXPECT_NE(trace.find("Executing event " + upper + " for class W_CHILD"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Executing event " + upper + " for class W_CALLS"), std::string::npos) << trace;
+    sh_dbg_del(session.channel, 30);
+    ob_clear_instance_ref(s, &child_held);
     ob_clear_instance_ref(s, &held);
 }
 

@@ -387,8 +387,7 @@ long run_event(obthis* s, OB_RTINST* object, CTLDATA* control, WPARAM wparam, LP
     long result;
     {
         EventArguments arguments(s, control, wparam, lparam, event_id);
-        result = rt_exec_by_instance_of_class(s, object, object_class, 0, arguments.nodes(), arguments.count(), slot,
-                                              1, 0);
+        result = rt_exec_event_of_class(s, object, object_class, arguments.nodes(), arguments.count(), slot);
         if (result == RT_RAN)
             arguments.copy_back();
     }

@@ -63,6 +63,10 @@ public:
             throw WriteFailure{};
     }
     void write(const char* text) { write(text, strlen(text)); }
+    // Where up to count bytes may be rendered straight into the file's buffer (null when it has no
+    // room for them: write() takes the bytes then), and how many of them are kept.
+    char* room(size_t count) { return reinterpret_cast<char*>(osFileRoom(&record_->file, static_cast<unsigned long>(count))); }
+    void keep(size_t count) { osFileKeep(&record_->file, static_cast<unsigned long>(count)); }
     void close()
     {
         if (!record_)
@@ -141,11 +145,29 @@ void writeTextCell(Output& out, const char* text)
         out.write(text);
         return;
     }
+    /* at most every byte a quote doubled, and the two quotes around */
+    const size_t length = strlen(text);
+    if (char* room = out.room(2 * length + 2)) {
+        char* q = room;
+        *q++ = '"';
+        for (const char* p = text; *p; ++p) {
+            if (*p == '"')
+                *q++ = '"'; /* doubled */
+            *q++ = *p;
+        }
+        *q++ = '"';
+        out.keep(static_cast<size_t>(q - room));
+        return;
+    }
     out.write("\"", 1);
-    for (const char* p = text; *p; ++p) {
-        if (*p == '"')
-            out.write("\"", 1); /* doubled */
-        out.write(p, 1);
+    for (const char* p = text; *p;) {
+        /* up to and with the next quote, which is then doubled */
+        const char* quote = strchr(p, '"');
+        const size_t n = quote ? static_cast<size_t>(quote - p) + 1 : strlen(p);
+        out.write(p, n);
+        if (quote)
+            out.write("\"", 1);
+        p += n;
     }
     out.write("\"", 1);
 }

@@ -432,8 +432,17 @@ void rfDrawColumnObject(RF_INSTANCE* g, RF_PAINT_CONTEXT* c, RF_GOB* o)
     if (!text)
         text = none;
     const long format_colour = cellText(g, c, o, part, kind, row, text, size);
-    /* a criterion typed in query mode and a name in names mode are no password */
-    if (family == RF_EDIT_EDIT && (flags & kEditPassword) && !namesMode(g) && !queryMode(g))
+    /* a name in names mode is no password; a criterion typed in query mode is one where the
+     * cell's edit is the column's own password edit (not the first row's sort list, nor the plain
+     * edit of a column whose criteria override its edit style) */
+    bool masked = family == RF_EDIT_EDIT && (flags & kEditPassword) && !queryMode(g);
+    if (queryMode(g) && !(part->column_options & RF_COLOPT_CRITERIA_OVERRIDE) &&
+        !((g->view_flags2 & RF_VIEW2_QUERY_SORT) && row == 0)) {
+        const RF_EDIT_STYLE* entry = styleEntry(g, part);
+        const uint32_t own = entry ? entry->flags : part->edit_flags;
+        masked = familyOf(own) == RF_EDIT_EDIT && (own & kEditPassword);
+    }
+    if (masked && !namesMode(g))
         maskPassword(text, size);
 
     const bool highlighted = cellHighlighted(g, o, row, false);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/dbi/dbi.h"
+#include "foundation/process.h"
 #include "foundation/storage.h"
 #include "grid/data/data.h"
 #include "grid/export/saved/saved.h"
@@ -395,29 +396,81 @@ TEST_F(ShippedFullDiskRows, ChangesTheFullVolumeCannotTakeAreRefusedAndAddNoRowW
     EXPECT_EQ(texts(grid_), "one two three four <5000>");
 }
 
-TEST_F(ShippedFullDiskRows, AReportFileWhoseOriginalsTheFullVolumeCannotTakeIsRefused)
-{
-    /* a grid in memory whose second row's long text became "two" */
-    HWND saved = shipped::GridWindow(host_.window, std::string(kSyntax) + "data(1 \"one\" 2 \"" + big_ + "\")\n", 300, 100);
-    ASSERT_NE(saved, nullptr);
-    ASSERT_EQ(rfSetItemString(saved, 2, 2, "two"), RF_OK);
-    ASSERT_EQ(texts(saved), "one two(<5000>)");
-    ILockBytes* bytes = nullptr;
-    IStorage* stg = nullptr;
-    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
-    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, &stg), S_OK);
-    EXPECT_EQ(rfSaveReportFile(instance(saved), stg, 1), 2);
-    DestroyWindow(saved);
+/* The report file of a grid in memory whose second row holds the long text, or (edited) holds
+ * "two" with the long text as its original, in a storage in memory. */
+class SavedReport {
+public:
+    SavedReport(HWND host, const std::string& syntax, bool edited)
+    {
+        HWND saved = shipped::GridWindow(host, syntax, 300, 100);
+        EXPECT_NE(saved, nullptr);
+        if (!saved)
+            return;
+        if (edited) {
+            EXPECT_EQ(rfSetItemString(saved, 2, 2, "two"), RF_OK);
+        }
+        EXPECT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes_), S_OK);
+        EXPECT_EQ(StgCreateDocfileOnILockBytes(bytes_, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, &stg_),
+                  S_OK);
+        EXPECT_EQ(stg_ ? rfSaveReportFile(reinterpret_cast<RF_INSTANCE*>(GetWindowLongA(saved, 0)), stg_, 1) : -1, 2);
+        DestroyWindow(saved);
+    }
+    ~SavedReport()
+    {
+        if (stg_)
+            stg_->Release();
+        if (bytes_)
+            bytes_->Release();
+    }
+    SavedReport(const SavedReport&) = delete;
+    SavedReport& operator=(const SavedReport&) = delete;
+    long LoadInto(HWND grid) const
+    {
+        return stg_ ? rfLoadDataStorage(stg_, reinterpret_cast<RF_INSTANCE*>(GetWindowLongA(grid, 0)), 1) : -99;
+    }
 
+private:
+    ILockBytes* bytes_ = nullptr;
+    IStorage* stg_ = nullptr;
+};
+
+/* The texts of the message boxes shown while it lives (the heap's checks report a block freed
+ * twice in one), answered at once. */
+class Boxes {
+public:
+    Boxes() : saved_(osSetMessageBoxHook(record)) { shown().clear(); }
+    ~Boxes() { osSetMessageBoxHook(saved_); }
+    Boxes(const Boxes&) = delete;
+    Boxes& operator=(const Boxes&) = delete;
+    static std::string& shown()
+    {
+        static std::string texts;
+        return texts;
+    }
+
+private:
+    static int QWAPI record(const char* text, const char*, unsigned int)
+    {
+        shown() += std::string(text ? text : "") + "\n";
+        return IDIGNORE;
+    }
+    OS_MESSAGEBOX_HOOK saved_;
+};
+
+TEST_F(ShippedFullDiskRows, AReportFileTheFullVolumeCannotTakeIsRefused)
+{
+    const Boxes boxes;
+    const std::string syntax = std::string(kSyntax) + "data(1 \"one\" 2 \"" + big_ + "\")\n";
+    const SavedReport long_text(host_.window, syntax, false), long_original(host_.window, syntax, true);
     full();
+    EXPECT_EQ(long_text.LoadInto(grid_), RF_STG_E_STORAGE) << "the long text finds no room";
     /* the rows' values fit in the last page, the original of 5000 characters does not */
-    EXPECT_EQ(rfLoadDataStorage(stg, instance(grid_), 1), RF_STG_E_STORAGE);
+    EXPECT_EQ(long_original.LoadInto(grid_), RF_STG_E_STORAGE);
     EXPECT_EQ(texts(grid_).find("two(-)"), std::string::npos) << "no null original in its place: " << texts(grid_);
     room();
-    EXPECT_EQ(rfLoadDataStorage(stg, instance(grid_), 1), RF_STG_OK);
+    EXPECT_EQ(long_original.LoadInto(grid_), RF_STG_OK);
     EXPECT_EQ(texts(grid_), "one two(<5000>)");
-    stg->Release();
-    bytes->Release();
+    EXPECT_EQ(Boxes::shown(), "") << "each value refused is freed once";
 }
 
 TEST_F(ShippedFullDiskRows, ACopyCutShortMovesTheCurrentRowByTheRowsThatArrived)
