@@ -114,6 +114,7 @@ TEST(BooleanEvaluator, NullsAndRowStates)
         {"isnull(d)", 1},    {"s = 'x'", 0},      {"s <> 'x'", 0},     {"s like '%'", 0},
         {"n in (5)", 0},     {"n between 1 and 9", 0}, {"not (n = 5)", 1}, {"k = 'key'", 0},
         {"dt = date('2024-05-01')", 0}, {"isnull(twice)", 1}, {"isnull(label)", 1},
+        {"twice < 1", 0},    {"n * 2 < 1", 0},    {"1 - n < 1", 0},
     };
     expectBools(g, kNullRow, sizeof kNullRow / sizeof kNullRow[0], 0);
     const BoolCase kRow1[] = {
@@ -125,6 +126,15 @@ TEST(BooleanEvaluator, NullsAndRowStates)
         {"dt = date('2024-05-01')", 1},
         {"n[-1] = 5", 0},
         {"isnull(n[-1])", 1},
+        /* computed fields and arithmetic on either side, the operands in their order */
+        {"twice = 10", 1},
+        {"twice > 10", 0},
+        {"9 < twice", 1},
+        {"1 - n = -4", 1},
+        {"10 / n = 2", 1},
+        {"n * 2 - 1 = 9", 1},
+        {"n / 0 = 0", 0},
+        {"n + n[-1] = 5", 0},
     };
     expectBools(g, kRow1, sizeof kRow1 / sizeof kRow1[0], 1);
     EXPECT_EQ(g.boolean("dt = date('2024-05-01')", 2), 0) << "08:00 is later than the date's midnight";

@@ -100,8 +100,24 @@ PSH_TIME rfExprEvalDateTime(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* context);
 RF_EXPR_STRING* rfExprValueText(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* context);
 /* The 0-based index of the first CASE branch whose WHEN list matches, or 65535. */
 unsigned rfCaseMatch(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* context);
-/* The value of a stored item of a numeric column type (2, 10, 11, 12, 13); null otherwise. */
-double rfItemValueToNumber(const void* value, int coltype);
+/* The value of a decimal item (null when it has no double). */
+double rfDecimalItemToNumber(const void* value);
+/* The value of a stored item of a numeric column type (2, 10, 11, 12, 13); null otherwise. Inline:
+ * a double comes back from a call through the x87 stack and memory even where SSE2 computes it,
+ * and a filter or an expression reads it for every row. */
+[[gnu::always_inline]] inline double rfItemValueToNumber(const void* value, int coltype)
+{
+    if (!value)
+        return RF_NULL_NUMBER;
+    switch (coltype) {
+    case RF_COLTYPE_NUMBER: return *static_cast<const double*>(value);
+    case RF_COLTYPE_DECIMAL: return rfDecimalItemToNumber(value);
+    case RF_COLTYPE_REAL: return *static_cast<const float*>(value);
+    case RF_COLTYPE_LONG: return *static_cast<const int32_t*>(value);
+    case RF_COLTYPE_ULONG: return *static_cast<const uint32_t*>(value);
+    default: return RF_NULL_NUMBER;
+    }
+}
 
 /* Number and date roots for the grid's current row; the result is cached in the root. */
 double rfEvalNumberRoot(RF_INSTANCE* grid, RF_EXPR_NODE* root);

@@ -312,8 +312,7 @@ int rfExprEvalBool(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
         return 0;
     unsigned code = n->code;
     if (code <= RF_OP_GE) {
-        const double a = rfExprEvalNumber(left(n), c);
-        return rfCompareNumbers(code, a, rfExprEvalNumber(right(n), c));
+        return compareNumberOperands(code, left(n), right(n), c);
     }
     if (code < RF_CMP_TIME_OFFSET)
         return compareStrings(code, n, c);

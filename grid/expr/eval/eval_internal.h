@@ -40,6 +40,9 @@ RF_ROW* rowAt(const RF_EVAL_CONTEXT* c, int32_t row);
 RF_ROW_HEADER* headerOf(const RF_ROW* row);
 RF_LINE_RECORD* lineOf(const RF_EVAL_CONTEXT* c, const RF_ROW* row);
 
+/* A comparison operator (RF_OP_LT to RF_OP_GE) on two number operands: false when either is null. */
+int compareNumberOperands(unsigned op, const RF_EXPR_NODE* a, const RF_EXPR_NODE* b, RF_EVAL_CONTEXT* c);
+
 /* The expression of the computed field named by a reference node (codes 204 to 207), or null. */
 const RF_EXPR_NODE* computeRoot(const RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* ref);
 /* Guards the evaluation of computed-field roots against fields that refer to themselves. */

@@ -16,7 +16,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kE = 2.718281828459045;
 
 /* An arithmetic result that lands on the null value is null anyway. */
-double arithmetic(unsigned code, double a, double b)
+[[gnu::always_inline]] inline double arithmetic(unsigned code, double a, double b)
 {
     if (rfIsNullNumber(a) || rfIsNullNumber(b))
         return RF_NULL_NUMBER;
@@ -282,10 +282,38 @@ double rgb(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     return (truncLong(r) & 0xFF) + 256.0 * (truncLong(g) & 0xFF) + 65536.0 * (truncLong(b) & 0xFF);
 }
 
-double column(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
+[[gnu::always_inline]] inline double column(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
 {
     Item item(c, n);
     return rfItemValueToNumber(item.value(), item.coltype());
+}
+
+/* A number comes back from each call of the evaluator through the x87 stack and memory, even where
+ * SSE2 computes it (the calling convention of 32-bit code): a store and a load on both sides of the
+ * return, which for a filter or a computed field cost more per row than the arithmetic. The shapes
+ * most operands have (a constant, a column, and arithmetic on those) are read in place instead,
+ * inlined wherever they are used (made functions of their own, they would return the same way). */
+[[gnu::always_inline]] inline double leafNumber(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
+{
+    if (n && n->code == RF_CONST_NUMBER)
+        return reinterpret_cast<const RF_EXPR_NUMBER*>(n)->value;
+    if (n && n->code == RF_COL_NUMBER)
+        return column(n, c);
+    return rfExprEvalNumber(n, c);
+}
+
+bool isArithmetic(unsigned code)
+{
+    return code == RF_OP_MUL || code == RF_OP_ADD || code == RF_OP_SUB || code == RF_OP_DIV;
+}
+
+[[gnu::always_inline]] inline double operandNumber(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
+{
+    if (!n || !isArithmetic(n->code))
+        return leafNumber(n, c);
+    double a = leafNumber(left(n), c);
+    double b = leafNumber(right(n), c);
+    return arithmetic(n->code, a, b);
 }
 
 double argument(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
@@ -319,12 +347,12 @@ double rfExprEvalNumber(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     case RF_CONST_NUMBER: return reinterpret_cast<const RF_EXPR_NUMBER*>(n)->value;
     case RF_ROOT_NUMBER: {
         auto* r = reinterpret_cast<const RF_EXPR_ROOT_NUMBER*>(n);
-        double v = r->expr ? rfExprEvalNumber(r->expr, c) : RF_NULL_NUMBER;
+        double v = r->expr ? operandNumber(r->expr, c) : RF_NULL_NUMBER;
         return rfIsNullNumber(v) ? r->constant : v;
     }
     case RF_ROOT_INTEGER: {
         auto* r = reinterpret_cast<const RF_EXPR_ROOT*>(n);
-        double v = r->expr ? rfExprEvalNumber(r->expr, c) : RF_NULL_NUMBER;
+        double v = r->expr ? operandNumber(r->expr, c) : RF_NULL_NUMBER;
         return rfIsNullNumber(v) ? r->raw_value : v;
     }
     case RF_ROOT_STRING: return textRoot(n, c);
@@ -336,8 +364,8 @@ double rfExprEvalNumber(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     case RF_OP_ADD:
     case RF_OP_SUB:
     case RF_OP_DIV: {
-        double a = rfExprEvalNumber(left(n), c);
-        double b = rfExprEvalNumber(right(n), c);
+        double a = operandNumber(left(n), c);
+        double b = operandNumber(right(n), c);
         double r = arithmetic(code, a, b);
         return r;
     }
@@ -388,12 +416,19 @@ double rfExprEvalNumber(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
         return crosstabValue(n, c);
     case RF_COMPUTE_NUMBER: {
         ComputeDepth depth;
-        return depth.ok() ? rfExprEvalNumber(computeRoot(c, n), c) : RF_NULL_NUMBER;
+        return depth.ok() ? operandNumber(computeRoot(c, n), c) : RF_NULL_NUMBER;
     }
     case RF_ARG_NUMBER: return argument(n, c);
     case 269: return rgb(n, c);
     default: return RF_NULL_NUMBER;
     }
+}
+
+int qw::grid::eval::compareNumberOperands(unsigned op, const RF_EXPR_NODE* a, const RF_EXPR_NODE* b,
+                                          RF_EVAL_CONTEXT* c)
+{
+    const double x = operandNumber(a, c);
+    return rfCompareNumbers(op, x, operandNumber(b, c));
 }
 
 double rfEvalNumberRoot(RF_INSTANCE* grid, RF_EXPR_NODE* root)

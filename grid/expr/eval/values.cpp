@@ -308,21 +308,8 @@ void rfStringRelease(RF_INSTANCE* grid, RF_EXPR_STRING* string)
         qwstg_fee(grid->stg, string);
 }
 
-double rfItemValueToNumber(const void* value, int coltype)
+double rfDecimalItemToNumber(const void* value)
 {
-    if (!value)
-        return RF_NULL_NUMBER;
-    switch (coltype) {
-    case RF_COLTYPE_NUMBER: return *static_cast<const double*>(value);
-    case RF_COLTYPE_DECIMAL: {
-        double d = RF_NULL_NUMBER;
-        if (!ConvDecToDouble(&d, static_cast<const PSH_DEC*>(value)))
-            return RF_NULL_NUMBER;
-        return d;
-    }
-    case RF_COLTYPE_REAL: return *static_cast<const float*>(value);
-    case RF_COLTYPE_LONG: return *static_cast<const int32_t*>(value);
-    case RF_COLTYPE_ULONG: return *static_cast<const uint32_t*>(value);
-    default: return RF_NULL_NUMBER;
-    }
+    double d = RF_NULL_NUMBER;
+    return ConvDecToDouble(&d, static_cast<const PSH_DEC*>(value)) ? d : RF_NULL_NUMBER;
 }
