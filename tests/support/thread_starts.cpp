@@ -28,7 +28,8 @@ void NTAPI count_thread(void*, DWORD reason, void*)
 // The program's TLS callbacks lie between the C runtime's .CRT$XLA and .CRT$XLZ.
 extern "C" __attribute__((section(".CRT$XLQ"), used)) const PIMAGE_TLS_CALLBACK qw_count_thread = count_thread;
 
-// The threads of this process the system lists, the main one among them; -1 when none can be read.
+// The threads of this process the system lists that have not ended (one that ended stays listed
+// while a handle to it is open), the main one among them; -1 when none can be read.
 long listed_threads()
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
@@ -37,9 +38,15 @@ long listed_threads()
     long count = 0;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != GetCurrentProcessId())
+            continue;
+        HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, entry.th32ThreadID);
+        if (!thread || WaitForSingleObject(thread, 0) != WAIT_OBJECT_0)
             ++count;
+        if (thread)
+            CloseHandle(thread);
+    }
     CloseHandle(snapshot);
     return count;
 }
