@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "tests/remote/process_threads.h"
+#include "tests/support/process_threads.h"
 #include "tests/support/address_space.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/smi_service.h"
