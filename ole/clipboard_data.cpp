@@ -98,6 +98,20 @@ HRESULT STDMETHODCALLTYPE FormatEnumerator::Clone(IEnumFORMATETC** out)
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+void EndClipboardOf(IDataObject* ours)
+{
+    constexpr UINT kOwnerAnswerMs = 500;
+    HWND owner = GetClipboardOwner();
+    DWORD_PTR answer = 0;
+    const bool waits = owner && GetWindowThreadProcessId(owner, nullptr) != GetCurrentThreadId() &&
+                       !SendMessageTimeoutA(owner, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kOwnerAnswerMs,
+                                            &answer);
+    if (!waits)
+        OleFlushClipboard();
+    else if (OleIsCurrentClipboard(ours) == S_OK)
+        OleSetClipboard(nullptr); /* nothing of this thread's may stay on the clipboard */
+}
+
 // ---- clipboard data object
 
 ClipboardData::ClipboardData()
@@ -119,7 +133,7 @@ ClipboardData::ClipboardData()
 ClipboardData::~ClipboardData()
 {
     if (copy_) {
-        OleFlushClipboard();
+        EndClipboardOf(this);
         copy_->Release();
         copy_ = nullptr;
     }

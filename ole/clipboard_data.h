@@ -32,6 +32,13 @@ private:
     ULONG count_;
 };
 
+/* Ends what a thread's runtime has on the clipboard as its OLE goes: the clipboard is flushed
+ * (its data rendered, so that it outlives the program). The flush sends to the clipboard owner's
+ * window: when that window belongs to another thread that does not answer within half a second
+ * (one that waits, maybe for this thread), the flush would wait without end, so it is left out,
+ * and the thread's own data object, when it is the clipboard's, is taken off it unrendered. */
+void EndClipboardOf(IDataObject* ours);
+
 class ClipboardData final : public IDataObject {
 public:
     ClipboardData();

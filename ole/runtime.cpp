@@ -266,7 +266,7 @@ ApplicationData::ApplicationData(Application* record) : owner(record)
 ApplicationData::~ApplicationData()
 {
     if (ole_initialised)
-        OleFlushClipboard();
+        EndClipboardOf(&clipboard);
     if (filter) {
         filter->Revoke();
         filter->Release();

@@ -10,7 +10,9 @@
 // store of optional doubles. The Million pairs set the long of 1,000,000 rows stored whole (a long
 // and an eight-character text each), beside the same store of optional longs and modified marks,
 // and beside a store of each row's long into a record of its own that holds its null and
-// modified marks beside it.
+// modified marks beside it; the First and Second pairs time a pass of the first changes of rows
+// just made unmodified and the pass after it, beside records that keep the original beside the
+// long.
 #include "benchmarks/support/pairs.h"
 
 #include <string.h>
@@ -262,9 +264,9 @@ void PlainSetDouble(benchmark::State& state)
  * the text "abcdefgh". Made once. */
 constexpr int32_t kMillion = 1000000;
 
-RF_INSTANCE* MillionGrid()
+RF_INSTANCE* MakeMillionGrid()
 {
-    static RF_INSTANCE* grid = [] {
+    {
         qw::qwrfeng::install_wiring();
         char error[RF_COMPILE_ERROR_SIZE];
         RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=long name=x) column=(type=char(20) name=name))\n",
@@ -275,7 +277,19 @@ RF_INSTANCE* MillionGrid()
             rfBufferAppendRow(g, RF_PRIMARY, values, 2);
         }
         return g;
-    }();
+    }
+}
+
+/* The grid of the Million pairs, made once; the first-change pairs have one of their own, whose
+ * resets leave this one's rows as its sets made them. */
+RF_INSTANCE* MillionGrid()
+{
+    static RF_INSTANCE* grid = MakeMillionGrid();
+    return grid;
+}
+RF_INSTANCE* FirstChangeGrid()
+{
+    static RF_INSTANCE* grid = MakeMillionGrid();
     return grid;
 }
 
@@ -335,6 +349,86 @@ void PlainSetMarkedMillion(benchmark::State& state)
     for (const MarkedLong& row : rows)
         sum += row.null ? 0 : row.value;
     if (sum != kMillionSum || !rows.back().modified)
+        state.SkipWithError("the plain store did not store every row's long");
+}
+
+/* A user's pass over rows just retrieved: every set of the Million grid's long is the first change
+ * of its row, which keeps the original. Before each timed pass the grid's changes are reset
+ * (rfResetUpdateFlags: the rows unmodified, their originals dropped), untimed; Second times the
+ * pass after such a first one, the sets that meet the originals kept. */
+void SetItemLongMillionPasses(benchmark::State& state, int timed)
+{
+    RF_INSTANCE* g = FirstChangeGrid();
+    long failed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rfResetUpdateFlags(g);
+        for (int pass = 0; pass <= timed; ++pass) {
+            if (pass == timed)
+                state.ResumeTiming();
+            for (long r = 1; r <= kMillion; ++r) {
+                const long v = r + timed - pass;
+                failed += rfSetItemLongWorker(g, r, 1, &v) != RF_OK;
+            }
+        }
+    }
+    double sum = 0;
+    for (long r = 1; r <= kMillion; ++r) {
+        double d = 0;
+        rfGetItemDoubleWorker(g, r, 1, &d, RF_PRIMARY, 0);
+        sum += d;
+    }
+    /* the last row's original kept, the row modified */
+    if (failed || sum != kMillionSum || rfGetItemStatusWorker(g, kMillion, 1, RF_PRIMARY) != 1 ||
+        rfGetItemStatusWorker(g, kMillion, 0, RF_PRIMARY) != RF_DATA_MODIFIED)
+        state.SkipWithError("SetItem did not store every row's long and keep its original");
+}
+void SetItemLongMillionFirst(benchmark::State& state) { SetItemLongMillionPasses(state, 0); }
+void SetItemLongMillionSecond(benchmark::State& state) { SetItemLongMillionPasses(state, 1); }
+
+/* The floor of a first change: a row's record holds its long and the original kept beside it, with
+ * their null marks and the marks of a change and of a kept original; the first store of a pass
+ * over records not changed copies the long into the original. Reset before each pass, untimed. */
+struct KeptLong {
+    int32_t value;
+    int32_t original;
+    uint8_t null;
+    uint8_t original_null;
+    uint8_t modified;
+    uint8_t kept;
+};
+
+void PlainSetKeepingMillion(benchmark::State& state)
+{
+    std::vector<KeptLong> rows(kMillion);
+    for (int32_t r = 1; r <= kMillion; ++r)
+        rows[static_cast<size_t>(r - 1)] = {static_cast<int32_t>(static_cast<int64_t>(r) * 7 % 1000003), 0,
+                                            static_cast<uint8_t>(r % 100 == 0), 0, 0, 0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (KeptLong& row : rows)
+            row.modified = row.kept = 0;
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        for (long r = 1; r <= kMillion; ++r) {
+            if (r < 1 || r > static_cast<long>(rows.size()))
+                continue;
+            KeptLong& row = rows[static_cast<size_t>(r - 1)];
+            if (!row.kept) {
+                row.original = row.value;
+                row.original_null = row.null;
+                row.kept = 1;
+            }
+            row.value = static_cast<int32_t>(r);
+            row.null = 0;
+            row.modified = 1;
+        }
+        benchmark::ClobberMemory();
+    }
+    double sum = 0;
+    for (const KeptLong& row : rows)
+        sum += row.null ? 0 : row.value;
+    if (sum != kMillionSum || !rows.back().kept)
         state.SkipWithError("the plain store did not store every row's long");
 }
 
@@ -429,7 +523,18 @@ QW_BENCHMARK_PAIR(SetItemLongMillionMarked, SetItemLongMillion, PlainSetMarkedMi
                   "it (1,000,000 rows)")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
+QW_BENCHMARK_PAIR(SetItemLongMillionFirst, SetItemLongMillionFirst, PlainSetKeepingMillion,
+                  "a bounds-checked store of the long into the row's record, keeping the original beside it at "
+                  "the first store (1,000,000 rows)")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
+QW_BENCHMARK_PAIR(SetItemLongMillionSecond, SetItemLongMillionSecond, PlainSetMarkedMillion,
+                  "a bounds-checked store of the long into the row's record, its null and modified marks beside "
+                  "it (1,000,000 rows)")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
 QW_BENCHMARK_PAIR(GetItemStringByName, GetItemStringByName, PlainGetStringByName,
                   "an unordered_map lookup of the column name and a copy of the text (100,000 rows)")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
+

@@ -41,6 +41,16 @@ inline bool rfRowHolds(const RF_ROW_HEADER* header, RF_ITEM_SLOT slot)
 {
     return rfRowHolds(header, reinterpret_cast<const void*>(slot));
 }
+/* Whether slot lies in the row's originals array, after its entries: a kept original of a value
+ * of fixed size that the first change of a value in its place put there (see rfRowSetFixedItem),
+ * which goes with the array, never on its own. */
+inline bool rfOriginalsHold(const RF_ROW_HEADER* header, RF_ITEM_SLOT slot)
+{
+    if (!header || !header->originals)
+        return false;
+    const auto at = reinterpret_cast<uintptr_t>(header->originals);
+    return slot > at && slot < at + qwstg_sz(nullptr, header->originals);
+}
 /* Asks for the cache line at an address. The instruction is written out: the compiler's prefetch
  * built-in yields nothing for the base 32-bit processor this code is built for; every processor
  * the platform runs on has it, and as a hint it never faults, whatever the address. */

@@ -63,7 +63,7 @@ int rowsStore(RF_INSTANCE* inst, const int* buffers, size_t count)
     forEachStored(inst, buffers, count, [&](RF_ROW_HEADER* h, RF_ITEM_SLOT& slot, int) {
         void* value = reinterpret_cast<void*>(slot);
         slot = offsets[next++];
-        if (!rfRowHolds(h, value))
+        if (!rfRowHolds(h, value) && !rfOriginalsHold(h, reinterpret_cast<RF_ITEM_SLOT>(value)))
             qwstg_fee(inst->stg, value);
         return true;
     });

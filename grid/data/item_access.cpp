@@ -630,8 +630,9 @@ __attribute__((noinline)) long setProbed(RF_INSTANCE* g, long row, int column, c
 }
 
 /* The direct road's item without a place, a value outside its place, or a row or column out of
- * range (the grid's tests made): written over where overwriteFixedElsewhere can, else through
- * the setters' frame. */
+ * range (the grid's tests made): written over where overwriteFixedElsewhere can, else stored by
+ * the row store as the setters' frame would store it (a first change keeps the original), or,
+ * for a row or column out of range, a type refused or rows shared, through the frame. */
 template <class Kind>
 __attribute__((noinline)) long setElsewhere(RF_INSTANCE* g, long row, int column, const void* argument)
 {
@@ -653,8 +654,12 @@ __attribute__((noinline)) long setElsewhere(RF_INSTANCE* g, long row, int column
     const RF_COLUMN& col = def->columns[column];
     alignas(8) unsigned char value[Kind::size];
     Kind::write(value, argument, col.coltype, col);
-    if (!overwriteFixedElsewhere(g, index, column, value, Kind::size))
-        return setFramed<Kind>(g, row, column, argument);
+    /* the frame would find the grid its rows' owner, out of query mode and no nested child (the
+     * callers' tests), and store the value so; a value the disk storage could not take leaves
+     * the item as it was */
+    if (!overwriteFixedElsewhere(g, index, column, value, Kind::size) &&
+        !rfRowSetFixedItem(g, index, column, value, Kind::size))
+        return RF_E_ROW;
     g->state_flags |= RF_STATE_AGGR_DIRTY;
     if (!(g->style_flags & RF_WSF_WINDOWLESS) && (col.object || def->current_row == index))
         rfAfterSetItem(g, index, column);

@@ -107,7 +107,8 @@ int rfItemValueStore(RF_INSTANCE* inst, int mode, RF_ROW** rows, int32_t index, 
 
 void rfItemValueFreeStored(RF_INSTANCE* inst, const RF_ROW_HEADER* h, int column, int mode, RF_ITEM_SLOT slot)
 {
-    if (!slot || slot == RF_NO_ORIGINAL || onDisk(inst, column, mode) || rfRowHolds(h, slot))
+    if (!slot || slot == RF_NO_ORIGINAL || onDisk(inst, column, mode) || rfRowHolds(h, slot) ||
+        rfOriginalsHold(h, slot))
         return;
     if (isBlobKind(columnType(inst, column)) && rfDataHooks().ole_blob_release)
         rfDataHooks().ole_blob_release(inst, column, reinterpret_cast<void*>(slot));

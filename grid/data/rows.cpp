@@ -377,6 +377,33 @@ void freeBuffer(RF_INSTANCE* inst, RF_BUFFER& buf, bool keep_array = false)
     buf = RF_BUFFER{};
 }
 
+/* The row's originals array, one entry per item slot, none kept; in a row with the places of its
+ * fixed-size values (keptMarks), followed by places for their kept originals laid out as the row's
+ * (originalPlace), so that the first change of a value in its place makes one block, not two. */
+void makeOriginals(RF_INSTANCE* inst, RF_ROW_HEADER* h)
+{
+    const RF_DEFINITION* def = inst->definition;
+    const size_t entries = sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit);
+    const size_t places = def->storage_mode != RF_STORAGE_DISK && keptMarks(def, h) ? 4u * (def->spot_words - 1u) : 0;
+    h->originals = static_cast<RF_ITEM_SLOT*>(qwstg_alc(inst->stg, entries + places, inst->stg_pool));
+    if (h->originals)
+        memset(h->originals, 0xFF, entries);
+}
+
+/* The place of the column's kept original in the row's originals array (makeOriginals), or null
+ * where the array has none (it was made otherwise, or the column's value has no place). */
+char* originalPlace(RF_INSTANCE* inst, RF_ROW_HEADER* h, int column)
+{
+    const RF_DEFINITION* def = inst->definition;
+    const int w = spotWords(def, column);
+    if (w < 1 || !h->originals || !keptMarks(def, h))
+        return nullptr;
+    const size_t entries = sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit);
+    if (qwstg_sz(inst->stg, h->originals) < entries + 4u * (def->spot_words - 1u))
+        return nullptr;
+    return reinterpret_cast<char*>(h->originals) + entries + 4 * (w - 1);
+}
+
 /* The item change shared by the set operations: key-changed bit, the originals array, modified
  * bit and the change counter; the caller places the value. */
 void markChange(RF_INSTANCE* inst, RF_ROW_HEADER* h, int column)
@@ -385,12 +412,8 @@ void markChange(RF_INSTANCE* inst, RF_ROW_HEADER* h, int column)
     bool is_new = h->status & RF_ROWF_NEW;
     if (!is_new && (def->columns[column].flags & RF_COLF_KEY))
         h->status |= RF_ROWF_KEY_CHANGED;
-    if (!is_new && !h->originals) {
-        h->originals = static_cast<RF_ITEM_SLOT*>(
-            qwstg_alc(inst->stg, sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit), inst->stg_pool));
-        if (h->originals)
-            memset(h->originals, 0xFF, sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit));
-    }
+    if (!is_new && !h->originals)
+        makeOriginals(inst, h);
     h->status |= RF_ROWF_MODIFIED;
     ++h->change_count;
     rfStateTableCountStore(inst, h);
@@ -702,14 +725,28 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
      * there: the current value is kept as the original or freed, as rfRowSetItem does, and a first
      * original that lies in the place moves into a block of its own */
     char* spot = size == rfFixedItemSize(def->columns[column].coltype) ? spotOf(def, h, column) : nullptr;
+    /* a value left in its place of a row not new whose original is kept: the row's marks say so
+     * (keptMarks), and the next set of the column takes the setters' direct road */
+    auto markKept = [&] {
+        if (!(h->status & RF_ROWF_NEW) && h->originals && h->originals[column] != RF_NO_ORIGINAL)
+            if (uint32_t* marks = keptMarks(def, h))
+                *marks |= 1u << column;
+    };
     if (spot && current == reinterpret_cast<RF_ITEM_SLOT>(spot) && keeps_current) {
-        if (void* kept = qwstg_alc(owner->stg, size, owner->stg_pool)) {
+        /* the original goes into its place in the originals array where that has one (made here
+         * when the row has none yet), else into a block of its own */
+        if (!h->originals)
+            makeOriginals(owner, h);
+        char* place = originalPlace(owner, h, column);
+        if (void* kept = place ? place : qwstg_alc(owner->stg, size, owner->stg_pool)) {
             copyFixed(kept, spot, size);
             markChange(owner, h, column);
-            if (h->originals)
+            if (h->originals) {
                 h->originals[column] = reinterpret_cast<RF_ITEM_SLOT>(kept);
-            else
+                markKept();
+            } else {
                 qwstg_fee(owner->stg, kept); /* no memory for the originals: none is kept */
+            }
             copyFixed(spot, bytes, size);
             return 1;
         }
@@ -725,6 +762,7 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
                 rfItemValueFreeStored(owner, h, column, def->storage_mode, current);
             copyFixed(spot, bytes, size);
             row->items[column] = at;
+            markKept();
             return 1;
         }
     }

@@ -776,16 +776,53 @@ long rt_exec_by_instance_of_class(obthis* s, OB_RTINST* instance, unsigned long 
 
 namespace {
 
-// Whether an event of the routine's class runs unwatched: no trace wants its routine or its event
-// (run_script's lines, the dispatch's trace-event records), and it is not an event of the
-// application's class (whose close and destroy events change the session's halt and step state).
-bool event_unwatched(obthis* s, const Routine& r)
+// What RT_EVENT_ROUTINE holds: the routine of the row (group null for none), and whether a run of it
+// given few plain values may take the event's own road.
+struct EventRoutine {
+    Routine routine;
+    bool own_road;
+};
+static_assert(sizeof(EventRoutine) <= sizeof(RT_EVENT_ROUTINE::room) && alignof(EventRoutine) <= alignof(void*));
+
+// Whether an event runs unwatched: no trace wants its routine or its event (run_script's lines, the
+// dispatch's trace-event records). Asked at every event, so that a trace switched on reaches the
+// next one.
+bool event_unwatched(const obthis* s)
 {
     if (s->trace_dev || rt_trace_event_wanted(s, RT_TRACE_ROUTINES))
         return false;
-    if (sh_dbg_wanted(s->trace) && (sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceEvents)))
-        return false;
-    return !is_appl_class(s, r.group, r.class_id);
+    return !(sh_dbg_wanted(s->trace) &&
+             (sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceEvents)));
+}
+
+// The event's routine as exec finds it for a call by instance; its own road is a script routine's
+// with code that is not an event of the application's class (whose close and destroy events change
+// the session's halt and step state).
+EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short vtable_id)
+{
+    EventRoutine e = {};
+    alignas(qw::engine::HostRoutine) unsigned char spare[sizeof(qw::engine::HostRoutine)];
+    if (const qw::engine::HostRoutine* row = qw::engine::cached_host_routine(s, instance_class, vtable_id, spare)) {
+        e.routine = row->routine;
+        e.own_road = ob_proto_kind(*e.routine.proto) <= OB_IMPL_SCRIPT_1 && e.routine.proto->routine_id != OB_NO_INDEX &&
+                     !is_appl_class(s, e.routine.group, e.routine.class_id);
+    }
+    return e;
+}
+
+long exec_event(obthis* s, OB_RTINST* instance, unsigned long instance_class, rtData* args, unsigned long count,
+                unsigned short vtable_id, const EventRoutine& e)
+{
+    // exec's road of few plain values for a script routine with code, with nothing to ask on the way.
+    if (e.own_road && count <= qw::engine::kFewArguments && s->machine_code != 1 && plain_values(args, count) &&
+        event_unwatched(s)) {
+        OT_DATA_NODE work[qw::engine::kFewArguments];
+        for (unsigned long i = 0; i < count; ++i)
+            work[i] = args[i];
+        return dispatch_given<true>(s, 0, instance, e.routine, work, count, true, vtable_id, 0);
+    }
+    return exec(s, 0, instance, RT_BY_INSTANCE, 0, args, count, vtable_id, 1, 0,
+                e.routine.group ? &e.routine : nullptr, instance_class);
 }
 
 }  // namespace
@@ -798,20 +835,33 @@ long rt_exec_event_of_class(obthis* s, OB_RTINST* instance, unsigned long instan
     try {
         if (!instance_class)
             return exec(s, 0, instance, RT_BY_INSTANCE, 0, args, count, vtable_id, 1, 0);
-        alignas(qw::engine::HostRoutine) unsigned char spare[sizeof(qw::engine::HostRoutine)];
-        const qw::engine::HostRoutine* row = qw::engine::cached_host_routine(s, instance_class, vtable_id, spare);
-        if (!row)
-            return exec(s, 0, instance, RT_BY_INSTANCE, 0, args, count, vtable_id, 1, 0, nullptr, instance_class);
-        // exec's road of few plain values for a script routine with code, with nothing to ask on the way.
-        const Routine r = row->routine;
-        if (count <= qw::engine::kFewArguments && s->machine_code != 1 && ob_proto_kind(*r.proto) <= OB_IMPL_SCRIPT_1 &&
-            r.proto->routine_id != OB_NO_INDEX && plain_values(args, count) && event_unwatched(s, r)) {
-            OT_DATA_NODE work[qw::engine::kFewArguments];
-            for (unsigned long i = 0; i < count; ++i)
-                work[i] = args[i];
-            return dispatch_given<true>(s, 0, instance, r, work, count, true, vtable_id, 0);
-        }
-        return exec(s, 0, instance, RT_BY_INSTANCE, 0, args, count, vtable_id, 1, 0, &r, instance_class);
+        return exec_event(s, instance, instance_class, args, count, vtable_id, find_event(s, instance_class, vtable_id));
+    } catch (...) {
+        return RT_FAILED;
+    }
+}
+
+void rt_find_event(obthis* s, unsigned long instance_class, unsigned short vtable_id, RT_EVENT_ROUTINE* event)
+{
+    EventRoutine e = {};
+    try {
+        if (s && instance_class)
+            e = find_event(s, instance_class, vtable_id);
+    } catch (...) {
+        e = {};
+    }
+    memcpy(event->room, &e, sizeof e);
+}
+
+long rt_exec_event(obthis* s, OB_RTINST* instance, unsigned long instance_class, rtData* args, unsigned long count,
+                   unsigned short vtable_id, const RT_EVENT_ROUTINE* event)
+{
+    if (!s || (count && !args) || !event)
+        return RT_FAILED;
+    EventRoutine e;
+    memcpy(&e, event->room, sizeof e);
+    try {
+        return exec_event(s, instance, instance_class, args, count, vtable_id, e);
     } catch (...) {
         return RT_FAILED;
     }

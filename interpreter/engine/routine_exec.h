@@ -159,6 +159,21 @@ long rt_exec_by_instance_of_class(obthis* s, OB_RTINST* instance, unsigned long 
  * records and frames are the same). */
 long rt_exec_event_of_class(obthis* s, OB_RTINST* instance, unsigned long instance_class, rtData* args,
                             unsigned long count, unsigned short vtable_id);
+/* What a caller that fires an event of a class again and again keeps of it (rt_find_event):
+ * the routine of the class's vtable row and whether it is a script routine with code of a class
+ * other than the application's. Room only, read by rt_exec_event. It holds while the class tables
+ * (ob_class_tables_epoch) and the declarations (ob_declarations_generation) stand as they stood
+ * when it was made, for the session and the application class (s->appl_class) it was made for. */
+struct RT_EVENT_ROUTINE {
+    alignas(void*) unsigned char room[40];
+};
+/* Fills `event` for the vtable row of the class (a class handle as rt_exec_by_instance_of_class
+ * takes it, not 0). */
+void rt_find_event(obthis* s, unsigned long instance_class, unsigned short vtable_id, RT_EVENT_ROUTINE* event);
+/* rt_exec_event_of_class with what rt_find_event kept for the class and the row, which it reads
+ * before anything runs. */
+long rt_exec_event(obthis* s, OB_RTINST* instance, unsigned long instance_class, rtData* args, unsigned long count,
+                   unsigned short vtable_id, const RT_EVENT_ROUTINE* event);
 /* Runs an event of the application object without arguments: 1 when a script ran. */
 long rt_run_appl_event(obthis* s, OB_RTINST* object, unsigned short vtable_id);
 

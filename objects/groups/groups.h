@@ -180,6 +180,9 @@ struct GroupLoaderMgr {
 
 /* The session's loader, made for an empty library list on first use; null without memory. */
 GroupLoader* ob_session_loader(obthis* s);
+/* Frees the process's loader manager when no session (a host's, a plug-in's, a helper's) holds a
+ * loader of it any more: true when it was freed or there was none, false while it is in use. */
+bool ob_free_unused_group_loader_mgr();
 /* The runtime library of the session ("qwcore.dll" unless it names another). */
 const char* ob_runtime_library_name(const obthis* s);
 /* The post-load work on a group just read into a slot: 1 to keep it, 0 to drop it. */

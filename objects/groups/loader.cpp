@@ -822,6 +822,40 @@ const char* ob_runtime_library_name(const obthis* s)
     return s->runtime_library ? s->runtime_library : OB_RUNTIME_LIBRARY;
 }
 
+namespace {
+
+// Frees the manager and the loaders it holds, with the manager's guard held.
+void free_mgr_guarded()
+{
+    GroupLoaderMgr* mgr = g_mgr;
+    if (!mgr)
+        return;
+    g_mgr = nullptr;
+    for (unsigned short i = 0; i < mgr->loader_count; ++i)
+        mgr->loaders[i]->destroy();
+    qwstg_end(mgr->storage);
+    DeleteCriticalSection(&mgr->lock);
+    delete mgr;
+}
+
+}  // namespace
+
+bool ob_free_unused_group_loader_mgr()
+{
+    try {
+        MgrGuard guard;
+        if (GroupLoaderMgr* mgr = g_mgr) {
+            Lock lock(&mgr->lock);
+            if (mgr->loader_count != 0)
+                return false;
+        }
+        free_mgr_guarded();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 QW_EXTERN_C_BEGIN
 
 unsigned long QWAPI ob_get_group_loader_mgr(GroupLoaderMgr** out)
@@ -856,15 +890,7 @@ void QWAPI ob_free_group_loader_mgr(void)
 {
     try {
         MgrGuard guard;
-        GroupLoaderMgr* mgr = g_mgr;
-        if (!mgr)
-            return;
-        g_mgr = nullptr;
-        for (unsigned short i = 0; i < mgr->loader_count; ++i)
-            mgr->loaders[i]->destroy();
-        qwstg_end(mgr->storage);
-        DeleteCriticalSection(&mgr->lock);
-        delete mgr;
+        free_mgr_guarded();
     } catch (...) {
     }
 }

@@ -161,11 +161,18 @@ void move_arguments_in(obthis* s, OB_ROUTINE_INST* inst, const OB_LOOKUP* image,
     }
     left = false;
     if (image) {
-        // The copy ob_lookup_copy makes: the record's lookup with entries of its own.
-        b->lookup = *image;
-        b->lookup.capacity = used;
-        b->lookup.allocated = static_cast<unsigned short>(used * OB_LOOKUP_ENTRY_SIZE);
-        b->lookup.entries = used ? b->entries : nullptr;
+        // The copy ob_lookup_copy makes: the record's lookup with entries of its own. Field by
+        // field: a whole record's copy is a string move here, whose start costs more than the copy.
+        OB_LOOKUP& l = b->lookup;
+        l.allocated = static_cast<unsigned short>(used * OB_LOOKUP_ENTRY_SIZE);
+        l.entries = used ? b->entries : nullptr;
+        l.growth_bytes = image->growth_bytes;
+        l.capacity = used;
+        l.step = image->step;
+        l.used = image->used;
+        l.symtab = image->symtab;
+        l.conpool = image->conpool;
+        l.pool = image->pool;
         inst->locals.lookup = &b->lookup;
         // A call whose locals are all its arguments' has none to give.
         const unsigned seen = used ? copy_entries(b->entries, image->entries, used, args, args ? count : 0) : 0;

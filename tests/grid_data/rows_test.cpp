@@ -632,6 +632,76 @@ void fixedValuesLieInTheirRow()
 
 ROW_STORE_TEST_UNDER_THE_HEAP_SWITCHES(FixedSizeValuesLieInTheirRow, FixedValuesChild, fixedValuesLieInTheirRow)
 
+/* The first changes of every fixed-size column of a row made whole, its values in their places:
+ * each original reads back as the row was made once all were kept, also after the disk storage
+ * and back, and each way of dropping them (the update's reset, the row or the item made not
+ * modified, the row freed from the delete buffer) leaves the grid's storage as it was before the
+ * changes. Run under the heap's switches too. */
+void firstChangesKeepEveryOriginal()
+{
+    const struct {
+        int column;
+        size_t size;
+    } kKinds[] = {{2, 4}, {3, 8}, {4, 16}, {5, 12}, {6, 4}, {7, 4}, {9, 12}, {10, 12}};
+    auto bytes = [](int column, int n, size_t size) { return std::string(size, static_cast<char>(0x10 * n + column)); };
+    enum Drop { kReset, kRowNotModified, kItemsNotModified, kDiskAndReset, kDeletedAndReset };
+    for (Drop drop : {kReset, kRowNotModified, kItemsNotModified, kDiskAndReset, kDeletedAndReset}) {
+        SCOPED_TRACE(testing::Message() << "drop " << drop);
+        Grid g;
+        ASSERT_NE(g.inst, nullptr) << g.error;
+        std::vector<std::string> made;
+        std::vector<RF_ROW_VALUE> values;
+        made.reserve(std::size(kKinds));
+        for (const auto& k : kKinds) {
+            made.push_back(bytes(k.column, 1, k.size));
+            values.push_back({k.column, made.back().data(), static_cast<uint32_t>(k.size), false});
+        }
+        ASSERT_EQ(rfBufferAppendRow(g.inst, RF_PRIMARY, values.data(), static_cast<int>(values.size())), 1);
+        const long before = storageBlocks(g.inst);
+        for (const auto& k : kKinds) {
+            const std::string v = bytes(k.column, 2, k.size);
+            ASSERT_EQ(rfRowSetFixedItem(g.inst, 0, k.column, v.data(), k.size), 1) << k.column;
+        }
+        if (drop == kDiskAndReset) {
+            ASSERT_EQ(rfDiskStorageSetMode(g.inst, RF_STORAGE_DISK), 1);
+            ASSERT_EQ(rfDiskStorageSetMode(g.inst, RF_STORAGE_MEMORY), 1);
+        }
+        for (size_t i = 0; i < std::size(kKinds); ++i) {
+            EXPECT_EQ(originalOf(g, 0, kKinds[i].column), made[i]) << kKinds[i].column;
+            EXPECT_EQ(bytesOf(g, 0, kKinds[i].column), bytes(kKinds[i].column, 2, kKinds[i].size)) << kKinds[i].column;
+        }
+        switch (drop) {
+        case kReset:
+        case kDiskAndReset: rfResetUpdateFlags(g.inst); break;
+        case kRowNotModified: ASSERT_EQ(rfSetItemStatusWorker(g.inst, 1, 0, RF_PRIMARY, RF_NOT_MODIFIED), RF_OK); break;
+        case kItemsNotModified:
+            for (const auto& k : kKinds)
+                ASSERT_EQ(rfSetItemStatusWorker(g.inst, 1, k.column, RF_PRIMARY, RF_NOT_MODIFIED), RF_OK);
+            break;
+        case kDeletedAndReset:
+            ASSERT_EQ(rfRowDelete(g.inst, 0, 0), 0);
+            ASSERT_EQ(g.buf(RF_DELETE).count, 1);
+            rfResetUpdateFlags(g.inst);
+            EXPECT_EQ(g.buf(RF_DELETE).count, 0);
+            break;
+        }
+        if (drop != kDeletedAndReset) {
+            for (const auto& k : kKinds)
+                EXPECT_EQ(originalOf(g, 0, k.column), "<none>") << k.column;
+            /* the values of the changes stay */
+            EXPECT_EQ(bytesOf(g, 0, 3), bytes(3, 2, 8));
+            /* the values back from the disk lie in blocks of their own */
+            const long back = drop == kDiskAndReset ? static_cast<long>(std::size(kKinds)) : 0;
+            EXPECT_EQ(storageBlocks(g.inst), before + back) << "the originals go, and only they";
+        } else {
+            EXPECT_EQ(storageBlocks(g.inst), before - 1) << "the row block goes with its originals";
+        }
+    }
+}
+
+ROW_STORE_TEST_UNDER_THE_HEAP_SWITCHES(FirstChangesOfEveryFixedSizeColumnKeepTheirOriginals, FirstChangesChild,
+                                       firstChangesKeepEveryOriginal)
+
 /* Items stored one by one, as the data section, a crosstab or a saved grid's rows are: out of
  * query mode a fixed-size value moves into its place in the row block (its own block freed) and
  * a text stays in its block; the criteria rows of query mode hold texts in columns of any type,

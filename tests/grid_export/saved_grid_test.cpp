@@ -289,6 +289,114 @@ TEST(RowDataStream, TheOtherByteOrderIsSwapped)
     rfFree(g);
 }
 
+/* A two-column grid's (char(5) k, long v) rows with their headers and kept originals, as the
+ * "data" and "original_data" streams of a memory image hold them: the data stream's header,
+ * descriptors and rows, each row's status, id, origin, change count and state slot before its
+ * values; the originals stream's header, its row count and an entry per column of each row. */
+struct HeadedRow {
+    uint16_t status;
+    uint32_t id, origin, changes;
+    std::string k;      /* "" a null */
+    int32_t v;
+    std::string k_kept; /* "-" none, "" a null original */
+    int32_t v_kept;     /* 0 none */
+};
+std::string headedRowsStream(const std::vector<HeadedRow>& rows)
+{
+    auto desc = [](const std::string& n, uint32_t length, uint8_t type) {
+        return n + std::string(262 - n.size(), '\0') + le32(length) + static_cast<char>(type) + std::string(1, '\0');
+    };
+    std::string s = std::string("DAT090\0\0", 8) + le32(3) + desc("", 26, 16) + desc("k", 5, 1) + desc("v", 4, 12);
+    s += le32(static_cast<uint32_t>(rows.size()));
+    for (const HeadedRow& r : rows) {
+        s += std::string(reinterpret_cast<const char*>(&r.status), 2) + le32(r.id) + le32(r.origin) + le32(r.changes) +
+             le32(1) + le32(0xFFFFFFFF);
+        s += r.k.empty() ? le32(0xFFFFFFFF) : le32(static_cast<uint32_t>(r.k.size() + 1)) + r.k + std::string(1, '\0');
+        s += le32(4) + le32(static_cast<uint32_t>(r.v));
+    }
+    return s;
+}
+std::string headedOriginalsStream(const std::vector<HeadedRow>& rows)
+{
+    std::string s = std::string("DAT090\0\0", 8) + le32(3) + le32(static_cast<uint32_t>(rows.size()));
+    for (const HeadedRow& r : rows) {
+        s += le32(0xFFFFFFFF);
+        s += r.k_kept == "-"  ? le32(0xFFFFFFFF)
+             : r.k_kept.empty() ? le32(0xFFFFFFFE)
+                                : le32(static_cast<uint32_t>(r.k_kept.size() + 1)) + r.k_kept + std::string(1, '\0');
+        s += r.v_kept ? le32(4) + le32(static_cast<uint32_t>(r.v_kept)) : le32(0xFFFFFFFF);
+    }
+    return s;
+}
+
+/* Streams of rows with headers and originals, made by hand as the saved grid lays them out, read
+ * into a grid: each row's status, item statuses, change count and originals are the stream's, and
+ * written again they are the same bytes; after sets (a change again of a kept original, a first
+ * change of a row not modified) the streams written hold the new values, marks and counts. */
+TEST(RowDataStream, RowHeadersAndOriginalsOfAHandMadeStreamReadAndWriteTheSameBytes)
+{
+    std::vector<HeadedRow> rows = {{RF_ROWF_MODIFIED, 1, 1, 4, "hi", 42, "", 7},
+                                   {RF_ROWF_NEW | RF_ROWF_MODIFIED, 2, 9, 2, "", -5, "-", 0},
+                                   {0, 3, 3, 2, "abc", 100, "-", 0}};
+    RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=char(5) name=k) column=(type=long name=v))\n", nullptr,
+                               nullptr, 0);
+    ASSERT_NE(g, nullptr);
+    g->export_flags |= RF_EXPORTF_ROW_HEADERS;
+    IStorage* stg = memoryStorage();
+    putStream(stg, L"data", headedRowsStream(rows));
+    putStream(stg, L"original_data", headedOriginalsStream(rows));
+    IStream* in = nullptr;
+    ASSERT_EQ(stg->OpenStream(L"data", nullptr, 0x10, 0, &in), S_OK);
+    EXPECT_EQ(rfDataStreamRead(in, g, nullptr, nullptr, RF_PRIMARY), 0);
+    in->Release();
+    ASSERT_EQ(stg->OpenStream(L"original_data", nullptr, 0x10, 0, &in), S_OK);
+    EXPECT_EQ(rfOriginalsStreamRead(in, g, RF_PRIMARY), 0);
+    in->Release();
+    stg->Release();
+    ASSERT_EQ(rfBufferRowCount(g->definition, RF_PRIMARY), 3);
+
+    auto written = [g](bool originals) {
+        IStorage* out = memoryStorage();
+        IStream* s = nullptr;
+        EXPECT_EQ(out->CreateStream(L"s", 0x1012, 0, 0, &s), S_OK);
+        RF_BUFFER* buf = rfBuffer(g, RF_PRIMARY);
+        EXPECT_EQ(originals ? rfOriginalsStreamWrite(s, g, buf->rows, buf->count)
+                            : rfDataStreamWrite(s, out, g, buf->rows, buf->count, nullptr, RF_PRIMARY),
+                  0);
+        s->Release();
+        std::string bytes = qwt::stream_bytes(out, L"s");
+        out->Release();
+        return bytes;
+    };
+    const struct {
+        long row;
+        int column;
+        long status;
+    } kStatuses[] = {{1, 0, RF_DATA_MODIFIED}, {1, 1, 1}, {1, 2, 1}, {2, 0, RF_NEW_MODIFIED}, {2, 2, 1},
+                     {3, 0, RF_NOT_MODIFIED},  {3, 2, 0}};
+    for (const auto& c : kStatuses)
+        EXPECT_EQ(rfGetItemStatusWorker(g, c.row, c.column, RF_PRIMARY), c.status) << c.row << "/" << c.column;
+    double d = 0;
+    EXPECT_EQ(rfGetItemDoubleWorker(g, 1, 2, &d, RF_PRIMARY, 1), RF_OK);
+    EXPECT_EQ(d, 7);
+    char text[8] = "x";
+    EXPECT_EQ(rfGetItemTextWorker(g, 1, 1, text, sizeof text, RF_PRIMARY, 1), RF_E_NULL) << "a null original";
+    EXPECT_EQ(written(false), headedRowsStream(rows));
+    EXPECT_EQ(written(true), headedOriginalsStream(rows));
+
+    /* row 1 changed twice more keeps its original; row 3's first change keeps 100 */
+    for (long v : {8L, 9L})
+        ASSERT_EQ(rfSetItemLongWorker(g, 1, 2, &v), RF_OK);
+    const long ten = 10;
+    ASSERT_EQ(rfSetItemLongWorker(g, 3, 2, &ten), RF_OK);
+    rows[0].v = 9;
+    rows[0].changes = 6;
+    rows[2] = {RF_ROWF_MODIFIED, 3, 3, 3, "abc", 10, "-", 100};
+    EXPECT_EQ(written(false), headedRowsStream(rows));
+    EXPECT_EQ(written(true), headedOriginalsStream(rows));
+    rfFree(g);
+}
+
 TEST(RowDataStream, ADecimalOfAnotherScaleIsRefused)
 {
     Fixture f;

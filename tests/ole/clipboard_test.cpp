@@ -1,6 +1,7 @@
 // The thread's clipboard data object with a copy of an object on the clipboard: the formats it
 // offers (five, seven with a link), the enumerator's ends, the descriptor and the user type text
-// it answers itself, and the copy released when the clipboard lets go.
+// it answers itself, the copy released when the clipboard lets go, and a thread's end that never
+// waits for another thread holding the clipboard.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ole2.h>
@@ -168,6 +169,51 @@ TEST(ClipboardData, ALinkAddsTheLinkFormats)
         EXPECT_TRUE(gone);
         QWROI_Term();
     }).join();
+}
+
+// A thread whose OLE runtime ends while another thread has put its data on the clipboard and then
+// waits without taking messages (as a thread joining this one does) ends nonetheless, with
+// nothing of its own on the clipboard and with its own data there. The waiting thread then takes
+// messages for a while, so that a thread caught waiting for it ends too.
+TEST(ClipboardData, AThreadEndsWhileAnotherThatHoldsTheClipboardWaits)
+{
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "its own data on the clipboard" : "nothing of its own on the clipboard");
+        std::thread([own] {
+            ASSERT_EQ(QWROI_Init(), 0);
+            bool gone = false;
+            ASSERT_EQ(CurrentApplicationData()->clipboard.SetClipboard(new Copy(&gone), nullptr, Block("d"), nullptr),
+                      S_OK);
+            HANDLE ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            std::thread other([ended, own] {
+                if (QWROI_Init() == 0) {
+                    static bool other_gone = false;
+                    if (own)
+                        CurrentApplicationData()->clipboard.SetClipboard(new Copy(&other_gone), nullptr, Block("o"),
+                                                                         nullptr);
+                    QWROI_Term();
+                }
+                SetEvent(ended);
+            });
+            const bool in_time = WaitForSingleObject(ended, 3000) == WAIT_OBJECT_0; // taking no messages
+            for (DWORD start = GetTickCount(); GetTickCount() - start < 5000;) {
+                if (MsgWaitForMultipleObjects(1, &ended, FALSE, 100, QS_ALLINPUT) == WAIT_OBJECT_0)
+                    break;
+                MSG m;
+                while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+                    DispatchMessageA(&m);
+            }
+            if (WaitForSingleObject(ended, 0) == WAIT_OBJECT_0) {
+                other.join();
+                CloseHandle(ended);
+            } else {
+                other.detach(); /* still waiting: left, so that the test ends */
+            }
+            EXPECT_TRUE(in_time) << "the other thread's end waited for this one";
+            OleSetClipboard(nullptr);
+            QWROI_Term();
+        }).join();
+    }
 }
 
 } // namespace

@@ -80,7 +80,8 @@ protected:
             ob_destroy_obinst(s(), o);
         QueryTest::TearDown();
     }
-    // An OLE object of the class with its automation client, connected to the class given.
+    // An OLE object of the class with its automation client, connected to the class given; null
+    // when it could not connect (a retrying error event would repeat a call to no server for ever).
     OB_RTINST* connected(const char* class_name, const char* server)
     {
         unsigned short group_id = 0;
@@ -91,8 +92,9 @@ protected:
         if (!ob_get_field_data(s(), o, 1)->data)
             qwt::call_builtin(s(), QWROI_Create_Object, {}, o);
         const OT_DATA_NODE name = {reinterpret_cast<unsigned long>(ob_dup_string(s(), server)), OT_FLAGS_APART, OT_TYPE_STRING};
-        EXPECT_EQ(static_cast<short>(qwt::call_builtin(s(), QWROI_New_Object, {name}, o).node.data), 0);
-        return o;
+        const short rc = static_cast<short>(qwt::call_builtin(s(), QWROI_New_Object, {name}, o).node.data);
+        EXPECT_EQ(rc, 0) << server;
+        return rc == 0 ? o : nullptr;
     }
     std::vector<OB_RTINST*> made_;
     OT_DATA_NODE text(const char* t) { return {reinterpret_cast<unsigned long>(ob_dup_string(s(), t)), OT_FLAGS_APART, OT_TYPE_STRING}; }

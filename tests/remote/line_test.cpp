@@ -11,7 +11,7 @@
 
 #include "remote/remote.h"
 #include "remote/smi_transport.h"
-#include "tests/remote/process_threads.h"
+#include "tests/support/process_threads.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "remote/smi_winsock.h"
 #include "sessions/sessions.h"
 #include "tests/foundation/child_run.h"
-#include "tests/remote/process_threads.h"
+#include "tests/support/process_threads.h"
 #include "tests/support/loopback_socket.h"
 
 namespace {

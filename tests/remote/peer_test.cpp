@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "remote/remote.h"
-#include "tests/remote/process_threads.h"
+#include "tests/support/process_threads.h"
 
 namespace {
 

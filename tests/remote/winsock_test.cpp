@@ -12,7 +12,7 @@
 
 #include "remote/remote.h"
 #include "remote/smi_winsock.h"
-#include "tests/remote/process_threads.h"
+#include "tests/support/process_threads.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/smi_service.h"
 

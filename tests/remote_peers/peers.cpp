@@ -3,8 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
-#include "tests/remote/process_threads.h"
+#include "tests/support/process_threads.h"
 #include "tests/support/address_space.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/smi_service.h"
@@ -314,11 +315,51 @@ unsigned long handle_count()
     return n;
 }
 
+namespace {
+
+// Where the stack of each thread of the process begins (its whole reservation, as the thread's
+// block names it); a thread that ended meanwhile is left out.
+std::set<const void*> thread_stacks()
+{
+    struct BasicInformation {
+        LONG exit_status;
+        const unsigned char* teb;
+        void* client_id[2];
+        ULONG_PTR affinity;
+        LONG priority, base_priority;
+    };
+    using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    static const auto query =
+        reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
+    constexpr int kBasicInformation = 0;
+    constexpr size_t kDeallocationStack = 0xE0C;  // in a 32-bit thread block
+    std::set<const void*> stacks;
+    for (const DWORD id : process_threads()) {
+        HANDLE thread = query ? OpenThread(THREAD_QUERY_INFORMATION, FALSE, id) : nullptr;
+        BasicInformation basic{};
+        const void* stack = nullptr;
+        SIZE_T read = 0;
+        // Read through the system call: the block of a thread that ends now goes away.
+        if (thread && query(thread, kBasicInformation, &basic, sizeof basic, nullptr) >= 0 && basic.teb &&
+            ReadProcessMemory(GetCurrentProcess(), basic.teb + kDeallocationStack, &stack, sizeof stack, &read) &&
+            read == sizeof stack && stack)
+            stacks.insert(stack);
+        if (thread)
+            CloseHandle(thread);
+    }
+    return stacks;
+}
+
+}  // namespace
+
 size_t private_bytes()
 {
-    // The committed private pages of the address space.
-    return static_cast<size_t>(address_space_bytes([](const MEMORY_BASIC_INFORMATION& region) {
-        return region.State == MEM_COMMIT && region.Type == MEM_PRIVATE;
+    // The committed private pages of the address space but the threads' stacks: how many pool
+    // threads are alive at the moment (the thread counts are checked on their own) is no memory
+    // that lines kept.
+    const std::set<const void*> stacks = thread_stacks();
+    return static_cast<size_t>(address_space_bytes([&](const MEMORY_BASIC_INFORMATION& region) {
+        return region.State == MEM_COMMIT && region.Type == MEM_PRIVATE && !stacks.count(region.AllocationBase);
     }));
 }
 

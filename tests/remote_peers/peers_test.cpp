@@ -160,36 +160,43 @@ TEST_F(Peers, ABodySentInPiecesIsReadWhole)
 
 // A thousand idle lines, thread per line: 128 of them (MaxReaderThreads' default) have a reader
 // thread, the socket pool reads the others, a genuine call is answered at once, and every line
-// leaves the listener when its peer goes.
+// leaves the listener when its peer goes. A second thousand leaves no more memory behind than the
+// first: what the first left is the heap's high-water mark, which a loaded machine's timing moves.
 TEST_F(Peers, AThousandIdleLinesTakeTheReaderThreadsAndThePoolAndLeaveWithTheirPeers)
 {
     Listener listener("Winsock");
     ASSERT_TRUE(listener.listening());
     ASSERT_GE(genuine_call(listener), 0);
     const size_t idle_threads = settled_threads();
-    const size_t idle_bytes = private_bytes();
+    size_t after_first = 0;
+    for (int round = 0; round < 2; ++round) {
+        // (No trace: GoogleTest's first trace starts a thread, which the thread counts would see.)
+        const char* const thousand = round == 0 ? "the first thousand" : "the second thousand";
+        std::vector<SOCKET> idle;
+        for (int i = 0; i < 1000; ++i) {
+            SOCKET s = raw_socket(listener.service());
+            ASSERT_NE(s, INVALID_SOCKET) << thousand << ", " << i;
+            idle.push_back(s);
+        }
+        ASSERT_TRUE(eventually([&] { return listener.lines() == idle.size(); }, 60000))
+            << thousand << ", " << listener.lines();
+        EXPECT_EQ(listener.count(SMI_STAT_READERS), 128u) << thousand;
+        EXPECT_EQ(listener.count(SMI_STAT_REFUSED), 0u) << thousand;
+        EXPECT_EQ(listener.count(SMI_STAT_NO_READER), 0u) << thousand;
+        const long ms = genuine_call(listener);
+        EXPECT_GE(ms, 0) << thousand;
+        EXPECT_LT(ms, kGenuineBoundMs) << thousand;
 
-    std::vector<SOCKET> idle;
-    for (int i = 0; i < 1000; ++i) {
-        SOCKET s = raw_socket(listener.service());
-        ASSERT_NE(s, INVALID_SOCKET) << i;
-        idle.push_back(s);
+        for (SOCKET s : idle)
+            closesocket(s);
+        EXPECT_TRUE(eventually([&] { return listener.lines() == 0; }, 60000)) << thousand << ", " << listener.lines();
+        EXPECT_EQ(listener.count(SMI_STAT_READERS), 0u) << thousand;
+        EXPECT_TRUE(eventually([&] { return settled_threads() <= idle_threads; }, 30000))
+            << thousand << ", " << thread_count() << " > " << idle_threads;
+        if (round == 0)
+            after_first = private_bytes();
     }
-    ASSERT_TRUE(eventually([&] { return listener.lines() == idle.size(); }, 60000)) << listener.lines();
-    EXPECT_EQ(listener.count(SMI_STAT_READERS), 128u);
-    EXPECT_EQ(listener.count(SMI_STAT_REFUSED), 0u);
-    EXPECT_EQ(listener.count(SMI_STAT_NO_READER), 0u);
-    const long ms = genuine_call(listener);
-    EXPECT_GE(ms, 0);
-    EXPECT_LT(ms, kGenuineBoundMs);
-
-    for (SOCKET s : idle)
-        closesocket(s);
-    EXPECT_TRUE(eventually([&] { return listener.lines() == 0; }, 60000)) << listener.lines();
-    EXPECT_EQ(listener.count(SMI_STAT_READERS), 0u);
-    EXPECT_TRUE(eventually([&] { return settled_threads() <= idle_threads; }, 30000))
-        << thread_count() << " > " << idle_threads;
-    EXPECT_LT(private_bytes(), idle_bytes + 8 * 1024 * 1024);
+    EXPECT_LT(private_bytes(), after_first + 4 * 1024 * 1024);
 }
 
 // MaxConnections: a line over it is refused and closed at once; once lines leave, genuine clients

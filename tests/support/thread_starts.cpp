@@ -9,9 +9,10 @@
 // Linked into every test program by qw_test; relies on Win32 and GoogleTest only.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <stdio.h>
+
+#include "tests/support/process_threads.h"
 
 namespace {
 
@@ -28,22 +29,6 @@ void NTAPI count_thread(void*, DWORD reason, void*)
 // The program's TLS callbacks lie between the C runtime's .CRT$XLA and .CRT$XLZ.
 extern "C" __attribute__((section(".CRT$XLQ"), used)) const PIMAGE_TLS_CALLBACK qw_count_thread = count_thread;
 
-// The threads of this process the system lists, the main one among them; -1 when none can be read.
-long listed_threads()
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return -1;
-    long count = 0;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId())
-            ++count;
-    CloseHandle(snapshot);
-    return count;
-}
-
 constexpr DWORD kStartBoundMs = 10000;
 
 class ThreadStarts : public ::testing::Environment {
@@ -52,7 +37,7 @@ public:
     {
         const DWORD begun = GetTickCount();
         long listed = 0;
-        while ((listed = listed_threads()) > 1 + g_started) {
+        while ((listed = static_cast<long>(process_threads().size())) > 1 + g_started) {
             if (GetTickCount() - begun > kStartBoundMs) {
                 fprintf(stderr, "thread starts: %ld threads listed, %ld of them started, after %lu ms\n", listed,
                         1 + g_started, kStartBoundMs);

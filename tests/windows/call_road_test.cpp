@@ -120,6 +120,7 @@ WindowClass window_library()
     char module[MAX_PATH];
     GetModuleFileNameA(nullptr, module, MAX_PATH);
     const long custom_id = FN_SysEvtSrch("qwm_custom75");
+    const long close_id = FN_SysEvtSrch("qwm_close");
     const std::string custom_name =
         qwlib::system_event_name(qwlib::kSysWindow, static_cast<uint16_t>(custom_id), "ue_custom");
     WindowClass w;
@@ -149,13 +150,16 @@ WindowClass window_library()
         cls.function("traced", qwlib::T_LONG)
             .code(zero_sum + call(w.trace_on, 0) + "\n SM_ADD_LONG\n" + zero_sum + " SM_ADD_LONG\n SM_RETURN 1 0");
         // w_child: the event's script its own, the custom event answering lparam + 1000 after it
-        // adds 10 to g_triggered.
+        // adds 10 to g_triggered; and a close event.
         t.cls("w_child", kChildClass)
             .super(kWindowClass)
             .event(custom_name, static_cast<uint16_t>(custom_id))
             .arg("wparam", qwlib::T_ULONG)
             .arg("lparam", qwlib::T_LONG)
-            .code(ten_more() + "SM_PUSH_LOCAL_VAR 1\n SM_PUSH_CONST_LONG 1000L\n SM_ADD_LONG\n SM_RETURN 1 0");
+            .code(ten_more() + "SM_PUSH_LOCAL_VAR 1\n SM_PUSH_CONST_LONG 1000L\n SM_ADD_LONG\n SM_RETURN 1 0")
+            .event(qwlib::system_event_name(qwlib::kSysWindow, static_cast<uint16_t>(close_id), "close"),
+                   static_cast<uint16_t>(close_id))
+            .code("SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0");
         qwlib::assign_vtables(t, &qwlib::system_typedef());
         w.down = row_of(t, kWindowClass, "down");
         w.fire = row_of(t, kWindowClass, "fire");
@@ -475,6 +479,30 @@ TEST_F(CallRoad, AnEventRunsTheScriptOfItsObjectsOwnClass)
     EXPECT_NE(trace.find("Executing event " + upper + " for class W_CALLS"), std::string::npos) << trace;
     sh_dbg_del(session.channel, 30);
     ob_clear_instance_ref(s, &child_held);
+    ob_clear_instance_ref(s, &held);
+}
+
+// The window layer keeps what it found for a class's event while the session's application class
+// stays: the close event of a class made the application's, or no longer, is fired as the
+// application's close event (which ends a halt in progress) only while its class is the application's.
+TEST_F(CallRoad, ACloseEventEndsAHaltInProgressWhileItsClassIsTheApplications)
+{
+    OB_RTINST* child = window_object(kChildClass);
+    ASSERT_NE(child, nullptr);
+    unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS;
+    ASSERT_TRUE(ob_get_rtinst_class_id(s, child, &group_id, &class_id));
+    const unsigned long child_class = (static_cast<unsigned long>(class_id) << 16) | group_id;
+    const unsigned long saved = s->appl_class;
+    const long close = FN_SysEvtSrch("qwm_close");
+    for (const unsigned long appl_class : {saved, child_class, saved, child_class, saved}) {
+        s->appl_class = appl_class;
+        s->halt = s->halt_in_progress = 1;
+        EXPECT_EQ(FN_EvtFire(s, child, 0, 0, close), FN_EVT_RAN);
+        EXPECT_EQ(s->halt_in_progress, appl_class == child_class ? 0 : 1) << std::hex << appl_class;
+        EXPECT_TRUE(s->halt);
+        s->halt = s->halt_in_progress = 0;
+    }
+    s->appl_class = saved;
     ob_clear_instance_ref(s, &held);
 }
 

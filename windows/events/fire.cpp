@@ -35,23 +35,20 @@ constexpr unsigned short kFirstToolbarCode = 100, kLastToolbarCode = 115;
 // The field of a control's text.
 constexpr unsigned long kTextField = 25;
 
-unsigned long class_handle_of(obthis* s, OB_RTINST* object)
-{
-    unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS;
-    if (!ob_get_rtinst_class_id(s, object, &group_id, &class_id))
-        return 0;
-    return (static_cast<unsigned long>(class_id) << 16) | group_id;
-}
-
-// What event_slot found for a class (its handle) and a system event in a session, kept while the
-// count of class-table changes stands where it stood (a group made, removed or freed, a routine
-// declared or deleted moves it). Per thread: a session runs its events on its own thread.
+// What event_slot found for a class (its handle) and a system event in a session, with what routine
+// execution keeps of the slot's routine for the event's runs, kept while the count of class-table
+// changes and the count of declarations stand where they stood (a group made, removed or freed, a
+// routine or class declared or deleted moves one of them) and the session's application class is
+// the same. Per thread: a session runs its events on its own thread.
 struct SlotRow {
     const obthis* s;
     unsigned long epoch;
+    unsigned long declarations;
+    unsigned long appl_class;
     unsigned long handle;
     long event_id;
     unsigned short slot;
+    RT_EVENT_ROUTINE routine;  // when slot is one
 };
 constexpr unsigned kSlotRows = 64;  // a power of two
 struct SlotRows {
@@ -66,27 +63,43 @@ unsigned short looked_up_slot(obthis* s, unsigned long handle, long event_id)
 
 // The slot of the class's event for a system event (from its event map), or OB_NO_INDEX; also
 // OB_NO_INDEX when nothing implements it (the system classes declare their events without
-// scripts): such an event is not fired, and leaves the Message object as it was.
-unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id, unsigned long& handle)
+// scripts): such an event is not fired, and leaves the Message object as it was. `routine`: what
+// routine execution keeps of the slot's routine (null where the thread has no rows), read before
+// anything runs.
+unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id, unsigned long& handle,
+                          const RT_EVENT_ROUTINE*& routine)
 {
     handle = 0;
+    routine = nullptr;
     if (event_id < 0 || event_id >= FN_SYSEVT_COUNT)
         return OB_NO_INDEX;
-    handle = class_handle_of(s, object);
+    handle = class_handle_of(object);
     if (!handle)
         return OB_NO_INDEX;
     SlotRows* rows = qw::foundation::thread_record<SlotRows>();
     if (!rows)
         return looked_up_slot(s, handle, event_id);
-    const unsigned long epoch = ob_class_tables_epoch();
+    const unsigned long epoch = ob_class_tables_epoch(), declarations = ob_declarations_generation();
     SlotRow& row =
         rows->rows[(handle ^ (handle >> 13) ^ (static_cast<unsigned long>(event_id) * 0x9E37u)) & (kSlotRows - 1)];
-    if (row.s == s && row.handle == handle && row.event_id == event_id && row.epoch == epoch)
-        return row.slot;
-    const unsigned short slot = looked_up_slot(s, handle, event_id);
-    // The lookups may have loaded a group: the row holds from the count as it is now.
-    row = {s, ob_class_tables_epoch(), handle, event_id, slot};
-    return slot;
+    if (row.s != s || row.handle != handle || row.event_id != event_id || row.epoch != epoch ||
+        row.declarations != declarations || row.appl_class != s->appl_class) {
+        row.s = nullptr;
+        const unsigned short slot = looked_up_slot(s, handle, event_id);
+        if (slot != OB_NO_INDEX)
+            rt_find_event(s, handle, slot, &row.routine);
+        // The lookups may have loaded a group: the row holds from the counts as they are now.
+        row.epoch = ob_class_tables_epoch();
+        row.declarations = ob_declarations_generation();
+        row.appl_class = s->appl_class;
+        row.handle = handle;
+        row.event_id = event_id;
+        row.slot = slot;
+        row.s = s;
+    }
+    if (row.slot != OB_NO_INDEX)
+        routine = &row.routine;
+    return row.slot;
 }
 
 bool not_firing(obthis* s)
@@ -225,15 +238,22 @@ long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long
     if (!s || !object || not_firing(s))
         return FN_EVT_NOT_FIRED;
     unsigned long handle = 0;
-    const unsigned short slot = event_slot(s, object, event_id, handle);
+    const RT_EVENT_ROUTINE* routine = nullptr;
+    const unsigned short slot = event_slot(s, object, event_id, handle, routine);
     if (slot == OB_NO_INDEX)
         return FN_EVT_NO_SCRIPT;
+    // The row is the thread's, which an event fired on the way could refill.
+    RT_EVENT_ROUTINE kept;
+    if (routine) {
+        kept = *routine;
+        routine = &kept;
+    }
     if (OB_RTINST* message = record_of(s) ? record_of(s)->message_object : nullptr) {
         set_object_long_field(message, FN_MSG_FIELD_WORD, static_cast<long>(wparam));
         set_object_long_field(message, FN_MSG_FIELD_LONG, static_cast<long>(lparam));
     }
     // A script that ran and failed has run: its error takes the error path, not another event.
-    const long ran = run_event(s, object, FN_CtlFromObInst(s, object), wparam, lparam, event_id, slot, handle);
+    const long ran = run_event(s, object, FN_CtlFromObInst(s, object), wparam, lparam, event_id, slot, handle, routine);
     if (ran == RT_NOTHING_RAN || ran == RT_BAD_ARGUMENTS)
         return FN_EVT_NO_SCRIPT;
     if (value && ran == RT_RAN) {
@@ -376,7 +396,7 @@ long keyboard_direction(const CTLDATA* control)
 }
 
 long run_event(obthis* s, OB_RTINST* object, CTLDATA* control, WPARAM wparam, LPARAM lparam, long event_id,
-               unsigned short slot, unsigned long object_class)
+               unsigned short slot, unsigned long object_class, const RT_EVENT_ROUTINE* routine)
 {
     FN_RUNTIME_REC* rec = record_of(s);
     HWND saved = rec ? rec->event_window : nullptr;
@@ -387,7 +407,8 @@ long run_event(obthis* s, OB_RTINST* object, CTLDATA* control, WPARAM wparam, LP
     long result;
     {
         EventArguments arguments(s, control, wparam, lparam, event_id);
-        result = rt_exec_event_of_class(s, object, object_class, arguments.nodes(), arguments.count(), slot);
+        result = routine ? rt_exec_event(s, object, object_class, arguments.nodes(), arguments.count(), slot, routine)
+                         : rt_exec_event_of_class(s, object, object_class, arguments.nodes(), arguments.count(), slot);
         if (result == RT_RAN)
             arguments.copy_back();
     }

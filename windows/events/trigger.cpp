@@ -109,14 +109,6 @@ char* copy_text(obthis* s, const char* text)
     return copy;
 }
 
-unsigned long class_handle_of(obthis* s, OB_RTINST* object)
-{
-    unsigned short group_id = OB_NO_GROUP, class_id = OB_NO_CLASS;
-    if (!ob_get_rtinst_class_id(s, object, &group_id, &class_id))
-        return 0;
-    return (static_cast<unsigned long>(class_id) << 16) | group_id;
-}
-
 // The lower-case form of an event name (multibyte-aware where the code page is).
 void lower_case(char* text)
 {
@@ -129,14 +121,17 @@ void lower_case(char* text)
 }
 
 // What a trigger needs of the routine in a class's slot, kept per thread (a session runs its
-// events on its own thread) while the count of class-table changes stands where it stood (a group
-// made, removed or freed, a routine declared, replaced or deleted moves it): whether there is a
-// routine, the system event of its name, and its declared arguments (up to kKeptArguments) with
-// the group they belong to.
+// events on its own thread) while the count of class-table changes and the count of declarations
+// stand where they stood (a group made, removed or freed, a routine or class declared, replaced or
+// deleted moves one of them) and the session's application class is the same: whether there is a
+// routine, the system event of its name, its declared arguments (up to kKeptArguments) with the
+// group they belong to, and what routine execution keeps of it for an event's runs.
 constexpr unsigned kKeptArguments = 8;
 struct RoutineRow {
     const obthis* s;
     unsigned long epoch;
+    unsigned long declarations;
+    unsigned long appl_class;
     unsigned long handle;
     unsigned short slot;
     bool known;
@@ -145,6 +140,7 @@ struct RoutineRow {
     unsigned short group_id;
     unsigned long arg_count;
     rtData args[kKeptArguments];
+    RT_EVENT_ROUTINE routine;  // where the handle is known
 };
 constexpr unsigned kRoutineRows = 32;  // a power of two
 
@@ -208,11 +204,12 @@ bool kept_lower_case(const char* text, char (&name)[kKeptName], size_t& length, 
 const RoutineRow& routine_row(obthis* s, OB_RTINST* object, unsigned long handle, unsigned short slot,
                               RoutineRow& own)
 {
-    const unsigned long epoch = ob_class_tables_epoch();
+    const unsigned long epoch = ob_class_tables_epoch(), declarations = ob_declarations_generation();
     TriggerRows* rows = qw::foundation::thread_record<TriggerRows>();
     RoutineRow& row = rows ? rows->routines[(handle ^ (handle >> 13) ^ (slot * 0x9E37u)) & (kRoutineRows - 1)]
                            : own;
-    if (handle && row.s == s && row.handle == handle && row.slot == slot && row.epoch == epoch)
+    if (handle && row.s == s && row.handle == handle && row.slot == slot && row.epoch == epoch &&
+        row.declarations == declarations && row.appl_class == s->appl_class)
         return row;
     RT_ROUTINE_INFO info = {};
     row.s = nullptr;
@@ -231,9 +228,12 @@ const RoutineRow& routine_row(obthis* s, OB_RTINST* object, unsigned long handle
             row.args[i] = info.args[i];
         rt_free_call_info_values(s, &info);
     }
-    // The lookups may have loaded a group: the row holds from the count as it is now.
+    rt_find_event(s, handle, slot, &row.routine);
+    // The lookups may have loaded a group: the row holds from the counts as they are now.
     row.s = s;
     row.epoch = ob_class_tables_epoch();
+    row.declarations = ob_declarations_generation();
+    row.appl_class = s->appl_class;
     row.handle = handle;
     row.slot = slot;
     return row;
@@ -416,12 +416,15 @@ long run_record(FN_TRIGGER_REC* record, unsigned long handle)
     const RoutineRow& row = routine_row(s, object, handle, record->slot, own);
     const bool known = row.known;
     const unsigned short event_id = row.event_id;
+    // The row is the thread's, which what runs on the way could refill.
+    const RT_EVENT_ROUTINE routine = row.routine;
     long result = RT_NOTHING_RAN;
     if (known && (record->flags & kFlagParameters)) {
         FN_SetMessageParms(s, record->word_parameter, static_cast<LPARAM>(record->long_parameter));
         if (event_id != OB_NO_INDEX)
             result = run_event(s, object, control, record->word_parameter,
-                               static_cast<LPARAM>(record->long_parameter), event_id, record->slot, handle);
+                               static_cast<LPARAM>(record->long_parameter), event_id, record->slot, handle,
+                               handle ? &routine : nullptr);
         else
             result = run_plain_routine(s, object, record->slot, row);
     } else if (known) {
@@ -628,7 +631,7 @@ long QWAPI FN_TrigResolve(obthis* s, FN_TRIGGER_REC* record)
         return 0;
     if (!s)
         s = record->session;
-    const unsigned long handle = record->object && record->event_name ? class_handle_of(s, record->object) : 0;
+    const unsigned long handle = record->object && record->event_name ? class_handle_of(record->object) : 0;
     if (!resolve_record(s, record, handle)) {
         FN_TrigFree(record);
         return 0;
@@ -649,7 +652,7 @@ long QWAPI FN_TrigRun(FN_TRIGGER_REC* record)
 {
     if (!record)
         return 2;
-    const long result = record->object ? run_record(record, class_handle_of(record->session, record->object)) : 0;
+    const long result = record->object ? run_record(record, class_handle_of(record->object)) : 0;
     FN_TrigFree(record);
     return result;
 }
@@ -697,7 +700,7 @@ long QWAPI fnTriggerEvent(obthis* s, unsigned long argc)
         {
             CallRecord record(s, p);
             FN_TRIGGER_REC* r = record.get();
-            const unsigned long handle = class_handle_of(s, r->object);
+            const unsigned long handle = class_handle_of(r->object);
             ran = resolve_record(s, r, handle) && run_record(r, handle) == 0;
         }
         set_int_result(s, ran ? 1 : -1);

@@ -11,7 +11,6 @@
 #include "windows/records/layer_state.h"
 
 namespace {
-long g_plugins = 0; // running plug-in sessions; the plug-in entries run on the host's UI thread
 constexpr long kReferenceLine = 1;
 }  // namespace
 
@@ -25,7 +24,6 @@ long QWAPI FN_PluginStart(HINSTANCE instance, const char* application, char** li
                           qwstg_context** storage_out, obthis** session_out, OB_RTINST** object_out,
                           HWND* window, void* service_context)
 {
-    ++g_plugins;
     qwstg_context* storage = qwstg_begin(0);
     if (storage_out)
         *storage_out = storage;
@@ -107,11 +105,10 @@ long QWAPI FN_PluginStop(obthis** session, qwstg_context** storage, OB_RTINST** 
         *storage = nullptr;
     }
     sh_dbg_set_this(nullptr);
-    if (--g_plugins <= 0) {
-        g_plugins = 0;
-        ob_free_group_loader_mgr();
+    // The process's loader and process managers go with their last user: a plug-in started
+    // sharing a host's session (or beside any other session) leaves them to it.
+    if (ob_free_unused_group_loader_mgr())
         ob_free_process_mgr();
-    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
-// The threads of this process, for tests that a line's close leaves none of its own behind.
-#ifndef QW_TESTS_REMOTE_PROCESS_THREADS_H
-#define QW_TESTS_REMOTE_PROCESS_THREADS_H
+// The threads of this process that have not ended: for tests that a line's close leaves none of its
+// own behind, and for the end of every test program (thread_starts.cpp).
+#ifndef QW_TESTS_SUPPORT_PROCESS_THREADS_H
+#define QW_TESTS_SUPPORT_PROCESS_THREADS_H
 
 #include <windows.h>
 #include <tlhelp32.h>
