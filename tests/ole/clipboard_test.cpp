@@ -8,11 +8,14 @@
 
 #include <string.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "ole/ole.h"
 #include "ole/runtime.h"
+#include "tests/support/wait_until.h"
 
 using namespace qw::ole;
 
@@ -95,6 +98,36 @@ HGLOBAL Block(const char* bytes)
     return h;
 }
 
+// Runs `work` on a thread of its own while this thread waits for it, taking its messages while
+// the flag `work` is given is set (from the start). The system keeps one OLE clipboard window for
+// the process, made on the first thread that needed it: after the program's earlier tests, the
+// test program's own thread. The worker's clipboard is then that window's, and setting or emptying
+// it sends the window WM_DESTROYCLIPBOARD, which a thread taking no messages (one blocked in
+// join()) leaves unanswered for the system's 5 s bound.
+struct OwnThread {
+    std::atomic<bool> answering{true};
+    std::atomic<bool> done{false};
+};
+template <class Work> void RunOnOwnThread(Work work)
+{
+    auto state = std::make_shared<OwnThread>();
+    std::thread worker([work, state] {
+        work(*state);
+        state->done = true;
+    });
+    const bool ended = qwt::WaitUntil([&] {
+        while (!state->answering && !state->done)
+            Sleep(1); /* taking no messages */
+        return state->done.load();
+    });
+    if (ended) {
+        worker.join();
+    } else {
+        ADD_FAILURE() << "the thread did not end";
+        worker.detach(); /* left, so that the test ends */
+    }
+}
+
 std::string Text(HGLOBAL h)
 {
     const std::string t = static_cast<const char*>(GlobalLock(h));
@@ -104,7 +137,7 @@ std::string Text(HGLOBAL h)
 
 TEST(ClipboardData, OffersItsFormatsAndAnswersDescriptorAndText)
 {
-    std::thread([] {
+    RunOnOwnThread([](OwnThread&) {
         ASSERT_EQ(QWROI_Init(), 0);
         ClipboardData& data = CurrentApplicationData()->clipboard;
         IEnumFORMATETC* e = nullptr;
@@ -146,12 +179,12 @@ TEST(ClipboardData, OffersItsFormatsAndAnswersDescriptorAndText)
         EXPECT_TRUE(gone) << "the copy goes with the clipboard's last reference";
         EXPECT_TRUE(data.Empty());
         QWROI_Term();
-    }).join();
+    });
 }
 
 TEST(ClipboardData, ALinkAddsTheLinkFormats)
 {
-    std::thread([] {
+    RunOnOwnThread([](OwnThread&) {
         ASSERT_EQ(QWROI_Init(), 0);
         ClipboardData& data = CurrentApplicationData()->clipboard;
         bool gone = false;
@@ -168,22 +201,24 @@ TEST(ClipboardData, ALinkAddsTheLinkFormats)
         OleSetClipboard(nullptr);
         EXPECT_TRUE(gone);
         QWROI_Term();
-    }).join();
+    });
 }
 
 // A thread whose OLE runtime ends while another thread has put its data on the clipboard and then
 // waits without taking messages (as a thread joining this one does) ends nonetheless, with
 // nothing of its own on the clipboard and with its own data there. The waiting thread then takes
-// messages for a while, so that a thread caught waiting for it ends too.
+// messages for a while, so that a thread caught waiting for it ends too. The test's own thread
+// takes none either from the clipboard's setting until the checks are made.
 TEST(ClipboardData, AThreadEndsWhileAnotherThatHoldsTheClipboardWaits)
 {
     for (const bool own : {false, true}) {
         SCOPED_TRACE(own ? "its own data on the clipboard" : "nothing of its own on the clipboard");
-        std::thread([own] {
+        RunOnOwnThread([own](OwnThread& self) {
             ASSERT_EQ(QWROI_Init(), 0);
             bool gone = false;
             ASSERT_EQ(CurrentApplicationData()->clipboard.SetClipboard(new Copy(&gone), nullptr, Block("d"), nullptr),
                       S_OK);
+            self.answering = false;
             HANDLE ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
             std::thread other([ended, own] {
                 if (QWROI_Init() == 0) {
@@ -195,7 +230,11 @@ TEST(ClipboardData, AThreadEndsWhileAnotherThatHoldsTheClipboardWaits)
                 }
                 SetEvent(ended);
             });
-            const bool in_time = WaitForSingleObject(ended, 3000) == WAIT_OBJECT_0; // taking no messages
+            // Taking no messages, for longer than the system's 5 s bound on what it sends a window
+            // that does not answer (the other thread's own data set on the clipboard waits that
+            // bound when this thread, or the test's, has the clipboard's window): only a wait
+            // without end fails.
+            const bool in_time = WaitForSingleObject(ended, 8000) == WAIT_OBJECT_0;
             for (DWORD start = GetTickCount(); GetTickCount() - start < 5000;) {
                 if (MsgWaitForMultipleObjects(1, &ended, FALSE, 100, QS_ALLINPUT) == WAIT_OBJECT_0)
                     break;
@@ -210,9 +249,10 @@ TEST(ClipboardData, AThreadEndsWhileAnotherThatHoldsTheClipboardWaits)
                 other.detach(); /* still waiting: left, so that the test ends */
             }
             EXPECT_TRUE(in_time) << "the other thread's end waited for this one";
+            self.answering = true; /* the clipboard is emptied with the test's thread answering */
             OleSetClipboard(nullptr);
             QWROI_Term();
-        }).join();
+        });
     }
 }
 
