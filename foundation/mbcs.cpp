@@ -280,5 +280,3 @@ void QWAPI qwshr_get_intl(QWSHR_INTL* out) {
 }  // extern "C"
 
 unsigned long qw::intl_generation() { return intl().generation.load(std::memory_order_acquire); }
-
-unsigned long QWAPI qwshr_intl_generation(void) { return qw::intl_generation(); }

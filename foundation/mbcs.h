@@ -60,9 +60,6 @@ typedef struct QWSHR_INTL {
 void QWAPI qwshr_intl(void);
 /* Copies the current settings into *out (read at first use when not yet read). */
 void QWAPI qwshr_get_intl(QWSHR_INTL* out);
-/* The generation of the settings (foundation/intl_generation.h), for the other modules: it changes
- * whenever qwshr_intl reads them again. */
-unsigned long QWAPI qwshr_intl_generation(void);
 
 QW_EXTERN_C_END
 

@@ -4,8 +4,6 @@
  * DAYNAME). Relies on the date helpers of the values core. */
 #include "grid/expr/eval/eval_internal.h"
 
-#include <string.h>
-
 namespace qw::grid::eval {
 namespace {
 
@@ -31,39 +29,12 @@ PSH_TIME withoutTime(PSH_TIME t)
     return t;
 }
 
-/* The last text a thread parsed here, with its answer: a filter such as d > date('2024-01-01')
- * parses the same constant at every row. The answer holds while the [intl] settings the parser
- * takes the field order from are the same. */
-struct LastParse {
-    unsigned long generation = 0;
-    int mode = 0;
-    size_t length = 0; /* 0: nothing kept */
-    char text[32];
-    PSH_TIME value;
-};
-
 PSH_TIME parsed(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c, int mode)
 {
     Str s(operand(n), c);
-    if (s.null())
-        return rfNullDateTime();
-    thread_local LastParse last;
-    const char* text = s.text();
-    const size_t length = strlen(text);
-    const unsigned long generation = qwshr_intl_generation();
-    if (length == last.length && mode == last.mode && generation == last.generation &&
-        memcmp(text, last.text, length) == 0)
-        return last.value;
     PSH_TIME t = rfNullDateTime();
-    if (shdtParse(&t, text, mode) != 0)
-        t = rfNullDateTime();
-    if (length > 0 && length < sizeof last.text) {
-        memcpy(last.text, text, length);
-        last.length = length;
-        last.mode = mode;
-        last.generation = generation;
-        last.value = t;
-    }
+    if (s.null() || shdtParse(&t, s.text(), mode) != 0)
+        return rfNullDateTime();
     return t;
 }
 
