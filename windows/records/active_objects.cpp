@@ -235,9 +235,11 @@ CTLDATA* QWAPI FN_CtlFromObInst(obthis* s, OB_RTINST* object)
     // A window object's handle in its field 0 finds its record at once; only a record of this
     // object is taken, so another kind of object, whose field 0 holds anything else, is never
     // answered wrongly and is looked up among the active objects. No walk of the class chain.
-    auto window = reinterpret_cast<HWND>(object_long_field(object, 0));
-    if (CTLDATA* record = FN_CtlFromHwnd(window); record && record->object == object)
-        return record;
+    // An object whose field 0 holds no handle (a window not open, a windowless object) goes straight
+    // to the walk.
+    if (auto window = reinterpret_cast<HWND>(object_long_field(object, 0)))
+        if (CTLDATA* record = FN_CtlFromHwnd(window); record && record->object == object)
+            return record;
     return find_record(record_of(s), [&](CTLDATA* record) { return record->object == object; });
 }
 
