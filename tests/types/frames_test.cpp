@@ -5,6 +5,7 @@
 
 #include "objects/types/types.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,21 @@ protected:
     }
     obthis* s() { return session.get(); }
     OB_GROUP* g() { return session.group(); }
+    // A routine of the class declared with its locals (name, type, flags): its module id.
+    struct Local {
+        const char* name;
+        unsigned short type, flags;
+    };
+    unsigned short declare_routine(const char* name, std::initializer_list<Local> locals)
+    {
+        unsigned long st;
+        const unsigned short module = ob_rout_declare(s(), g(), entry, name, nullptr, 0, 0, 0, 0, nullptr, nullptr, 1, &st);
+        EXPECT_EQ(ob_open_routine(s(), g(), entry, module), 1) << name;
+        for (const Local& l : locals)
+            ob_local_var_declare(s(), l.name, l.type, l.flags, &st);
+        ob_close_routine(s());
+        return module;
+    }
 
     qwt::TestSession session;
     OB_TYPES_VALUE_ROWS saved = {};
@@ -281,14 +297,8 @@ TEST_F(Frames, ThePopFreesOnlyTheLocalsThatHoldAValueApart)
 // inside it (re-entered) gets a frame of its own.
 TEST_F(Frames, ACallAgainFindsTheLocalsAsTheRoutineDeclaresThemNowInAFrameOfItsOwn)
 {
-    unsigned long st;
-    unsigned short routine = OB_NO_INDEX;
-    const unsigned short module =
-        ob_rout_declare(s(), g(), entry, "of_again", nullptr, 0, 0, 0, 0, &routine, nullptr, 1, &st);
-    ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
-    ob_local_var_declare(s(), "li_a", 2, 0x0500, &st);
-    ob_local_var_declare(s(), "lref", 2, 0x0580, &st);  // no initial value: the record's
-    ob_close_routine(s());
+    // lref, by reference, gets no initial value: the record's.
+    const unsigned short module = declare_routine("of_again", {{"li_a", 2, 0x0500}, {"lref", 2, 0x0580}});
     const unsigned long args[] = {5, 0x0500ul | (2ul << 16)};
     const auto open = [&](unsigned long count) {
         g_notes.clear();
@@ -323,6 +333,7 @@ TEST_F(Frames, ACallAgainFindsTheLocalsAsTheRoutineDeclaresThemNowInAFrameOfItsO
     }
 
     // A local declared since.
+    unsigned long st;
     ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
     ob_local_var_declare(s(), "ls_b", 6, 0x0D00, &st);
     ob_close_routine(s());
