@@ -52,7 +52,6 @@ struct KeptPool {
     unsigned short group_id;
 };
 std::vector<KeptPool> kept_pools;
-std::atomic<unsigned long> kept_pool_count{0};
 
 // Whether the frame runs a routine of the group: of its id, or its code or constants in its pool.
 bool runs_pool(const OB_ROUTINE_FRAME* frame, const qwstg_subpool* pool, unsigned short group_id)
@@ -150,6 +149,7 @@ OB_ROUTINE_REC* module_routine(OB_CLASS_ENTRY* entry, unsigned short module_id, 
 namespace qw::frames {
 
 std::atomic<unsigned long> kept_parts_count{0};
+std::atomic<unsigned long> kept_pool_count{0};
 
 [[gnu::noinline]] void free_kept_parts(obthis* s, const OB_ROUTINE_FRAME* frame)
 {
@@ -388,6 +388,10 @@ unsigned short QWAPI ob_local_var_declare(obthis* s, const char* name, unsigned 
         return OB_NO_INDEX;
     OB_SYMBLOCK* block = s->decl_routine ? &s->decl_routine->locals
                                          : s->current_group ? s->current_group->shared_symbols : nullptr;
+    // A routine's locals are part of its declaration (frames made for the routine before read
+    // otherwise: reuse_frame_block).
+    if (s->decl_routine)
+        ob_declarations_changed();
     return ob_var_declare(s, block, name, flags, 0, type, status);
 }
 
@@ -398,6 +402,8 @@ unsigned short QWAPI ob_local_array_declare(obthis* s, const char* name, unsigne
         return OB_NO_INDEX;
     OB_SYMBLOCK* block = s->decl_routine ? &s->decl_routine->locals
                                          : s->current_group ? s->current_group->shared_symbols : nullptr;
+    if (s->decl_routine)
+        ob_declarations_changed();
     return ob_array_declare(s, block, name, flags, 0, type, bounds, status);
 }
 
