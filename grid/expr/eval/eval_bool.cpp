@@ -296,9 +296,8 @@ int stringColumnEquals(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
 
 bool parsesAs(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c, int mode)
 {
-    Str s(operand(n), c);
     PSH_TIME t;
-    return !s.null() && shdtParse(&t, s.text(), mode) == 0;
+    return parseOperand(n, c, mode, &t) == 0;
 }
 
 } // namespace
