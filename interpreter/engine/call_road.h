@@ -12,6 +12,11 @@
 
 namespace qw::engine {
 
+/* rt_execute_pcode of the session's running block, that of a routine frame just opened (its
+ * counter 0): the same run and answers, without saving and restoring the session's counter and
+ * block, which the frame's close gives back. */
+unsigned long execute_opened(obthis* s, OB_CLASS_ENTRY* class_entry);
+
 /* The prototype of a vtable row and its defining class. */
 struct FoundRoutine {
     OB_GROUP* group = nullptr;  // the defining class's
@@ -240,7 +245,11 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
         return;
     --s->call_depth;
     const long level = s->levels && s->level_count ? s->levels[s->level_count - 1].call_depth : 0;
-    if (s->call_depth == 0 || s->call_depth == level)
+    // rt_hit_level_0's own tests first: most returns have no error pending, no collection due and
+    // no pool kept, and nothing to do there.
+    if ((s->call_depth == 0 || s->call_depth == level) &&
+        (s->pending_exception || s->pending_error || GetTickCount() - s->gc_last_time >= s->gc_time_limit ||
+         qw::frames::kept_pool_count.load(std::memory_order_relaxed)))
         rt_hit_level_0(s);
 }
 

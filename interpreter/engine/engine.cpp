@@ -242,6 +242,10 @@ public:
         }
     }
 
+    // `opened`: the block is the running one of a routine frame just opened (its counter 0), whose
+    // close gives the session its caller's counter and block back, so that the run neither saves
+    // nor restores them.
+    template <bool opened = false>
     unsigned long run(OB_CLASS_ENTRY* class_entry);
 
 private:
@@ -1796,12 +1800,13 @@ long Activation::resume(long last)
     return fast_loop(true);
 }
 
+template <bool opened>
 unsigned long Activation::run(OB_CLASS_ENTRY* class_entry)
 {
     Entry base;
     unsigned long result = RT_EXEC_OK;
     long last = 1;
-    if (begin(class_entry ? ob_class_entry_id(class_entry) : OT_NO_CLASS, base, result, last)) {
+    if (begin<opened>(class_entry ? ob_class_entry_id(class_entry) : OT_NO_CLASS, base, result, last)) {
         // 3. The loop, with this activation in task slot 0 for rt_external_halt.
         // The record lives in this frame, the one that catches the halt (see unwinds_to).
         RtActivation record = {innermost(), 0};
@@ -1838,10 +1843,25 @@ unsigned long Activation::run(OB_CLASS_ENTRY* class_entry)
         // The outer activation is innermost again, so a halt after this call still finds it.
         qw::foundation::set_task_info(RT_TASK_INFO_JMPBUF, record.outer);
     }
-    return end(base, result, last);
+    return end<opened>(base, result, last);
 }
 
 }  // namespace
+
+unsigned long qw::engine::execute_opened(obthis* s, OB_CLASS_ENTRY* class_entry)
+{
+    OB_PCODE_BLK* const block = s ? s->pcode : nullptr;
+    if (s && s->pc != 0)
+        return rt_execute_pcode(s, class_entry, block);
+    if (!block || !stack_room_left())
+        return RT_EXEC_FAILED;
+    try {
+        Activation activation(s, block);
+        return activation.run<true>(class_entry);
+    } catch (...) {
+        return RT_EXEC_FAILED;
+    }
+}
 
 RtForeignCallScope::RtForeignCallScope()
 {

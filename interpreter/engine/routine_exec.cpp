@@ -355,7 +355,7 @@ long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long co
     const unsigned short saved_group_id = s->current_group_id;
     s->current_group = r.group;
     s->current_group_id = r.group ? r.group->id : OB_NO_GROUP;
-    const long result = static_cast<long>(rt_execute_pcode(s, r.entry, s->pcode));
+    const long result = static_cast<long>(qw::engine::execute_opened(s, r.entry));
     s->current_group = saved_group;
     s->current_group_id = saved_group_id;
     try {

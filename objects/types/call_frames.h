@@ -266,6 +266,9 @@ inline bool holds_apart(const OB_LOOKUP_ENTRY& e) { return (e.flags & (OB_STYLE_
  * the frame keeps are freed with it by free_kept_parts. */
 extern std::atomic<unsigned long> kept_parts_count;
 void free_kept_parts(obthis* s, const OB_ROUTINE_FRAME* frame);
+/* How many pools of groups gone while a frame ran their code wait for the next return to level 0
+ * (ob_frames_free_kept_pools frees them then): rare, so a return asks only the count. */
+extern std::atomic<unsigned long> kept_pool_count;
 
 /* Frees the values of the frame's locals (ob_symblock_free_values' work, without its call for
  * each frame) and the frame's block. With the row for values held apart, a local that holds

@@ -52,7 +52,6 @@ struct KeptPool {
     unsigned short group_id;
 };
 std::vector<KeptPool> kept_pools;
-std::atomic<unsigned long> kept_pool_count{0};
 
 // Whether the frame runs a routine of the group: of its id, or its code or constants in its pool.
 bool runs_pool(const OB_ROUTINE_FRAME* frame, const qwstg_subpool* pool, unsigned short group_id)
@@ -150,6 +149,7 @@ OB_ROUTINE_REC* module_routine(OB_CLASS_ENTRY* entry, unsigned short module_id, 
 namespace qw::frames {
 
 std::atomic<unsigned long> kept_parts_count{0};
+std::atomic<unsigned long> kept_pool_count{0};
 
 [[gnu::noinline]] void free_kept_parts(obthis* s, const OB_ROUTINE_FRAME* frame)
 {
