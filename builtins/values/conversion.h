@@ -61,4 +61,12 @@ long QWAPI fnUnitsToPixels(obthis* s, unsigned long argc);
 
 QW_EXTERN_C_END
 
+#ifdef __cplusplus
+namespace qw::builtins {
+/* FN_ConvertUnits with the default calling convention: what the wiring puts in the lower layers'
+ * units rows, which every event with a position calls. */
+long convert_units(long value, long kind);
+}  // namespace qw::builtins
+#endif
+
 #endif

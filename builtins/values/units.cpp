@@ -16,30 +16,67 @@ struct Resolution {
     long x, y;
 };
 
-// Measured on first use and kept; two threads racing here write the same values.
-Resolution screen_resolution()
+// floor(n / d) for 0 <= n < 2^31 and d >= 2 as the high word of n * factor shifted right by
+// shift - 32, with shift = 31 + ceil(log2 d) (at least 32) and factor = ceil(2^shift / d): factor * d
+// exceeds 2^shift by less than d <= 2^(shift - 31), which keeps every such quotient exact, and
+// factor stays below 2^32.
+struct Reciprocal {
+    unsigned long factor;
+    unsigned high_shift;
+};
+
+Reciprocal reciprocal_of(unsigned long d)
 {
-    static volatile LONG measured = 0;
-    static Resolution cached = {96, 96};
-    if (!measured) {
-        Resolution r = {96, 96};
-        HWND desktop = GetDesktopWindow();
-        if (HDC dc = GetDC(desktop)) {
-            HGDIOBJ previous = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-            const int x = GetDeviceCaps(dc, LOGPIXELSX);
-            const int y = GetDeviceCaps(dc, LOGPIXELSY);
-            if (x > 0)
-                r.x = x;
-            if (y > 0)
-                r.y = y;
-            if (previous)
-                SelectObject(dc, previous);
-            ReleaseDC(desktop, dc);
-        }
-        cached = r;
-        InterlockedExchange(&measured, 1);
+    unsigned l = 0;
+    while ((1ull << l) < d)
+        ++l;
+    const unsigned shift = 31 + l;
+    return {static_cast<unsigned long>(((1ull << shift) + d - 1) / d), shift - 32};
+}
+
+inline unsigned long divided(unsigned long n, Reciprocal r)
+{
+    const auto high = static_cast<unsigned long>((static_cast<unsigned long long>(n) * r.factor) >> 32);
+    return high >> r.high_shift;
+}
+
+// The resolution with the reciprocals of the two divisors that depend on it (the conversions from
+// pixels, which every event with a position makes).
+struct Scale {
+    Resolution r;
+    Reciprocal across;  // of x * 14
+    Reciprocal down;    // of y * 2
+};
+
+Scale g_scale = {{96, 96}, {}, {}};
+volatile LONG g_measured = 0;
+
+// Measured on first use and kept; two threads racing here write the same values.
+[[gnu::noinline, gnu::cold]] void measure_scale()
+{
+    Resolution r = {96, 96};
+    HWND desktop = GetDesktopWindow();
+    if (HDC dc = GetDC(desktop)) {
+        HGDIOBJ previous = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        const int x = GetDeviceCaps(dc, LOGPIXELSX);
+        const int y = GetDeviceCaps(dc, LOGPIXELSY);
+        if (x > 0)
+            r.x = x;
+        if (y > 0)
+            r.y = y;
+        if (previous)
+            SelectObject(dc, previous);
+        ReleaseDC(desktop, dc);
     }
-    return cached;
+    g_scale = {r, reciprocal_of(static_cast<unsigned long>(r.x) * 14), reciprocal_of(static_cast<unsigned long>(r.y) * 2)};
+    InterlockedExchange(&g_measured, 1);
+}
+
+inline const Scale& screen_scale()
+{
+    if (!g_measured)
+        measure_scale();
+    return g_scale;
 }
 
 // The four conversions in the width of T: 32 bits where no step can overflow, 64 bits otherwise;
@@ -65,18 +102,43 @@ long convert_in(T a, T x, T y, long kind)
 }
 
 // Every event with a position converts it: below 2^18 in magnitude, at a resolution below 1024,
-// the largest product (a * x * 7 < 2^18 * 2^10 * 7) and sum stay under 2^31, and the division
-// is one 32-bit instruction in place of a call of the 64-bit one.
+// the largest product (a * x * 7 < 2^18 * 2^10 * 7) and sum stay under 2^31, and a division is one
+// 32-bit instruction in place of a call of the 64-bit one; from pixels, whose divisors depend on the
+// resolution, the dividend's magnitude (below 2^31) is multiplied by the kept reciprocal instead,
+// and the quotient takes the dividend's sign (the division's truncation toward zero).
 constexpr long kNarrowValue = 1L << 18;
 constexpr long kNarrowResolution = 1024;
 
-long convert_units(long value, long kind)
+// The 64-bit road, out of the way of the 32-bit one.
+[[gnu::noinline]] long convert_wide(long value, Resolution r, long kind)
 {
-    const Resolution r = screen_resolution();
-    if (value > -kNarrowValue && value < kNarrowValue && r.x < kNarrowResolution && r.y < kNarrowResolution)
-        return convert_in<long>(value, r.x, r.y, kind);
     return convert_in<long long>(value, r.x, r.y, kind);
 }
+
+}  // namespace
+
+namespace qw::builtins {
+
+long convert_units(long value, long kind)
+{
+    const Scale& scale = screen_scale();
+    const Resolution r = scale.r;
+    if (value <= -kNarrowValue || value >= kNarrowValue || r.x >= kNarrowResolution || r.y >= kNarrowResolution)
+        return convert_wide(value, r, kind);
+    const unsigned long magnitude = static_cast<unsigned long>(value < 0 ? -value : value);
+    long q;
+    if (kind == FN_UNITS_FROM_PIXELS_X)
+        q = static_cast<long>(divided(magnitude * 6144 + static_cast<unsigned long>(r.x) * 7, scale.across));
+    else if (kind == FN_UNITS_FROM_PIXELS_Y)
+        q = static_cast<long>(divided(magnitude * 768 + static_cast<unsigned long>(r.y), scale.down));
+    else
+        return convert_in<long>(value, r.x, r.y, kind);
+    return value < 0 ? -q : q;
+}
+
+}  // namespace qw::builtins
+
+namespace {
 
 long script_conversion(obthis* s)
 {
@@ -84,14 +146,14 @@ long script_conversion(obthis* s)
     const long value = ot_get_intarg(s, &value_null);
     const long kind = ot_get_simple_intarg(s, &kind_null);
     const bool null = value_null || kind_null;
-    return qw::builtins::return_int(s, null ? 0 : convert_units(value, kind), null);
+    return qw::builtins::return_int(s, null ? 0 : qw::builtins::convert_units(value, kind), null);
 }
 
 }  // namespace
 
 extern "C" {
 
-long QWAPI FN_ConvertUnits(long value, long kind) { return convert_units(value, kind); }
+long QWAPI FN_ConvertUnits(long value, long kind) { return qw::builtins::convert_units(value, kind); }
 
 long QWAPI fnPixelsToUnits(obthis* s, unsigned long) { return s ? script_conversion(s) : 0; }
 long QWAPI fnUnitsToPixels(obthis* s, unsigned long) { return s ? script_conversion(s) : 0; }

@@ -183,7 +183,7 @@ void install_window_layer_rows()
     rows.init_executable = [](obthis* s, const char* library) { return ob_init_executable(s, library); };
     rows.link_project = [](obthis* s, unsigned short group_id) { return ob_link_project(s, group_id); };
     // builtins: the units of event arguments
-    rows.convert_units = [](long value, long mode) { return FN_ConvertUnits(value, mode); };
+    rows.convert_units = qw::builtins::convert_units;
     // builtins: the Message object's parameters cleared before a window closes from its menu
     rows.message_clear_parms = [](obthis* s) { FN_MessageClearParms(s); };
     // builtins: an external user object's window class loaded from its library
@@ -810,7 +810,7 @@ void install_controls_rows()
     rows.private_session = [](HINSTANCE instance) { return qw::windows::create_private_session(instance); };
     rows.end_private_session = [](obthis* s) { qw::windows::end_private_session(s); };
     // builtins: the toolbars' floating positions in logical units
-    rows.convert_units = [](long value, long kind) { return FN_ConvertUnits(value, kind); };
+    rows.convert_units = qw::builtins::convert_units;
     controls_install_hooks(rows);
 }
 

@@ -66,6 +66,11 @@ TEST_F(Units, ConversionsAtTheEndsOfTheRange)
         long value, kind, expected;
     } cases[] = {
         {262143, 1, 1198368},  // 1198368.0
+        {262142, 1, 1198363},  // 1198363.43
+        {-262142, 1, -1198363},
+        {-1, 1, -5},           // -4.57
+        {262143, 2, 1048572},  // 1048572.0
+        {-262143, 2, -1048572},
         {262144, 1, 1198373},  // 1198372.57
         {-262143, 1, -1198368},
         {-262144, 1, -1198373},
@@ -143,6 +148,47 @@ TEST_F(Units, ConversionsAtOtherResolutions)
             << c.value << " kind " << c.kind;
     }
     EXPECT_GT(checked, 0);
+    // The largest positions of the 32-bit road, from pixels.
+    const Case ends[] = {
+        {120, 262143, 1, 958694},  // 262143 * 3072 / 840 = 958694.4
+        {120, -262143, 1, -958694},
+        {120, 262143, 2, 838858},  // 262143 * 384 / 120 = 838857.6
+        {120, -262143, 2, -838858},
+        {144, 262143, 1, 798912},  // 262143 * 3072 / 1008 = 798912.0
+        {144, 262141, 1, 798906},  // 798905.90
+        {144, -262141, 1, -798906},
+        {144, 262143, 2, 699048},  // 262143 * 384 / 144 = 699048.0
+        {144, -262142, 2, -699045},  // -699045.33
+    };
+    for (const Case& c : ends) {
+        if (c.dpi != dpi)
+            continue;
+        EXPECT_EQ(FN_ConvertUnits(c.value, c.kind), c.expected) << c.value << " kind " << c.kind;
+    }
+}
+
+// From pixels, every position of the 32-bit road (below 2^18 in magnitude) at the screen's
+// resolution, against the exact ratio rounded half away from zero in 64-bit arithmetic: 2 * 3072 *
+// |a| + 7 * x over 14 * x across, 2 * 384 * |a| + y over 2 * y down.
+TEST_F(Units, ConversionsFromPixelsAreExactAtEveryPositionBelow2To18)
+{
+    HDC dc = GetDC(nullptr);
+    const long long x = GetDeviceCaps(dc, LOGPIXELSX), y = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    ASSERT_GT(x, 0);
+    ASSERT_GT(y, 0);
+    long wrong = 0;
+    for (long a = -(1L << 18) + 1; a < (1L << 18) && wrong < 5; ++a) {
+        const long long m = a < 0 ? -static_cast<long long>(a) : a;
+        const long long across = (2 * 3072 * m + 7 * x) / (14 * x), down = (2 * 384 * m + y) / (2 * y);
+        const long want_across = static_cast<long>(a < 0 ? -across : across);
+        const long want_down = static_cast<long>(a < 0 ? -down : down);
+        if (FN_ConvertUnits(a, 1) != want_across || FN_ConvertUnits(a, 2) != want_down) {
+            ++wrong;
+            ADD_FAILURE() << a << " pixels: " << FN_ConvertUnits(a, 1) << " / " << FN_ConvertUnits(a, 2) << " units, not "
+                          << want_across << " / " << want_down;
+        }
+    }
 }
 
 TEST_F(Units, WindowLayerConvertsThroughTheWiredRow)

@@ -108,6 +108,28 @@ TEST_F(LocalObjects, CreatedInitialisedListedAndDestroyed)
     EXPECT_EQ(live(), 0) << "destroyed instances leave the list";
 }
 
+// The window layer reads and writes a local object's fields straight from its image: the nodes are
+// the ones its field operation answers; another kind of instance has none.
+TEST_F(LocalObjects, TheImageHoldsTheNodesTheFieldAddressesAnswer)
+{
+    const unsigned short point = declare("n_point", {{5, OT_FLAGS_INLINE32, OT_TYPE_LONG}, kNullString, kLong});
+    OB_RTINST* inst = create(point);
+    ASSERT_NE(inst, nullptr);
+    OT_DATA_NODE* image = ob_local_object_image(inst);
+    ASSERT_NE(image, nullptr);
+    for (unsigned long k = 0; k < 3; ++k) {
+        OT_DATA_NODE* node = nullptr;
+        ASSERT_EQ(inst->getFieldAddress(k, &node), 0);
+        EXPECT_EQ(image + k, node) << k;
+    }
+    EXPECT_EQ(image[0].data, 5u);
+    TestInstance other(nullptr, 3);
+    EXPECT_EQ(ob_local_object_image(&other), nullptr);
+    EXPECT_EQ(ob_local_object_image(nullptr), nullptr);
+    EXPECT_EQ(ob_local_object_image(inst), image) << "the kind learnt stays";
+    ob_destroy_obinst(s(), inst);
+}
+
 // A 32-bit integer field given an address by ob_set_ptr_field (a system class's handle to its
 // native object) holds it as its value: neither replacing it nor the object's end frees what it
 // points to, here two blocks of a storage context of the maker's own; a text field still takes its

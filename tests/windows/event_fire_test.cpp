@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/message_recorder.h"
+#include "tests/support/test_instance.h"
 #include "tests/windows/event_fire_fixture.h"
 #include "foundation/storage_fail.h"
 #include "objects/instances/local/local.h"
@@ -296,6 +297,32 @@ TEST_F(EventFiring, FireAnswersRanNoScriptOrNotFired)
     EXPECT_EQ(field->data, 0x12u);
     ASSERT_EQ(rec->message_object->getFieldAddress(FN_MSG_FIELD_LONG, &field), 0);
     EXPECT_EQ(field->data, 0x34u);
+}
+
+// A Message object of another kind than the local objects (its fields reached through its field
+// operation): an event's parameters and TriggerEvent's reach its fields 3 and 4 alike, a 16-bit
+// field kept 16 bits wide, the null mark cleared, the fields around them untouched.
+TEST_F(EventFiring, TheParametersReachAMessageObjectOfAnotherKind)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    qwt::TestInstance other(nullptr, 7);
+    other.fields[FN_MSG_FIELD_WORD].type = OT_TYPE_INT;
+    OB_RTINST* local = rec->message_object;
+    rec->message_object = &other;
+    const long fired = FN_EvtFire(s, ctl->object, 0x12345, -2, id("qwm_custom01"));
+    const std::vector<OT_DATA_NODE> after_event = other.fields;
+    FN_SetMessageParms(s, 7, 0x10000);
+    rec->message_object = local;
+    EXPECT_EQ(fired, FN_EVT_RAN);
+    EXPECT_EQ(after_event[FN_MSG_FIELD_WORD].data, 0x2345u);
+    EXPECT_EQ(after_event[FN_MSG_FIELD_WORD].flags, OT_FLAGS_INLINE16);
+    EXPECT_EQ(after_event[FN_MSG_FIELD_LONG].data, static_cast<unsigned long>(-2));
+    EXPECT_EQ(after_event[FN_MSG_FIELD_LONG].flags, OT_FLAGS_INLINE32);
+    EXPECT_EQ(other.fields[FN_MSG_FIELD_WORD].data, 7u);
+    EXPECT_EQ(other.fields[FN_MSG_FIELD_LONG].data, 0x10000u);
+    for (unsigned long untouched : {FN_MSG_FIELD_NUMBER, FN_MSG_FIELD_PROCESSED})
+        EXPECT_TRUE(ot_node_is_null(&other.fields[untouched])) << untouched;
 }
 
 // The previous procedure of the test's window: what reaches it is recorded.

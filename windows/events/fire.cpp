@@ -29,6 +29,9 @@ using namespace qw::windows;
 namespace qw::windows {
 namespace {
 
+// The Message object's word and long parameters are written as a pair.
+static_assert(FN_MSG_FIELD_LONG == FN_MSG_FIELD_WORD + 1);
+
 constexpr long kReferenceLine = 2;
 // The notification codes of a frame's toolbar set (WM_COMMAND, code in the high word).
 constexpr unsigned short kFirstToolbarCode = 100, kLastToolbarCode = 115;
@@ -248,10 +251,8 @@ long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long
         kept = *routine;
         routine = &kept;
     }
-    if (OB_RTINST* message = record_of(s) ? record_of(s)->message_object : nullptr) {
-        set_object_long_field(message, FN_MSG_FIELD_WORD, static_cast<long>(wparam));
-        set_object_long_field(message, FN_MSG_FIELD_LONG, static_cast<long>(lparam));
-    }
+    if (OB_RTINST* message = record_of(s) ? record_of(s)->message_object : nullptr)
+        set_object_long_fields(message, FN_MSG_FIELD_WORD, static_cast<long>(wparam), static_cast<long>(lparam));
     // A script that ran and failed has run: its error takes the error path, not another event.
     const long ran = run_event(s, object, FN_CtlFromObInst(s, object), wparam, lparam, event_id, slot, handle, routine);
     if (ran == RT_NOTHING_RAN || ran == RT_BAD_ARGUMENTS)

@@ -28,6 +28,9 @@ using namespace qw::windows;
 namespace qw::windows {
 namespace {
 
+// The Message object's word and long parameters are written as a pair.
+static_assert(FN_MSG_FIELD_LONG == FN_MSG_FIELD_WORD + 1);
+
 constexpr long kReferenceLine = 3;
 constexpr unsigned char kFlagParameters = 0x01;  // word and long parameters given
 constexpr unsigned char kFlagLongText = 0x02;    // the long parameter is a text the record owns
@@ -644,8 +647,7 @@ void QWAPI FN_SetMessageParms(obthis* s, WPARAM wparam, LPARAM lparam)
     FN_RUNTIME_REC* rec = record_of(s);
     if (!rec || !rec->message_object)
         return;
-    set_object_long_field(rec->message_object, FN_MSG_FIELD_WORD, static_cast<long>(wparam));
-    set_object_long_field(rec->message_object, FN_MSG_FIELD_LONG, static_cast<long>(lparam));
+    set_object_long_fields(rec->message_object, FN_MSG_FIELD_WORD, static_cast<long>(wparam), static_cast<long>(lparam));
 }
 
 long QWAPI FN_TrigRun(FN_TRIGGER_REC* record)

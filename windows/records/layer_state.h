@@ -23,9 +23,12 @@ void attach_control_record(HWND window, CTLDATA* record);
 void detach_control_record(HWND window);
 void forget_control_record(const CTLDATA* record);
 /* An object field read as a long (0 for a null value, a missing field or no object), and written
- * in place as a long value; through the instance's own field operations. */
+ * in place as a long value; a local object's node straight from its fields, any other instance's
+ * through its own field operations. The second writer fills the field and the one after it (the
+ * Message object's word and long parameters). */
 long object_long_field(OB_RTINST* object, unsigned long field);
 void set_object_long_field(OB_RTINST* object, unsigned long field, long value);
+void set_object_long_fields(OB_RTINST* object, unsigned long first, long value, long next);
 /* A text (allocated in the session's l-value sub-pool) handed to the field, or freed when the
  * field refuses it. */
 void set_object_text_field(obthis* s, OB_RTINST* object, unsigned long field, char* text);

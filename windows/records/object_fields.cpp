@@ -1,6 +1,6 @@
 // The object fields the window layer reads and writes itself (a window's handle in field 0, the
-// Message object's long parameter): through the instance's field operations, firing no window
-// update.
+// Message object's parameters): a local object's nodes straight from its fields, any other
+// instance's through its field operations; firing no window update.
 #include "windows/windowlayer.h"
 
 #include "interpreter/interpreter.h"
@@ -13,20 +13,19 @@ namespace {
 constexpr unsigned short kLongInline = 0x1D00;  // a 32-bit value held in the data word
 constexpr unsigned short kShortInline = 0x0500; // a 16-bit value in the data word's low half
 constexpr unsigned short kApart = 0x0D00;       // a pointer to the value
+
+// The field's node: straight from a local object's fields, else through the instance's operation.
+OT_DATA_NODE* field_node(OB_RTINST* object, unsigned long field)
+{
+    if (OT_DATA_NODE* image = ob_local_object_image(object))
+        return image + field;
+    OT_DATA_NODE* node = nullptr;
+    return object && object->getFieldAddress(field, &node) == 0 ? node : nullptr;
 }
 
-long object_long_field(OB_RTINST* object, unsigned long field)
+void set_long_node(OT_DATA_NODE* node, long value)
 {
-    OT_DATA_NODE* node = nullptr;
-    if (!object || object->getFieldAddress(field, &node) != 0 || !node || ot_node_is_null(node))
-        return 0;
-    return static_cast<long>(node->data);
-}
-
-void set_object_long_field(OB_RTINST* object, unsigned long field, long value)
-{
-    OT_DATA_NODE* node = nullptr;
-    if (!object || object->getFieldAddress(field, &node) != 0 || !node)
+    if (!node)
         return;
     // A 16-bit field (int, uint, boolean, char) keeps its inline 16-bit form.
     const unsigned short type = node->type;
@@ -34,6 +33,30 @@ void set_object_long_field(OB_RTINST* object, unsigned long field, long value)
     const unsigned short style = narrow ? kShortInline : kLongInline;
     node->data = narrow ? static_cast<unsigned long>(value) & 0xFFFF : static_cast<unsigned long>(value);
     node->flags = static_cast<unsigned short>(style | (node->flags & ~(OT_STYLE_MASK | OT_FLAG_BUILT | OT_FLAG_NULL)));
+}
+
+}  // namespace
+
+long object_long_field(OB_RTINST* object, unsigned long field)
+{
+    const OT_DATA_NODE* node = field_node(object, field);
+    return !node || ot_node_is_null(node) ? 0 : static_cast<long>(node->data);
+}
+
+void set_object_long_field(OB_RTINST* object, unsigned long field, long value)
+{
+    set_long_node(field_node(object, field), value);
+}
+
+void set_object_long_fields(OB_RTINST* object, unsigned long first, long value, long next)
+{
+    if (OT_DATA_NODE* image = ob_local_object_image(object)) {
+        set_long_node(image + first, value);
+        set_long_node(image + first + 1, next);
+        return;
+    }
+    set_object_long_field(object, first, value);
+    set_object_long_field(object, first + 1, next);
 }
 
 void set_object_text_field(obthis* s, OB_RTINST* object, unsigned long field, char* text)

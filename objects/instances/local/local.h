@@ -53,6 +53,10 @@ long QWAPI ot_assign_global_var_obinst(obthis* s, const char* name, OB_RTINST* i
  * class's routines there), or null for any other kind of instance or an object of another session.
  * Costs a compare of the instance's table of operations once the first local object was asked. */
 OB_RUNTIME_CLASS* ob_local_object_class(obthis* s, OB_RTINST* instance);
+/* The nodes of a local object's fields, field 0 first (the nodes its getFieldAddress answers), or
+ * null for another kind of instance or one without fields; the same cost. For the window layer,
+ * which writes the Message object's fields and reads a window's handle at every event. */
+OT_DATA_NODE* ob_local_object_image(OB_RTINST* instance);
 
 /* ---- field l-values and reference packs */
 OT_DATA_NODE* QWAPI ob_instance_lv(obthis* s, OB_RTINST* instance, unsigned long field);

@@ -162,9 +162,10 @@ namespace {
 // The local objects' table of operations, learnt from the first local object asked about (the
 // type is final, so every instance holding it is one).
 const void* volatile g_local_table = nullptr;
-}  // namespace
 
-OB_RUNTIME_CLASS* ob_local_object_class(obthis* s, OB_RTINST* instance)
+// The local object behind the instance, through a compare of its table of operations once one is
+// learnt; null for another kind.
+const OB_OBJECT_LOCAL* local_of(OB_RTINST* instance)
 {
     if (!instance)
         return nullptr;
@@ -174,8 +175,20 @@ OB_RUNTIME_CLASS* ob_local_object_class(obthis* s, OB_RTINST* instance)
             return nullptr;
         g_local_table = table;
     }
-    const auto* o = static_cast<const OB_OBJECT_LOCAL*>(instance);
-    return o->session == s ? o->rclass : nullptr;
+    return static_cast<const OB_OBJECT_LOCAL*>(instance);
+}
+}  // namespace
+
+OB_RUNTIME_CLASS* ob_local_object_class(obthis* s, OB_RTINST* instance)
+{
+    const OB_OBJECT_LOCAL* o = local_of(instance);
+    return o && o->session == s ? o->rclass : nullptr;
+}
+
+OT_DATA_NODE* ob_local_object_image(OB_RTINST* instance)
+{
+    const OB_OBJECT_LOCAL* o = local_of(instance);
+    return o ? o->image : nullptr;
 }
 
 // ---- creation
