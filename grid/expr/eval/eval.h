@@ -37,13 +37,15 @@ struct RF_COMPUTE_FOUND {
     const char* name = nullptr;
     const RF_EXPR_NODE* expression = nullptr;
     uint32_t calls = 0;
-    /* the function nodes whose texts were parsed, with their answers (0 parsed, else refused) */
+    /* the function nodes whose texts were parsed, with their answers (0 parsed, else refused):
+     * the first parse_count entries (the others are not set, so that a pass sets up no more
+     * than the counts) */
     static constexpr int kParses = 4;
     struct Parse {
         const RF_EXPR_NODE* node;
         int answer;
         PSH_TIME value;
-    } parses[kParses] = {};
+    } parses[kParses];
     int parse_count = 0;
     uint32_t parse_calls = 0;
 };
