@@ -295,12 +295,9 @@ void QWAPI ob_mgr_restart(obthis* s)
     empty_list(s->group_stack);
 }
 
-namespace {
-volatile LONG g_declarations = 0;
-}
+unsigned long ob_declarations_count = 0;
 
-void ob_declarations_changed() { InterlockedIncrement(&g_declarations); }
-unsigned long ob_declarations_generation() { return static_cast<unsigned long>(g_declarations); }
+void ob_declarations_changed() { __atomic_fetch_add(&ob_declarations_count, 1, __ATOMIC_ACQ_REL); }
 
 long QWAPI ob_get_mode(obthis* s) { return s ? s->mode : OB_MODE_DEVELOPMENT; }
 

@@ -461,6 +461,7 @@ QW_EXTERN_C_END
  * answers (the global function search's) hold only while it stays where it was. Process-wide,
  * because the sessions of a loader share its groups. */
 void ob_declarations_changed();
-unsigned long ob_declarations_generation();
+extern unsigned long ob_declarations_count;
+inline unsigned long ob_declarations_generation() { return __atomic_load_n(&ob_declarations_count, __ATOMIC_ACQUIRE); }
 
 #endif

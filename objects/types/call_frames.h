@@ -44,6 +44,14 @@ struct FramePush {
 struct FrameBlock {
     OB_ROUTINE_FRAME frame;
     shlist_node node;
+    // The record the instance, its header and its lookup were last made from (null: none, or not
+    // to be trusted), kept through the block's return to the spares (which writes only its first
+    // two words): see reuse_frame_block.
+    const OB_ROUTINE_REC* made_for;
+    const OB_LOOKUP* made_lookup;  // the record's lookup then, and its entries
+    const OB_LOOKUP_ENTRY* made_entries;
+    unsigned long made_epoch;         // ob_class_tables_epoch then
+    unsigned long made_declarations;  // ob_declarations_generation then
     OB_ROUTINE_INST inst;
     OB_ROUTINE_HEADER header;
     OB_LOOKUP lookup;
@@ -58,19 +66,24 @@ inline FrameBlock* block_of(OB_ROUTINE_FRAME* frame) { return reinterpret_cast<F
  * were without the call) and, once the session has made a call as deep before, none of the heap.
  * A frame made so says so in its reserved word, and its pop gives the block back. The spares are
  * a chain (each block's first word the next, its second the length of the chain from it), freed
- * with the session record. */
+ * with the session record. The chain is last in, first out: a routine called again at the depth
+ * it ran at (an event fired again and again, a function called in a loop) takes back the block it
+ * gave back, and finds it made for its record already (reuse_frame_block). */
 inline constexpr unsigned short kSpareBlock = 0x5346;
 inline constexpr unsigned long kSpareLocals = 24;
 inline constexpr size_t kSpareBytes = offsetof(FrameBlock, entries) + kSpareLocals * OB_LOOKUP_ENTRY_SIZE;
 inline constexpr uintptr_t kSpareKept = 64;
 
-inline void* take_spare(obthis* s)
+inline FrameBlock* take_spare(obthis* s)
 {
     if (auto** spare = static_cast<void**>(s->spare_frames)) [[likely]] {
         s->spare_frames = spare[0];
-        return spare;
+        return reinterpret_cast<FrameBlock*>(spare);
     }
-    return malloc(kSpareBytes);
+    auto* b = static_cast<FrameBlock*>(malloc(kSpareBytes));
+    if (b)
+        b->made_for = nullptr;
+    return b;
 }
 
 inline void give_back_spare(obthis* s, void* block)
@@ -137,6 +150,63 @@ enum : unsigned { kSomeInitial = 1, kSomeArgumentLeft = 2 };
 void move_arguments_in(obthis* s, OB_ROUTINE_INST* inst, const OB_LOOKUP* image, const unsigned long* args,
                        unsigned long count);
 
+/* A spare block whose instance, header and lookup were last made from the record (made_for), reset
+ * for a call instead of made again: taken only while the class tables and the declarations stand as
+ * they stood when it was made (a routine declared again or deleted, a local declared in it, a group
+ * loaded or freed moves them), and while the words of the record and its lookup that change in
+ * place still read as the block holds them (the code, the constants, the locals' table, its entries
+ * and its names' table, built once looked up by name), the instance's own lookup as it was made
+ * (not grown by the run that had it). Then only the locals' values are written, as the making
+ * writes them (each entry's declaration words stand as made). False with nothing written: the
+ * block is made as new. */
+[[gnu::always_inline]] inline bool reuse_frame_block(obthis* s, OB_GROUP* group, FrameBlock* b,
+                                                     const OB_ROUTINE_REC* record, const unsigned long* args,
+                                                     unsigned long count, bool& left)
+{
+    const OB_ROUTINE_INST& inst = b->inst;
+    const OB_LOOKUP* image = record->locals.lookup;
+    const OB_LOOKUP& l = b->lookup;
+    const unsigned long used = image ? image->used : 0;
+    const auto word = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+    // One test of all the words (each difference or'ed in), not one branch for each.
+    const uintptr_t differs = (b->made_epoch ^ ob_class_tables_epoch()) |
+                              (b->made_declarations ^ ob_declarations_generation()) |
+                              (word(inst.pcode) ^ word(record->pcode)) | (word(inst.conpool) ^ word(record->conpool)) |
+                              (word(inst.locals.symtab) ^ word(record->locals.symtab)) |
+                              (word(b->made_lookup) ^ word(image));
+    if (differs)
+        return false;
+    if (image && (inst.locals.lookup != &l || l.used != used || l.capacity != used ||
+                  l.entries != (used ? b->entries : nullptr) || l.symtab != image->symtab ||
+                  b->made_entries != image->entries))
+        return false;
+    left = false;
+    if (!used)
+        return true;
+    // The entries as copy_entries leaves them: the values written, their declarations as made.
+    const OB_LOOKUP_ENTRY* from = image->entries;
+    OB_LOOKUP_ENTRY* to = b->entries;
+    const unsigned long given = args ? count : 0;
+    unsigned seen = 0;
+    for (unsigned long i = 0; i < used; ++i) {
+        if (i < given && ob_local_taken_over(from[i])) {
+            take_argument(to[i], &args[2 * i]);
+            continue;
+        }
+        to[i].data = from[i].data;
+        to[i].flags = from[i].flags;
+        to[i].type = from[i].type;
+        if (i < given)
+            seen |= kSomeArgumentLeft;
+        if (ob_local_gets_initial_value(from[i], i, 0))
+            seen |= kSomeInitial;
+    }
+    if (seen & kSomeInitial) [[unlikely]]
+        ob_init_routine_locals(s, group, &b->inst.locals, &b->inst, given);
+    left = (seen & kSomeArgumentLeft) != 0;
+    return true;
+}
+
 /* The block of a call's frame: the routine instance a copy of the record with its lookup and
  * entries copied into the block, the arguments moved into the locals that take them at once, the
  * other locals given their initial values for the group. The push fills the frame's words; `left`
@@ -153,6 +223,10 @@ void move_arguments_in(obthis* s, OB_ROUTINE_INST* inst, const OB_LOOKUP* image,
     if (!b)
         return nullptr;
     b->frame.reserved = spare ? kSpareBlock : 0;
+    left = false;
+    if (spare && b->made_for == record && reuse_frame_block(s, group, b, record, args, count, left))
+        return b;
+    b->made_for = nullptr;
     OB_ROUTINE_INST* inst = &b->inst;
     static_cast<OB_ROUTINE_REC&>(*inst) = *record;
     if (record->header) {
@@ -179,6 +253,13 @@ void move_arguments_in(obthis* s, OB_ROUTINE_INST* inst, const OB_LOOKUP* image,
         if (seen & kSomeInitial) [[unlikely]]
             ob_init_routine_locals(s, group, &inst->locals, inst, args ? count : 0);
         left = (seen & kSomeArgumentLeft) != 0;
+    }
+    if (spare) {
+        b->made_for = record;
+        b->made_lookup = image;
+        b->made_entries = image ? image->entries : nullptr;
+        b->made_epoch = ob_class_tables_epoch();
+        b->made_declarations = ob_declarations_generation();
     }
     return b;
 }

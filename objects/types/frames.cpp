@@ -388,6 +388,10 @@ unsigned short QWAPI ob_local_var_declare(obthis* s, const char* name, unsigned 
         return OB_NO_INDEX;
     OB_SYMBLOCK* block = s->decl_routine ? &s->decl_routine->locals
                                          : s->current_group ? s->current_group->shared_symbols : nullptr;
+    // A routine's locals are part of its declaration (frames made for the routine before read
+    // otherwise: reuse_frame_block).
+    if (s->decl_routine)
+        ob_declarations_changed();
     return ob_var_declare(s, block, name, flags, 0, type, status);
 }
 
@@ -398,6 +402,8 @@ unsigned short QWAPI ob_local_array_declare(obthis* s, const char* name, unsigne
         return OB_NO_INDEX;
     OB_SYMBLOCK* block = s->decl_routine ? &s->decl_routine->locals
                                          : s->current_group ? s->current_group->shared_symbols : nullptr;
+    if (s->decl_routine)
+        ob_declarations_changed();
     return ob_array_declare(s, block, name, flags, 0, type, bounds, status);
 }
 

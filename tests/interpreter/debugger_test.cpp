@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
+#include "tests/interpreter/scripted_class.h"
 #include "tests/interpreter/test_hooks.h"
 #include "tests/support/class_protos.h"
 #include "tests/support/test_instance.h"
@@ -22,15 +24,25 @@ struct Stop {
     long id;
     RT_WATCHPOINT* watchpoint;
     std::string message;
+    unsigned long argument;  // the value of the stopped routine's first local, as its frame holds it
 };
 std::vector<Stop> g_stops;
 std::deque<long> g_answers;
+// What the next stop does before it answers (once), as a window's message handled during a stop.
+std::function<void()> g_on_stop;
 
 long QWAPI record_stop(RT_STOP_RECORD* stop, void*)
 {
     obthis* s = stop->session;
+    const OB_ROUTINE_INST* inst = s && s->top_frame ? s->top_frame->routine : nullptr;
+    const OB_LOOKUP_ENTRY* first = inst ? ob_routine_local(const_cast<OB_ROUTINE_INST*>(inst), 0) : nullptr;
     g_stops.push_back({stop->class_handle, stop->routine, stop->line, stop->id, stop->watchpoint,
-                       s && s->debug_message ? s->debug_message : ""});
+                       s && s->debug_message ? s->debug_message : "", first ? first->data : 0});
+    if (g_on_stop) {
+        const std::function<void()> then = std::move(g_on_stop);
+        g_on_stop = nullptr;
+        then();
+    }
     if (g_answers.empty())
         return RT_DEBUG_CONTINUE;
     const long answer = g_answers.front();
@@ -222,6 +234,42 @@ TEST_F(Debugger, ABreakpointInAnEventStopsItOnTheEventsRoad)
     EXPECT_EQ(rt_exec_event_of_class(s(), &object, handle(), nullptr, 0, 0), RT_FAILED);
     EXPECT_EQ(g_stops.size(), 1u);
     EXPECT_EQ(s()->call_depth, 0);
+}
+
+// An event fired again while it is stopped at a breakpoint (from the stop, as a window's message
+// handled there fires it): the inner run has a frame of its own, the debugger sees each run's own
+// argument in its frame, and the outer run goes on with its own; once more in the frames the first
+// runs gave back.
+TEST_F(Debugger, AnEventFiredAgainWhileItIsStoppedRunsInAFrameOfItsOwn)
+{
+    static TestInstance object;
+    give_protos(s(), g(), cls, {{"moved", {{OT_TYPE_LONG}}, OT_TYPE_LONG, true}});
+    Scripts scripts;  // its parameter the routine's first local
+    scripts.give(s(), g(), cls, 0, ".line 10\n SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_ADD_LONG\n .line 14\n SM_RETURN 1 0");
+    ASSERT_EQ(rt_breakpoint(s(), 1, handle(), 0, 10, 0, nullptr, 0), 1);
+    const auto fire = [&](unsigned long x) {
+        OT_DATA_NODE arg = {x, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+        return rt_exec_event_of_class(s(), &object, handle(), &arg, 1, 0);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        g_stops.clear();
+        long inner = -1;
+        unsigned long inner_value = 0;
+        g_on_stop = [&] {
+            inner = fire(6);
+            inner_value = rtReturnValGet(s()) ? rtReturnValGet(s())->data : 0;
+        };
+        EXPECT_EQ(fire(5), RT_RAN);
+        EXPECT_EQ(inner, RT_RAN);
+        EXPECT_EQ(inner_value, 7u);
+        ASSERT_NE(rtReturnValGet(s()), nullptr);
+        EXPECT_EQ(rtReturnValGet(s())->data, 6u) << "the outer run's own argument";
+        ASSERT_EQ(g_stops.size(), 2u);
+        EXPECT_EQ(g_stops[0].argument, 5u);
+        EXPECT_EQ(g_stops[1].argument, 6u);
+        EXPECT_EQ(s()->call_depth, 0);
+    }
 }
 
 TEST_F(Debugger, PassCountStopsOnEveryThirdPass)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "tests/foundation/child_run.h"
 #include "tests/interpreter/test_hooks.h"
@@ -761,9 +762,10 @@ TEST_F(RoutineExec, AnEventIsTheApplicationsWhileItsClassIsTheApplicationsOnly)
 
 // An event of the window layer (rt_exec_event_of_class) answers as the general entry by instance
 // answers it, whether the event takes the road of its own (nothing watches it) or the general one
-// (a trace wants it, or routine records): the value, the halt of one that stops, a failing one's
-// error and box, a text handed over and freed, the traced lines and the trace-event records, the
-// session's depth and host flag as before; a script given again between two runs is the one run.
+// (a trace wants it, or routine records), and fired again at once, in the frame its last run gave
+// back: the value, the halt of one that stops, a failing one's error and box, a text handed over
+// and freed, the traced lines and the trace-event records, the session's depth and host flag as
+// before; a script given again between two runs is the one run.
 TEST_F(RoutineExec, AnEventOnItsOwnRoadAnswersAsOnTheGeneralEntry)
 {
     Recorder rec;
@@ -806,8 +808,9 @@ TEST_F(RoutineExec, AnEventOnItsOwnRoadAnswersAsOnTheGeneralEntry)
     };
     session.trace({});  // the channel on, no level set
     for (const Case& c : cases)
-        for (bool own_road : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (own_road ? ", the event's road" : ", the general entry"));
+        for (const auto& [road, own_road] : {std::pair{"the event's road", true}, std::pair{"the event's road again", true},
+                                             std::pair{"the general entry", false}}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + road);
             const size_t traced_before = session.trace_text().size();
             for (int level : c.trace)
                 sh_dbg_set(s()->trace, level);

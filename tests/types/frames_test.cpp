@@ -275,6 +275,77 @@ TEST_F(Frames, ThePopFreesOnlyTheLocalsThatHoldAValueApart)
     ob_exchange_types_value_rows(fixture);
 }
 
+// A routine called again at the depth it ran at takes back the block its last call gave back, made
+// for its record already: the call finds its locals' initial values and its arguments whatever the
+// last call left in them, a local declared in the routine since, and a call of the routine made
+// inside it (re-entered) gets a frame of its own.
+TEST_F(Frames, ACallAgainFindsTheLocalsAsTheRoutineDeclaresThemNowInAFrameOfItsOwn)
+{
+    unsigned long st;
+    unsigned short routine = OB_NO_INDEX;
+    const unsigned short module =
+        ob_rout_declare(s(), g(), entry, "of_again", nullptr, 0, 0, 0, 0, &routine, nullptr, 1, &st);
+    ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
+    ob_local_var_declare(s(), "li_a", 2, 0x0500, &st);
+    ob_local_var_declare(s(), "lref", 2, 0x0580, &st);  // no initial value: the record's
+    ob_close_routine(s());
+    const unsigned long args[] = {5, 0x0500ul | (2ul << 16)};
+    const auto open = [&](unsigned long count) {
+        g_notes.clear();
+        EXPECT_EQ(ob_open_routine_inst(s(), g(), entry, module, const_cast<unsigned long*>(args), count, 1), 1);
+        return s()->routine_inst;
+    };
+    // The locals as the frame holds them: name and value of each.
+    const auto locals = [](const OB_ROUTINE_INST* inst) {
+        std::vector<std::string> seen;
+        const OB_LOOKUP* l = inst ? inst->locals.lookup : nullptr;
+        for (unsigned long i = 0; l && i < l->used; ++i) {
+            const char* name = ob_lookup_entry_name(l, l->entries[i]);
+            seen.push_back(std::string(name ? name : "?") + "=" + std::to_string(l->entries[i].data));
+        }
+        return seen;
+    };
+
+    OB_ROUTINE_INST* inst = open(0);
+    EXPECT_EQ(locals(inst), (std::vector<std::string>{"li_a=7", "lref=0"}));
+    // What the routine's run left.
+    inst->locals.lookup->entries[0].data = 99;
+    inst->locals.lookup->entries[1].data = 98;
+    ob_close_routine_inst(s());
+    for (int again = 0; again < 2; ++again) {
+        SCOPED_TRACE(again);
+        EXPECT_EQ(locals(open(0)), (std::vector<std::string>{"li_a=7", "lref=0"}));
+        EXPECT_EQ(g_notes, (std::vector<std::string>{"init 2"}));
+        ob_close_routine_inst(s());
+        EXPECT_EQ(locals(open(1)), (std::vector<std::string>{"li_a=5", "lref=0"}));
+        EXPECT_TRUE(g_notes.empty()) << "the argument taken over, no initial value";
+        ob_close_routine_inst(s());
+    }
+
+    // A local declared since.
+    ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
+    ob_local_var_declare(s(), "ls_b", 6, 0x0D00, &st);
+    ob_close_routine(s());
+    EXPECT_EQ(locals(open(1)), (std::vector<std::string>{"li_a=5", "lref=0", "ls_b=7"}));
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"init 6"}));
+    ob_close_routine_inst(s());
+
+    // Re-entered: the inner call's locals are its own, the outer's stand when it returns.
+    OB_ROUTINE_INST* outer = open(1);
+    OB_ROUTINE_INST* inner = open(0);
+    ASSERT_NE(inner, outer);
+    EXPECT_EQ(locals(inner), (std::vector<std::string>{"li_a=7", "lref=0", "ls_b=7"}));
+    inner->locals.lookup->entries[0].data = 42;
+    inner->locals.lookup->entries[1].data = 41;
+    ob_close_routine_inst(s());
+    EXPECT_EQ(s()->routine_inst, outer);
+    EXPECT_EQ(locals(outer), (std::vector<std::string>{"li_a=5", "lref=0", "ls_b=7"}));
+    ob_close_routine_inst(s());
+    EXPECT_EQ(locals(open(0)), (std::vector<std::string>{"li_a=7", "lref=0", "ls_b=7"}));
+    ob_close_routine_inst(s());
+    EXPECT_EQ(s()->call_depth, 0);
+}
+
 // A call given more arguments than its routine has locals (a library whose routine declares fewer
 // locals than its prototype's parameters) fails with nothing pushed, and every argument is still
 // the caller's, who frees the values of a call that did not run: the frame must not have freed

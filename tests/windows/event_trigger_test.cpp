@@ -210,6 +210,34 @@ TEST_F(Triggers, TriggerEventAnswersMinusOneOrNullOrNothing)
     }
 }
 
+// The name is read at every trigger, whatever the same text resolved to before: a buffer rewritten
+// in place between triggers names, each time, the event it holds then (the prefix of a name no
+// event).
+TEST_F(Triggers, ANameRewrittenInPlaceResolvesAsItReadsNow)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    const struct {
+        const char* text;
+        long answer;
+        size_t args;
+    } cases[] = {
+        {"EV_Custom01", 1, 2},   {"ev_lbuttondown", 1, 3}, {"ev_nosuchevent", -1, 0},
+        {"ev_custom01", 1, 2},   {"EV_CUSTOM0", -1, 0},    {"Ev_LButtonDown", 1, 3},
+    };
+    char name[32];
+    for (const auto& c : cases) {
+        strcpy(name, c.text);
+        recorder().args.clear();
+        const long calls = recorder().calls;
+        EXPECT_EQ(int_of(call(fnTriggerEvent, ctl->object, {text_arg(name), long_arg(7), long_arg(MAKELPARAM(4, 6))})),
+                  c.answer)
+            << c.text;
+        EXPECT_EQ(recorder().calls - calls, c.answer == 1 ? 1 : 0) << c.text;
+        EXPECT_EQ(recorder().args.size(), c.args) << c.text;
+    }
+}
+
 TEST_F(Triggers, EnumeratedEventsByTheSystemClassOfTheObject)
 {
     // The application's value 5 is its close event (slot 19); a value the class has no row for

@@ -200,6 +200,27 @@ TEST_F(ActiveObjects, ARecordReleasedOrFreedIsNoWindowsRecord)
     RemovePropA(other.hwnd, "CTLDATA");
 }
 
+// Each thread keeps the index's last answers for its windows: a record attached, released or
+// replaced on another thread is what the next lookup here answers, after an answer of no record
+// and after one of another record.
+TEST_F(ActiveObjects, ARecordChangedOnAnotherThreadIsTheNextAnswerHere)
+{
+    TestWindow window;
+    EXPECT_EQ(FN_CtlFromHwnd(window.hwnd), nullptr);
+    CTLDATA* first = nullptr;
+    std::thread([&] { first = add(FN_CLASS_COMMAND_BUTTON, window.hwnd); }).join();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(FN_CtlFromHwnd(window.hwnd), first);
+    CTLDATA* second = nullptr;
+    std::thread([&] {
+        qw::windows::remove_active_object(session.s, first);
+        second = add(FN_CLASS_SINGLE_LINE_EDIT, window.hwnd);
+    }).join();
+    EXPECT_EQ(FN_CtlFromHwnd(window.hwnd), second);
+    std::thread([&] { qw::windows::remove_active_object(session.s, second); }).join();
+    EXPECT_EQ(FN_CtlFromHwnd(window.hwnd), nullptr);
+}
+
 TEST_F(ActiveObjects, DrawingObjectsShareTheirParentsWindowAndTheFirstRecordAnswers)
 {
     TestWindow parent;

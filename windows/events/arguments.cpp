@@ -134,14 +134,17 @@ void EventArguments::add_text(const char* text)
         nodes_[count_++] = {reinterpret_cast<unsigned long>(copy), static_cast<unsigned short>(OT_FLAGS_APART), kString};
 }
 
-void EventArguments::add_units(long pixels, long mode)
+void EventArguments::add_position(unsigned long l)
 {
+    // The hook row read once for both coordinates.
     const auto convert = fn_layer_hooks().convert_units;
     if (!convert) {
         add_null(kInt);
+        add_null(kInt);
         return;
     }
-    add16(kInt, static_cast<unsigned long>(convert(pixels, mode)));
+    add16(kInt, static_cast<unsigned long>(convert(static_cast<short>(lo(l)), kPixelsToUnitsX)));
+    add16(kInt, static_cast<unsigned long>(convert(static_cast<short>(hi(l)), kPixelsToUnitsY)));
 }
 
 void EventArguments::add_by_reference(const OT_DATA_NODE& value)
@@ -240,13 +243,9 @@ void EventArguments::build(long pattern)
     case 26: add_key(lo(w), FN_TYPE_KEYCODE); break;
     case 27:
         add32(kUlong, w);
-        add_units(static_cast<short>(lo(l)), kPixelsToUnitsX);
-        add_units(static_cast<short>(hi(l)), kPixelsToUnitsY);
+        add_position(l);
         break;
-    case 28:
-        add_units(static_cast<short>(lo(l)), kPixelsToUnitsX);
-        add_units(static_cast<short>(hi(l)), kPixelsToUnitsY);
-        break;
+    case 28: add_position(l); break;
     case 29: add_rectangle(reinterpret_cast<const RECT*>(l_), false); break;
     case 30: add_rectangle(reinterpret_cast<const RECT*>(l_), true); break;
     case 31:

@@ -34,7 +34,8 @@ private:
     void add32(unsigned short type, unsigned long value);
     void add_null(unsigned short type);
     void add_text(const char* text);  // null: a null string
-    void add_units(long pixels, long mode);
+    // The long parameter's two coordinates (x in the low word), in units.
+    void add_position(unsigned long l);
     void add_by_reference(const OT_DATA_NODE& value);
     void add_rectangle(const RECT* rect, bool by_reference);
     void add_key(unsigned short key, unsigned short type);

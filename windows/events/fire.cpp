@@ -108,7 +108,7 @@ unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id, unsigned 
 bool not_firing(obthis* s)
 {
     FN_RUNTIME_REC* rec = record_of(s);
-    const long mode = ob_get_mode(s);
+    const long mode = s ? s->mode : ob_get_mode(s);  // read in place: asked at every event
     return mode == OB_MODE_DEBUG || mode == OB_MODE_NO_EVENTS || (rec && rec->suspended);
 }
 
@@ -232,9 +232,14 @@ void raise_call_depth(obthis* s) { ++s->call_depth; }
 
 void lower_call_depth(obthis* s) { rt_lower_call_depth(s); }
 
-// Fires the event and gives the script's return value: FN_EVT_RAN, FN_EVT_NO_SCRIPT or
-// FN_EVT_NOT_FIRED as FN_EvtFire.
-long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id, long* value)
+namespace {
+
+// fire_event with the record the caller has just found for a live window (FN_CtlFromHwnd; null for
+// none): nothing ran since, so the lookup of the object's record would answer it again when the
+// record is that window's and the object's field 0 holds the window, and the window manager is not
+// asked again whether the window lives.
+long fire_for_record(obthis* s, OB_RTINST* object, HWND window, CTLDATA* found, WPARAM wparam, LPARAM lparam,
+                     long event_id, long* value)
 {
     if (value)
         *value = 0;
@@ -253,8 +258,12 @@ long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long
     }
     if (OB_RTINST* message = record_of(s) ? record_of(s)->message_object : nullptr)
         set_object_long_fields(message, FN_MSG_FIELD_WORD, static_cast<long>(wparam), static_cast<long>(lparam));
+    CTLDATA* control = window && found && found->hwnd == window && found->object == object &&
+                               reinterpret_cast<HWND>(object_long_field(object, 0)) == window
+                           ? found
+                           : FN_CtlFromObInst(s, object);
     // A script that ran and failed has run: its error takes the error path, not another event.
-    const long ran = run_event(s, object, FN_CtlFromObInst(s, object), wparam, lparam, event_id, slot, handle, routine);
+    const long ran = run_event(s, object, control, wparam, lparam, event_id, slot, handle, routine);
     if (ran == RT_NOTHING_RAN || ran == RT_BAD_ARGUMENTS)
         return FN_EVT_NO_SCRIPT;
     if (value && ran == RT_RAN) {
@@ -264,6 +273,15 @@ long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long
             *value = static_cast<short>(returned->data & 0xFFFF);
     }
     return FN_EVT_RAN;
+}
+
+}  // namespace
+
+// Fires the event and gives the script's return value: FN_EVT_RAN, FN_EVT_NO_SCRIPT or
+// FN_EVT_NOT_FIRED as FN_EvtFire.
+long fire_event(obthis* s, OB_RTINST* object, WPARAM wparam, LPARAM lparam, long event_id, long* value)
+{
+    return fire_for_record(s, object, nullptr, nullptr, wparam, lparam, event_id, value);
 }
 
 long run_open_event(obthis* s, OB_RTINST* application, const char* command_line)
@@ -414,11 +432,16 @@ long run_event(obthis* s, OB_RTINST* object, CTLDATA* control, WPARAM wparam, LP
             arguments.copy_back();
     }
     if (rec) {
+        // The window manager is asked once a window (each ask costs about as much as a whole event
+        // of a windowless object): the frame is mostly the window just found alive.
+        HWND alive = nullptr;
         if (saved && IsWindow(saved))
-            rec->event_window = saved;
+            rec->event_window = alive = saved;
         else if (rec->event_window && !IsWindow(rec->event_window))
             rec->event_window = rec->frame_window;
-        if (rec->frame_window && !IsWindow(rec->frame_window))
+        else
+            alive = rec->event_window;
+        if (rec->frame_window && rec->frame_window != alive && !IsWindow(rec->frame_window))
             rec->frame_window = rec->event_window;
     }
     return result;
@@ -482,7 +505,7 @@ LRESULT QWAPI FN_EvtFireMessage(HWND window, UINT message, WPARAM wparam, LPARAM
         long value = 0;
         // An event the class has no script for gives way to its qwm_other event.
         long fired = event_id == FN_EVT_NONE ? static_cast<long>(FN_EVT_NO_SCRIPT)
-                                             : fire_event(s, object, wparam, lparam, event_id, &value);
+                                             : fire_for_record(s, object, window, control, wparam, lparam, event_id, &value);
         if (fired == FN_EVT_NO_SCRIPT)
             fired = fire_event(s, object, wparam, lparam, FN_EVT_qwm_other, &value);
         lower_call_depth(s);

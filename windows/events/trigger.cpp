@@ -159,10 +159,23 @@ struct NameRow {
 };
 constexpr unsigned kNameRows = 32;  // a power of two
 
-// Both caches of a thread, reached through one read of its slots.
+// The same kept for the name as the call gave it, found by where its text lies (a call site hands
+// over the same constant at every call) and taken only when the text is the same: a trigger whose
+// name was resolved before neither lower-cases nor hashes it.
+struct GivenRow {
+    const obthis* s;
+    unsigned long epoch;
+    unsigned long handle;
+    unsigned short slot;
+    char given[kKeptName];
+};
+constexpr unsigned kGivenRows = 32;  // a power of two
+
+// The caches of a thread, reached through one read of its slots.
 struct TriggerRows {
     RoutineRow routines[kRoutineRows];
     NameRow names[kNameRows];
+    GivenRow given[kGivenRows];
 };
 
 unsigned long text_hash(const char* text)
@@ -368,12 +381,24 @@ bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long handle)
 {
     unsigned short slot = OB_NO_INDEX;
     if (record->object && record->event_name) {
+        const char* text = record->event_name;
+        TriggerRows* rows = handle ? qw::foundation::thread_record<TriggerRows>() : nullptr;
+        const unsigned long epoch = ob_class_tables_epoch();
+        GivenRow* given = nullptr;
+        if (rows) {
+            const auto at = reinterpret_cast<unsigned long>(text);
+            given = &rows->given[(handle ^ (handle >> 13) ^ (at >> 2) ^ (at >> 9)) & (kGivenRows - 1)];
+            if (given->s == s && given->handle == handle && given->epoch == epoch && strcmp(given->given, text) == 0) {
+                if (given->slot == OB_NO_INDEX)
+                    return false;
+                record->slot = given->slot;
+                return true;
+            }
+        }
         char name[kKeptName];
         size_t length = 0;
         unsigned long hash = 0;
-        if (handle && kept_lower_case(record->event_name, name, length, hash)) {
-            const unsigned long epoch = ob_class_tables_epoch();
-            TriggerRows* rows = qw::foundation::thread_record<TriggerRows>();
+        if (handle && kept_lower_case(text, name, length, hash)) {
             NameRow own;
             own.s = nullptr;
             NameRow& row = rows ? rows->names[(handle ^ (handle >> 13) ^ hash) & (kNameRows - 1)] : own;
@@ -384,6 +409,14 @@ bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long handle)
                 ob_get_event_token_id(s, handle, name, &slot);
                 row = {s, ob_class_tables_epoch(), handle, slot, {}};
                 memcpy(row.name, name, length + 1);
+            }
+            // The given text is as long as its lower-case form.
+            if (given) {
+                given->s = s;
+                given->epoch = row.epoch;
+                given->handle = handle;
+                given->slot = slot;
+                memcpy(given->given, text, length + 1);
             }
         } else if (char* name = copy_text(s, record->event_name)) {
             lower_case(name);
@@ -689,7 +722,7 @@ long QWAPI fnPostEvent(obthis* s, unsigned long argc)
 
 long QWAPI fnTriggerEvent(obthis* s, unsigned long argc)
 {
-    if (triggers_skipped(ob_get_mode(s)))
+    if (triggers_skipped(s ? s->mode : ob_get_mode(s)))
         return 1;
     // The record lives on the stack for the call: the event runs before the built-in returns.
     try {

@@ -3,7 +3,8 @@
 // session. Lookups read the list's nodes directly and leave its current position alone, so a
 // walker that removes entries while events run inside its walk keeps its place.
 // The window -> record index beside the "CTLDATA" property is process-wide (sessions on several
-// threads open windows), under its own lock.
+// threads open windows), under its own lock; each thread keeps its last answers while the index
+// stays as it was.
 // Relies on the window-layer record, the object fields and references of objects/instances.
 #include "windows/windowlayer.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "foundation/thread_records.h"
 
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
@@ -38,9 +40,11 @@ CTLDATA* find_record(FN_RUNTIME_REC* rec, Visit&& matches)
 
 bool is_data_store(const CTLDATA* record) { return (record->class_code & 0xFFFF) == FN_CLASS_DATA_STORE; }
 
+// The index, and the count of its changes, moved under its lock after each change.
 struct RecordIndex {
     qw::CriticalSection lock;
     std::unordered_map<HWND, CTLDATA*> by_window;
+    volatile LONG changes = 0;
 };
 
 RecordIndex& record_index()
@@ -49,14 +53,42 @@ RecordIndex& record_index()
     return index;
 }
 
+void index_changed(RecordIndex& index) { InterlockedIncrement(&index.changes); }
+
+// What the index answered a thread for a window, kept while the count of its changes stands where
+// it stood when the answer was asked: every event asks for its window's record, mostly for the few
+// windows it has just asked for, and the index's lock and search are then not taken again.
+struct KeptAnswer {
+    HWND window;
+    CTLDATA* record;
+    LONG changes;
+};
+constexpr unsigned kKeptAnswers = 16;  // a power of two
+struct KeptAnswers {
+    KeptAnswer rows[kKeptAnswers];
+};
+
 // The record the layer attached to the window, or null when it attached none (the property may
 // still have been set by other code: the caller asks the window then).
 CTLDATA* indexed_record(HWND window)
 {
     RecordIndex& index = record_index();
-    qw::Lock lock(index.lock);
-    const auto found = index.by_window.find(window);
-    return found == index.by_window.end() ? nullptr : found->second;
+    // Read before the search: a change made meanwhile moves the count past what the row keeps.
+    const LONG changes = index.changes;
+    KeptAnswers* kept = qw::foundation::thread_record<KeptAnswers>();
+    const auto at = reinterpret_cast<ULONG_PTR>(window);
+    KeptAnswer* row = kept ? &kept->rows[(at ^ (at >> 4) ^ (at >> 9)) & (kKeptAnswers - 1)] : nullptr;
+    if (row && row->window == window && row->changes == changes)
+        return row->record;
+    CTLDATA* record;
+    {
+        qw::Lock lock(index.lock);
+        const auto found = index.by_window.find(window);
+        record = found == index.by_window.end() ? nullptr : found->second;
+    }
+    if (row)
+        *row = {window, record, changes};
+    return record;
 }
 
 }  // namespace
@@ -69,6 +101,7 @@ void attach_control_record(HWND window, CTLDATA* record)
     RecordIndex& index = record_index();
     qw::Lock lock(index.lock);
     index.by_window[window] = record;
+    index_changed(index);
 }
 
 void detach_control_record(HWND window)
@@ -79,6 +112,7 @@ void detach_control_record(HWND window)
         RecordIndex& index = record_index();
         qw::Lock lock(index.lock);
         index.by_window.erase(window);
+        index_changed(index);
     }
     if (control_property())
         RemovePropA(window, MAKEINTATOM(control_property()));
@@ -91,6 +125,7 @@ void forget_control_record(const CTLDATA* record)
     RecordIndex& index = record_index();
     qw::Lock lock(index.lock);
     std::erase_if(index.by_window, [&](const auto& entry) { return entry.second == record; });
+    index_changed(index);
 }
 
 void remove_active_object(obthis* s, CTLDATA* record)
@@ -235,9 +270,11 @@ CTLDATA* QWAPI FN_CtlFromObInst(obthis* s, OB_RTINST* object)
     // A window object's handle in its field 0 finds its record at once; only a record of this
     // object is taken, so another kind of object, whose field 0 holds anything else, is never
     // answered wrongly and is looked up among the active objects. No walk of the class chain.
-    auto window = reinterpret_cast<HWND>(object_long_field(object, 0));
-    if (CTLDATA* record = FN_CtlFromHwnd(window); record && record->object == object)
-        return record;
+    // An object whose field 0 holds no handle (a window not open, a windowless object) goes straight
+    // to the walk.
+    if (auto window = reinterpret_cast<HWND>(object_long_field(object, 0)))
+        if (CTLDATA* record = FN_CtlFromHwnd(window); record && record->object == object)
+            return record;
     return find_record(record_of(s), [&](CTLDATA* record) { return record->object == object; });
 }
 

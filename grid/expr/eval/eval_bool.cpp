@@ -348,11 +348,11 @@ int rfExprEvalBool(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     }
     case 245: { /* ISROWMODIFIED */
         RF_ROW_HEADER* h = headerOf(testedRow(n, c));
-        return h && (h->status & RF_ROWF_MODIFIED) != 0;
+        return h && (h->status() & RF_ROWF_MODIFIED) != 0;
     }
     case 246: { /* ISROWNEW */
         RF_ROW_HEADER* h = headerOf(testedRow(n, c));
-        return h && (h->status & RF_ROWF_NEW) != 0;
+        return h && (h->status() & RF_ROWF_NEW) != 0;
     }
     case RF_SCRIPT_BOOLEAN: return scriptBool(n, c);
     case RF_OP_LIKE: return like(n, c);
