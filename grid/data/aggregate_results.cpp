@@ -273,7 +273,7 @@ private:
 bool excluded(const RF_EVAL_CONTEXT* c, int32_t row)
 {
     RF_ROW* r = c->source->buffers[RF_PRIMARY].rows[row];
-    return !r || (rfRowHeader(r)->status & RF_ROWF_DELETED);
+    return !r || (rfRowHeader(r)->status() & RF_ROWF_DELETED);
 }
 
 /* One computed value before it is stored. */

@@ -122,19 +122,19 @@ bool writeRows(RF_INSTANCE* g, int buffer, DataBlob* b)
     for (int32_t r = 0; r < buf.count; r++) {
         RF_ROW* row = buf.rows[r];
         RF_ROW_HEADER* h = rfRowHeader(row);
-        if (!h->status)
+        if (!h->status())
             continue;
         if (h->state_slot == 0)
             h->origin_row_id = h->row_id;
-        if (!ok(b->AddUShort(h->status)) || !ok(b->AddULong(h->row_id)) || !ok(b->AddULong(h->origin_row_id)) ||
-            !ok(b->AddULong(static_cast<uint32_t>(h->change_count))) ||
+        if (!ok(b->AddUShort(h->status())) || !ok(b->AddULong(h->row_id)) || !ok(b->AddULong(h->origin_row_id)) ||
+            !ok(b->AddULong(static_cast<uint32_t>(h->change_count()))) ||
             !ok(b->AddULong(static_cast<uint32_t>(h->state_slot))))
             return false;
-        if (h->status & RF_ROWF_WRITTEN) {
+        if (h->status() & RF_ROWF_WRITTEN) {
             if (!ok(b->AddByte(kSaved)))
                 return false;
             if (buffer != RF_DELETE)
-                h->status &= static_cast<uint16_t>(~RF_ROWF_WRITTEN);
+                h->status() &= static_cast<uint16_t>(~RF_ROWF_WRITTEN);
             continue;
         }
         for (int c = 1; c < def->column_limit; c++) {
@@ -165,7 +165,7 @@ int32_t changedRows(const RF_BUFFER& buf)
 {
     int32_t n = 0;
     for (int32_t r = 0; r < buf.count; r++)
-        n += rfRowHeader(buf.rows[r])->status != 0;
+        n += rfRowHeader(buf.rows[r])->status() != 0;
     return n;
 }
 
@@ -563,7 +563,7 @@ bool applyRows(RF_INSTANCE* g, int b, std::vector<ParsedRow>& rows, const std::v
                     return false;
                 }
             }
-            h->status = static_cast<uint16_t>(in.status & ~RF_ROWF_WRITTEN);
+            h->status() = static_cast<uint16_t>(in.status & ~RF_ROWF_WRITTEN);
             if (b != RF_PRIMARY)
                 placeLastAt(def, b, section_end);
             continue;
@@ -589,7 +589,7 @@ bool applyRows(RF_INSTANCE* g, int b, std::vector<ParsedRow>& rows, const std::v
                 if (!kept)
                     return false;
             }
-        h->status = static_cast<uint16_t>(in.status & ~RF_ROWF_WRITTEN);
+        h->status() = static_cast<uint16_t>(in.status & ~RF_ROWF_WRITTEN);
     }
     return true;
 }
@@ -752,8 +752,8 @@ long rfGetChangesBlobWorker(RF_INSTANCE* grid, char** bytes, const char*, long* 
     RF_BUFFER& deleted = def->buffers[RF_DELETE];
     for (int32_t r = 0; r < deleted.count; r++) {
         RF_ROW_HEADER* h = rfRowHeader(deleted.rows[r]);
-        if (h->status & RF_ROWF_WRITTEN) {
-            h->status &= static_cast<uint16_t>(~RF_ROWF_WRITTEN);
+        if (h->status() & RF_ROWF_WRITTEN) {
+            h->status() &= static_cast<uint16_t>(~RF_ROWF_WRITTEN);
             saved = true;
         }
     }

@@ -33,7 +33,7 @@ bool growRows(RF_INSTANCE* inst, RF_BUFFER& buf, int32_t capacity)
 void countChange(RF_ROW* row)
 {
     if (RF_ROW_HEADER* h = rfRowHeader(row))
-        h->change_count++;
+        h->change_count()++;
 }
 
 /* Every filtered row, in filter-buffer order, goes back behind the primary rows. */

@@ -161,7 +161,7 @@ long rfFindRequiredWorker(RF_INSTANCE* inst, long buffer, long* row, short* colu
         return RF_OK;
     for (long index = r - 1; index < buf->count; ++index, c = 1) {
         RF_ROW* rec = buf->rows[index];
-        if (updated_only && !(rfRowHeader(rec)->status & RF_ROWF_MODIFIED))
+        if (updated_only && !(rfRowHeader(rec)->status() & RF_ROWF_MODIFIED))
             continue;
         for (; c < def->column_limit; ++c) {
             if (rec->items[c])

@@ -876,7 +876,7 @@ long rfGetItemStatusWorker(RF_INSTANCE* g, long row, int column, long buffer)
         return RF_E_COLUMN;
     RF_ROW* r = buf->rows[row - 1];
     RF_ROW_HEADER* h = rfRowHeader(r);
-    bool is_new = h->status & RF_ROWF_NEW, modified = h->status & RF_ROWF_MODIFIED;
+    bool is_new = h->status() & RF_ROWF_NEW, modified = h->status() & RF_ROWF_MODIFIED;
     if (column == 0)
         return is_new ? (modified ? RF_NEW_MODIFIED : RF_NEW) : (modified ? RF_DATA_MODIFIED : RF_NOT_MODIFIED);
     if (is_new)
@@ -906,7 +906,7 @@ long rfGetNextModifiedRowWorker(RF_INSTANCE* g, long start, long buffer)
     if (!buf)
         return RF_E_NO_GRID;
     for (int32_t i = start; i < buf->count; ++i)
-        if (rfRowHeader(buf->rows[i])->status & RF_ROWF_MODIFIED)
+        if (rfRowHeader(buf->rows[i])->status() & RF_ROWF_MODIFIED)
             return i + 1;
     return 0;
 }
@@ -991,15 +991,18 @@ long rfSetItemStatusWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
     if (column == 0) {
         switch (status) {
         case RF_NOT_MODIFIED:
-            h->status &= static_cast<uint16_t>(~(RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED));
+            h->status() &= static_cast<uint16_t>(~(RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED));
             freeOriginals();
             break;
         case RF_DATA_MODIFIED:
-            h->status = static_cast<uint16_t>((h->status & ~RF_ROWF_NEW) | RF_ROWF_MODIFIED);
+            h->status() = static_cast<uint16_t>((h->status() & ~RF_ROWF_NEW) | RF_ROWF_MODIFIED);
             break;
-        case RF_NEW: h->status = static_cast<uint16_t>((h->status | RF_ROWF_NEW) & ~RF_ROWF_KEY_CHANGED); break;
+        case RF_NEW:
+            h->status() = static_cast<uint16_t>((h->status() | RF_ROWF_NEW) & ~RF_ROWF_KEY_CHANGED);
+            break;
         case RF_NEW_MODIFIED:
-            h->status = static_cast<uint16_t>((h->status | RF_ROWF_NEW | RF_ROWF_MODIFIED) & ~RF_ROWF_KEY_CHANGED);
+            h->status() = static_cast<uint16_t>((h->status() | RF_ROWF_NEW | RF_ROWF_MODIFIED) &
+                                                ~RF_ROWF_KEY_CHANGED);
             break;
         default: answer = RF_E_NO_GRID; break;
         }
@@ -1009,12 +1012,12 @@ long rfSetItemStatusWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
             h->originals[column] = RF_NO_ORIGINAL;
             rfRowKeptMarksClear(inst, h, column);
             if (key)
-                h->status &= static_cast<uint16_t>(~RF_ROWF_KEY_CHANGED);
+                h->status() &= static_cast<uint16_t>(~RF_ROWF_KEY_CHANGED);
             bool any = false;
             for (int c = 1; c < def->column_limit; ++c)
                 any = any || h->originals[c] != RF_NO_ORIGINAL;
             if (!any) {
-                h->status &= static_cast<uint16_t>(~RF_ROWF_MODIFIED);
+                h->status() &= static_cast<uint16_t>(~RF_ROWF_MODIFIED);
                 freeOriginals();
             }
         }
@@ -1041,9 +1044,9 @@ long rfSetItemStatusWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
             if (r->items[column] && !slot)
                 return RF_E_ROW;
             h->originals[column] = slot;
-            h->status |= RF_ROWF_MODIFIED;
+            h->status() |= RF_ROWF_MODIFIED;
             if (key)
-                h->status |= RF_ROWF_KEY_CHANGED;
+                h->status() |= RF_ROWF_KEY_CHANGED;
         }
     } else {
         answer = RF_E_NO_GRID;

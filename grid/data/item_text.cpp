@@ -266,7 +266,7 @@ struct ItemRead {
 bool rowDeleted(RF_INSTANCE* g, int32_t row)
 {
     RF_BUFFER& buf = rfDataOwner(g)->definition->buffers[RF_PRIMARY];
-    return row >= 0 && row < buf.count && (rfRowHeader(buf.rows[row])->status & RF_ROWF_DELETED);
+    return row >= 0 && row < buf.count && (rfRowHeader(buf.rows[row])->status() & RF_ROWF_DELETED);
 }
 
 bool isNullText(const char* text)

@@ -37,7 +37,7 @@ char* compiledMask(RF_INSTANCE* inst, const char* mask, bool numeric)
 }
 
 
-bool isModified(const RF_ROW* row) { return row && (rfRowHeader(row)->status & RF_ROWF_MODIFIED); }
+bool isModified(const RF_ROW* row) { return row && (rfRowHeader(row)->status() & RF_ROWF_MODIFIED); }
 
 /* The row offset within the line of the current column's object (several rows across a line). */
 int32_t currentObjectRowOffset(const RF_INSTANCE* inst)
@@ -343,7 +343,7 @@ int rfDeleteRowCore(RF_INSTANCE* inst, int32_t row)
     if (count == 0 || row < 1 || row > count)
         return -1;
     int32_t index = row - 1;
-    rfRowHeader(owner->definition->buffers[RF_PRIMARY].rows[index])->status |= RF_ROWF_DELETED;
+    rfRowHeader(owner->definition->buffers[RF_PRIMARY].rows[index])->status() |= RF_ROWF_DELETED;
     /* the focus: none when the buffer held only this row, the row above when the last row was the
      * current one, the same position (the next row) elsewhere, one up for rows above it */
     int32_t current = def->current_row;

@@ -61,13 +61,13 @@ __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, u
     static_assert(RF_ROWF_MODIFIED >> 8 << 8 == RF_ROWF_MODIFIED,
                   "the mark of a change in the status's high byte");
     if (__builtin_expect((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1, 1)) {
-        if (__builtin_expect(word & RF_ROAD_KEY, 0) && !(h->status & RF_ROWF_NEW))
-            h->status |= RF_ROWF_KEY_CHANGED;
-    } else if (!(h->status & RF_ROWF_NEW)) {
+        if (__builtin_expect(word & RF_ROAD_KEY, 0) && !(h->status() & RF_ROWF_NEW))
+            h->status() |= RF_ROWF_KEY_CHANGED;
+    } else if (!(h->status() & RF_ROWF_NEW)) {
         return nullptr;
     }
-    reinterpret_cast<uint8_t*>(&h->status)[1] |= RF_ROWF_MODIFIED >> 8;
-    ++h->change_count;
+    reinterpret_cast<uint8_t*>(&h->status())[1] |= RF_ROWF_MODIFIED >> 8;
+    ++h->change_count();
     if (!place)
         __builtin_unreachable(); /* a row's address and an offset: the caller tests no null */
     return place;

@@ -250,9 +250,9 @@ bool storeRow(RF_INSTANCE* g, DBI_SESSION* s, int32_t index)
         if (!rfItemValueStore(g, def->storage_mode, rows, index, column, value))
             return false; /* the item keeps the old value */
         rfItemValueFreeStored(g, h, column, def->storage_mode, old);
-        h->change_count++;
+        h->change_count()++;
     }
-    h->status &= static_cast<uint16_t>(~(RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED));
+    h->status() &= static_cast<uint16_t>(~(RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED));
     rfRowOriginalsFree(g, h);
     rfAggrRecalcTable(g);
     return true;

@@ -146,7 +146,7 @@ void rfRowAppendNew(RF_INSTANCE* g)
     }
     /* a grid whose every column is computed appended nothing */
     if (buf.count > n) {
-        rfRowHeader(buf.rows[n])->status |= RF_ROWF_NEW;
+        rfRowHeader(buf.rows[n])->status() |= RF_ROWF_NEW;
         detailLine(buf.rows[n])->y = y;
     }
 }

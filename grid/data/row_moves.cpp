@@ -207,9 +207,9 @@ long rfRowsMoveWorker(RF_INSTANCE* source_grid, long first, long last, long sour
             to.rows[at + i] = range[static_cast<size_t>(i)];
             RF_ROW_HEADER* h = rfRowHeader(range[static_cast<size_t>(i)]);
             if (into_delete && !out_of_delete)
-                h->status |= RF_ROWF_DELETED;
+                h->status() |= RF_ROWF_DELETED;
             else if (out_of_delete && !into_delete)
-                h->status &= static_cast<uint16_t>(~RF_ROWF_DELETED);
+                h->status() &= static_cast<uint16_t>(~RF_ROWF_DELETED);
         }
     } else {
         openGap(to, at, n);
@@ -228,7 +228,7 @@ long rfRowsMoveWorker(RF_INSTANCE* source_grid, long first, long last, long sour
             uint16_t status = RF_ROWF_NEW | RF_ROWF_MODIFIED;
             if (target_buffer == RF_DELETE)
                 status |= RF_ROWF_DELETED;
-            rfRowHeader(to.rows[at + made])->status = status;
+            rfRowHeader(to.rows[at + made])->status() = status;
         }
         if (made < n) {
             closeGap(to, at + made, n - made); /* no memory: the rows made so far stay */

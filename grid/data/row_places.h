@@ -48,9 +48,9 @@ __attribute__((always_inline)) inline void markOverwrite(RF_INSTANCE* owner, con
                                                          RF_ROW_HEADER* h, int column, bool is_new)
 {
     if (!is_new && (def->columns[column].flags & RF_COLF_KEY))
-        h->status |= RF_ROWF_KEY_CHANGED;
-    h->status |= RF_ROWF_MODIFIED;
-    ++h->change_count;
+        h->status() |= RF_ROWF_KEY_CHANGED;
+    h->status() |= RF_ROWF_MODIFIED;
+    ++h->change_count();
     if (owner->state_table)
         rfStateTableCountStore(owner, h);
 }
@@ -80,7 +80,7 @@ __attribute__((noinline)) inline bool overwriteFixedElsewhere(RF_INSTANCE* owner
         return false;
     /* the current value is not to become the original: the row is new, or its original is kept,
      * as the row's marks say for a value in its place once a setter found it so */
-    const bool is_new = h->status & RF_ROWF_NEW;
+    const bool is_new = h->status() & RF_ROWF_NEW;
     if (!is_new) {
         /* the places are there (keptMarks) */
         uint32_t* marks = placed ? reinterpret_cast<uint32_t*>(h + 1) : nullptr;

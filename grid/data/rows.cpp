@@ -409,13 +409,13 @@ char* originalPlace(RF_INSTANCE* inst, RF_ROW_HEADER* h, int column)
 void markChange(RF_INSTANCE* inst, RF_ROW_HEADER* h, int column)
 {
     RF_DEFINITION* def = inst->definition;
-    bool is_new = h->status & RF_ROWF_NEW;
+    bool is_new = h->status() & RF_ROWF_NEW;
     if (!is_new && (def->columns[column].flags & RF_COLF_KEY))
-        h->status |= RF_ROWF_KEY_CHANGED;
+        h->status() |= RF_ROWF_KEY_CHANGED;
     if (!is_new && !h->originals)
         makeOriginals(inst, h);
-    h->status |= RF_ROWF_MODIFIED;
-    ++h->change_count;
+    h->status() |= RF_ROWF_MODIFIED;
+    ++h->change_count();
     rfStateTableCountStore(inst, h);
 }
 
@@ -551,7 +551,7 @@ int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, 
     if (old && old != row->items[column] && old != reinterpret_cast<RF_ITEM_SLOT>(value) &&
         !(h->originals && h->originals[column] == old))
         rfItemValueFreeStored(inst, h, column, def->storage_mode, old);
-    ++h->change_count;
+    ++h->change_count();
     rfStateTableCountStore(inst, rfRowHeader(row));
     return 1;
 }
@@ -628,7 +628,7 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
             return 0;
         }
     }
-    h->change_count += count; /* one change per item stored, as rfBufferStoreItem counts */
+    h->change_count() += count; /* one change per item stored, as rfBufferStoreItem counts */
     if (inst->state_table)
         for (int i = 0; i < count; ++i)
             rfStateTableCountStore(inst, h);
@@ -651,9 +651,9 @@ int32_t rfBufferMoveRow(RF_INSTANCE* inst, int from, int32_t index, int to)
     source->rows[--source->count] = nullptr;
     RF_ROW_HEADER* h = rfRowHeader(row);
     if (to == RF_DELETE)
-        h->status |= RF_ROWF_DELETED;
+        h->status() |= RF_ROWF_DELETED;
     else if (from == RF_DELETE)
-        h->status &= static_cast<uint16_t>(~RF_ROWF_DELETED);
+        h->status() &= static_cast<uint16_t>(~RF_ROWF_DELETED);
     target->rows[target->count] = row;
     return target->count++;
 }
@@ -697,7 +697,7 @@ int rfRowSetItem(RF_INSTANCE* inst, int32_t index, int column, void* value)
             return 0;
     }
     markChange(owner, h, column);
-    if (!(h->status & RF_ROWF_NEW) && h->originals && h->originals[column] == RF_NO_ORIGINAL)
+    if (!(h->status() & RF_ROWF_NEW) && h->originals && h->originals[column] == RF_NO_ORIGINAL)
         h->originals[column] = row->items[column]; /* the first original, in its stored form */
     else
         rfItemValueFreeStored(owner, h, column, def->storage_mode, row->items[column]);
@@ -719,8 +719,8 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
     RF_ROW_HEADER* h = rfRowHeader(row);
     const RF_ITEM_SLOT current = row->items[column];
     /* the first change of a retrieved row keeps the current value as the original */
-    const bool keeps_current =
-        !(h->status & RF_ROWF_NEW) && (!h->originals || h->originals[column] == RF_NO_ORIGINAL);
+    const bool keeps_current = !(h->status() & RF_ROWF_NEW) &&
+                               (!h->originals || h->originals[column] == RF_NO_ORIGINAL);
     /* the value goes into its place in the row (RF_DEFINITION.spots) unless a kept original lies
      * there: the current value is kept as the original or freed, as rfRowSetItem does, and a first
      * original that lies in the place moves into a block of its own */
@@ -728,7 +728,7 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
     /* a value left in its place of a row not new whose original is kept: the row's marks say so
      * (keptMarks), and the next set of the column takes the setters' direct road */
     auto markKept = [&] {
-        if (!(h->status & RF_ROWF_NEW) && h->originals && h->originals[column] != RF_NO_ORIGINAL)
+        if (!(h->status() & RF_ROWF_NEW) && h->originals && h->originals[column] != RF_NO_ORIGINAL)
             if (uint32_t* marks = keptMarks(def, h))
                 *marks |= 1u << column;
     };
@@ -756,7 +756,7 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
         const auto at = reinterpret_cast<RF_ITEM_SLOT>(spot);
         if (current != at && !(h->originals && h->originals[column] == at)) {
             markChange(owner, h, column);
-            if (!(h->status & RF_ROWF_NEW) && h->originals && h->originals[column] == RF_NO_ORIGINAL)
+            if (!(h->status() & RF_ROWF_NEW) && h->originals && h->originals[column] == RF_NO_ORIGINAL)
                 h->originals[column] = current; /* the first original, in its stored form */
             else
                 rfItemValueFreeStored(owner, h, column, def->storage_mode, current);
@@ -788,7 +788,7 @@ int rfBufferSetItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, vo
         return 0;
     RF_ROW* row = buf->rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
-    const bool keeps_original = !(h->status & RF_ROWF_NEW) && original;
+    const bool keeps_original = !(h->status() & RF_ROWF_NEW) && original;
     auto original_slot = reinterpret_cast<RF_ITEM_SLOT>(original);
     auto value_slot = reinterpret_cast<RF_ITEM_SLOT>(value);
     if (onDisk(owner, column, def->storage_mode)) {
@@ -899,7 +899,7 @@ int32_t rfRowDelete(RF_INSTANCE* inst, int32_t index, int keep_slot)
     RF_ROW* row = primary.rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
     bool can_update = def->update_table != nullptr;
-    if (!(h->status & RF_ROWF_NEW) && can_update) {
+    if (!(h->status() & RF_ROWF_NEW) && can_update) {
         RF_BUFFER& deleted = def->buffers[RF_DELETE];
         if (deleted.count >= deleted.capacity && !growBuffer(inst, deleted, deleted.capacity + kDeleteGrowth))
             return -1;
@@ -909,7 +909,7 @@ int32_t rfRowDelete(RF_INSTANCE* inst, int32_t index, int keep_slot)
                 rfItemValueFreeStored(inst, h, c, def->storage_mode, row->items[c]);
                 row->items[c] = 0;
             }
-        h->status |= RF_ROWF_DELETED;
+        h->status() |= RF_ROWF_DELETED;
         deleted.rows[deleted.count++] = row;
         primary.rows[index] = nullptr;
     } else {
@@ -942,7 +942,7 @@ int rfRowCopyValues(RF_INSTANCE* inst, RF_ROW** rows, int32_t index, RF_INSTANCE
         if (!rfItemValueStore(inst, def->storage_mode, rows, index, c, copy))
             return 0;
     }
-    ++rfRowHeader(rows[index])->change_count;
+    ++rfRowHeader(rows[index])->change_count();
     return 1;
 }
 
@@ -1060,7 +1060,7 @@ int rfRowStatus(RF_INSTANCE* inst, int buffer, int32_t index)
     RF_ROW* row = rowOf(inst, buffer, index);
     if (!row)
         return -1;
-    uint16_t s = rfRowHeader(row)->status;
+    uint16_t s = rfRowHeader(row)->status();
     int modified = s & RF_ROWF_MODIFIED ? 1 : 0;
     return s & RF_ROWF_NEW ? RF_NEW + modified : modified;
 }
@@ -1071,8 +1071,8 @@ int rfItemStatus(RF_INSTANCE* inst, int buffer, int32_t index, int column)
     if (!row || !validColumn(rfDataOwner(inst)->definition, column))
         return -1;
     RF_ROW_HEADER* h = rfRowHeader(row);
-    if (h->status & RF_ROWF_NEW)
-        return (h->status & RF_ROWF_MODIFIED) && row->items[column] ? 1 : 0;
+    if (h->status() & RF_ROWF_NEW)
+        return (h->status() & RF_ROWF_MODIFIED) && row->items[column] ? 1 : 0;
     return h->originals && h->originals[column] != RF_NO_ORIGINAL ? 1 : 0;
 }
 

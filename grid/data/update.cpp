@@ -44,10 +44,10 @@ void clearWritten(RF_DEFINITION* def)
     for (RF_BUFFER& b : def->buffers)
         for (int32_t r = 0; r < b.count; r++)
             if (RF_ROW_HEADER* h = rfRowHeader(b.rows[r]))
-                h->status &= static_cast<uint16_t>(~RF_ROWF_WRITTEN);
+                h->status() &= static_cast<uint16_t>(~RF_ROWF_WRITTEN);
 }
 
-void markWritten(RF_ROW* row) { rfRowHeader(row)->status |= RF_ROWF_WRITTEN; }
+void markWritten(RF_ROW* row) { rfRowHeader(row)->status() |= RF_ROWF_WRITTEN; }
 
 /* The session's current message, kept before the next request overwrites it. */
 std::string sessionMessage(const DBI_SESSION* s)
@@ -134,7 +134,7 @@ bool deletePass(RF_UPDATE_CONTEXT& u, int buffer, bool by_key)
     bool ok = true;
     for (int32_t r = 0; ok && r < b.count; r++) {
         RF_ROW_HEADER* h = rfRowHeader(b.rows[r]);
-        if ((h->status & RF_ROWF_NEW) || (by_key && !(h->status & RF_ROWF_KEY_CHANGED)))
+        if ((h->status() & RF_ROWF_NEW) || (by_key && !(h->status() & RF_ROWF_KEY_CHANGED)))
             continue;
         u.row = r + 1;
         u.grid->update_row = r + 1;
@@ -165,9 +165,10 @@ bool writePass(RF_UPDATE_CONTEXT& u, int buffer)
     bool ok = true;
     for (int32_t r = 0; r < b.count; r++) {
         RF_ROW_HEADER* h = rfRowHeader(b.rows[r]);
-        if (!(h->status & RF_ROWF_MODIFIED)) {
+        if (!(h->status() & RF_ROWF_MODIFIED)) {
             /* a row whose only change is an OLE object of a table-blob column (its header's 0x40) */
-            if ((h->status & RF_ROWF_BLOB_CHANGED) && u.definition->has_blob_columns && rfDataHooks().ole_blob_update_row) {
+            if ((h->status() & RF_ROWF_BLOB_CHANGED) && u.definition->has_blob_columns &&
+                rfDataHooks().ole_blob_update_row) {
                 u.row = r + 1;
                 u.grid->update_row = r + 1;
                 char* report = nullptr;
@@ -188,8 +189,8 @@ bool writePass(RF_UPDATE_CONTEXT& u, int buffer)
         processed++;
         RF_ROW* row = b.rows[r];
         RF_ROW** rows = nullptr;
-        bool is_new = h->status & RF_ROWF_NEW;
-        bool reinsert = !is_new && (h->status & RF_ROWF_KEY_CHANGED) && !u.key_in_place;
+        bool is_new = h->status() & RF_ROWF_NEW;
+        bool reinsert = !is_new && (h->status() & RF_ROWF_KEY_CHANGED) && !u.key_in_place;
         int done;
         if (is_new || reinsert) {
             if (previous_insert && u.bind_style != 0 && !u.timestamp_column)
@@ -381,7 +382,7 @@ long rfResetUpdateFlags(RF_INSTANCE* grid)
     bool keeps_state = rfStateTableKept(g) != 0;
     int32_t r = 0;
     for (; r < deleted.count; r++) {
-        if (keeps_state && (rfRowHeader(deleted.rows[r])->status & RF_ROWF_WRITTEN))
+        if (keeps_state && (rfRowHeader(deleted.rows[r])->status() & RF_ROWF_WRITTEN))
             break;
         rfRowFree(g, deleted.rows, r);
     }
@@ -402,9 +403,9 @@ long rfResetUpdateFlags(RF_INSTANCE* grid)
         for (int32_t i = 0; i < b.count; i++) {
             RF_ROW_HEADER* h = rfRowHeader(b.rows[i]);
             rfRowOriginalsFree(g, h);
-            if (h->status & RF_ROWF_MODIFIED)
-                h->status &= static_cast<uint16_t>(RF_ROWF_DELETED | 0x0FFFu);
-            h->status &= static_cast<uint16_t>(~RF_ROWF_BLOB_CHANGED);
+            if (h->status() & RF_ROWF_MODIFIED)
+                h->status() &= static_cast<uint16_t>(RF_ROWF_DELETED | 0x0FFFu);
+            h->status() &= static_cast<uint16_t>(~RF_ROWF_BLOB_CHANGED);
             if (blob_written)
                 blob_written(g, b.rows[i]);
         }

@@ -419,7 +419,7 @@ int procedureGuard(RF_UPDATE_CONTEXT& u, int method, RF_ROW** rows, int32_t inde
 void afterReadBack(RF_UPDATE_CONTEXT& u, RF_ROW* row, int column)
 {
     RF_ROW_HEADER* h = rfRowHeader(row);
-    h->change_count++;
+    h->change_count()++;
     if (u.buffer == RF_PRIMARY) {
         const RF_DATA_HOOKS& hooks = rfDataHooks();
         RECT rect;
@@ -937,7 +937,7 @@ int rfBlobWriteRow(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, int colum
     RF_DEFINITION* def = u.definition;
     DBI_SESSION* s = u.session;
     RF_ROW* row = rows[index];
-    const bool is_new = (rfRowHeader(row)->status & RF_ROWF_NEW) != 0;
+    const bool is_new = (rfRowHeader(row)->status() & RF_ROWF_NEW) != 0;
     for (int c = column ? column : 1; c < (column ? column + 1 : def->column_limit); c++) {
         const RF_COLUMN& col = def->columns[c];
         /* a table blob's column holds OLE items, which the presentation writes */

@@ -702,14 +702,23 @@ static_assert(offsetof(RF_LINE_RECORD, owner) == 24 && offsetof(RF_LINE_RECORD, 
 struct RF_ROW_HEADER {
     RF_ITEM_SLOT* originals; /* one entry per item slot, RF_NO_ORIGINAL where none is kept */
     RF_LINE_RECORD** lines;  /* line_record_count entries */
-    uint16_t status;         /* RF_ROWF_* */
+    uint16_t status_bits;    /* RF_ROWF_*, through status() */
     uint16_t inner_bytes;    /* bytes of the row block after the header: parts freed with the row */
     uint32_t row_id;
     uint32_t origin_row_id;  /* the id in the grid a change blob brought the row from */
-    int32_t change_count;
+    int32_t changes;         /* through change_count() */
     int32_t state_slot;
+
+    /* The row's status word (RF_ROWF_*) and its count of changes, the two words a set of an item
+     * writes: every reader and writer goes through these, so that where the row keeps them is the
+     * row store's concern alone (a set that writes them row after row is bound by the memory it
+     * touches, and they may come to lie apart from the row block). */
+    uint16_t& status() { return status_bits; }
+    uint16_t status() const { return status_bits; }
+    int32_t& change_count() { return changes; }
+    int32_t change_count() const { return changes; }
 };
-static_assert(sizeof(RF_ROW_HEADER) == 28 && offsetof(RF_ROW_HEADER, status) == 8 &&
+static_assert(sizeof(RF_ROW_HEADER) == 28 && offsetof(RF_ROW_HEADER, status_bits) == 8 &&
                   offsetof(RF_ROW_HEADER, row_id) == 12,
               "RF_ROW_HEADER layout");
 

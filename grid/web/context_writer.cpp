@@ -259,7 +259,7 @@ void rfAppendRowChanges(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, long generati
     rfHtmlBufAppendFormat(buffer, "(%ld ", generation);
     const RF_BUFFER& deleted = def->buffers[RF_DELETE];
     for (int32_t i = 0; i < deleted.count; ++i) {
-        if (!(rfRowHeader(deleted.rows[i])->status & RF_ROWF_DELETED))
+        if (!(rfRowHeader(deleted.rows[i])->status() & RF_ROWF_DELETED))
             continue;
         rfHtmlBufAppendStr(buffer, "(DeleteRow ");
         rfAppendKeyValues(buffer, grid, deleted.rows[i]);
@@ -269,14 +269,14 @@ void rfAppendRowChanges(RF_HTML_BUFFER* buffer, RF_INSTANCE* grid, long generati
     for (int32_t i = 0; i < primary.count; ++i) {
         const RF_ROW* row = primary.rows[i];
         const RF_ROW_HEADER* header = rfRowHeader(row);
-        if (header->status == 0 || (header->status & RF_ROWF_WRITTEN))
+        if (header->status() == 0 || (header->status() & RF_ROWF_WRITTEN))
             continue;
-        if (header->status & RF_ROWF_NEW) {
+        if (header->status() & RF_ROWF_NEW) {
             rfHtmlBufAppendFormat(buffer, "(InsertRow %ld (", static_cast<long>(i));
             for (int c = 1; c < def->column_limit; ++c)
                 append_item(buffer, grid, c, row->items[c]);
             rfHtmlBufAppendStr(buffer, "))");
-        } else if (header->status & (RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED)) {
+        } else if (header->status() & (RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED)) {
             rfHtmlBufAppendFormat(buffer, "(ModifyRow %ld ", static_cast<long>(i));
             rfAppendKeyValues(buffer, grid, row);
             rfHtmlBufAppendStr(buffer, " (");

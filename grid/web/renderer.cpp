@@ -342,7 +342,7 @@ void CrfHTMLRenderer::BuildRowScript(RF_HTML_BUFFER* buffer, int32_t row)
     tags()->ScriptEncode(buffer, keys.text());
     rfHtmlBufAppendStr(buffer, "\",");
     const auto* header = reinterpret_cast<const RF_ROW_HEADER*>(r->items[0]);
-    rfHtmlBufAppendStr(buffer, header && (header->status & RF_ROWF_NEW) ? "2" : "0");
+    rfHtmlBufAppendStr(buffer, header && (header->status() & RF_ROWF_NEW) ? "2" : "0");
     const int mode = d->storage_mode;
     for (int c = 1; c < d->column_limit; ++c) {
         rfHtmlBufAppendChar(buffer, ',');

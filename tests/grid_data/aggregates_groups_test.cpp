@@ -142,11 +142,11 @@ TEST(Aggregates, StringsCumulativeSumsExcludedRowsAndTheDirtyMark)
     EXPECT_EQ(g.number("run", 1), 1) << "a null value repeats the total";
     EXPECT_EQ(g.number("run", 2), 5);
     EXPECT_EQ(g.number("total"), 5);
-    rfRowHeader(g.primary().rows[2])->status |= RF_ROWF_DELETED;
+    rfRowHeader(g.primary().rows[2])->status() |= RF_ROWF_DELETED;
     rfAggrRecalcTable(g.inst);
     EXPECT_EQ(g.number("total"), 1) << "rows marked by a row move are skipped";
     /* while redraw is off a recomputation only marks the results */
-    rfRowHeader(g.primary().rows[2])->status &= ~RF_ROWF_DELETED;
+    rfRowHeader(g.primary().rows[2])->status() &= ~RF_ROWF_DELETED;
     g.inst->state_flags |= RF_STATE_REDRAW_OFF;
     rfAfterItemChange(g.inst, 0, 2);
     EXPECT_NE(g.inst->state_flags & RF_STATE_AGGR_DIRTY, 0u);

@@ -381,7 +381,7 @@ TEST(ItemAccess, ALongKeyChangedAgainMarksTheRowsKey)
                               "data(1 10 2 20)\n");
     const long five = 5, six = 6;
     auto keyChanged = [&](int32_t r) {
-        return (rfRowHeader(g.inst->definition->buffers[RF_PRIMARY].rows[r])->status & RF_ROWF_KEY_CHANGED) != 0;
+        return (rfRowHeader(g.inst->definition->buffers[RF_PRIMARY].rows[r])->status() & RF_ROWF_KEY_CHANGED) != 0;
     };
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(rfSetItemLong(g.w, 1, 2, n ? &six : &five), 0);
@@ -425,11 +425,11 @@ TEST(ItemAccess, SetsAgainMarkTheRowAsTheFirstSetDid)
         RF_ROW_HEADER* h = rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[c.row - 1]);
         for (int n = 0; n < 4; ++n) {
             SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column << " set " << n);
-            const int32_t changes = h->change_count;
+            const int32_t changes = h->change_count();
             const long value = 100 * c.row + n;
             ASSERT_EQ(rfSetItemLongWorker(g, c.row, c.column, &value), 0);
-            EXPECT_EQ(h->status & (RF_ROWF_NEW | RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED), c.status);
-            EXPECT_EQ(h->change_count - changes, 1);
+            EXPECT_EQ(h->status() & (RF_ROWF_NEW | RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED), c.status);
+            EXPECT_EQ(h->change_count() - changes, 1);
             double d = 0;
             EXPECT_EQ(rfGetItemDoubleWorker(g, c.row, c.column, &d, RF_PRIMARY, 0), 0);
             EXPECT_EQ(d, value);
@@ -573,11 +573,11 @@ TEST(ItemAccess, EachFixedSizeTypeSetAgainThroughItsOwnSetter)
         RF_ROW_HEADER* h = rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[1]);
         for (const auto& c : kCases) {
             SCOPED_TRACE(testing::Message() << "column " << c.column);
-            const int32_t changes = h->change_count;
+            const int32_t changes = h->change_count();
             for (long row : {2, 4})
                 for (int n = 0; n < 3; ++n)
                     ASSERT_EQ(set(g, row, c.column, n), 0) << row << " " << n;
-            EXPECT_EQ(h->change_count - changes, 3) << "one change per set";
+            EXPECT_EQ(h->change_count() - changes, 3) << "one change per set";
             EXPECT_EQ(item(g, 2, c.column, 0), c.third);
             EXPECT_EQ(item(g, 2, c.column, 1), c.retrieved);
             EXPECT_EQ(rfGetItemStatusWorker(g, 2, c.column, 0), 1);
@@ -727,7 +727,7 @@ TEST(ItemAccess, QuietSetsRefuseWhatTheSettersRefuse)
     auto changes = [&] {
         int32_t n = 0;
         for (int32_t i = 0; i < 3; ++i)
-            n += rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[i])->change_count;
+            n += rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[i])->change_count();
         return n;
     };
     const int32_t before = changes();
@@ -915,7 +915,7 @@ TEST(ItemAccess, QuietSetsOverSortedRowsStoreEachRowsValue)
     ASSERT_EQ(rfOpSetSort(g, "x D"), 1);
     ASSERT_EQ(rfSortRows(g), 1);
     auto changes = [g](long row) {
-        return rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[row - 1])->change_count;
+        return rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[row - 1])->change_count();
     };
     std::vector<int32_t> before;
     for (long row = 1; row <= kRows; ++row)

@@ -37,7 +37,7 @@ struct Grid : qwt::CompiledGridWindow {
             s += reinterpret_cast<const char*>(buffer(b).rows[r]->items[1]);
         return s;
     }
-    uint16_t status(int b, int32_t row) const { return rfRowHeader(buffer(b).rows[row])->status; }
+    uint16_t status(int b, int32_t row) const { return rfRowHeader(buffer(b).rows[row])->status(); }
     int32_t& current() const { return inst->definition->current_row; }
     decltype(osSetMessageBoxHook(nullptr)) saved_box;
 };

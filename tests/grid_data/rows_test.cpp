@@ -149,14 +149,14 @@ TEST(RowStore, RowAndItemStatusKeepTheFirstOriginal)
     EXPECT_EQ(*reinterpret_cast<int32_t*>(h->originals[2]), 10) << "the first original stays";
     EXPECT_EQ(h->originals[1], RF_NO_ORIGINAL);
     EXPECT_EQ(g.longAt(0), 12);
-    EXPECT_EQ(h->status & RF_ROWF_KEY_CHANGED, 0u);
+    EXPECT_EQ(h->status() & RF_ROWF_KEY_CHANGED, 0u);
     ASSERT_EQ(rfRowSetItem(g.inst, 0, 1, g.text("k2")), 1);
-    EXPECT_NE(h->status & RF_ROWF_KEY_CHANGED, 0u) << "a key column of a retrieved row changed";
+    EXPECT_NE(h->status() & RF_ROWF_KEY_CHANGED, 0u) << "a key column of a retrieved row changed";
 
     /* a new row: 2, then 3 after an edit, item status only for non-null items, no originals */
     g.append("n", 1);
     RF_ROW_HEADER* n = rfRowHeader(g.buf(RF_PRIMARY).rows[1]);
-    n->status |= RF_ROWF_NEW;
+    n->status() |= RF_ROWF_NEW;
     EXPECT_EQ(rfRowStatus(g.inst, RF_PRIMARY, 1), RF_NEW);
     EXPECT_EQ(rfItemStatus(g.inst, RF_PRIMARY, 1, 2), 0);
     ASSERT_EQ(rfRowSetItem(g.inst, 1, 1, g.text("m")), 1);
@@ -164,7 +164,7 @@ TEST(RowStore, RowAndItemStatusKeepTheFirstOriginal)
     EXPECT_EQ(rfItemStatus(g.inst, RF_PRIMARY, 1, 2), 1);
     EXPECT_EQ(rfItemStatus(g.inst, RF_PRIMARY, 1, 3), 0) << "a null item of a new row";
     EXPECT_EQ(n->originals, nullptr);
-    EXPECT_EQ(n->status & RF_ROWF_KEY_CHANGED, 0u);
+    EXPECT_EQ(n->status() & RF_ROWF_KEY_CHANGED, 0u);
 
     EXPECT_EQ(rfRowStatus(g.inst, 3, 0), -1);
     EXPECT_EQ(rfItemStatus(g.inst, RF_PRIMARY, 2, 1), -1);
@@ -200,7 +200,7 @@ TEST(RowStore, DeleteMovesRetrievedRowsOfUpdatableGridsAndFreesTheRest)
         g.append("b", 2);
         g.append("c", 3);
         if (k.is_new)
-            rfRowHeader(g.buf(RF_PRIMARY).rows[1])->status |= RF_ROWF_NEW;
+            rfRowHeader(g.buf(RF_PRIMARY).rows[1])->status() |= RF_ROWF_NEW;
         EXPECT_EQ(rfRowDelete(g.inst, 1, 0), 2) << k.name;
         EXPECT_EQ(g.buf(RF_DELETE).count, k.deleted) << k.name;
         EXPECT_EQ(g.textAt(RF_PRIMARY, 1, 1), "c") << k.name << ": the rows after it move down";
@@ -208,7 +208,7 @@ TEST(RowStore, DeleteMovesRetrievedRowsOfUpdatableGridsAndFreesTheRest)
         if (k.deleted) {
             EXPECT_EQ(g.buf(RF_DELETE).capacity, 10);
             EXPECT_EQ(g.textAt(RF_DELETE, 0, 1), "b");
-            EXPECT_NE(rfRowHeader(g.buf(RF_DELETE).rows[0])->status & RF_ROWF_DELETED, 0u);
+            EXPECT_NE(rfRowHeader(g.buf(RF_DELETE).rows[0])->status() & RF_ROWF_DELETED, 0u);
         }
     }
 }
@@ -481,7 +481,7 @@ void wholeRowsLiveAndGoWithTheirBlock()
             EXPECT_EQ(rfRowHolds(h, first->items[col]), col != 4) << "column " << col;
         }
         EXPECT_TRUE(rfRowHolds(h, h->lines) && rfRowHolds(h, h->lines[0]));
-        EXPECT_EQ(h->change_count, 5) << "one change per value, as storing each item counts";
+        EXPECT_EQ(h->change_count(), 5) << "one change per value, as storing each item counts";
         EXPECT_EQ(rfRowHeader(g.buf(RF_PRIMARY).rows[1])->row_id, 2u);
 
         /* the value inside the row becomes the kept original; the next change frees only its own */

@@ -141,8 +141,8 @@ TEST(BooleanEvaluator, NullsAndRowStates)
 
     /* row states: modified and new from the status word, selected from the line record */
     RF_BUFFER& b = g.inst->definition->buffers[RF_PRIMARY];
-    rfRowHeader(b.rows[1])->status |= RF_ROWF_MODIFIED;
-    rfRowHeader(b.rows[2])->status |= RF_ROWF_NEW;
+    rfRowHeader(b.rows[1])->status() |= RF_ROWF_MODIFIED;
+    rfRowHeader(b.rows[2])->status() |= RF_ROWF_NEW;
     rfRowHeader(b.rows[2])->lines[0]->flags |= RF_LINEF_SELECTED;
     const BoolCase kStates[] = {
         {"isrowmodified()", 1}, {"isrownew()", 0}, {"isselected()", 0}, {"isrownew(3)", 1},

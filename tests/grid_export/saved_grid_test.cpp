@@ -467,7 +467,7 @@ std::string rowHeaders(RF_INSTANCE* grid, int buffer)
         char line[96];
         /* the origin as the stream carries it: the row's own id for rows made in this grid */
         uint32_t origin = h->state_slot == 0 ? h->row_id : h->origin_row_id;
-        snprintf(line, sizeof line, "%u/%u/%u/%d:", h->status, h->row_id, origin, h->change_count);
+        snprintf(line, sizeof line, "%u/%u/%u/%d:", h->status(), h->row_id, origin, h->change_count());
         out += line;
         for (int c = 1; h->originals && c < kColumns; ++c) {
             RF_ITEM_SLOT o = h->originals[c];

@@ -139,7 +139,7 @@ TEST_F(BlobDatabase, TheRetrieveReadsTheBlobAndTheUpdateWritesTheSavedObject)
 
     // once written, the object is no change any more: a later update leaves the column alone
     EXPECT_EQ(item->flags & RF_BLOBF_CHANGED, 0);
-    EXPECT_EQ(rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[0])->status & RF_ROWF_BLOB_CHANGED, 0);
+    EXPECT_EQ(rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[0])->status() & RF_ROWF_BLOB_CHANGED, 0);
     Step("UPDATE pics SET pic = X'4F55545349444500' WHERE id = 1"); // "OUTSIDE\0"
     ASSERT_EQ(rfSetItemStringWorker(g, 1, 2, "a3"), 0);
     ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << (host_->boxes.empty() ? "" : host_->boxes.back());

@@ -117,7 +117,7 @@ TEST_F(BlobItems, TheServersSaveMarksTheItemAndItsRowThroughTheGridWindow)
     EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(item));
     DispatchMessageA(&m);
     EXPECT_EQ(item->flags & (RF_BLOBF_CHANGED | RF_BLOBF_IN_TEMP), RF_BLOBF_CHANGED | RF_BLOBF_IN_TEMP);
-    EXPECT_EQ(rfRowHeader(g_->definition->buffers[RF_PRIMARY].rows[0])->status & RF_ROWF_BLOB_CHANGED,
+    EXPECT_EQ(rfRowHeader(g_->definition->buffers[RF_PRIMARY].rows[0])->status() & RF_ROWF_BLOB_CHANGED,
               RF_ROWF_BLOB_CHANGED);
     void* file = rfReadWholeFile(g_, item->temp_file);
     ASSERT_NE(file, nullptr);
@@ -209,8 +209,8 @@ TEST_F(BlobItems, TheSaveMarksTheObjectsRowAfterRowsMoved)
     while (PeekMessageA(&m, grid_->window(), RF_MSG_OLE_BLOB_CHANGED, RF_MSG_OLE_BLOB_CHANGED, PM_REMOVE))
         DispatchMessageA(&m);
     RF_ROW** rows = g_->definition->buffers[RF_PRIMARY].rows;
-    EXPECT_EQ(rfRowHeader(rows[1])->status & RF_ROWF_BLOB_CHANGED, RF_ROWF_BLOB_CHANGED) << "the object's row";
-    EXPECT_EQ(rfRowHeader(rows[0])->status & RF_ROWF_BLOB_CHANGED, 0) << "the new row";
+    EXPECT_EQ(rfRowHeader(rows[1])->status() & RF_ROWF_BLOB_CHANGED, RF_ROWF_BLOB_CHANGED) << "the object's row";
+    EXPECT_EQ(rfRowHeader(rows[0])->status() & RF_ROWF_BLOB_CHANGED, 0) << "the new row";
     EXPECT_EQ(item->row, 1);
     rfOleBlobRelease(g_, item);
 }

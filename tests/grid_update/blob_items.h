@@ -25,8 +25,8 @@ inline RF_ITEM_SLOT blobValue(RF_INSTANCE* g, const std::string& bytes)
 inline void setBlob(RF_INSTANCE* g, int32_t row, int column, const std::string& bytes)
 {
     RF_ROW* r = g->definition->buffers[RF_PRIMARY].rows[row - 1];
-    if (rfRowHeader(r)->status & RF_ROWF_NEW)
-        rfRowHeader(r)->status |= RF_ROWF_MODIFIED;
+    if (rfRowHeader(r)->status() & RF_ROWF_NEW)
+        rfRowHeader(r)->status() |= RF_ROWF_MODIFIED;
     else
         ASSERT_EQ(rfSetItemStatusWorker(g, row, column, RF_PRIMARY, 1), 0);
     r->items[column] = blobValue(g, bytes);

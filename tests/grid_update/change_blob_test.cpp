@@ -400,11 +400,11 @@ TEST(ChangeBlob, AResetKeepsOnlyTheWrittenDeletedRowsOfAnExchangingGrid)
     ASSERT_EQ(rfOpDeleteRow(h.grid, 1), 1);
     RF_BUFFER& deleted = h.grid->definition->buffers[RF_DELETE];
     ASSERT_EQ(deleted.count, 2);
-    rfRowHeader(deleted.rows[1])->status |= RF_ROWF_WRITTEN;
+    rfRowHeader(deleted.rows[1])->status() |= RF_ROWF_WRITTEN;
     EXPECT_EQ(rfResetUpdateFlags(h.grid), 0);
     // the unwritten row went and left no freed pointer behind; the written one stays for the peer
     ASSERT_EQ(deleted.count, 1);
-    EXPECT_EQ(rfRowHeader(deleted.rows[0])->status & RF_ROWF_WRITTEN, RF_ROWF_WRITTEN);
+    EXPECT_EQ(rfRowHeader(deleted.rows[0])->status() & RF_ROWF_WRITTEN, RF_ROWF_WRITTEN);
     EXPECT_EQ(deleted.rows[1], nullptr);
     EXPECT_EQ(rfOpModifiedCount(h.grid), 0);
 }

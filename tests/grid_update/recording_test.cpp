@@ -598,7 +598,7 @@ TEST_F(RecordingUpdate, NoRowTouchedRollsBackAndKeepsEveryRow)
     EXPECT_EQ(rfOpDeletedCount(h.grid), 1);
     EXPECT_EQ(rfRowStatus(h.grid, RF_PRIMARY, 0), RF_DATA_MODIFIED);
     EXPECT_EQ(h.text(1, 2), "b");
-    EXPECT_EQ(rfRowHeader(h.grid->definition->buffers[RF_DELETE].rows[0])->status & RF_ROWF_WRITTEN, 0);
+    EXPECT_EQ(rfRowHeader(h.grid->definition->buffers[RF_DELETE].rows[0])->status() & RF_ROWF_WRITTEN, 0);
     // the failed run's end carries zero counts
     const grtest::Notice& end = h.notices.back();
     EXPECT_EQ(end.code, RFN_UPDATEEND);

@@ -483,7 +483,7 @@ TEST_F(DropDownGrids, AReplacingChildKeepsTheRowsWithResetFlags)
     EXPECT_STREQ(child->definition->filter_text, "code <= 'c04'");
     const RF_BUFFER* primary = rfBuffer(child, RF_PRIMARY);
     for (int32_t i = 0; i < primary->count; ++i)
-        EXPECT_FALSE(rfRowHeader(primary->rows[i])->status & (RF_ROWF_NEW | RF_ROWF_MODIFIED)) << i;
+        EXPECT_FALSE(rfRowHeader(primary->rows[i])->status() & (RF_ROWF_NEW | RF_ROWF_MODIFIED)) << i;
 }
 
 TEST_F(DropDownGrids, AChildWithItsOwnSettingsTakesTheParentsTextsInOrder)

@@ -171,7 +171,7 @@ TEST_F(BlobControlObject, TheRetrievedObjectIsDrawnInItsCellSavedByItsServerAndW
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&m);
     EXPECT_EQ(item(0)->flags & RF_BLOBF_CHANGED, RF_BLOBF_CHANGED);
-    EXPECT_EQ(rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[0])->status & RF_ROWF_BLOB_CHANGED,
+    EXPECT_EQ(rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[0])->status() & RF_ROWF_BLOB_CHANGED,
               RF_ROWF_BLOB_CHANGED);
     EXPECT_EQ(item(1)->flags & RF_BLOBF_CHANGED, 0) << "row 1's object is unchanged";
     rfPaintDC(grid.window(), canvas.dc(), &all);

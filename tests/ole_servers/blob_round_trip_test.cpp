@@ -190,7 +190,7 @@ TEST_P(BlobRoundTrip, TheObjectComesFromTheDatabaseIsSavedByItsServerAndGoesBack
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&m);
     EXPECT_EQ(item->flags & RF_BLOBF_CHANGED, RF_BLOBF_CHANGED);
-    EXPECT_EQ(rfRowHeader(g_->definition->buffers[RF_PRIMARY].rows[0])->status & RF_ROWF_BLOB_CHANGED,
+    EXPECT_EQ(rfRowHeader(g_->definition->buffers[RF_PRIMARY].rows[0])->status() & RF_ROWF_BLOB_CHANGED,
               RF_ROWF_BLOB_CHANGED);
 
     // the update writes the temporary file's bytes, which load as the changed object

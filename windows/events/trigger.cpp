@@ -159,23 +159,16 @@ struct NameRow {
 };
 constexpr unsigned kNameRows = 32;  // a power of two
 
-// The same kept for the name as the call gave it, found by where its text lies (a call site hands
-// over the same constant at every call) and taken only when the text is the same: a trigger whose
-// name was resolved before neither lower-cases nor hashes it.
-struct GivenRow {
-    const obthis* s;
-    unsigned long epoch;
-    unsigned long handle;
-    unsigned short slot;
-    char given[kKeptName];
-};
+// The same rows kept for the name as the call gave it (in `name`), found by where its text lies (a
+// call site hands over the same constant at every call) and taken only when the text is the same:
+// a trigger whose name was resolved before neither lower-cases nor hashes it.
 constexpr unsigned kGivenRows = 32;  // a power of two
 
 // The caches of a thread, reached through one read of its slots.
 struct TriggerRows {
     RoutineRow routines[kRoutineRows];
     NameRow names[kNameRows];
-    GivenRow given[kGivenRows];
+    NameRow given[kGivenRows];
 };
 
 unsigned long text_hash(const char* text)
@@ -384,11 +377,11 @@ bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long handle)
         const char* text = record->event_name;
         TriggerRows* rows = handle ? qw::foundation::thread_record<TriggerRows>() : nullptr;
         const unsigned long epoch = ob_class_tables_epoch();
-        GivenRow* given = nullptr;
+        NameRow* given = nullptr;
         if (rows) {
             const auto at = reinterpret_cast<unsigned long>(text);
             given = &rows->given[(handle ^ (handle >> 13) ^ (at >> 2) ^ (at >> 9)) & (kGivenRows - 1)];
-            if (given->s == s && given->handle == handle && given->epoch == epoch && strcmp(given->given, text) == 0) {
+            if (given->s == s && given->handle == handle && given->epoch == epoch && strcmp(given->name, text) == 0) {
                 if (given->slot == OB_NO_INDEX)
                     return false;
                 record->slot = given->slot;
@@ -416,7 +409,7 @@ bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long handle)
                 given->epoch = row.epoch;
                 given->handle = handle;
                 given->slot = slot;
-                memcpy(given->given, text, length + 1);
+                memcpy(given->name, text, length + 1);
             }
         } else if (char* name = copy_text(s, record->event_name)) {
             lower_case(name);

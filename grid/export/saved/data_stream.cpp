@@ -250,8 +250,8 @@ bool putDescriptors(Transfer& x, const RF_DEFINITION* def)
 bool putRowHeader(Transfer& x, const RF_ROW_HEADER* h)
 {
     uint32_t origin = h->state_slot == 0 ? h->row_id : h->origin_row_id;
-    return x.Put16(h->status) && x.Put32(h->row_id) && x.Put32(origin) &&
-           x.Put32(static_cast<uint32_t>(h->change_count)) && x.Put32(static_cast<uint32_t>(h->state_slot));
+    return x.Put16(h->status()) && x.Put32(h->row_id) && x.Put32(origin) &&
+           x.Put32(static_cast<uint32_t>(h->change_count())) && x.Put32(static_cast<uint32_t>(h->state_slot));
 }
 
 /* The argument values of the last retrieve: only single texts, numbers and date kinds carry bytes. */
@@ -608,10 +608,10 @@ long rfDataStreamRead(IStream* stream, RF_INSTANCE* grid, IStorage* nested, ISto
         }
         if (headers && index < buf->count) {
             RF_ROW_HEADER* h = rfRowHeader(buf->rows[index]);
-            h->status = status;
+            h->status() = status;
             h->row_id = words[0];
             h->origin_row_id = words[1];
-            h->change_count = static_cast<int32_t>(words[2]);
+            h->change_count() = static_cast<int32_t>(words[2]);
             h->state_slot = 1;
             /* rows made after the load must not take an id a loaded row has */
             if (words[0] > def->row_id_counter)

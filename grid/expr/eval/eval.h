@@ -20,7 +20,7 @@
 /* ---- The evaluation context: the grid, the definition whose primary buffer supplies the rows
  *      (row array, count, storage mode, columns), and the 0-based row being evaluated; a pass
  *      that evaluates one expression for many rows with nothing run between them may lend the
- *      context a record of the computed field it found last (see RF_COMPUTE_FOUND). */
+ *      context a record of what the rows share (see RF_COMPUTE_FOUND). */
 struct RF_COMPUTE_FOUND;
 struct RF_EVAL_CONTEXT {
     RF_INSTANCE* grid;
@@ -28,12 +28,26 @@ struct RF_EVAL_CONTEXT {
     int32_t row;
     RF_COMPUTE_FOUND* found = nullptr;
 };
-/* The computed field a name found last, for the next row's reference to it: good while no script
- * function has been called since (a call may change or destroy the field). */
+/* What a pass's rows share, for the next row: the computed field a name found last, and what the
+ * constant texts of DATE, DATETIME, TIME, ISDATE and ISTIME parsed to in the [intl] settings of
+ * the pass (a new pass reads the texts again, so a change of the settings between two passes is
+ * seen). Each part is good while no script function has been called since it was taken (a call
+ * may change or destroy the field, or the settings). */
 struct RF_COMPUTE_FOUND {
     const char* name = nullptr;
     const RF_EXPR_NODE* expression = nullptr;
     uint32_t calls = 0;
+    /* the function nodes whose texts were parsed, with their answers (0 parsed, else refused):
+     * the first parse_count entries (the others are not set, so that a pass sets up no more
+     * than the counts) */
+    static constexpr int kParses = 4;
+    struct Parse {
+        const RF_EXPR_NODE* node;
+        int answer;
+        PSH_TIME value;
+    } parses[kParses];
+    int parse_count = 0;
+    uint32_t parse_calls = 0;
 };
 /* The count of script functions called from expressions so far in the process. */
 uint32_t rfExprScriptCallCount();

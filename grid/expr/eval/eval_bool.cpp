@@ -294,11 +294,12 @@ int stringColumnEquals(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     return la == lb && memcmp(a, b, la) == 0;
 }
 
-bool parsesAs(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c, int mode)
+/* Out of line: inlined into rfExprEvalBool, it let GCC inline the text comparisons there too,
+ * which doubled the frame every comparison of a filter's rows pays. */
+[[gnu::noinline]] bool parsesAs(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c, int mode)
 {
-    Str s(operand(n), c);
     PSH_TIME t;
-    return !s.null() && shdtParse(&t, s.text(), mode) == 0;
+    return parseOperand(n, c, mode, &t) == 0;
 }
 
 } // namespace
@@ -347,11 +348,11 @@ int rfExprEvalBool(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     }
     case 245: { /* ISROWMODIFIED */
         RF_ROW_HEADER* h = headerOf(testedRow(n, c));
-        return h && (h->status & RF_ROWF_MODIFIED) != 0;
+        return h && (h->status() & RF_ROWF_MODIFIED) != 0;
     }
     case 246: { /* ISROWNEW */
         RF_ROW_HEADER* h = headerOf(testedRow(n, c));
-        return h && (h->status & RF_ROWF_NEW) != 0;
+        return h && (h->status() & RF_ROWF_NEW) != 0;
     }
     case RF_SCRIPT_BOOLEAN: return scriptBool(n, c);
     case RF_OP_LIKE: return like(n, c);

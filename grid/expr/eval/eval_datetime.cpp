@@ -29,11 +29,16 @@ PSH_TIME withoutTime(PSH_TIME t)
     return t;
 }
 
-PSH_TIME parsed(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c, int mode)
+int parseText(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c, int mode, PSH_TIME* t)
 {
     Str s(operand(n), c);
-    PSH_TIME t = rfNullDateTime();
-    if (s.null() || shdtParse(&t, s.text(), mode) != 0)
+    return s.null() ? 1 : shdtParse(t, s.text(), mode);
+}
+
+PSH_TIME parsed(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c, int mode)
+{
+    PSH_TIME t;
+    if (parseOperand(n, c, mode, &t) != 0)
         return rfNullDateTime();
     return t;
 }
@@ -110,6 +115,34 @@ PSH_TIME argument(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
 }
 
 } // namespace
+
+int parseOperand(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c, int mode, PSH_TIME* t)
+{
+    RF_COMPUTE_FOUND* kept = c->found;
+    const RF_EXPR_NODE* text = operand(n);
+    if (!kept || !text || text->code != RF_CONST_STRING)
+        return parseText(n, c, mode, t);
+    const uint32_t calls = rfExprScriptCallCount();
+    if (kept->parse_calls != calls) {
+        kept->parse_count = 0;
+        kept->parse_calls = calls;
+    }
+    for (int i = 0; i < kept->parse_count; ++i) {
+        const RF_COMPUTE_FOUND::Parse& p = kept->parses[i];
+        if (p.node == n) {
+            if (p.answer == 0)
+                *t = p.value;
+            return p.answer;
+        }
+    }
+    RF_COMPUTE_FOUND::Parse p{n, 1, rfNullDateTime()};
+    p.answer = parseText(n, c, mode, &p.value);
+    if (kept->parse_count < RF_COMPUTE_FOUND::kParses)
+        kept->parses[kept->parse_count++] = p;
+    if (p.answer == 0)
+        *t = p.value;
+    return p.answer;
+}
 
 double datePart(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
 {

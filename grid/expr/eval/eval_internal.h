@@ -131,6 +131,11 @@ RF_EXPR_STRING* scriptString(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c);
 int scriptBool(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c);
 PSH_TIME scriptDateTime(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c);
 
+/* shdtParse of the text operand of a function node (DATE, DATETIME, TIME, ISDATE, ISTIME) in a
+ * mode: 0 with the record in *t, else refused (a null text too) with *t untouched. A constant
+ * text's answer is kept in the pass's record of the context, when it has one. */
+int parseOperand(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c, int mode, PSH_TIME* t);
+
 /* The date and time part functions (124 to 126, 128, 131 to 133, 136, 137) and DAYNAME (127). */
 double datePart(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c);
 RF_EXPR_STRING* dayName(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c);

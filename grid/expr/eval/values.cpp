@@ -91,8 +91,11 @@ const RF_EXPR_NODE* computeRoot(const RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* re
     /* the field's expression: its root's constant (0 for a number) would hide a null value */
     const RF_EXPR_NODE* root = rfComputeExpression(c->grid->name_index, name);
     const RF_EXPR_NODE* expression = root && rfExprIsRoot(root) && rootExpr(root) ? rootExpr(root) : root;
-    if (found)
-        *found = RF_COMPUTE_FOUND{name, expression, calls};
+    if (found) {
+        found->name = name;
+        found->expression = expression;
+        found->calls = calls;
+    }
     return expression;
 }
 

@@ -506,7 +506,7 @@ void rfOleBlobSaveToTemp(RF_INSTANCE* g, RF_OLE_BLOB_ITEM* item, int modified)
     const RF_BUFFER& b = def->buffers[item->buffer];
     if (item->row >= 0 && item->row < b.count)
         if (RF_ROW_HEADER* h = rfRowHeader(b.rows[item->row]))
-            h->status |= RF_ROWF_BLOB_CHANGED;
+            h->status() |= RF_ROWF_BLOB_CHANGED;
     if (item->buffer != RF_PRIMARY)
         return;
     RF_GOB* o = def->columns[item->column].object;

@@ -7,7 +7,9 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/grid_eval/shipped/one_row.h"
 
@@ -96,6 +98,59 @@ TEST_F(ShippedDates, TextsParseInTheOrderOfTheSettingsTakenAgainWhenTheyChange)
             EXPECT_EQ(Value(c.expression), *order == '0' ? c.month_day_year : c.day_month_year)
                 << c.expression << " in the order " << order;
     }
+}
+
+/* A filter parses its texts in the settings in force when it runs: a pass keeps what a constant
+ * text parsed to, but the next pass reads it again, and a text of the row is read at every row. */
+TEST_F(ShippedDates, AFilterReadsItsTextsInTheSettingsOfEachRun)
+{
+    HWND w = shipped::GridWindow(host_.window,
+                                 "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+                                 "table(column=(type=char(12) name=t) column=(type=date name=d))\n"
+                                 "data(\"01/02/2024\" 2024-01-02 \"02/01/2024\" 2024-02-01 \"2024-03-05\" 2024-03-05"
+                                 " \"31/01/2024\" 2024-01-31)\n",
+                                 300, 100);
+    ASSERT_NE(w, nullptr);
+    constexpr UINT kFilter = 0x51E, kSetFilter = 0x51F, kRowCount = 0x528;
+    /* The t of the rows the filter keeps, sorted (bringing rows back changes their order), after
+     * all rows were brought back. */
+    auto kept = [w](const char* filter) {
+        SendMessageA(w, kSetFilter, 0, reinterpret_cast<LPARAM>(""));
+        SendMessageA(w, kFilter, 0, 0);
+        if (SendMessageA(w, kSetFilter, 0, reinterpret_cast<LPARAM>(filter)) != 0)
+            return std::string("<refused>");
+        SendMessageA(w, kFilter, 0, 0);
+        std::vector<std::string> texts;
+        for (long r = 1, n = static_cast<long>(SendMessageA(w, kRowCount, 0, 0)); r <= n; ++r) {
+            char t[16] = {};
+            rfGetItemString(w, r, 1, t, sizeof t - 1, 0, 0);
+            texts.push_back(t);
+        }
+        std::sort(texts.begin(), texts.end());
+        std::string rows;
+        for (const std::string& t : texts)
+            rows += (rows.empty() ? "" : " ") + t;
+        return rows;
+    };
+    const struct {
+        const char* filter;
+        const char* month_day_year; /* iDate 0 */
+        const char* day_month_year; /* iDate 1 */
+    } kCases[] = {
+        {"d <= date('01/02/2024')", "01/02/2024", "01/02/2024 02/01/2024 31/01/2024"},
+        {"d >= date('01/02/2024') and d <= date('2024-02-01')", "01/02/2024 02/01/2024 31/01/2024", "02/01/2024"},
+        {"date(t) = d", "01/02/2024 02/01/2024 2024-03-05", "2024-03-05 31/01/2024"},
+        {"isdate('31/01/2024')", "", "01/02/2024 02/01/2024 2024-03-05 31/01/2024"},
+        {"datetime('02/01/2024 10:00') > datetime(d)", "01/02/2024 02/01/2024 31/01/2024", "01/02/2024"},
+    };
+    for (const char* order : {"0", "1", "0"}) {
+        DateOrder settings(order);
+        SettingsChanged();
+        for (const auto& c : kCases)
+            EXPECT_EQ(kept(c.filter), *order == '0' ? c.month_day_year : c.day_month_year)
+                << c.filter << " in the order " << order;
+    }
+    DestroyWindow(w);
 }
 
 TEST_F(ShippedDates, IsDateAndIsTimeTestTheTextAsTheParserReadsIt)
