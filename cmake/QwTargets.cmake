@@ -7,6 +7,13 @@
 set(QW_WARNINGS -Wall -Wextra -Werror
     $<$<CONFIG:Release>:-Wno-error=restrict> $<$<CONFIG:Release>:-Wno-error=array-bounds>)
 
+# The compile options of the hot files whose copies and clears must take words: with SSE2, GCC's
+# basic-block vectorizer and its tuning that says unaligned vector moves are cheap make them 16 bytes
+# at a time in vector registers, and a function holding vector values on its stack realigns the
+# stack at every call (the x87 build did neither). Doubles stay SSE2 arithmetic. Each file built so
+# says beside its set_source_files_properties why it is.
+set(QW_WORD_COPIES -fno-tree-slp-vectorize "-mtune-ctrl=^sse_unaligned_load_optimal,^sse_unaligned_store_optimal")
+
 # qw_library(<target> DLL <qwcore|qwrfeng|qwrfweb|none> SOURCES ... [DEPENDS qw_...] [SYSLIBS ...])
 function(qw_library target)
   cmake_parse_arguments(QL "" "DLL" "SOURCES;DEPENDS;SYSLIBS" ${ARGN})
