@@ -459,16 +459,6 @@ enter:
             pc += kSize[SM_PUSH_CONST_LONG];
             push_inline32(top, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_LONG);
             continue;
-        case SM_PUSH_CONST_REF:
-            // sm_push_const_ref's body: the variable's address as a reference (no flags, the
-            // entry's type word left as it is) in the current group.
-            pc += kSize[SM_PUSH_CONST_REF];
-            top->node.data = rt_operand32(ins, 1);
-            top->node.flags = 0;
-            top->group_id = rt_current_group_id(s);
-            top->lvalue = 0;
-            ++top;
-            continue;
         case SM_ADD_LONG: pc += kSize[SM_ADD_LONG]; integer_binary<Int32, Add>(top); continue;
         case SM_SUB_LONG: pc += kSize[SM_SUB_LONG]; integer_binary<Int32, Sub>(top); continue;
         case SM_MULT_LONG: pc += kSize[SM_MULT_LONG]; integer_binary<Int32, Mul>(top); continue;
@@ -619,6 +609,17 @@ enter:
                 s->stack_top = top;
                 rt_error(s, RT_ERR_NOOP);
                 return 0;
+            }
+            if (opcode == SM_PUSH_CONST_REF) {
+                // sm_push_const_ref's body: the variable's address as a reference (no flags, the
+                // entry's type word left as it is) in the current group.
+                pc += kSize[SM_PUSH_CONST_REF];
+                top->node.data = rt_operand32(ins, 1);
+                top->node.flags = 0;
+                top->group_id = rt_current_group_id(s);
+                top->lvalue = 0;
+                ++top;
+                continue;
             }
         call:
             s->pc = pc + rt_dispatch_rows[opcode].advance;
