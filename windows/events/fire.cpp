@@ -108,7 +108,7 @@ unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id, unsigned 
 bool not_firing(obthis* s)
 {
     FN_RUNTIME_REC* rec = record_of(s);
-    const long mode = s ? s->mode : ob_get_mode(s);  // read in place: asked at every event
+    const long mode = ob_session_mode(s);
     return mode == OB_MODE_DEBUG || mode == OB_MODE_NO_EVENTS || (rec && rec->suspended);
 }
 
