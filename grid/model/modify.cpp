@@ -269,7 +269,7 @@ private:
             *paren = 0;
         }
         char lowered[sizeof left];
-        memcpy(lowered, left, n + 1); /* the text and its end */
+        strcpy(lowered, left);
         if (index < 0)
             if (const char* setting = settingPath(lowered))
                 return settingText(setting, eq + 1);
