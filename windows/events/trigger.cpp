@@ -161,14 +161,20 @@ constexpr unsigned kNameRows = 32;  // a power of two
 
 // The same rows kept for the name as the call gave it (in `name`), found by where its text lies (a
 // call site hands over the same constant at every call) and taken only when the text is the same:
-// a trigger whose name was resolved before neither lower-cases nor hashes it.
+// a trigger whose name was resolved before neither lower-cases nor hashes it. Beside it, the
+// routine row of the slot it resolved to (under the routine rows' own keys), so that the run
+// finds its routine where the name was found.
 constexpr unsigned kGivenRows = 32;  // a power of two
+struct GivenRow {
+    NameRow name;
+    RoutineRow routine;
+};
 
 // The caches of a thread, reached through one read of its slots.
 struct TriggerRows {
     RoutineRow routines[kRoutineRows];
     NameRow names[kNameRows];
-    NameRow given[kGivenRows];
+    GivenRow given[kGivenRows];
 };
 
 unsigned long text_hash(const char* text)
@@ -208,18 +214,30 @@ bool kept_lower_case(const char* text, char (&name)[kKeptName], size_t& length, 
     return true;
 }
 
-// The routine row of the class's slot, looked up again when it no longer holds.
-// `own` is the row where the thread has no rows.
-const RoutineRow& routine_row(obthis* s, OB_RTINST* object, unsigned long handle, unsigned short slot,
-                              RoutineRow& own)
+void refill_routine_row(RoutineRow& row, obthis* s, OB_RTINST* object, unsigned long handle, unsigned short slot);
+
+// The routine row of the class's slot, looked up again when it no longer holds: the one at
+// `place` where the caller has one (the given name's), else the thread's row of the slot; `own`
+// where the thread has no rows.
+inline const RoutineRow& routine_row(obthis* s, OB_RTINST* object, unsigned long handle, unsigned short slot,
+                              RoutineRow& own, RoutineRow* place)
 {
     const unsigned long epoch = ob_class_tables_epoch(), declarations = ob_declarations_generation();
-    TriggerRows* rows = qw::foundation::thread_record<TriggerRows>();
-    RoutineRow& row = rows ? rows->routines[(handle ^ (handle >> 13) ^ (slot * 0x9E37u)) & (kRoutineRows - 1)]
-                           : own;
+    TriggerRows* rows = place ? nullptr : qw::foundation::thread_record<TriggerRows>();
+    RoutineRow& row = place  ? *place
+                      : rows ? rows->routines[(handle ^ (handle >> 13) ^ (slot * 0x9E37u)) & (kRoutineRows - 1)]
+                             : own;
     if (handle && row.s == s && row.handle == handle && row.slot == slot && row.epoch == epoch &&
         row.declarations == declarations && row.appl_class == s->appl_class)
         return row;
+    refill_routine_row(row, s, object, handle, slot);
+    return row;
+}
+
+// The routine row filled for the class's slot.
+[[gnu::noinline]] void refill_routine_row(RoutineRow& row, obthis* s, OB_RTINST* object, unsigned long handle,
+                                          unsigned short slot)
+{
     RT_ROUTINE_INFO info = {};
     row.s = nullptr;
     row.known = rtRoutineInfo(s, 0, object, RT_BY_INSTANCE, 0, slot, &info) != 0;
@@ -245,7 +263,6 @@ const RoutineRow& routine_row(obthis* s, OB_RTINST* object, unsigned long handle
     row.appl_class = s->appl_class;
     row.handle = handle;
     row.slot = slot;
-    return row;
 }
 
 // A routine that is no system event, called with its declared arguments: each by value a null
@@ -296,7 +313,7 @@ struct ParsedTrigger {
     const char* text_value = nullptr;
 };
 
-bool parse_trigger(obthis* s, unsigned long argc, ParsedTrigger& p)
+inline bool parse_trigger(obthis* s, unsigned long argc, ParsedTrigger& p)
 {
     int object_flag = 0;
     ot_get_curr_obinst_expr(s, &p.object, &object_flag);
@@ -335,7 +352,7 @@ bool parse_trigger(obthis* s, unsigned long argc, ParsedTrigger& p)
 // The record made from what was parsed, its counted reference to the object taken where it lies.
 // `borrow_name`: the record points at the argument's own event name instead of a copy of it, for a
 // record that lives no longer than the call (released by release_record, never FN_TrigFree).
-void fill_record(obthis* s, FN_TRIGGER_REC* record, const ParsedTrigger& p, bool borrow_name)
+inline void fill_record(obthis* s, FN_TRIGGER_REC* record, const ParsedTrigger& p, bool borrow_name)
 {
     memset(record, 0, sizeof *record);
     record->session = s;
@@ -357,7 +374,7 @@ void fill_record(obthis* s, FN_TRIGGER_REC* record, const ParsedTrigger& p, bool
 }
 
 // What a record holds, let go: the object's reference, the texts it owns.
-void release_record(FN_TRIGGER_REC* record, bool borrowed_name)
+inline void release_record(FN_TRIGGER_REC* record, bool borrowed_name)
 {
     obthis* s = record->session;
     if (record->object)
@@ -369,25 +386,44 @@ void release_record(FN_TRIGGER_REC* record, bool borrowed_name)
 }
 
 // FN_TrigResolve without the record's free on failure; `handle` the class handle of the
-// record's object where the event is given by name.
-bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long handle)
+// record's object where the event is given by name. `place` (may be null): where the routine row
+// of the slot lies for the run (run_record), when the given name's row holds it.
+bool resolve_looked_up(obthis* s, FN_TRIGGER_REC* record, unsigned long handle, TriggerRows* rows, NameRow* given);
+
+inline bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long handle, RoutineRow** place = nullptr)
 {
-    unsigned short slot = OB_NO_INDEX;
+    TriggerRows* rows = nullptr;
+    NameRow* given = nullptr;
     if (record->object && record->event_name) {
         const char* text = record->event_name;
-        TriggerRows* rows = handle ? qw::foundation::thread_record<TriggerRows>() : nullptr;
-        const unsigned long epoch = ob_class_tables_epoch();
-        NameRow* given = nullptr;
+        rows = handle ? qw::foundation::thread_record<TriggerRows>() : nullptr;
         if (rows) {
             const auto at = reinterpret_cast<unsigned long>(text);
-            given = &rows->given[(handle ^ (handle >> 13) ^ (at >> 2) ^ (at >> 9)) & (kGivenRows - 1)];
-            if (given->s == s && given->handle == handle && given->epoch == epoch && strcmp(given->name, text) == 0) {
+            GivenRow& kept = rows->given[(handle ^ (handle >> 13) ^ (at >> 2) ^ (at >> 9)) & (kGivenRows - 1)];
+            given = &kept.name;
+            if (place)
+                *place = &kept.routine;
+            if (given->s == s && given->handle == handle && given->epoch == ob_class_tables_epoch() &&
+                strcmp(given->name, text) == 0) {
                 if (given->slot == OB_NO_INDEX)
                     return false;
                 record->slot = given->slot;
                 return true;
             }
         }
+    }
+    return resolve_looked_up(s, record, handle, rows, given);
+}
+
+// resolve_record where the given name's row does not hold: the name looked up (and kept in
+// `given`, where the thread has rows), or the enumerated event's slot.
+[[gnu::noinline]] bool resolve_looked_up(obthis* s, FN_TRIGGER_REC* record, unsigned long handle, TriggerRows* rows,
+                                         NameRow* given)
+{
+    unsigned short slot = OB_NO_INDEX;
+    if (record->object && record->event_name) {
+        const char* text = record->event_name;
+        const unsigned long epoch = ob_class_tables_epoch();
         char name[kKeptName];
         size_t length = 0;
         unsigned long hash = 0;
@@ -426,8 +462,8 @@ bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long handle)
 }
 
 // FN_TrigRun without the record's free: the run of the record's object's routine in its slot,
-// `handle` the object's class handle.
-long run_record(FN_TRIGGER_REC* record, unsigned long handle)
+// `handle` the object's class handle; `place` where its routine row lies (resolve_record), or null.
+[[gnu::always_inline]] inline long run_record(FN_TRIGGER_REC* record, unsigned long handle, RoutineRow* place = nullptr)
 {
     obthis* s = record->session;
     FN_RUNTIME_REC* rec = record_of(s);
@@ -442,14 +478,17 @@ long run_record(FN_TRIGGER_REC* record, unsigned long handle)
     // The routine in the slot, and the system event of its name when it is one.
     RoutineRow own;
     own.s = nullptr;
-    const RoutineRow& row = routine_row(s, object, handle, record->slot, own);
+    const RoutineRow& row = routine_row(s, object, handle, record->slot, own, place);
     const bool known = row.known;
     const unsigned short event_id = row.event_id;
     // The row is the thread's, which what runs on the way could refill.
     const RT_EVENT_ROUTINE routine = row.routine;
     long result = RT_NOTHING_RAN;
     if (known && (record->flags & kFlagParameters)) {
-        FN_SetMessageParms(s, record->word_parameter, static_cast<LPARAM>(record->long_parameter));
+        // FN_SetMessageParms
+        if (rec && rec->message_object)
+            set_object_long_fields(rec->message_object, FN_MSG_FIELD_WORD, static_cast<long>(record->word_parameter),
+                                   static_cast<long>(record->long_parameter));
         if (event_id != OB_NO_INDEX)
             result = run_event(s, object, control, record->word_parameter,
                                static_cast<LPARAM>(record->long_parameter), event_id, record->slot, handle,
@@ -729,7 +768,8 @@ long QWAPI fnTriggerEvent(obthis* s, unsigned long argc)
             CallRecord record(s, p);
             FN_TRIGGER_REC* r = record.get();
             const unsigned long handle = class_handle_of(r->object);
-            ran = resolve_record(s, r, handle) && run_record(r, handle) == 0;
+            RoutineRow* place = nullptr;
+            ran = resolve_record(s, r, handle, &place) && run_record(r, handle, place) == 0;
         }
         set_int_result(s, ran ? 1 : -1);
         return 1;
