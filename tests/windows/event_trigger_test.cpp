@@ -238,6 +238,37 @@ TEST_F(Triggers, ANameRewrittenInPlaceResolvesAsItReadsNow)
     }
 }
 
+// The same, with the text at each place of a word (the name row compares four bytes at a time once
+// the text's address is a multiple of four): a name ends or differs at every place of a word, and
+// a longer text or its prefix is no match.
+TEST_F(Triggers, ANameMatchesItsKeptRowWhereverItsTextLies)
+{
+    CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
+    ASSERT_NE(ctl, nullptr);
+    const struct {
+        const char* text;
+        long answer;
+    } cases[] = {
+        {"ue_x", 1},     {"ue_", -1},      {"ue_xy", -1},      {"ue_plain", 1},     {"ue_plai", -1},
+        {"ue_plaim", -1}, {"ue_plainx", -1}, {"UE_Plain", 1},    {"ev_custom01", 1},  {"ev_custom0", -1},
+        {"ev_custom011", -1}, {"ev_custom02", -1}, {"Ev_LButtonDown", 1}, {"ev_lbuttondowm", -1},
+    };
+    alignas(4) char buffer[40];
+    for (size_t at = 0; at < 4; ++at)
+        for (const auto& c : cases) {
+            char* name = buffer + at;
+            strcpy(name, c.text);
+            // The first trigger reads the text against the row the case before left, the second
+            // against its own.
+            for (int time = 0; time < 2; ++time) {
+                const long calls = recorder().calls;
+                EXPECT_EQ(int_of(call(fnTriggerEvent, ctl->object, {text_arg(name), long_arg(7), long_arg(8)})), c.answer)
+                    << c.text << " at " << at << ", time " << time;
+                EXPECT_EQ(recorder().calls - calls, c.answer == 1 ? 1 : 0) << c.text << " at " << at;
+            }
+        }
+}
+
 TEST_F(Triggers, EnumeratedEventsByTheSystemClassOfTheObject)
 {
     // The application's value 5 is its close event (slot 19); a value the class has no row for

@@ -127,7 +127,7 @@ void EventArguments::add_text(const char* text)
         nodes_[count_++] = {reinterpret_cast<unsigned long>(copy), static_cast<unsigned short>(OT_FLAGS_APART), kString};
 }
 
-void EventArguments::add_position(unsigned long l)
+[[gnu::always_inline]] inline void EventArguments::add_position(unsigned long l)
 {
     // The hook row read once for both coordinates.
     const auto convert = fn_layer_hooks().convert_units;

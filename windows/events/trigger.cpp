@@ -6,6 +6,7 @@
 // the pointer they carry.
 // Relies on the interpreter's argument readers and routine execution, the class layer's event
 // lookups, the sessions layer's request queue and the layer's records.
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <new>
@@ -169,6 +170,43 @@ struct GivenRow {
     NameRow name;
     RoutineRow routine;
 };
+
+// Whether the zero-ended text is the name of a given row (whose bytes after its end are zeros), as
+// strcmp would answer, four bytes at a time once the text's address is a multiple of four. Each
+// word read is aligned and holds at least one byte of the text (those before it matched the name's
+// and none was its end), so it never reaches into another page.
+inline bool is_given_name(const char* text, const char (&name)[kKeptName])
+{
+    size_t i = 0;
+    for (; (reinterpret_cast<uintptr_t>(text + i) & 3) != 0; ++i) {
+        if (text[i] != name[i])
+            return false;
+        if (!text[i])
+            return true;
+    }
+    for (; i + 4 <= kKeptName; i += 4) {
+        uint32_t word, kept;
+        memcpy(&word, text + i, 4);
+        memcpy(&kept, name + i, 4);
+        // The lowest flag marks the text's first zero byte, if the word holds one.
+        const uint32_t zeros = (word - 0x01010101u) & ~word & 0x80808080u;
+        if (!zeros) {
+            if (word != kept)
+                return false;
+            continue;
+        }
+        // The bytes up to and including that zero (all four when it is the last).
+        const uint32_t through = ((zeros & (0u - zeros)) << 1) - 1;
+        return ((word ^ kept) & through) == 0;
+    }
+    for (; i < kKeptName; ++i) {
+        if (text[i] != name[i])
+            return false;
+        if (!text[i])
+            return true;
+    }
+    return false;  // longer than any name a row holds
+}
 
 // The caches of a thread, reached through one read of its slots.
 struct TriggerRows {
@@ -390,7 +428,7 @@ inline void release_record(FN_TRIGGER_REC* record, bool borrowed_name)
 // of the slot lies for the run (run_record), when the given name's row holds it.
 bool resolve_looked_up(obthis* s, FN_TRIGGER_REC* record, unsigned long handle, TriggerRows* rows, NameRow* given);
 
-inline bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long handle, RoutineRow** place = nullptr)
+[[gnu::always_inline]] inline bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long handle, RoutineRow** place = nullptr)
 {
     TriggerRows* rows = nullptr;
     NameRow* given = nullptr;
@@ -404,7 +442,7 @@ inline bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long hand
             if (place)
                 *place = &kept.routine;
             if (given->s == s && given->handle == handle && given->epoch == ob_class_tables_epoch() &&
-                strcmp(given->name, text) == 0) {
+                is_given_name(text, given->name)) {
                 if (given->slot == OB_NO_INDEX)
                     return false;
                 record->slot = given->slot;
@@ -445,6 +483,7 @@ inline bool resolve_record(obthis* s, FN_TRIGGER_REC* record, unsigned long hand
                 given->epoch = row.epoch;
                 given->handle = handle;
                 given->slot = slot;
+                memset(given->name, 0, sizeof given->name);  // is_given_name compares whole words
                 memcpy(given->name, text, length + 1);
             }
         } else if (char* name = copy_text(s, record->event_name)) {
