@@ -243,42 +243,6 @@ void lower_call_depth(obthis* s) { rt_lower_call_depth(s); }
 
 namespace {
 
-// run_event, inline in the firing of a system event: the call's nine arguments are not passed on
-// the stack at every event.
-[[gnu::always_inline]] inline long run_event_inline(obthis* s, OB_RTINST* object, CTLDATA* control, WPARAM wparam,
-                                                    LPARAM lparam, long event_id, unsigned short slot,
-                                                    unsigned long object_class, const RT_EVENT_ROUTINE* routine)
-{
-    FN_RUNTIME_REC* rec = record_of(s);
-    HWND saved = rec ? rec->event_window : nullptr;
-    if (rec && control)
-        rec->event_window = (control->class_code & 0xFFFF) == FN_CLASS_WINDOW ? control->hwnd : control->owner_window;
-    if (!object)
-        return 2;
-    long result;
-    {
-        EventArguments arguments(s, control, wparam, lparam, event_id);
-        result = routine ? rt_exec_event(s, object, object_class, arguments.nodes(), arguments.count(), slot, routine)
-                         : rt_exec_event_of_class(s, object, object_class, arguments.nodes(), arguments.count(), slot);
-        if (result == RT_RAN)
-            arguments.copy_back();
-    }
-    if (rec) {
-        // The window manager is asked once a window (each ask costs about as much as a whole event
-        // of a windowless object): the frame is mostly the window just found alive.
-        HWND alive = nullptr;
-        if (saved && IsWindow(saved))
-            rec->event_window = alive = saved;
-        else if (rec->event_window && !IsWindow(rec->event_window))
-            rec->event_window = rec->frame_window;
-        else
-            alive = rec->event_window;
-        if (rec->frame_window && rec->frame_window != alive && !IsWindow(rec->frame_window))
-            rec->frame_window = rec->event_window;
-    }
-    return result;
-}
-
 // fire_event with the record the caller has just found for a live window (FN_CtlFromHwnd; null for
 // none): nothing ran since, so the lookup of the object's record would answer it again when the
 // record is that window's and the object's field 0 holds the window, and the window manager is not

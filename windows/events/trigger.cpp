@@ -529,9 +529,9 @@ bool resolve_looked_up(obthis* s, FN_TRIGGER_REC* record, unsigned long handle, 
             set_object_long_fields(rec->message_object, FN_MSG_FIELD_WORD, static_cast<long>(record->word_parameter),
                                    static_cast<long>(record->long_parameter));
         if (event_id != OB_NO_INDEX)
-            result = run_event(s, object, control, record->word_parameter,
-                               static_cast<LPARAM>(record->long_parameter), event_id, record->slot, handle,
-                               handle ? &routine : nullptr);
+            result = run_event_inline(s, object, control, record->word_parameter,
+                                      static_cast<LPARAM>(record->long_parameter), event_id, record->slot, handle,
+                                      handle ? &routine : nullptr);
         else
             result = run_plain_routine(s, object, record->slot, row);
     } else if (known) {
