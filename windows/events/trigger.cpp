@@ -542,6 +542,13 @@ bool resolve_looked_up(obthis* s, FN_TRIGGER_REC* record, unsigned long handle, 
     return result;
 }
 
+// run_record out of line, for a record run from the session's queue or a private message: the
+// inline body is the built-in's.
+[[gnu::noinline]] long run_queued_record(FN_TRIGGER_REC* record, unsigned long handle)
+{
+    return run_record(record, handle);
+}
+
 // A record that lives on the stack for the length of a built-in's call, its name borrowed from the
 // call's argument; what it holds is let go at the end of its scope, however the call ends.
 class CallRecord {
@@ -758,7 +765,7 @@ long QWAPI FN_TrigRun(FN_TRIGGER_REC* record)
 {
     if (!record)
         return 2;
-    const long result = record->object ? run_record(record, class_handle_of(record->object)) : 0;
+    const long result = record->object ? run_queued_record(record, class_handle_of(record->object)) : 0;
     FN_TrigFree(record);
     return result;
 }
