@@ -558,6 +558,9 @@ __attribute__((always_inline)) inline long setRoad(RF_INSTANCE* g, long row, int
         rfQuietSetsOff(g);
     else if (g->quiet_definition != def || def->quiet_kind != quiet)
         rfQuietSetsOn(g, quiet);
+    /* the quiet case finds the rows' hot records in the buffer's array of them */
+    if (quiet != RF_QUIET_NONE && def->buffers[RF_PRIMARY].hot_count <= index)
+        rfHotRowsMake(g, def->buffers[RF_PRIMARY]);
     if (g->state_table ||
         (!(g->style_flags & RF_WSF_WINDOWLESS) && ((word & RF_ROAD_SHOWN) || def->current_row == index)))
         return afterDirectSet(g, index, column);

@@ -537,6 +537,7 @@ void sortPrimary(RF_INSTANCE* inst)
 {
     RF_DEFINITION* def = inst->definition;
     RF_BUFFER& primary = def->buffers[RF_PRIMARY];
+    rfHotRowsCut(primary, 0); /* the rows move: the quiet case's array is made again when asked for */
     SortContext sc{rfEvalContext(inst, 0), def->sort};
     FastCodes codes(def->sort, def);
     /* the runtime's own comparators go to the direct heap sort, whatever the count */
