@@ -968,6 +968,21 @@ TEST(ItemAccess, QuietSetsFollowTheRowsThroughEveryChangeOfTheirBuffer)
              EXPECT_EQ(rfRowsMoveWorker(g, 4, 9, RF_PRIMARY, g, 1, RF_DELETE, 1), 0);
              EXPECT_EQ(rfRowsMoveWorker(g, 2, 4, RF_DELETE, g, 12, RF_PRIMARY, 1), 0);
          }},
+        {"sorted by a grid sharing them",
+         [](RF_INSTANCE* g) {
+             char error[RF_COMPILE_ERROR_SIZE] = {};
+             RF_INSTANCE* s = rfCompile(
+                 "release 9;\ntable(column=(type=long name=x) column=(type=number name=y) update=\"t\")\n", error,
+                 nullptr, 0);
+             ASSERT_TRUE(s) << error;
+             rfSetupInstance(s);
+             ASSERT_EQ(rfShareDataWorker(g, s), RF_OK);
+             ASSERT_EQ(rfOpSetSort(s, "y D"), 1);
+             ASSERT_EQ(rfOpSort(s), 1);
+             ASSERT_EQ(rfShareDataOffWorker(s), RF_OK);
+             rfFree(s);
+             EXPECT_EQ(rowsByY(g).front(), 40.5) << "the owner's rows in the sharing grid's order";
+         }},
         {"discarded and made again",
          [](RF_INSTANCE* g) {
              rfDiscardAllRows(g, 0);
