@@ -539,12 +539,14 @@ __attribute__((always_inline)) inline long setRoad(RF_INSTANCE* g, long row, int
         static_cast<uint32_t>(index) >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
         return setElsewhere<Kind>(g, row, column, argument);
     const uint32_t word = def->road_words[column];
+    /* asked for before the road leaves, where the set keeps the original (the first change of a
+     * row, row after row) */
+    prefetchAhead(def, static_cast<uint32_t>(index), column, word);
     void* const place = overwritePlace(def, static_cast<uint32_t>(index), column, word);
     if (!place)
         return setElsewhere<Kind>(g, row, column, argument);
     const RF_COLUMN& col = def->columns[column]; /* read by the kinds that need it */
     Kind::write(place, argument, col.coltype, col);
-    prefetchAhead(def, static_cast<uint32_t>(index), column, word);
     /* written only when it changes: a store at every set would make the next set's test of the
      * state wait for it */
     if (!(state & RF_STATE_AGGR_DIRTY))
@@ -578,8 +580,7 @@ __attribute__((noinline)) long setChecked(RF_INSTANCE* g, long row, int column, 
  * the same quiet case inline, quiet_set.h): the grid's record tested, then the road's quiet case,
  * where the store is all a set has to do (the aggregates marked dirty already, no state table,
  * nothing shows the item: in a grid with a window a column without a display object, off the
- * current row); every other case leaves for the whole road. The row ahead is asked for after the
- * store, when the set holds nothing else. */
+ * current row); every other case leaves for the whole road. The rows ahead are asked for first. */
 template <class Kind>
 __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, int column, const void* argument)
 {
@@ -604,12 +605,12 @@ __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, i
     if (shown || !((def->roads[Kind::road] >> column) & 1) ||
         index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
         return setElsewhere<Kind>(g, row, column, argument);
+    prefetchAhead(def, index, column, word);
     void* const place = overwritePlace(def, index, column, word);
     if (!place)
         return setElsewhere<Kind>(g, row, column, argument);
     const RF_COLUMN& col = def->columns[column];
     Kind::write(place, argument, col.coltype, col);
-    prefetchAhead(def, index, column, word);
     return RF_OK;
 }
 

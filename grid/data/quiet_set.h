@@ -40,7 +40,7 @@ __attribute__((always_inline)) inline void prefetch(const void* at)
  * count, which the caller makes where the grid has a table; the hot record takes the mark that
  * the value lies in its place, which the quiet case reads in place of the item slot. The place to
  * write the value in, or null where overwriteFixedElsewhere (row_places.h) decides. The caller
- * asks for the row ahead (prefetchAhead) after the store. */
+ * asks for the rows ahead (prefetchAhead) first. */
 __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, uint32_t index, int column,
                                                            uint32_t word)
 {
@@ -98,18 +98,24 @@ __attribute__((always_inline)) inline void* overwriteHot(RF_DEFINITION* def, uin
     return place;
 }
 
-/* The row ahead's item slot of the column and its header (word its road word), where a row made as
- * this one has them (rfRowPrefetch): asked for after a store of the direct road, when nothing else
- * of the set is left to hold; a row made otherwise wastes two asks. */
+/* The rows ahead of a set of the direct road (word its road word), where rows made as this one
+ * have them (rfRowPrefetch): the item slot and header of the row twice kSetAhead ahead, and the
+ * hot record of the row kSetAhead ahead, whose header the set that far back asked for, so that
+ * reading it waits for no memory. A row made otherwise wastes the asks. */
 __attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* def, uint32_t index, int column,
                                                          uint32_t word)
 {
     const RF_BUFFER& primary = def->buffers[RF_PRIMARY];
-    if (index + kSetAhead < static_cast<uint32_t>(primary.count)) {
-        const RF_ROW* ahead = primary.rows[index + kSetAhead];
+    const auto count = static_cast<uint32_t>(primary.count);
+    if (index + 2 * kSetAhead < count) {
+        const RF_ROW* ahead = primary.rows[index + 2 * kSetAhead];
         prefetch(ahead->items + column);
         prefetch(reinterpret_cast<const char*>(ahead->items + (word >> RF_ROAD_HEADER_SHIFT)) +
                  sizeof(RF_ROW_HEADER) - 1);
+    }
+    if (index + kSetAhead < count) {
+        const RF_ROW* ahead = primary.rows[index + kSetAhead];
+        prefetch(reinterpret_cast<const RF_ROW_HEADER*>(ahead->items + (word >> RF_ROAD_HEADER_SHIFT))->hot);
     }
 }
 
