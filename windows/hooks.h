@@ -163,7 +163,9 @@ QW_HOOK_ROWS(FN_LAYER_HOOKS, FN_LAYER_HOOKS_TABLE)
 
 /* Copies the non-null rows (the wiring file). */
 void fn_install_layer_hooks(const FN_LAYER_HOOKS& hooks);
-const FN_LAYER_HOOKS& fn_layer_hooks();
+/* The table, read where it lies: every event with a position reads its units row. */
+extern constinit qw::foundation::HookTable<FN_LAYER_HOOKS> fn_layer_hook_table;
+inline const FN_LAYER_HOOKS& fn_layer_hooks() { return fn_layer_hook_table.rows(); }
 /* Tests replace the whole table and put the previous one back. */
 FN_LAYER_HOOKS fn_exchange_layer_hooks(const FN_LAYER_HOOKS& hooks);
 /* The first required row nobody filled, or null. */

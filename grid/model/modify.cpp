@@ -269,7 +269,7 @@ private:
             *paren = 0;
         }
         char lowered[sizeof left];
-        memcpy(lowered, left, sizeof left);
+        strcpy(lowered, left);
         if (index < 0)
             if (const char* setting = settingPath(lowered))
                 return settingText(setting, eq + 1);
@@ -948,7 +948,12 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
                 break;
             const char* end = statementEnd(s);
             size_t n = static_cast<size_t>(end - s);
-            char* statement = static_cast<char*>(qwstg_alc(inst->stg, n + 1, inst->stg_pool));
+            /* the statement's own copy: on the stack when it is short (a statement's usual size),
+             * so that a batch of one short statement takes the grid's pool lock only for its work */
+            char shortCopy[256];
+            char* statement = n < sizeof shortCopy
+                                  ? shortCopy
+                                  : static_cast<char*>(qwstg_alc(inst->stg, n + 1, inst->stg_pool));
             if (!statement) {
                 answer = noMemoryAnswer(inst);
                 break;
@@ -963,7 +968,8 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
                 if (!answer)
                     answer = noMemoryAnswer(inst);
             }
-            qwstg_fee(inst->stg, statement);
+            if (statement != shortCopy)
+                qwstg_fee(inst->stg, statement);
             if (!ok)
                 break;
             s = end;

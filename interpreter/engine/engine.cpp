@@ -385,11 +385,11 @@ bool Activation::after_instruction(long& last)
 // The loop of a routine run without debugger or instruction trace. The program counter, the
 // stack top and the locals live in local variables and go to the session only around what can
 // look at them (a handler, the exception dispatch, the end of the loop). The instructions every
-// expression and loop runs (long, int, uint and boolean constants, their arithmetic and
-// comparisons, an int made a long, jumps, pushes of locals, assignment and increment of a long,
-// int or uint variable's own node, a call's result pushed in place of its arguments, the return
-// of a value its node holds) run here from their inline bodies, each
-// stepping the counter by its own fixed size. Those bodies raise nothing and set no flag (but the
+// expression and loop runs (long, int, uint and boolean constants, a variable's reference, their
+// arithmetic and comparisons, an int made a long, jumps, pushes of locals, assignment and increment
+// of a long, int or uint variable's own node, a call's result pushed in place of its arguments, the
+// return of a value its node holds) run here from their inline bodies, each stepping the counter by
+// its own fixed size. Those bodies raise nothing and set no flag (but the
 // return's, which ends the routine or goes on with the caller a call switched in), so nothing is
 // tested after them; the others, and the cases the bodies leave to their
 // handlers (mode 3, reference packs, a zero divisor), are called through the dispatch rows, and
@@ -609,6 +609,17 @@ enter:
                 s->stack_top = top;
                 rt_error(s, RT_ERR_NOOP);
                 return 0;
+            }
+            if (opcode == SM_PUSH_CONST_REF) {
+                // sm_push_const_ref's body: the variable's address as a reference (no flags, the
+                // entry's type word left as it is) in the current group.
+                pc += kSize[SM_PUSH_CONST_REF];
+                top->node.data = rt_operand32(ins, 1);
+                top->node.flags = 0;
+                top->group_id = rt_current_group_id(s);
+                top->lvalue = 0;
+                ++top;
+                continue;
             }
         call:
             s->pc = pc + rt_dispatch_rows[opcode].advance;

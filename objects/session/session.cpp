@@ -299,7 +299,7 @@ unsigned long ob_declarations_count = 0;
 
 void ob_declarations_changed() { __atomic_fetch_add(&ob_declarations_count, 1, __ATOMIC_ACQ_REL); }
 
-long QWAPI ob_get_mode(obthis* s) { return s ? s->mode : OB_MODE_DEVELOPMENT; }
+long QWAPI ob_get_mode(obthis* s) { return ob_session_mode(s); }
 
 long QWAPI ob_set_mode(obthis* s, long mode)
 {

@@ -306,6 +306,10 @@ static_assert(offsetof(obthis, parent) == OBTHIS_HEAD_SIZE, "obthis: private par
 /* A secured runtime session (file and program built-ins refused) has a non-zero security word. */
 inline bool ob_session_is_secured(const obthis* s) { return s->security != 0; }
 
+/* The session's mode (OB_MODE_...); no session reads as development. ob_get_mode is this reader
+ * exported; callers in the DLL that ask it on every event read it here, without the call. */
+inline long ob_session_mode(const obthis* s) { return s ? s->mode : OB_MODE_DEVELOPMENT; }
+
 /* The root session: the one whose lock guards the session and its children. */
 inline obthis* ob_root_session(obthis* s) { return s->root ? s->root : s; }
 

@@ -1,8 +1,8 @@
 // The instructions the engine's fast loop runs from inline bodies give what their handlers give
 // (every case runs both ways): long arithmetic and its wrap-around, null operands, the zero divisor
 // left to the handler, comparisons, the jumps on booleans that are null or hold 2, the int, uint
-// and boolean forms, and pushes, assignments and increments of a local. Loops that turn often
-// enough run in the decoded form with its joined runs: they give what the handlers give too, also
+// and boolean forms, a variable's reference, and pushes, assignments and increments of a local.
+// Loops that turn often enough run in the decoded form with its joined runs: they give what the handlers give too, also
 // where a jump lands inside what would be a run, a divisor becomes zero, a local is null or the
 // halt flag is set from outside; so do the array subscripts and item fetches, and the appends to a
 // string that grows in its own block while a copy taken earlier stays as it was. The decoded form
@@ -88,6 +88,28 @@ TEST(FastLoop, LocalsAssignedAndIncremented)
         EXPECT_EQ(value_text(r), "null l");
         EXPECT_EQ(locals[0].data, 1u);
     }
+}
+
+// A variable's reference pushed from the instruction's address: the address with no flags, the
+// current group's id, and the entry's type word as the value last held there left it (here the
+// boolean the jump took away), on both roads; the variable it designates then incremented.
+TEST(FastLoop, AReferenceConstantIsPushedAsItsHandlerPushesIt)
+{
+    TestSession s;
+    OT_DATA_NODE counter = {41, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+    const std::string ref = "SM_PUSH_CONST_REF " + std::to_string(reinterpret_cast<unsigned long>(&counter)) + "L\n";
+    const std::string listing = ref + "SM_INCR_LONG 0 0\n SM_PUSH_CONST_BOOL 0\n SM_JUMPTRUE t\n t:\n" + ref +
+                                "SM_RETURN 1 0";
+    for (bool handlers : {false, true}) {
+        RunResult r = handlers ? run_by_handlers(s, listing) : run(s, listing);
+        const char* how = handlers ? " (handlers)" : "";
+        ASSERT_EQ(r.code, RT_EXEC_OK) << how;
+        EXPECT_EQ(r.node().data, reinterpret_cast<unsigned long>(&counter)) << how;
+        EXPECT_EQ(r.node().flags, 0u) << how;
+        EXPECT_EQ(r.node().type, OT_TYPE_BOOL) << how;
+        EXPECT_EQ(r.group_id, kTestGroupId) << how;
+    }
+    EXPECT_EQ(counter.data, 43u);
 }
 
 // Listings over locals 0, 1 and 2 (long), whose loops turn far more often than the decoded form

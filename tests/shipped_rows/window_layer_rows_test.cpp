@@ -142,6 +142,32 @@ TEST_F(WindowLayerRows, AClientWithoutAnAdjustingObjectGetsTheFreeRectangle)
     }
 }
 
+// A window's own "CTLDATA" property is its record while the window lives (the lookup of a window
+// the layer attached no record to); a handle of a window that is gone, or that never named one,
+// has none, and leaves the error the window manager gives for such a handle.
+TEST_F(WindowLayerRows, AWindowsPropertyIsItsRecordOnlyWhileItLives)
+{
+    ASSERT_TRUE(SetPropA(client, MAKEINTATOM(property), &record));
+    EXPECT_EQ(FN_CtlFromHwnd(client), &record);
+    EXPECT_EQ(FN_RtWndProp(client, 3), &record);
+    HWND gone = CreateWindowExA(0, "STATIC", "gone", WS_CHILD, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(SetPropA(gone, MAKEINTATOM(property), &record));
+    ASSERT_EQ(FN_CtlFromHwnd(gone), &record);
+    DestroyWindow(gone);
+    // The same slot of the window manager's table comes back at once, under another handle.
+    HWND next = CreateWindowExA(0, "STATIC", "next", WS_CHILD, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next, gone);
+    for (HWND window : {gone, reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFE0000))}) {
+        SetLastError(0);
+        EXPECT_EQ(FN_CtlFromHwnd(window), nullptr) << window;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << window;
+    }
+    EXPECT_EQ(FN_CtlFromHwnd(next), nullptr) << "the window in the slot has no property";
+    DestroyWindow(next);
+}
+
 // The counts of QWROI_Term's answer: 0 when the record ended (or there was none), else the
 // references left in the high half beside the marker 0x0063.
 constexpr long kEnded = 0;

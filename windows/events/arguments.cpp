@@ -79,14 +79,7 @@ long readable_text_length(const char* p)
     }
 }
 
-EventArguments::EventArguments(obthis* s, CTLDATA* control, WPARAM wparam, LPARAM lparam, long event_id)
-    : s_(s), control_(control), w_(wparam), l_(lparam), id_(event_id)
-{
-    pattern_ = event_id < 0 ? 0 : FN_EvtPattern(event_id);
-    build(pattern_);
-}
-
-EventArguments::~EventArguments()
+void EventArguments::release()
 {
     if (held_object_)
         ob_clear_instance_ref_no_del(s_, &held_object_);
@@ -151,8 +144,10 @@ void EventArguments::add_by_reference(const OT_DATA_NODE& value)
 {
     if (count_ >= kMaxEventArguments)
         return;
-    if (first_reference_ >= kMaxEventArguments)
+    if (first_reference_ >= kMaxEventArguments) {
         memset(held_, 0, sizeof held_);
+        memset(packs_, 0, sizeof packs_);
+    }
     const unsigned long i = count_;
     held_[i] = value;
     packs_[i] = ot_build_simple_refpak(s_, &held_[i], OB_NO_GROUP);

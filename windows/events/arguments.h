@@ -8,7 +8,10 @@
 
 #include <windows.h>
 
+#include <array>
+
 #include "interpreter/interpreter.h"
+#include "windows/windowlayer.h"
 
 struct CTLDATA;
 
@@ -16,11 +19,24 @@ namespace qw::windows {
 
 constexpr unsigned long kMaxEventArguments = 6;
 
+// The argument pattern of each system event (FN_EvtPattern), read in place at every event.
+extern const std::array<unsigned char, FN_SYSEVT_COUNT> event_patterns;
+inline long event_pattern(long id) { return id >= 0 && id < FN_SYSEVT_COUNT ? event_patterns[id] : 0; }
+
 class EventArguments {
 public:
     // Builds the arguments of the event for the object's window or control record (may be null).
-    EventArguments(obthis* s, CTLDATA* control, WPARAM wparam, LPARAM lparam, long event_id);
-    ~EventArguments();
+    // Inline, as the release: every event makes one, mostly of plain values that hold nothing.
+    EventArguments(obthis* s, CTLDATA* control, WPARAM wparam, LPARAM lparam, long event_id)
+        : s_(s), control_(control), w_(wparam), l_(lparam), id_(event_id), pattern_(event_pattern(event_id))
+    {
+        build(pattern_);
+    }
+    ~EventArguments()
+    {
+        if (held_object_ || first_reference_ < kMaxEventArguments)
+            release();
+    }
     EventArguments(const EventArguments&) = delete;
     EventArguments& operator=(const EventArguments&) = delete;
 
@@ -30,6 +46,7 @@ public:
     void copy_back();
 
 private:
+    void release();
     void add16(unsigned short type, unsigned long value);
     void add32(unsigned short type, unsigned long value);
     void add_null(unsigned short type);
@@ -54,15 +71,15 @@ private:
     WPARAM w_;
     LPARAM l_;
     long id_;
-    long pattern_ = 0;
+    long pattern_;
     // Only the first count_ nodes are made: most events fire with two or three plain values, and
     // clearing the rest would cost more than building them.
     OT_DATA_NODE nodes_[kMaxEventArguments];
     unsigned long count_ = 0;
-    // By-reference arguments: the variables the packs point at (cleared with the first of them),
-    // and the packs.
+    // By-reference arguments: the variables the packs point at, and the packs (both cleared with
+    // the first of them).
     OT_DATA_NODE held_[kMaxEventArguments];
-    OT_REFPAK* packs_[kMaxEventArguments] = {};
+    OT_REFPAK* packs_[kMaxEventArguments];
     unsigned long first_reference_ = kMaxEventArguments;
     // The grid's drag object, held by a counted reference while the event runs.
     OB_RTINST* held_object_ = nullptr;

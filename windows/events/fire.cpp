@@ -38,12 +38,15 @@ constexpr unsigned short kFirstToolbarCode = 100, kLastToolbarCode = 115;
 // The field of a control's text.
 constexpr unsigned long kTextField = 25;
 
-// What event_slot found for a class (its handle) and a system event in a session, with what routine
-// execution keeps of the slot's routine for the event's runs, kept while the count of class-table
-// changes and the count of declarations stand where they stood (a group made, removed or freed, a
-// routine or class declared or deleted moves one of them) and the session's application class is
-// the same. Per thread: a session runs its events on its own thread.
+// What event_slot found for a runtime class (with its handle) and a system event in a session, with
+// what routine execution keeps of the slot's routine for the event's runs, kept while the count of
+// class-table changes and the count of declarations stand where they stood (a group made, removed
+// or freed, a routine or class declared or deleted moves one of them: a class record's place and
+// handle stand as long) and the session's application class is the same. Found by the class
+// record's place, so that its handle is not read again before the row is. Per thread: a session
+// runs its events on its own thread.
 struct SlotRow {
+    const OB_RUNTIME_CLASS* cls;
     const obthis* s;
     unsigned long epoch;
     unsigned long declarations;
@@ -76,30 +79,36 @@ unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id, unsigned 
     routine = nullptr;
     if (event_id < 0 || event_id >= FN_SYSEVT_COUNT)
         return OB_NO_INDEX;
-    handle = class_handle_of(object);
-    if (!handle)
+    const OB_RUNTIME_CLASS* cls = runtime_class_of(object);
+    if (!cls)
         return OB_NO_INDEX;
     SlotRows* rows = qw::foundation::thread_record<SlotRows>();
-    if (!rows)
-        return looked_up_slot(s, handle, event_id);
+    if (!rows) {
+        handle = class_handle(cls);
+        return handle ? looked_up_slot(s, handle, event_id) : OB_NO_INDEX;
+    }
     const unsigned long epoch = ob_class_tables_epoch(), declarations = ob_declarations_generation();
-    SlotRow& row =
-        rows->rows[(handle ^ (handle >> 13) ^ (static_cast<unsigned long>(event_id) * 0x9E37u)) & (kSlotRows - 1)];
-    if (row.s != s || row.handle != handle || row.event_id != event_id || row.epoch != epoch ||
+    const auto at = reinterpret_cast<unsigned long>(cls);
+    SlotRow& row = rows->rows[((at >> 4) ^ (at >> 12) ^ (static_cast<unsigned long>(event_id) * 0x9E37u)) &
+                              (kSlotRows - 1)];
+    if (row.cls != cls || row.s != s || row.event_id != event_id || row.epoch != epoch ||
         row.declarations != declarations || row.appl_class != s->appl_class) {
         row.s = nullptr;
-        const unsigned short slot = looked_up_slot(s, handle, event_id);
+        const unsigned long found = class_handle(cls);
+        const unsigned short slot = found ? looked_up_slot(s, found, event_id) : OB_NO_INDEX;
         if (slot != OB_NO_INDEX)
-            rt_find_event(s, handle, slot, &row.routine);
+            rt_find_event(s, found, slot, &row.routine);
         // The lookups may have loaded a group: the row holds from the counts as they are now.
         row.epoch = ob_class_tables_epoch();
         row.declarations = ob_declarations_generation();
         row.appl_class = s->appl_class;
-        row.handle = handle;
+        row.cls = cls;
+        row.handle = found;
         row.event_id = event_id;
         row.slot = slot;
         row.s = s;
     }
+    handle = row.handle;
     if (row.slot != OB_NO_INDEX)
         routine = &row.routine;
     return row.slot;
@@ -108,7 +117,7 @@ unsigned short event_slot(obthis* s, OB_RTINST* object, long event_id, unsigned 
 bool not_firing(obthis* s)
 {
     FN_RUNTIME_REC* rec = record_of(s);
-    const long mode = s ? s->mode : ob_get_mode(s);  // read in place: asked at every event
+    const long mode = ob_session_mode(s);
     return mode == OB_MODE_DEBUG || mode == OB_MODE_NO_EVENTS || (rec && rec->suspended);
 }
 

@@ -17,14 +17,23 @@ namespace qw::windows {
 long run_event(obthis* s, OB_RTINST* object, CTLDATA* control, WPARAM wparam, LPARAM lparam, long event_id,
                unsigned short slot, unsigned long object_class = 0, const RT_EVENT_ROUTINE* routine = nullptr);
 
-// The object's class as ob_get_rtinst_class_id finds it, as a class handle (its group's id in the
-// low half, its class id in the high); 0 when it is not known. Inline: asked at every event.
-inline unsigned long class_handle_of(OB_RTINST* object)
+// The object's runtime class as ob_get_rtinst_class_id finds it (null when it is not known), and
+// that class as a class handle (its group's id in the low half, its class id in the high). Inline:
+// asked at every event.
+inline OB_RUNTIME_CLASS* runtime_class_of(OB_RTINST* object)
 {
     OB_RUNTIME_CLASS* cls = nullptr;
-    if (!object || object->getClassRef(&cls) < 0 || !cls)
-        return 0;
+    return object && object->getClassRef(&cls) >= 0 ? cls : nullptr;
+}
+inline unsigned long class_handle(const OB_RUNTIME_CLASS* cls)
+{
     return (static_cast<unsigned long>(cls->class_id) << 16) | (cls->group ? cls->group->id : OB_NO_GROUP);
+}
+// The object's class handle; 0 when its class is not known.
+inline unsigned long class_handle_of(OB_RTINST* object)
+{
+    const OB_RUNTIME_CLASS* cls = runtime_class_of(object);
+    return cls ? class_handle(cls) : 0;
 }
 
 }  // namespace qw::windows

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/foundation.h"
+#include "windows/events/arguments.h"
 #include "windows/windowlayer.h"
 
 namespace qw::windows {
@@ -467,6 +468,9 @@ bool notify_header_kind(long kind)
 }
 
 }  // namespace
+
+const std::array<unsigned char, FN_SYSEVT_COUNT> event_patterns = kPatterns;
+
 }  // namespace qw::windows
 
 using namespace qw::windows;
@@ -509,10 +513,7 @@ long QWAPI FN_LookupEventDecl(long id, long* count, unsigned short* type, long* 
     return 1;
 }
 
-long QWAPI FN_EvtPattern(long id)
-{
-    return id >= 0 && id < FN_SYSEVT_COUNT ? kPatterns[id] : 0;
-}
+long QWAPI FN_EvtPattern(long id) { return qw::windows::event_pattern(id); }
 
 unsigned short QWAPI FN_MsgEvent(UINT message) { return indexed(kMessageMap, message); }
 unsigned short QWAPI FN_ButtonMsgEvent(UINT index) { return indexed(kButtonMessages, index); }

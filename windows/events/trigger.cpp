@@ -715,7 +715,7 @@ long QWAPI fnPostEvent(obthis* s, unsigned long argc)
 
 long QWAPI fnTriggerEvent(obthis* s, unsigned long argc)
 {
-    if (triggers_skipped(s ? s->mode : ob_get_mode(s)))
+    if (triggers_skipped(ob_session_mode(s)))
         return 1;
     // The record lives on the stack for the call: the event runs before the built-in returns.
     try {

@@ -766,7 +766,8 @@ LRESULT data_store_message(CTLDATA* r, HWND window, UINT message, WPARAM wparam,
 
 LRESULT control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    CTLDATA* r = FN_CtlFromHwnd(window);
+    // A window that is sent a message lives: the window manager is not asked.
+    CTLDATA* r = window_control_record(window, true);
     if (!r || !r->previous_proc)
         return DefWindowProcA(window, message, wparam, lparam);
     const unsigned short code = code_of(r);

@@ -84,7 +84,8 @@ LRESULT OnMdiSetMenu(CTLDATA* r, HWND client, WPARAM wparam, LPARAM lparam)
 
 LRESULT mdi_client_procedure(HWND client, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    CTLDATA* r = FN_CtlFromHwnd(client);
+    // A window that is sent a message lives: the window manager is not asked.
+    CTLDATA* r = window_control_record(client, true);
     if (!r || !r->previous_proc)
         return DefWindowProcA(client, message, wparam, lparam);
     switch (message) {

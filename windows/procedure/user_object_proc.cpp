@@ -56,7 +56,8 @@ LRESULT paint(HWND window, WPARAM wparam, LPARAM lparam)
 
 LRESULT user_object_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    CTLDATA* r = FN_CtlFromHwnd(window);
+    // A window that is sent a message lives: the window manager is not asked.
+    CTLDATA* r = window_control_record(window, true);
     if (!r)
         return DefWindowProcA(window, message, wparam, lparam);
     HWND parent = GetParent(window);
@@ -157,7 +158,7 @@ LRESULT foreign_tail(const CTLDATA* r, HWND window, UINT message, WPARAM wparam,
 
 LRESULT foreign_object_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool vbx)
 {
-    CTLDATA* r = FN_CtlFromHwnd(window);
+    CTLDATA* r = window_control_record(window, true);
     if (!r)
         return DefWindowProcA(window, message, wparam, lparam);
     const WNDPROC previous = class_procedure(r);

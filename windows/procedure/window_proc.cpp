@@ -727,7 +727,8 @@ LRESULT CALLBACK FN_WindowWnd(HWND window, UINT message, WPARAM wparam, LPARAM l
     try {
         if (message == WM_CREATE)
             return OnCreate(window, lparam);
-        CTLDATA* r = FN_CtlFromHwnd(window);
+        // A window that is sent a message lives: the window manager is not asked.
+        CTLDATA* r = window_control_record(window, true);
         FN_WINDOW_REC* wr = window_record(r);
         // Before WM_CREATE has made the record (and after the window's records went), the
         // platform's own processing.

@@ -152,6 +152,23 @@ void remove_active_object(obthis* s, CTLDATA* record)
     forget_control_record(record);
 }
 
+CTLDATA* window_control_record(HWND window, bool alive)
+{
+    if (!window || !control_property())
+        return nullptr;
+    // A record the layer attached to a live window of its own: the window is this process's. The
+    // window manager is asked whether the window lives (each ask costs about as much as a whole
+    // event of a windowless object) only where the caller does not know it.
+    if (CTLDATA* record = indexed_record(window); record && record->hwnd == window)
+        return alive || IsWindow(window) ? record : nullptr;
+    // A handle of another process would give a pointer of its address space; a handle that names
+    // no window has no thread (and leaves the error IsWindow would).
+    DWORD process = 0;
+    if (!GetWindowThreadProcessId(window, &process) || process != GetCurrentProcessId())
+        return nullptr;
+    return static_cast<CTLDATA*>(GetPropA(window, MAKEINTATOM(control_property())));
+}
+
 }  // namespace qw::windows
 
 using namespace qw::windows;
@@ -227,19 +244,7 @@ CTLDATA* QWAPI FN_ActObjFindByHwnd(obthis* s, HWND window)
 
 long QWAPI FN_RtHandle(obthis* s, HWND window) { return FN_ActObjFindByHwnd(s, window) ? 1 : 0; }
 
-CTLDATA* QWAPI FN_CtlFromHwnd(HWND window)
-{
-    // A handle of another process would give a pointer of its address space.
-    DWORD process = 0;
-    if (!window || !control_property() || !IsWindow(window))
-        return nullptr;
-    // A record the layer attached to a live window of its own: the window is this process's.
-    if (CTLDATA* record = indexed_record(window); record && record->hwnd == window)
-        return record;
-    if (!GetWindowThreadProcessId(window, &process) || process != GetCurrentProcessId())
-        return nullptr;
-    return static_cast<CTLDATA*>(GetPropA(window, MAKEINTATOM(control_property())));
-}
+CTLDATA* QWAPI FN_CtlFromHwnd(HWND window) { return window_control_record(window, false); }
 
 obthis* QWAPI FN_RtFromHwnd(HWND window)
 {

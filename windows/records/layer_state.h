@@ -22,6 +22,9 @@ ATOM control_property();
 void attach_control_record(HWND window, CTLDATA* record);
 void detach_control_record(HWND window);
 void forget_control_record(const CTLDATA* record);
+/* FN_CtlFromHwnd; `alive` for a caller that runs in the window's own procedure for a message to it
+ * (a window lives until its WM_NCDESTROY returns), where the window manager is not asked again. */
+CTLDATA* window_control_record(HWND window, bool alive);
 /* An object field read as a long (0 for a null value, a missing field or no object), and written
  * in place as a long value; a local object's node straight from its fields, any other instance's
  * through its own field operations. The second writer fills the field and the one after it (the
