@@ -98,25 +98,16 @@ __attribute__((always_inline)) inline void* overwriteHot(RF_DEFINITION* def, uin
     return place;
 }
 
-/* The rows ahead of a set of the direct road (word its road word), where rows made as this one
- * have them (rfRowPrefetch): the item slot and header of the row twice kSetAhead ahead, and the
- * hot record of the row kSetAhead ahead, whose header the set that far back asked for, so that
- * reading it waits for no memory. A row made otherwise wastes the asks. */
-__attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* def, uint32_t index, int column,
-                                                         uint32_t word)
+/* The memory ahead of a set that leaves the direct road for the row store's (the first change of
+ * a row keeps the original), asked for from the row's address alone, where rows made one after
+ * another lie: some sixty rows of a few columns ahead. A set of a row in the cache takes a few
+ * nanoseconds, memory answers in a hundred or more. Rows out of order (a sort's) make it ask for
+ * memory of no use, which costs them less than reading the rows array ahead would cost every
+ * set; an ask never faults. */
+constexpr int32_t kSetAheadBytes = 8192;
+__attribute__((always_inline)) inline void prefetchElsewhere(const RF_DEFINITION* def, uint32_t index)
 {
-    const RF_BUFFER& primary = def->buffers[RF_PRIMARY];
-    const auto count = static_cast<uint32_t>(primary.count);
-    if (index + 2 * kSetAhead < count) {
-        const RF_ROW* ahead = primary.rows[index + 2 * kSetAhead];
-        prefetch(ahead->items + column);
-        prefetch(reinterpret_cast<const char*>(ahead->items + (word >> RF_ROAD_HEADER_SHIFT)) +
-                 sizeof(RF_ROW_HEADER) - 1);
-    }
-    if (index + kSetAhead < count) {
-        const RF_ROW* ahead = primary.rows[index + kSetAhead];
-        prefetch(reinterpret_cast<const RF_ROW_HEADER*>(ahead->items + (word >> RF_ROAD_HEADER_SHIFT))->hot);
-    }
+    prefetch(reinterpret_cast<const char*>(def->buffers[RF_PRIMARY].rows[index]) + kSetAheadBytes);
 }
 
 /* The quiet case of a set of the road's kind (RF_ROAD_*), whose value write stores at a place:
