@@ -579,7 +579,7 @@ __attribute__((noinline)) long setChecked(RF_INSTANCE* g, long row, int column, 
  * the same quiet case inline, quiet_set.h): the grid's record tested, then the road's quiet case,
  * where the store is all a set has to do (the aggregates marked dirty already, no state table,
  * nothing shows the item: in a grid with a window a column without a display object, off the
- * current row); every other case leaves for the whole road. The rows ahead are asked for first. */
+ * current row); every other case leaves for the whole road. */
 template <class Kind>
 __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, int column, const void* argument)
 {

@@ -20,14 +20,11 @@
 
 namespace qw::grid::data {
 
-/* A script that sets a column row after row reaches the rows this far ahead soon after: the whole
- * setter asks for the memory of what it will read and write there (its item slot and header), as
- * rfRowPrefetch does for a pass, since the rows of a large buffer have left the cache since the
- * last pass, and a setter called row after row otherwise waits for each in turn. The quiet case
- * reads the buffer's array of hot records and the records, which lie one after another for rows
- * made one after another, where the processor finds them ahead by itself. The instruction is
- * written out: the compiler's built-in yields nothing for the base 32-bit processor. */
-constexpr int32_t kSetAhead = 16;
+/* Asks for the cache line at an address, for the memory of the rows a script setting a column row
+ * after row reaches soon after (prefetchElsewhere). The quiet case asks for nothing: it reads the
+ * buffer's array of hot records and the records, which lie one after another for rows made one
+ * after another, where the processor finds them ahead by itself. The instruction is written out:
+ * the compiler's built-in yields nothing for the base 32-bit processor. */
 __attribute__((always_inline)) inline void prefetch(const void* at)
 {
     asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
@@ -39,8 +36,7 @@ __attribute__((always_inline)) inline void prefetch(const void* at)
  * is new, or its marks say the original is kept). Marks the change but for the state table's
  * count, which the caller makes where the grid has a table; the hot record takes the mark that
  * the value lies in its place, which the quiet case reads in place of the item slot. The place to
- * write the value in, or null where overwriteFixedElsewhere (row_places.h) decides. The caller
- * asks for the rows ahead (prefetchAhead) first. */
+ * write the value in, or null where overwriteFixedElsewhere (row_places.h) decides. */
 __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, uint32_t index, int column,
                                                            uint32_t word)
 {
