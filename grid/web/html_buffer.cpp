@@ -198,36 +198,58 @@ int rfHtmlBufReservePage(RF_HTML_BUFFER* buffer, unsigned long capacity)
 
 namespace {
 
+// Appends the bytes from run up to end, if any.
+void appendRun(RF_HTML_BUFFER* buffer, const char* run, const char* end)
+{
+    if (end > run)
+        rfHtmlBufAppend(buffer, run, static_cast<size_t>(end - run));
+}
+
+// The HTML escape walks the text as escape() does, but copies each run of bytes it keeps in one
+// append: a cell's text is mostly such a run, and a page is mostly cells.
 void htmlEscape(RF_HTML_BUFFER* buffer, const char* text, int keepNewlines, unsigned codePage, bool strict)
 {
-    escape(buffer, text, codePage, [&](const char* p) {
+    if (!text)
+        return;
+    const char* run = text;
+    const char* p = text;
+    for (; *p; ++p) {
+        const char* replacement;
         switch (*p) {
         case '"':
-            rfHtmlBufAppendStr(buffer, "&quot;");
-            return true;
+            replacement = "&quot;";
+            break;
         case '<':
-            rfHtmlBufAppendStr(buffer, "&lt;");
-            return true;
+            replacement = "&lt;";
+            break;
         case '>':
-            rfHtmlBufAppendStr(buffer, "&gt;");
-            return true;
+            replacement = "&gt;";
+            break;
         case '&':
             // Composed text that is already escaped is not escaped twice; data always is.
             if (!strict && (strncmp(p, "&amp;", 5) == 0 || strncmp(p, "&nbsp;", 6) == 0))
-                return false;
-            rfHtmlBufAppendStr(buffer, "&amp;");
-            return true;
+                continue;
+            replacement = "&amp;";
+            break;
         case '\r':
-            return true;
+            replacement = "";
+            break;
         case '\n':
             if (keepNewlines)
-                return false;
-            rfHtmlBufAppendStr(buffer, "<BR>");
-            return true;
+                continue;
+            replacement = "<BR>";
+            break;
         default:
-            return false;
+            // a double-byte character stays whole, its trail byte unread
+            if (static_cast<BYTE>(*p) >= 0x80 && is_double_byte(p, codePage))
+                ++p;
+            continue;
         }
-    });
+        appendRun(buffer, run, p);
+        rfHtmlBufAppendStr(buffer, replacement);
+        run = p + 1;
+    }
+    appendRun(buffer, run, p);
 }
 
 }  // namespace

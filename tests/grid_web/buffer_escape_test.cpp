@@ -172,6 +172,8 @@ TEST(Escapes, DoubleByteCharactersStayWhole)
     EXPECT_EQ(escaped(Escape::Url, "\x95\x5c", 932), "\x95\x5c");
     EXPECT_EQ(escaped(Escape::Html, "\x82\x3c<", 932), "\x82&lt;&lt;");
     EXPECT_EQ(escaped(Escape::Html, "\x88\x9f<", 932), "\x88\x9f&lt;");
+    // Within kept text: the pair copied with the bytes around it, a lead byte at the end kept alone.
+    EXPECT_EQ(escaped(Escape::Html, "a\x88\x9f\x95\x5c b&c\x82", 932), "a\x88\x9f\x95\x5c b&amp;c\x82");
     EXPECT_EQ(escaped(Escape::Script, "\x82\x22", 932), "\x82\\\"");
     // In code page 1252 the same bytes are single characters.
     EXPECT_EQ(escaped(Escape::Script, "\x95\x5c", 1252), "\x95\\\\");
