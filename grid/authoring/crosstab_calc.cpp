@@ -389,6 +389,7 @@ int crosstabCompute(CrosstabWork& w, RF_INSTANCE* source, const RF_GOB_CROSSTAB*
         return 0;
     /* the passes sort the rows in place; the source keeps its own order */
     std::vector<RF_ROW*> order(rows.rows, rows.rows + rows.count);
+    rfHotRowsCut(rows, 0);
     if (w.progress)
         rfRaiseErrorString(w.progress, kMsgColumns);
     columnPass(w, 0, rows.count, 0);

@@ -58,6 +58,7 @@ void freeRows(RF_INSTANCE* g, RF_BUFFER& rows)
             rfRowFree(g, rows.rows, i);
     if (rows.rows)
         qwstg_fee(g->stg, rows.rows);
+    rfHotRowsFree(g, rows);
     rows = RF_BUFFER{};
 }
 
@@ -113,6 +114,7 @@ void addSortRow(RF_INSTANCE* g, RF_QUERY_RECORD* r)
         RF_ROW* added = rows.rows[n];
         memmove(rows.rows + 1, rows.rows, sizeof(RF_ROW*) * static_cast<size_t>(n));
         rows.rows[0] = added;
+        rfHotRowsCut(rows, 0);
         for (int column = 1; column < def->column_limit; ++column)
             if (!def->columns[column].compute)
                 rfRowStoreItem(g, 0, column, qwstg_strdup(g->stg, text, g->stg_pool));
@@ -138,6 +140,7 @@ void removeSortRow(RF_INSTANCE* g, RF_QUERY_RECORD* r)
         rfRowFree(g, rows.rows, 0);
         memmove(rows.rows, rows.rows + 1, sizeof(RF_ROW*) * static_cast<size_t>(rows.count - 1));
         rows.rows[--rows.count] = nullptr;
+        rfHotRowsCut(rows, 0);
     }
     for (int column = 1; column < r->column_count; ++column) {
         StoredCell** cells = r->cells[column];

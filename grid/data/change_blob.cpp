@@ -501,6 +501,8 @@ void placeLastAt(RF_DEFINITION* def, int b, int32_t at)
     RF_ROW* last = buf.rows[buf.count - 1];
     memmove(&buf.rows[at + 1], &buf.rows[at], sizeof(RF_ROW*) * static_cast<size_t>(buf.count - 1 - at));
     buf.rows[at] = last;
+    rfHotRowRemoved(buf, buf.count - 1);
+    rfHotRowInserted(buf, at, rfRowHeader(last));
 }
 
 /* The change counters of the state table, kept before a new row is made and put back when it is

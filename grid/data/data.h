@@ -11,6 +11,7 @@
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 #include "grid/model/hooks.h"
 #include "grid/model/model.h"
 #include "grid/expr/eval/eval.h"
@@ -28,19 +29,67 @@ inline RF_ROW_HEADER* rfRowHeader(const RF_ROW* row)
     return row ? reinterpret_cast<RF_ROW_HEADER*>(row->items[0]) : nullptr;
 }
 /* Whether p lies in the row block after the header (the row's own line-record array and line
- * record, values stored with the row): such parts go with the row block, never on their own. */
+ * record, values stored with the row) or in the row's hot record (the places of its fixed-size
+ * values): such parts go with the row, never on their own. */
 inline bool rfRowHolds(const RF_ROW_HEADER* header, const void* p)
 {
     if (!header)
         return false;
     const char* inner = reinterpret_cast<const char*>(header + 1);
     const char* at = static_cast<const char*>(p);
-    return at >= inner && at < inner + header->inner_bytes;
+    return (at >= inner && at < inner + header->inner_bytes) ||
+           static_cast<size_t>(at - reinterpret_cast<const char*>(header->hot)) < header->hot_bytes;
 }
 inline bool rfRowHolds(const RF_ROW_HEADER* header, RF_ITEM_SLOT slot)
 {
     return rfRowHolds(header, reinterpret_cast<const void*>(slot));
 }
+/* The hot record's marks that the column's value lies in its place there (RF_ROW_HOT.in_place):
+ * taken where an item slot is set to its place, left wherever it is set to anything else. */
+inline void rfItemInPlace(RF_ROW_HEADER* header, int column)
+{
+    if (column >= 1 && column <= RF_SPOT_COLUMNS)
+        header->hot->in_place |= static_cast<uint16_t>(1u << (column - 1));
+}
+inline void rfItemLeavesPlace(RF_ROW_HEADER* header, int column)
+{
+    if (column >= 1 && column <= RF_SPOT_COLUMNS)
+        header->hot->in_place &= static_cast<uint16_t>(~(1u << (column - 1)));
+}
+/* The buffer's hot records (RF_BUFFER.hot) are in step with its rows below index at most: for a
+ * change of rows[] at index and after that does not keep them. */
+inline void rfHotRowsCut(RF_BUFFER& buffer, int32_t index)
+{
+    if (buffer.hot_count > index)
+        buffer.hot_count = index > 0 ? index : 0;
+}
+/* Keeps the hot records in step where rows[] took the row at index, the rows from there on one
+ * further (an insert), or lost the one at index, the rest one nearer (a delete); cut back where
+ * the array has no room. */
+inline void rfHotRowInserted(RF_BUFFER& buffer, int32_t index, const RF_ROW_HEADER* header)
+{
+    if (index > buffer.hot_count)
+        return;
+    if (buffer.hot_count >= buffer.hot_capacity || !header) {
+        rfHotRowsCut(buffer, index);
+        return;
+    }
+    memmove(buffer.hot + index + 1, buffer.hot + index, sizeof(RF_ROW_HOT*) * static_cast<size_t>(buffer.hot_count - index));
+    buffer.hot[index] = header->hot;
+    ++buffer.hot_count;
+}
+inline void rfHotRowRemoved(RF_BUFFER& buffer, int32_t index)
+{
+    if (index >= buffer.hot_count)
+        return;
+    memmove(buffer.hot + index, buffer.hot + index + 1, sizeof(RF_ROW_HOT*) * static_cast<size_t>(buffer.hot_count - index - 1));
+    --buffer.hot_count;
+}
+/* Brings the buffer's hot records in step with all its rows (false, none changed, when memory ran
+ * out); the data owner's buffer. */
+bool rfHotRowsMake(RF_INSTANCE* owner, RF_BUFFER& buffer);
+/* Frees the buffer's array of hot records (the records go with their rows). */
+void rfHotRowsFree(RF_INSTANCE* owner, RF_BUFFER& buffer);
 /* Whether slot lies in the row's originals array, after its entries: a kept original of a value
  * of fixed size that the first change of a value in its place put there (see rfRowSetFixedItem),
  * which goes with the array, never on its own. */

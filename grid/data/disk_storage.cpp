@@ -60,9 +60,10 @@ int rowsStore(RF_INSTANCE* inst, const int* buffers, size_t count)
     if (!written)
         return RF_STORAGE_NOT_WRITTEN;
     size_t next = 0;
-    forEachStored(inst, buffers, count, [&](RF_ROW_HEADER* h, RF_ITEM_SLOT& slot, int) {
+    forEachStored(inst, buffers, count, [&](RF_ROW_HEADER* h, RF_ITEM_SLOT& slot, int c) {
         void* value = reinterpret_cast<void*>(slot);
         slot = offsets[next++];
+        rfItemLeavesPlace(h, c);
         if (!rfRowHolds(h, value) && !rfOriginalsHold(h, reinterpret_cast<RF_ITEM_SLOT>(value)))
             qwstg_fee(inst->stg, value);
         return true;
@@ -87,8 +88,9 @@ int rowsLoad(RF_INSTANCE* inst, const int* buffers, size_t count)
         return RF_STORAGE_NOT_READ;
     }
     size_t next = 0;
-    forEachStored(inst, buffers, count, [&](RF_ROW_HEADER*, RF_ITEM_SLOT& slot, int) {
+    forEachStored(inst, buffers, count, [&](RF_ROW_HEADER* h, RF_ITEM_SLOT& slot, int c) {
         slot = reinterpret_cast<RF_ITEM_SLOT>(values[next++]);
+        rfItemLeavesPlace(h, c);
         return true;
     });
     return RF_STORAGE_MOVED;

@@ -44,6 +44,7 @@ bool bringBack(RF_INSTANCE* inst)
     RF_BUFFER& filtered = def->buffers[RF_FILTER];
     if (!growRows(inst, primary, primary.count + filtered.count))
         return false;
+    rfHotRowsCut(filtered, 0);
     for (int32_t r = 0; r < filtered.count; ++r) {
         countChange(filtered.rows[r]);
         primary.rows[primary.count++] = filtered.rows[r];
@@ -166,6 +167,8 @@ bool moveOut(RF_INSTANCE* inst)
     }
     size_t next = 0; /* in place: the next of out, whose place is the highest below the walk's */
     int32_t kept_from = primary.count; /* the kept rows gather at the end, [kept_from, count) */
+    rfHotRowsCut(primary, 0);
+    rfHotRowsCut(filtered, filtered.count);
     for (int32_t r = primary.count - 1; r >= 0; --r) {
         if (r >= kRowPassPrefetchDistance)
             rfRowPrefetch(primary.rows[r - kRowPassPrefetchDistance]);

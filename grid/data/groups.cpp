@@ -415,6 +415,7 @@ void rfGroupSort(RF_INSTANCE* inst)
         line->nest = numbers;
     }
     std::vector<RF_ROW*> before(primary.rows, primary.rows + primary.count);
+    rfHotRowsCut(primary, 0); /* the rows move */
     {
         KeyArena arena;
         try {

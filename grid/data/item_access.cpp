@@ -540,11 +540,12 @@ __attribute__((always_inline)) inline long setRoad(RF_INSTANCE* g, long row, int
         return setElsewhere<Kind>(g, row, column, argument);
     const uint32_t word = def->road_words[column];
     void* const place = overwritePlace(def, static_cast<uint32_t>(index), column, word);
-    if (!place)
+    if (!place) {
+        prefetchElsewhere(def, static_cast<uint32_t>(index));
         return setElsewhere<Kind>(g, row, column, argument);
+    }
     const RF_COLUMN& col = def->columns[column]; /* read by the kinds that need it */
     Kind::write(place, argument, col.coltype, col);
-    prefetchAhead(def, static_cast<uint32_t>(index), column, word);
     /* written only when it changes: a store at every set would make the next set's test of the
      * state wait for it */
     if (!(state & RF_STATE_AGGR_DIRTY))
@@ -558,6 +559,9 @@ __attribute__((always_inline)) inline long setRoad(RF_INSTANCE* g, long row, int
         rfQuietSetsOff(g);
     else if (g->quiet_definition != def || def->quiet_kind != quiet)
         rfQuietSetsOn(g, quiet);
+    /* the quiet case finds the rows' hot records in the buffer's array of them */
+    if (quiet != RF_QUIET_NONE && def->buffers[RF_PRIMARY].hot_count <= index)
+        rfHotRowsMake(g, def->buffers[RF_PRIMARY]);
     if (g->state_table ||
         (!(g->style_flags & RF_WSF_WINDOWLESS) && ((word & RF_ROAD_SHOWN) || def->current_row == index)))
         return afterDirectSet(g, index, column);
@@ -575,8 +579,7 @@ __attribute__((noinline)) long setChecked(RF_INSTANCE* g, long row, int column, 
  * the same quiet case inline, quiet_set.h): the grid's record tested, then the road's quiet case,
  * where the store is all a set has to do (the aggregates marked dirty already, no state table,
  * nothing shows the item: in a grid with a window a column without a display object, off the
- * current row); every other case leaves for the whole road. The row ahead is asked for after the
- * store, when the set holds nothing else. */
+ * current row); every other case leaves for the whole road. */
 template <class Kind>
 __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, int column, const void* argument)
 {
@@ -602,11 +605,12 @@ __attribute__((always_inline)) inline long setDirect(RF_INSTANCE* g, long row, i
         index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
         return setElsewhere<Kind>(g, row, column, argument);
     void* const place = overwritePlace(def, index, column, word);
-    if (!place)
+    if (!place) {
+        prefetchElsewhere(def, index);
         return setElsewhere<Kind>(g, row, column, argument);
+    }
     const RF_COLUMN& col = def->columns[column];
     Kind::write(place, argument, col.coltype, col);
-    prefetchAhead(def, index, column, word);
     return RF_OK;
 }
 
@@ -633,6 +637,17 @@ __attribute__((noinline)) long setProbed(RF_INSTANCE* g, long row, int column, c
  * range (the grid's tests made): written over where overwriteFixedElsewhere can, else stored by
  * the row store as the setters' frame would store it (a first change keeps the original), or,
  * for a row or column out of range, a type refused or rows shared, through the frame. */
+/* The first change of a value in its place of a row not new that keeps no original yet, where
+ * overwriteFixedElsewhere finds nothing to write over (the row store keeps the original): told
+ * from the row's header and hot record, which the road read just before. */
+inline bool keepsFirstOriginal(const RF_DEFINITION* def, int32_t index, int column)
+{
+    const RF_ROW_HEADER* h = rfRowHeader(def->buffers[RF_PRIMARY].rows[index]);
+    const RF_ROW_HOT* hot = h->hot;
+    return column <= RF_SPOT_COLUMNS && !h->originals && !(hot->status & RF_ROWF_NEW) &&
+           ((hot->in_place >> (column - 1)) & 1) && !((hot->marks >> column) & 1);
+}
+
 template <class Kind>
 __attribute__((noinline)) long setElsewhere(RF_INSTANCE* g, long row, int column, const void* argument)
 {
@@ -657,7 +672,7 @@ __attribute__((noinline)) long setElsewhere(RF_INSTANCE* g, long row, int column
     /* the frame would find the grid its rows' owner, out of query mode and no nested child (the
      * callers' tests), and store the value so; a value the disk storage could not take leaves
      * the item as it was */
-    if (!overwriteFixedElsewhere(g, index, column, value, Kind::size) &&
+    if (!(!keepsFirstOriginal(def, index, column) && overwriteFixedElsewhere(g, index, column, value, Kind::size)) &&
         !rfRowSetFixedItem(g, index, column, value, Kind::size))
         return RF_E_ROW;
     g->state_flags |= RF_STATE_AGGR_DIRTY;

@@ -92,6 +92,7 @@ int rfItemValueRelease(RF_INSTANCE* inst, int column, int mode, void* value)
 int rfItemValueStore(RF_INSTANCE* inst, int mode, RF_ROW** rows, int32_t index, int column, void* value)
 {
     RF_ITEM_SLOT& slot = rows[index]->items[column];
+    rfItemLeavesPlace(rfRowHeader(rows[index]), column);
     if (!value || !onDisk(inst, column, mode)) {
         slot = reinterpret_cast<RF_ITEM_SLOT>(value);
         return 1;

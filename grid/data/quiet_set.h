@@ -7,7 +7,8 @@
  * (the row is new, or its marks say the original is kept); nothing shows the item (a windowless
  * grid, or in a grid with a window a column without a display object off the current row). A
  * script or a page setting a column row after row takes it at every set but the first of each
- * row; it reads the grid's, the column's and the row's words, calls nothing and throws nothing.
+ * row; it reads the grid's and the column's words and the row's hot record (RF_ROW_HOT), not the
+ * row block, calls nothing and throws nothing.
  * Every other case calls the whole setter (item_access.cpp), which tests the grid again and opens
  * the case where it holds (rfQuietSetsOn). Included by data.h after the setters' declarations,
  * with grid/model's records and data.h's codes and flags. */
@@ -19,30 +20,23 @@
 
 namespace qw::grid::data {
 
-/* A script that sets a column row after row reaches the rows this far ahead soon after: a setter
- * asks for the memory of what it will read and write there (its item slot and the value's place),
- * as rfRowPrefetch does for a pass, since the rows of a large buffer have left the cache since the
- * last pass, and a setter called row after row otherwise waits for each in turn. The instruction
- * is written out: the compiler's built-in yields nothing for the base 32-bit processor. */
-constexpr int32_t kSetAhead = 16;
-/* The quiet case's ask ahead in bytes of memory: some sixty rows of a few columns (a row block of
- * 128 bytes). A set of a row already in the cache takes a few nanoseconds, memory answers in a
- * hundred or more: asked for only eight rows ahead, the rows of a buffer larger than the cache
- * arrived after their sets had begun to wait for them. */
-constexpr int32_t kSetAheadBytes = 8192;
+/* Asks for the cache line at an address, for the memory of the rows a script setting a column row
+ * after row reaches soon after (prefetchElsewhere). The quiet case asks for nothing: it reads the
+ * buffer's array of hot records and the records, which lie one after another for rows made one
+ * after another, where the processor finds them ahead by itself. The instruction is written out:
+ * the compiler's built-in yields nothing for the base 32-bit processor. */
 __attribute__((always_inline)) inline void prefetch(const void* at)
 {
     asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
 }
 
 /* The setters' direct road for a value of a fixed-size type of a primary row of the data owner
- * (def its definition, index valid, column one its roads open, word its road word): the road a
- * script setting a column row after row takes, written for the fewest words read, where the value
- * lies in its place of a row in memory storage and is not to become the original (the row is new,
- * or its marks say the original is kept). Marks the change but for the state table's count, which
- * the caller makes where the grid has a table. The place to write the value in, or null where
- * overwriteFixedElsewhere (row_places.h) decides. The caller asks for the row ahead
- * (prefetchAhead) after the store. */
+ * (def its definition, index valid, column one its roads open, word its road word): where the
+ * value lies in its place of a row in memory storage and is not to become the original (the row
+ * is new, or its marks say the original is kept). Marks the change but for the state table's
+ * count, which the caller makes where the grid has a table; the hot record takes the mark that
+ * the value lies in its place, which the quiet case reads in place of the item slot. The place to
+ * write the value in, or null where overwriteFixedElsewhere (row_places.h) decides. */
 __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, uint32_t index, int column,
                                                            uint32_t word)
 {
@@ -51,41 +45,65 @@ __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, u
      * them so): found from the word, without reading slot 0, which would make the marks wait for
      * one more read */
     auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items + (word >> RF_ROAD_HEADER_SHIFT));
-    char* const place = reinterpret_cast<char*>(h) + (word & RF_ROAD_PLACE);
+    RF_ROW_HOT* const hot = h->hot;
+    char* const place = reinterpret_cast<char*>(hot) + (word & RF_ROAD_PLACE);
     if (row->items[column] != reinterpret_cast<RF_ITEM_SLOT>(place))
         return nullptr;
-    /* the marks of the originals kept: the first word of the places (keptMarks). A row that keeps
-     * the original takes the mark of a change, and, if it is not new, a key column's mark; one
-     * that does not keep it must be new. The status is read only for a key column then, or where
-     * the original is not kept; the mark of a change is or-ed into its high byte where it lies. */
-    static_assert(RF_ROWF_MODIFIED >> 8 << 8 == RF_ROWF_MODIFIED,
-                  "the mark of a change in the status's high byte");
-    if (__builtin_expect((reinterpret_cast<const uint32_t*>(h + 1)[0] >> column) & 1, 1)) {
-        if (__builtin_expect(word & RF_ROAD_KEY, 0) && !(h->status() & RF_ROWF_NEW))
-            h->status() |= RF_ROWF_KEY_CHANGED;
-    } else if (!(h->status() & RF_ROWF_NEW)) {
+    /* a row that keeps the original takes the mark of a change, and, if it is not new, a key
+     * column's mark; one that does not keep it must be new */
+    if (__builtin_expect((hot->marks >> column) & 1, 1)) {
+        if (__builtin_expect(word & RF_ROAD_KEY, 0) && !(hot->status & RF_ROWF_NEW))
+            hot->status |= RF_ROWF_KEY_CHANGED;
+    } else if (!(hot->status & RF_ROWF_NEW)) {
         return nullptr;
     }
-    reinterpret_cast<uint8_t*>(&h->status())[1] |= RF_ROWF_MODIFIED >> 8;
-    ++h->change_count();
+    hot->in_place |= static_cast<uint16_t>(1u << (column - 1));
+    hot->status |= RF_ROWF_MODIFIED;
+    ++hot->changes;
     if (!place)
-        __builtin_unreachable(); /* a row's address and an offset: the caller tests no null */
+        __builtin_unreachable(); /* a record's address and an offset: the caller tests no null */
     return place;
 }
 
-/* The row ahead's item slot and place of the column (word its road word), where a row made as this
- * one has them (rfRowPrefetch): asked for after a store of the direct road, when nothing else of
- * the set is left to hold; a row made otherwise wastes two asks. */
-__attribute__((always_inline)) inline void prefetchAhead(const RF_DEFINITION* def, uint32_t index, int column,
+/* The quiet case's road (the state read as for overwritePlace): the row's hot record alone, found
+ * in the buffer's array of them in step with its rows, where it says that the value lies in its
+ * place; the item slot and the row block are not read. The place, or null for the whole setter. */
+__attribute__((always_inline)) inline void* overwriteHot(RF_DEFINITION* def, uint32_t index, int column,
                                                          uint32_t word)
 {
     const RF_BUFFER& primary = def->buffers[RF_PRIMARY];
-    if (index + kSetAhead < static_cast<uint32_t>(primary.count)) {
-        const RF_ROW* ahead = primary.rows[index + kSetAhead];
-        prefetch(ahead->items + column);
-        prefetch(reinterpret_cast<const char*>(ahead->items + (word >> RF_ROAD_HEADER_SHIFT)) +
-                 (word & RF_ROAD_PLACE));
+    if (index >= static_cast<uint32_t>(primary.hot_count))
+        return nullptr;
+    RF_ROW_HOT* const hot = primary.hot[index];
+    if (!((hot->in_place >> (column - 1)) & 1))
+        return nullptr;
+    /* the mark of a change is or-ed into the status's high byte where it lies */
+    static_assert(RF_ROWF_MODIFIED >> 8 << 8 == RF_ROWF_MODIFIED,
+                  "the mark of a change in the status's high byte");
+    if (__builtin_expect((hot->marks >> column) & 1, 1)) {
+        if (__builtin_expect(word & RF_ROAD_KEY, 0) && !(hot->status & RF_ROWF_NEW))
+            hot->status |= RF_ROWF_KEY_CHANGED;
+    } else if (!(hot->status & RF_ROWF_NEW)) {
+        return nullptr;
     }
+    reinterpret_cast<uint8_t*>(&hot->status)[1] |= RF_ROWF_MODIFIED >> 8;
+    ++hot->changes;
+    char* const place = reinterpret_cast<char*>(hot) + (word & RF_ROAD_PLACE);
+    if (!place)
+        __builtin_unreachable();
+    return place;
+}
+
+/* The memory ahead of a set that leaves the direct road for the row store's (the first change of
+ * a row keeps the original), asked for from the row's address alone, where rows made one after
+ * another lie: some sixty rows of a few columns ahead. A set of a row in the cache takes a few
+ * nanoseconds, memory answers in a hundred or more. Rows out of order (a sort's) make it ask for
+ * memory of no use, which costs them less than reading the rows array ahead would cost every
+ * set; an ask never faults. */
+constexpr int32_t kSetAheadBytes = 8192;
+__attribute__((always_inline)) inline void prefetchElsewhere(const RF_DEFINITION* def, uint32_t index)
+{
+    prefetch(reinterpret_cast<const char*>(def->buffers[RF_PRIMARY].rows[index]) + kSetAheadBytes);
 }
 
 /* The quiet case of a set of the road's kind (RF_ROAD_*), whose value write stores at a place:
@@ -115,13 +133,7 @@ __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, 
         return false;
     if (index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
         return false;
-    /* rows made one after another (a retrieve's, an import's, appended rows) lie one after another
-     * in memory: the set asks for the memory this far beyond the row it sets, where the rows some
-     * sets ahead lie, from the row's address alone. Rows out of order (a sort's) make it ask for
-     * memory of no use, which costs them less than reading the rows array ahead would cost every
-     * set; an ask never faults. */
-    prefetch(reinterpret_cast<const char*>(def->buffers[RF_PRIMARY].rows[index]) + kSetAheadBytes);
-    void* const place = overwritePlace(def, index, column, word);
+    void* const place = overwriteHot(def, index, column, word);
     if (!place)
         return false;
     write(place);

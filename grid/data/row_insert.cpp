@@ -178,6 +178,8 @@ long rfInsertRow(RF_INSTANCE* g, int32_t before)
             detailLine(buf.rows[k])->y += height;
         }
         buf.rows[before - 1] = added;
+        rfHotRowRemoved(buf, n);
+        rfHotRowInserted(buf, before - 1, rfRowHeader(added));
         detailLine(added)->y = y;
         i = before - 1;
         rfRowsMovedForBlobs(g, 0);

@@ -43,6 +43,7 @@ void openGap(RF_BUFFER& buf, int32_t index, int32_t n)
 {
     memmove(buf.rows + index + n, buf.rows + index, sizeof(RF_ROW*) * static_cast<size_t>(buf.count - index));
     memset(buf.rows + index, 0, sizeof(RF_ROW*) * static_cast<size_t>(n));
+    rfHotRowsCut(buf, index);
     buf.count += n;
 }
 
@@ -50,6 +51,7 @@ void openGap(RF_BUFFER& buf, int32_t index, int32_t n)
 void closeGap(RF_BUFFER& buf, int32_t index, int32_t n)
 {
     memmove(buf.rows + index, buf.rows + index + n, sizeof(RF_ROW*) * static_cast<size_t>(buf.count - index - n));
+    rfHotRowsCut(buf, index);
     buf.count -= n;
     memset(buf.rows + buf.count, 0, sizeof(RF_ROW*) * static_cast<size_t>(n));
 }

@@ -1,6 +1,6 @@
-/* The places of a row's fixed-size values: right after the row header, a word of marks of the
- * originals the row keeps, then a place for the value of each column of a fixed-size type among
- * columns 1 to RF_SPOT_COLUMNS (RF_DEFINITION.spots); and the setters' direct road, which writes
+/* The places of a row's fixed-size values: in the row's hot record (RF_ROW_HOT), a word of marks
+ * of the originals the row keeps, then a place for the value of each column of a fixed-size type
+ * among columns 1 to RF_SPOT_COLUMNS (RF_DEFINITION.spots); and the setters' direct road, which writes
  * a fixed-size value over the current one where that keeps the change marks and originals as the
  * row store's setters would. Shared by the row store and the item setters, which inline the road. */
 #ifndef QW_GRID_DATA_ROW_PLACES_H
@@ -11,7 +11,7 @@
 
 namespace qw::grid::data {
 
-/* The word offset of the column's place after the header of every row, or -1 where the rows have
+/* The word offset of the column's place after the head of every row's hot record, or -1 where the rows have
  * none (disk storage, no fixed-size type, beyond the first columns, a row made without them). */
 inline int spotWords(const RF_DEFINITION* def, int column)
 {
@@ -26,7 +26,7 @@ inline int spotWords(const RF_DEFINITION* def, int column)
 inline char* spotOf(const RF_DEFINITION* def, RF_ROW_HEADER* h, int column)
 {
     const int w = spotWords(def, column);
-    return w < 0 ? nullptr : reinterpret_cast<char*>(h + 1) + 4 * w;
+    return w < 0 ? nullptr : reinterpret_cast<char*>(h->hot) + RF_HOT_HEAD + 4 * w;
 }
 
 /* The kept-original marks of a row that has the places of its values, in any storage mode (rows
@@ -39,7 +39,7 @@ inline uint32_t* keptMarks(const RF_DEFINITION* def, RF_ROW_HEADER* h)
 {
     if (!def->spot_words || def->spots_missing || def->spots_columns != def->columns || !def->columns)
         return nullptr;
-    return reinterpret_cast<uint32_t*>(h + 1);
+    return &h->hot->marks;
 }
 
 /* markChange's marks for a value written over in place: a row that is not new has its originals
@@ -74,8 +74,10 @@ __attribute__((noinline)) inline bool overwriteFixedElsewhere(RF_INSTANCE* owner
     if (!current)
         return false;
     /* a value outside its free place moves there first (rfRowSetFixedItem) */
-    char* spot = w < 0 ? nullptr : reinterpret_cast<char*>(h + 1) + 4 * w;
+    char* spot = w < 0 ? nullptr : reinterpret_cast<char*>(h->hot) + RF_HOT_HEAD + 4 * w;
     const bool placed = spot && current == reinterpret_cast<RF_ITEM_SLOT>(spot);
+    if (placed)
+        rfItemInPlace(h, column);
     if (spot && !placed && !(h->originals && h->originals[column] == reinterpret_cast<RF_ITEM_SLOT>(spot)))
         return false;
     /* the current value is not to become the original: the row is new, or its original is kept,
@@ -83,7 +85,7 @@ __attribute__((noinline)) inline bool overwriteFixedElsewhere(RF_INSTANCE* owner
     const bool is_new = h->status() & RF_ROWF_NEW;
     if (!is_new) {
         /* the places are there (keptMarks) */
-        uint32_t* marks = placed ? reinterpret_cast<uint32_t*>(h + 1) : nullptr;
+        uint32_t* marks = placed ? &h->hot->marks : nullptr;
         const uint32_t bit = 1u << column;
         if (!marks || !(*marks & bit)) {
             if (!(h->originals && h->originals[column] != RF_NO_ORIGINAL))

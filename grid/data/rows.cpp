@@ -3,6 +3,9 @@
  * and row-id lookups. Values are read and written through the item-value forms of the storage
  * mode (item_values.cpp); rows live in the storage context of the grid that owns the data. */
 #include <string.h>
+#include <algorithm>
+#include <new>
+#include <vector>
 #include "foundation/foundation.h"
 #include "grid/data/database.h"
 #include "grid/data/item_kinds.h"
@@ -195,6 +198,169 @@ RF_ROW* takeRunBlock(RF_INSTANCE* inst, RF_ROW_RUN& run, size_t size)
     return run.next < run.count && run.size == size ? static_cast<RF_ROW*>(run.blocks[run.next++]) : nullptr;
 }
 
+/* ---- The rows' hot records (RF_ROW_HOT): chunks of the data owner's storage that never move,
+ * records of one size (hot_record) taken in order and given back to a free list, so that the
+ * records of rows made one after another lie one after another. */
+constexpr int32_t kHotChunkFirst = 64;
+constexpr int32_t kHotChunkMost = 16384;
+constexpr size_t kLineBytes = 64;
+
+/* A freed row's record (its header points here once the record went back): zero, written by none. */
+RF_ROW_HOT noHot;
+
+/* The bytes of the hot record of a row made now: its head, the marks and the places. */
+size_t hotBytesWanted(const RF_DEFINITION* def)
+{
+    const size_t bytes = RF_HOT_HEAD + 4u * def->spot_words;
+    return bytes < sizeof(RF_ROW_HOT) ? sizeof(RF_ROW_HOT) : bytes;
+}
+
+/* Gives the chunks back to the storage once no record of them is in use. */
+void hotChunksFree(RF_INSTANCE* owner)
+{
+    RF_DEFINITION* def = owner->definition;
+    if (def->hot_live)
+        return;
+    for (void* chunk = def->hot_chunks; chunk;) {
+        void* next = *static_cast<void**>(chunk);
+        qwstg_fee(owner->stg, chunk);
+        chunk = next;
+    }
+    def->hot_chunks = def->hot_free = nullptr;
+    def->hot_next = def->hot_end = nullptr;
+    def->hot_chunk_records = 0;
+    def->hot_record = 0;
+}
+
+/* The first record of a chunk. */
+char* hotChunkRecords(void* chunk)
+{
+    return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(chunk) + 2 * sizeof(void*) + kLineBytes - 1) &
+                                   ~(kLineBytes - 1));
+}
+
+/* Gives back the chunks none of whose records is in use (after a retrieve that made fewer rows
+ * than the last, whose records went to the free list): the free list then holds the records of
+ * the chunks kept, in the order it had. */
+void hotChunksTrim(RF_INSTANCE* owner)
+{
+    RF_DEFINITION* def = owner->definition;
+    if (!def->hot_live) {
+        hotChunksFree(owner);
+        return;
+    }
+    if (!def->hot_chunks || !def->hot_record)
+        return;
+    struct Chunk {
+        char* chunk;
+        char* first;
+        char* end;
+        int32_t unused;
+    };
+    try {
+        std::vector<Chunk> chunks;
+        for (void* c = def->hot_chunks; c; c = *static_cast<void**>(c)) {
+            char* first = hotChunkRecords(c);
+            chunks.push_back({static_cast<char*>(c), first,
+                              first + def->hot_record * static_cast<size_t>(static_cast<int32_t*>(c)[1]), 0});
+        }
+        if (chunks.size() < 2)
+            return;
+        std::sort(chunks.begin(), chunks.end(), [](const Chunk& a, const Chunk& b) { return a.first < b.first; });
+        auto chunkOf = [&](const char* at) -> Chunk* {
+            auto it = std::upper_bound(chunks.begin(), chunks.end(), at,
+                                       [](const char* a, const Chunk& c) { return a < c.first; });
+            return it == chunks.begin() || at >= (it - 1)->end ? nullptr : &*(it - 1);
+        };
+        int32_t listed = 0;
+        for (void* f = def->hot_free; f; f = *static_cast<void**>(f), ++listed)
+            if (Chunk* c = chunkOf(static_cast<char*>(f)))
+                ++c->unused;
+        Chunk* tail = def->hot_next ? chunkOf(def->hot_next) : nullptr;
+        if (tail)
+            tail->unused += static_cast<int32_t>((tail->end - def->hot_next) / def->hot_record);
+        bool any = false;
+        for (Chunk& c : chunks)
+            if (c.unused == (c.end - c.first) / def->hot_record)
+                any = true;
+        if (!any)
+            return;
+        /* the free list without the records of the chunks that go, then the chunks */
+        void** link = &def->hot_free;
+        for (void* f = def->hot_free; f; f = *static_cast<void**>(f)) {
+            const Chunk* c = chunkOf(static_cast<char*>(f));
+            if (c && c->unused == (c->end - c->first) / def->hot_record)
+                continue;
+            *link = f;
+            link = static_cast<void**>(f);
+        }
+        *link = nullptr;
+        if (tail && tail->unused == (tail->end - tail->first) / def->hot_record)
+            def->hot_next = def->hot_end = nullptr;
+        def->hot_chunks = nullptr;
+        for (auto c = chunks.rbegin(); c != chunks.rend(); ++c) {
+            if (c->unused == (c->end - c->first) / def->hot_record) {
+                qwstg_fee(owner->stg, c->chunk);
+                continue;
+            }
+            *reinterpret_cast<void**>(c->chunk) = def->hot_chunks;
+            def->hot_chunks = c->chunk;
+        }
+        (void)listed;
+    } catch (const std::bad_alloc&) {
+        /* the chunks stay */
+    }
+}
+
+/* A zeroed hot record of the definition's size for a new row of the data owner, or null. */
+RF_ROW_HOT* newHot(RF_INSTANCE* owner)
+{
+    RF_DEFINITION* def = owner->definition;
+    const size_t bytes = def->hot_record;
+    char* at;
+    if (def->hot_free) {
+        at = static_cast<char*>(def->hot_free);
+        def->hot_free = *reinterpret_cast<void**>(at);
+    } else {
+        if (def->hot_next + bytes > def->hot_end || !def->hot_next) {
+            const int32_t records = def->hot_chunk_records ? (def->hot_chunk_records < kHotChunkMost
+                                                                  ? def->hot_chunk_records * 2
+                                                                  : kHotChunkMost)
+                                                           : kHotChunkFirst;
+            /* the chunk's link and count of records, then the records from a cache line's start */
+            char* chunk = static_cast<char*>(
+                qwstg_alc(owner->stg, 2 * kLineBytes + bytes * static_cast<size_t>(records), owner->stg_pool));
+            if (!chunk)
+                return nullptr;
+            *reinterpret_cast<void**>(chunk) = def->hot_chunks;
+            reinterpret_cast<int32_t*>(chunk)[1] = records;
+            def->hot_chunks = chunk;
+            def->hot_chunk_records = records;
+            def->hot_next = hotChunkRecords(chunk);
+            def->hot_end = def->hot_next + bytes * static_cast<size_t>(records);
+        }
+        at = def->hot_next;
+        def->hot_next += bytes;
+    }
+    clearWords(at, bytes);
+    ++def->hot_live;
+    return reinterpret_cast<RF_ROW_HOT*>(at);
+}
+
+/* The row's hot record goes back to the definition's free list (once: its header then points at
+ * a record of none, of no bytes). */
+void freeHot(RF_INSTANCE* owner, RF_ROW_HEADER* h)
+{
+    if (!h || h->hot == &noHot || !h->hot)
+        return;
+    RF_DEFINITION* def = owner->definition;
+    *reinterpret_cast<void**>(h->hot) = def->hot_free;
+    def->hot_free = h->hot;
+    --def->hot_live;
+    h->hot = &noHot;
+    h->hot_bytes = 0;
+}
+
 /* The places of the fixed-size values in the rows (RF_DEFINITION.spots), made for the columns
  * when they were not yet. The first word of the places is the row's kept-original marks (see
  * keptMarks). */
@@ -214,6 +380,25 @@ void makeSpots(RF_DEFINITION* def)
     }
     def->spot_words = static_cast<uint8_t>(words > 1 ? words : 0);
     def->spots_columns = def->columns;
+}
+
+/* The definition's hot records are of the size its rows' places need: chunks of another size go
+ * once no record of them is in use; while rows of the old size live, rows made now have no places
+ * (spots_missing) where theirs would not fit. */
+void fitHotRecords(RF_INSTANCE* owner)
+{
+    RF_DEFINITION* def = owner->definition;
+    const size_t wanted = hotBytesWanted(def);
+    if (def->hot_record == wanted)
+        return;
+    if (!def->hot_live)
+        hotChunksFree(owner);
+    if (!def->hot_record) {
+        def->hot_record = static_cast<uint16_t>(wanted);
+    } else if (def->hot_record < wanted && !def->spots_missing) {
+        def->spots_missing = 1;
+        rfDirectRoadsClose(def);
+    }
 }
 
 } // namespace
@@ -243,8 +428,8 @@ void rfDirectRoadsMake(RF_DEFINITION* def)
         case RF_COLTYPE_DATETIME: kind = RF_ROAD_TIME; break;
         default: continue;
         }
-        /* a row made here has its header after the slots and its places after the header */
-        static_assert(sizeof(RF_ROW_HEADER) + 4 * (1 + 4 * RF_SPOT_COLUMNS) <= RF_ROAD_PLACE,
+        /* a row made here has its header after the slots and its places in its hot record */
+        static_assert(RF_HOT_HEAD + 4 * (1 + 4 * RF_SPOT_COLUMNS) <= RF_ROAD_PLACE,
                       "a road's word holds the farthest place");
         const size_t header_words = static_cast<size_t>(def->column_limit);
         if (header_words >> (32 - RF_ROAD_HEADER_SHIFT))
@@ -252,7 +437,7 @@ void rfDirectRoadsMake(RF_DEFINITION* def)
         def->roads[kind] |= 1u << c;
         def->road_words[c] = static_cast<uint32_t>(header_words) << RF_ROAD_HEADER_SHIFT |
                              (col.flags & RF_COLF_KEY ? RF_ROAD_KEY : 0u) | (col.object ? RF_ROAD_SHOWN : 0u) |
-                             static_cast<uint32_t>(sizeof(RF_ROW_HEADER) + 4u * def->spots[c]);
+                             static_cast<uint32_t>(RF_HOT_HEAD + 4u * def->spots[c]);
     }
 }
 
@@ -293,14 +478,18 @@ RF_ROW* newRow(RF_INSTANCE* inst, size_t extra = 0, char** values = nullptr, boo
     RF_DEFINITION* def = inst->definition;
     uint16_t lines = def->line_record_count ? def->line_record_count : 1;
     size_t head = rowBytes(def);
-    /* the places of the fixed-size values come first after the header, near the item slots */
+    /* the places of the fixed-size values lie in the row's hot record */
     makeSpots(def);
+    fitHotRecords(inst);
     const size_t spots = def->storage_mode != RF_STORAGE_DISK ? 4u * def->spot_words : 0;
     if (!spots && def->spot_words && !def->spots_missing) {
         def->spots_missing = 1;
         rfDirectRoadsClose(def);
     }
-    size_t parts = spots + sizeof(RF_LINE_RECORD*) * lines + lineRecordBytes(inst);
+    RF_ROW_HOT* hot = newHot(inst);
+    if (!hot)
+        return nullptr;
+    size_t parts = sizeof(RF_LINE_RECORD*) * lines + lineRecordBytes(inst);
     size_t value_at = extra ? aligned(head + parts) : head + parts;
     size_t bytes = value_at + extra;
     RF_ROW* row = nullptr;
@@ -310,13 +499,19 @@ RF_ROW* newRow(RF_INSTANCE* inst, size_t extra = 0, char** values = nullptr, boo
         row = takeRunBlock(inst, *def->row_run, blockBytes(bytes));
     if (!row)
         row = static_cast<RF_ROW*>(qwstg_alc(inst->stg, blockBytes(bytes), inst->stg_pool));
-    if (!row)
+    if (!row) {
+        RF_ROW_HEADER none{};
+        none.hot = hot;
+        freeHot(inst, &none);
         return nullptr;
+    }
     clearWords(row, value_at);
     auto* h = reinterpret_cast<RF_ROW_HEADER*>(row->items + def->column_limit);
     row->items[0] = reinterpret_cast<RF_ITEM_SLOT>(h);
     h->inner_bytes = static_cast<uint16_t>(bytes - head);
-    h->lines = reinterpret_cast<RF_LINE_RECORD**>(reinterpret_cast<char*>(h + 1) + spots);
+    h->hot = hot;
+    h->hot_bytes = def->hot_record;
+    h->lines = reinterpret_cast<RF_LINE_RECORD**>(h + 1);
     h->lines[0] = reinterpret_cast<RF_LINE_RECORD*>(h->lines + lines);
     initLineRecord(inst, h->lines[0]);
     h->row_id = ++def->row_id_counter;
@@ -339,11 +534,22 @@ void freeRowParts(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
     for (int c = 1; c < def->column_limit; ++c)
         if (row->items[c] && !rfRowHolds(h, row->items[c]))
             rfItemValueFreeStored(inst, h, c, def->storage_mode, row->items[c]);
+    freeHot(inst, rfRowHeader(row));
+}
+
+/* The hot records of the definition's buffer whose array rows is are in step below index at most
+ * (a slot of rows[] changes at index), for the callers that hand the row store an array alone. */
+void cutHotOf(RF_DEFINITION* def, RF_ROW** rows, int32_t index)
+{
+    for (RF_BUFFER& buf : def->buffers)
+        if (buf.rows == rows)
+            rfHotRowsCut(buf, index);
 }
 
 /* Frees a row's header parts, its items and the row block. */
 void freeRow(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
 {
+    cutHotOf(inst->definition, rows, index);
     freeRowParts(inst, rows, index);
     qwstg_fee(inst->stg, rows[index]);
     rows[index] = nullptr;
@@ -367,6 +573,7 @@ void freeBuffer(RF_INSTANCE* inst, RF_BUFFER& buf, bool keep_array = false)
         qwstg_fee_list(inst->stg, reinterpret_cast<void* const*>(buf.rows + first),
                        static_cast<unsigned long>(end - first));
     }
+    buf.hot_count = 0;
     if (keep_array && buf.rows) {
         memset(buf.rows, 0, sizeof(RF_ROW*) * static_cast<size_t>(buf.count));
         buf.count = 0;
@@ -374,6 +581,7 @@ void freeBuffer(RF_INSTANCE* inst, RF_BUFFER& buf, bool keep_array = false)
     }
     if (buf.rows)
         qwstg_fee(inst->stg, buf.rows);
+    rfHotRowsFree(inst, buf);
     buf = RF_BUFFER{};
 }
 
@@ -441,6 +649,8 @@ RF_ROW* appendRow(RF_INSTANCE* inst, RF_BUFFER& buf, int buffer, size_t extra = 
         line->y = previous->y + (per_line == 1 || index % per_line == 0 ? previous->height : 0);
     }
     buf.rows[index] = row;
+    if (buf.hot_count == index && index < buf.hot_capacity)
+        buf.hot[buf.hot_count++] = rfRowHeader(row)->hot;
     ++buf.count;
     if (buffer == RF_PRIMARY && (inst->view_flags2 & RF_VIEW2_NESTED_CHILD))
         ++def->nested_row_count;
@@ -459,6 +669,36 @@ RF_ROW* rowOf(RF_INSTANCE* inst, int buffer, int32_t index)
 } // namespace
 
 RF_LINE_RECORD* rfLineRecordNew(RF_INSTANCE* grid) { return newLineRecord(grid); }
+
+bool rfHotRowsMake(RF_INSTANCE* owner, RF_BUFFER& buf)
+{
+    if (buf.hot_count >= buf.count)
+        return true;
+    if (buf.hot_capacity < buf.capacity) {
+        auto* hot = static_cast<RF_ROW_HOT**>(
+            qwstg_realc(owner->stg, buf.hot, sizeof(RF_ROW_HOT*) * static_cast<size_t>(buf.capacity), owner->stg_pool));
+        if (!hot)
+            return false;
+        buf.hot = hot;
+        buf.hot_capacity = buf.capacity;
+    }
+    for (int32_t r = buf.hot_count; r < buf.count; ++r) {
+        if (r + kRowPrefetchDistance < buf.count)
+            rfRowPrefetch(buf.rows[r + kRowPrefetchDistance]);
+        const RF_ROW_HEADER* h = rfRowHeader(buf.rows[r]);
+        buf.hot[r] = h ? h->hot : &noHot;
+    }
+    buf.hot_count = buf.count;
+    return true;
+}
+
+void rfHotRowsFree(RF_INSTANCE* owner, RF_BUFFER& buf)
+{
+    if (buf.hot)
+        qwstg_fee(owner->stg, buf.hot);
+    buf.hot = nullptr;
+    buf.hot_count = buf.hot_capacity = 0;
+}
 
 void rfRowFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index) { freeRow(rfDataOwner(inst), rows, index); }
 
@@ -501,6 +741,7 @@ int32_t rfRowAlloc(RF_INSTANCE* inst, RF_ROW** rows, int32_t index)
     RF_ROW* row = newRow(inst);
     if (!row)
         return -1;
+    cutHotOf(inst->definition, rows, index);
     rows[index] = row;
     return index;
 }
@@ -534,7 +775,7 @@ int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, 
     RF_ROW* row = buf.rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
     const RF_ITEM_SLOT old = row->items[column];
-    /* a fixed-size value of a data row moves into its place after the header, as a whole row's
+    /* a fixed-size value of a data row moves into its place in the hot record, as a whole row's
      * would lie, and its block is freed; the rows of query mode's criteria hold texts in columns
      * of any type, so there the block is stored as it is */
     char* spot = value && !criteria ? spotOf(def, h, column) : nullptr;
@@ -544,6 +785,7 @@ int rfBufferStoreItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, 
         copyFixed(spot, value, size);
         qwstg_fee(inst->stg, value);
         row->items[column] = reinterpret_cast<RF_ITEM_SLOT>(spot); /* in memory */
+        rfItemInPlace(h, column);
     } else if (!rfItemValueStore(inst, def->storage_mode, buf.rows, index, column, value)) {
         return 0; /* a full disk: the item keeps what it held */
     }
@@ -563,7 +805,7 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
     if (buffer < RF_PRIMARY || buffer >= RF_BUFFER_COUNT || count <= 0)
         return 0;
     makeSpots(def);
-    /* a fixed-size value goes into its place after the header */
+    /* a fixed-size value goes into its place in the hot record */
     auto spotted = [def](const RF_ROW_VALUE& v) {
         return v.data && !v.text && spotWords(def, v.column) >= 0 && v.size == rfFixedItemSize(def->columns[v.column].coltype);
     };
@@ -593,6 +835,7 @@ int rfBufferAppendRow(RF_INSTANCE* inst, int buffer, const RF_ROW_VALUE* values,
             value = spotOf(def, h, v.column);
             copyFixed(value, v.data, v.size);
             row->items[v.column] = reinterpret_cast<RF_ITEM_SLOT>(value); /* in memory */
+            rfItemInPlace(h, v.column);
             continue;
         }
         if (v.data) {
@@ -649,12 +892,14 @@ int32_t rfBufferMoveRow(RF_INSTANCE* inst, int from, int32_t index, int to)
     RF_ROW* row = source->rows[index];
     memmove(source->rows + index, source->rows + index + 1, sizeof(RF_ROW*) * static_cast<size_t>(source->count - index - 1));
     source->rows[--source->count] = nullptr;
+    rfHotRowRemoved(*source, index);
     RF_ROW_HEADER* h = rfRowHeader(row);
     if (to == RF_DELETE)
         h->status() |= RF_ROWF_DELETED;
     else if (from == RF_DELETE)
         h->status() &= static_cast<uint16_t>(~RF_ROWF_DELETED);
     target->rows[target->count] = row;
+    rfHotRowInserted(*target, target->count, h);
     return target->count++;
 }
 
@@ -667,6 +912,7 @@ void rfBufferDropLastRow(RF_INSTANCE* inst, int buffer)
     if (buf->rows[buf->count - 1])
         freeRow(inst, buf->rows, buf->count - 1);
     --buf->count;
+    rfHotRowsCut(*buf, buf->count);
     if (buffer == RF_PRIMARY && (inst->view_flags2 & RF_VIEW2_NESTED_CHILD) && inst->definition->nested_row_count > 0)
         --inst->definition->nested_row_count;
 }
@@ -701,10 +947,12 @@ int rfRowSetItem(RF_INSTANCE* inst, int32_t index, int column, void* value)
         h->originals[column] = row->items[column]; /* the first original, in its stored form */
     else
         rfItemValueFreeStored(owner, h, column, def->storage_mode, row->items[column]);
-    if (written)
+    if (written) {
         row->items[column] = written;
-    else
+        rfItemLeavesPlace(h, column);
+    } else {
         rfItemValueStore(owner, def->storage_mode, buf.rows, index, column, value);
+    }
     return 1;
 }
 
@@ -762,6 +1010,7 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
                 rfItemValueFreeStored(owner, h, column, def->storage_mode, current);
             copyFixed(spot, bytes, size);
             row->items[column] = at;
+            rfItemInPlace(h, column);
             markKept();
             return 1;
         }
@@ -807,6 +1056,7 @@ int rfBufferSetItem(RF_INSTANCE* inst, int buffer, int32_t index, int column, vo
         h->originals[column] = original_slot;
     rfItemValueFreeStored(owner, h, column, def->storage_mode, row->items[column]);
     row->items[column] = value_slot;
+    rfItemLeavesPlace(h, column);
     return 1;
 }
 
@@ -908,17 +1158,22 @@ int32_t rfRowDelete(RF_INSTANCE* inst, int32_t index, int keep_slot)
             if (isBlobKind(columnType(inst, c)) && row->items[c]) {
                 rfItemValueFreeStored(inst, h, c, def->storage_mode, row->items[c]);
                 row->items[c] = 0;
+                rfItemLeavesPlace(h, c);
             }
         h->status() |= RF_ROWF_DELETED;
+        rfHotRowInserted(deleted, deleted.count, h);
         deleted.rows[deleted.count++] = row;
         primary.rows[index] = nullptr;
     } else {
         freeRow(inst, primary.rows, index);
     }
-    if (keep_slot)
+    if (keep_slot) {
+        rfHotRowsCut(primary, index);
         return keep_slot;
+    }
     memmove(primary.rows + index, primary.rows + index + 1, sizeof(RF_ROW*) * static_cast<size_t>(primary.count - index - 1));
     primary.rows[--primary.count] = nullptr;
+    rfHotRowRemoved(primary, index);
     rfRowsMovedForBlobs(inst, 0);
     return primary.count;
 }
@@ -973,6 +1228,7 @@ void endReuse(RF_INSTANCE* inst)
         freeReuseRows(inst, def->reuse_next, def->reuse.count);
     def->reuse.count = 0;
     def->reuse_next = 0;
+    hotChunksTrim(inst);
 }
 
 /* The rows of the last retrieve and the array kept for them go. */
@@ -982,6 +1238,7 @@ void dropReuse(RF_INSTANCE* inst)
     RF_DEFINITION* def = inst->definition;
     if (def->reuse.rows)
         qwstg_fee(inst->stg, def->reuse.rows);
+    rfHotRowsFree(inst, def->reuse);
     def->reuse = RF_BUFFER{};
 }
 
@@ -1002,16 +1259,21 @@ void discardAllRows(RF_INSTANCE* inst, bool keep_primary_array)
         endReuse(inst);
         RF_BUFFER empty = def->reuse;
         def->reuse = primary;
+        def->reuse.hot_count = 0;
         def->reuse_next = 0;
         primary = empty;
         primary.count = 0;
-        if (!primary.rows && def->reuse.capacity > 0 && !growBuffer(inst, primary, def->reuse.capacity))
+        primary.hot_count = 0;
+        if (!primary.rows && def->reuse.capacity > 0 && !growBuffer(inst, primary, def->reuse.capacity)) {
+            rfHotRowsFree(inst, primary);
             primary = RF_BUFFER{};
+        }
     } else {
         dropReuse(inst);
         freeBuffer(inst, primary, keep_primary_array);
     }
     rfStateTableFree(inst);
+    hotChunksFree(inst);
     def->nested_row_count = 0;
     def->row_id_counter = 0;
     rfDiskStorageTruncate(inst);

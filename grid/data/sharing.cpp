@@ -327,11 +327,16 @@ long rfShareDataWorker(RF_INSTANCE* owner, RF_INSTANCE* s)
         rfResetData(s);
     if (sdef->query_record && model.query_clear)
         model.query_clear(s);
-    /* the grid's own (empty) arrays give way to the owner's */
+    /* the grid's own (empty) arrays give way to the owner's; the owner's rows are written through
+     * the setters' frame while they are shared (no quiet case reads their hot records), and the
+     * sharing grids' copies of its buffers would not follow a move of its arrays of them */
     for (RF_BUFFER& buf : sdef->buffers) {
         qwstg_fee(s->stg, buf.rows);
+        rfHotRowsFree(s, buf);
         buf = RF_BUFFER{};
     }
+    for (RF_BUFFER& buf : odef->buffers)
+        rfHotRowsFree(owner, buf);
     sdef->storage_mode = odef->storage_mode;
     sdef->share_owner = owner;
     rfDirectRoadsClose(sdef);

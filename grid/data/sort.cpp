@@ -307,7 +307,8 @@ struct KeyedRow {
     TextKey* texts; /* the sort keys of the text keys, in their order among the keys */
 };
 /* The record of a sort that carries the second key's number too (where the first key's number
- * can settle the first key); the others stay 16 bytes, four to a cache line. */
+ * can settle the first key, or the first key is a text, whose equal texts then leave the second
+ * key to the number); the others stay 16 bytes, four to a cache line. */
 struct KeyedRow2 : KeyedRow {
     uint64_t second;
 };
@@ -388,6 +389,10 @@ struct KeyedPlan {
     bool second;      /* the records' second numbers count */
     size_t from;      /* the first key compared by itself when the numbers are equal */
     size_t from_text; /* its text key's index */
+    /* where the first key is a text compared by itself: the records' second numbers stand for the
+     * second key once the texts are equal, which settle it when exact */
+    bool second_after_text;
+    bool second_exact;
 };
 
 template <class Record>
@@ -405,6 +410,13 @@ int QWAPI keyedSortCmp(void* user, void* a, void* b)
     size_t text = plan->from_text;
     for (size_t k = plan->from; k < keys.size(); ++k) {
         const DirectKey& key = keys[k];
+        if constexpr (std::is_same_v<Record, KeyedRow2>)
+            if (k == 1 && plan->second_after_text) {
+                if (ka->second != kb->second)
+                    return ka->second < kb->second ? -1 : 1;
+                if (plan->second_exact)
+                    continue;
+            }
         if (key.code != 220) {
             if (int r = directKeyCmp(key, ka->row, kb->row))
                 return r;
@@ -429,9 +441,14 @@ int QWAPI keyedSortCmp(void* user, void* a, void* b)
 KeyedPlan keyedPlan(const DirectKeys& direct, const bool stamp[2], bool carried)
 {
     const std::vector<DirectKey>& keys = direct.keys;
-    KeyedPlan plan{&direct, false, 0, 0};
-    if (!exactOrder(keys[0].code, stamp[0]))
+    KeyedPlan plan{&direct, false, 0, 0, false, false};
+    if (!exactOrder(keys[0].code, stamp[0])) {
+        if (carried && keys[0].code == 220 && keys.size() > 1 && hasKeyOrder(keys[1].code)) {
+            plan.second_after_text = true;
+            plan.second_exact = exactOrder(keys[1].code, stamp[1]);
+        }
         return plan;
+    }
     plan.from = 1;
     if (carried && keys.size() > 1 && hasKeyOrder(keys[1].code)) {
         plan.second = true;
@@ -459,11 +476,14 @@ bool keyedSort(const DirectKeys& direct)
 bool carriesSecond(const DirectKeys& direct)
 {
     return direct.keys.size() > 1 && hasKeyOrder(direct.keys[1].code) &&
-           (exactOrder(direct.keys[0].code, false) || direct.keys[0].code == 221);
+           (exactOrder(direct.keys[0].code, false) || direct.keys[0].code == 221 || direct.keys[0].code == 220);
 }
 
 /* Sorts the rows through their keyed records; false (nothing moved) when the memory for the keys
  * or a key itself could not be had. */
+/* How many rows ahead the making of the keyed records asks for rows. */
+constexpr int32_t kKeyAhead = 16;
+
 template <class Record>
 bool sortKeyed(RF_ROW** rows, int32_t count, DirectKeys& direct)
 {
@@ -479,6 +499,14 @@ bool sortKeyed(RF_ROW** rows, int32_t count, DirectKeys& direct)
         std::vector<void*> order(static_cast<size_t>(count));
         KeyArena arena;
         for (int32_t i = 0; i < count; ++i) {
+            /* the rows ahead: the head of the one far ahead, and the values of the keys of the one
+             * half as far, whose head was asked for then (fixed-size values lie apart from it, in
+             * the row's hot record) */
+            if (i + kKeyAhead < count)
+                rfRowPrefetch(rows[i + kKeyAhead]);
+            if (i + kKeyAhead / 2 < count)
+                for (const DirectKey& key : direct.keys)
+                    rfPrefetch(reinterpret_cast<const void*>(rows[i + kKeyAhead / 2]->items[key.column]));
             Record& k = keyed[static_cast<size_t>(i)];
             k.row = rows[i];
             k.texts = keys.data() + static_cast<size_t>(i) * texts;
@@ -537,6 +565,7 @@ void sortPrimary(RF_INSTANCE* inst)
 {
     RF_DEFINITION* def = inst->definition;
     RF_BUFFER& primary = def->buffers[RF_PRIMARY];
+    rfHotRowsCut(primary, 0); /* the rows move: the quiet case's array is made again when asked for */
     SortContext sc{rfEvalContext(inst, 0), def->sort};
     FastCodes codes(def->sort, def);
     /* the runtime's own comparators go to the direct heap sort, whatever the count */

@@ -389,8 +389,10 @@ long rfResetUpdateFlags(RF_INSTANCE* grid)
     if (r == deleted.count) {
         if (deleted.rows)
             qwstg_fee(g->stg, deleted.rows);
+        rfHotRowsFree(g, deleted);
         deleted = RF_BUFFER{};
     } else if (r > 0) {
+        rfHotRowsCut(deleted, 0);
         memmove(deleted.rows, deleted.rows + r, sizeof(RF_ROW*) * static_cast<size_t>(deleted.count - r));
         memset(deleted.rows + (deleted.count - r), 0, sizeof(RF_ROW*) * static_cast<size_t>(r));
         deleted.count -= r;

@@ -136,6 +136,7 @@ void rfUpdateReadBackSettle(RF_UPDATE_CONTEXT& u, bool succeeded)
             }
             rfItemValueFreeStored(u.grid, h, r->column, def->storage_mode, r->row->items[r->column]);
             r->row->items[r->column] = r->old;
+            rfItemLeavesPlace(h, r->column);
         }
         if (def->share_owner || def->share_list)
             rfShareRowsChanged(rfDataOwner(u.grid), 1);
@@ -452,6 +453,7 @@ int rfUpdateStoreReadBack(RF_UPDATE_CONTEXT& u, RF_ROW** rows, int32_t index, in
     RF_ROW_HEADER* h = rfRowHeader(row);
     u.read_back.push_back({row, column, old, h->originals && h->originals[column] != RF_NO_ORIGINAL});
     row->items[column] = 0;
+    rfItemLeavesPlace(h, column);
     if (!rfItemValueStore(u.grid, def->storage_mode, rows, index, column, value)) {
         /* only the disk storage refuses: the old value is its offset, in no block of its own */
         row->items[column] = old;

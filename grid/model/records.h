@@ -699,27 +699,41 @@ static_assert(offsetof(RF_LINE_RECORD, owner) == 24 && offsetof(RF_LINE_RECORD, 
                   offsetof(RF_LINE_RECORD, aggregates) == 36,
               "RF_LINE_RECORD layout");
 
+/* The hot record of a row: the words a set of a fixed-size value reads and writes, apart from the
+ * row block in never-moving chunks of its definition (grid/data), so that a script setting a
+ * column row after row touches a few bytes per row. The row's status word (RF_ROWF_*), a bit per
+ * column whose value lies in its place here (bit c - 1 for column c, 1 .. RF_SPOT_COLUMNS: set
+ * only where the item slot was found or made so, cleared wherever the slot is set otherwise), its
+ * count of changes, then, in a row with the places of its fixed-size values, the word of marks of
+ * the originals it keeps (keptMarks) and the places (RF_DEFINITION.spots). */
+struct RF_ROW_HOT {
+    uint16_t status;
+    uint16_t in_place;
+    int32_t changes;
+    uint32_t marks;
+};
+static_assert(sizeof(RF_ROW_HOT) == 12 && offsetof(RF_ROW_HOT, marks) == 8, "RF_ROW_HOT layout");
+/* The bytes of a hot record before its word of marks. */
+constexpr size_t RF_HOT_HEAD = 8;
+
 struct RF_ROW_HEADER {
     RF_ITEM_SLOT* originals; /* one entry per item slot, RF_NO_ORIGINAL where none is kept */
     RF_LINE_RECORD** lines;  /* line_record_count entries */
-    uint16_t status_bits;    /* RF_ROWF_*, through status() */
+    RF_ROW_HOT* hot;         /* the row's hot record, never null while the row lives */
     uint16_t inner_bytes;    /* bytes of the row block after the header: parts freed with the row */
+    uint16_t hot_bytes;      /* bytes of the hot record: its places are the row's own too */
     uint32_t row_id;
     uint32_t origin_row_id;  /* the id in the grid a change blob brought the row from */
-    int32_t changes;         /* through change_count() */
     int32_t state_slot;
 
     /* The row's status word (RF_ROWF_*) and its count of changes, the two words a set of an item
-     * writes: every reader and writer goes through these, so that where the row keeps them is the
-     * row store's concern alone (a set that writes them row after row is bound by the memory it
-     * touches, and they may come to lie apart from the row block). */
-    uint16_t& status() { return status_bits; }
-    uint16_t status() const { return status_bits; }
-    int32_t& change_count() { return changes; }
-    int32_t change_count() const { return changes; }
+     * writes: they lie in the row's hot record, apart from the row block. */
+    uint16_t& status() { return hot->status; }
+    uint16_t status() const { return hot->status; }
+    int32_t& change_count() { return hot->changes; }
+    int32_t change_count() const { return hot->changes; }
 };
-static_assert(sizeof(RF_ROW_HEADER) == 28 && offsetof(RF_ROW_HEADER, status_bits) == 8 &&
-                  offsetof(RF_ROW_HEADER, row_id) == 12,
+static_assert(sizeof(RF_ROW_HEADER) == 28 && offsetof(RF_ROW_HEADER, hot) == 8 && offsetof(RF_ROW_HEADER, row_id) == 16,
               "RF_ROW_HEADER layout");
 
 /* One allocation: column_limit item slots (slot 0 points at the header), the header, then the
@@ -763,10 +777,16 @@ struct RF_BUFFER {
     int32_t count;
     int32_t capacity;
     RF_ROW** rows;
+    /* the rows' hot records, in step with rows[] for [0, hot_count) (hot_count <= count), in an
+     * array of hot_capacity: made by the row store where the setters' quiet case reads them, and
+     * cut back (hot_count lowered) wherever rows[] changes below hot_count without it */
+    RF_ROW_HOT** hot;
+    int32_t hot_count;
+    int32_t hot_capacity;
 };
 
 /* ---- RF_DEFINITION. */
-/* The columns whose fixed-size values have a place in the row block (see RF_DEFINITION.spots). */
+/* The columns whose fixed-size values have a place in the row's hot record (see RF_DEFINITION.spots). */
 constexpr int RF_SPOT_COLUMNS = 16;
 constexpr uint8_t RF_NO_SPOT = 0xFF;
 /* The kinds of the setters' direct roads (RF_DEFINITION.roads): a long or ulong into a long or
@@ -775,8 +795,8 @@ constexpr uint8_t RF_NO_SPOT = 0xFF;
 enum RF_ROAD_KIND { RF_ROAD_LONG, RF_ROAD_NUMBER, RF_ROAD_REAL, RF_ROAD_DECIMAL, RF_ROAD_TIME, RF_ROAD_KINDS };
 /* A road's word of a column (RF_DEFINITION.road_words): all a set reads of the definition, in one
  * word. Above RF_ROAD_HEADER_SHIFT the words from a row block's start to its header, which every
- * row of the definition has right after its item slots; RF_ROAD_PLACE the bytes from the header to
- * the column's place; RF_ROAD_KEY that the column is a key, whose set of a row not new marks the
+ * row of the definition has right after its item slots; RF_ROAD_PLACE the bytes from the row's hot
+ * record (RF_ROW_HOT) to the column's place there; RF_ROAD_KEY that the column is a key, whose set of a row not new marks the
  * key changed (the row's own mark, RF_ROWF_KEY_CHANGED); RF_ROAD_SHOWN that a display object shows
  * the column. The setters' quiet case (grid/data/quiet_set.h) finds in RF_ROAD_QUIET[k] that it may
  * take the road of the kind k, and in RF_ROAD_CURRENT_ROW that it leaves out the current row, as
@@ -884,14 +904,25 @@ struct RF_DEFINITION {
     int32_t reuse_next;
     struct RF_ROW_RUN* row_run; /* blocks for new rows while a fetch stores rows (grid/data) */
     /* rows (runtime, grid/data): a row made in memory storage has a place for the value of each
-     * column of a fixed-size type among columns 1 to RF_SPOT_COLUMNS, right after its header
-     * and a word of marks of the originals it keeps; spots[column] is the place's offset in
-     * 4-byte words (RF_NO_SPOT: none), made for the columns array spots_columns; spots_missing
-     * once a row was made without the places */
+     * column of a fixed-size type among columns 1 to RF_SPOT_COLUMNS in its hot record, after a
+     * word of marks of the originals it keeps; spots[column] is the place's offset in 4-byte
+     * words from the marks (RF_NO_SPOT: none), made for the columns array spots_columns;
+     * spots_missing once a row was made without the places */
     RF_COLUMN* spots_columns;
     uint8_t spots[RF_SPOT_COLUMNS + 1];
     uint8_t spot_words; /* the places' bytes / 4 */
     uint8_t spots_missing;
+    /* rows (runtime, grid/data): the chunks of the rows' hot records (RF_ROW_HOT), each of
+     * hot_record bytes, in the data owner's storage: a list of chunks from hot_chunks (each begins
+     * with the next one's address), the free records from hot_free, the unused rest of the last
+     * chunk [hot_next, hot_end), hot_live records in use */
+    uint16_t hot_record;
+    void* hot_chunks;
+    void* hot_free;
+    char* hot_next;
+    char* hot_end;
+    int32_t hot_live;
+    int32_t hot_chunk_records;
     /* the setters' direct roads (grid/data/row_places.h): bit c of roads[k] says that a setter of
      * the kind k (RF_ROAD_*) writes its value straight into the place of column c, where the row
      * allows it; road_words[c] says where a row block holds the column's value and its header,

@@ -895,6 +895,187 @@ TEST(ItemAccess, AFreedGridsHandleNamesNoGridMadeAfterIt)
         EXPECT_EQ(rfFree(l), 1);
 }
 
+/* A grid of 40 rows, x = r (the long set) and y = r + 0.5 (which says which row it is), made as
+ * a retrieve makes them, whose sets of x have become quiet (the first set of a row keeps the
+ * original, the second marks it kept, the third is quiet). */
+RF_INSTANCE* quietGrid()
+{
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=long name=x) column=(type=number name=y) update=\"t\")\n",
+                               error, nullptr, 0);
+    EXPECT_TRUE(g) << error;
+    if (!g)
+        return nullptr;
+    rfSetupInstance(g);
+    for (int32_t r = 1; r <= 40; ++r) {
+        const double y = r + 0.5;
+        const RF_ROW_VALUE values[2] = {{1, &r, sizeof r, false}, {2, &y, sizeof y, false}};
+        EXPECT_EQ(rfBufferAppendRow(g, RF_PRIMARY, values, 2), 1);
+    }
+    for (long n = 1; n <= 3; ++n)
+        for (long row = 1; row <= 40; ++row) {
+            const long x = 100 * n + row;
+            EXPECT_EQ(rfSetItemLongWorker(g, row, 1, &x), RF_OK);
+        }
+    EXPECT_NE(g->quiet_definition, nullptr);
+    return g;
+}
+
+/* The grid's primary rows by their y (-1 for a null y), and whether the hot records the quiet sets read are those of
+ * the rows where they say they are. */
+std::vector<double> rowsByY(RF_INSTANCE* g)
+{
+    std::vector<double> ys;
+    for (long row = 1; row <= g->definition->buffers[RF_PRIMARY].count; ++row) {
+        double y = 0;
+        ys.push_back(rfGetItemDoubleWorker(g, row, 2, &y, RF_PRIMARY, 0) == RF_OK ? y : -1); /* -1: null */
+    }
+    return ys;
+}
+bool hotInStep(const RF_BUFFER& b)
+{
+    for (int32_t i = 0; i < b.hot_count; ++i)
+        if (i >= b.count || b.hot[i] != rfRowHeader(b.rows[i])->hot)
+            return false;
+    return true;
+}
+
+/* Quiet sets after each change of the rows of the primary buffer (their order, their count, rows
+ * that came, went and came back): two passes setting x = 1000 p + row at every row leave each row
+ * with its own value and the others' untouched (y, which goes with its row, where it was after
+ * the change), one change a set, the row modified. */
+TEST(ItemAccess, QuietSetsFollowTheRowsThroughEveryChangeOfTheirBuffer)
+{
+    const struct {
+        const char* name;
+        void (*change)(RF_INSTANCE*);
+    } kCases[] = {
+        {"sorted", [](RF_INSTANCE* g) { rfOpSetSort(g, "y D"), rfSortRows(g); }},
+        {"filtered", [](RF_INSTANCE* g) { rfOpSetFilter(g, "mod(x, 3) = 0"), rfOpFilter(g); }},
+        {"filtered and back",
+         [](RF_INSTANCE* g) {
+             rfOpSetFilter(g, "y < 10 or y > 30"), rfOpFilter(g);
+             rfOpSetFilter(g, ""), rfOpFilter(g);
+         }},
+        {"a row inserted", [](RF_INSTANCE* g) { EXPECT_EQ(rfInsertRow(g, 5), 5); }},
+        {"rows inserted at the end", [](RF_INSTANCE* g) { rfInsertRow(g, 0), rfInsertRow(g, 0); }},
+        {"a row deleted", [](RF_INSTANCE* g) { EXPECT_EQ(rfRowDelete(g, 2, 0), 39); }},
+        {"the last row deleted", [](RF_INSTANCE* g) { EXPECT_EQ(rfRowDelete(g, 39, 0), 39); }},
+        {"rows moved", [](RF_INSTANCE* g) { EXPECT_EQ(rfRowsMoveWorker(g, 30, 35, RF_PRIMARY, g, 2, RF_PRIMARY, 1), 0); }},
+        {"rows copied", [](RF_INSTANCE* g) { EXPECT_EQ(rfRowsMoveWorker(g, 3, 8, RF_PRIMARY, g, 20, RF_PRIMARY, 0), 0); }},
+        {"to the delete buffer and back",
+         [](RF_INSTANCE* g) {
+             EXPECT_EQ(rfRowsMoveWorker(g, 4, 9, RF_PRIMARY, g, 1, RF_DELETE, 1), 0);
+             EXPECT_EQ(rfRowsMoveWorker(g, 2, 4, RF_DELETE, g, 12, RF_PRIMARY, 1), 0);
+         }},
+        {"sorted by a grid sharing them",
+         [](RF_INSTANCE* g) {
+             char error[RF_COMPILE_ERROR_SIZE] = {};
+             RF_INSTANCE* s = rfCompile(
+                 "release 9;\ntable(column=(type=long name=x) column=(type=number name=y) update=\"t\")\n", error,
+                 nullptr, 0);
+             ASSERT_TRUE(s) << error;
+             rfSetupInstance(s);
+             ASSERT_EQ(rfShareDataWorker(g, s), RF_OK);
+             ASSERT_EQ(rfOpSetSort(s, "y D"), 1);
+             ASSERT_EQ(rfOpSort(s), 1);
+             ASSERT_EQ(rfShareDataOffWorker(s), RF_OK);
+             rfFree(s);
+             EXPECT_EQ(rowsByY(g).front(), 40.5) << "the owner's rows in the sharing grid's order";
+         }},
+        {"discarded and made again",
+         [](RF_INSTANCE* g) {
+             rfDiscardAllRows(g, 0);
+             for (int32_t r = 61; r <= 100; ++r) {
+                 const double y = r + 0.5;
+                 const RF_ROW_VALUE values[2] = {{1, &r, sizeof r, false}, {2, &y, sizeof y, false}};
+                 rfBufferAppendRow(g, RF_PRIMARY, values, 2);
+             }
+         }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RF_INSTANCE* g = quietGrid();
+        ASSERT_TRUE(g);
+        c.change(g);
+        const std::vector<double> ys = rowsByY(g);
+        const long rows = static_cast<long>(ys.size());
+        std::vector<int32_t> before;
+        for (long row = 1; row <= rows; ++row)
+            before.push_back(rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[row - 1])->change_count());
+        for (long n = 1; n <= 2; ++n)
+            for (long row = 1; row <= rows; ++row) {
+                const long x = 1000 * n + row;
+                ASSERT_EQ(rfSetItemLongWorker(g, row, 1, &x), RF_OK);
+            }
+        EXPECT_NE(g->quiet_definition, nullptr);
+        EXPECT_EQ(rowsByY(g), ys);
+        EXPECT_TRUE(hotInStep(g->definition->buffers[RF_PRIMARY]));
+        for (long row = 1; row <= rows; ++row) {
+            SCOPED_TRACE(testing::Message() << "row " << row);
+            double x = 0;
+            EXPECT_EQ(rfGetItemDoubleWorker(g, row, 1, &x, RF_PRIMARY, 0), RF_OK);
+            EXPECT_EQ(x, 2000 + row);
+            EXPECT_EQ(rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[row - 1])->change_count() -
+                          before[static_cast<size_t>(row - 1)],
+                      2);
+            EXPECT_NE(rfGetItemStatusWorker(g, row, 0, RF_PRIMARY), RF_NOT_MODIFIED);
+        }
+        rfFree(g);
+    }
+}
+
+/* A value that left its place in the row (a null set, the rows' values on disk and back, a value
+ * the item entry put in a block of its own) is set where the item holds it until a set puts it
+ * back in its place: every row reads the last value set, and its first original. */
+TEST(ItemAccess, QuietSetsAfterAValueLeftItsPlaceStoreWhereTheItemHoldsIt)
+{
+    const struct {
+        const char* name;
+        void (*change)(RF_INSTANCE*);
+    } kCases[] = {
+        {"set to null",
+         [](RF_INSTANCE* g) {
+             for (long row = 1; row <= 40; ++row)
+                 EXPECT_EQ(rfSetItemLongWorker(g, row, 1, nullptr), RF_OK);
+         }},
+        {"on disk and back",
+         [](RF_INSTANCE* g) {
+             EXPECT_EQ(rfDiskStorageSetMode(g, RF_STORAGE_DISK), 1);
+             EXPECT_EQ(rfDiskStorageSetMode(g, RF_STORAGE_MEMORY), 1);
+         }},
+        {"a block of its own",
+         [](RF_INSTANCE* g) {
+             for (int32_t row = 0; row < 40; ++row) {
+                 auto* value = static_cast<int32_t*>(qwstg_alc(g->stg, sizeof(int32_t), g->stg_pool));
+                 *value = -row;
+                 EXPECT_EQ(rfBufferSetItem(g, RF_PRIMARY, row, 1, value, nullptr), 1);
+             }
+         }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RF_INSTANCE* g = quietGrid();
+        ASSERT_TRUE(g);
+        c.change(g);
+        for (long n = 1; n <= 4; ++n)
+            for (long row = 1; row <= 40; ++row) {
+                const long x = 1000 * n + row;
+                ASSERT_EQ(rfSetItemLongWorker(g, row, 1, &x), RF_OK);
+                double d = 0;
+                ASSERT_EQ(rfGetItemDoubleWorker(g, row, 1, &d, RF_PRIMARY, 0), RF_OK);
+                ASSERT_EQ(d, x) << "row " << row << " set " << n;
+            }
+        for (long row = 1; row <= 40; ++row) {
+            double d = 0;
+            EXPECT_EQ(rfGetItemDoubleWorker(g, row, 1, &d, RF_PRIMARY, 1), RF_OK);
+            EXPECT_EQ(d, row) << "row " << row << "'s original";
+        }
+        rfFree(g);
+    }
+}
+
+
 /* Quiet sets over more rows than a set asks ahead for, after a sort has put the rows out of the
  * order they were made in: 40 retrieved rows of x = 1 .. 40 sorted descending hold 41 - r at row
  * r; each row set three times (the first keeps the original, the second marks it kept, the third

@@ -273,6 +273,8 @@ const struct {
     {"x D, d A", {{2, true}, {3, false}}},
     {"d A, x D, t A", {{3, false}, {2, true}, {1, false}}},
     {"x A, t D, d D", {{2, false}, {1, true}, {3, true}}},
+    {"t D, s A, x A", {{1, true}, {4, false}, {2, false}}},
+    {"t A, t D", {{1, false}, {1, true}}},
 };
 
 TEST(SortKeys, RandomRowsInTheOrderOfTheSystemsComparison)

@@ -29,9 +29,11 @@ auto forRow(RF_EVAL_CONTEXT* c, RF_ROW* row, F&& f)
     RF_BUFFER& buffer = c->source->buffers[RF_PRIMARY];
     RF_ROW** rows = buffer.rows;
     int32_t count = buffer.count;
+    int32_t hot_count = buffer.hot_count;
     RF_ROW* one[1] = {row};
     buffer.rows = one;
     buffer.count = 1;
+    buffer.hot_count = 0; /* none in step with the row standing in */
     int32_t saved_row = c->row;
     c->row = 0;
     ++grid->row_stand_in;
@@ -40,6 +42,7 @@ auto forRow(RF_EVAL_CONTEXT* c, RF_ROW* row, F&& f)
     c->row = saved_row;
     buffer.rows = rows;
     buffer.count = count;
+    buffer.hot_count = hot_count;
     return value;
 }
 

@@ -182,6 +182,7 @@ public:
         buffer_.rows = rows;
         buffer_.count = count;
         buffer_.capacity = count;
+        buffer_.hot_count = 0; /* none in step with the rows standing in */
     }
     ~PrimaryRowsSwap() { buffer_ = saved_; }
     PrimaryRowsSwap(const PrimaryRowsSwap&) = delete;

@@ -329,11 +329,13 @@ struct RowsSwap {
     RF_BUFFER* buffer;
     RF_ROW** saved;
     RF_ROW** copy;
+    int32_t hot_count; /* none while the copy stands in */
     ~RowsSwap()
     {
         if (!rfIsInstance(g))
             return;
         buffer->rows = saved;
+        buffer->hot_count = hot_count;
         qwstg_fee(g->stg, copy);
     }
 };
@@ -529,8 +531,9 @@ void* rfGraphObjectBuild(RF_INSTANCE* g, RF_GOB* o, int32_t row, long width, lon
         auto** copy = static_cast<RF_ROW**>(qwstg_alc(g->stg, static_cast<size_t>(n) * sizeof(RF_ROW*), g->stg_pool));
         if (copy) {
             memcpy(copy, primary->rows + first, static_cast<size_t>(n) * sizeof(RF_ROW*));
-            RowsSwap swap{g, primary, primary->rows, copy};
+            RowsSwap swap{g, primary, primary->rows, copy, primary->hot_count};
             primary->rows = copy;
+            primary->hot_count = 0;
             const int16_t series = listCount(p->series);
             for (int16_t i = 0; i < (series > 0 ? series : 1); ++i)
                 loadSeries(g, graph, o, copy, n, i);
