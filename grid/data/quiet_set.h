@@ -131,12 +131,16 @@ __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, 
     if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS)
         return false;
     const uint32_t word = def->road_words[column];
-    if (!(word & RF_ROAD_QUIET[Road]))
+    /* the road open, in one test with the plain case (no RF_ROAD_CHECKS); else, open, a grid with a
+     * window (only the columns no display object shows, outside the current row) or a key column,
+     * which marks the row's key changed */
+    void* place;
+    if (__builtin_expect((word & (RF_ROAD_QUIET[Road] | RF_ROAD_CHECKS)) == RF_ROAD_QUIET[Road], 1))
+        place = overwriteHot<false>(def, index, column, word);
+    else if (word & RF_ROAD_QUIET[Road])
+        place = overwriteHot<true>(def, index, column, word);
+    else
         return false;
-    /* a grid with a window: only the columns no display object shows (their words' marks), outside
-     * the current row; a key column marks the row's key changed */
-    void* const place = __builtin_expect(word & RF_ROAD_CHECKS, 0) ? overwriteHot<true>(def, index, column, word)
-                                                                   : overwriteHot<false>(def, index, column, word);
     if (!place)
         return false;
     write(place);
