@@ -48,15 +48,33 @@ OT_DATA_NODE* fetch(obthis* s, int* is_null)
     return node;
 }
 
-// The integer fetches: the getter's value (0 for a null), then the node's own data released.
+// ot_free_val_ptr of a fetched node: a node that holds its value in itself has no data to give
+// back, and only the storage trace's line (where the channel may write) needs the call then.
+void release_fetched(obthis* s, OT_DATA_NODE* node)
+{
+    if (ot_node_style(node) != OT_STYLE_APART && !sh_dbg_wanted(s->trace) && !s->trace_dev) [[likely]] {
+        node->data = 0;
+        return;
+    }
+    ot_free_val_ptr(s, node);
+}
+
+// The integer fetches: the getter's value (0 for a null), then the node's own data released. A
+// long's or an unsigned long's value is its data word, for every getter of the 32-bit widths.
 template <typename T>
 T converted(obthis* s, int* is_null, T(QWAPI* getter)(obthis*, OT_DATA_NODE*))
 {
     OT_DATA_NODE* node = fetch(s, is_null);
     if (!node)
         return 0;
-    T value = ot_node_is_null(node) ? 0 : getter(s, node);
-    ot_free_val_ptr(s, node);
+    T value = 0;
+    if (ot_node_is_null(node))
+        value = 0;
+    else if (sizeof(T) == 4 && (node->type == OT_TYPE_LONG || node->type == OT_TYPE_ULONG))
+        value = static_cast<T>(node->data);
+    else
+        value = getter(s, node);
+    release_fetched(s, node);
     return value;
 }
 

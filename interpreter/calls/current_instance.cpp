@@ -16,9 +16,12 @@ using qw::calls::rtinst_record;
 // The record above the top, reused or newly made; it becomes the top.
 OB_RTINST_FRAME* push_record(obthis* s)
 {
-    ob_init_obinst_ref_list(s);
-    if (!s->instance_stack)
-        return nullptr;
+    // The list is made at the session's first push (a call of its own there, not at every push).
+    if (!s->instance_stack) [[unlikely]] {
+        ob_init_obinst_ref_list(s);
+        if (!s->instance_stack)
+            return nullptr;
+    }
     shlist* list = s->instance_stack;
     shlist_node* above = list->current ? list->current->next : list->first;
     if (above) {

@@ -96,6 +96,36 @@ TEST(Arguments, TypedFetchesReportNulls)
     EXPECT_EQ(ot_get_valptr_arg(s, &is_null), nullptr);
 }
 
+// The 32-bit fetches of longs and unsigned longs read the data word as the getters do, whatever
+// width the built-in asks for, and release the node as ot_free_val_ptr does: the data word cleared,
+// and with the storage trace on its line that nothing was freed.
+TEST(Arguments, IntegerFetchesOfLongsReleaseTheNodeAsTheFreeDoes)
+{
+    TestSession s;
+    OT_DATA_NODE args[] = {
+        node(0xFFFFFFF9ul, OT_FLAGS_INLINE32, OT_TYPE_LONG), node(0x12345678, OT_FLAGS_INLINE32, OT_TYPE_ULONG),
+        node(0x10007, OT_FLAGS_INLINE32, OT_TYPE_LONG), node(40000, OT_FLAGS_INLINE32, OT_TYPE_ULONG)};
+    for (bool traced : {false, true}) {
+        SCOPED_TRACE(traced ? "storage traced" : "untraced");
+        OT_DATA_NODE given[4];
+        memcpy(given, args, sizeof given);
+        if (traced)
+            s.trace({3});
+        Call call(s, given);
+        int is_null = 1;
+        EXPECT_EQ(ot_get_longarg(s, &is_null), -7);
+        EXPECT_EQ(is_null, 0);
+        EXPECT_EQ(ot_get_ulongarg(s, &is_null), 0x12345678ul);
+        EXPECT_EQ(ot_get_intarg(s, &is_null), 0x10007);
+        EXPECT_EQ(ot_get_uintarg(s, &is_null), 40000ul);
+        for (const OT_DATA_NODE& n : given)
+            EXPECT_EQ(n.data, 0u);
+        const bool line = s.trace_text().find("ot_free_val_ptr not freeing: 0X12345678") != std::string::npos ||
+                          s.trace_text().find("ot_free_val_ptr not freeing: 0x12345678") != std::string::npos;
+        EXPECT_EQ(line, traced) << s.trace_text();
+    }
+}
+
 TEST(Arguments, FetchesPastTheCallsArgumentsReadNothing)
 {
     TestSession s;
