@@ -422,8 +422,8 @@ RF_EXPR_NODE* parseCrosstab(Parser& p, unsigned code)
 
 /* ---- Script functions: the object manager's function search (the application object's, the
  *      global and the system functions) by name and argument types. Status 0 with the return
- *      type, 1 "not found", other values failures. The record found is released at once: the call
- *      is found again at every evaluation. */
+ *      type, 1 "not found", other values failures. The record found is released at once: the
+ *      evaluation finds the call again (eval/script_calls.cpp). */
 int findScriptFunction(obthis* session, const char* name, const uint16_t* types, int count, uint16_t* return_type)
 {
     unsigned long status = OB_PROTO_NO_ROUTINE;

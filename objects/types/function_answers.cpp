@@ -1,6 +1,6 @@
 // The global function search's remembered answers: a session's last answers of ob_func_search by
-// name and argument types, kept while the process's declarations generation (session.h) stays
-// where it was and the session's mode, library list and system type group are the ones they were
+// name and argument types, kept while the search key (the process's declarations generation,
+// session.h, and the session's mode, library list and system type group) is the one they were
 // found under. A grid expression searches its function again for every row, and a search walks
 // the library list (reading the library's directory where the session does not keep it); the
 // answer only changes when declarations do, and every change raises the generation.
@@ -50,15 +50,17 @@ bool same_key(const Answer& a, unsigned long hash, const char* name, const unsig
 }  // namespace
 
 struct OB_FUNC_ANSWERS {
-    unsigned long generation;
-    long mode;
-    const shlist* liblist;
-    const OB_GROUP* system_group;
+    OB_FUNC_SEARCH_KEY key;
     unsigned long next;  // the row the next new answer takes when all are used
     Answer rows[kRows];
 };
 
 namespace {
+
+OB_FUNC_SEARCH_KEY key_of(const obthis* s)
+{
+    return {ob_declarations_generation(), s->mode, s->liblist, s->system_group};
+}
 
 void empty_row(obthis* s, Answer& a)
 {
@@ -77,19 +79,15 @@ OB_FUNC_ANSWERS* current_rows(obthis* s)
         if (!t)
             return nullptr;
         memset(t, 0, sizeof *t);
-        t->generation = ob_declarations_generation() - 1;
+        t->key.generation = ob_declarations_generation() - 1;
         s->func_answers = t;
     }
-    const unsigned long generation = ob_declarations_generation();
-    if (t->generation != generation || t->mode != s->mode || t->liblist != s->liblist ||
-        t->system_group != s->system_group) {
+    const OB_FUNC_SEARCH_KEY key = key_of(s);
+    if (!(t->key == key)) {
         for (Answer& a : t->rows)
             if (a.name)
                 empty_row(s, a);
-        t->generation = generation;
-        t->mode = s->mode;
-        t->liblist = s->liblist;
-        t->system_group = s->system_group;
+        t->key = key;
         t->next = 0;
     }
     return t;
@@ -121,7 +119,7 @@ void ob_func_answer_keep(obthis* s, unsigned long generation, const char* name, 
                          unsigned long count, const OB_FUNC_ANSWER_VIEW& answer)
 {
     OB_FUNC_ANSWERS* t = current_rows(s);
-    if (!t || t->generation != generation)
+    if (!t || t->key.generation != generation)
         return;
     Answer* row = nullptr;
     for (Answer& a : t->rows)
@@ -146,4 +144,10 @@ void ob_func_answer_keep(obthis* s, unsigned long generation, const char* name, 
     *row = a;
     if (!row->name || (count && !row->arg_types) || (answer.library && !row->library))
         empty_row(s, *row);
+}
+
+void QWAPI ob_func_search_key(obthis* s, OB_FUNC_SEARCH_KEY* key)
+{
+    if (key)
+        *key = s ? key_of(s) : OB_FUNC_SEARCH_KEY{};
 }

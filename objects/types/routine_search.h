@@ -93,6 +93,19 @@ struct OB_FUNCCALL_INFO {
     unsigned short class_id;
 };
 
+/* What the answer of a global function's search depends on besides the name and the argument
+ * types (function_answers.cpp): the process's declarations generation, and the session's mode,
+ * library list and system type group. Two searches of the same name and types under equal keys
+ * find the same function, so a caller may keep the call record of the first for as long as the
+ * key it read before that search stays equal. */
+struct OB_FUNC_SEARCH_KEY {
+    unsigned long generation;
+    long mode;
+    const shlist* liblist;
+    const OB_GROUP* system_group;
+    bool operator==(const OB_FUNC_SEARCH_KEY&) const = default;
+};
+
 /* A remembered answer of ob_func_search (function_answers.cpp): the status and, when found,
  * what the call record holds besides the name and the argument types. */
 struct OB_FUNC_ANSWER_VIEW {
@@ -177,6 +190,8 @@ long QWAPI ob_get_proto_access_type(obthis* s, OB_GROUP* group_x, unsigned short
 OB_FUNCCALL_INFO* QWAPI ob_func_search(obthis* s, const char* name, const unsigned short* arg_types,
                                        unsigned long count, unsigned short* ret_type, unsigned long* status);
 void QWAPI ob_del_funccall_info(obthis* s, OB_FUNCCALL_INFO* info);
+/* The session's search key now (all zero without a session). */
+void QWAPI ob_func_search_key(obthis* s, OB_FUNC_SEARCH_KEY* key);
 long QWAPI ob_lookup_routine_by_name(obthis* s, OB_RTINST* instance, const char* name, unsigned short* vtable_id,
                                      unsigned long* matches, long* is_event, unsigned long* arg_count,
                                      unsigned short** arg_types, long* varlist);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -1204,9 +1205,10 @@ struct Function {
 };
 
 // A library of global functions, one entry "<name>.fun" each, and the further entries given,
-// written beside the test.
+// written beside the test under a name of the stem given.
 std::string function_library(const std::vector<Function>& functions,
-                             const std::vector<std::pair<std::string, qwlib::Bytes>>& entries = {})
+                             const std::vector<std::pair<std::string, qwlib::Bytes>>& entries = {},
+                             const std::string& stem = "qwds_functions_")
 {
     qwlib::Library lib;
     for (const auto& [name, bytes] : entries)
@@ -1226,8 +1228,7 @@ std::string function_library(const std::vector<Function>& functions,
         lib.add(std::string(f.name) + ".fun", g.serialize());
     }
     char path[MAX_PATH];
-    GetFullPathNameA(("qwds_functions_" + std::to_string(GetCurrentProcessId()) + ".qwd").c_str(), MAX_PATH, path,
-                     nullptr);
+    GetFullPathNameA((stem + std::to_string(GetCurrentProcessId()) + ".qwd").c_str(), MAX_PATH, path, nullptr);
     return lib.write_file(path) ? path : "";
 }
 
@@ -1261,6 +1262,11 @@ const std::vector<Function> kFunctions = {
      " y:\n SM_PUSH_CONST_STRING string(yes)\n SM_RETURN 1 0"},
     {"f_fail", qwlib::T_DOUBLE, {qwlib::T_DOUBLE},
      "SM_PUSH_CONST_DOUBLE double(1)\n SM_PUSH_CONST_DOUBLE double(0)\n SM_DIV_DOUBLE\n SM_RETURN 1 0"},
+    // fails for 2 as f_fail does, else a0
+    {"f_fail_two", qwlib::T_DOUBLE, {qwlib::T_DOUBLE},
+     "SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_CONST_DOUBLE double(2)\n SM_EQ_DOUBLE\n SM_JUMPFALSE a\n"
+     " SM_PUSH_CONST_DOUBLE double(1)\n SM_PUSH_CONST_DOUBLE double(0)\n SM_DIV_DOUBLE\n SM_RETURN 1 0\n"
+     " a:\n SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_RETURN 1 0"},
 };
 
 // Routines of the data store class.
@@ -1344,10 +1350,14 @@ const char kCallingSyntax[] =
 class ScriptCalls : public DataStore {
 protected:
     // A store (of the class named, else of the system class) over the SQLite table ds_t (ids 1 to
-    // 3) whose syntax calls the functions; given the filter, if any, and retrieved.
-    OB_RTINST* retrieved(const std::string& syntax, const char* class_name = nullptr, const char* filter = nullptr)
+    // 3) whose syntax calls the functions (kFunctions and the further ones given); given the filter,
+    // if any, and retrieved.
+    OB_RTINST* retrieved(const std::string& syntax, const char* class_name = nullptr, const char* filter = nullptr,
+                         const std::vector<Function>& further = {})
     {
-        const std::string path = function_library(kFunctions, {{"f_delete.fun", deleting_group()},
+        std::vector<Function> functions = kFunctions;
+        functions.insert(functions.end(), further.begin(), further.end());
+        const std::string path = function_library(functions, {{"f_delete.fun", deleting_group()},
                                                                {"f_destroy.fun", destroying_group()},
                                                                {"f_modify.fun", modifying_group()},
                                                                {"f_count.fun", counting_group()}});
@@ -1472,7 +1482,8 @@ TEST_F(ScriptCalls, ArgumentsAndResultsOfEachKind)
         EXPECT_EQ(evaluate(store, c.expression, c.row), c.expected) << c.expression << " row " << c.row;
 }
 
-// Nothing is kept between rows: a filter over 100 rows calls the function 100 times.
+// The function runs for every row, whatever the filter keeps of its search: a filter over 100 rows
+// calls it 100 times.
 TEST_F(ScriptCalls, TheFunctionRunsForEveryRow)
 {
     OB_RTINST* store = retrieved(kCallingSyntax);
@@ -1551,6 +1562,73 @@ TEST_F(ScriptCalls, AFunctionThatChangesAComputedFieldOfItsFilter)
     EXPECT_EQ(evaluate(store, "c_plain", 1), "20");
 }
 
+// A function that fails while its filter judges the rows (from the last): id 3 stays; id 2's call
+// raises the interpreter's error, whose box ends the application's run, so its value is null and
+// id 1's call gives none either; both go. The next evaluation calls the function again.
+TEST_F(ScriptCalls, AFunctionThatFailsEndsTheCallsOfItsFilter)
+{
+    OB_RTINST* store = retrieved(kCallingSyntax);
+    ASSERT_NE(store, nullptr);
+    g_boxes = 0;
+    OS_MESSAGEBOX_HOOK previous = osSetMessageBoxHook(count_box);
+    EXPECT_EQ(call_long(store, kSetFilter, {text_arg("f_fail_two(id) > 0")}), 1);
+    EXPECT_EQ(call_long(store, kFilter, {}), 1);
+    osSetMessageBoxHook(previous);
+    EXPECT_EQ(g_boxes, 1);
+    EXPECT_EQ(ids(store), (std::vector<long>{3}));
+    EXPECT_EQ(call_long(store, kFilteredCount, {}), 2);
+    EXPECT_EQ(evaluate(store, "f_fail_two(id)", 1), "3");
+}
+
+// The function a filter calls is the one the library list names when each row is judged: a list
+// set between two filters, or by the function itself while its filter judges the rows, sends the
+// rows judged after it to the function of the new list.
+TEST_F(ScriptCalls, TheLibraryListSetBetweenFiltersOrByTheFilteredFunction)
+{
+    // f_flag of the second library: a0 < 3; its f_turn: a0 < 2
+    const std::string second = function_library(
+        {{"f_flag", qwlib::T_BOOL, {qwlib::T_DOUBLE},
+          "SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_CONST_DOUBLE double(3)\n SM_LT_DOUBLE\n SM_RETURN 1 0"},
+         {"f_turn", qwlib::T_BOOL, {qwlib::T_DOUBLE},
+          "SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_PUSH_CONST_DOUBLE double(2)\n SM_LT_DOUBLE\n SM_RETURN 1 0"}},
+        {}, "qwds_second_");
+    ASSERT_FALSE(second.empty());
+    struct Removed {
+        std::string path;
+        ~Removed() { DeleteFileA(path.c_str()); }
+    } removed{second};
+    // f_turn of the first library sets the list to the second library's and answers true
+    const Function turn = {"f_turn", qwlib::T_BOOL, {qwlib::T_DOUBLE},
+                           "SM_PUSH_CONST_STRING string(" + second + ")\n" + qwlib::system_call(382, 1) +
+                               " SM_POP\n SM_PUSH_CONST_BOOL 1\n SM_RETURN 1 0"};
+    OB_RTINST* store = retrieved(kCallingSyntax, nullptr, nullptr, {turn});
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(call_long(store, kSetFilter, {text_arg("f_flag(id)")}), 1);
+    EXPECT_EQ(call_long(store, kFilter, {}), 1);
+    EXPECT_EQ(ids(store), (std::vector<long>{2, 3}));
+    const char* names[] = {sctest::runtime_library(), second.c_str()};
+    ASSERT_EQ(ob_set_liblist(session, names, 2), 1);
+    EXPECT_EQ(call_long(store, kFilter, {}), 1);
+    EXPECT_EQ(ids(store), (std::vector<long>{2})) << "the second library's f_flag";
+
+    // All rows back, under the first list. The filter judges the last row first: it calls the
+    // first library's f_turn, which sets the list and keeps the row; the others call the second
+    // library's, which keeps id 1 alone.
+    EXPECT_EQ(call_long(store, kSetFilter, {text_arg("")}), 1);
+    EXPECT_EQ(call_long(store, kFilter, {}), 1);
+    const std::vector<long> all = ids(store);
+    ASSERT_EQ(all.size(), 3u);
+    const char* first[] = {sctest::runtime_library(), library.c_str()};
+    ASSERT_EQ(ob_set_liblist(session, first, 2), 1);
+    EXPECT_EQ(call_long(store, kSetFilter, {text_arg("f_turn(id)")}), 1);
+    EXPECT_EQ(call_long(store, kFilter, {}), 1);
+    std::vector<long> kept;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(kept),
+                 [&](long id) { return id == all.back() || id == 1; });
+    EXPECT_EQ(ids(store), kept);
+    EXPECT_EQ(call_long(store, kFilteredCount, {}), 3 - static_cast<long>(kept.size()));
+}
+
 class WindowlessScriptCalls : public ScriptCalls {
 protected:
     void SetUp() override
@@ -1584,13 +1662,16 @@ TEST_F(ScriptCalls, NamesNotFoundAndFailingFunctions)
     EXPECT_EQ(evaluate(store, "f_double(id)", 3), "6");
 }
 
-// Under the heap check: each block the store, its storage child and a failing function's error
-// free goes once, and only to the storage that made it (a wrong free would show a box of its own).
+// Under the heap check: each block the store, its storage child, a failing function's error and
+// the call records a filter keeps free goes once, and only to the storage that made it (a wrong
+// free would show a box of its own).
 TEST(DataStoreUnderTheHeapCheck, TheStorageChildAndAFailingFunctionFreeNothingTwice)
 {
     EXPECT_EQ(qw_test::run_child("QW_HEAP_CHECK", "1",
                                  "DataStore.TheStorageChildLetsGoOfTheEnginesRecordWithoutFreeingIt:"
-                                 "ScriptCalls.NamesNotFoundAndFailingFunctions:ScriptCalls.AFunctionThatDestroysItsOwnGrid"),
+                                 "ScriptCalls.NamesNotFoundAndFailingFunctions:ScriptCalls.AFunctionThatDestroysItsOwnGrid:"
+                                 "ScriptCalls.AFunctionThatFailsEndsTheCallsOfItsFilter:"
+                                 "ScriptCalls.TheLibraryListSetBetweenFiltersOrByTheFilteredFunction"),
               0u);
 }
 

@@ -31,9 +31,17 @@ struct RF_EVAL_CONTEXT {
 /* What a pass's rows share, for the next row: the computed field a name found last, and what the
  * constant texts of DATE, DATETIME, TIME, ISDATE and ISTIME parsed to in the [intl] settings of
  * the pass (a new pass reads the texts again, so a change of the settings between two passes is
- * seen). Each part is good while no script function has been called since it was taken (a call
- * may change or destroy the field, or the settings). */
+ * seen). Each of those parts is good while no script function has been called since it was taken
+ * (a call may change or destroy the field, or the settings). The call records of the script
+ * functions the pass found are kept by what their search depends on instead (RF_KEPT_CALLS,
+ * script_calls.cpp), and released with the record. */
+struct RF_KEPT_CALLS;
 struct RF_COMPUTE_FOUND {
+    RF_COMPUTE_FOUND() = default;
+    RF_COMPUTE_FOUND(const RF_COMPUTE_FOUND&) = delete;
+    RF_COMPUTE_FOUND& operator=(const RF_COMPUTE_FOUND&) = delete;
+    ~RF_COMPUTE_FOUND();
+
     const char* name = nullptr;
     const RF_EXPR_NODE* expression = nullptr;
     uint32_t calls = 0;
@@ -48,6 +56,7 @@ struct RF_COMPUTE_FOUND {
     } parses[kParses];
     int parse_count = 0;
     uint32_t parse_calls = 0;
+    RF_KEPT_CALLS* kept_calls = nullptr; /* made at the pass's first call */
 };
 /* The count of script functions called from expressions so far in the process. */
 uint32_t rfExprScriptCallCount();
@@ -225,8 +234,9 @@ void rfEvalRootAtRow(RF_EVAL_CONTEXT* context, const RF_EXPR_NODE* key, int32_t 
 
 /* ---- Script-function calls (codes 183 to 187). */
 struct OT_DATA_NODE;
-/* Evaluates the arguments, finds the function again and calls it; the result value (null when
- * no call gave one) and, through call_info, the call record to release. */
+/* Evaluates the arguments, finds the function again (or, in a pass that lends its record, takes
+ * the call record it kept, see RF_COMPUTE_FOUND) and calls it; the result value (null when no call
+ * gave one) and, through call_info, the call record to release (null for a kept one). */
 OT_DATA_NODE* rfExprCallFunction(const RF_EXPR_NODE* call, RF_EVAL_CONTEXT* context, void** call_info);
 void rfExprCallRelease(const RF_EXPR_NODE* call, RF_EVAL_CONTEXT* context, void* call_info, OT_DATA_NODE* result);
 

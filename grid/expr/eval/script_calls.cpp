@@ -1,13 +1,19 @@
 /* Calls of the application's global script functions from expressions (codes 183 to 187): the
  * arguments are evaluated and converted to script values by their types, the function is found
- * again through the object manager for every call (nothing is kept between rows), called through
- * the interpreter on the grid's script session, and its result read by the node's kind. Errors
+ * again through the object manager for every call, called through the interpreter on the grid's
+ * script session, and its result read by the node's kind. A pass over rows that lends its record
+ * (a filter) keeps the call records it found for its next rows, each with the object manager's
+ * search key it was found under: a search of the same name and types under an equal key finds the
+ * same function, so the record stands in for the search until a call changes the key (declarations
+ * loaded, the library list set); the function itself still runs for every row. Errors
  * raised inside the function are the interpreter's; the expression then gives the null of its
  * type. A function may destroy the very grid it is called for: the grid's release then waits
  * for the entry that evaluated (RF_INSTANCE.script_calls), and no further function is called
  * for the grid meanwhile. */
 #include <stdlib.h>
+#include <string.h>
 #include <atomic>
+#include <new>
 #include "grid/expr/eval/eval_internal.h"
 #include "interpreter/interpreter.h"
 
@@ -125,7 +131,7 @@ struct Called {
     Called(const Called&) = delete;
     Called& operator=(const Called&) = delete;
     /* The value, or null without one or when it is a null value. */
-    OT_DATA_NODE* value() const { return info && result && !ot_node_is_null(result) ? result : nullptr; }
+    OT_DATA_NODE* value() const { return result && !ot_node_is_null(result) ? result : nullptr; }
     obthis* session() const { return c->grid->session; }
 
     const RF_EXPR_NODE* n;
@@ -135,6 +141,65 @@ struct Called {
 };
 
 } // namespace
+
+} // namespace qw::grid::eval
+
+/* The call records a pass keeps: each with the session and the search key it was found under; its
+ * name and argument types are the record's own copies of the searched ones. */
+struct RF_KEPT_CALLS {
+    static constexpr int kRows = 4;
+    struct Row {
+        obthis* session = nullptr;
+        OB_FUNC_SEARCH_KEY key{};
+        OB_FUNCCALL_INFO* info = nullptr; /* null: an empty row */
+    } rows[kRows];
+    int next = 0; /* the row a new record takes when all are used */
+
+    OB_FUNCCALL_INFO* find(obthis* s, const OB_FUNC_SEARCH_KEY& key, const char* name, const uint16_t* types,
+                           unsigned long count) const
+    {
+        for (const Row& r : rows) {
+            const OB_FUNCCALL_INFO* i = r.info;
+            if (i && r.session == s && r.key == key && i->arg_count == count && strcmp(i->name, name) == 0 &&
+                (!count || memcmp(i->arg_types, types, count * sizeof(uint16_t)) == 0))
+                return r.info;
+        }
+        return nullptr;
+    }
+    /* Keeps a record found under the key; the records of other keys go (the generation only
+     * grows, so their key never comes back). */
+    void keep(obthis* s, const OB_FUNC_SEARCH_KEY& key, OB_FUNCCALL_INFO* info)
+    {
+        Row* row = nullptr;
+        for (Row& r : rows) {
+            if (r.info && !(r.session == s && r.key == key))
+                empty(r);
+            if (!r.info && !row)
+                row = &r;
+        }
+        if (!row) {
+            row = &rows[next];
+            next = (next + 1) % kRows;
+            empty(*row);
+        }
+        *row = {s, key, info};
+    }
+    static void empty(Row& r)
+    {
+        ob_del_funccall_info(r.session, r.info);
+        r = Row{};
+    }
+    ~RF_KEPT_CALLS()
+    {
+        for (Row& r : rows)
+            if (r.info)
+                empty(r);
+    }
+};
+
+RF_COMPUTE_FOUND::~RF_COMPUTE_FOUND() { delete kept_calls; }
+
+namespace qw::grid::eval {
 
 double scriptNumber(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
 {
@@ -202,23 +267,40 @@ OT_DATA_NODE* rfExprCallFunction(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c, v
         return nullptr;
     Arguments arguments(count);
     OT_DATA_NODE* result = nullptr;
-    OB_FUNCCALL_INFO* info = nullptr;
+    OB_FUNCCALL_INFO* info = nullptr; /* a record of this call's own search, released by the caller */
     if (arguments.ready()) {
         arguments.convert(call->args, c);
-        unsigned long status = OB_PROTO_NO_ROUTINE;
-        unsigned short ret = 0;
-        info = ob_func_search(session, call->name, arguments.types(), static_cast<unsigned long>(count), &ret,
-                              &status);
-        if (status == OB_PROTO_FOUND && info) {
+        const unsigned long n = static_cast<unsigned long>(count);
+        /* the key read before the search, as the object manager keeps its own answers */
+        RF_KEPT_CALLS* kept = nullptr;
+        OB_FUNC_SEARCH_KEY key{};
+        if (c->found) {
+            if (!c->found->kept_calls)
+                c->found->kept_calls = new (std::nothrow) RF_KEPT_CALLS;
+            if ((kept = c->found->kept_calls) != nullptr)
+                ob_func_search_key(session, &key);
+        }
+        OB_FUNCCALL_INFO* called = kept ? kept->find(session, key, call->name, arguments.types(), n) : nullptr;
+        if (!called) {
+            unsigned long status = OB_PROTO_NO_ROUTINE;
+            unsigned short ret = 0;
+            info = ob_func_search(session, call->name, arguments.types(), n, &ret, &status);
+            if (status == OB_PROTO_FOUND && info) {
+                called = info;
+                if (kept) {
+                    kept->keep(session, key, info);
+                    info = nullptr;
+                }
+            }
+        }
+        if (called) {
             g_script_calls.fetch_add(1, std::memory_order_acq_rel);
             ++g->script_calls;
-            result = ot_func_call(session, info, arguments.values());
+            result = ot_func_call(session, called, arguments.values());
             --g->script_calls;
         }
         arguments.release(g);
     }
-    if (!info)
-        return nullptr;
     if (!result) {
         ob_del_funccall_info(session, info);
         return nullptr;
