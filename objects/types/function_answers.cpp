@@ -1,8 +1,9 @@
 // The global function search's remembered answers: a session's last answers of ob_func_search by
 // name and argument types, kept while the search key (the process's declarations generation,
 // session.h, and the session's mode, library list and system type group) is the one they were
-// found under. A grid expression searches its function again for every row, and a search walks
-// the library list (reading the library's directory where the session does not keep it); the
+// found under. A grid expression searches its function again for every row (a filter keeps the
+// call record of its first search while ob_func_search_key answers the same key), and a search
+// walks the library list (reading the library's directory where the session does not keep it); the
 // answer only changes when declarations do, and every change raises the generation.
 // An answer found while the search itself changed declarations (loaded a group) is not kept: the
 // next search finds the same under the new generation and keeps that.
