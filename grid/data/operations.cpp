@@ -184,8 +184,10 @@ int32_t rfBufferRowCount(const RF_DEFINITION* def, int buffer)
 
 void rfBufferSetRowCount(RF_DEFINITION* def, int buffer, int32_t count)
 {
-    if (def && buffer >= RF_PRIMARY && buffer < RF_BUFFER_COUNT)
+    if (def && buffer >= RF_PRIMARY && buffer < RF_BUFFER_COUNT) {
         def->buffers[buffer].count = count;
+        rfHotRowsCut(def->buffers[buffer], count); /* the hot records never pass the count */
+    }
 }
 
 int rfHasDefinitionItems(const RF_INSTANCE* inst)

@@ -67,10 +67,16 @@ __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, u
 
 /* The quiet case's road (the state read as for overwritePlace): the row's hot record alone, found
  * in the buffer's array of them in step with its rows, where it says that the value lies in its
- * place; the item slot and the row block are not read. The place, or null for the whole setter. */
+ * place; the item slot and the row block are not read. A row in step is in range (hot_count never
+ * passes count, so the count is not read). Checked: the column's word has the tests of the plain
+ * case's exceptions (RF_ROAD_CHECKS), the current row left out, a key column's mark. The place, or
+ * null for the whole setter. */
+template <bool Checked>
 __attribute__((always_inline)) inline void* overwriteHot(RF_DEFINITION* def, uint32_t index, int column,
                                                          uint32_t word)
 {
+    if (Checked && (word & RF_ROAD_CURRENT_ROW) && def->current_row == static_cast<int32_t>(index))
+        return nullptr;
     const RF_BUFFER& primary = def->buffers[RF_PRIMARY];
     if (index >= static_cast<uint32_t>(primary.hot_count))
         return nullptr;
@@ -81,7 +87,7 @@ __attribute__((always_inline)) inline void* overwriteHot(RF_DEFINITION* def, uin
     static_assert(RF_ROWF_MODIFIED >> 8 << 8 == RF_ROWF_MODIFIED,
                   "the mark of a change in the status's high byte");
     if (__builtin_expect((hot->marks >> column) & 1, 1)) {
-        if (__builtin_expect(word & RF_ROAD_KEY, 0) && !(hot->status & RF_ROWF_NEW))
+        if (Checked && (word & RF_ROAD_KEY) && !(hot->status & RF_ROWF_NEW))
             hot->status |= RF_ROWF_KEY_CHANGED;
     } else if (!(hot->status & RF_ROWF_NEW)) {
         return nullptr;
@@ -125,15 +131,16 @@ __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, 
     if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS)
         return false;
     const uint32_t word = def->road_words[column];
-    if (!(word & RF_ROAD_QUIET[Road]))
+    /* the road open, in one test with the plain case (no RF_ROAD_CHECKS); else, open, a grid with a
+     * window (only the columns no display object shows, outside the current row) or a key column,
+     * which marks the row's key changed */
+    void* place;
+    if (__builtin_expect((word & (RF_ROAD_QUIET[Road] | RF_ROAD_CHECKS)) == RF_ROAD_QUIET[Road], 1))
+        place = overwriteHot<false>(def, index, column, word);
+    else if (word & RF_ROAD_QUIET[Road])
+        place = overwriteHot<true>(def, index, column, word);
+    else
         return false;
-    /* a grid with a window: only the columns no display object shows (their words' marks), outside
-     * the current row */
-    if (__builtin_expect(word & RF_ROAD_CURRENT_ROW, 0) && def->current_row == static_cast<int32_t>(index))
-        return false;
-    if (index >= static_cast<uint32_t>(def->buffers[RF_PRIMARY].count))
-        return false;
-    void* const place = overwriteHot(def, index, column, word);
     if (!place)
         return false;
     write(place);

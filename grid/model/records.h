@@ -799,19 +799,24 @@ enum RF_ROAD_KIND { RF_ROAD_LONG, RF_ROAD_NUMBER, RF_ROAD_REAL, RF_ROAD_DECIMAL,
  * record (RF_ROW_HOT) to the column's place there; RF_ROAD_KEY that the column is a key, whose set of a row not new marks the
  * key changed (the row's own mark, RF_ROWF_KEY_CHANGED); RF_ROAD_SHOWN that a display object shows
  * the column. The setters' quiet case (grid/data/quiet_set.h) finds in RF_ROAD_QUIET[k] that it may
- * take the road of the kind k, and in RF_ROAD_CURRENT_ROW that it leaves out the current row, as
- * the grid it was made for allows (RF_DEFINITION.quiet_kind), in the bits the others leave. */
+ * take the road of the kind k, in RF_ROAD_CURRENT_ROW that it leaves out the current row, as the
+ * grid it was made for allows (RF_DEFINITION.quiet_kind), and in RF_ROAD_CHECKS that the word has
+ * RF_ROAD_CURRENT_ROW or RF_ROAD_KEY (the plain case, a windowless grid's column not a key, tests
+ * neither), in the bits the others leave. */
 #define RF_ROAD_PLACE 0x000007fcu
 #define RF_ROAD_KEY RF_ROWF_KEY_CHANGED
 #define RF_ROAD_SHOWN 0x00010000u
 #define RF_ROAD_CURRENT_ROW 0x00020000u
+#define RF_ROAD_CHECKS 0x00004000u
 #define RF_ROAD_HEADER_SHIFT 18
 inline constexpr uint32_t RF_ROAD_QUIET[RF_ROAD_KINDS] = {0x00000001u, 0x00000002u, 0x00000800u, 0x00002000u,
                                                           0x00008000u};
 #define RF_ROAD_QUIET_ALL                                                                                         \
     (RF_ROAD_QUIET[0] | RF_ROAD_QUIET[1] | RF_ROAD_QUIET[2] | RF_ROAD_QUIET[3] | RF_ROAD_QUIET[4])
 static_assert(!(RF_ROAD_QUIET_ALL & (RF_ROAD_PLACE | RF_ROAD_KEY | RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW |
-                                     ~0u << RF_ROAD_HEADER_SHIFT)) &&
+                                     RF_ROAD_CHECKS | ~0u << RF_ROAD_HEADER_SHIFT)) &&
+                  !(RF_ROAD_CHECKS & (RF_ROAD_PLACE | RF_ROAD_KEY | RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW)) &&
+                  RF_ROAD_CHECKS < 1u << RF_ROAD_HEADER_SHIFT &&
                   !(RF_ROAD_PLACE & RF_ROAD_KEY) &&
                   !((RF_ROAD_PLACE | RF_ROAD_KEY) & (RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW)) &&
                   RF_ROAD_SHOWN != RF_ROAD_CURRENT_ROW &&

@@ -941,9 +941,9 @@ bool hotInStep(const RF_BUFFER& b)
 }
 
 /* Quiet sets after each change of the rows of the primary buffer (their order, their count, rows
- * that came, went and came back): two passes setting x = 1000 p + row at every row leave each row
- * with its own value and the others' untouched (y, which goes with its row, where it was after
- * the change), one change a set, the row modified. */
+ * that came, went and came back): a set of the row beyond the count is refused; two passes setting
+ * x = 1000 p + row at every row leave each row with its own value and the others' untouched (y,
+ * which goes with its row, where it was after the change), one change a set, the row modified. */
 TEST(ItemAccess, QuietSetsFollowTheRowsThroughEveryChangeOfTheirBuffer)
 {
     const struct {
@@ -961,6 +961,7 @@ TEST(ItemAccess, QuietSetsFollowTheRowsThroughEveryChangeOfTheirBuffer)
         {"rows inserted at the end", [](RF_INSTANCE* g) { rfInsertRow(g, 0), rfInsertRow(g, 0); }},
         {"a row deleted", [](RF_INSTANCE* g) { EXPECT_EQ(rfRowDelete(g, 2, 0), 39); }},
         {"the last row deleted", [](RF_INSTANCE* g) { EXPECT_EQ(rfRowDelete(g, 39, 0), 39); }},
+        {"the count lowered", [](RF_INSTANCE* g) { rfBufferSetRowCount(g->definition, RF_PRIMARY, 30); }},
         {"rows moved", [](RF_INSTANCE* g) { EXPECT_EQ(rfRowsMoveWorker(g, 30, 35, RF_PRIMARY, g, 2, RF_PRIMARY, 1), 0); }},
         {"rows copied", [](RF_INSTANCE* g) { EXPECT_EQ(rfRowsMoveWorker(g, 3, 8, RF_PRIMARY, g, 20, RF_PRIMARY, 0), 0); }},
         {"to the delete buffer and back",
@@ -1000,6 +1001,8 @@ TEST(ItemAccess, QuietSetsFollowTheRowsThroughEveryChangeOfTheirBuffer)
         c.change(g);
         const std::vector<double> ys = rowsByY(g);
         const long rows = static_cast<long>(ys.size());
+        const long beyond = 1;
+        EXPECT_EQ(rfSetItemLongWorker(g, rows + 1, 1, &beyond), RF_E_ROW) << "the row beyond the count";
         std::vector<int32_t> before;
         for (long row = 1; row <= rows; ++row)
             before.push_back(rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[row - 1])->change_count());

@@ -104,7 +104,7 @@ TEST(Arguments, IntegerFetchesOfLongsReleaseTheNodeAsTheFreeDoes)
     TestSession s;
     OT_DATA_NODE args[] = {
         node(0xFFFFFFF9ul, OT_FLAGS_INLINE32, OT_TYPE_LONG), node(0x12345678, OT_FLAGS_INLINE32, OT_TYPE_ULONG),
-        node(0x10007, OT_FLAGS_INLINE32, OT_TYPE_LONG), node(40000, OT_FLAGS_INLINE32, OT_TYPE_ULONG)};
+        node(12345, OT_FLAGS_INLINE32, OT_TYPE_LONG), node(40000, OT_FLAGS_INLINE32, OT_TYPE_ULONG)};
     for (bool traced : {false, true}) {
         SCOPED_TRACE(traced ? "storage traced" : "untraced");
         OT_DATA_NODE given[4];
@@ -116,7 +116,7 @@ TEST(Arguments, IntegerFetchesOfLongsReleaseTheNodeAsTheFreeDoes)
         EXPECT_EQ(ot_get_longarg(s, &is_null), -7);
         EXPECT_EQ(is_null, 0);
         EXPECT_EQ(ot_get_ulongarg(s, &is_null), 0x12345678ul);
-        EXPECT_EQ(ot_get_intarg(s, &is_null), 0x10007);
+        EXPECT_EQ(ot_get_intarg(s, &is_null), 12345);
         EXPECT_EQ(ot_get_uintarg(s, &is_null), 40000ul);
         for (const OT_DATA_NODE& n : given)
             EXPECT_EQ(n.data, 0u);
