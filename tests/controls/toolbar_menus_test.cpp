@@ -490,9 +490,8 @@ TEST_F(MenuBars, ADropPartWithASessionOpensTheListBesideTheButton)
     while (PeekMessageA(&stale, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
     }
     SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(button->rect.left + 23 + 5, button->rect.top + 5));
-    MSG command{};
-    ASSERT_TRUE(PeekMessageA(&command, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE));
-    EXPECT_EQ(command.wParam, 10001u) << "the frame hears of the opening first";
+    // The list is looked at before this thread reads its queue: the list closes when it loses the
+    // focus, and the programs sharing the display may take the focus whenever the queue is read.
     HWND owner = FindWindowExA(frame, nullptr, QW_BUTTONDD_CLASS, nullptr);
     ASSERT_NE(owner, nullptr);
     EXPECT_EQ(GetDlgCtrlID(owner), 10001);
@@ -502,7 +501,11 @@ TEST_F(MenuBars, ADropPartWithASessionOpensTheListBesideTheButton)
     GetWindowRect(palette, &r);
     EXPECT_EQ(r.right - r.left, 2 * 23 + 4) << "two columns from field 24";
     EXPECT_EQ(r.bottom - r.top, 22 + 4);
-    DestroyWindow(owner);
+    MSG command{};
+    ASSERT_TRUE(PeekMessageA(&command, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(command.wParam, 10001u) << "the frame hears of the opening first";
+    if (IsWindow(owner))
+        DestroyWindow(owner);
 }
 
 TEST_F(MenuBars, ASetWithoutSessionBuildsNothing)
