@@ -267,13 +267,14 @@ void hotChunksTrim(RF_INSTANCE* owner)
         if (chunks.size() < 2)
             return;
         std::sort(chunks.begin(), chunks.end(), [](const Chunk& a, const Chunk& b) { return a.first < b.first; });
+        /* a chunk none of whose records is in use */
+        auto unused = [&](const Chunk& c) { return c.unused == (c.end - c.first) / def->hot_record; };
         auto chunkOf = [&](const char* at) -> Chunk* {
             auto it = std::upper_bound(chunks.begin(), chunks.end(), at,
                                        [](const char* a, const Chunk& c) { return a < c.first; });
             return it == chunks.begin() || at >= (it - 1)->end ? nullptr : &*(it - 1);
         };
-        int32_t listed = 0;
-        for (void* f = def->hot_free; f; f = *static_cast<void**>(f), ++listed)
+        for (void* f = def->hot_free; f; f = *static_cast<void**>(f))
             if (Chunk* c = chunkOf(static_cast<char*>(f)))
                 ++c->unused;
         Chunk* tail = def->hot_next ? chunkOf(def->hot_next) : nullptr;
@@ -281,7 +282,7 @@ void hotChunksTrim(RF_INSTANCE* owner)
             tail->unused += static_cast<int32_t>((tail->end - def->hot_next) / def->hot_record);
         bool any = false;
         for (Chunk& c : chunks)
-            if (c.unused == (c.end - c.first) / def->hot_record)
+            if (unused(c))
                 any = true;
         if (!any)
             return;
@@ -289,24 +290,23 @@ void hotChunksTrim(RF_INSTANCE* owner)
         void** link = &def->hot_free;
         for (void* f = def->hot_free; f; f = *static_cast<void**>(f)) {
             const Chunk* c = chunkOf(static_cast<char*>(f));
-            if (c && c->unused == (c->end - c->first) / def->hot_record)
+            if (c && unused(*c))
                 continue;
             *link = f;
             link = static_cast<void**>(f);
         }
         *link = nullptr;
-        if (tail && tail->unused == (tail->end - tail->first) / def->hot_record)
+        if (tail && unused(*tail))
             def->hot_next = def->hot_end = nullptr;
         def->hot_chunks = nullptr;
         for (auto c = chunks.rbegin(); c != chunks.rend(); ++c) {
-            if (c->unused == (c->end - c->first) / def->hot_record) {
+            if (unused(*c)) {
                 qwstg_fee(owner->stg, c->chunk);
                 continue;
             }
             *reinterpret_cast<void**>(c->chunk) = def->hot_chunks;
             def->hot_chunks = c->chunk;
         }
-        (void)listed;
     } catch (const std::bad_alloc&) {
         /* the chunks stay */
     }

@@ -68,12 +68,9 @@ T converted(obthis* s, int* is_null, T(QWAPI* getter)(obthis*, OT_DATA_NODE*))
     if (!node)
         return 0;
     T value = 0;
-    if (ot_node_is_null(node))
-        value = 0;
-    else if (sizeof(T) == 4 && (node->type == OT_TYPE_LONG || node->type == OT_TYPE_ULONG))
-        value = static_cast<T>(node->data);
-    else
-        value = getter(s, node);
+    if (!ot_node_is_null(node))
+        value = sizeof(T) == 4 && (node->type == OT_TYPE_LONG || node->type == OT_TYPE_ULONG) ? static_cast<T>(node->data)
+                                                                                              : getter(s, node);
     release_fetched(s, node);
     return value;
 }

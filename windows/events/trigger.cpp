@@ -500,6 +500,15 @@ bool resolve_looked_up(obthis* s, FN_TRIGGER_REC* record, unsigned long handle, 
     return true;
 }
 
+// The Message object's word and long fields, where the session's runtime record has one
+// (FN_SetMessageParms; inline on a trigger's road).
+inline void set_message_fields(FN_RUNTIME_REC* rec, WPARAM wparam, LPARAM lparam)
+{
+    if (rec && rec->message_object)
+        set_object_long_fields(rec->message_object, FN_MSG_FIELD_WORD, static_cast<long>(wparam),
+                               static_cast<long>(lparam));
+}
+
 // FN_TrigRun without the record's free: the run of the record's object's routine in its slot,
 // `handle` the object's class handle; `place` where its routine row lies (resolve_record), or null.
 [[gnu::always_inline]] inline long run_record(FN_TRIGGER_REC* record, unsigned long handle, RoutineRow* place = nullptr)
@@ -524,10 +533,7 @@ bool resolve_looked_up(obthis* s, FN_TRIGGER_REC* record, unsigned long handle, 
     const RT_EVENT_ROUTINE routine = row.routine;
     long result = RT_NOTHING_RAN;
     if (known && (record->flags & kFlagParameters)) {
-        // FN_SetMessageParms
-        if (rec && rec->message_object)
-            set_object_long_fields(rec->message_object, FN_MSG_FIELD_WORD, static_cast<long>(record->word_parameter),
-                                   static_cast<long>(record->long_parameter));
+        set_message_fields(rec, record->word_parameter, static_cast<LPARAM>(record->long_parameter));
         if (event_id != OB_NO_INDEX)
             result = run_event_inline(s, object, control, record->word_parameter,
                                       static_cast<LPARAM>(record->long_parameter), event_id, record->slot, handle,
@@ -755,10 +761,7 @@ long QWAPI FN_TrigResolve(obthis* s, FN_TRIGGER_REC* record)
 
 void QWAPI FN_SetMessageParms(obthis* s, WPARAM wparam, LPARAM lparam)
 {
-    FN_RUNTIME_REC* rec = record_of(s);
-    if (!rec || !rec->message_object)
-        return;
-    set_object_long_fields(rec->message_object, FN_MSG_FIELD_WORD, static_cast<long>(wparam), static_cast<long>(lparam));
+    set_message_fields(record_of(s), wparam, lparam);
 }
 
 long QWAPI FN_TrigRun(FN_TRIGGER_REC* record)
