@@ -2,8 +2,8 @@
  * whose store and the row's change marks are all it has to do. The grid is the one this thread
  * found live last (rfIsInstance's record), its quiet_definition says its state allows the case
  * (out of query mode, outside a nested child, no state table, its aggregates marked dirty
- * already), the column's road word says the case may take the road of the value's kind
- * (RF_ROAD_QUIET), the row is in range and its value in its place, not to become the original
+ * already), the column's road word (for a column not a key, its place in the definition's
+ * quiet_places) says the case may take the road of the value's kind (RF_ROAD_QUIET), the row is in range and its value in its place, not to become the original
  * (the row is new, or its marks say the original is kept); nothing shows the item (a windowless
  * grid, or in a grid with a window a column without a display object off the current row). A
  * script or a page setting a column row after row takes it at every set but the first of each
@@ -68,12 +68,12 @@ __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, u
 /* The quiet case's road (the state read as for overwritePlace): the row's hot record alone, found
  * in the buffer's array of them in step with its rows, where it says that the value lies in its
  * place; the item slot and the row block are not read. A row in step is in range (hot_count never
- * passes count, so the count is not read). Checked: the column's word has the tests of the plain
- * case's exceptions (RF_ROAD_CHECKS), the current row left out, a key column's mark. The place, or
- * null for the whole setter. */
+ * passes count, so the count is not read); the place offset bytes into the record. Checked: a key
+ * column's road, whose word says whether the current row is left out, and which marks the key
+ * changed. The place, or null for the whole setter. */
 template <bool Checked>
 __attribute__((always_inline)) inline void* overwriteHot(RF_DEFINITION* def, uint32_t index, int column,
-                                                         uint32_t word)
+                                                         uint32_t word, uint32_t offset)
 {
     if (Checked && (word & RF_ROAD_CURRENT_ROW) && def->current_row == static_cast<int32_t>(index))
         return nullptr;
@@ -81,20 +81,29 @@ __attribute__((always_inline)) inline void* overwriteHot(RF_DEFINITION* def, uin
     if (index >= static_cast<uint32_t>(primary.hot_count))
         return nullptr;
     RF_ROW_HOT* const hot = primary.hot[index];
-    if (!((hot->in_place >> (column - 1)) & 1))
+    /* the status and the marks of the values in their places, read in one word: its test of the
+     * column's place and of the status's marks then read no memory */
+    static_assert(offsetof(RF_ROW_HOT, status) == 0 && offsetof(RF_ROW_HOT, in_place) == 2,
+                  "the status and the in-place marks in the hot record's first word");
+    uint32_t head;
+    memcpy(&head, hot, sizeof head);
+    if (!((head >> (16 + column - 1)) & 1))
         return nullptr;
-    /* the mark of a change is or-ed into the status's high byte where it lies */
-    static_assert(RF_ROWF_MODIFIED >> 8 << 8 == RF_ROWF_MODIFIED,
-                  "the mark of a change in the status's high byte");
-    if (__builtin_expect((hot->marks >> column) & 1, 1)) {
-        if (Checked && (word & RF_ROAD_KEY) && !(hot->status & RF_ROWF_NEW))
-            hot->status |= RF_ROWF_KEY_CHANGED;
-    } else if (!(hot->status & RF_ROWF_NEW)) {
-        return nullptr;
+    /* the marks the set makes: a change, and, a key column's, its key's where the row is not new */
+    uint32_t marks = RF_ROWF_MODIFIED;
+    if (__builtin_expect(!((hot->marks >> column) & 1), 0)) {
+        if (!(head & RF_ROWF_NEW))
+            return nullptr;
+    } else if (Checked && (word & RF_ROAD_KEY) && !(head & RF_ROWF_NEW)) {
+        marks |= RF_ROWF_KEY_CHANGED;
     }
-    reinterpret_cast<uint8_t*>(&hot->status)[1] |= RF_ROWF_MODIFIED >> 8;
+    /* written only when it changes: a row set again carries the marks already */
+    if (__builtin_expect((head & marks) != marks, 0)) {
+        head |= marks;
+        memcpy(hot, &head, sizeof head);
+    }
     ++hot->changes;
-    char* const place = reinterpret_cast<char*>(hot) + (word & RF_ROAD_PLACE);
+    char* const place = reinterpret_cast<char*>(hot) + offset;
     if (!place)
         __builtin_unreachable();
     return place;
@@ -130,17 +139,22 @@ __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, 
     const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
     if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS)
         return false;
-    const uint32_t word = def->road_words[column];
-    /* the road open, in one test with the plain case (no RF_ROAD_CHECKS); else, open, a grid with a
-     * window (only the columns no display object shows, outside the current row) or a key column,
-     * which marks the row's key changed */
+    /* the road open to a column not a key: its place, and where the grid has a window (only the
+     * columns no display object shows), the current row left out, which is one row of many: its
+     * mark is read where the row is the current one. Else, open, a key column, which marks the
+     * row's key changed. */
+    const uint32_t plain = def->quiet_places[Road][column];
     void* place;
-    if (__builtin_expect((word & (RF_ROAD_QUIET[Road] | RF_ROAD_CHECKS)) == RF_ROAD_QUIET[Road], 1))
-        place = overwriteHot<false>(def, index, column, word);
-    else if (word & RF_ROAD_QUIET[Road])
-        place = overwriteHot<true>(def, index, column, word);
-    else
-        return false;
+    if (__builtin_expect(plain != 0, 1)) {
+        if (__builtin_expect(def->current_row == static_cast<int32_t>(index), 0) && (plain & RF_PLACE_CURRENT_ROW))
+            return false;
+        place = overwriteHot<false>(def, index, column, 0, plain & RF_ROAD_PLACE);
+    } else {
+        const uint32_t word = def->road_words[column];
+        if (!(word & RF_ROAD_QUIET[Road]))
+            return false;
+        place = overwriteHot<true>(def, index, column, word, word & RF_ROAD_PLACE);
+    }
     if (!place)
         return false;
     write(place);

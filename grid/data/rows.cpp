@@ -445,13 +445,17 @@ void rfQuietSetsOn(RF_INSTANCE* inst, uint8_t kind)
 {
     RF_DEFINITION* def = inst->definition;
     for (int c = 0; c <= RF_SPOT_COLUMNS; ++c) {
-        uint32_t word = def->road_words[c] & ~(RF_ROAD_QUIET_ALL | RF_ROAD_CURRENT_ROW | RF_ROAD_CHECKS);
+        uint32_t word = def->road_words[c] & ~(RF_ROAD_QUIET_ALL | RF_ROAD_CURRENT_ROW);
         for (int k = 0; k < RF_ROAD_KINDS; ++k)
             if (((def->roads[k] >> c) & 1) && (kind == RF_QUIET_WINDOWLESS || !(word & RF_ROAD_SHOWN)))
                 word |= RF_ROAD_QUIET[k] | (kind == RF_QUIET_UNSHOWN ? RF_ROAD_CURRENT_ROW : 0u);
-        if (word & (RF_ROAD_CURRENT_ROW | RF_ROAD_KEY))
-            word |= RF_ROAD_CHECKS;
         def->road_words[c] = word;
+        static_assert(!(RF_PLACE_CURRENT_ROW & RF_ROAD_PLACE), "the mark below the place's bytes");
+        for (int k = 0; k < RF_ROAD_KINDS; ++k)
+            def->quiet_places[k][c] = static_cast<uint16_t>(
+                (word & RF_ROAD_QUIET[k]) && !(word & RF_ROAD_KEY)
+                    ? (word & RF_ROAD_PLACE) | (word & RF_ROAD_CURRENT_ROW ? RF_PLACE_CURRENT_ROW : 0u)
+                    : 0u);
     }
     def->quiet_kind = kind;
     inst->quiet_definition = def;

@@ -800,23 +800,22 @@ enum RF_ROAD_KIND { RF_ROAD_LONG, RF_ROAD_NUMBER, RF_ROAD_REAL, RF_ROAD_DECIMAL,
  * key changed (the row's own mark, RF_ROWF_KEY_CHANGED); RF_ROAD_SHOWN that a display object shows
  * the column. The setters' quiet case (grid/data/quiet_set.h) finds in RF_ROAD_QUIET[k] that it may
  * take the road of the kind k, in RF_ROAD_CURRENT_ROW that it leaves out the current row, as the
- * grid it was made for allows (RF_DEFINITION.quiet_kind), and in RF_ROAD_CHECKS that the word has
- * RF_ROAD_CURRENT_ROW or RF_ROAD_KEY (the plain case, a windowless grid's column not a key, tests
- * neither), in the bits the others leave. */
+ * grid it was made for allows (RF_DEFINITION.quiet_kind), in the bits the others leave; for a
+ * column not a key it reads the same in RF_DEFINITION.quiet_places. */
 #define RF_ROAD_PLACE 0x000007fcu
 #define RF_ROAD_KEY RF_ROWF_KEY_CHANGED
 #define RF_ROAD_SHOWN 0x00010000u
 #define RF_ROAD_CURRENT_ROW 0x00020000u
-#define RF_ROAD_CHECKS 0x00004000u
 #define RF_ROAD_HEADER_SHIFT 18
+/* In a place of RF_DEFINITION.quiet_places, below the place's bytes (a multiple of 4): the quiet
+ * case leaves out the current row. */
+#define RF_PLACE_CURRENT_ROW 0x0001u
 inline constexpr uint32_t RF_ROAD_QUIET[RF_ROAD_KINDS] = {0x00000001u, 0x00000002u, 0x00000800u, 0x00002000u,
                                                           0x00008000u};
 #define RF_ROAD_QUIET_ALL                                                                                         \
     (RF_ROAD_QUIET[0] | RF_ROAD_QUIET[1] | RF_ROAD_QUIET[2] | RF_ROAD_QUIET[3] | RF_ROAD_QUIET[4])
 static_assert(!(RF_ROAD_QUIET_ALL & (RF_ROAD_PLACE | RF_ROAD_KEY | RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW |
-                                     RF_ROAD_CHECKS | ~0u << RF_ROAD_HEADER_SHIFT)) &&
-                  !(RF_ROAD_CHECKS & (RF_ROAD_PLACE | RF_ROAD_KEY | RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW)) &&
-                  RF_ROAD_CHECKS < 1u << RF_ROAD_HEADER_SHIFT &&
+                                     ~0u << RF_ROAD_HEADER_SHIFT)) &&
                   !(RF_ROAD_PLACE & RF_ROAD_KEY) &&
                   !((RF_ROAD_PLACE | RF_ROAD_KEY) & (RF_ROAD_SHOWN | RF_ROAD_CURRENT_ROW)) &&
                   RF_ROAD_SHOWN != RF_ROAD_CURRENT_ROW &&
@@ -940,6 +939,12 @@ struct RF_DEFINITION {
     /* the kind of the setters' quiet case (RF_QUIET_*) the words' RF_ROAD_QUIET marks were made
      * for (rfQuietSetsOn), 0 once the roads closed */
     uint8_t quiet_kind;
+    /* the quiet case of a column not a key, made with the words' RF_ROAD_QUIET marks
+     * (rfQuietSetsOn) and cleared with them: quiet_places[k][c] is the place of column c in a
+     * row's hot record (the road word's RF_ROAD_PLACE, never 0), with RF_PLACE_CURRENT_ROW where
+     * the case leaves out the current row, where the word opens the road of the kind k to a
+     * column not a key; else 0 */
+    uint16_t quiet_places[RF_ROAD_KINDS][RF_SPOT_COLUMNS + 1];
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 

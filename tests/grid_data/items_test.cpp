@@ -439,6 +439,55 @@ TEST(ItemAccess, SetsAgainMarkTheRowAsTheFirstSetDid)
     rfFree(g);
 }
 
+/* A set that finds its row without the marks it makes, the value in its place, marks it again:
+ * a new row made not modified is modified; a retrieved row whose key kept its original, made new
+ * and then modified (which drops its key's mark), has its key changed. Each set is made with the
+ * grid's later sets having nothing to do but the store, after a set of another row. */
+TEST(ItemAccess, SetsMarkARowAgainWhoseStatusLostTheMarks)
+{
+    const struct {
+        const char* name;
+        long row;
+        short column;
+        long statuses[2];
+        uint16_t marks;
+    } kCases[] = {
+        {"a new row made not modified", 4, 2, {RF_NOT_MODIFIED, -1}, RF_ROWF_NEW | RF_ROWF_MODIFIED},
+        {"a key made new, then modified", 2, 1, {RF_NEW, RF_DATA_MODIFIED}, RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        char error[RF_COMPILE_ERROR_SIZE] = {};
+        RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=long name=id key=yes) column=(type=long name=n) "
+                                   "update=\"t\")\ndata(1 10 2 20 3 30)\n",
+                                   error, nullptr, 0);
+        ASSERT_TRUE(g) << error;
+        ASSERT_EQ(rfSetupInstance(g), 1);
+        ASSERT_EQ(rfInsertRow(g, 0), 4);
+        const long five = 5, six = 6;
+        for (const long* v : {&five, &six})
+            ASSERT_EQ(rfSetItemLongWorker(g, c.row, c.column, v), RF_OK);
+        for (long status : c.statuses)
+            if (status >= 0) {
+                ASSERT_EQ(rfSetItemStatusWorker(g, c.row, 0, RF_PRIMARY, status), RF_OK);
+            }
+        RF_ROW_HEADER* h = rfRowHeader(g->definition->buffers[RF_PRIMARY].rows[c.row - 1]);
+        ASSERT_NE(h->status() & c.marks, c.marks) << "the status took a mark away";
+        for (const long* v : {&five, &six})
+            ASSERT_EQ(rfSetItemLongWorker(g, 1, 2, v), RF_OK);
+        ASSERT_NE(g->quiet_definition, nullptr);
+        const int32_t changes = h->change_count();
+        const long seven = 7;
+        ASSERT_EQ(rfSetItemLongWorker(g, c.row, c.column, &seven), RF_OK);
+        EXPECT_EQ(h->status() & (RF_ROWF_NEW | RF_ROWF_MODIFIED | RF_ROWF_KEY_CHANGED), c.marks);
+        EXPECT_EQ(h->change_count() - changes, 1);
+        double d = 0;
+        EXPECT_EQ(rfGetItemDoubleWorker(g, c.row, c.column, &d, RF_PRIMARY, 0), RF_OK);
+        EXPECT_EQ(d, 7.0);
+        rfFree(g);
+    }
+}
+
 /* A long changed again in the columns whose values have places in the row (the first 16) and
  * beyond them, in a retrieved row and in a new one: the value, the first original, the item and
  * row status; a row number far out of range is refused. */
