@@ -527,10 +527,8 @@ void EventArguments::build_rich_text()
     }
 }
 
-void EventArguments::copy_back()
+void EventArguments::copy_back_references()
 {
-    if (first_reference_ >= kMaxEventArguments)
-        return;
     if (pattern_ == 23 || pattern_ == 24) {
         const OT_DATA_NODE& value = held_[first_reference_];
         const char* result = ot_node_is_null(&value) ? "" : static_cast<const char*>(ot_node_ptr(&value));

@@ -53,11 +53,16 @@ public:
     OT_DATA_NODE* nodes() { return count_ ? nodes_ : nullptr; }
     unsigned long count() const { return count_; }
     // After the event: the by-reference values written back where the memory allows it.
-    void copy_back();
+    void copy_back()
+    {
+        if (first_reference_ < kMaxEventArguments)
+            copy_back_references();
+    }
 
 private:
     enum : long { kFlagsAndPosition = 27, kPosition = 28 };
     void release();
+    void copy_back_references();
     void add16(unsigned short type, unsigned long value)
     {
         if (count_ < kMaxEventArguments)
@@ -74,18 +79,26 @@ private:
             nodes_[count_++] = {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), type};
     }
     void add_text(const char* text);  // null: a null string
-    // The long parameter's two coordinates (x in the low word), in units; the hook row read once
-    // for both.
+    // The long parameter's two coordinates (x in the low word), in units: both through the position
+    // row where it is filled.
     void add_position(unsigned long l)
     {
-        const auto convert = fn_layer_hooks().convert_units;
+        const FN_LAYER_HOOKS& hooks = fn_layer_hooks();
+        const auto convert = hooks.convert_units;
         if (!convert) {
             add_null(OT_TYPE_INT);
             add_null(OT_TYPE_INT);
             return;
         }
-        add16(OT_TYPE_INT, static_cast<unsigned long>(convert(static_cast<short>(l & 0xFFFF), kPixelsToUnitsX)));
-        add16(OT_TYPE_INT, static_cast<unsigned long>(convert(static_cast<short>(l >> 16), kPixelsToUnitsY)));
+        long units[2];
+        if (hooks.convert_position) {
+            hooks.convert_position(convert, l, units);
+        } else {
+            units[0] = convert(static_cast<short>(l & 0xFFFF), kPixelsToUnitsX);
+            units[1] = convert(static_cast<short>(l >> 16), kPixelsToUnitsY);
+        }
+        add16(OT_TYPE_INT, static_cast<unsigned long>(units[0]));
+        add16(OT_TYPE_INT, static_cast<unsigned long>(units[1]));
     }
     void add_by_reference(const OT_DATA_NODE& value);
     void add_rectangle(const RECT* rect, bool by_reference);
