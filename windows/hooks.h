@@ -55,6 +55,11 @@ struct CTLDATA;
      * across, 4 down) -> the converted value; empty: event arguments in units are null values and      \
      * rectangles are not written back */                                                               \
     X(optional, long, convert_units, (long value, long mode))                                             \
+    /* builtins: a message's position (x pixels in the low word, y in the high, each a signed 16-bit     \
+     * value) in units, x first, as the convert_units row given answers modes 1 and 2 (the shipped      \
+     * conversion makes both at once, any other is called for each); empty: the layer calls that row     \
+     * for each */                                                                                       \
+    X(optional, void, convert_position, (long (*convert)(long, long), unsigned long position, long* units)) \
     /* builtins, list and tree controls: the list-view item under the pointer (1-based, -1 none), the    \
      * script handle of a tree item, the tree item under the pointer and the tab under the pointer;     \
      * empty: -1 for the indexes, 0 for the handles */                                                  \

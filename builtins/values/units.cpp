@@ -115,6 +115,22 @@ constexpr long kNarrowResolution = 1024;
     return convert_in<long long>(value, r.x, r.y, kind);
 }
 
+bool narrow_resolution(Resolution r) { return r.x < kNarrowResolution && r.y < kNarrowResolution; }
+
+// The 32-bit road from pixels (a value below 2^18 in magnitude, a narrow resolution).
+inline long narrow_units_across(long value, const Scale& scale)
+{
+    const unsigned long magnitude = static_cast<unsigned long>(value < 0 ? -value : value);
+    const auto q = static_cast<long>(divided(magnitude * 6144 + static_cast<unsigned long>(scale.r.x) * 7, scale.across));
+    return value < 0 ? -q : q;
+}
+inline long narrow_units_down(long value, const Scale& scale)
+{
+    const unsigned long magnitude = static_cast<unsigned long>(value < 0 ? -value : value);
+    const auto q = static_cast<long>(divided(magnitude * 768 + static_cast<unsigned long>(scale.r.y), scale.down));
+    return value < 0 ? -q : q;
+}
+
 }  // namespace
 
 namespace qw::builtins {
@@ -123,17 +139,27 @@ long convert_units(long value, long kind)
 {
     const Scale& scale = screen_scale();
     const Resolution r = scale.r;
-    if (value <= -kNarrowValue || value >= kNarrowValue || r.x >= kNarrowResolution || r.y >= kNarrowResolution)
+    if (value <= -kNarrowValue || value >= kNarrowValue || !narrow_resolution(r))
         return convert_wide(value, r, kind);
-    const unsigned long magnitude = static_cast<unsigned long>(value < 0 ? -value : value);
-    long q;
     if (kind == FN_UNITS_FROM_PIXELS_X)
-        q = static_cast<long>(divided(magnitude * 6144 + static_cast<unsigned long>(r.x) * 7, scale.across));
-    else if (kind == FN_UNITS_FROM_PIXELS_Y)
-        q = static_cast<long>(divided(magnitude * 768 + static_cast<unsigned long>(r.y), scale.down));
-    else
-        return convert_in<long>(value, r.x, r.y, kind);
-    return value < 0 ? -q : q;
+        return narrow_units_across(value, scale);
+    if (kind == FN_UNITS_FROM_PIXELS_Y)
+        return narrow_units_down(value, scale);
+    return convert_in<long>(value, r.x, r.y, kind);
+}
+
+void convert_position(long (*convert)(long, long), unsigned long position, long* units)
+{
+    const long x = static_cast<short>(position & 0xFFFF), y = static_cast<short>(position >> 16);
+    const Scale* scale = convert == convert_units ? &screen_scale() : nullptr;
+    if (!scale || !narrow_resolution(scale->r)) {
+        units[0] = convert(x, FN_UNITS_FROM_PIXELS_X);
+        units[1] = convert(y, FN_UNITS_FROM_PIXELS_Y);
+        return;
+    }
+    // A 16-bit value is always below 2^18.
+    units[0] = narrow_units_across(x, *scale);
+    units[1] = narrow_units_down(y, *scale);
 }
 
 }  // namespace qw::builtins

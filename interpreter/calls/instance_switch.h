@@ -48,15 +48,27 @@ inline OB_RTINST_FRAME* rtinst_record(const shlist_node* n)
     return &f->slot;
 }
 
+/* The node of the record above the top, which the next push reuses; null when there is none yet. */
+[[gnu::always_inline]] inline shlist_node* node_above(const obthis* s)
+{
+    const shlist* list = s->instance_stack;
+    return list ? (list->current ? list->current->next : list->first) : nullptr;
+}
+
+/* ob_set_curr_rtinst_and_return, with the node above the top as node_above found it (a caller may
+ * look it up early, while nothing pushes or pops meanwhile). */
+[[gnu::always_inline]] inline OT_RETURN_VAL* enter_rtinst(obthis* s, OB_RTINST* instance, shlist_node* above)
+{
+    if (!above)
+        return ob_set_curr_rtinst_and_return(s, instance);
+    s->instance_stack->current = above;
+    return enter_rtinst_record(s, rtinst_record(above), instance);
+}
+
 /* ob_set_curr_rtinst_and_return. */
 [[gnu::always_inline]] inline OT_RETURN_VAL* enter_rtinst(obthis* s, OB_RTINST* instance)
 {
-    shlist* list = s->instance_stack;
-    shlist_node* above = list ? (list->current ? list->current->next : list->first) : nullptr;
-    if (!above)
-        return ob_set_curr_rtinst_and_return(s, instance);
-    list->current = above;
-    return enter_rtinst_record(s, rtinst_record(above), instance);
+    return enter_rtinst(s, instance, node_above(s));
 }
 
 /* ob_unset_curr_rtinst_and_return. */

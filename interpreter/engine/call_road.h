@@ -238,8 +238,9 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
                                reinterpret_cast<unsigned long>(instance));
 }
 
-/* rt_lower_call_depth. */
-[[gnu::always_inline]] inline void lower_call_depth(obthis* s)
+/* rt_lower_call_depth. `not_due`: the caller has just found the timed collection not due (its
+ * clock read once for both tests). */
+[[gnu::always_inline]] inline void lower_call_depth(obthis* s, bool not_due = false)
 {
     if (s->call_depth <= 0)
         return;
@@ -248,30 +249,40 @@ inline void free_value(obthis* s, OT_DATA_NODE& n)
     // rt_hit_level_0's own tests first: most returns have no error pending, no collection due and
     // no pool kept, and nothing to do there.
     if ((s->call_depth == 0 || s->call_depth == level) &&
-        (s->pending_exception || s->pending_error || GetTickCount() - s->gc_last_time >= s->gc_time_limit ||
+        (s->pending_exception || s->pending_error ||
+         (!not_due && GetTickCount() - s->gc_last_time >= s->gc_time_limit) ||
          qw::frames::kept_pool_count.load(std::memory_order_relaxed)))
         rt_hit_level_0(s);
 }
 
 /* The dispatch's end: at the outermost call the value stack is cut (its entries are temporaries)
  * and the timed collection runs (not after a script routine's constructor or destructor), the
- * current instance is the caller's again, and the depth falls. */
+ * current instance is the caller's again, and the depth falls. `one_clock`: the collection found
+ * not due here is not asked again of a second reading of the clock when the depth falls to 0 (the
+ * entries from outside, whose calls end at depth 0). */
+template <bool one_clock = false>
 [[gnu::always_inline]] inline void end_dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, unsigned short vtable_id, bool script)
 {
+    bool not_due = false;
     if (s->call_depth == 1 || s->call_depth == 0) {
         if (s->stack_base)
             s->stack_top = s->stack_base;
         // The collection's own test of whether one is due, made here first.
-        if (!(script && vtable_id <= 1) && GetTickCount() - s->gc_last_time >= s->gc_time_limit)
-            ob_run_garbage_collection(s, 0);
+        if (!(script && vtable_id <= 1)) {
+            if (GetTickCount() - s->gc_last_time >= s->gc_time_limit)
+                ob_run_garbage_collection(s, 0);
+            else
+                not_due = one_clock;
+        }
     }
     qw::calls::leave_rtinst(s);
     // The exit's record may halt the session (its hook, through rt_external_halt), whose unwind
     // leaves from here: the depth falls on that road too.
     struct Lower {
         obthis* s;
-        [[gnu::always_inline]] ~Lower() { lower_call_depth(s); }
-    } lower{s};
+        bool not_due;
+        [[gnu::always_inline]] ~Lower() { lower_call_depth(s, not_due); }
+    } lower{s, not_due};
     trace_event_record(s, 2, handle, vtable_id, instance);
 }
 

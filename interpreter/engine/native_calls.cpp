@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kTraceRoutines = 30;
 constexpr size_t kTimeSize = 12;  // a date, time or datetime value
+constexpr unsigned long kArgsInPlace = 8;  // a function call's arguments kept without a heap block
 
 std::string upper(const char* text)
 {
@@ -117,15 +118,21 @@ OT_DATA_NODE* QWAPI ot_func_call(obthis* s, OB_FUNCCALL_INFO* call, void** value
                 proto = &e->protos[i];
         if (!proto)
             return nullptr;
-        std::vector<OT_DATA_NODE> args;
+        // The argument nodes in place for the usual few, on the heap beyond them.
+        OT_DATA_NODE in_place[kArgsInPlace];
+        std::vector<OT_DATA_NODE> on_heap;
+        OT_DATA_NODE* args = in_place;
+        if (call->arg_count > kArgsInPlace) {
+            on_heap.resize(call->arg_count);
+            args = on_heap.data();
+        }
         for (unsigned long i = 0; i < call->arg_count; ++i)
-            args.push_back(
-                argument(s, call->arg_types ? call->arg_types[i] : static_cast<unsigned short>(OT_TYPE_ANY),
-                         values ? values[i] : nullptr));
+            args[i] = argument(s, call->arg_types ? call->arg_types[i] : static_cast<unsigned short>(OT_TYPE_ANY),
+                               values ? values[i] : nullptr);
         const unsigned long handle = (static_cast<unsigned long>(class_id) << 16) | g->id;
         ot_dbg_funccall(s, "Executing RF function", g, class_id, call->name);
         // The routine takes the arguments over as its locals.
-        const long result = rtRoutineExec(s, handle, nullptr, RT_BY_CLASS, 1, args.empty() ? nullptr : args.data(),
+        const long result = rtRoutineExec(s, handle, nullptr, RT_BY_CLASS, 1, call->arg_count ? args : nullptr,
                                           call->arg_count, proto->vtable_id, 0, 1);
         ot_dbg_funccall(s, "End RF function", g, class_id, call->name);
         if (result != RT_RAN && result != RT_NOTHING_RAN)

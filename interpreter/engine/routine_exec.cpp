@@ -19,6 +19,7 @@
 #include "foundation/thread_records.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -454,19 +455,24 @@ using qw::engine::end_dispatch;
 
 // `unwatched`: a script routine's event that nothing watches (run_script's), whose entry's
 // trace-event record its caller has found unwanted.
+// `above`: on the unwatched road, the current-instance record's node that the event's entry looked
+// up early (qw::calls::node_above), before its tests.
 template <bool unwatched = false>
 long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, const CallArgs& p,
-              unsigned long count, bool event, unsigned short vtable_id, bool& ran)
+              unsigned long count, bool event, unsigned short vtable_id, bool& ran, shlist_node* above = nullptr)
 {
     const unsigned kind = ob_proto_kind(*r.proto);
     ++s->call_depth;
     if (!unwatched)
         trace_event_record(s, 1, handle, vtable_id, instance);
-    qw::calls::enter_rtinst(s, instance);
+    if (unwatched)
+        qw::calls::enter_rtinst(s, instance, above);
+    else
+        qw::calls::enter_rtinst(s, instance);
     long result = RT_RAN;
     if (unwatched) {
         result = run_script<true>(s, r, p, count, true, ran);
-        end_dispatch(s, handle, instance, vtable_id, true);
+        end_dispatch<true>(s, handle, instance, vtable_id, true);
         return result;
     }
     switch (kind) {
@@ -498,7 +504,7 @@ long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routin
         result = RT_RAN;
         break;
     }
-    end_dispatch(s, handle, instance, vtable_id, kind == OB_IMPL_SCRIPT || kind == OB_IMPL_SCRIPT_1);
+    end_dispatch<true>(s, handle, instance, vtable_id, kind == OB_IMPL_SCRIPT || kind == OB_IMPL_SCRIPT_1);
     return result;
 }
 
@@ -544,7 +550,8 @@ long halt_ends_failed(obthis* s, Dispatch dispatch_call)
 // flag clear; both come back after the call, and the values no routine took are freed.
 template <bool unwatched = false>
 long dispatch_given(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, rtData* args,
-                    unsigned long count, bool event, unsigned short vtable_id, long host_call)
+                    unsigned long count, bool event, unsigned short vtable_id, long host_call,
+                    shlist_node* above = nullptr)
 {
     const long saved_host = s->host_call, saved_halt = s->halt;
     s->host_call = host_call;
@@ -552,7 +559,7 @@ long dispatch_given(obthis* s, unsigned long handle, OB_RTINST* instance, const 
     bool ran = false;
     const long result = halt_ends_failed(s, [&] {
         return dispatch<unwatched>(s, handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, event,
-                                   vtable_id, ran);
+                                   vtable_id, ran, above);
     });
     s->host_call = saved_host;
     if (!s->halt)
@@ -810,19 +817,26 @@ EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short 
     return e;
 }
 
-long exec_event(obthis* s, OB_RTINST* instance, unsigned long instance_class, rtData* args, unsigned long count,
-                unsigned short vtable_id, const EventRoutine& e)
+// `e` may be the caller's own row, which what runs could refill: the event's own road reads it only
+// before its routine runs, the general one runs from a copy.
+[[gnu::always_inline]] inline long exec_event(obthis* s, OB_RTINST* instance, unsigned long instance_class,
+                                             rtData* args, unsigned long count, unsigned short vtable_id,
+                                             const EventRoutine& e)
 {
+    // The current-instance record the run will push, looked up first: its chain of reads is on its
+    // way while the tests below are made (none of which pushes or pops one).
+    shlist_node* const above = qw::calls::node_above(s);
     // exec's road of few plain values for a script routine with code, with nothing to ask on the way.
     if (e.own_road && count <= qw::engine::kFewArguments && s->machine_code != 1 && plain_values(args, count) &&
         event_unwatched(s)) {
         OT_DATA_NODE work[qw::engine::kFewArguments];
         for (unsigned long i = 0; i < count; ++i)
             work[i] = args[i];
-        return dispatch_given<true>(s, 0, instance, e.routine, work, count, true, vtable_id, 0);
+        return dispatch_given<true>(s, 0, instance, e.routine, work, count, true, vtable_id, 0, above);
     }
+    const EventRoutine copy = e;
     return exec(s, 0, instance, RT_BY_INSTANCE, 0, args, count, vtable_id, 1, 0,
-                e.routine.group ? &e.routine : nullptr, instance_class);
+                copy.routine.group ? &copy.routine : nullptr, instance_class);
 }
 
 }  // namespace
@@ -832,13 +846,16 @@ long rt_exec_event_of_class(obthis* s, OB_RTINST* instance, unsigned long instan
 {
     if (!s || (count && !args))
         return RT_FAILED;
+    RT_EVENT_ROUTINE event;
     try {
         if (!instance_class)
             return exec(s, 0, instance, RT_BY_INSTANCE, 0, args, count, vtable_id, 1, 0);
-        return exec_event(s, instance, instance_class, args, count, vtable_id, find_event(s, instance_class, vtable_id));
+        const EventRoutine e = find_event(s, instance_class, vtable_id);
+        memcpy(event.room, &e, sizeof e);
     } catch (...) {
         return RT_FAILED;
     }
+    return rt_exec_event(s, instance, instance_class, args, count, vtable_id, &event);
 }
 
 void rt_find_event(obthis* s, unsigned long instance_class, unsigned short vtable_id, RT_EVENT_ROUTINE* event)
@@ -858,8 +875,8 @@ long rt_exec_event(obthis* s, OB_RTINST* instance, unsigned long instance_class,
 {
     if (!s || (count && !args) || !event)
         return RT_FAILED;
-    EventRoutine e;
-    memcpy(&e, event->room, sizeof e);
+    // The row rt_find_event copied into the room, read where it lies.
+    const EventRoutine& e = *std::launder(reinterpret_cast<const EventRoutine*>(event->room));
     try {
         return exec_event(s, instance, instance_class, args, count, vtable_id, e);
     } catch (...) {

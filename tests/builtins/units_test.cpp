@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "dlls/qwcore/wiring.h"
 #include "windows/windowlayer.h"
@@ -200,6 +202,51 @@ TEST_F(Units, WindowLayerConvertsThroughTheWiredRow)
     ASSERT_NE(convert, nullptr);
     for (long kind = 1; kind <= 5; ++kind)
         EXPECT_EQ(convert(-345, kind), FN_ConvertUnits(-345, kind)) << kind;
+}
+
+// A message's position through the wired position row: both coordinates as the units row answers
+// each (every x of 16 bits, with y its complement), hand-computed ones at 96 pixels per inch; with
+// another conversion in the units row, that one called for x, then for y.
+std::vector<std::pair<long, long>> g_stand_in_calls;
+
+TEST_F(Units, APositionConvertsAsTheUnitsRowAnswersEachCoordinate)
+{
+    const FN_LAYER_HOOKS saved = fn_exchange_layer_hooks({});
+    qw::qwcore::install_wiring();
+    const FN_LAYER_HOOKS wired = fn_layer_hooks();
+    fn_exchange_layer_hooks(saved);
+    ASSERT_NE(wired.convert_position, nullptr);
+    const auto position = [](long x, long y) { return static_cast<unsigned long>(MAKELONG(x, y)); };
+    long wrong = 0;
+    for (long x = -32768; x <= 32767; ++x) {
+        const long y = ~x;
+        long units[2] = {};
+        wired.convert_position(wired.convert_units, position(x, y), units);
+        if ((units[0] != FN_ConvertUnits(x, 1) || units[1] != FN_ConvertUnits(y, 2)) && ++wrong <= 5)
+            ADD_FAILURE() << x << ", " << y << " pixels: " << units[0] << ", " << units[1] << " units";
+    }
+    EXPECT_EQ(wrong, 0);
+    if (screen_dpi_x() == 96) {
+        const struct {
+            long x, y, across, down;
+        } cases[] = {{22, 3, 101, 12}, {-22, -3, -101, -12}, {0, 0, 0, 0}, {-32768, 32767, -149797, 131068}};
+        for (const auto& c : cases) {
+            long units[2] = {};
+            wired.convert_position(wired.convert_units, position(c.x, c.y), units);
+            EXPECT_EQ(units[0], c.across) << c.x;
+            EXPECT_EQ(units[1], c.down) << c.y;
+        }
+    }
+    const auto stand_in = [](long value, long kind) -> long {
+        g_stand_in_calls.push_back({value, kind});
+        return kind == 1 ? value * 2 : value * 3;
+    };
+    g_stand_in_calls.clear();
+    long units[2] = {};
+    wired.convert_position(stand_in, position(-4, 7), units);
+    EXPECT_EQ(units[0], -8);
+    EXPECT_EQ(units[1], 21);
+    EXPECT_EQ(g_stand_in_calls, (std::vector<std::pair<long, long>>{{-4, 1}, {7, 2}}));
 }
 
 }  // namespace

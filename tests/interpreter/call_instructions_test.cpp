@@ -46,7 +46,7 @@ RunResult run_nested(obthis* s, const std::string& listing)
 // Vtable ids of the class's prototypes, in declaration order.
 enum : unsigned short {
     kTwice = 2, kBig, kReal, kNothing, kDouble, kCaller, kEcho, kNested, kFails, kDepth, kWide, kHot, kAsAny, kReadOnly,
-    kAlternate
+    kAlternate, kTenDoubles
 };
 constexpr unsigned kWideArgs = 30;  // more locals than a call's few arguments
 
@@ -90,7 +90,8 @@ protected:
                      {"hot", {{L}, {L}, {L}}, L},
                      {"as_any", {{OT_TYPE_ANY}}, L},
                      {"read_only", {{L, 3}}, L},
-                     {"alternate", {{L}, {L}}, L}});
+                     {"alternate", {{L}, {L}}, L},
+                     {"ten_doubles", std::vector<ArgSpec>(10, ArgSpec{D}), D}});
         scripts.give(s(), g(), cls, kTwice, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_LOCAL_VAR 0\n SM_ADD_LONG\n SM_RETURN 1 0");
         scripts.give(s(), g(), cls, kBig, "SM_PUSH_CONST_DOUBLE double(1.7976931348623157e308)\n SM_RETURN 1 0");
         // single(1) returns the largest single, single(0) returns 3.5.
@@ -2124,6 +2125,48 @@ TEST_F(CallInstructions, NativeCodeCallsAFunctionAndEvaluatesAnExpression)
     EXPECT_EQ(out.data, 11u);
     EXPECT_EQ(s()->call_depth, depth);
     EXPECT_EQ(s()->current_group, g());
+}
+
+TEST_F(CallInstructions, NativeCodeCallsAFunctionWithManyArguments)
+{
+    // Ten double arguments 1.5, 3, ... 15: each reaches the local of its position.
+    OB_CLASS_ENTRY* entry = class_entry();
+    ASSERT_NE(entry, nullptr);
+    std::vector<unsigned short> types(10, D);
+    char name[] = "ten_doubles";
+    OB_FUNCCALL_INFO call = {name, types.data(), 10, D, 0, OB_FUNC_APPLICATION, nullptr, kTestGroupId, cls};
+    double numbers[10];
+    void* values[10];
+    for (int i = 0; i < 10; ++i) {
+        numbers[i] = 1.5 * (i + 1);
+        values[i] = &numbers[i];
+    }
+    const struct {
+        const char* body;
+        double expected;
+    } cases[] = {
+        {"SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0", 1.5},
+        {"SM_PUSH_LOCAL_VAR 7\n SM_RETURN 1 0", 12},
+        {"SM_PUSH_LOCAL_VAR 8\n SM_RETURN 1 0", 13.5},
+        {"SM_PUSH_LOCAL_VAR_DOUBLE 9\n SM_PUSH_LOCAL_VAR_DOUBLE 0\n SM_SUB_DOUBLE\n SM_RETURN 1 0", 13.5},
+    };
+    for (const auto& c : cases) {
+        scripts.give(s(), g(), cls, kTenDoubles, c.body);
+        call.module_id = entry->protos[kTenDoubles].module_id;
+        OT_DATA_NODE* r = ot_func_call(s(), &call, values);
+        ASSERT_NE(r, nullptr) << c.body;
+        ASSERT_FALSE(ot_node_is_null(r)) << c.body;
+        EXPECT_EQ(ot_get_double_value(s(), r), c.expected) << c.body;
+        ot_free_out_node(s(), r);
+    }
+    // The ninth and tenth arguments null: the tenth comes back null.
+    values[8] = values[9] = nullptr;
+    scripts.give(s(), g(), cls, kTenDoubles, "SM_PUSH_LOCAL_VAR 9\n SM_RETURN 1 0");
+    call.module_id = entry->protos[kTenDoubles].module_id;
+    OT_DATA_NODE* r = ot_func_call(s(), &call, values);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(ot_node_is_null(r));
+    ot_free_out_node(s(), r);
 }
 
 }  // namespace

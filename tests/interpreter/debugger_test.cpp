@@ -272,6 +272,52 @@ TEST_F(Debugger, AnEventFiredAgainWhileItIsStoppedRunsInAFrameOfItsOwn)
     }
 }
 
+// The row a caller keeps of an event's routine (rt_find_event) and hands to rt_exec_event may be
+// filled again while the event runs (by a window's message handled during a stop): the run goes on
+// as the row stood when it began, with the session's group and depth given back as they were, and
+// the next run takes the row as it is then: emptied (the routine of the slot found again, which
+// stops at its breakpoint again), or made for another routine.
+TEST_F(Debugger, AKeptRowFilledAgainWhileItsEventRunsChangesOnlyTheNextRun)
+{
+    static TestInstance object;
+    give_protos(s(), g(), cls, {{"moved", {}, OT_TYPE_LONG, true}, {"other", {}, OT_TYPE_LONG, true}});
+    script(0, kCompute);
+    script(1, "SM_PUSH_CONST_LONG 9L\n SM_RETURN 1 0");
+    ASSERT_EQ(rt_breakpoint(s(), 1, handle(), 0, 14, 0, nullptr, 0), 1);
+    OB_GROUP* const group_before = s()->current_group;
+    const struct {
+        const char* what;
+        bool emptied;  // else made for the other routine
+        unsigned short next_slot;
+        unsigned long next_value;
+        size_t stops;  // after both runs
+    } cases[] = {{"emptied", true, 0, 3, 2}, {"made for another routine", false, 1, 9, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_stops.clear();
+        RT_EVENT_ROUTINE row;
+        rt_find_event(s(), handle(), 0, &row);
+        g_on_stop = [&] {
+            if (c.emptied)
+                memset(&row, 0, sizeof row);
+            else
+                rt_find_event(s(), handle(), 1, &row);
+        };
+        EXPECT_EQ(rt_exec_event(s(), &object, handle(), nullptr, 0, 0, &row), RT_RAN);
+        ASSERT_EQ(g_stops.size(), 1u);
+        ASSERT_NE(rtReturnValGet(s()), nullptr);
+        EXPECT_EQ(rtReturnValGet(s())->data, 3u);
+        EXPECT_EQ(s()->current_group, group_before);
+        EXPECT_EQ(s()->call_depth, 0);
+        rtReturnValFree(s());
+        EXPECT_EQ(rt_exec_event(s(), &object, handle(), nullptr, 0, c.next_slot, &row), RT_RAN);
+        ASSERT_NE(rtReturnValGet(s()), nullptr);
+        EXPECT_EQ(rtReturnValGet(s())->data, c.next_value);
+        EXPECT_EQ(g_stops.size(), c.stops);
+        EXPECT_EQ(s()->call_depth, 0);
+    }
+}
+
 TEST_F(Debugger, PassCountStopsOnEveryThirdPass)
 {
     script(0, kCompute);

@@ -167,16 +167,32 @@ TEST_F(EventFiring, ArgumentsByPattern)
     }
 }
 
+// A position without the units row is two null values; without the position row, the units row
+// converts each coordinate.
 TEST_F(EventFiring, UnitsWithoutTheirConversionAreNull)
 {
     CTLDATA* ctl = control(window(), FN_CLASS_COMMAND_BUTTON, "btn");
     ASSERT_NE(ctl, nullptr);
-    FN_LAYER_HOOKS rows = fn_layer_hooks();
-    rows.convert_units = nullptr;
-    const FN_LAYER_HOOKS previous = fn_exchange_layer_hooks(rows);
-    EXPECT_EQ(FN_EvtFire(s, ctl->object, 1, MAKELONG(10, 20), id("qwm_lbuttondown")), FN_EVT_RAN);
-    EXPECT_TRUE(saw({{UL, 1}, null_of(I), null_of(I)}));
-    fn_exchange_layer_hooks(previous);
+    const struct {
+        bool units_row, position_row;
+        std::vector<Want> want;
+    } kCases[] = {
+        {false, true, {{UL, 1}, null_of(I), null_of(I)}},
+        {false, false, {{UL, 1}, null_of(I), null_of(I)}},
+        {true, false, {{UL, 1}, {I, 20}, {I, -60}}},
+    };
+    for (const auto& c : kCases) {
+        FN_LAYER_HOOKS rows = fn_layer_hooks();
+        if (!c.units_row)
+            rows.convert_units = nullptr;
+        if (!c.position_row)
+            rows.convert_position = nullptr;
+        const FN_LAYER_HOOKS previous = fn_exchange_layer_hooks(rows);
+        recorder().calls = 0;
+        EXPECT_EQ(FN_EvtFire(s, ctl->object, 1, MAKELONG(10, -20), id("qwm_lbuttondown")), FN_EVT_RAN);
+        EXPECT_TRUE(saw(c.want)) << c.units_row << c.position_row;
+        fn_exchange_layer_hooks(previous);
+    }
 }
 
 TEST_F(EventFiring, ByReferenceValuesGoBackOnlyToWritableMemory)

@@ -21,8 +21,9 @@ enum : unsigned short {
     kInt = 1, kLong = 2, kString = 6, kBoolean = 7, kUint = 9, kUlong = 10, kChar = 18
 };
 
-// Conversion modes of FN_ConvertUnits.
-enum { kPixelsToUnitsX = 1, kPixelsToUnitsY = 2, kUnitsToPixelsX = 3, kUnitsToPixelsY = 4 };
+
+// Conversion modes of FN_ConvertUnits to pixels.
+enum { kUnitsToPixelsX = 3, kUnitsToPixelsY = 4 };
 
 // The rich-text control's answer to this message is its notification record.
 constexpr UINT kRichTextNotifyRecord = 0xC19;
@@ -92,24 +93,6 @@ void EventArguments::release()
         }
 }
 
-void EventArguments::add16(unsigned short type, unsigned long value)
-{
-    if (count_ < kMaxEventArguments)
-        nodes_[count_++] = {value & 0xFFFF, static_cast<unsigned short>(OT_FLAGS_INLINE16), type};
-}
-
-void EventArguments::add32(unsigned short type, unsigned long value)
-{
-    if (count_ < kMaxEventArguments)
-        nodes_[count_++] = {value, static_cast<unsigned short>(OT_FLAGS_INLINE32), type};
-}
-
-void EventArguments::add_null(unsigned short type)
-{
-    if (count_ < kMaxEventArguments)
-        nodes_[count_++] = {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), type};
-}
-
 void EventArguments::add_text(const char* text)
 {
     if (!text) {
@@ -125,19 +108,6 @@ void EventArguments::add_text(const char* text)
     memcpy(copy, text, length + 1);
     if (count_ < kMaxEventArguments)
         nodes_[count_++] = {reinterpret_cast<unsigned long>(copy), static_cast<unsigned short>(OT_FLAGS_APART), kString};
-}
-
-[[gnu::always_inline]] inline void EventArguments::add_position(unsigned long l)
-{
-    // The hook row read once for both coordinates.
-    const auto convert = fn_layer_hooks().convert_units;
-    if (!convert) {
-        add_null(kInt);
-        add_null(kInt);
-        return;
-    }
-    add16(kInt, static_cast<unsigned long>(convert(static_cast<short>(lo(l)), kPixelsToUnitsX)));
-    add16(kInt, static_cast<unsigned long>(convert(static_cast<short>(hi(l)), kPixelsToUnitsY)));
 }
 
 void EventArguments::add_by_reference(const OT_DATA_NODE& value)
@@ -236,11 +206,7 @@ void EventArguments::build(long pattern)
         break;
     }
     case 26: add_key(lo(w), FN_TYPE_KEYCODE); break;
-    case 27:
-        add32(kUlong, w);
-        add_position(l);
-        break;
-    case 28: add_position(l); break;
+    // 27 and 28, the mouse events' patterns, are built by the constructor.
     case 29: add_rectangle(reinterpret_cast<const RECT*>(l_), false); break;
     case 30: add_rectangle(reinterpret_cast<const RECT*>(l_), true); break;
     case 31:
@@ -561,10 +527,8 @@ void EventArguments::build_rich_text()
     }
 }
 
-void EventArguments::copy_back()
+void EventArguments::copy_back_references()
 {
-    if (first_reference_ >= kMaxEventArguments)
-        return;
     if (pattern_ == 23 || pattern_ == 24) {
         const OT_DATA_NODE& value = held_[first_reference_];
         const char* result = ot_node_is_null(&value) ? "" : static_cast<const char*>(ot_node_ptr(&value));

@@ -18,6 +18,8 @@ struct CTLDATA;
 namespace qw::windows {
 
 constexpr unsigned long kMaxEventArguments = 6;
+// Conversion modes of the units conversion (FN_ConvertUnits) from pixels.
+enum : long { kPixelsToUnitsX = 1, kPixelsToUnitsY = 2 };
 
 // The argument pattern of each system event (FN_EvtPattern), read in place at every event.
 extern const std::array<unsigned char, FN_SYSEVT_COUNT> event_patterns;
@@ -26,11 +28,19 @@ inline long event_pattern(long id) { return id >= 0 && id < FN_SYSEVT_COUNT ? ev
 class EventArguments {
 public:
     // Builds the arguments of the event for the object's window or control record (may be null).
-    // Inline, as the release: every event makes one, mostly of plain values that hold nothing.
+    // Inline, as the release: every event makes one, mostly of plain values that hold nothing. The
+    // mouse events' patterns (the flags and the position, the position alone) are built here.
     EventArguments(obthis* s, CTLDATA* control, WPARAM wparam, LPARAM lparam, long event_id)
         : s_(s), control_(control), w_(wparam), l_(lparam), id_(event_id), pattern_(event_pattern(event_id))
     {
-        build(pattern_);
+        if (pattern_ == kFlagsAndPosition) {
+            add32(OT_TYPE_ULONG, static_cast<unsigned long>(wparam));
+            add_position(static_cast<unsigned long>(lparam));
+        } else if (pattern_ == kPosition) {
+            add_position(static_cast<unsigned long>(lparam));
+        } else {
+            build(pattern_);
+        }
     }
     ~EventArguments()
     {
@@ -43,16 +53,53 @@ public:
     OT_DATA_NODE* nodes() { return count_ ? nodes_ : nullptr; }
     unsigned long count() const { return count_; }
     // After the event: the by-reference values written back where the memory allows it.
-    void copy_back();
+    void copy_back()
+    {
+        if (first_reference_ < kMaxEventArguments)
+            copy_back_references();
+    }
 
 private:
+    enum : long { kFlagsAndPosition = 27, kPosition = 28 };
     void release();
-    void add16(unsigned short type, unsigned long value);
-    void add32(unsigned short type, unsigned long value);
-    void add_null(unsigned short type);
+    void copy_back_references();
+    void add16(unsigned short type, unsigned long value)
+    {
+        if (count_ < kMaxEventArguments)
+            nodes_[count_++] = {value & 0xFFFF, static_cast<unsigned short>(OT_FLAGS_INLINE16), type};
+    }
+    void add32(unsigned short type, unsigned long value)
+    {
+        if (count_ < kMaxEventArguments)
+            nodes_[count_++] = {value, static_cast<unsigned short>(OT_FLAGS_INLINE32), type};
+    }
+    void add_null(unsigned short type)
+    {
+        if (count_ < kMaxEventArguments)
+            nodes_[count_++] = {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), type};
+    }
     void add_text(const char* text);  // null: a null string
-    // The long parameter's two coordinates (x in the low word), in units.
-    void add_position(unsigned long l);
+    // The long parameter's two coordinates (x in the low word), in units: both through the position
+    // row where it is filled.
+    void add_position(unsigned long l)
+    {
+        const FN_LAYER_HOOKS& hooks = fn_layer_hooks();
+        const auto convert = hooks.convert_units;
+        if (!convert) {
+            add_null(OT_TYPE_INT);
+            add_null(OT_TYPE_INT);
+            return;
+        }
+        long units[2];
+        if (hooks.convert_position) {
+            hooks.convert_position(convert, l, units);
+        } else {
+            units[0] = convert(static_cast<short>(l & 0xFFFF), kPixelsToUnitsX);
+            units[1] = convert(static_cast<short>(l >> 16), kPixelsToUnitsY);
+        }
+        add16(OT_TYPE_INT, static_cast<unsigned long>(units[0]));
+        add16(OT_TYPE_INT, static_cast<unsigned long>(units[1]));
+    }
     void add_by_reference(const OT_DATA_NODE& value);
     void add_rectangle(const RECT* rect, bool by_reference);
     void add_key(unsigned short key, unsigned short type);

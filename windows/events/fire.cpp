@@ -20,6 +20,7 @@
 #include "windows/messages.h"
 #include "windows/procedure/window_record.h"
 #include "windows/records/layer_state.h"
+#include "windows/records/object_fields.h"
 #include "windows/windowlayer.h"
 
 #include <commctrl.h>
@@ -266,9 +267,9 @@ long fire_for_record(obthis* s, OB_RTINST* object, HWND window, CTLDATA* found, 
         routine = &kept;
     }
     if (OB_RTINST* message = record_of(s) ? record_of(s)->message_object : nullptr)
-        set_object_long_fields(message, FN_MSG_FIELD_WORD, static_cast<long>(wparam), static_cast<long>(lparam));
+        set_object_long_fields_inline(message, FN_MSG_FIELD_WORD, static_cast<long>(wparam), static_cast<long>(lparam));
     CTLDATA* control = window && found && found->hwnd == window && found->object == object &&
-                               reinterpret_cast<HWND>(object_long_field(object, 0)) == window
+                               reinterpret_cast<HWND>(object_long_field_inline(object, 0)) == window
                            ? found
                            : FN_CtlFromObInst(s, object);
     // A script that ran and failed has run: its error takes the error path, not another event.

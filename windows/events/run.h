@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "interpreter/interpreter.h"
+#include "objects/instances/local/local.h"
 #include "windows/events/arguments.h"
 #include "windows/windowlayer.h"
 
@@ -59,11 +60,7 @@ long run_event(obthis* s, OB_RTINST* object, CTLDATA* control, WPARAM wparam, LP
 // The object's runtime class as ob_get_rtinst_class_id finds it (null when it is not known), and
 // that class as a class handle (its group's id in the low half, its class id in the high). Inline:
 // asked at every event.
-inline OB_RUNTIME_CLASS* runtime_class_of(OB_RTINST* object)
-{
-    OB_RUNTIME_CLASS* cls = nullptr;
-    return object && object->getClassRef(&cls) >= 0 ? cls : nullptr;
-}
+inline OB_RUNTIME_CLASS* runtime_class_of(OB_RTINST* object) { return ob_runtime_class_inline(object); }
 inline unsigned long class_handle(const OB_RUNTIME_CLASS* cls)
 {
     return (static_cast<unsigned long>(cls->class_id) << 16) | (cls->group ? cls->group->id : OB_NO_GROUP);

@@ -22,6 +22,7 @@
 #include "windows/events/run.h"
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
+#include "windows/records/object_fields.h"
 #include "windows/windowlayer.h"
 
 using namespace qw::windows;
@@ -505,8 +506,8 @@ bool resolve_looked_up(obthis* s, FN_TRIGGER_REC* record, unsigned long handle, 
 inline void set_message_fields(FN_RUNTIME_REC* rec, WPARAM wparam, LPARAM lparam)
 {
     if (rec && rec->message_object)
-        set_object_long_fields(rec->message_object, FN_MSG_FIELD_WORD, static_cast<long>(wparam),
-                               static_cast<long>(lparam));
+        set_object_long_fields_inline(rec->message_object, FN_MSG_FIELD_WORD, static_cast<long>(wparam),
+                                      static_cast<long>(lparam));
 }
 
 // FN_TrigRun without the record's free: the run of the record's object's routine in its slot,

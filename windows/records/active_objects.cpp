@@ -18,6 +18,7 @@
 
 #include "windows/messages.h"
 #include "windows/records/layer_state.h"
+#include "windows/records/object_fields.h"
 
 namespace qw::windows {
 
@@ -277,7 +278,7 @@ CTLDATA* QWAPI FN_CtlFromObInst(obthis* s, OB_RTINST* object)
     // answered wrongly and is looked up among the active objects. No walk of the class chain.
     // An object whose field 0 holds no handle (a window not open, a windowless object) goes straight
     // to the walk.
-    if (auto window = reinterpret_cast<HWND>(object_long_field(object, 0)))
+    if (auto window = reinterpret_cast<HWND>(object_long_field_inline(object, 0)))
         if (CTLDATA* record = FN_CtlFromHwnd(window); record && record->object == object)
             return record;
     return find_record(record_of(s), [&](CTLDATA* record) { return record->object == object; });

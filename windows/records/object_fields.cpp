@@ -5,13 +5,11 @@
 
 #include "interpreter/interpreter.h"
 #include "objects/instances/local/local.h"
-#include "windows/records/layer_state.h"
+#include "windows/records/object_fields.h"
 
 namespace qw::windows {
 
 namespace {
-constexpr unsigned short kLongInline = 0x1D00;  // a 32-bit value held in the data word
-constexpr unsigned short kShortInline = 0x0500; // a 16-bit value in the data word's low half
 constexpr unsigned short kApart = 0x0D00;       // a pointer to the value
 
 // The field's node: straight from a local object's fields, else through the instance's operation.
@@ -21,18 +19,6 @@ OT_DATA_NODE* field_node(OB_RTINST* object, unsigned long field)
         return image + field;
     OT_DATA_NODE* node = nullptr;
     return object && object->getFieldAddress(field, &node) == 0 ? node : nullptr;
-}
-
-void set_long_node(OT_DATA_NODE* node, long value)
-{
-    if (!node)
-        return;
-    // A 16-bit field (int, uint, boolean, char) keeps its inline 16-bit form.
-    const unsigned short type = node->type;
-    const bool narrow = type == OT_TYPE_INT || type == OT_TYPE_UINT || type == OT_TYPE_BOOL || type == OT_TYPE_CHAR;
-    const unsigned short style = narrow ? kShortInline : kLongInline;
-    node->data = narrow ? static_cast<unsigned long>(value) & 0xFFFF : static_cast<unsigned long>(value);
-    node->flags = static_cast<unsigned short>(style | (node->flags & ~(OT_STYLE_MASK | OT_FLAG_BUILT | OT_FLAG_NULL)));
 }
 
 }  // namespace

@@ -94,6 +94,37 @@ unsigned long QWAPI ob_get_first_user_field(obthis* s, OB_RTINST* instance);
 
 QW_EXTERN_C_END
 
+/* ob_local_object_image and an instance's runtime class (its getClassRef's answer) read inline
+ * where a local object is asked at every event: its table of operations compared with the one
+ * learnt, and the word read at its place in the object; any other instance (and every instance
+ * before the first local object was asked) goes the out-of-line road. */
+extern const void* volatile ob_local_object_table; /* learnt from the first local object asked */
+constexpr unsigned kObLocalClassAt = 44, kObLocalImageAt = 52; /* the words' places in the object */
+inline bool ob_is_learnt_local_object(const OB_RTINST* instance)
+{
+    return *reinterpret_cast<const void* const*>(instance) == ob_local_object_table;
+}
+template <class T>
+inline T ob_local_object_word(const OB_RTINST* instance, unsigned at)
+{
+    return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(instance) + at);
+}
+inline OT_DATA_NODE* ob_local_object_image_inline(OB_RTINST* instance)
+{
+    if (instance && ob_is_learnt_local_object(instance))
+        return ob_local_object_word<OT_DATA_NODE*>(instance, kObLocalImageAt);
+    return ob_local_object_image(instance);
+}
+inline OB_RUNTIME_CLASS* ob_runtime_class_inline(OB_RTINST* instance)
+{
+    if (!instance)
+        return nullptr;
+    if (ob_is_learnt_local_object(instance))
+        return ob_local_object_word<OB_RUNTIME_CLASS*>(instance, kObLocalClassAt);
+    OB_RUNTIME_CLASS* cls = nullptr;
+    return instance->getClassRef(&cls) >= 0 ? cls : nullptr;
+}
+
 /* The field's node checked against the field count (null past it or without an image): the
  * internal form of ob_get_field_data. */
 OT_DATA_NODE* ob_checked_field_data(OB_RTINST* instance, unsigned long index);

@@ -6,6 +6,7 @@
 // invoke operations.
 #include "objects/instances/local/local_object.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <new>
@@ -158,11 +159,16 @@ obthis* error_context(obthis* s) { return s->link ? s->link : s; }
 
 OB_OBJECT_LOCAL* ob_as_local(OB_RTINST* instance) { return dynamic_cast<OB_OBJECT_LOCAL*>(instance); }
 
-namespace {
 // The local objects' table of operations, learnt from the first local object asked about (the
 // type is final, so every instance holding it is one).
-const void* volatile g_local_table = nullptr;
+const void* volatile ob_local_object_table = nullptr;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(OB_OBJECT_LOCAL, rclass) == kObLocalClassAt && offsetof(OB_OBJECT_LOCAL, image) == kObLocalImageAt,
+              "the places the inline readers of local.h read");
+#pragma GCC diagnostic pop
 
+namespace {
 // The local object behind the instance, through a compare of its table of operations once one is
 // learnt; null for another kind.
 const OB_OBJECT_LOCAL* local_of(OB_RTINST* instance)
@@ -170,10 +176,10 @@ const OB_OBJECT_LOCAL* local_of(OB_RTINST* instance)
     if (!instance)
         return nullptr;
     const void* table = *reinterpret_cast<const void* const*>(instance);
-    if (table != g_local_table) {
-        if (g_local_table || !dynamic_cast<OB_OBJECT_LOCAL*>(instance))
+    if (table != ob_local_object_table) {
+        if (ob_local_object_table || !dynamic_cast<OB_OBJECT_LOCAL*>(instance))
             return nullptr;
-        g_local_table = table;
+        ob_local_object_table = table;
     }
     return static_cast<const OB_OBJECT_LOCAL*>(instance);
 }
