@@ -393,19 +393,31 @@ TEST(ItemAccess, ALongKeyChangedAgainMarksTheRowsKey)
     EXPECT_FALSE(keyChanged(1));
 }
 
+/* A windowless grid of a key column and another long, three retrieved rows and a new fourth one;
+ * null (with the failure) where it could not be made. */
+RF_INSTANCE* keyedRows()
+{
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=long name=id key=yes) column=(type=long name=n) "
+                               "update=\"t\")\ndata(1 10 2 20 3 30)\n",
+                               error, nullptr, 0);
+    EXPECT_TRUE(g) << error;
+    if (g && (rfSetupInstance(g) != 1 || rfInsertRow(g, 0) != 4)) {
+        ADD_FAILURE() << "the grid's rows were not made";
+        rfFree(g);
+        g = nullptr;
+    }
+    return g;
+}
+
 /* The marks a set leaves on its row, in a windowless grid whose later sets have nothing to do but
  * the store, set after set: a retrieved row is modified, and its key changed where the column is
  * the key; a new row is modified only, also one made new after it kept its originals; each set
  * counts one change. */
 TEST(ItemAccess, SetsAgainMarkTheRowAsTheFirstSetDid)
 {
-    char error[RF_COMPILE_ERROR_SIZE] = {};
-    RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=long name=id key=yes) column=(type=long name=n) "
-                               "update=\"t\")\ndata(1 10 2 20 3 30)\n",
-                               error, nullptr, 0);
-    ASSERT_TRUE(g) << error;
-    ASSERT_EQ(rfSetupInstance(g), 1);
-    ASSERT_EQ(rfInsertRow(g, 0), 4);
+    RF_INSTANCE* g = keyedRows();
+    ASSERT_TRUE(g);
     const long five = 5;
     /* row 3 keeps the originals of both columns (its marks say so at the second set), then is made new */
     for (short column = 1; column <= 2; ++column)
@@ -457,13 +469,8 @@ TEST(ItemAccess, SetsMarkARowAgainWhoseStatusLostTheMarks)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        char error[RF_COMPILE_ERROR_SIZE] = {};
-        RF_INSTANCE* g = rfCompile("release 9;\ntable(column=(type=long name=id key=yes) column=(type=long name=n) "
-                                   "update=\"t\")\ndata(1 10 2 20 3 30)\n",
-                                   error, nullptr, 0);
-        ASSERT_TRUE(g) << error;
-        ASSERT_EQ(rfSetupInstance(g), 1);
-        ASSERT_EQ(rfInsertRow(g, 0), 4);
+        RF_INSTANCE* g = keyedRows();
+        ASSERT_TRUE(g);
         const long five = 5, six = 6;
         for (const long* v : {&five, &six})
             ASSERT_EQ(rfSetItemLongWorker(g, c.row, c.column, v), RF_OK);
