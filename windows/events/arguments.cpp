@@ -21,7 +21,6 @@ enum : unsigned short {
     kInt = 1, kLong = 2, kString = 6, kBoolean = 7, kUint = 9, kUlong = 10, kChar = 18
 };
 
-
 // Conversion modes of FN_ConvertUnits to pixels.
 enum { kUnitsToPixelsX = 3, kUnitsToPixelsY = 4 };
 
