@@ -217,6 +217,7 @@ void store_routine_text(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* routine, cha
         qwstg_fee(s->storage, routine->source);
     routine->source = block;
     routine->source_length = block ? length : 0;
+    ob_routine_words_changed();
 }
 
 // The declaration line of a function's source for the forward prototypes: through the first ')'

@@ -113,6 +113,7 @@ void QWAPI ob_copy_class_routines(obthis* s, OB_GROUP* from_group, OB_CLASS_ENTR
             if (OB_ROUTINE_REC* r = s->decl_routine) {
                 r->source = copy_text(s, to_group, routine->source, routine->source_length);
                 r->source_length = r->source ? routine->source_length : 0;
+                ob_routine_words_changed();
             }
             ob_close_routine(s);
         }

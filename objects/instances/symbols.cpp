@@ -1,6 +1,7 @@
 // Symbol tables, lookup tables and symbol blocks, their stored form, and variable declarations.
 // Relies on constant pools (names), the session's entry I/O and the foundation's hash tables.
 #include "objects/instances/symbols.h"
+#include "objects/session/session.h"
 #include "objects/types/arraydef_layout.h"
 
 #include <string.h>
@@ -125,13 +126,16 @@ bool grow_to(obthis* s, OB_LOOKUP* lookup, unsigned long index)
     lookup->entries = grown;
     lookup->capacity = capacity;
     lookup->allocated = static_cast<unsigned short>(capacity * OB_LOOKUP_ENTRY_SIZE);
+    ob_routine_words_changed();
     return true;
 }
 
 OB_SYMTAB* block_symtab(obthis* s, OB_SYMBLOCK* block)
 {
-    if (!block->symtab && block->lookup)
+    if (!block->symtab && block->lookup) {
         block->symtab = ob_build_symtab(s, block->hash_size, block->lookup, block->conpool, block->lookup->pool);
+        ob_routine_words_changed();
+    }
     return block->symtab;
 }
 
@@ -409,6 +413,7 @@ unsigned short QWAPI ob_lookup_enter(obthis* s, OB_LOOKUP* lookup, OB_SYM_NODE* 
             e.flags = OB_ENTRY_DECLARED;
             e.type = OB_NO_CLASS;
         }
+        ob_routine_words_changed();
         return static_cast<unsigned short>(i);
     } catch (...) {
         return OB_NO_INDEX;
@@ -434,8 +439,10 @@ unsigned short QWAPI ob_dup_lookup_declare(obthis* s, OB_LOOKUP* lookup, const c
 
 void QWAPI ob_lookup_clear_entry(OB_LOOKUP* lookup, unsigned short index)
 {
-    if (lookup && index < lookup->used)
+    if (lookup && index < lookup->used) {
         lookup->entries[index].flags = static_cast<unsigned short>(lookup->entries[index].flags & ~OB_ENTRY_DECLARED);
+        ob_routine_words_changed();
+    }
 }
 
 unsigned long QWAPI ob_lookup_rename(obthis* s, OB_LOOKUP* lookup, const char* old_name, const char* new_name)
@@ -444,8 +451,10 @@ unsigned long QWAPI ob_lookup_rename(obthis* s, OB_LOOKUP* lookup, const char* o
         return OB_SYM_NO_TABLE;
     unsigned long status = OB_SYM_OK;
     OB_SYM_NODE* node = ob_sym_rename(s, lookup->symtab, old_name, new_name, &status);
-    if (node && node->index < lookup->used)
+    if (node && node->index < lookup->used) {
         lookup->entries[node->index].name = node->name;
+        ob_routine_words_changed();
+    }
     return status;
 }
 
@@ -539,6 +548,7 @@ OB_SYMTAB* QWAPI ob_build_symtab(obthis* s, unsigned long buckets, OB_LOOKUP* lo
             return nullptr;
         table->next_index = lookup->used;
         lookup->symtab = table;
+        ob_routine_words_changed();
         for (unsigned long i = 0; i < lookup->used; ++i) {
             const OB_LOOKUP_ENTRY& e = lookup->entries[i];
             if (s->mode == OB_MODE_SAVE_NATIVE && !(e.flags & OB_ENTRY_DECLARED))
@@ -565,6 +575,7 @@ long QWAPI ob_symblock_init(obthis* s, OB_SYMBLOCK* block, unsigned long hash_si
         block->hash_size = static_cast<unsigned short>(hash_size);
         block->lookup_step = static_cast<unsigned short>(lookup_step);
         block->pool_size = static_cast<unsigned short>(pool_size);
+        ob_routine_words_changed();
         if (!block->lookup) {
             ob_symblock_free(s, block);
             return 0;
@@ -585,6 +596,7 @@ void QWAPI ob_symblock_free(obthis* s, OB_SYMBLOCK* block)
     block->symtab = nullptr;
     block->lookup = nullptr;
     block->conpool = nullptr;
+    ob_routine_words_changed();
 }
 
 OB_LOOKUP* QWAPI ob_symblock_reinit(obthis* s, OB_SYMBLOCK* block)
@@ -709,6 +721,7 @@ long QWAPI ob_symblock_read(obthis* s, OB_SYMBLOCK* block, qwstg_subpool* pool)
         block->symtab = nullptr;
         block->conpool = ob_const_read(s, block->pool_size, pool, 1);
         block->lookup = block->conpool ? ob_lookup_read(s, block->lookup_step, pool) : nullptr;
+        ob_routine_words_changed();
         if (!block->lookup)
             return 1;
         block->lookup->conpool = block->conpool;
@@ -747,6 +760,7 @@ unsigned short QWAPI ob_var_declare(obthis* s, OB_SYMBLOCK* block, const char* n
         e.type = type;
         e.data = fresh_data(flags);
         e.decl = decl;
+        ob_routine_words_changed();
         return index;
     } catch (...) {
         st = OB_VAR_POOL_REFUSED;
@@ -787,6 +801,7 @@ unsigned short QWAPI ob_array_declare(obthis* s, OB_SYMBLOCK* block, const char*
         e.data = 0;
         e.type = type;
         e.decl = decl;
+        ob_routine_words_changed();
         return index;
     } catch (...) {
         st = OB_VAR_POOL_REFUSED;

@@ -297,7 +297,15 @@ void QWAPI ob_mgr_restart(obthis* s)
 
 unsigned long ob_declarations_count = 0;
 
-void ob_declarations_changed() { __atomic_fetch_add(&ob_declarations_count, 1, __ATOMIC_ACQ_REL); }
+unsigned long ob_routine_words_count = 0;
+
+void ob_routine_words_changed() { __atomic_fetch_add(&ob_routine_words_count, 1, __ATOMIC_ACQ_REL); }
+
+void ob_declarations_changed()
+{
+    __atomic_fetch_add(&ob_declarations_count, 1, __ATOMIC_ACQ_REL);
+    ob_routine_words_changed();
+}
 
 long QWAPI ob_get_mode(obthis* s) { return ob_session_mode(s); }
 

@@ -468,4 +468,15 @@ void ob_declarations_changed();
 extern unsigned long ob_declarations_count;
 inline unsigned long ob_declarations_generation() { return __atomic_load_n(&ob_declarations_count, __ATOMIC_ACQUIRE); }
 
+/* The routine words generation of the process: raised by every write of a word that a frame made
+ * for a routine record copies or trusts as it was (the record's code, constants, locals, source
+ * and header, its routine list's records and their states, the locals' lookup, its entries'
+ * declarations and its names' table, the class's routine list itself), and whenever the class
+ * tables' epoch or the declarations generation moves. A frame block kept for a record
+ * (objects/types/call_frames.h) is reset for a call instead of made again only while it stays
+ * where it stood when the block was made. */
+void ob_routine_words_changed();
+extern unsigned long ob_routine_words_count;
+inline unsigned long ob_routine_words_generation() { return __atomic_load_n(&ob_routine_words_count, __ATOMIC_ACQUIRE); }
+
 #endif

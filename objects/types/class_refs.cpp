@@ -106,6 +106,7 @@ void QWAPI ob_del_type_descript(obthis* s, OB_TYPEDEF* t, unsigned short index)
             if (e.routines)
                 ob_del_routlist(s, e.routines);
             e.routines = nullptr;
+            ob_routine_words_changed();
             if (e.record) {
                 e.record->protos = e.record->indirect_rows = e.record->image_items = 0;
                 e.record->vtable_rows = e.record->event_map_rows = e.record->patches = 0;

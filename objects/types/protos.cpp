@@ -426,8 +426,10 @@ long QWAPI ob_type_process_protos(obthis* s, OB_GROUP* group, unsigned short cla
             OB_PROTO& p = e->protos[i];
             e->proto_rows[i] = {&p, 0, nullptr, 0};
             if (p.routine_id != OB_NO_INDEX && e->routines &&
-                (p.routine_id & OB_ROUTINE_INDEX_MASK) < e->routines->used)
+                (p.routine_id & OB_ROUTINE_INDEX_MASK) < e->routines->used) {
                 e->routines->headers[p.routine_id & OB_ROUTINE_INDEX_MASK].proto = static_cast<unsigned short>(i);
+                ob_routine_words_changed();
+            }
             if (p.module_id != OB_NO_INDEX && e->modules.lookup && p.module_id < e->modules.lookup->used) {
                 OB_LOOKUP_ENTRY& m = e->modules.lookup->entries[p.module_id];
                 m.data = i;

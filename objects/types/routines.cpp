@@ -21,8 +21,11 @@ constexpr OB_SWAP_FIELD kHeaderFields[] = {{0, 2}, {2, 2}};
 const OB_RECORD_LAYOUT kCountLayout = {"routine count", 2, kCountFields, 1};
 const OB_RECORD_LAYOUT kHeaderLayout = {"routine header", 4, kHeaderFields, 2};
 
+// Every write of a record's words below raises the routine words generation (session.h): frames
+// kept for the record are made again.
 void init_record(obthis* s, OB_ROUTINE_REC& r, unsigned short proto, qwstg_subpool* pool, bool with_code)
 {
+    ob_routine_words_changed();
     r.header->state = 1;
     r.header->proto = proto;
     memset(&r.locals, 0, sizeof r.locals);
@@ -34,6 +37,7 @@ void init_record(obthis* s, OB_ROUTINE_REC& r, unsigned short proto, qwstg_subpo
 
 void free_parts(obthis* s, OB_ROUTINE_REC& r, bool with_code)
 {
+    ob_routine_words_changed();
     ob_symblock_free(s, &r.locals);
     ob_del_conpool(s, r.conpool);
     r.conpool = nullptr;
@@ -53,6 +57,7 @@ void give_up_parts(obthis* s, OB_ROUTINE_REC& r, bool with_code)
         free_parts(s, r, with_code);
         return;
     }
+    ob_routine_words_changed();
     memset(&r.locals, 0, sizeof r.locals);
     r.conpool = nullptr;
     if (with_code)
@@ -69,6 +74,7 @@ void delete_routine(obthis* s, OB_ROUTINE_REC& r)
         ob_class_tables_changed();  // an event of the routine has no script from here on
     }
     if (r.source_length) {
+        ob_routine_words_changed();
         qwstg_fee(s->storage, r.source);
         r.source = nullptr;
         r.source_length = 0;
@@ -300,6 +306,8 @@ OB_ROUTLIST* QWAPI ob_routlist_read(obthis* s, unsigned long step, qwstg_subpool
             if (!r.conpool)
                 return nullptr;
         }
+        // New records, perhaps where freed ones lay.
+        ob_routine_words_changed();
         return list;
     } catch (...) {
         return nullptr;

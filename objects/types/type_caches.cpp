@@ -61,4 +61,8 @@ void QWAPI ob_reset_group_proto_cache(obthis* s, OB_GROUP* group)
 
 QW_EXTERN_C_END
 
-void ob_class_tables_changed() { __atomic_fetch_add(&ob_class_tables_count, 1, __ATOMIC_ACQ_REL); }
+void ob_class_tables_changed()
+{
+    __atomic_fetch_add(&ob_class_tables_count, 1, __ATOMIC_ACQ_REL);
+    ob_routine_words_changed();
+}

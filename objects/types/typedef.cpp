@@ -132,6 +132,7 @@ unsigned short QWAPI ob_add_type_descript(obthis* s, OB_GROUP* group, unsigned l
             ob_symblock_init(s, &e.fields, kMemberHash, kMemberStep, kMemberPool, t->pool);
             ob_symblock_init(s, &e.modules, kMemberHash, kMemberStep, kMemberPool, t->pool);
             e.routines = ob_init_routlist(s, kRoutineStep, t->pool);
+            ob_routine_words_changed();
         }
         ++d.slots_used;
         repoint(d);

@@ -128,6 +128,7 @@ bool read_class_body(obthis* s, const OB_GROUP* group, OB_TYPEDEF& t, OB_CLASS_E
 {
     const OB_CLASS_RECORD& r = *e.record;
     e.routines = ob_routlist_read(s, kRoutineStep, pool);
+    ob_routine_words_changed();
     if (!e.routines || !code_sound(s, group, *e.routines) ||
         !take_array(s, e.patches, r.patches, ob_layout_vtable_patch, pool) ||
         !take_array(s, e.event_map, r.event_map_rows, ob_layout_event_map_row, pool) ||
