@@ -19,9 +19,10 @@
 namespace qw::frames {
 
 /* What a frame is pushed for: the routine record and its group (null for none), the pool of blocks
- * too large for the session's spare frames, the routine's ids, the opener's two words, and the
- * call's `count` argument nodes (two words each, the value and then the flags and the type; null
- * for none). */
+ * too large for the session's spare frames, the routine's ids, the opener's two words, the call's
+ * `count` argument nodes (two words each, the value and then the flags and the type; null for
+ * none), the class entry whose routine list the opener found holding the record as the row of
+ * the routine id, defined (null where it did not look), and the block the opener found kept. */
 struct FramePush {
     OB_GROUP* group;
     OB_ROUTINE_REC* record;
@@ -33,6 +34,8 @@ struct FramePush {
     unsigned long word2;
     const unsigned long* args;
     unsigned long count;
+    const OB_CLASS_ENTRY* entry;
+    const void* kept;  // the session's next spare block, found kept for the record (kept_for), or null
 };
 
 /* A call's frame, its node on the session's routine stack, its routine instance and the
@@ -48,10 +51,18 @@ struct FrameBlock {
     // to be trusted), kept through the block's return to the spares (which writes only its first
     // two words): see reuse_frame_block.
     const OB_ROUTINE_REC* made_for;
-    const OB_LOOKUP* made_lookup;  // the record's lookup then, and its entries
-    const OB_LOOKUP_ENTRY* made_entries;
-    unsigned long made_epoch;         // ob_class_tables_epoch then
-    unsigned long made_declarations;  // ob_declarations_generation then
+    unsigned long made_generation;        // ob_routine_words_generation then
+    const OB_LOOKUP_ENTRY* made_entries;  // the record's locals then (null for none), and how many
+    unsigned long made_used;
+    // Of those locals (bit i for local i), the ones that take a call's argument over
+    // (ob_local_taken_over) and the ones that get an initial value when no argument is taken
+    // (ob_local_gets_initial_value): their declarations stand as long as the block is kept.
+    unsigned long made_taken;
+    unsigned long made_initial;
+    // The class entry whose routine list held the record then as the row of made_routine_id,
+    // defined (null: not known), as still_routine asks.
+    const OB_CLASS_ENTRY* made_entry;
+    unsigned short made_routine_id;
     OB_ROUTINE_INST inst;
     OB_ROUTINE_HEADER header;
     OB_LOOKUP lookup;
@@ -73,6 +84,7 @@ inline constexpr unsigned short kSpareBlock = 0x5346;
 inline constexpr unsigned long kSpareLocals = 24;
 inline constexpr size_t kSpareBytes = offsetof(FrameBlock, entries) + kSpareLocals * OB_LOOKUP_ENTRY_SIZE;
 inline constexpr uintptr_t kSpareKept = 64;
+static_assert(kSpareLocals < 32, "a spare block's locals are bits of a word");
 
 inline FrameBlock* take_spare(obthis* s)
 {
@@ -151,81 +163,94 @@ void move_arguments_in(obthis* s, OB_ROUTINE_INST* inst, const OB_LOOKUP* image,
                        unsigned long count);
 
 /* A spare block whose instance, header and lookup were last made from the record (made_for), reset
- * for a call instead of made again: taken only while the class tables and the declarations stand as
- * they stood when it was made (a routine declared again or deleted, a local declared in it, a group
- * loaded or freed moves them), and while the words of the record and its lookup that change in
- * place still read as the block holds them (the code, the constants, the locals' table, its entries
- * and its names' table, built once looked up by name), the instance's own lookup as it was made
- * (not grown by the run that had it). Then only the locals' values are written, as the making
- * writes them (each entry's declaration words stand as made). False with nothing written: the
- * block is made as new. */
-[[gnu::always_inline]] inline bool reuse_frame_block(obthis* s, OB_GROUP* group, FrameBlock* b,
-                                                     const OB_ROUTINE_REC* record, const unsigned long* args,
-                                                     unsigned long count, bool& left)
+ * for a call instead of made again: taken only while the routine words generation stands where it
+ * stood when the block was made (every write of the words the making copies or trusts moves it:
+ * the record's code, constants, locals, header and source, its lookup, its entries' declarations
+ * and its names' table; a routine declared again or deleted, a local declared in it, a group
+ * loaded or freed), and the instance's own lookup is as it was made (not grown by the run that
+ * had it). Then only the locals' values are written, as the making writes them (each entry's
+ * declaration words stand as made). */
+[[gnu::always_inline]] inline bool kept_block(const FrameBlock* b, const OB_ROUTINE_REC* record)
 {
-    const OB_ROUTINE_INST& inst = b->inst;
-    const OB_LOOKUP* image = record->locals.lookup;
+    return b->made_for == record && b->made_generation == ob_routine_words_generation();
+}
+
+/* The session's next spare block where it was made for the record found as the row of its routine
+ * id in the entry's list, defined, with nothing written since (kept_block), else null: the record
+ * is then still that row (still_routine) without a look at the list. */
+[[gnu::always_inline]] inline const FrameBlock* kept_for(const obthis* s, const OB_CLASS_ENTRY* entry,
+                                                         const OB_MODULE_ROUTINE& found)
+{
+    const auto* b = static_cast<const FrameBlock*>(s->spare_frames);
+    return b && entry && b->made_entry == entry && b->made_routine_id == found.routine_id &&
+                   kept_block(b, found.record)
+               ? b
+               : nullptr;
+}
+
+/* kept_block's reset of the block taken for the record: false with nothing written (the block is
+ * made as new). The locals that take the call's arguments take them, the others get the record's
+ * values back, as copy_entries writes them (each entry's declaration words stand as made). */
+[[gnu::always_inline]] inline bool reuse_frame_block(obthis* s, OB_GROUP* group, FrameBlock* b,
+                                                     const unsigned long* args, unsigned long count, bool& left)
+{
     const OB_LOOKUP& l = b->lookup;
-    const unsigned long used = image ? image->used : 0;
-    const auto word = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
-    // One test of all the words (each difference or'ed in), not one branch for each.
-    const uintptr_t differs = (b->made_epoch ^ ob_class_tables_epoch()) |
-                              (b->made_declarations ^ ob_declarations_generation()) |
-                              (word(inst.pcode) ^ word(record->pcode)) | (word(inst.conpool) ^ word(record->conpool)) |
-                              (word(inst.locals.symtab) ^ word(record->locals.symtab)) |
-                              (word(b->made_lookup) ^ word(image));
-    if (differs)
-        return false;
-    if (image && (inst.locals.lookup != &l || l.used != used || l.capacity != used ||
-                  l.entries != (used ? b->entries : nullptr) || l.symtab != image->symtab ||
-                  b->made_entries != image->entries))
+    const unsigned long used = b->made_used;
+    const OB_LOOKUP_ENTRY* const from = b->made_entries;
+    if (from && (b->inst.locals.lookup != &l || l.used != used || l.entries != (used ? b->entries : nullptr)))
         return false;
     left = false;
     if (!used)
         return true;
-    // The entries as copy_entries leaves them: the values written, their declarations as made.
-    const OB_LOOKUP_ENTRY* from = image->entries;
     OB_LOOKUP_ENTRY* to = b->entries;
-    const unsigned long given = args ? count : 0;
-    unsigned seen = 0;
-    for (unsigned long i = 0; i < used; ++i) {
-        if (i < given && ob_local_taken_over(from[i])) {
+    const unsigned long given = args ? (count < used ? count : used) : 0;
+    const unsigned long all = (1ul << used) - 1;
+    const unsigned long given_bits = (1ul << given) - 1;
+    const unsigned long taken = given_bits & b->made_taken;
+    for (unsigned long i = 0; i < given; ++i)
+        if (taken & (1ul << i))
             take_argument(to[i], &args[2 * i]);
-            continue;
-        }
-        to[i].data = from[i].data;
-        to[i].flags = from[i].flags;
-        to[i].type = from[i].type;
-        if (i < given)
-            seen |= kSomeArgumentLeft;
-        if (ob_local_gets_initial_value(from[i], i, 0))
-            seen |= kSomeInitial;
+    // The others, when there are some: their values as the record holds them.
+    if (const unsigned long rest = all & ~taken) [[unlikely]] {
+        for (unsigned long i = 0; i < used; ++i)
+            if (rest & (1ul << i)) {
+                to[i].data = from[i].data;
+                to[i].flags = from[i].flags;
+                to[i].type = from[i].type;
+            }
+        if (b->made_initial & rest)
+            ob_init_routine_locals(s, group, &b->inst.locals, &b->inst, given);
+        left = (given_bits & ~taken) != 0;
     }
-    if (seen & kSomeInitial) [[unlikely]]
-        ob_init_routine_locals(s, group, &b->inst.locals, &b->inst, given);
-    left = (seen & kSomeArgumentLeft) != 0;
     return true;
 }
 
-/* The block of a call's frame: the routine instance a copy of the record with its lookup and
- * entries copied into the block, the arguments moved into the locals that take them at once, the
- * other locals given their initial values for the group. The push fills the frame's words; `left`
- * says whether arguments are left for it to move in. */
-[[gnu::always_inline]] inline FrameBlock* make_frame_block(obthis* s, OB_GROUP* group, OB_ROUTINE_REC* record,
-                                                           qwstg_subpool* pool, const unsigned long* args,
-                                                           unsigned long count, bool& left)
+/* The block of a call's frame made anew (in `b`, a spare block taken already, or in one taken
+ * here): the routine instance a copy of the record with its lookup and entries copied into the
+ * block, the arguments moved into the locals that take them at once, the other locals given their
+ * initial values for the group. */
+[[gnu::always_inline]] inline FrameBlock* make_frame_block_in(obthis* s, FrameBlock* b, const FramePush& p, bool& left)
 {
+    OB_GROUP* const group = p.group;
+    OB_ROUTINE_REC* const record = p.record;
+    const unsigned long* const args = p.args;
+    const unsigned long count = p.count;
     const OB_LOOKUP* image = record->locals.lookup;
     const unsigned long used = image ? image->used : 0;
-    const bool spare = used <= kSpareLocals;
-    auto* b = static_cast<FrameBlock*>(
-        spare ? take_spare(s) : qwstg_alc(s->storage, offsetof(FrameBlock, entries) + used * OB_LOOKUP_ENTRY_SIZE, pool));
+    if (b && used > kSpareLocals) [[unlikely]] {
+        give_back_spare(s, b);
+        b = nullptr;
+    }
+    const bool spare = b || used <= kSpareLocals;
+    if (!b)
+        b = static_cast<FrameBlock*>(spare ? take_spare(s)
+                                           : qwstg_alc(s->storage, offsetof(FrameBlock, entries) + used * OB_LOOKUP_ENTRY_SIZE,
+                                                       p.pool));
     if (!b)
         return nullptr;
     b->frame.reserved = spare ? kSpareBlock : 0;
-    left = false;
-    if (spare && b->made_for == record && reuse_frame_block(s, group, b, record, args, count, left))
-        return b;
+    // The generation the copies below are made in, read before them.
+    const unsigned long generation = ob_routine_words_generation();
     b->made_for = nullptr;
     OB_ROUTINE_INST* inst = &b->inst;
     static_cast<OB_ROUTINE_REC&>(*inst) = *record;
@@ -254,14 +279,41 @@ void move_arguments_in(obthis* s, OB_ROUTINE_INST* inst, const OB_LOOKUP* image,
             ob_init_routine_locals(s, group, &inst->locals, inst, args ? count : 0);
         left = (seen & kSomeArgumentLeft) != 0;
     }
-    if (spare) {
+    // Kept for the record only where no write came in meanwhile (the locals' initial values may
+    // run code).
+    if (spare && generation == ob_routine_words_generation()) {
         b->made_for = record;
-        b->made_lookup = image;
+        b->made_generation = generation;
         b->made_entries = image ? image->entries : nullptr;
-        b->made_epoch = ob_class_tables_epoch();
-        b->made_declarations = ob_declarations_generation();
+        b->made_used = used;
+        b->made_taken = 0;
+        b->made_initial = 0;
+        for (unsigned long i = 0; i < used; ++i) {
+            if (ob_local_taken_over(image->entries[i]))
+                b->made_taken |= 1ul << i;
+            if (ob_local_gets_initial_value(image->entries[i], i, 0))
+                b->made_initial |= 1ul << i;
+        }
+        b->made_entry = p.entry;
+        b->made_routine_id = p.routine_id;
     }
     return b;
+}
+
+/* The block of a call's frame: the block kept for the record where the session's next spare is
+ * (reuse_frame_block), else one made anew. The push fills the frame's words; `left` says whether
+ * arguments are left for it to move in. */
+[[gnu::always_inline]] inline FrameBlock* make_frame_block(obthis* s, const FramePush& p, bool& left)
+{
+    left = false;
+    if (auto* kept = static_cast<FrameBlock*>(s->spare_frames); kept && (kept == p.kept || kept_block(kept, p.record))) {
+        s->spare_frames = *reinterpret_cast<void**>(kept);
+        kept->frame.reserved = kSpareBlock;
+        if (reuse_frame_block(s, p.group, kept, p.args, p.count, left)) [[likely]]
+            return kept;
+        return make_frame_block_in(s, kept, p, left);
+    }
+    return make_frame_block_in(s, nullptr, p, left);
 }
 
 /* The routine stack is a list whose nodes live in the frames' blocks; readers walk it as any list
@@ -309,7 +361,7 @@ inline bool ensure_stack(obthis* s) { return s->routine_stack || (s->routine_sta
     if (!ensure_stack(s)) [[unlikely]]
         return nullptr;
     bool left = false;
-    FrameBlock* block = make_frame_block(s, p.group, p.record, p.pool, p.args, p.count, left);
+    FrameBlock* block = make_frame_block(s, p, left);
     if (!block)
         return nullptr;
     OB_ROUTINE_FRAME* frame = &block->frame;
@@ -469,15 +521,22 @@ inline bool still_routine(const OB_CLASS_ENTRY* entry, const OB_MODULE_ROUTINE& 
                                               unsigned short module_id, const OB_MODULE_ROUTINE& found,
                                               const void* args, unsigned long count, unsigned long kind)
 {
-    if (!s || !still_routine(entry, found)) [[unlikely]]
+    if (!s) [[unlikely]]
+        return ob_open_found_routine_inst(s, group, entry, module_id, found, const_cast<void*>(args), count, kind);
+    // A block kept for the record as the entry's row answers still_routine and holds its locals' count.
+    const FrameBlock* const kept = kept_for(s, entry, found);
+    if (!kept && !still_routine(entry, found)) [[unlikely]]
         return ob_open_found_routine_inst(s, group, entry, module_id, found, const_cast<void*>(args), count, kind);
     OB_ROUTINE_REC* const record = found.record;
     const auto* nodes = static_cast<const unsigned long*>(args);
-    const OB_LOOKUP* image = record->locals.lookup;
-    if (count && (!nodes || count > (image ? image->used : 0)))
-        return 0;
+    if (count) {
+        const OB_LOOKUP* image = kept ? nullptr : record->locals.lookup;
+        const unsigned long used = kept ? kept->made_used : image ? image->used : 0;
+        if (!nodes || count > used)
+            return 0;
+    }
     return open_frame(s, {group, record, s->lvalue_pool, group ? group->id : static_cast<unsigned short>(OB_NO_GROUP),
-                          ob_class_entry_id(entry), found.routine_id, kind, count, nodes, count})
+                          ob_class_entry_id(entry), found.routine_id, kind, count, nodes, count, entry, kept})
                ? 1
                : 0;
 }

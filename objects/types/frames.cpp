@@ -139,7 +139,7 @@ OB_ROUTINE_REC* module_routine(OB_CLASS_ENTRY* entry, unsigned short module_id, 
     if (count && (!nodes || count > (image ? image->used : 0)))
         return 0;
     return open_frame(s, {group, record, s->lvalue_pool, group_id, ob_class_entry_id(entry), routine_id, kind,
-                          count, nodes, count})
+                          count, nodes, count, entry, nullptr})
                ? 1
                : 0;
 }
@@ -222,7 +222,7 @@ OB_ROUTINE_INST* QWAPI ob_push_routine(obthis* s, OB_ROUTINE_REC* record, qwstg_
         if (!s || !record)
             return nullptr;
         OB_GROUP* group = group_id == OB_NO_GROUP ? nullptr : ob_types_group(s, group_id);
-        const FramePush push = {group, record, pool, group_id, class_id, routine_id, word1, word2, nullptr, 0};
+        const FramePush push = {group, record, pool, group_id, class_id, routine_id, word1, word2, nullptr, 0, nullptr, nullptr};
         return sh_dbg_wanted(s->trace) ? traced_push(s, push) : push_frame(s, push);
     } catch (...) {
         return nullptr;

@@ -963,11 +963,11 @@ TEST_F(CallInstructions, ARoutineChangedBetweenHotLoopsIsTheOneCalled)
     };
     RaisedErrors raised;
     EXPECT_EQ(loop(), 10100u);
-    record()->pcode = thrice->block();
+    set_code(record(), thrice->block());
     EXPECT_EQ(loop(), 15150u);
-    record()->pcode = above_50->block();
+    set_code(record(), above_50->block());
     EXPECT_EQ(loop(), 3775u);
-    record()->pcode = thrice->block();
+    set_code(record(), thrice->block());
     EXPECT_EQ(loop(), 15150u);
     // Room for 40 more routines: the list's records move, and the one that calls thrice and the
     // loop are given the blocks in their new places (the fixture's scripts keep the old places,
@@ -975,16 +975,16 @@ TEST_F(CallInstructions, ARoutineChangedBetweenHotLoopsIsTheOneCalled)
     scripts.restore();
     OB_PCODE_BLK* const own_twice = record()->pcode;
     OB_PCODE_BLK* const own_hot = record(kHot)->pcode;
-    record()->pcode = thrice->block();
-    record(kHot)->pcode = hot;
+    set_code(record(), thrice->block());
+    set_code(record(kHot), hot);
     const OB_ROUTINE_REC* before = record();
     ASSERT_NE(ob_reserve_routines(s(), e->routines, 40, g()->pool), OB_NO_INDEX);
     EXPECT_NE(record(), before);
     EXPECT_EQ(loop(), 15150u);
-    record()->pcode = twice;
+    set_code(record(), twice);
     EXPECT_EQ(loop(), 10100u);
-    record()->pcode = own_twice;
-    record(kHot)->pcode = own_hot;
+    set_code(record(), own_twice);
+    set_code(record(kHot), own_hot);
     EXPECT_EQ(raised.take_number(), 0);
 }
 
@@ -1285,30 +1285,30 @@ TEST_F(CallInstructions, ARoutineChangedInTheMiddleOfAHotLoopsRunIsTheOneCalledN
         EXPECT_EQ(s()->top_frame, frame) << what;
         return out.data;
     };
-    g_change_at_error = [&] { record()->pcode = thrice->block(); };
+    g_change_at_error = [&] { set_code(record(), thrice->block()); };
     EXPECT_EQ(loop("a leaf's block"), 11910u);
-    record()->pcode = maybe;
-    g_change_at_error = [&] { record()->pcode = above_50->block(); };
+    set_code(record(), maybe);
+    g_change_at_error = [&] { set_code(record(), above_50->block()); };
     EXPECT_EQ(loop("a block with a jump"), 8290u);
     // The fixture's scripts keep the records' old places: they are given back first, and the
     // records set here (and put back as they were at the end).
     scripts.restore();
     OB_PCODE_BLK* const own_fails = record()->pcode;
     OB_PCODE_BLK* const own_hot = record(kHot)->pcode;
-    record()->pcode = maybe;
-    record(kHot)->pcode = hot;
+    set_code(record(), maybe);
+    set_code(record(kHot), hot);
     const OB_ROUTINE_REC* before = record();
     bool grown = false;
     g_change_at_error = [&] {
         grown = ob_reserve_routines(s(), e->routines, 40, g()->pool) != OB_NO_INDEX;
-        record()->pcode = thrice->block();
+        set_code(record(), thrice->block());
     };
     EXPECT_EQ(loop("the routine list grown"), 11910u);
     EXPECT_TRUE(grown);
     EXPECT_NE(record(), before);
     g_change_at_error = nullptr;
-    record()->pcode = own_fails;
-    record(kHot)->pcode = own_hot;
+    set_code(record(), own_fails);
+    set_code(record(kHot), own_hot);
 }
 
 // A call asks whether its session's channel can write at all before it asks for any level. From a

@@ -110,7 +110,7 @@ protected:
         EXPECT_EQ(s()->breakpoints, nullptr);
         EXPECT_EQ(s()->watchpoints, nullptr);
         for (auto& [record, block] : saved)
-            record->pcode = block;
+            set_code(record, block);
         ob_group_entry(s(), kTestGroupId)->lock_state = OB_LOCK_NONE;
         s()->halt = s()->halt_in_progress = 0;
         s()->step_mode = RT_STEP_RUN;
@@ -135,7 +135,7 @@ protected:
         ASSERT_NE(record, nullptr);
         code.push_back(assemble(s(), listing));
         saved.emplace_back(record, record->pcode);
-        record->pcode = code.back()->block();
+        set_code(record, code.back()->block());
     }
     long run(unsigned short vid)
     {

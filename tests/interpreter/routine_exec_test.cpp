@@ -439,7 +439,7 @@ TEST_F(RoutineExec, ARoutineWhoseGroupGoesWhileItRunsRunsToItsEnd)
     // The constant lies in the group's pool; the assembled block stays the test's.
     const auto code = assemble(s(), ".line 1\n SM_PUSH_CONST_LONG 1L\n SM_POP\n"
                                     ".line 2\n SM_PUSH_CONST_LONG 7L\n SM_RETURN 1 0");
-    ob_fetch_routine(e, rid, nullptr)->pcode = code->block();
+    set_code(ob_fetch_routine(e, rid, nullptr), code->block());
     s()->current_group = saved;
 
     Recorder rec;

@@ -16,6 +16,14 @@
 
 namespace qwt {
 
+// Sets the record's p-code block as the runtime's own writers of a record's words do: the write
+// raises the routine words generation, so that frames kept for the record are made again.
+inline void set_code(OB_ROUTINE_REC* record, OB_PCODE_BLK* block)
+{
+    record->pcode = block;
+    ob_routine_words_changed();
+}
+
 class Scripts {
 public:
     ~Scripts() { restore(); }
@@ -35,7 +43,7 @@ public:
         if (OB_ROUTINE_REC* earlier = ob_fetch_routine(e, p.routine_id, nullptr))
             for (auto given = saved_.begin(); given != saved_.end(); ++given)
                 if (given->first == earlier) {
-                    earlier->pcode = given->second;
+                    set_code(earlier, given->second);
                     saved_.erase(given);
                     break;
                 }
@@ -63,13 +71,13 @@ public:
         ASSERT_NE(record, nullptr);
         code_.push_back(assemble(s, listing));
         saved_.emplace_back(record, record->pcode);
-        record->pcode = code_.back()->block();
+        set_code(record, code_.back()->block());
     }
 
     void restore()
     {
         for (auto& [record, block] : saved_)
-            record->pcode = block;
+            set_code(record, block);
         saved_.clear();
     }
 

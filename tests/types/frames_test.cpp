@@ -4,7 +4,9 @@
 #include "tests/groups/fixture.h"
 
 #include "objects/types/types.h"
+#include "objects/types/call_frames.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -435,6 +437,130 @@ TEST_F(Frames, AFoundRoutineOpensOnlyWhileItIsStillItsRow)
     EXPECT_EQ(ob_open_found_routine_inst(s(), g(), entry, module, current, nullptr, 0, 1), 0);
     EXPECT_EQ(s()->top_frame, nullptr) << "nothing pushed";
     EXPECT_EQ(s()->call_depth, 0);
+}
+
+// A frame's block kept for its routine record between calls is reset for the next call only while
+// nothing wrote the words it copied from the record: after each write below, the next call (given
+// the routine as a caller found it before the write) gets a frame that holds the record as the list
+// holds it now, on the out-of-line road and on the engine's inline one alike, or opens nothing
+// where the routine is gone.
+TEST_F(Frames, AFrameKeptForItsRoutineIsMadeAgainAfterEveryWriteOfTheRecord)
+{
+    unsigned long st = 0;
+    struct Case {
+        const char* what;
+        std::function<void(unsigned short module, unsigned short routine)> write;
+        std::vector<std::string> names;  // the frame's locals afterwards; empty: nothing opens
+    };
+    const auto in_routine = [&](unsigned short module, const std::function<void(OB_SYMBLOCK*)>& what) {
+        ASSERT_EQ(ob_open_routine(s(), g(), entry, module), 1);
+        what(&s()->decl_routine->locals);
+        ob_close_routine(s());
+    };
+    const Case cases[] = {
+        {"a local declared",
+         [&](unsigned short module, unsigned short) {
+             in_routine(module, [&](OB_SYMBLOCK*) { ob_local_var_declare(s(), "ls_b", 6, 0x0D00, &st); });
+         },
+         {"li_a", "lref", "ls_b"}},
+        {"a local renamed",
+         [&](unsigned short module, unsigned short) {
+             in_routine(module, [&](OB_SYMBLOCK* locals) { ob_looksym_rename(s(), locals, "li_a", "li_z"); });
+         },
+         {"li_z", "lref"}},
+        {"a local deleted",
+         [&](unsigned short module, unsigned short) {
+             in_routine(module, [&](OB_SYMBLOCK* locals) { ob_looksym_delete(s(), locals, 1); });
+         },
+         {"li_a"}},
+        {"the routine declared again, its parts made anew",
+         [&](unsigned short module, unsigned short routine) {
+             ob_reuse_routine(s(), entry->routines, routine, 0, nullptr, 1);
+             in_routine(module, [&](OB_SYMBLOCK*) { ob_local_var_declare(s(), "ln_c", 2, 0x0500, &st); });
+         },
+         {"ln_c"}},
+        {"the routine list grown until its records moved",
+         [&](unsigned short, unsigned short routine) {
+             const OB_ROUTINE_REC* before = ob_fetch_routine(entry, routine, nullptr);
+             for (int i = 0; i < 64 && ob_fetch_routine(entry, routine, nullptr) == before; ++i)
+                 ob_rout_declare(s(), g(), entry, ("of_more" + std::to_string(i)).c_str(), nullptr, 0, 0, 0, 0,
+                                 nullptr, nullptr, 1, &st);
+             ASSERT_NE(ob_fetch_routine(entry, routine, nullptr), before) << "the list never moved its records";
+         },
+         {"li_a", "lref"}},
+        {"the routine deleted", [&](unsigned short, unsigned short routine) {
+             ob_del_routine(s(), ob_fetch_routine(entry, routine, nullptr));
+         },
+         {}},
+    };
+    // The frame's words against the record's, and its locals' names.
+    const auto frame_of = [&](const OB_ROUTINE_REC* record) {
+        std::vector<std::string> names;
+        const OB_ROUTINE_INST* inst = s()->routine_inst;
+        EXPECT_EQ(s()->running_routine_record, record);
+        if (!inst || !record)
+            return names;
+        EXPECT_EQ(inst->pcode, record->pcode);
+        EXPECT_EQ(inst->conpool, record->conpool);
+        EXPECT_EQ(inst->locals.symtab, record->locals.symtab);
+        EXPECT_EQ(inst->header->state, record->header->state);
+        const OB_LOOKUP* image = record->locals.lookup;
+        const OB_LOOKUP* l = inst->locals.lookup;
+        EXPECT_EQ(l != nullptr, image != nullptr);
+        if (!l || !image)
+            return names;
+        EXPECT_EQ(l->used, image->used);
+        EXPECT_EQ(l->symtab, image->symtab);
+        for (unsigned long i = 0; i < l->used && i < image->used; ++i) {
+            EXPECT_EQ(l->entries[i].name, image->entries[i].name) << i;
+            EXPECT_EQ(l->entries[i].flags, image->entries[i].flags) << i;
+            EXPECT_EQ(l->entries[i].decl, image->entries[i].decl) << i;
+            if (l->entries[i].flags & OB_ENTRY_DECLARED) {
+                const char* name = ob_lookup_entry_name(l, l->entries[i]);
+                names.push_back(name ? name : "?");
+            }
+        }
+        return names;
+    };
+    const unsigned long args[] = {5, 0x0500ul | (2ul << 16)};
+    int n = 0;
+    for (const Case& c : cases)
+        for (const bool inline_road : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (inline_road ? ", the inline road" : ", the out-of-line road"));
+            const std::string name = "of_kept" + std::to_string(n++);
+            unsigned short routine = OB_NO_INDEX;
+            const unsigned short module =
+                ob_rout_declare(s(), g(), entry, name.c_str(), nullptr, 0, 0, 0, 0, &routine, nullptr, 1, &st);
+            in_routine(module, [&](OB_SYMBLOCK*) {
+                ob_local_var_declare(s(), "li_a", 2, 0x0500, &st);
+                ob_local_var_declare(s(), "lref", 2, 0x0580, &st);
+            });
+            const OB_MODULE_ROUTINE found = ob_module_routine(entry, module);
+            const auto open = [&] {
+                return inline_road ? qw::frames::open_found(s(), g(), entry, module, found, args, 1, 1)
+                                   : ob_open_found_routine_inst(s(), g(), entry, module, found,
+                                                                const_cast<unsigned long*>(args), 1, 1);
+            };
+            // Twice, so that the second call runs in the block kept for the record.
+            for (int call = 0; call < 2; ++call) {
+                ASSERT_EQ(open(), 1);
+                EXPECT_EQ(frame_of(found.record), (std::vector<std::string>{"li_a", "lref"}));
+                ob_close_routine_inst(s());
+            }
+            c.write(module, routine);
+            const OB_MODULE_ROUTINE now = ob_module_routine(entry, module);
+            ASSERT_EQ(open(), now.record ? 1 : 0);
+            if (now.record) {
+                EXPECT_EQ(frame_of(now.record), c.names);
+                ASSERT_NE(ob_routine_local(s()->routine_inst, 0), nullptr);
+                EXPECT_EQ(ob_routine_local(s()->routine_inst, 0)->data, 5u) << "the argument";
+                ob_close_routine_inst(s());
+            } else {
+                EXPECT_TRUE(c.names.empty());
+                EXPECT_EQ(s()->top_frame, nullptr) << "nothing pushed";
+            }
+            EXPECT_EQ(s()->call_depth, 0);
+        }
 }
 
 // A routine whose class is deleted, or whose group goes with a library list that leaves its
