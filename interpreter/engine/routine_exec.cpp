@@ -827,12 +827,14 @@ EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short 
     // way while the tests below are made (none of which pushes or pops one).
     shlist_node* const above = qw::calls::node_above(s);
     // exec's road of few plain values for a script routine with code, with nothing to ask on the way.
-    if (e.own_road && count <= qw::engine::kFewArguments && s->machine_code != 1 && plain_values(args, count) &&
-        event_unwatched(s)) {
+    if (e.own_road && count <= qw::engine::kFewArguments && s->machine_code != 1 && event_unwatched(s)) {
+        // The values copied as they are found plain (one pass for both).
         OT_DATA_NODE work[qw::engine::kFewArguments];
-        for (unsigned long i = 0; i < count; ++i)
-            work[i] = args[i];
-        return dispatch_given<true>(s, 0, instance, e.routine, work, count, true, vtable_id, 0, above);
+        unsigned long plain = 0;
+        for (; plain < count && pass_style(args[plain]) == kPassValue; ++plain)
+            work[plain] = args[plain];
+        if (plain == count)
+            return dispatch_given<true>(s, 0, instance, e.routine, work, count, true, vtable_id, 0, above);
     }
     const EventRoutine copy = e;
     return exec(s, 0, instance, RT_BY_INSTANCE, 0, args, count, vtable_id, 1, 0,
