@@ -76,11 +76,19 @@ void Scene::paint()
 {
     painting = true;
     stamp_devices_known = false;
+    held = HeldAttrs(dc);
+    holding = dc && GetObjectType(dc) == OBJ_MEMDC;
     struct Done {
         Scene& scene;
-        ~Done() { scene.painting = scene.stamp_devices_known = false; }
+        ~Done()
+        {
+            scene.held.restore();
+            scene.painting = scene.stamp_devices_known = scene.holding = false;
+        }
     } done{*this};
     for (Shape* s : order_) {
+        if (!s->drawsHeld())
+            held.restore();
         SavedAttrs saved;
         s->draw(*this, ref, dc, &saved);
     }

@@ -108,6 +108,8 @@ public:
     /* 3D shapes take their device points from their model points; flat shapes keep theirs. */
     virtual void project(const Projection&) {}
     virtual bool is3D() const { return false; }
+    /* Draws through the paint's held attributes, reading nothing else of the target's state. */
+    virtual bool drawsHeld() const { return false; }
 
     Element* owner;
     long selector;      /* 0 foreground, 1 background, 2 shade; 88 for texts */
@@ -175,6 +177,7 @@ public:
                 long width, long height, long symbol, std::shared_ptr<SymbolBitmap> bitmap);
     long kind() const override { return kShapeSymbol; }
     void draw(Scene& scene, HDC ref, HDC dc, SavedAttrs* saved) override;
+    bool drawsHeld() const override { return true; }
     void computeExtent(Scene& scene) override;
     long x, y, width, height, symbol;
     std::shared_ptr<SymbolBitmap> bitmap;
@@ -188,6 +191,7 @@ public:
               const TextAttrs& attrs, long halign, long vanchor);
     long kind() const override { return kShapeText; }
     void draw(Scene& scene, HDC ref, HDC dc, SavedAttrs* saved) override;
+    bool drawsHeld() const override { return clip.empty(); }
     void computeExtent(Scene& scene) override;
     bool hitTest(long x, long y) const override;
     long x, y;
@@ -279,6 +283,11 @@ public:
     bool painting = false;
     bool stamp_devices_known = false;
     bool stamp_monochrome = false, stamp_true_colour = false;
+    /* While paint() runs into a memory context (a metafile or a device records every setting as
+     * it came): what the shapes drawing through it set on dc, put back before a shape that does
+     * not and at the end. */
+    bool holding = false;
+    HeldAttrs held;
 
 private:
     std::vector<std::unique_ptr<Element>> elements_;

@@ -561,19 +561,12 @@ long textBox(const TextAttrs& attrs, HDC dc, const std::string& text, long x, lo
     return 0;
 }
 
-long drawText(const TextAttrs& attrs, HDC, HDC dc, const std::string& text, long x, long y, long halign,
-              long vanchor)
+namespace {
+
+/* The lines of a text from (x, y) down along its escapement, up to the first empty one. */
+void writeLines(const TextAttrs& attrs, HDC dc, const std::vector<std::string>& lines, long line_height, long x,
+                long y)
 {
-    const std::vector<std::string> lines = splitLines(decodeText(text));
-    FontScope font(attrs, dc);
-    const TEXTMETRICA tm = font.metricsOrZero();
-    const long line_height = tm.tmHeight + tm.tmExternalLeading;
-    const bool transparent = (attrs.back & 0x20000000u) != 0;
-    const int old_mode = transparent ? SetBkMode(dc, TRANSPARENT) : 0;
-    const COLORREF old_color = SetTextColor(dc, resolveColor(attrs.color) & 0xFFFFFF);
-    const COLORREF old_back = SetBkColor(dc, attrs.back & 0xFFFFFF);
-    const UINT old_align = SetTextAlign(
-        dc, textAlignFlags(halign == 88 ? attrs.halign : halign, vanchor == 88 ? attrs.vanchor : vanchor));
     const long e = attrs.font.lfEscapement;
     const double b = (e * 0.1 + 270) * kDegree;
     for (size_t k = 0; k < lines.size() && !lines[k].empty(); ++k) {
@@ -589,12 +582,136 @@ long drawText(const TextAttrs& attrs, HDC, HDC dc, const std::string& text, long
          * target's own mapping applies, whatever context measured the text. */
         TextOutA(dc, p.x, p.y, lines[k].c_str(), static_cast<int>(lines[k].size()));
     }
+}
+
+}  // namespace
+
+long drawText(const TextAttrs& attrs, HDC, HDC dc, const std::string& text, long x, long y, long halign,
+              long vanchor)
+{
+    const std::vector<std::string> lines = splitLines(decodeText(text));
+    FontScope font(attrs, dc);
+    const TEXTMETRICA tm = font.metricsOrZero();
+    const long line_height = tm.tmHeight + tm.tmExternalLeading;
+    const bool transparent = (attrs.back & 0x20000000u) != 0;
+    const int old_mode = transparent ? SetBkMode(dc, TRANSPARENT) : 0;
+    const COLORREF old_color = SetTextColor(dc, resolveColor(attrs.color) & 0xFFFFFF);
+    const COLORREF old_back = SetBkColor(dc, attrs.back & 0xFFFFFF);
+    const UINT old_align = SetTextAlign(
+        dc, textAlignFlags(halign == 88 ? attrs.halign : halign, vanchor == 88 ? attrs.vanchor : vanchor));
+    writeLines(attrs, dc, lines, line_height, x, y);
     SetTextAlign(dc, old_align);
     SetBkColor(dc, old_back);
     SetTextColor(dc, old_color);
     if (transparent)
         SetBkMode(dc, old_mode);
     return 0;
+}
+
+long drawTextHeld(const TextAttrs& attrs, HeldAttrs* held, const std::string& text, long x, long y, long halign,
+                  long vanchor)
+{
+    HDC dc = held->dc();
+    const std::vector<std::string> lines = splitLines(decodeText(text));
+    FontScope font(attrs, dc);
+    const TEXTMETRICA tm = font.metricsOrZero();
+    const long line_height = tm.tmHeight + tm.tmExternalLeading;
+    if (attrs.back & 0x20000000u)
+        held->backMode(TRANSPARENT);
+    else
+        held->restoreBackMode();
+    held->textColor(resolveColor(attrs.color) & 0xFFFFFF);
+    held->backColor(attrs.back & 0xFFFFFF);
+    held->textAlign(textAlignFlags(halign == 88 ? attrs.halign : halign, vanchor == 88 ? attrs.vanchor : vanchor));
+    writeLines(attrs, dc, lines, line_height, x, y);
+    return 0;
+}
+
+void HeldAttrs::textColor(COLORREF colour)
+{
+    if (!text_set_) {
+        old_text_ = SetTextColor(dc_, colour);
+        text_set_ = true;
+    } else if (text_ != colour) {
+        SetTextColor(dc_, colour);
+    }
+    text_ = colour;
+}
+
+void HeldAttrs::backColor(COLORREF colour)
+{
+    if (!back_set_) {
+        old_back_ = SetBkColor(dc_, colour);
+        back_set_ = true;
+    } else if (back_ != colour) {
+        SetBkColor(dc_, colour);
+    }
+    back_ = colour;
+}
+
+void HeldAttrs::backMode(int mode)
+{
+    if (!mode_set_) {
+        old_mode_ = SetBkMode(dc_, mode);
+        mode_set_ = true;
+    } else if (mode_ != mode) {
+        SetBkMode(dc_, mode);
+    }
+    mode_ = mode;
+}
+
+void HeldAttrs::textAlign(UINT flags)
+{
+    if (!align_set_) {
+        old_align_ = SetTextAlign(dc_, flags);
+        align_set_ = true;
+    } else if (align_ != flags) {
+        SetTextAlign(dc_, flags);
+    }
+    align_ = flags;
+}
+
+bool HeldAttrs::brush(HGDIOBJ brush)
+{
+    if (!brush_set_) {
+        old_brush_ = SelectObject(dc_, brush);
+        if (!old_brush_)
+            return false;
+        brush_set_ = true;
+    } else if (brush_ != brush && !SelectObject(dc_, brush)) {
+        return false;
+    }
+    brush_ = brush;
+    return true;
+}
+
+COLORREF HeldAttrs::originalTextColor() const { return text_set_ ? old_text_ : GetTextColor(dc_); }
+
+void HeldAttrs::restoreBackMode()
+{
+    if (mode_set_)
+        SetBkMode(dc_, old_mode_);
+    mode_set_ = false;
+}
+
+void HeldAttrs::restoreBrush()
+{
+    if (brush_set_)
+        SelectObject(dc_, old_brush_);
+    brush_set_ = false;
+}
+
+void HeldAttrs::restore()
+{
+    if (align_set_)
+        SetTextAlign(dc_, old_align_);
+    if (back_set_)
+        SetBkColor(dc_, old_back_);
+    if (text_set_)
+        SetTextColor(dc_, old_text_);
+    align_set_ = back_set_ = text_set_ = false;
+    restoreBackMode();
+    restoreBrush();
 }
 
 std::string formatNumber(double value, const char* format)
