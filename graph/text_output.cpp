@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <mbstring.h>
+#include <string_view>
 #include <vector>
 
 #include "values/formats.h"
@@ -386,16 +387,19 @@ long measureText(const TextAttrs& attrs, HDC dc, const std::string& text, long* 
     const TEXTMETRICA* tm = widths ? font.metrics() : nullptr;
     if (!tm)
         return -2;
-    const std::vector<std::string> lines = splitLines(decodeText(text));
-    long widest = 0;
-    for (const std::string& line : lines) {
-        long w = 0;
-        for (unsigned char c : line)
+    /* the widest of the lines (a carriage return takes no room) */
+    long widest = 0, w = 0, lines = 1;
+    for (unsigned char c : decodeText(text)) {
+        if (c == '\n') {
+            widest = std::max(widest, w);
+            w = 0;
+            ++lines;
+        } else if (c != '\r') {
             w += widths[c];
-        widest = std::max(widest, w);
+        }
     }
-    *width = widest;
-    *height = static_cast<long>(lines.size()) * (tm->tmHeight + tm->tmExternalLeading);
+    *width = std::max(widest, w);
+    *height = lines * (tm->tmHeight + tm->tmExternalLeading);
     return 0;
 }
 
@@ -563,13 +567,28 @@ long textBox(const TextAttrs& attrs, HDC dc, const std::string& text, long x, lo
 
 namespace {
 
-/* The lines of a text from (x, y) down along its escapement, up to the first empty one. */
-void writeLines(const TextAttrs& attrs, HDC dc, const std::vector<std::string>& lines, long line_height, long x,
-                long y)
+/* The lines of a decoded text (carriage returns left out) from (x, y) down along its escapement, up
+ * to the first empty one. */
+void writeLines(const TextAttrs& attrs, HDC dc, const std::string& decoded, long line_height, long x, long y)
 {
     const long e = attrs.font.lfEscapement;
     const double b = (e * 0.1 + 270) * kDegree;
-    for (size_t k = 0; k < lines.size() && !lines[k].empty(); ++k) {
+    std::string cleaned;
+    for (size_t start = 0, k = 0; start <= decoded.size(); ++k) {
+        size_t end = decoded.find('\n', start);
+        if (end == std::string::npos)
+            end = decoded.size();
+        std::string_view line(decoded.data() + start, end - start);
+        start = end + 1;
+        if (line.find('\r') != std::string_view::npos) {
+            cleaned.clear();
+            for (char c : line)
+                if (c != '\r')
+                    cleaned += c;
+            line = cleaned;
+        }
+        if (line.empty())
+            break;
         POINT p{x, y};
         const long d = static_cast<long>(k) * line_height;
         if (e == 0) {
@@ -580,7 +599,7 @@ void writeLines(const TextAttrs& attrs, HDC dc, const std::vector<std::string>& 
         }
         /* Positions are in the target's logical units, as those of every other shape: the
          * target's own mapping applies, whatever context measured the text. */
-        TextOutA(dc, p.x, p.y, lines[k].c_str(), static_cast<int>(lines[k].size()));
+        TextOutA(dc, p.x, p.y, line.data(), static_cast<int>(line.size()));
     }
 }
 
@@ -589,7 +608,7 @@ void writeLines(const TextAttrs& attrs, HDC dc, const std::vector<std::string>& 
 long drawText(const TextAttrs& attrs, HDC, HDC dc, const std::string& text, long x, long y, long halign,
               long vanchor)
 {
-    const std::vector<std::string> lines = splitLines(decodeText(text));
+    const std::string decoded = decodeText(text);
     FontScope font(attrs, dc);
     const TEXTMETRICA tm = font.metricsOrZero();
     const long line_height = tm.tmHeight + tm.tmExternalLeading;
@@ -599,7 +618,7 @@ long drawText(const TextAttrs& attrs, HDC, HDC dc, const std::string& text, long
     const COLORREF old_back = SetBkColor(dc, attrs.back & 0xFFFFFF);
     const UINT old_align = SetTextAlign(
         dc, textAlignFlags(halign == 88 ? attrs.halign : halign, vanchor == 88 ? attrs.vanchor : vanchor));
-    writeLines(attrs, dc, lines, line_height, x, y);
+    writeLines(attrs, dc, decoded, line_height, x, y);
     SetTextAlign(dc, old_align);
     SetBkColor(dc, old_back);
     SetTextColor(dc, old_color);
@@ -612,7 +631,7 @@ long drawTextHeld(const TextAttrs& attrs, HeldAttrs* held, const std::string& te
                   long vanchor)
 {
     HDC dc = held->dc();
-    const std::vector<std::string> lines = splitLines(decodeText(text));
+    const std::string decoded = decodeText(text);
     FontScope font(attrs, dc);
     const TEXTMETRICA tm = font.metricsOrZero();
     const long line_height = tm.tmHeight + tm.tmExternalLeading;
@@ -623,7 +642,7 @@ long drawTextHeld(const TextAttrs& attrs, HeldAttrs* held, const std::string& te
     held->textColor(resolveColor(attrs.color) & 0xFFFFFF);
     held->backColor(attrs.back & 0xFFFFFF);
     held->textAlign(textAlignFlags(halign == 88 ? attrs.halign : halign, vanchor == 88 ? attrs.vanchor : vanchor));
-    writeLines(attrs, dc, lines, line_height, x, y);
+    writeLines(attrs, dc, decoded, line_height, x, y);
     return 0;
 }
 
