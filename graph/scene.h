@@ -92,8 +92,16 @@ class Scene;
 
 enum ShapeKind : long { kShapeSymbol = 0, kShapePolyline = 2, kShapePolygon = 3, kShapeFace = 5, kShapeText = 7 };
 
+/* The memory of elements and shapes: a draw pass makes and drops thousands of them (a symbol, a
+ * label and a tick per point), and the blocks one pass gives back are kept, up to a bound, for the
+ * next pass to take instead of the heap. */
+struct PassBlocks {
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+};
+
 /* A drawable shape of an element. A hidden shape draws nothing but still answers hit tests. */
-class Shape {
+class Shape : public PassBlocks {
 public:
     Shape(Element* owner, long selector, const Style* style, bool hidden, long layer)
         : owner(owner), selector(selector), style(style), hidden(hidden), layer(layer)
@@ -229,7 +237,7 @@ enum ObjectType : long {
 
 /* A graph element: the graph object it stands for (clicked and painter type, series and point
  * numbers, 1-based, 0 for none, -1 for a whole series), its layer and the shapes it builds. */
-class Element {
+class Element : public PassBlocks {
 public:
     Element(long kind, long clicked, long series, long point, long layer)
         : kind(kind), clicked(clicked), painter(clicked), series(series), point(point), layer(layer)
