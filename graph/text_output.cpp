@@ -648,46 +648,22 @@ long drawTextHeld(const TextAttrs& attrs, HeldAttrs* held, const std::string& te
 
 void HeldAttrs::textColor(COLORREF colour)
 {
-    if (!text_set_) {
-        old_text_ = SetTextColor(dc_, colour);
-        text_set_ = true;
-    } else if (text_ != colour) {
-        SetTextColor(dc_, colour);
-    }
-    text_ = colour;
+    text_.hold(colour, [&](COLORREF c) { return SetTextColor(dc_, c); });
 }
 
 void HeldAttrs::backColor(COLORREF colour)
 {
-    if (!back_set_) {
-        old_back_ = SetBkColor(dc_, colour);
-        back_set_ = true;
-    } else if (back_ != colour) {
-        SetBkColor(dc_, colour);
-    }
-    back_ = colour;
+    back_.hold(colour, [&](COLORREF c) { return SetBkColor(dc_, c); });
 }
 
 void HeldAttrs::backMode(int mode)
 {
-    if (!mode_set_) {
-        old_mode_ = SetBkMode(dc_, mode);
-        mode_set_ = true;
-    } else if (mode_ != mode) {
-        SetBkMode(dc_, mode);
-    }
-    mode_ = mode;
+    mode_.hold(mode, [&](int m) { return SetBkMode(dc_, m); });
 }
 
 void HeldAttrs::textAlign(UINT flags)
 {
-    if (!align_set_) {
-        old_align_ = SetTextAlign(dc_, flags);
-        align_set_ = true;
-    } else if (align_ != flags) {
-        SetTextAlign(dc_, flags);
-    }
-    align_ = flags;
+    align_.hold(flags, [&](UINT f) { return SetTextAlign(dc_, f); });
 }
 
 bool HeldAttrs::brush(HGDIOBJ brush)
@@ -704,13 +680,11 @@ bool HeldAttrs::brush(HGDIOBJ brush)
     return true;
 }
 
-COLORREF HeldAttrs::originalTextColor() const { return text_set_ ? old_text_ : GetTextColor(dc_); }
+COLORREF HeldAttrs::originalTextColor() const { return text_.set ? text_.own : GetTextColor(dc_); }
 
 void HeldAttrs::restoreBackMode()
 {
-    if (mode_set_)
-        SetBkMode(dc_, old_mode_);
-    mode_set_ = false;
+    mode_.putBack([&](int m) { return SetBkMode(dc_, m); });
 }
 
 void HeldAttrs::restoreBrush()
@@ -722,13 +696,9 @@ void HeldAttrs::restoreBrush()
 
 void HeldAttrs::restore()
 {
-    if (align_set_)
-        SetTextAlign(dc_, old_align_);
-    if (back_set_)
-        SetBkColor(dc_, old_back_);
-    if (text_set_)
-        SetTextColor(dc_, old_text_);
-    align_set_ = back_set_ = text_set_ = false;
+    align_.putBack([&](UINT f) { return SetTextAlign(dc_, f); });
+    back_.putBack([&](COLORREF c) { return SetBkColor(dc_, c); });
+    text_.putBack([&](COLORREF c) { return SetTextColor(dc_, c); });
     restoreBackMode();
     restoreBrush();
 }

@@ -78,11 +78,36 @@ public:
     void restore();
 
 private:
+    /* One setting: whether it is held, its value now and the target's own. */
+    template <typename T>
+    struct Held {
+        bool set = false;
+        T value{}, own{};
+        /* apply sets a value on the target and answers the one it replaced */
+        template <typename Apply>
+        void hold(T v, Apply apply)
+        {
+            if (!set) {
+                own = apply(v);
+                set = true;
+            } else if (value != v) {
+                apply(v);
+            }
+            value = v;
+        }
+        template <typename Apply>
+        void putBack(Apply apply)
+        {
+            if (set)
+                apply(own);
+            set = false;
+        }
+    };
     HDC dc_;
-    bool text_set_ = false, back_set_ = false, mode_set_ = false, align_set_ = false, brush_set_ = false;
-    COLORREF text_ = 0, back_ = 0, old_text_ = 0, old_back_ = 0;
-    int mode_ = 0, old_mode_ = 0;
-    UINT align_ = 0, old_align_ = 0;
+    Held<COLORREF> text_, back_;
+    Held<int> mode_;
+    Held<UINT> align_;
+    bool brush_set_ = false;
     HGDIOBJ brush_ = nullptr, old_brush_ = nullptr;
 };
 
