@@ -5,8 +5,71 @@
 #include "graph/scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace qw::graph {
+namespace {
+
+/* The kept blocks, in lists by size (16-byte steps up to 512 bytes), all sizes together no more
+ * than kKeptBytes; the lists are shared by the threads, each taking the lock for a moment. */
+class KeptBlocks {
+public:
+    void* take(size_t size)
+    {
+        const size_t k = step(size);
+        if (k >= kSteps)
+            return ::operator new(size);
+        Free* block = nullptr;
+        lock();
+        if ((block = free_[k]))
+            free_[k] = block->next, kept_ -= (k + 1) * kGrain;
+        unlock();
+        return block ? block : ::operator new((k + 1) * kGrain);
+    }
+    void give(void* block, size_t size)
+    {
+        const size_t k = step(size);
+        if (k < kSteps) {
+            lock();
+            const bool keep = kept_ + (k + 1) * kGrain <= kKeptBytes;
+            if (keep) {
+                auto* f = static_cast<Free*>(block);
+                f->next = free_[k];
+                free_[k] = f;
+                kept_ += (k + 1) * kGrain;
+            }
+            unlock();
+            if (keep)
+                return;
+        }
+        ::operator delete(block);
+    }
+
+private:
+    static constexpr size_t kGrain = 16, kSteps = 32, kKeptBytes = 2u << 20;
+    struct Free {
+        Free* next;
+    };
+    static size_t step(size_t size) { return size ? (size - 1) / kGrain : 0; }
+    void lock()
+    {
+        while (busy_.test_and_set(std::memory_order_acquire))
+            Sleep(0);
+    }
+    void unlock() { busy_.clear(std::memory_order_release); }
+
+    std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
+    Free* free_[kSteps] = {};
+    size_t kept_ = 0;
+};
+
+KeptBlocks g_kept;
+
+}  // namespace
+
+void* PassBlocks::operator new(size_t size) { return g_kept.take(size); }
+
+void PassBlocks::operator delete(void* block, size_t size) { g_kept.give(block, size); }
 
 Element* Scene::add(std::unique_ptr<Element> element)
 {
@@ -76,11 +139,19 @@ void Scene::paint()
 {
     painting = true;
     stamp_devices_known = false;
+    held = HeldAttrs(dc);
+    holding = dc && GetObjectType(dc) == OBJ_MEMDC;
     struct Done {
         Scene& scene;
-        ~Done() { scene.painting = scene.stamp_devices_known = false; }
+        ~Done()
+        {
+            scene.held.restore();
+            scene.painting = scene.stamp_devices_known = scene.holding = false;
+        }
     } done{*this};
     for (Shape* s : order_) {
+        if (!s->drawsHeld())
+            held.restore();
         SavedAttrs saved;
         s->draw(*this, ref, dc, &saved);
     }

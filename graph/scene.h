@@ -92,8 +92,16 @@ class Scene;
 
 enum ShapeKind : long { kShapeSymbol = 0, kShapePolyline = 2, kShapePolygon = 3, kShapeFace = 5, kShapeText = 7 };
 
+/* The memory of elements and shapes: a draw pass makes and drops thousands of them (a symbol, a
+ * label and a tick per point), and the blocks one pass gives back are kept, up to a bound, for the
+ * next pass to take instead of the heap. */
+struct PassBlocks {
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+};
+
 /* A drawable shape of an element. A hidden shape draws nothing but still answers hit tests. */
-class Shape {
+class Shape : public PassBlocks {
 public:
     Shape(Element* owner, long selector, const Style* style, bool hidden, long layer)
         : owner(owner), selector(selector), style(style), hidden(hidden), layer(layer)
@@ -108,6 +116,8 @@ public:
     /* 3D shapes take their device points from their model points; flat shapes keep theirs. */
     virtual void project(const Projection&) {}
     virtual bool is3D() const { return false; }
+    /* Draws through the paint's held attributes, reading nothing else of the target's state. */
+    virtual bool drawsHeld() const { return false; }
 
     Element* owner;
     long selector;      /* 0 foreground, 1 background, 2 shade; 88 for texts */
@@ -175,6 +185,7 @@ public:
                 long width, long height, long symbol, std::shared_ptr<SymbolBitmap> bitmap);
     long kind() const override { return kShapeSymbol; }
     void draw(Scene& scene, HDC ref, HDC dc, SavedAttrs* saved) override;
+    bool drawsHeld() const override { return true; }
     void computeExtent(Scene& scene) override;
     long x, y, width, height, symbol;
     std::shared_ptr<SymbolBitmap> bitmap;
@@ -188,6 +199,7 @@ public:
               const TextAttrs& attrs, long halign, long vanchor);
     long kind() const override { return kShapeText; }
     void draw(Scene& scene, HDC ref, HDC dc, SavedAttrs* saved) override;
+    bool drawsHeld() const override { return clip.empty(); }
     void computeExtent(Scene& scene) override;
     bool hitTest(long x, long y) const override;
     long x, y;
@@ -225,7 +237,7 @@ enum ObjectType : long {
 
 /* A graph element: the graph object it stands for (clicked and painter type, series and point
  * numbers, 1-based, 0 for none, -1 for a whole series), its layer and the shapes it builds. */
-class Element {
+class Element : public PassBlocks {
 public:
     Element(long kind, long clicked, long series, long point, long layer)
         : kind(kind), clicked(clicked), painter(clicked), series(series), point(point), layer(layer)
@@ -279,6 +291,11 @@ public:
     bool painting = false;
     bool stamp_devices_known = false;
     bool stamp_monochrome = false, stamp_true_colour = false;
+    /* While paint() runs into a memory context (a metafile or a device records every setting as
+     * it came): what the shapes drawing through it set on dc, put back before a shape that does
+     * not and at the end. */
+    bool holding = false;
+    HeldAttrs held;
 
 private:
     std::vector<std::unique_ptr<Element>> elements_;

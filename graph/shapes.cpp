@@ -218,7 +218,7 @@ void SymbolShape::draw(Scene& scene, HDC ref, HDC dc, SavedAttrs*)
         scene.stamp_devices_known = true;
     }
     bgrBitmapStamp(bitmap.get(), {scene.stamp_monochrome, scene.stamp_true_colour}, ref, dc, x, y, width, height,
-                   resolveColor(color));
+                   resolveColor(color), scene.holding ? &scene.held : nullptr);
 }
 
 void SymbolShape::computeExtent(Scene&)
@@ -240,12 +240,15 @@ TextShape::TextShape(Element* owner, bool hidden, long layer, long x, long y, RE
 {
 }
 
-void TextShape::draw(Scene&, HDC ref, HDC dc, SavedAttrs*)
+void TextShape::draw(Scene& scene, HDC ref, HDC dc, SavedAttrs*)
 {
     if (hidden)
         return;
     if (clip.empty()) {
-        drawText(attrs, ref, dc, text, x, y, halign, vanchor);
+        if (scene.holding && dc == scene.held.dc())
+            drawTextHeld(attrs, &scene.held, text, x, y, halign, vanchor);
+        else
+            drawText(attrs, ref, dc, text, x, y, halign, vanchor);
         return;
     }
     std::vector<POINT> device = clip;

@@ -7,6 +7,7 @@
 #include "graph/graph_record.h"
 #include "graph/names.h"
 #include "graph/scene.h"
+#include "graph/text_output.h"
 
 namespace qw::graph {
 
@@ -130,7 +131,7 @@ long bgrBitmapDraw(const SymbolBitmap* symbol, HDC ref, HDC dc, long x, long y, 
 }
 
 long bgrBitmapStamp(const SymbolBitmap* symbol, const StampDevices& devices, HDC ref, HDC dc, long x, long y,
-                    long width, long height, uint32_t colour)
+                    long width, long height, uint32_t colour, HeldAttrs* held)
 {
     if (!symbol || !symbol->source || !dc)
         return 0;
@@ -138,13 +139,18 @@ long bgrBitmapStamp(const SymbolBitmap* symbol, const StampDevices& devices, HDC
     const int left = static_cast<short>(x - width / 2), top = static_cast<short>(y - height / 2);
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     const int bw = symbol->info.bmWidth, bh = symbol->info.bmHeight;
-    const COLORREF text = GetTextColor(dc), back = GetBkColor(dc);
+    const COLORREF text = held ? 0 : GetTextColor(dc), back = held ? 0 : GetBkColor(dc);
     const bool mono_bitmap = symbol->info.bmPlanes * symbol->info.bmBitsPixel == 1;
     /* a two-colour symbol enlarged is copied from its copy of the size */
     HDC const scaled = mono_bitmap && w >= bw && h >= bh && bw > 0 && bh > 0 ? scaledSource(*symbol, w, h) : nullptr;
     const auto blit = [&](COLORREF t, COLORREF b, DWORD rop) {
-        SetTextColor(dc, t);
-        SetBkColor(dc, b);
+        if (held) {
+            held->textColor(t);
+            held->backColor(b);
+        } else {
+            SetTextColor(dc, t);
+            SetBkColor(dc, b);
+        }
         if (scaled)
             BitBlt(dc, left, top, w, h, scaled, 0, 0, rop);
         else
@@ -153,13 +159,19 @@ long bgrBitmapStamp(const SymbolBitmap* symbol, const StampDevices& devices, HDC
     if (mono_bitmap && devices.monochrome) {
         blit(RGB(0, 0, 0), RGB(255, 255, 255), kSrcAnd);
     } else if (mono_bitmap) {
-        const COLORREF ink = colour == kReferenceTextColour ? GetTextColor(ref ? ref : dc) : colour & 0xFFFFFFu;
+        const COLORREF ink = colour != kReferenceTextColour ? colour & 0xFFFFFFu
+                             : held && (!ref || ref == dc) ? held->originalTextColor()
+                                                           : GetTextColor(ref ? ref : dc);
         /* into a true-colour bitmap the clearing and the painting of the symbol's pixels are one
          * copy through the ink's brush: the same pixels (but for the unused byte of 32-bit ones,
          * which the clearing zeroed) at half the copies */
-        const HBRUSH brush = scaled && devices.true_colour ? inkBrush(*symbol, ink) : nullptr;
-        const HGDIOBJ old_brush = brush ? SelectObject(dc, brush) : nullptr;
-        if (old_brush) {
+        const bool through_brush = scaled && devices.true_colour;
+        if (through_brush && held && held->heldBrush() == symbol->ink_brush && symbol->ink_colour != ink)
+            held->restoreBrush(); /* the brush of another ink is deleted below: never while selected */
+        const HBRUSH brush = through_brush ? inkBrush(*symbol, ink) : nullptr;
+        if (brush && held && held->brush(brush)) {
+            blit(RGB(0, 0, 0), RGB(255, 255, 255), kPatternThroughSource);
+        } else if (const HGDIOBJ old_brush = brush ? SelectObject(dc, brush) : nullptr) {
             blit(RGB(0, 0, 0), RGB(255, 255, 255), kPatternThroughSource);
             SelectObject(dc, old_brush);
         } else {
@@ -169,8 +181,10 @@ long bgrBitmapStamp(const SymbolBitmap* symbol, const StampDevices& devices, HDC
     } else {
         blit(RGB(0, 0, 0), RGB(255, 255, 255), kSrcCopy);
     }
-    SetTextColor(dc, text);
-    SetBkColor(dc, back);
+    if (!held) {
+        SetTextColor(dc, text);
+        SetBkColor(dc, back);
+    }
     return 0;
 }
 

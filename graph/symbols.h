@@ -65,9 +65,11 @@ struct StampDevices {
     bool true_colour = false;
 };
 StampDevices stampDevices(HDC ref, HDC dc);
-/* bgrBitmapDraw with the contexts' answers read before (a paint reads them once for its shapes). */
+/* bgrBitmapDraw with the contexts' answers read before (a paint reads them once for its shapes);
+ * with held (dc's), the colours and brush it sets stay held for the next stamp. */
+class HeldAttrs;
 long bgrBitmapStamp(const SymbolBitmap* symbol, const StampDevices& devices, HDC ref, HDC dc, long x, long y,
-                    long width, long height, uint32_t colour);
+                    long width, long height, uint32_t colour, HeldAttrs* held = nullptr);
 
 /* The bitmap of a built-in symbol code (1 to 13) for the holder, taken again when the code
  * changed since the last call; null for other codes or when the bitmap does not load. */

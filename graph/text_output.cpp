@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <mbstring.h>
+#include <string_view>
 #include <vector>
 
 #include "values/formats.h"
@@ -386,16 +387,19 @@ long measureText(const TextAttrs& attrs, HDC dc, const std::string& text, long* 
     const TEXTMETRICA* tm = widths ? font.metrics() : nullptr;
     if (!tm)
         return -2;
-    const std::vector<std::string> lines = splitLines(decodeText(text));
-    long widest = 0;
-    for (const std::string& line : lines) {
-        long w = 0;
-        for (unsigned char c : line)
+    /* the widest of the lines (a carriage return takes no room) */
+    long widest = 0, w = 0, lines = 1;
+    for (unsigned char c : decodeText(text)) {
+        if (c == '\n') {
+            widest = std::max(widest, w);
+            w = 0;
+            ++lines;
+        } else if (c != '\r') {
             w += widths[c];
-        widest = std::max(widest, w);
+        }
     }
-    *width = widest;
-    *height = static_cast<long>(lines.size()) * (tm->tmHeight + tm->tmExternalLeading);
+    *width = std::max(widest, w);
+    *height = lines * (tm->tmHeight + tm->tmExternalLeading);
     return 0;
 }
 
@@ -561,22 +565,30 @@ long textBox(const TextAttrs& attrs, HDC dc, const std::string& text, long x, lo
     return 0;
 }
 
-long drawText(const TextAttrs& attrs, HDC, HDC dc, const std::string& text, long x, long y, long halign,
-              long vanchor)
+namespace {
+
+/* The lines of a decoded text (carriage returns left out) from (x, y) down along its escapement, up
+ * to the first empty one. */
+void writeLines(const TextAttrs& attrs, HDC dc, const std::string& decoded, long line_height, long x, long y)
 {
-    const std::vector<std::string> lines = splitLines(decodeText(text));
-    FontScope font(attrs, dc);
-    const TEXTMETRICA tm = font.metricsOrZero();
-    const long line_height = tm.tmHeight + tm.tmExternalLeading;
-    const bool transparent = (attrs.back & 0x20000000u) != 0;
-    const int old_mode = transparent ? SetBkMode(dc, TRANSPARENT) : 0;
-    const COLORREF old_color = SetTextColor(dc, resolveColor(attrs.color) & 0xFFFFFF);
-    const COLORREF old_back = SetBkColor(dc, attrs.back & 0xFFFFFF);
-    const UINT old_align = SetTextAlign(
-        dc, textAlignFlags(halign == 88 ? attrs.halign : halign, vanchor == 88 ? attrs.vanchor : vanchor));
     const long e = attrs.font.lfEscapement;
     const double b = (e * 0.1 + 270) * kDegree;
-    for (size_t k = 0; k < lines.size() && !lines[k].empty(); ++k) {
+    std::string cleaned;
+    for (size_t start = 0, k = 0; start <= decoded.size(); ++k) {
+        size_t end = decoded.find('\n', start);
+        if (end == std::string::npos)
+            end = decoded.size();
+        std::string_view line(decoded.data() + start, end - start);
+        start = end + 1;
+        if (line.find('\r') != std::string_view::npos) {
+            cleaned.clear();
+            for (char c : line)
+                if (c != '\r')
+                    cleaned += c;
+            line = cleaned;
+        }
+        if (line.empty())
+            break;
         POINT p{x, y};
         const long d = static_cast<long>(k) * line_height;
         if (e == 0) {
@@ -587,14 +599,108 @@ long drawText(const TextAttrs& attrs, HDC, HDC dc, const std::string& text, long
         }
         /* Positions are in the target's logical units, as those of every other shape: the
          * target's own mapping applies, whatever context measured the text. */
-        TextOutA(dc, p.x, p.y, lines[k].c_str(), static_cast<int>(lines[k].size()));
+        TextOutA(dc, p.x, p.y, line.data(), static_cast<int>(line.size()));
     }
+}
+
+}  // namespace
+
+long drawText(const TextAttrs& attrs, HDC, HDC dc, const std::string& text, long x, long y, long halign,
+              long vanchor)
+{
+    const std::string decoded = decodeText(text);
+    FontScope font(attrs, dc);
+    const TEXTMETRICA tm = font.metricsOrZero();
+    const long line_height = tm.tmHeight + tm.tmExternalLeading;
+    const bool transparent = (attrs.back & 0x20000000u) != 0;
+    const int old_mode = transparent ? SetBkMode(dc, TRANSPARENT) : 0;
+    const COLORREF old_color = SetTextColor(dc, resolveColor(attrs.color) & 0xFFFFFF);
+    const COLORREF old_back = SetBkColor(dc, attrs.back & 0xFFFFFF);
+    const UINT old_align = SetTextAlign(
+        dc, textAlignFlags(halign == 88 ? attrs.halign : halign, vanchor == 88 ? attrs.vanchor : vanchor));
+    writeLines(attrs, dc, decoded, line_height, x, y);
     SetTextAlign(dc, old_align);
     SetBkColor(dc, old_back);
     SetTextColor(dc, old_color);
     if (transparent)
         SetBkMode(dc, old_mode);
     return 0;
+}
+
+long drawTextHeld(const TextAttrs& attrs, HeldAttrs* held, const std::string& text, long x, long y, long halign,
+                  long vanchor)
+{
+    HDC dc = held->dc();
+    const std::string decoded = decodeText(text);
+    FontScope font(attrs, dc);
+    const TEXTMETRICA tm = font.metricsOrZero();
+    const long line_height = tm.tmHeight + tm.tmExternalLeading;
+    if (attrs.back & 0x20000000u)
+        held->backMode(TRANSPARENT);
+    else
+        held->restoreBackMode();
+    held->textColor(resolveColor(attrs.color) & 0xFFFFFF);
+    held->backColor(attrs.back & 0xFFFFFF);
+    held->textAlign(textAlignFlags(halign == 88 ? attrs.halign : halign, vanchor == 88 ? attrs.vanchor : vanchor));
+    writeLines(attrs, dc, decoded, line_height, x, y);
+    return 0;
+}
+
+void HeldAttrs::textColor(COLORREF colour)
+{
+    text_.hold(colour, [&](COLORREF c) { return SetTextColor(dc_, c); });
+}
+
+void HeldAttrs::backColor(COLORREF colour)
+{
+    back_.hold(colour, [&](COLORREF c) { return SetBkColor(dc_, c); });
+}
+
+void HeldAttrs::backMode(int mode)
+{
+    mode_.hold(mode, [&](int m) { return SetBkMode(dc_, m); });
+}
+
+void HeldAttrs::textAlign(UINT flags)
+{
+    align_.hold(flags, [&](UINT f) { return SetTextAlign(dc_, f); });
+}
+
+bool HeldAttrs::brush(HGDIOBJ brush)
+{
+    if (!brush_set_) {
+        old_brush_ = SelectObject(dc_, brush);
+        if (!old_brush_)
+            return false;
+        brush_set_ = true;
+    } else if (brush_ != brush && !SelectObject(dc_, brush)) {
+        return false;
+    }
+    brush_ = brush;
+    return true;
+}
+
+COLORREF HeldAttrs::originalTextColor() const { return text_.set ? text_.own : GetTextColor(dc_); }
+
+void HeldAttrs::restoreBackMode()
+{
+    mode_.putBack([&](int m) { return SetBkMode(dc_, m); });
+}
+
+void HeldAttrs::restoreBrush()
+{
+    if (brush_set_)
+        SelectObject(dc_, old_brush_);
+    brush_set_ = false;
+}
+
+void HeldAttrs::restore()
+{
+    align_.putBack([&](UINT f) { return SetTextAlign(dc_, f); });
+    back_.putBack([&](COLORREF c) { return SetBkColor(dc_, c); });
+    text_.putBack([&](COLORREF c) { return SetTextColor(dc_, c); });
+    restoreBackMode();
+    restoreBrush();
 }
 
 std::string formatNumber(double value, const char* format)

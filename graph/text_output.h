@@ -54,6 +54,63 @@ private:
     PassFonts* fonts_;
 };
 
+/* The text and background colours, background mode, text alignment and brush of a paint's target
+ * as the shapes drawn last set them, with the values they had before: shapes drawn one after another
+ * (a series' symbols, an axis's labels) set only what changes from one to the next, and the paint
+ * puts the values back before a shape that reads the target as it was, and at its end. */
+class HeldAttrs {
+public:
+    explicit HeldAttrs(HDC dc = nullptr) : dc_(dc) {}
+    HDC dc() const { return dc_; }
+    void textColor(COLORREF colour);
+    void backColor(COLORREF colour);
+    void backMode(int mode);
+    void textAlign(UINT flags);
+    /* false when the brush cannot be selected */
+    bool brush(HGDIOBJ brush);
+    /* The target's text colour before the held changes. */
+    COLORREF originalTextColor() const;
+    /* The brush selected now (null: the target's own). */
+    HGDIOBJ heldBrush() const { return brush_set_ ? brush_ : nullptr; }
+    void restoreBackMode();
+    void restoreBrush();
+    /* Every held value put back. */
+    void restore();
+
+private:
+    /* One setting: whether it is held, its value now and the target's own. */
+    template <typename T>
+    struct Held {
+        bool set = false;
+        T value{}, own{};
+        /* apply sets a value on the target and answers the one it replaced */
+        template <typename Apply>
+        void hold(T v, Apply apply)
+        {
+            if (!set) {
+                own = apply(v);
+                set = true;
+            } else if (value != v) {
+                apply(v);
+            }
+            value = v;
+        }
+        template <typename Apply>
+        void putBack(Apply apply)
+        {
+            if (set)
+                apply(own);
+            set = false;
+        }
+    };
+    HDC dc_;
+    Held<COLORREF> text_, back_;
+    Held<int> mode_;
+    Held<UINT> align_;
+    bool brush_set_ = false;
+    HGDIOBJ brush_ = nullptr, old_brush_ = nullptr;
+};
+
 /* The attributes of text element kind of the graph: its display-attribute record, or the
  * engine's defaults (Arial, automatic size, left-aligned, transparent) when none was set; the
  * font height is the element's own when given, else the automatic height min(W, H) / 20 (one and
@@ -92,6 +149,10 @@ long textBox(const TextAttrs& attrs, HDC dc, const std::string& text, long x, lo
  * alignment codes 88 meaning the attributes' own; the output stops at the first empty line. 0. */
 long drawText(const TextAttrs& attrs, HDC ref, HDC dc, const std::string& text, long x, long y, long halign,
               long vanchor);
+/* drawText leaving the colours, background mode and alignment it sets held for the next shape (held
+ * is dc's). */
+long drawTextHeld(const TextAttrs& attrs, HeldAttrs* held, const std::string& text, long x, long y, long halign,
+                  long vanchor);
 
 /* A number as the label of an axis, in the display format (empty: "[General]"). */
 std::string formatNumber(double value, const char* format = nullptr);

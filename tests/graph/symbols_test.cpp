@@ -186,4 +186,67 @@ TEST_F(Symbols, CodesWithoutABitmapLoadNothing)
     EXPECT_EQ(hold.bitmap->info.bmBitsPixel, 1);
 }
 
+// A paint sets the colours and brush of stamps drawn one after another once for them all, and an
+// axis's labels' settings once for them all: every stamp keeps its ink, even where two series of
+// other colours share one bitmap and a point of the second has a colour of its own; a text after
+// them whose background is opaque draws it in the target's own background mode; and the target
+// gets its colours, mode, alignment and brush back.
+TEST_F(Symbols, StampsAndLabelsOneAfterAnotherKeepTheirColoursAndTheTargetItsState)
+{
+    constexpr COLORREF kGreen = RGB(0, 255, 0), kYellow = RGB(255, 255, 0);
+    const char* categories[] = {"a", "b", "c"};
+    for (long s : {1L, 2L}) {
+        ASSERT_EQ(BGR_CreateSeries(graph, s == 1 ? "s1" : "s2", 0), s);
+        for (int p = 0; p < 3; ++p)
+            add(s, categories[p], 20.0 * s + 10 * p);
+        ASSERT_EQ(BGR_SetSeriesBitmapEnum(graph, s, 8), 0);
+        BGR_SetSeriesColor(graph, s, s == 1 ? 0x0000FF : 0xFF0000);
+    }
+    BGR_SetItemColor(graph, 2, 2, 0x00FF00);
+    BGR_SetTitle(graph, "Title");
+    BGR_DISPLAY_DEF title{};
+    ASSERT_EQ(BGR_GetDisplayAttributes(graph, 1, &title), 0);
+    title.back_colour = kYellow;  // opaque
+    ASSERT_EQ(BGR_SetDisplayAttributes(graph, 1, &title), 0);
+
+    qw_test::Canvas canvas(500, 300);
+    HDC dc = canvas.dc();
+    SetTextColor(dc, RGB(1, 2, 3));
+    SetBkColor(dc, RGB(4, 5, 6));
+    SetBkMode(dc, OPAQUE);
+    SetTextAlign(dc, TA_RIGHT | TA_BOTTOM);
+    const HGDIOBJ brush = GetCurrentObject(dc, OBJ_BRUSH);
+    ASSERT_EQ(BGR_ShowGraphDirect(graph, dc, dc, 0, 0, 500, 300), 0);
+
+    const Scene* drawn = graphScene(graph);
+    ASSERT_NE(drawn, nullptr);
+    const COLORREF ink[2][3] = {{kRed, kRed, kRed}, {kBlue, kGreen, kBlue}};
+    int markers = 0, labels = 0;
+    for (const auto& e : drawn->elements()) {
+        if (auto* m = dynamic_cast<const MarkerElement*>(e.get())) {
+            ++markers;
+            EXPECT_EQ(canvas.at(m->x, m->y), ink[m->series - 1][m->point - 1]) << m->series << " " << m->point;
+        }
+        labels += e->clicked == kObjCategory;
+    }
+    EXPECT_EQ(markers, 6);
+    EXPECT_EQ(labels, 3);
+    const TextElement* heading = nullptr;
+    for (const auto& e : drawn->elements())
+        if (e->clicked == kObjTitle)
+            heading = static_cast<const TextElement*>(e.get());
+    ASSERT_NE(heading, nullptr);
+    int yellow = 0;
+    for (long y = heading->box.top; y < heading->box.top + heading->box.bottom; ++y)
+        for (long x = heading->box.left; x < heading->box.left + heading->box.right; ++x)
+            yellow += canvas.at(x, y) == kYellow;
+    EXPECT_GT(yellow, 20) << "the title's background is drawn";
+
+    EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+    EXPECT_EQ(GetBkColor(dc), RGB(4, 5, 6));
+    EXPECT_EQ(GetBkMode(dc), OPAQUE);
+    EXPECT_EQ(GetTextAlign(dc), static_cast<UINT>(TA_RIGHT | TA_BOTTOM));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush);
+}
+
 }  // namespace
