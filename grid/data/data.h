@@ -49,12 +49,12 @@ inline bool rfRowHolds(const RF_ROW_HEADER* header, RF_ITEM_SLOT slot)
 inline void rfItemInPlace(RF_ROW_HEADER* header, int column)
 {
     if (column >= 1 && column <= RF_SPOT_COLUMNS)
-        header->hot->in_place |= static_cast<uint16_t>(1u << (column - 1));
+        header->hot->placeIn(column);
 }
 inline void rfItemLeavesPlace(RF_ROW_HEADER* header, int column)
 {
     if (column >= 1 && column <= RF_SPOT_COLUMNS)
-        header->hot->in_place &= static_cast<uint16_t>(~(1u << (column - 1)));
+        header->hot->leavePlace(column);
 }
 /* The buffer's hot records (RF_BUFFER.hot) are in step with its rows below index at most: for a
  * change of rows[] at index and after that does not keep them. */

@@ -645,7 +645,7 @@ inline bool keepsFirstOriginal(const RF_DEFINITION* def, int32_t index, int colu
     const RF_ROW_HEADER* h = rfRowHeader(def->buffers[RF_PRIMARY].rows[index]);
     const RF_ROW_HOT* hot = h->hot;
     return column <= RF_SPOT_COLUMNS && !h->originals && !(hot->status & RF_ROWF_NEW) &&
-           ((hot->in_place >> (column - 1)) & 1) && !((hot->marks >> column) & 1);
+           (hot->in_place & RF_ROW_HOT::mark(column)) && !(hot->kept & RF_ROW_HOT::mark(column));
 }
 
 template <class Kind>

@@ -52,13 +52,13 @@ __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, u
         return nullptr;
     /* a row that keeps the original takes the mark of a change, and, if it is not new, a key
      * column's mark; one that does not keep it must be new */
-    if (__builtin_expect((hot->marks >> column) & 1, 1)) {
+    if (__builtin_expect(hot->kept & RF_ROW_HOT::mark(column), 1)) {
         if (__builtin_expect(word & RF_ROAD_KEY, 0) && !(hot->status & RF_ROWF_NEW))
             hot->status |= RF_ROWF_KEY_CHANGED;
     } else if (!(hot->status & RF_ROWF_NEW)) {
         return nullptr;
     }
-    hot->in_place |= static_cast<uint16_t>(1u << (column - 1));
+    hot->placeIn(column);
     hot->status |= RF_ROWF_MODIFIED;
     ++hot->changes;
     if (!place)
@@ -82,18 +82,17 @@ __attribute__((always_inline)) inline void* overwriteHot(RF_DEFINITION* def, uin
     if (index >= static_cast<uint32_t>(primary.hot_count))
         return nullptr;
     RF_ROW_HOT* const hot = primary.hot[index];
-    /* the status and the marks of the values in their places, read in one word: its test of the
-     * column's place and of the status's marks then read no memory */
-    static_assert(offsetof(RF_ROW_HOT, status) == 0 && offsetof(RF_ROW_HOT, in_place) == 2,
-                  "the status and the in-place marks in the hot record's first word");
+    /* the status and the quiet marks read in one word: a value in its place whose original the
+     * row keeps (a set again) is told from it, and its test of the status's marks then reads no
+     * more memory; else the value in its place of a new row, from the word of marks */
+    static_assert(offsetof(RF_ROW_HOT, status) == 0 && offsetof(RF_ROW_HOT, quiet) == 2,
+                  "the status and the quiet marks in the hot record's first word");
     uint32_t head;
     memcpy(&head, hot, sizeof head);
-    if (!((head >> (16 + column - 1)) & 1))
-        return nullptr;
     /* the marks the set makes: a change, and, a key column's, its key's where the row is not new */
     uint32_t marks = RF_ROWF_MODIFIED;
-    if (__builtin_expect(!((hot->marks >> column) & 1), 0)) {
-        if (!(head & RF_ROWF_NEW))
+    if (__builtin_expect(!((head >> (16 + column - 1)) & 1), 0)) {
+        if (!(head & RF_ROWF_NEW) || !(hot->in_place & RF_ROW_HOT::mark(column)))
             return nullptr;
     } else if (Checked && (word & RF_ROAD_KEY) && !(head & RF_ROWF_NEW)) {
         marks |= RF_ROWF_KEY_CHANGED;

@@ -29,17 +29,17 @@ inline char* spotOf(const RF_DEFINITION* def, RF_ROW_HEADER* h, int column)
     return w < 0 ? nullptr : reinterpret_cast<char*>(h->hot) + RF_HOT_HEAD + 4 * w;
 }
 
-/* The kept-original marks of a row that has the places of its values, in any storage mode (rows
- * made in disk storage have none, and then spots_missing is set), or null: bit c set says that
- * the row keeps the original of column c (1 .. RF_SPOT_COLUMNS), so that a setter that finds its
- * value in its place needs not read the originals array. A bit is set only while the original is
- * kept, and cleared wherever an original is dropped (rfRowKeptMarksClear); a clear bit says
- * nothing. */
-inline uint32_t* keptMarks(const RF_DEFINITION* def, RF_ROW_HEADER* h)
+/* The hot record of a row that has the places of its values, whose kept-original marks
+ * (RF_ROW_HOT.kept) it keeps, in any storage mode (rows made in disk storage have none, and then
+ * spots_missing is set), or null: the mark of column c (1 .. RF_SPOT_COLUMNS) set says that the
+ * row keeps the original of column c, so that a setter that finds its value in its place needs
+ * not read the originals array. A mark is set only while the original is kept, and cleared
+ * wherever an original is dropped (rfRowKeptMarksClear); a clear mark says nothing. */
+inline RF_ROW_HOT* keptMarks(const RF_DEFINITION* def, RF_ROW_HEADER* h)
 {
     if (!def->spot_words || def->spots_missing || def->spots_columns != def->columns || !def->columns)
         return nullptr;
-    return &h->hot->marks;
+    return h->hot;
 }
 
 /* markChange's marks for a value written over in place: a row that is not new has its originals
@@ -85,13 +85,12 @@ __attribute__((noinline)) inline bool overwriteFixedElsewhere(RF_INSTANCE* owner
     const bool is_new = h->status() & RF_ROWF_NEW;
     if (!is_new) {
         /* the places are there (keptMarks) */
-        uint32_t* marks = placed ? &h->hot->marks : nullptr;
-        const uint32_t bit = 1u << column;
-        if (!marks || !(*marks & bit)) {
+        RF_ROW_HOT* const marks = placed ? h->hot : nullptr;
+        if (!marks || !(marks->kept & RF_ROW_HOT::mark(column))) {
             if (!(h->originals && h->originals[column] != RF_NO_ORIGINAL))
                 return false;
             if (marks)
-                *marks |= bit;
+                marks->keep(column);
         }
     }
     if (!placed && !rfFixedBlockHolds(owner, h, current, size))

@@ -362,8 +362,8 @@ void freeHot(RF_INSTANCE* owner, RF_ROW_HEADER* h)
 }
 
 /* The places of the fixed-size values in the rows (RF_DEFINITION.spots), made for the columns
- * when they were not yet. The first word of the places is the row's kept-original marks (see
- * keptMarks). */
+ * when they were not yet. The first word of the places is the row's word of marks: the values in
+ * their places and the originals kept (see keptMarks). */
 void makeSpots(RF_DEFINITION* def)
 {
     if (def->spots_columns == def->columns)
@@ -983,8 +983,8 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
      * (keptMarks), and the next set of the column takes the setters' direct road */
     auto markKept = [&] {
         if (!(h->status() & RF_ROWF_NEW) && h->originals && h->originals[column] != RF_NO_ORIGINAL)
-            if (uint32_t* marks = keptMarks(def, h))
-                *marks |= 1u << column;
+            if (RF_ROW_HOT* marks = keptMarks(def, h))
+                marks->keep(column);
     };
     if (spot && current == reinterpret_cast<RF_ITEM_SLOT>(spot) && keeps_current) {
         /* the original goes into its place in the originals array where that has one (made here
@@ -1121,8 +1121,8 @@ void rfRowKeptMarksClear(RF_INSTANCE* owner, RF_ROW_HEADER* h, int column)
 {
     if (column > RF_SPOT_COLUMNS)
         return; /* no mark */
-    if (uint32_t* marks = keptMarks(rfDataOwner(owner)->definition, h))
-        *marks &= column ? ~(1u << column) : 0u;
+    if (RF_ROW_HOT* marks = keptMarks(rfDataOwner(owner)->definition, h))
+        marks->keptClear(column);
 }
 
 void rfRowOriginalsFree(RF_INSTANCE* inst, RF_ROW_HEADER* h)

@@ -68,6 +68,10 @@ void rfSyncObjectsMoveable(RF_INSTANCE* instance);
  * storage mode and the sharing of rows. */
 inline void rfDirectRoadsClose(RF_DEFINITION* definition)
 {
+    /* closed already, every word 0: the only writers of the words (rfDirectRoadsMake,
+     * rfQuietSetsOn) leave roads_made or quiet_kind set; a Modify closes them at every statement */
+    if (!definition->roads_made && !definition->quiet_kind)
+        return;
     for (uint32_t& road : definition->roads)
         road = 0;
     for (uint32_t& word : definition->road_words)

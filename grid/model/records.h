@@ -701,18 +701,48 @@ static_assert(offsetof(RF_LINE_RECORD, owner) == 24 && offsetof(RF_LINE_RECORD, 
 
 /* The hot record of a row: the words a set of a fixed-size value reads and writes, apart from the
  * row block in never-moving chunks of its definition (grid/data), so that a script setting a
- * column row after row touches a few bytes per row. The row's status word (RF_ROWF_*), a bit per
- * column whose value lies in its place here (bit c - 1 for column c, 1 .. RF_SPOT_COLUMNS: set
- * only where the item slot was found or made so, cleared wherever the slot is set otherwise), its
- * count of changes, then, in a row with the places of its fixed-size values, the word of marks of
- * the originals it keeps (keptMarks) and the places (RF_DEFINITION.spots). */
+ * column row after row touches a few bytes per row. Bit c - 1 of a word of marks stands for column
+ * c (1 .. RF_SPOT_COLUMNS). The row's status word (RF_ROWF_*) and, beside it, the marks of the
+ * columns whose value lies in its place and whose original the row keeps (quiet: in_place and kept
+ * both, so that a set of such a value reads one word to learn both); its count of changes; then the
+ * word of marks: the columns whose value lies in its place here (in_place: set only where the item
+ * slot was found or made so, cleared wherever the slot is set otherwise) and, in a row with the
+ * places of its fixed-size values, the columns whose original it keeps (kept, see keptMarks); then
+ * the places (RF_DEFINITION.spots). The marks change only through the members below, which keep
+ * quiet the two others' intersection. */
 struct RF_ROW_HOT {
     uint16_t status;
-    uint16_t in_place;
+    uint16_t quiet;
     int32_t changes;
-    uint32_t marks;
+    uint16_t in_place;
+    uint16_t kept;
+
+    static constexpr uint16_t mark(int column) { return static_cast<uint16_t>(1u << (column - 1)); }
+    void placeIn(int column)
+    {
+        in_place |= mark(column);
+        quiet |= static_cast<uint16_t>(kept & mark(column));
+    }
+    void leavePlace(int column)
+    {
+        in_place &= static_cast<uint16_t>(~mark(column));
+        quiet &= static_cast<uint16_t>(~mark(column));
+    }
+    void keep(int column)
+    {
+        kept |= mark(column);
+        quiet |= static_cast<uint16_t>(in_place & mark(column));
+    }
+    /* column 0: every column's */
+    void keptClear(int column)
+    {
+        const uint16_t left = column ? static_cast<uint16_t>(~mark(column)) : uint16_t{0};
+        kept &= left;
+        quiet &= left;
+    }
 };
-static_assert(sizeof(RF_ROW_HOT) == 12 && offsetof(RF_ROW_HOT, marks) == 8, "RF_ROW_HOT layout");
+static_assert(sizeof(RF_ROW_HOT) == 12 && offsetof(RF_ROW_HOT, quiet) == 2 && offsetof(RF_ROW_HOT, in_place) == 8,
+              "RF_ROW_HOT layout");
 /* The bytes of a hot record before its word of marks. */
 constexpr size_t RF_HOT_HEAD = 8;
 
