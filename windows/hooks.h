@@ -13,6 +13,28 @@
 
 struct CTLDATA;
 
+/* A message position's conversion to units that the layer makes itself (the position_scale row's
+ * answer): on each axis a coordinate v becomes sign(v) * floor((|v| * times + bias) / d), the
+ * quotient taken as the high word of the dividend times `factor` shifted right by `shift` (exact
+ * for every dividend below 2^31). `convert` is the units row the scale answers as. */
+struct FN_UNITS_AXIS {
+    unsigned long times, bias, factor;
+    unsigned shift;
+};
+struct FN_POSITION_SCALE {
+    long (*convert)(long value, long mode);
+    FN_UNITS_AXIS across, down;
+};
+/* One coordinate (below 2^18 in magnitude for a scale whose dividends stay below 2^31 there). */
+inline long fn_axis_units(long value, const FN_UNITS_AXIS& axis)
+{
+    const unsigned long magnitude = static_cast<unsigned long>(value < 0 ? -value : value);
+    const unsigned long dividend = magnitude * axis.times + axis.bias;
+    const auto high = static_cast<unsigned long>((static_cast<unsigned long long>(dividend) * axis.factor) >> 32);
+    const auto quotient = static_cast<long>(high >> axis.shift);
+    return value < 0 ? -quotient : quotient;
+}
+
 #define FN_LAYER_HOOKS_TABLE(X)                                                                            \
     /* diagnostics: ob_init_executable (session, library file) -> the application's class handle;       \
      * empty: the executable does not start (runtime error 25000, exit code 1) */                         \
@@ -55,11 +77,11 @@ struct CTLDATA;
      * across, 4 down) -> the converted value; empty: event arguments in units are null values and      \
      * rectangles are not written back */                                                               \
     X(optional, long, convert_units, (long value, long mode))                                             \
-    /* builtins: a message's position (x pixels in the low word, y in the high, each a signed 16-bit     \
-     * value) in units, x first, as the convert_units row given answers modes 1 and 2 (the shipped      \
-     * conversion makes both at once, any other is called for each); empty: the layer calls that row     \
-     * for each */                                                                                       \
-    X(optional, void, convert_position, (long (*convert)(long, long), unsigned long position, long* units)) \
+    /* builtins: the scale that converts a message's position (x pixels in the low word, y in the high, \
+     * each a signed 16-bit value) to units exactly as the convert_units row given answers modes 1 and  \
+     * 2, when that row is the shipped conversion at a resolution a scale serves, else null (the layer  \
+     * then calls that row for each coordinate); empty: as null */                                      \
+    X(optional, const FN_POSITION_SCALE*, position_scale, (long (*convert)(long, long)))                 \
     /* builtins, list and tree controls: the list-view item under the pointer (1-based, -1 none), the    \
      * script handle of a tree item, the tree item under the pointer and the tab under the pointer;     \
      * empty: -1 for the indexes, 0 for the handles */                                                  \

@@ -62,15 +62,16 @@ long QWAPI fnUnitsToPixels(obthis* s, unsigned long argc);
 QW_EXTERN_C_END
 
 #ifdef __cplusplus
+struct FN_POSITION_SCALE;
 namespace qw::builtins {
 /* FN_ConvertUnits with the default calling convention: what the wiring puts in the lower layers'
  * units rows, which every event with a position calls. */
 long convert_units(long value, long kind);
-/* A message's position (x pixels in the low word, y in the high, each a signed 16-bit value) in
- * units, x in units[0] and y in units[1], as `convert` answers kinds 1 and 2: convert_units' answers
- * made at once when it is that conversion, else `convert` called for x, then for y. What the wiring
- * puts in the window layer's position row. */
-void convert_position(long (*convert)(long, long), unsigned long position, long* units);
+/* The scale of convert_units' answers of kinds 1 and 2 for a message's position (each coordinate a
+ * signed 16-bit value) that the window layer applies itself, when `convert` is that conversion and
+ * the screen's resolution is one the scale serves; else null. What the wiring puts in the window
+ * layer's position scale row. */
+const FN_POSITION_SCALE* position_scale(long (*convert)(long, long));
 }  // namespace qw::builtins
 #endif
 

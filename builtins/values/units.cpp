@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "windows/hooks.h"
+
 namespace {
 
 // Units per logical inch: 3072/7 across, 384 down.
@@ -16,39 +18,28 @@ struct Resolution {
     long x, y;
 };
 
-// floor(n / d) for 0 <= n < 2^31 and d >= 2 as the high word of n * factor shifted right by
-// shift - 32, with shift = 31 + ceil(log2 d) (at least 32) and factor = ceil(2^shift / d): factor * d
-// exceeds 2^shift by less than d <= 2^(shift - 31), which keeps every such quotient exact, and
-// factor stays below 2^32.
-struct Reciprocal {
-    unsigned long factor;
-    unsigned high_shift;
-};
-
-Reciprocal reciprocal_of(unsigned long d)
+// A coordinate's conversion sign(v) * floor((|v| * times + bias) / d) on one axis, for
+// 0 <= |v| * times + bias < 2^31 and d >= 2: the quotient is the high word of the dividend times
+// factor shifted right by shift - 32, with shift = 31 + ceil(log2 d) (at least 32) and
+// factor = ceil(2^shift / d): factor * d exceeds 2^shift by less than d <= 2^(shift - 31), which
+// keeps every such quotient exact, and factor stays below 2^32.
+FN_UNITS_AXIS axis_of(unsigned long times, unsigned long bias, unsigned long d)
 {
     unsigned l = 0;
     while ((1ull << l) < d)
         ++l;
     const unsigned shift = 31 + l;
-    return {static_cast<unsigned long>(((1ull << shift) + d - 1) / d), shift - 32};
+    return {times, bias, static_cast<unsigned long>(((1ull << shift) + d - 1) / d), shift - 32};
 }
 
-inline unsigned long divided(unsigned long n, Reciprocal r)
-{
-    const auto high = static_cast<unsigned long>((static_cast<unsigned long long>(n) * r.factor) >> 32);
-    return high >> r.high_shift;
-}
-
-// The resolution with the reciprocals of the two divisors that depend on it (the conversions from
-// pixels, which every event with a position makes).
+// The resolution with the conversions from pixels whose divisors depend on it (which every event
+// with a position makes), as the window layer's position scale.
 struct Scale {
     Resolution r;
-    Reciprocal across;  // of x * 14
-    Reciprocal down;    // of y * 2
+    FN_POSITION_SCALE position;
 };
 
-Scale g_scale = {{96, 96}, {}, {}};
+Scale g_scale = {{96, 96}, {}};
 volatile LONG g_measured = 0;
 
 // Measured on first use and kept; two threads racing here write the same values.
@@ -68,7 +59,8 @@ volatile LONG g_measured = 0;
             SelectObject(dc, previous);
         ReleaseDC(desktop, dc);
     }
-    g_scale = {r, reciprocal_of(static_cast<unsigned long>(r.x) * 14), reciprocal_of(static_cast<unsigned long>(r.y) * 2)};
+    const auto x = static_cast<unsigned long>(r.x), y = static_cast<unsigned long>(r.y);
+    g_scale = {r, {qw::builtins::convert_units, axis_of(6144, x * 7, x * 14), axis_of(768, y, y * 2)}};
     InterlockedExchange(&g_measured, 1);
 }
 
@@ -117,20 +109,6 @@ constexpr long kNarrowResolution = 1024;
 
 bool narrow_resolution(Resolution r) { return r.x < kNarrowResolution && r.y < kNarrowResolution; }
 
-// The 32-bit road from pixels (a value below 2^18 in magnitude, a narrow resolution).
-inline long narrow_units_across(long value, const Scale& scale)
-{
-    const unsigned long magnitude = static_cast<unsigned long>(value < 0 ? -value : value);
-    const auto q = static_cast<long>(divided(magnitude * 6144 + static_cast<unsigned long>(scale.r.x) * 7, scale.across));
-    return value < 0 ? -q : q;
-}
-inline long narrow_units_down(long value, const Scale& scale)
-{
-    const unsigned long magnitude = static_cast<unsigned long>(value < 0 ? -value : value);
-    const auto q = static_cast<long>(divided(magnitude * 768 + static_cast<unsigned long>(scale.r.y), scale.down));
-    return value < 0 ? -q : q;
-}
-
 }  // namespace
 
 namespace qw::builtins {
@@ -142,24 +120,19 @@ long convert_units(long value, long kind)
     if (value <= -kNarrowValue || value >= kNarrowValue || !narrow_resolution(r))
         return convert_wide(value, r, kind);
     if (kind == FN_UNITS_FROM_PIXELS_X)
-        return narrow_units_across(value, scale);
+        return fn_axis_units(value, scale.position.across);
     if (kind == FN_UNITS_FROM_PIXELS_Y)
-        return narrow_units_down(value, scale);
+        return fn_axis_units(value, scale.position.down);
     return convert_in<long>(value, r.x, r.y, kind);
 }
 
-void convert_position(long (*convert)(long, long), unsigned long position, long* units)
+const FN_POSITION_SCALE* position_scale(long (*convert)(long, long))
 {
-    const long x = static_cast<short>(position & 0xFFFF), y = static_cast<short>(position >> 16);
-    const Scale* scale = convert == convert_units ? &screen_scale() : nullptr;
-    if (!scale || !narrow_resolution(scale->r)) {
-        units[0] = convert(x, FN_UNITS_FROM_PIXELS_X);
-        units[1] = convert(y, FN_UNITS_FROM_PIXELS_Y);
-        return;
-    }
+    if (convert != convert_units)
+        return nullptr;
     // A 16-bit value is always below 2^18.
-    units[0] = narrow_units_across(x, *scale);
-    units[1] = narrow_units_down(y, *scale);
+    const Scale& scale = screen_scale();
+    return narrow_resolution(scale.r) ? &scale.position : nullptr;
 }
 
 }  // namespace qw::builtins

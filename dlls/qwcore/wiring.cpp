@@ -184,7 +184,7 @@ void install_window_layer_rows()
     rows.link_project = [](obthis* s, unsigned short group_id) { return ob_link_project(s, group_id); };
     // builtins: the units of event arguments
     rows.convert_units = qw::builtins::convert_units;
-    rows.convert_position = qw::builtins::convert_position;
+    rows.position_scale = qw::builtins::position_scale;
     // builtins: the Message object's parameters cleared before a window closes from its menu
     rows.message_clear_parms = [](obthis* s) { FN_MessageClearParms(s); };
     // builtins: an external user object's window class loaded from its library

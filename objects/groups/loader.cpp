@@ -103,12 +103,14 @@ void drop_group(obthis* s, GroupSlot* slot)
         ob_del_group_structure(s, group);
 }
 
-// Post-load work, then attaching; 1 when the group stays in the slot.
+// Post-load work, then attaching; 1 when the group stays in the slot. A slot without a library
+// (none to bind the group's routines from) fails as a failed post-load does: no group.
 bool finish_load(obthis* s, GroupSlot* slot, OB_GROUP* group, long lock_state, long load_state)
 {
     group->entry_name = slot->entry_name;
     ob_register_group_in_session(s, slot, lock_state, 0);
-    if (!ob_group_post_load(s, group, slot->entry_name, slot->library->name, load_state)) {
+    const LoaderLibrary* lib = slot->library;
+    if (!lib || !ob_group_post_load(s, group, slot->entry_name, lib->name, load_state)) {
         if (slot->group == group)
             drop_group(s, slot);
         return false;
@@ -604,8 +606,12 @@ unsigned long GroupLoader::initSessionTable(obthis* s, const char* names, unsign
         GroupSlot* slot = slotOf(static_cast<unsigned short>(i));
         if (!slot)
             return OB_LOADER_E_FAIL;
-        slot->bind(static_cast<unsigned short>(i), name, nullptr, OB_LOAD_NONE, OB_LOCK_NONE, own ? lib : nullptr,
-                   0);
+        // A slot listed under another library (a group loaded there by name before) leaves that list
+        // with its library: a load by the name must not find it there without one.
+        LoaderLibrary* const bound = own ? lib : nullptr;
+        if (slot->library && slot->library != bound)
+            slot->library->removeSlot(slot);
+        slot->bind(static_cast<unsigned short>(i), name, nullptr, OB_LOAD_NONE, OB_LOCK_NONE, bound, 0);
         if (own)
             lib->addSlot(this, slot);
         OB_GROUP_ENTRY* e = &s->group_table[i];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dlls/qwcore/wiring.h"
+#include "windows/events/arguments.h"
 #include "windows/windowlayer.h"
 
 namespace qwt {
@@ -215,13 +216,15 @@ TEST_F(Units, APositionConvertsAsTheUnitsRowAnswersEachCoordinate)
     qw::qwcore::install_wiring();
     const FN_LAYER_HOOKS wired = fn_layer_hooks();
     fn_exchange_layer_hooks(saved);
-    ASSERT_NE(wired.convert_position, nullptr);
+    // The shipped units row has a scale at the resolutions tested, which the layer applies itself.
+    ASSERT_NE(wired.position_scale, nullptr);
+    ASSERT_NE(wired.position_scale(wired.convert_units), nullptr);
     const auto position = [](long x, long y) { return static_cast<unsigned long>(MAKELONG(x, y)); };
     long wrong = 0;
     for (long x = -32768; x <= 32767; ++x) {
         const long y = ~x;
         long units[2] = {};
-        wired.convert_position(wired.convert_units, position(x, y), units);
+        qw::windows::position_units(wired, position(x, y), units);
         if ((units[0] != FN_ConvertUnits(x, 1) || units[1] != FN_ConvertUnits(y, 2)) && ++wrong <= 5)
             ADD_FAILURE() << x << ", " << y << " pixels: " << units[0] << ", " << units[1] << " units";
     }
@@ -232,7 +235,7 @@ TEST_F(Units, APositionConvertsAsTheUnitsRowAnswersEachCoordinate)
         } cases[] = {{22, 3, 101, 12}, {-22, -3, -101, -12}, {0, 0, 0, 0}, {-32768, 32767, -149797, 131068}};
         for (const auto& c : cases) {
             long units[2] = {};
-            wired.convert_position(wired.convert_units, position(c.x, c.y), units);
+            qw::windows::position_units(wired, position(c.x, c.y), units);
             EXPECT_EQ(units[0], c.across) << c.x;
             EXPECT_EQ(units[1], c.down) << c.y;
         }
@@ -241,9 +244,12 @@ TEST_F(Units, APositionConvertsAsTheUnitsRowAnswersEachCoordinate)
         g_stand_in_calls.push_back({value, kind});
         return kind == 1 ? value * 2 : value * 3;
     };
+    EXPECT_EQ(wired.position_scale(stand_in), nullptr);
+    FN_LAYER_HOOKS standing_in = wired;
+    standing_in.convert_units = stand_in;
     g_stand_in_calls.clear();
     long units[2] = {};
-    wired.convert_position(stand_in, position(-4, 7), units);
+    qw::windows::position_units(standing_in, position(-4, 7), units);
     EXPECT_EQ(units[0], -8);
     EXPECT_EQ(units[1], 21);
     EXPECT_EQ(g_stand_in_calls, (std::vector<std::pair<long, long>>{{-4, 1}, {7, 2}}));

@@ -156,6 +156,36 @@ TEST_F(GroupTable, FailedReadGivesItsIdToTheNextEntry)
     EXPECT_EQ(none, next + 1);
 }
 
+// An executable's start makes the session table anew and binds every id it names (an entry of a
+// library other than the first, without its leading '_', to no library yet). A group loaded by
+// name under such an id before is then read again by its name: the slot went from its library's
+// list with its library, so the load does not meet a slot without one.
+TEST_F(GroupTable, ASessionTableMadeAnewLeavesNoSlotListedWithoutItsLibrary)
+{
+    std::string path = library("anew.qwd", {{"w_anew.win", named("w_anew").serialize()}});
+    const char* names[] = {path.c_str()};
+    ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
+    obthis* s = session;
+    OB_GROUP* first = ob_loader_find_group(s, path.c_str(), "w_anew.win", OB_LOCK_NONE, 0);
+    ASSERT_NE(first, nullptr);
+    const unsigned short id = first->id;
+    std::string table;
+    for (unsigned short i = 0; i < id; ++i)
+        table += "w_other" + std::to_string(i) + ".win" + '\0';
+    table += std::string("w_anew.win") + '\0';
+    ASSERT_EQ(s->loader->initSessionTable(s, table.data(), id + 1u), 0u);
+
+    OB_GROUP* again = ob_loader_find_group(s, path.c_str(), "w_anew.win", OB_LOCK_NONE, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->entry_name, "w_anew.win");
+    EXPECT_EQ(again->id, id) << "the id the table names";
+    for (unsigned short i = 0; i < s->loader->lib_count; ++i) {
+        const LoaderLibrary* lib = s->loader->libraries[i];
+        for (unsigned short k = 0; k < lib->slot_count; ++k)
+            EXPECT_EQ(lib->slots[k]->library, lib) << lib->name << " lists a slot of another library";
+    }
+}
+
 TEST_F(GroupTable, OneLoaderPerLibraryList)
 {
     std::string a = library("A.qwd", {{"w_a.win", named("w_a").serialize()}});

@@ -167,7 +167,7 @@ TEST_F(EventFiring, ArgumentsByPattern)
     }
 }
 
-// A position without the units row is two null values; without the position row, the units row
+// A position without the units row is two null values; without the position scale row, the units row
 // converts each coordinate.
 TEST_F(EventFiring, UnitsWithoutTheirConversionAreNull)
 {
@@ -186,7 +186,7 @@ TEST_F(EventFiring, UnitsWithoutTheirConversionAreNull)
         if (!c.units_row)
             rows.convert_units = nullptr;
         if (!c.position_row)
-            rows.convert_position = nullptr;
+            rows.position_scale = nullptr;
         const FN_LAYER_HOOKS previous = fn_exchange_layer_hooks(rows);
         recorder().calls = 0;
         EXPECT_EQ(FN_EvtFire(s, ctl->object, 1, MAKELONG(10, -20), id("qwm_lbuttondown")), FN_EVT_RAN);

@@ -63,6 +63,17 @@ bool is(long id, unsigned short event) { return id == event; }
 
 }  // namespace
 
+const FN_POSITION_SCALE* volatile learnt_position_scale = nullptr;
+
+const FN_POSITION_SCALE* asked_position_scale(const FN_LAYER_HOOKS& hooks, long (*convert)(long, long))
+{
+    const FN_POSITION_SCALE* scale = hooks.position_scale ? hooks.position_scale(convert) : nullptr;
+    if (!scale || scale->convert != convert)
+        return nullptr;
+    learnt_position_scale = scale;
+    return scale;
+}
+
 bool readable(const void* p, size_t size) { return page_allows(p, size, kReadable); }
 bool writable(void* p, size_t size) { return page_allows(p, size, kWritable); }
 

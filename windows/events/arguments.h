@@ -25,6 +25,30 @@ enum : long { kPixelsToUnitsX = 1, kPixelsToUnitsY = 2 };
 extern const std::array<unsigned char, FN_SYSEVT_COUNT> event_patterns;
 inline long event_pattern(long id) { return id >= 0 && id < FN_SYSEVT_COUNT ? event_patterns[id] : 0; }
 
+// The position scale the position row last answered for a units row, kept (null before): the row
+// is asked again only for another units row, or while its answer is null.
+extern const FN_POSITION_SCALE* volatile learnt_position_scale;
+const FN_POSITION_SCALE* asked_position_scale(const FN_LAYER_HOOKS& hooks, long (*convert)(long, long));
+
+// A message's position (x pixels in the low word, y in the high) in units, x first, as the filled
+// units row answers modes 1 and 2: by the scale the position row gives for that row, else the units
+// row called for x, then for y. Inline: every event with a position converts it.
+inline void position_units(const FN_LAYER_HOOKS& hooks, unsigned long position, long* units)
+{
+    const auto convert = hooks.convert_units;
+    const long x = static_cast<short>(position & 0xFFFF), y = static_cast<short>(position >> 16);
+    const FN_POSITION_SCALE* scale = learnt_position_scale;
+    if (!scale || scale->convert != convert || !hooks.position_scale)
+        scale = asked_position_scale(hooks, convert);
+    if (scale) {
+        units[0] = fn_axis_units(x, scale->across);
+        units[1] = fn_axis_units(y, scale->down);
+        return;
+    }
+    units[0] = convert(x, kPixelsToUnitsX);
+    units[1] = convert(y, kPixelsToUnitsY);
+}
+
 class EventArguments {
 public:
     // Builds the arguments of the event for the object's window or control record (may be null).
@@ -79,8 +103,7 @@ private:
             nodes_[count_++] = {0, static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_NULL), type};
     }
     void add_text(const char* text);  // null: a null string
-    // The long parameter's two coordinates (x in the low word), in units: both through the position
-    // row where it is filled.
+    // The long parameter's two coordinates (x in the low word), in units.
     void add_position(unsigned long l)
     {
         const FN_LAYER_HOOKS& hooks = fn_layer_hooks();
@@ -91,12 +114,7 @@ private:
             return;
         }
         long units[2];
-        if (hooks.convert_position) {
-            hooks.convert_position(convert, l, units);
-        } else {
-            units[0] = convert(static_cast<short>(l & 0xFFFF), kPixelsToUnitsX);
-            units[1] = convert(static_cast<short>(l >> 16), kPixelsToUnitsY);
-        }
+        position_units(hooks, l, units);
         add16(OT_TYPE_INT, static_cast<unsigned long>(units[0]));
         add16(OT_TYPE_INT, static_cast<unsigned long>(units[1]));
     }

@@ -10,14 +10,6 @@
 
 namespace qw::windows {
 
-/* The nodes of a local object's fields once the local objects' table is learnt, else null (the
- * caller then takes the out-of-line form, which answers every other case). */
-inline OT_DATA_NODE* learnt_local_image(OB_RTINST* object)
-{
-    return object && ob_is_learnt_local_object(object) ? ob_local_object_word<OT_DATA_NODE*>(object, kObLocalImageAt)
-                                                       : nullptr;
-}
-
 /* A field written in place as a long value; a 16-bit field (int, uint, boolean, char) keeps its
  * inline 16-bit form. */
 inline void set_long_node(OT_DATA_NODE* node, long value)
@@ -35,14 +27,14 @@ inline void set_long_node(OT_DATA_NODE* node, long value)
 
 inline long object_long_field_inline(OB_RTINST* object, unsigned long field)
 {
-    if (const OT_DATA_NODE* image = learnt_local_image(object))
+    if (const OT_DATA_NODE* image = ob_learnt_local_object_image(object))
         return ot_node_is_null(image + field) ? 0 : static_cast<long>(image[field].data);
     return object_long_field(object, field);
 }
 
 inline void set_object_long_fields_inline(OB_RTINST* object, unsigned long first, long value, long next)
 {
-    if (OT_DATA_NODE* image = learnt_local_image(object)) {
+    if (OT_DATA_NODE* image = ob_learnt_local_object_image(object)) {
         set_long_node(image + first, value);
         set_long_node(image + first + 1, next);
         return;

@@ -94,9 +94,9 @@ unsigned long QWAPI ob_get_first_user_field(obthis* s, OB_RTINST* instance);
 
 QW_EXTERN_C_END
 
-/* ob_local_object_image and an instance's runtime class (its getClassRef's answer) read inline
- * where a local object is asked at every event: its table of operations compared with the one
- * learnt, and the word read at its place in the object; any other instance (and every instance
+/* A local object's field nodes and an instance's runtime class (its getClassRef's answer) read
+ * inline where a local object is asked at every event: its table of operations compared with the
+ * one learnt, and the word read at its place in the object; any other instance (and every instance
  * before the first local object was asked) goes the out-of-line road. */
 extern const void* volatile ob_local_object_table; /* learnt from the first local object asked */
 constexpr unsigned kObLocalClassAt = 44, kObLocalImageAt = 52; /* the words' places in the object */
@@ -109,11 +109,14 @@ inline T ob_local_object_word(const OB_RTINST* instance, unsigned at)
 {
     return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(instance) + at);
 }
-inline OT_DATA_NODE* ob_local_object_image_inline(OB_RTINST* instance)
+/* The nodes of a local object's fields once the local objects' table is learnt, else null: the
+ * caller then takes its out-of-line road (ob_local_object_image, or the instance's own field
+ * operations), which answers every other case. */
+inline OT_DATA_NODE* ob_learnt_local_object_image(OB_RTINST* instance)
 {
-    if (instance && ob_is_learnt_local_object(instance))
-        return ob_local_object_word<OT_DATA_NODE*>(instance, kObLocalImageAt);
-    return ob_local_object_image(instance);
+    return instance && ob_is_learnt_local_object(instance)
+               ? ob_local_object_word<OT_DATA_NODE*>(instance, kObLocalImageAt)
+               : nullptr;
 }
 inline OB_RUNTIME_CLASS* ob_runtime_class_inline(OB_RTINST* instance)
 {
