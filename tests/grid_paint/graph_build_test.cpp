@@ -219,6 +219,31 @@ TEST_F(GraphBuild, AVisibleRowsRangeTakesThoseRowsAndIsBuiltAgainAtEveryDraw)
     EXPECT_TRUE(engine_.starting("CreateSeries").empty());
 }
 
+// A range's rows are evaluated where they stand in the grid, so that a value reaching past the
+// range reads the grid's rows there: the rows before and after it, all rows, the row's number.
+TEST_F(GraphBuild, AValueOfARangesRowReadsTheGridsRowsAroundTheRange)
+{
+    const std::string kNull = "[t:A] [n:1.7976931348623157e+308 null]";
+    const struct {
+        const char* values;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"x[1]", {"[t:A] [n:7]", kNull}},            // row 3 has no row after it
+        {"x[-1]", {"[t:A] [n:5]", "[t:A] [n:10]"}},  // row 2's is row 1, outside the range
+        {"getrow()", {"[t:A] [n:2]", "[t:A] [n:3]"}},
+        {"sum(x for all)", {"[t:A] [n:22]"}},         // an aggregate: one item for the category
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        Make(std::string("graphtype='1' category=\"c\" values=\"") + c.values + "\" range=-1");
+        grid_->definition->first_visible_row = 1;
+        grid_->definition->last_visible_row = 2;
+        engine_.clear();
+        ASSERT_NE(Build(), nullptr);
+        EXPECT_EQ(Items(), c.items);
+    }
+}
+
 // Groups on c (level 1) and on d within it (level 2) break at rows 0 and 3, and 0, 2 and 3: a
 // range of N takes the rows of the drawn row's group of level N, built again for every row.
 TEST_F(GraphBuild, AGroupRangeTakesTheRowsOfTheDrawnRowsGroup)

@@ -231,7 +231,9 @@ long createSeries(RF_INSTANCE* g, void* graph, RF_EXPR_NODE* series_expr)
     return id;
 }
 
-void loadSeries(RF_INSTANCE* g, void* graph, RF_GOB* o, RF_ROW** rows, int32_t n, int16_t index)
+/* Loads series index from the n rows of the range that starts at row first (rows: where they stand
+ * in the copy of the row array, sorted there). */
+void loadSeries(RF_INSTANCE* g, void* graph, RF_GOB* o, RF_ROW** rows, int32_t first, int32_t n, int16_t index)
 {
     auto* p = static_cast<RF_GOB_GRAPH*>(o->part);
     RF_EXPR_NODE* category = listEntryClamped(p->category, index);
@@ -255,11 +257,11 @@ void loadSeries(RF_INSTANCE* g, void* graph, RF_GOB* o, RF_ROW** rows, int32_t n
                                                                  rfGraphSortCmp);
     }
     RF_EXPR_NODE* series_expr = listEntry(p->series, index);
-    g->eval_row = 0;
+    g->eval_row = first;
     long series = createSeries(g, graph, series_expr);
     auto close = [&](int32_t start, int32_t end) {
-        rfAggrEvaluate(g, o, start, end);
-        g->eval_row = start;
+        rfAggrEvaluate(g, o, first + start, first + end);
+        g->eval_row = first + start;
         ItemValue nodes[2];
         evaluateValue(g, category, &nodes[0]);
         evaluateValue(g, value, &nodes[1]);
@@ -276,7 +278,7 @@ void loadSeries(RF_INSTANCE* g, void* graph, RF_GOB* o, RF_ROW** rows, int32_t n
             continue;
         close(start, k);
         if (ctx.series_changed) {
-            g->eval_row = k;
+            g->eval_row = first + k;
             series = createSeries(g, graph, series_expr);
         }
         start = k;
@@ -528,15 +530,19 @@ void* rfGraphObjectBuild(RF_INSTANCE* g, RF_GOB* o, int32_t row, long width, lon
 
     const int32_t n = end - first;
     if (n > 0 && p->category && p->values) {
-        auto** copy = static_cast<RF_ROW**>(qwstg_alc(g->stg, static_cast<size_t>(n) * sizeof(RF_ROW*), g->stg_pool));
+        /* the whole array, the range sorted in its place: an expression reaching past the range (a
+         * row above or below, an aggregate of all rows) reads the grid's row there, and every row
+         * the buffer counts is in the copy */
+        const int32_t count = primary->count;
+        auto** copy = static_cast<RF_ROW**>(qwstg_alc(g->stg, static_cast<size_t>(count) * sizeof(RF_ROW*), g->stg_pool));
         if (copy) {
-            memcpy(copy, primary->rows + first, static_cast<size_t>(n) * sizeof(RF_ROW*));
+            memcpy(copy, primary->rows, static_cast<size_t>(count) * sizeof(RF_ROW*));
             RowsSwap swap{g, primary, primary->rows, copy, primary->hot_count};
             primary->rows = copy;
             primary->hot_count = 0;
             const int16_t series = listCount(p->series);
             for (int16_t i = 0; i < (series > 0 ? series : 1); ++i)
-                loadSeries(g, graph, o, copy, n, i);
+                loadSeries(g, graph, o, copy + first, first, n, i);
         }
     }
     if (g->event_mask[0] & kWishGraphCreate)
