@@ -130,11 +130,15 @@ OT_DATA_NODE* QWAPI ot_func_call(obthis* s, OB_FUNCCALL_INFO* call, void** value
             args[i] = argument(s, call->arg_types ? call->arg_types[i] : static_cast<unsigned short>(OT_TYPE_ANY),
                                values ? values[i] : nullptr);
         const unsigned long handle = (static_cast<unsigned long>(class_id) << 16) | g->id;
-        ot_dbg_funccall(s, "Executing RF function", g, class_id, call->name);
+        // The routine lines only while the session's channel may write one (its state word read
+        // in place: every query answers 0 otherwise).
+        if (sh_dbg_wanted(s->trace))
+            ot_dbg_funccall(s, "Executing RF function", g, class_id, call->name);
         // The routine takes the arguments over as its locals.
         const long result = rtRoutineExec(s, handle, nullptr, RT_BY_CLASS, 1, call->arg_count ? args : nullptr,
                                           call->arg_count, proto->vtable_id, 0, 1);
-        ot_dbg_funccall(s, "End RF function", g, class_id, call->name);
+        if (sh_dbg_wanted(s->trace))
+            ot_dbg_funccall(s, "End RF function", g, class_id, call->name);
         if (result != RT_RAN && result != RT_NOTHING_RAN)
             return nullptr;
         OT_RETURN_VAL* slot = ot_take_return_val(s, nullptr);
