@@ -1562,6 +1562,23 @@ TEST_F(ScriptCalls, AFunctionThatChangesAComputedFieldOfItsFilter)
     EXPECT_EQ(evaluate(store, "c_plain", 1), "20");
 }
 
+// The same change made by the second of two functions called after the field was read: the first
+// call moves the count of calls the filter read with the field, the second finds it moved already;
+// the rows judged after the change still read the new expression.
+TEST_F(ScriptCalls, TheSecondOfTwoFunctionsChangesAComputedFieldOfItsFilter)
+{
+    const std::string syntax = std::string(kCallingSyntax) +
+                               "compute(band=detail expression=\"id * 2\" name=c_plain x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n";
+    OB_RTINST* store = retrieved(syntax, "f_modify");
+    ASSERT_NE(store, nullptr);
+    // from the last row: id 3 (6 > 4) calls both and changes the field; id 2 (20 > 4) stays; id 1
+    // (10 > 4, f_modify(1) false) goes; under the old expression id 2 (4) would have gone
+    EXPECT_EQ(call_long(store, kSetFilter, {text_arg("c_plain > 4 and f_count(id) > 0 and f_modify(id)")}), 1);
+    EXPECT_EQ(call_long(store, kFilter, {}), 1);
+    EXPECT_EQ(ids(store), (std::vector<long>{2, 3}));
+    EXPECT_EQ(evaluate(store, "c_plain", 1), "20");
+}
+
 // A function that fails while its filter judges the rows (from the last): id 3 stays; id 2's call
 // raises the interpreter's error, whose box ends the application's run, so its value is null and
 // id 1's call gives none either; both go. The next evaluation calls the function again.
