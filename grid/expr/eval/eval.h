@@ -58,11 +58,6 @@ struct RF_COMPUTE_FOUND {
     uint32_t parse_calls = 0;
     RF_KEPT_CALLS* kept_calls = nullptr; /* made at the pass's first call */
 };
-/* A count of the script functions called from expressions in the process: every call after a
- * read moves it away from the count the read answered (script_calls.cpp), so two equal reads say
- * that no function was called between them. */
-uint32_t rfExprScriptCallCount();
-
 /* The context of a row of the grid (its definition's primary buffer). */
 RF_EVAL_CONTEXT rfEvalContext(RF_INSTANCE* grid, int32_t row);
 

@@ -122,7 +122,7 @@ int parseOperand(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c, int mode, PSH_TIME* 
     const RF_EXPR_NODE* text = operand(n);
     if (!kept || !text || text->code != RF_CONST_STRING)
         return parseText(n, c, mode, t);
-    const uint32_t calls = rfExprScriptCallCount();
+    const uint32_t calls = scriptCallCount();
     if (kept->parse_calls != calls) {
         kept->parse_count = 0;
         kept->parse_calls = calls;

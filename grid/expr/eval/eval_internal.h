@@ -7,10 +7,23 @@
 
 #include <mbstring.h>
 #include <string.h>
+#include <atomic>
 #include "grid/expr/eval/eval.h"
 #include "values/values.h"
 
 namespace qw::grid::eval {
+
+/* A count of the script functions called from expressions in the process: every call after a
+ * read moves it away from the count the read answered, so two equal reads say that no function
+ * was called between them (script_calls.cpp). The count a read answers is marked (odd); a read of
+ * an unmarked count marks it. */
+extern std::atomic<uint32_t> g_script_calls;
+uint32_t markScriptCalls();
+inline uint32_t scriptCallCount()
+{
+    const uint32_t count = g_script_calls.load(std::memory_order_acquire);
+    return count & 1 ? count : markScriptCalls();
+}
 
 /* An item read for a column reference: the value (null for a null item or a row outside the
  * buffer) and what its release needs. Releases itself. */

@@ -248,12 +248,16 @@ PSH_TIME scriptDateTime(const RF_EXPR_NODE* n, RF_EVAL_CONTEXT* c)
     return t;
 }
 
-/* The count of the calls, raised only where someone has read it since its last raise: a read
- * marks the count it answers (odd), and a call raises a marked count (to even) before the
- * function runs. A count that no one has read (even) tells no reader anything, so a call leaves
- * it as it is and takes no locked write. Every count a read answers is odd, so each call after a
- * read moves the count away from the read's answer, as counting every call would. */
+/* The count of the calls (eval_internal.h), raised only where someone has read it since its last
+ * raise: a read marks the count it answers (odd), and a call raises a marked count (to even)
+ * before the function runs. A count that no one has read (even) tells no reader anything, so a
+ * call leaves it as it is and takes no locked write. Every count a read answers is odd, so each
+ * call after a read moves the count away from the read's answer, as counting every call would. */
 std::atomic<uint32_t> g_script_calls{0};
+
+uint32_t markScriptCalls() { return g_script_calls.fetch_or(1, std::memory_order_acq_rel) | 1; }
+
+namespace {
 
 inline void countCall()
 {
@@ -261,15 +265,11 @@ inline void countCall()
         g_script_calls.fetch_add(1, std::memory_order_acq_rel);
 }
 
+} // namespace
+
 } // namespace qw::grid::eval
 
 using namespace qw::grid::eval;
-
-uint32_t rfExprScriptCallCount()
-{
-    const uint32_t count = g_script_calls.load(std::memory_order_acquire);
-    return count & 1 ? count : g_script_calls.fetch_or(1, std::memory_order_acq_rel) | 1;
-}
 
 OT_DATA_NODE* rfExprCallFunction(const RF_EXPR_NODE* node, RF_EVAL_CONTEXT* c, void** call_info)
 {

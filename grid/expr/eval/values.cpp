@@ -85,7 +85,7 @@ const RF_EXPR_NODE* computeRoot(const RF_EVAL_CONTEXT* c, const RF_EXPR_NODE* re
     if (!name || !c->grid->name_index)
         return nullptr;
     RF_COMPUTE_FOUND* found = c->found;
-    const uint32_t calls = found ? rfExprScriptCallCount() : 0;
+    const uint32_t calls = found ? scriptCallCount() : 0;
     if (found && found->name == name && found->calls == calls)
         return found->expression;
     /* the field's expression: its root's constant (0 for a number) would hide a null value */
