@@ -257,6 +257,15 @@ void rfRowRunEnd(RF_INSTANCE* instance, RF_ROW_RUN* run);
  * its OLE objects reset too, as far as it has them. */
 void rfGraphObjectsDiscard(RF_INSTANCE* instance);
 void rfDataObjectsRefresh(RF_INSTANCE* instance);
+/* A pass that lends the grid's primary rows to an array of its own while it runs (a graph loads
+ * its data from a sorted copy and puts the grid's own array back after) marks the rows' owner for
+ * its time, so that nothing called meanwhile changes the rows the array put back would undo. */
+void rfRowsLend(RF_INSTANCE* instance);
+void rfRowsGiveBack(RF_INSTANCE* instance);
+/* true when a change of the grid's rows must be refused now: their owner lent them, or a
+ * comparison put one row in their place (RF_INSTANCE.row_stand_in). The first refusal while they
+ * are lent is told through the grid's message. */
+bool rfRowsChangeRefused(RF_INSTANCE* instance);
 /* Moves the rows the syntax's data section holds into the primary buffer. 1, or 0 when memory
  * ran out. */
 int rfLoadInitialRows(RF_INSTANCE* instance);
@@ -896,6 +905,9 @@ int rfNotifyWanted(const RF_INSTANCE* instance, int code);
  * cleared), 0 when there is nobody to tell, -1 when the grid died and no frame was armed; when a
  * frame was armed, a grid that died leaves for that frame. */
 long rfNotifyAfterEvent(RF_INSTANCE* instance, int code);
+/* Raises the message-text notification (2338) with a copy of the text, which RF_INSTANCE.error_text
+ * holds while it runs, when the host wants error texts; else nothing. */
+void rfRaiseErrorText(RF_INSTANCE* instance, const char* text);
 /* 1 when the row may move from current to next (both 0-based), 0 when the host refused. */
 int rfNotifyCellChanging(RF_INSTANCE* instance, int32_t current, int32_t next);
 void rfSetCurrentRow(RF_INSTANCE* instance, int32_t next, int32_t old, int notify);

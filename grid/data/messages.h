@@ -15,6 +15,10 @@ inline constexpr char kBlobWithoutKey[] = "A blob column cannot be written witho
  * cannot keep. */
 inline constexpr char kReadValueNotKept[] =
     "A value read from the database could not be kept: the disk storage file is full or memory ran out.";
+/* The refusal of a script routine that would change the rows while they are read from an array
+ * of their own (a graph loading its data, a comparison of two rows). */
+inline constexpr char kRowsLent[] =
+    "The rows cannot change now: the grid is reading them for a graph or a comparison of rows.";
 /* The out-of-memory message, which is never loaded. */
 inline constexpr unsigned kOutOfMemory = 1;
 /* "Height of bands exceeds page, increase paper size" */

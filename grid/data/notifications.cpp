@@ -112,6 +112,23 @@ long rfNotifyAfterEvent(RF_INSTANCE* inst, int code)
     return answer;
 }
 
+void rfRaiseErrorText(RF_INSTANCE* inst, const char* text)
+{
+    constexpr int kErrorText = 2338;
+    if (!inst || !rfNotifyWanted(inst, kErrorText))
+        return;
+    if (inst->error_text)
+        qwstg_fee(inst->stg, inst->error_text);
+    inst->error_text = qwstg_strdup(inst->stg, text ? text : "", inst->stg_pool);
+    inst->event_args[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(inst->error_text));
+    rfNotifyAfterEvent(inst, kErrorText);
+    if (!rfIsInstance(inst))
+        return;
+    if (inst->error_text)
+        qwstg_fee(inst->stg, inst->error_text);
+    inst->error_text = nullptr;
+}
+
 int rfNotifyCellChanging(RF_INSTANCE* inst, int32_t current, int32_t next)
 {
     if (!(inst->event_mask[1] & 0x400000u) || (rfIsNestedChild(inst) && !(inst->state_flags & RF_STATE_QUERY_MODE)))

@@ -3,6 +3,8 @@
  * result and the return value. Everything is caught at the routine's edge, with the grid's error
  * frame armed around the work, so nothing thrown crosses the interpreter's frames. */
 #include <string.h>
+#include <algorithm>
+#include <iterator>
 #include "grid/data/error_frame.h"
 #include "grid/data/hooks.h"
 #include "grid/data/routines.h"
@@ -158,8 +160,36 @@ void setReturn(obthis* s, RF_INSTANCE* grid, const RoutineRow& row, long value, 
     ot_set_return_val(s, &node);
 }
 
+/* The routines that change the grid's rows (the arrays of its buffers, or the rows in them by
+ * their numbers), refused while the rows are lent (rows_lent.cpp). */
+constexpr RoutineWork kChangingRows[] = {
+    rw_delete_row,     rw_insert_row,       rw_reset,           rw_reselect_row,
+    rw_sort,           rw_filter,           rw_scroll_next_row, rw_scroll_next_page,
+    rw_scroll_to_row,  rw_import_clipboard, rw_import_string,   rw_import_file,
+    rw_retrieve,       rw_group_calc,       rw_rows_discard,    rw_rows_copy,
+    rw_rows_move,      rw_share_data,       rw_share_data_off,  rw_set_sql_select,
+    rw_create_from_rs, rw_set_item,         rw_set_item_status, rw_set_changes,
+    rw_set_full_state,
+};
+
+/* Whether the routine would change rows that are lent now: the grid's, or the target grid's of
+ * a copy or a move. The refusal is told by the grid that is asked. */
+bool refusedWhileLent(const RoutineRow& row, RF_INSTANCE* grid, const RoutineCall& call)
+{
+    if (std::find(std::begin(kChangingRows), std::end(kChangingRows), row.work) == std::end(kChangingRows))
+        return false;
+    if (rfRowsChangeRefused(grid))
+        return true;
+    if (row.work != rw_rows_copy && row.work != rw_rows_move)
+        return false;
+    RF_INSTANCE* target = rfScriptGetGrid(call.s, reinterpret_cast<OB_RTINST*>(call.arg[3]));
+    return target && rfRowsChangeRefused(target);
+}
+
 long runWork(const RoutineRow& row, RF_INSTANCE* grid, RoutineCall& call)
 {
+    if (refusedWhileLent(row, grid, call))
+        return -1;
     if (row.message && grid->presentation_style == RF_STYLE_RICHTEXT) {
         if (!grid->hwnd)
             return row.no_grid;

@@ -1340,6 +1340,11 @@ struct RF_INSTANCE {
      * rfAggrDirtyClear); a freed record holds null (instance records are never given back to the
      * system, see grid/model/instance.cpp). */
     RF_DEFINITION* quiet_definition;
+    /* on the rows' owner: the passes that lend the primary rows to an array of their own while
+     * they run (a graph loading its data), during which the script routines that change rows are
+     * refused, and whether that refusal was told since the first of them began (grid/data/rows_lent.cpp) */
+    uint16_t rows_lent;
+    uint16_t rows_refusal_told;
 };
 /* The kinds of the quiet case: none, a grid without a window, and one with a window, whose quiet
  * case leaves out the current row and the columns a display object shows. */

@@ -77,17 +77,24 @@ void unlinkObject(RF_INSTANCE* inst, RF_GOB* g)
     RF_DEFINITION* def = inst->definition;
     for (int c = 1; def && c < def->column_limit; c++) {
         RF_COLUMN& col = def->columns[c];
-        if (col.object == g) {
-            col.object = nullptr;
-            rfDirectRoadsClose(def);
-        }
-        if (def->objects_by_column && def->objects_by_column[c] == g)
-            def->objects_by_column[c] = nullptr;
         for (void* o = shlist_get_first(col.objects); o; o = shlist_get_next(col.objects))
             if (o == g) {
                 shlist_remove(col.objects);
                 break;
             }
+        /* another object that shows the column takes the place of the one that goes */
+        if (col.object == g) {
+            col.object = static_cast<RF_GOB*>(shlist_get_first(col.objects));
+            rfDirectRoadsClose(def);
+        }
+        if (def->objects_by_column && def->objects_by_column[c] == g) {
+            def->objects_by_column[c] = nullptr;
+            for (void* o = shlist_get_first(col.objects); o; o = shlist_get_next(col.objects))
+                if (static_cast<RF_GOB*>(o)->kind == RF_KIND_COLUMN) {
+                    def->objects_by_column[c] = static_cast<RF_GOB*>(o);
+                    break;
+                }
+        }
     }
     for (int i = 0; i < inst->compute_count; i++)
         if (inst->computes[i] == g)

@@ -590,6 +590,12 @@ unsigned long GroupLoader::initSessionTable(obthis* s, const char* names, unsign
     if (!table)
         return OB_LOADER_E_FAIL;
     memset(table, 0, (count ? count : 1) * sizeof(OB_GROUP_ENTRY));
+    // The entries of the table that goes give back what they hold, as a cleared table's do: a
+    // group loaded before that no other session holds goes with its last reference. The system
+    // type group is opened again on the new table.
+    for (unsigned long id = 0; s->group_table && id < s->group_count; ++id)
+        if (id != s->system_group_id)
+            ob_free_group_entry(s, s->group_table, static_cast<unsigned short>(id));
     if (s->group_table)
         qwstg_fee(s->storage, s->group_table);
     s->group_table = table;

@@ -1276,16 +1276,21 @@ constexpr unsigned short kDescribe = 96, kFilter = 97, kFilteredCount = 98, kGet
 // A group of one store class whose RetrieveStart event keeps the store in the group's shared
 // variable is_store, and which declares the global function <name>(double) returning boolean:
 // the given code on that store, then the answer of its argument > 1.
-qwlib::Bytes store_function_group(const char* name, const std::string& on_store)
+qwlib::Bytes store_function_group(const char* name, const std::string& on_store,
+                                  const std::string& on_message = "")
 {
     qwlib::Group g(name);
     g.glbsyms.push_back({name, 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
     g.glbsyms.push_back({name, 0xFFFF, 0x8000, 0, qwlib::kDeclFunction});
     qwlib::Typedef t;
-    t.cls(name, 0x8000)
-        .super(kDataStore)
-        .event("retrievestart", qwlib::sysevent_id("qwm_rfnretrievestart"))
-        .code("SM_PUSH_SHARED_VAR_LV 0\n SM_PUSH_THIS\n SM_ASSIGN_OBINST 0\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
+    qwlib::ClassBuilder b = t.cls(name, 0x8000).super(kDataStore);
+    if (!on_message.empty())
+        b.event("messagetext", qwlib::sysevent_id("qwm_rfnmessagetext"))
+            .arg("text", qwlib::T_STRING)
+            .code(on_message);
+    b.event("retrievestart", qwlib::sysevent_id("qwm_rfnretrievestart"))
+        .code(
+            "SM_PUSH_SHARED_VAR_LV 0\n SM_PUSH_THIS\n SM_ASSIGN_OBINST 0\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
         .function(name, qwlib::T_BOOL)
         .arg("a0", qwlib::T_DOUBLE)
         .code(on_store +
@@ -1353,14 +1358,17 @@ protected:
     // 3) whose syntax calls the functions (kFunctions and the further ones given); given the filter,
     // if any, and retrieved.
     OB_RTINST* retrieved(const std::string& syntax, const char* class_name = nullptr, const char* filter = nullptr,
-                         const std::vector<Function>& further = {})
+                         const std::vector<Function>& further = {},
+                         const std::vector<std::pair<std::string, qwlib::Bytes>>& groups = {})
     {
         std::vector<Function> functions = kFunctions;
         functions.insert(functions.end(), further.begin(), further.end());
-        const std::string path = function_library(functions, {{"f_delete.fun", deleting_group()},
-                                                               {"f_destroy.fun", destroying_group()},
-                                                               {"f_modify.fun", modifying_group()},
-                                                               {"f_count.fun", counting_group()}});
+        std::vector<std::pair<std::string, qwlib::Bytes>> entries = {{"f_delete.fun", deleting_group()},
+                                                                     {"f_destroy.fun", destroying_group()},
+                                                                     {"f_modify.fun", modifying_group()},
+                                                                     {"f_count.fun", counting_group()}};
+        entries.insert(entries.end(), groups.begin(), groups.end());
+        const std::string path = function_library(functions, entries);
         if (!use_library(path))
             return nullptr;
         OB_RTINST* t = connected();
@@ -1627,6 +1635,104 @@ TEST_F(ScriptCalls, TheLibraryListSetBetweenFiltersOrByTheFilteredFunction)
                  [&](long id) { return id == all.back() || id == 1; });
     EXPECT_EQ(ids(store), kept);
     EXPECT_EQ(call_long(store, kFilteredCount, {}), 3 - static_cast<long>(kept.size()));
+}
+
+std::vector<std::string> g_box_texts;
+int QWAPI keep_box_text(const char* text, const char*, unsigned int)
+{
+    g_box_texts.push_back(text ? text : "");
+    return IDOK;
+}
+// What the message-text events of the stores below were told: their count and the last text.
+OT_DATA_NODE g_texts_told = {0, OT_FLAGS_INLINE32, OT_TYPE_LONG};
+OT_DATA_NODE g_text_told = {0, OT_FLAGS_APART | OT_FLAG_NULL, OT_TYPE_STRING};
+std::string node_ref(const OT_DATA_NODE* node)
+{
+    return std::to_string(reinterpret_cast<unsigned long>(node)) + "L";
+}
+
+// A graph of the store's rows whose values call the function named (of the store's class).
+std::string graph_calling(const std::string& function)
+{
+    return "release 9;\nrowframe(units=1 color=16777215)\nheader(height=220)\ndetail(height=20)\n"
+           "table(column=(type=long name=id dbname=\"ds_t.id\" key=yes) column=(type=char(20) name=name "
+           "dbname=\"ds_t.name\")"
+           " retrieve=\"SELECT id, name FROM ds_t ORDER BY id\")\n"
+           "graph(band=header name=chart x='0' y='0' width='300' height='200' graphtype='1' category=\"id\" "
+           "values=\"if(" +
+           function + "(id), id, id)\")\nexport.pdf(method=1)\n";
+}
+
+// A script function that changes the rows of its own store while the store's graph loads its data
+// from them (the store printed) is refused: the rows stay as they were, and the grid tells why
+// once for the whole load through its message-text event. Outside the load the same function's
+// change is made.
+TEST_F(ScriptCalls, ARowChangeOfAFunctionCalledWhileTheGraphLoadsIsRefused)
+{
+    const std::string store = "SM_PUSH_SHARED_VAR 0\n";
+    auto call = [&](const std::string& args, const std::string& routine, int count) {
+        const size_t space = routine.find(' ');
+        return store + args + " SM_DOTFUNCCALL call(" + routine.substr(0, space) + " c000 " +
+               routine.substr(space + 1) + ") " + std::to_string(count) + " 0\n SM_POP_N_TIMES " +
+               std::to_string(count + 1) + "\n SM_POP\n";
+    };
+    struct Case {
+        const char* name;
+        std::string code;
+    };
+    // the routine's number in the class and its name
+    const Case cases[] = {
+        {"f_c_delete", call(" SM_PUSH_CONST_LONG 1L\n", "95 deleterow", 1)},
+        {"f_c_insert", call(" SM_PUSH_CONST_LONG 0L\n", "181 insertrow", 1)},
+        {"f_c_reset", call("", "189 reset", 0)},
+        {"f_c_retrieve", call("", "192 retrieve", 0)},
+        {"f_c_sort", call("", "246 sort", 0)},
+        {"f_c_filter", call("", "97 filter", 0)},
+        {"f_c_import", call(" SM_PUSH_CONST_STRING string(9)\n", "179 importstring", 1)},
+        {"f_c_discard",
+         call(" SM_PUSH_CONST_LONG 1L\n SM_PUSH_CONST_LONG 1L\n SM_PUSH_CONST_INT 0\n", "199 rowsdiscard", 3)},
+        {"f_c_set", call(" SM_PUSH_CONST_LONG 1L\n SM_PUSH_CONST_STRING string(id)\n SM_PUSH_CONST_LONG 7L\n",
+                         "225 setitem", 3)},
+    };
+    std::vector<std::pair<std::string, qwlib::Bytes>> groups;
+    const std::string told = "SM_PUSH_CONST_REF " + node_ref(&g_texts_told) +
+                             "\n SM_INCR_LONG 0 0\n SM_PUSH_CONST_REF " + node_ref(&g_text_told) +
+                             "\n SM_PUSH_LOCAL_VAR 0\n SM_ASSIGN_STRING 0\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0";
+    for (const Case& c : cases)
+        groups.emplace_back(std::string(c.name) + ".fun", store_function_group(c.name, c.code, told));
+    OB_RTINST* functions = make(kSystemFunctions);
+    ASSERT_NE(functions, nullptr);
+    const std::string printed = use_ps_printer(functions, "qwds_lent_rows.ps");
+    OS_MESSAGEBOX_HOOK previous = osSetMessageBoxHook(keep_box_text);
+    for (const Case& c : cases) {
+        OB_RTINST* s = retrieved(graph_calling(c.name), c.name, nullptr, {}, groups);
+        ASSERT_NE(s, nullptr) << c.name;
+        // a sort and a filter that would change the rows if they ran
+        EXPECT_EQ(call_long(s, kSetSort, {text_arg("id D")}), 1);
+        EXPECT_EQ(call_long(s, kSetFilter, {text_arg("id > 1")}), 1);
+        g_texts_told.data = 0;
+        OT_DATA_NODE out{};
+        invoke(s, kPrint, {long_arg(0)}, &out);
+        EXPECT_EQ(static_cast<short>(out.data), 1) << c.name;
+        EXPECT_EQ(ids(s), (std::vector<long>{1, 2, 3})) << c.name;
+        EXPECT_EQ(call_long(s, kFilteredCount, {}), 0) << c.name;
+        EXPECT_EQ(g_texts_told.data, 1ul) << c.name << ": told once for the three rows";
+        ASSERT_FALSE(g_text_told.flags & OT_FLAG_NULL) << c.name;
+        EXPECT_STREQ(static_cast<const char*>(ot_node_ptr(&g_text_told)),
+                     "The rows cannot change now: the grid is reading them for a graph or a comparison of rows.")
+            << c.name;
+    }
+    EXPECT_TRUE(g_box_texts.empty()) << "told through the stores' events, without a box";
+    // outside a load the function deletes row 1
+    OB_RTINST* s = retrieved(graph_calling("f_c_delete"), "f_c_delete", nullptr, {}, groups);
+    ASSERT_NE(s, nullptr);
+    g_texts_told.data = 0;
+    EXPECT_EQ(evaluate(s, "f_c_delete(id)", 1), "false");
+    osSetMessageBoxHook(previous);
+    PRP_SetPrinterAsIs("");
+    DeleteFileA(printed.c_str());
+    EXPECT_EQ(ids(s), (std::vector<long>{2, 3}));
+    EXPECT_EQ(g_texts_told.data, 0ul);
 }
 
 class WindowlessScriptCalls : public ScriptCalls {

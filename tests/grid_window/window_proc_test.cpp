@@ -288,4 +288,46 @@ TEST(ModifyRepaint, AnObjectsAttributeInvalidatesExactlyItsRectangle)
     UpdateWindow(grid.window());
 }
 
+// Two display objects show column b; destroying the first leaves the second showing it: a set of
+// row 1's b, before and after another row's, repaints exactly the second object on that row (x 100,
+// y 2, 40 by 16 pixels), and the value stays readable.
+TEST(ModifyRepaint, ASetRepaintsTheColumnsOtherObjectOnceTheFirstIsDestroyed)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host,
+                         "release 9;\nrowframe(units=1 color=16777215)\ndetail(height=20)\n"
+                         "table(column=(type=char(10) name=a) column=(type=long name=b))\n"
+                         "column(band=detail id=2 name=b1 x=\"10\" y=\"2\" width=\"40\" height=\"16\")\n"
+                         "column(band=detail id=2 name=b2 x=\"100\" y=\"2\" width=\"40\" height=\"16\")\n"
+                         "data(\"x\" 1 \"y\" 2)\n",
+                         WS_CHILD | WS_VISIBLE, 300, 120);
+    ShowWindow(host.window(), SW_SHOWNOACTIVATE);
+    char* answer = rfModify(grid.window(), "destroy b1");
+    EXPECT_EQ(answer, nullptr) << answer;
+    struct Case {
+        long row;
+        RECT repainted;
+    };
+    for (const Case& c : {Case{1, {100, 2, 140, 18}}, Case{2, {100, 22, 140, 38}}}) {
+        UpdateWindow(grid.window());
+        RECT none{};
+        ASSERT_FALSE(GetUpdateRect(grid.window(), &none, FALSE));
+        const long value = 40 + c.row;
+        EXPECT_EQ(rfSetItemLong(grid.window(), c.row, 2, &value), 0);
+        HRGN update = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetUpdateRgn(grid.window(), update, FALSE), ERROR);
+        RECT box{};
+        GetRgnBox(update, &box);
+        HRGN object = CreateRectRgnIndirect(&c.repainted);
+        EXPECT_TRUE(EqualRgn(update, object))
+            << "row " << c.row << ": " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+        DeleteObject(object);
+        DeleteObject(update);
+        double read = 0;
+        EXPECT_EQ(rfGetItemDouble(grid.window(), c.row, 2, &read, 0, 0), 0);
+        EXPECT_EQ(read, value);
+    }
+    UpdateWindow(grid.window());
+}
+
 } // namespace

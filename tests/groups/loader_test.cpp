@@ -186,6 +186,38 @@ TEST_F(GroupTable, ASessionTableMadeAnewLeavesNoSlotListedWithoutItsLibrary)
     }
 }
 
+// The group loaded by name before goes when the session table is made anew over its id and no
+// other session holds it: its record is deleted once (seen through the extension row its deletion
+// calls), and the load by name after reads it again under that id.
+TEST_F(GroupTable, ASessionTableMadeAnewGivesBackTheGroupsLoadedBefore)
+{
+    std::string path = library("given.qwd", {{"w_given.win", named("w_given").serialize()}});
+    const char* names[] = {path.c_str()};
+    ASSERT_EQ(ob_set_liblist(session, names, 1), 1);
+    obthis* s = session;
+    OB_GROUP* first = ob_loader_find_group(s, path.c_str(), "w_given.win", OB_LOCK_NONE, 0);
+    ASSERT_NE(first, nullptr);
+    const unsigned short id = first->id;
+    static int mark;
+    static std::vector<OB_GROUP*> deleted;
+    deleted.clear();
+    first->extension = &mark;
+    OB_SESSION_HOOKS rows = ob_session_hooks();
+    rows.ext_remove_group = [](obthis*, OB_GROUP* group) { deleted.push_back(group); };
+    const OB_SESSION_HOOKS saved = ob_exchange_session_hooks(rows);
+    std::string table;
+    for (unsigned short i = 0; i < id; ++i)
+        table += "w_other" + std::to_string(i) + ".win" + '\0';
+    table += std::string("w_given.win") + '\0';
+    EXPECT_EQ(s->loader->initSessionTable(s, table.data(), id + 1u), 0u);
+    ob_exchange_session_hooks(saved);
+    EXPECT_EQ(deleted, std::vector<OB_GROUP*>{first});
+
+    OB_GROUP* again = ob_loader_find_group(s, path.c_str(), "w_given.win", OB_LOCK_NONE, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->id, id);
+}
+
 TEST_F(GroupTable, OneLoaderPerLibraryList)
 {
     std::string a = library("A.qwd", {{"w_a.win", named("w_a").serialize()}});

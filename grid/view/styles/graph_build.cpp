@@ -325,21 +325,36 @@ bool startsGroup(RF_INSTANCE* g, int32_t row, int level)
     return breaks && breaks->starts && breaks->starts->level <= level;
 }
 
-/* The definition's rows put back, and the copy freed, on every way out of the data loading. */
+/* The copy stands in for the definition's rows while the data loads, lent by their owner (no
+ * script function called meanwhile changes them); on every way out the rows are put back and the
+ * copy freed. */
 struct RowsSwap {
     RF_INSTANCE* g;
     RF_BUFFER* buffer;
     RF_ROW** saved;
     RF_ROW** copy;
     int32_t hot_count; /* none while the copy stands in */
+    RF_INSTANCE* owner;
+    RowsSwap(RF_INSTANCE* grid, RF_BUFFER* rows, RF_ROW** in_place)
+        : g(grid), buffer(rows), saved(rows->rows), copy(in_place), hot_count(rows->hot_count),
+          owner(rfDataOwner(grid))
+    {
+        rfRowsLend(owner);
+        buffer->rows = copy;
+        buffer->hot_count = 0;
+    }
     ~RowsSwap()
     {
+        if (rfIsInstance(owner))
+            rfRowsGiveBack(owner);
         if (!rfIsInstance(g))
             return;
         buffer->rows = saved;
         buffer->hot_count = hot_count;
         qwstg_fee(g->stg, copy);
     }
+    RowsSwap(const RowsSwap&) = delete;
+    RowsSwap& operator=(const RowsSwap&) = delete;
 };
 
 struct EvalRowKeep {
@@ -537,9 +552,7 @@ void* rfGraphObjectBuild(RF_INSTANCE* g, RF_GOB* o, int32_t row, long width, lon
         auto** copy = static_cast<RF_ROW**>(qwstg_alc(g->stg, static_cast<size_t>(count) * sizeof(RF_ROW*), g->stg_pool));
         if (copy) {
             memcpy(copy, primary->rows, static_cast<size_t>(count) * sizeof(RF_ROW*));
-            RowsSwap swap{g, primary, primary->rows, copy, primary->hot_count};
-            primary->rows = copy;
-            primary->hot_count = 0;
+            RowsSwap swap(g, primary, copy);
             const int16_t series = listCount(p->series);
             for (int16_t i = 0; i < (series > 0 ? series : 1); ++i)
                 loadSeries(g, graph, o, copy + first, first, n, i);

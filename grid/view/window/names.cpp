@@ -15,7 +15,6 @@ namespace {
 
 constexpr size_t kNameMax = 261;
 constexpr int kErrorTextCode = 2338;
-constexpr uint32_t kMaskErrorText = 0x2000;
 constexpr int16_t kCrosstabStyle = 4;
 
 bool nameTaken(RF_INSTANCE* inst, const char* name)
@@ -147,18 +146,9 @@ void rfUpdateGridWindow(RF_INSTANCE* inst)
 
 void rfRaiseErrorString(RF_INSTANCE* inst, unsigned id)
 {
-    if (!inst || !(inst->event_mask[0] & kMaskErrorText))
+    if (!inst || !rfNotifyWanted(inst, kErrorTextCode))
         return;
-    if (inst->error_text)
-        qwstg_fee(inst->stg, inst->error_text);
     char text[256] = {};
     LoadStringA(rfEngineModule(), id, text, sizeof text);
-    inst->error_text = qwstg_strdup(inst->stg, text, inst->stg_pool);
-    inst->event_args[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(inst->error_text));
-    rfNotifyAfterEvent(inst, kErrorTextCode);
-    if (!rfIsInstance(inst))
-        return;
-    if (inst->error_text)
-        qwstg_fee(inst->stg, inst->error_text);
-    inst->error_text = nullptr;
+    rfRaiseErrorText(inst, text);
 }
