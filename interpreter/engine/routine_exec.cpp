@@ -527,20 +527,18 @@ long halt_ends_failed(obthis* s, Dispatch dispatch_call)
     }
 }
 
-// The dispatch of a script routine given plain values as they are, `args` the call's working copy
-// (which the routine's frame may change), with the session's host flag set for it and its halt
-// flag clear; both come back after the call, and the values no routine took are freed.
-long dispatch_given(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, rtData* args,
-                    unsigned long count, bool event, unsigned short vtable_id, long host_call)
+// A dispatch given plain values as they are (`run(ran)`, which says whether a routine took them),
+// `args` the call's working copy (which the routine's frame may change), with the session's host
+// flag set for it and its halt flag clear; both come back after the call, and the values no
+// routine took are freed.
+template <typename Run>
+[[gnu::always_inline]] inline long run_given(obthis* s, rtData* args, unsigned long count, long host_call, Run run)
 {
     const long saved_host = s->host_call, saved_halt = s->halt;
     s->host_call = host_call;
     s->halt = 0;
     bool ran = false;
-    const long result = halt_ends_failed(s, [&] {
-        return dispatch(s, handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, event, vtable_id,
-                        ran);
-    });
+    const long result = halt_ends_failed(s, [&] { return run(ran); });
     s->host_call = saved_host;
     if (!s->halt)
         s->halt = saved_halt;
@@ -551,6 +549,16 @@ long dispatch_given(obthis* s, unsigned long handle, OB_RTINST* instance, const 
     } catch (...) {
     }
     return result;
+}
+
+// The dispatch of a script routine given plain values as they are (run_given).
+long dispatch_given(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, rtData* args,
+                    unsigned long count, bool event, unsigned short vtable_id, long host_call)
+{
+    return run_given(s, args, count, host_call, [&](bool& ran) {
+        return dispatch(s, handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, event, vtable_id,
+                        ran);
+    });
 }
 
 // `known`: the routine the caller found for the row already, else null; `asked`: the class handle
@@ -799,7 +807,7 @@ EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short 
 }
 
 // The event's own road: what exec's dispatch of a script routine given few plain values does
-// (dispatch_given, dispatch and run_script), in one, for an event that nothing watches
+// (dispatch_given's dispatch and run_script), in one, for an event that nothing watches
 // (event_unwatched: no trace line and no trace-event record to write) and that is no event of the
 // application's class. `work` is the call's copy of the values, which the routine's frame may
 // change; `borrowed`: some of them still designate a variable's or a constant's data, and become
@@ -810,11 +818,7 @@ EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short 
                                                  OT_DATA_NODE* work, unsigned long count, unsigned short vtable_id,
                                                  shlist_node* above, bool borrowed, bool channel)
 {
-    const long saved_host = s->host_call, saved_halt = s->halt;
-    s->host_call = 0;
-    s->halt = 0;
-    bool ran = false;
-    const long result = halt_ends_failed(s, [&]() -> long {
+    return run_given(s, work, count, 0, [&](bool& ran) -> long {
         ++s->call_depth;
         qw::calls::enter_rtinst(s, instance, above);
         OB_GROUP* const group = r.group;
@@ -847,16 +851,6 @@ EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short 
         end_dispatch<true>(s, 0, instance, vtable_id, true);
         return answer;
     });
-    s->host_call = saved_host;
-    if (!s->halt)
-        s->halt = saved_halt;
-    try {
-        // Values handed over that no routine took.
-        for (unsigned long i = 0; !ran && i < count; ++i)
-            free_value(s, work[i]);
-    } catch (...) {
-    }
-    return result;
 }
 
 // `e` may be the caller's own row, which what runs could refill: the event's own road reads it only
