@@ -310,6 +310,25 @@ using qw::engine::trace_event_record;
 
 typedef long(QWAPI* NativeEntry)(obthis* s, unsigned long count);
 
+// The routine of the frame just opened run with its group the session's current one (the
+// caller's given back after), then its frame closed (which lets no failure out): the engine's
+// result.
+[[gnu::always_inline]] inline long run_and_close(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry)
+{
+    OB_GROUP* const saved_group = s->current_group;
+    const unsigned short saved_group_id = s->current_group_id;
+    s->current_group = group;
+    s->current_group_id = group ? group->id : OB_NO_GROUP;
+    const long result = static_cast<long>(qw::engine::execute_opened(s, entry));
+    s->current_group = saved_group;
+    s->current_group_id = saved_group_id;
+    try {
+        qw::frames::close_frame(s);
+    } catch (...) {
+    }
+    return result;
+}
+
 // Kinds 0 and 1: the script routine in a routine frame of its own. A value handed over that
 // still designates a variable's or a constant's data becomes the routine's own copy first: the
 // parameter is the routine's to change and its frame frees it.
@@ -348,17 +367,7 @@ long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long co
     }
     if (appl && ob_names_equal(bare, "destroy"))
         s->step_mode = 0;
-    OB_GROUP* const saved_group = s->current_group;
-    const unsigned short saved_group_id = s->current_group_id;
-    s->current_group = r.group;
-    s->current_group_id = r.group ? r.group->id : OB_NO_GROUP;
-    const long result = static_cast<long>(qw::engine::execute_opened(s, r.entry));
-    s->current_group = saved_group;
-    s->current_group_id = saved_group_id;
-    try {
-        qw::frames::close_frame(s);
-    } catch (...) {
-    }
+    const long result = run_and_close(s, r.group, r.entry);
     if (close_event && --s->close_event_nesting == 0) {
         s->halt = 1;
         s->halt_in_progress = 0;
@@ -835,18 +844,7 @@ EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short 
         long answer = RT_NOTHING_RAN;
         if (opened) {
             ran = true;
-            OB_GROUP* const saved_group = s->current_group;
-            const unsigned short saved_group_id = s->current_group_id;
-            s->current_group = group;
-            s->current_group_id = group ? group->id : OB_NO_GROUP;
-            const long run = static_cast<long>(qw::engine::execute_opened(s, r.entry));
-            s->current_group = saved_group;
-            s->current_group_id = saved_group_id;
-            try {
-                qw::frames::close_frame(s);
-            } catch (...) {
-            }
-            answer = run < 0 ? RT_FAILED : RT_RAN;
+            answer = run_and_close(s, group, r.entry) < 0 ? RT_FAILED : RT_RAN;
         }
         end_dispatch<true>(s, 0, instance, vtable_id, true);
         return answer;
