@@ -1012,6 +1012,9 @@ long rfSetItemFromScriptValue(RF_INSTANCE* instance, obthis* session, long row, 
                               bool* mismatch);
 /* The repaint, editor and sharing step after a setter changed primary row index's item. */
 void rfAfterSetItem(RF_INSTANCE* instance, int32_t index, int column);
+/* Every object that shows the column repainted for primary row index: its display object first,
+ * then the others of its list. */
+void rfInvalidateColumnObjects(RF_INSTANCE* instance, int column, int32_t index);
 /* The current cell's text (the pending edit text, else the current item's): 0 with the text in out
  * (length bytes, terminated) and its length; -3 without rows or current column, -6 none. Set puts
  * the text into the cell's editor and marks it changed. */
