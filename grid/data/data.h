@@ -86,7 +86,7 @@ inline void rfHotRowRemoved(RF_BUFFER& buffer, int32_t index)
     --buffer.hot_count;
 }
 /* Brings the buffer's hot records in step with all its rows (false, none changed, when memory ran
- * out); the data owner's buffer. */
+ * out or while other rows stand in the owner's); the data owner's buffer. */
 bool rfHotRowsMake(RF_INSTANCE* owner, RF_BUFFER& buffer);
 /* Frees the buffer's array of hot records (the records go with their rows). */
 void rfHotRowsFree(RF_INSTANCE* owner, RF_BUFFER& buffer);
