@@ -86,7 +86,7 @@ inline void rfHotRowRemoved(RF_BUFFER& buffer, int32_t index)
     --buffer.hot_count;
 }
 /* Brings the buffer's hot records in step with all its rows (false, none changed, when memory ran
- * out); the data owner's buffer. */
+ * out or while other rows stand in the owner's); the data owner's buffer. */
 bool rfHotRowsMake(RF_INSTANCE* owner, RF_BUFFER& buffer);
 /* Frees the buffer's array of hot records (the records go with their rows). */
 void rfHotRowsFree(RF_INSTANCE* owner, RF_BUFFER& buffer);
@@ -1012,6 +1012,9 @@ long rfSetItemFromScriptValue(RF_INSTANCE* instance, obthis* session, long row, 
                               bool* mismatch);
 /* The repaint, editor and sharing step after a setter changed primary row index's item. */
 void rfAfterSetItem(RF_INSTANCE* instance, int32_t index, int column);
+/* Every object that shows the column repainted for primary row index: its display object first,
+ * then the others of its list. */
+void rfInvalidateColumnObjects(RF_INSTANCE* instance, int column, int32_t index);
 /* The current cell's text (the pending edit text, else the current item's): 0 with the text in out
  * (length bytes, terminated) and its length; -3 without rows or current column, -6 none. Set puts
  * the text into the cell's editor and marks it changed. */

@@ -685,17 +685,30 @@ __attribute__((noinline)) long setElsewhere(RF_INSTANCE* g, long row, int column
 
 /* ---- the display step after a setter */
 
+void rfInvalidateColumnObjects(RF_INSTANCE* g, int column, int32_t index)
+{
+    const auto invalidate = rfEvalHooks().invalidate_object;
+    if (!invalidate)
+        return;
+    const RF_COLUMN& col = g->definition->columns[column];
+    if (col.object)
+        invalidate(g, col.object, index);
+    /* the column's other objects (a second column object, a computed field that reads it); the
+     * list's nodes are walked, not its cursor, which a caller's walk may hold */
+    if (col.objects && col.objects->count > (col.object ? 1 : 0))
+        for (const shlist_node* n = col.objects->first; n; n = n->next)
+            if (n->data != col.object)
+                invalidate(g, static_cast<RF_GOB*>(n->data), index);
+}
+
 void rfAfterSetItem(RF_INSTANCE* g, int32_t index, int column)
 {
     RF_DEFINITION* def = g->definition;
     if ((g->style_flags & RF_WSF_WINDOWLESS) && !def->share_owner && !def->share_list)
         return;
     RF_COLUMN& col = def->columns[column];
-    if (col.object) {
-        const auto& eval_rows = rfEvalHooks();
-        if (eval_rows.invalidate_object)
-            eval_rows.invalidate_object(g, col.object, index);
-    }
+    if (col.object)
+        rfInvalidateColumnObjects(g, column, index);
     if (def->current_row == index) {
         RF_GOB_COLUMN* current = rfColumnPart(rfCurrentColumnObject(g));
         if (current && current->column == column)

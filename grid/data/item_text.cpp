@@ -274,15 +274,6 @@ bool isNullText(const char* text)
     return text && _mbsicmp(reinterpret_cast<const unsigned char*>(text), reinterpret_cast<const unsigned char*>("null!")) == 0;
 }
 
-/* The objects showing the column are repainted for the row. */
-void invalidateColumn(RF_INSTANCE* g, int column, int32_t row)
-{
-    const auto& rows = rfEvalHooks();
-    RF_COLUMN& col = g->definition->columns[column];
-    if (rows.invalidate_object && col.object)
-        rows.invalidate_object(g, col.object, row);
-}
-
 } // namespace
 
 RF_GOB_COLUMN* rfColumnPart(RF_GOB* object)
@@ -582,7 +573,7 @@ int rfQueryAcceptText(RF_INSTANCE* g, char* text, RF_GOB* object, int32_t row, i
     }
     if (!rfRowSetItem(g, row, column, text))
         return 0; /* the disk storage could not take the value: the edit keeps the text */
-    invalidateColumn(g, column, row);
+    rfInvalidateColumnObjects(g, column, row);
     return 1;
 }
 
@@ -673,13 +664,13 @@ int rfAcceptText(RF_INSTANCE* g, const char* given)
         g->state_flags &= ~RF_STATE_EDIT_CHANGED;
         return 1;
     }
-    invalidateColumn(g, column, row);
+    rfInvalidateColumnObjects(g, column, row);
     if (!rfRowSetItem(g, row, column, value)) {
         qwstg_fee(g->stg, text); /* the disk storage could not take the value: the edit keeps the text */
         return 0;
     }
     g->state_flags |= RF_STATE_AGGR_DIRTY;
-    invalidateColumn(g, column, row);
+    rfInvalidateColumnObjects(g, column, row);
     g->state_flags &= ~RF_STATE_EDIT_CHANGED;
     qwstg_fee(g->stg, text);
     if (def->share_owner || def->share_list)

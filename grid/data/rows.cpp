@@ -680,6 +680,10 @@ bool rfHotRowsMake(RF_INSTANCE* owner, RF_BUFFER& buf)
 {
     if (buf.hot_count >= buf.count)
         return true;
+    /* not for rows that stand in the buffer's own (a graph's load, a comparison of rows): the pass
+     * puts the count of the buffer's own records back when it ends */
+    if (owner->rows_lent || owner->row_stand_in)
+        return false;
     if (buf.hot_capacity < buf.capacity) {
         auto* hot = static_cast<RF_ROW_HOT**>(
             qwstg_realc(owner->stg, buf.hot, sizeof(RF_ROW_HOT*) * static_cast<size_t>(buf.capacity), owner->stg_pool));

@@ -199,8 +199,7 @@ void rfShareItemChanged(RF_INSTANCE* owner, RF_INSTANCE* source, int32_t row, in
         if (!rfIsInstance(g))
             continue;
         rfAfterItemChange(g, row, column);
-        if (hooks.invalidate_object && object)
-            hooks.invalidate_object(g, object, row);
+        rfInvalidateColumnObjects(g, column, row);
         /* the suppression of repeated values may change on this row and the next */
         if (g->sparse_count > 0) {
             invalidateRow(g, row);

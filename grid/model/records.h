@@ -814,6 +814,14 @@ struct RF_BUFFER {
     int32_t hot_count;
     int32_t hot_capacity;
 };
+/* The end of a pass that had other rows stand in rows[] (a copy, one row) with the hot records set
+ * aside (hot_count 0 meanwhile): their count is put back where the array is still the one set aside
+ * and nothing made it anew for the rows standing in (a set of an item does so); else they are
+ * dropped, and the next quiet set makes them for the buffer's own rows. */
+inline void rfHotRowsPutBack(RF_BUFFER& buffer, RF_ROW_HOT* const* saved_hot, int32_t saved_count)
+{
+    buffer.hot_count = buffer.hot == saved_hot && buffer.hot_count == 0 ? saved_count : 0;
+}
 
 /* ---- RF_DEFINITION. */
 /* The columns whose fixed-size values have a place in the row's hot record (see RF_DEFINITION.spots). */

@@ -128,7 +128,9 @@ bool stack_room_left()
     return !(floor < here && here <= top) || here - floor > kStackKept;
 }
 
-bool instruction_tracing_wanted(const obthis* s)
+// Inline: asked at every routine's run, where the channel's word and the options are all it reads
+// while nothing traces.
+[[gnu::always_inline]] inline bool instruction_tracing_wanted(const obthis* s)
 {
     if (sh_dbg_wanted(s->trace) &&
         (sh_dbg_query(s->trace, kTraceInstructions) || sh_dbg_query(s->trace, kTraceInstructionsFull)))
@@ -232,7 +234,15 @@ inline void return_in_place(obthis* s, const OT_STACK_ENTRY* value)
 
 class Activation {
 public:
-    Activation(obthis* s, OB_PCODE_BLK* block) : s_(s) { base_.block = block; }
+    Activation(obthis* s, OB_PCODE_BLK* block) : s_(s)
+    {
+        // The result entry cleared word by word: its initializer made a loop of stores.
+        result_.node = {0, 0, 0};
+        memset(result_.inline_area, 0, sizeof result_.inline_area);
+        result_.group_id = 0;
+        result_.lvalue = 0;
+        base_.block = block;
+    }
     ~Activation()
     {
         if (frames_) {
@@ -315,7 +325,34 @@ private:
     // end (pc and top still to be written), or with the session's pc and top already written.
     enum class CellExit { Instructions, Done, Written };
 
+    // The instruction loop keeps its counter, stack top, locals view and answer in registers where
+    // it can: a variable whose address a call outside the loop takes lives in memory, and every
+    // instruction would wait for the last one's store of it. The calls that take them by reference
+    // get copies: these two, inline around the calls, and switch_in's answer at its call.
     long fast_loop(bool resumed = false);
+    [[gnu::always_inline]] CellExit cells(const qw::engine::Cell* c, unsigned long& pc, OT_STACK_ENTRY*& top,
+                                          qw::instructions::LocalsView& locals, bool& native_save, long& last)
+    {
+        unsigned long p = pc;
+        OT_STACK_ENTRY* t = top;
+        qw::instructions::LocalsView l = locals;
+        bool n = native_save;
+        long a = last;
+        const CellExit exit = cell_loop(c, p, t, l, n, a);
+        pc = p;
+        top = t;
+        locals = l;
+        native_save = n;
+        last = a;
+        return exit;
+    }
+    [[gnu::always_inline]] bool after_instruction_kept(long& last)
+    {
+        long a = last;
+        const bool go_on = after_instruction(a);
+        last = a;
+        return go_on;
+    }
     // Whether a call just switched a routine in, which the loop then runs from its first
     // instruction; the mark is taken.
     bool took_switch()
@@ -334,7 +371,7 @@ private:
     void repair_stack(long last, unsigned long entry_depth);
 
     obthis* s_;
-    OT_STACK_ENTRY result_ = {};
+    OT_STACK_ENTRY result_;
     // The routine the activation was made for, and the one running now: that one or the innermost
     // switched in (the caller's state stays where it is while its call runs).
     Routine base_;
@@ -427,7 +464,7 @@ enter:
     // A caller whose call returned goes on in its cells where it was in them.
     if (resumed && r_->cells.cells && !native_save && !r_->no_cells)
         if (const qw::engine::Cell* c = r_->cells.starting_at(pc))
-            switch (cell_loop(c, pc, top, locals, native_save, last)) {
+            switch (cells(c, pc, top, locals, native_save, last)) {
             case CellExit::Instructions:
                 if (r_->block != block)
                     goto moved;
@@ -528,7 +565,7 @@ enter:
             // after its call instruction's handler (what run() and resume() do otherwise).
             last = return_to_caller(last);
             if (s->pending_exception || s->halt)
-                if (!after_instruction(last))
+                if (!after_instruction_kept(last))
                     return last;
             if (!last || s->return_flag)
                 return last;
@@ -626,7 +663,9 @@ enter:
             s->stack_top = top;
             bool traced = false;
             if (switches(opcode) && used_ < kFrames && calls_unwatched(s, traced)) {
-                const Switch taken = switch_in(ins, last, false, nullptr, traced);
+                long answer = last;
+                const Switch taken = switch_in(ins, answer, false, nullptr, traced);
+                last = answer;
                 if (taken == Switch::Entered) {
                     // The called routine runs here from its first instruction, in its cells where
                     // it has its decoded form.
@@ -640,7 +679,7 @@ enter:
             last = rt_dispatch_rows[opcode].handler(s, ins, s, result, 0);
         called:
             if (s->pending_exception || s->halt) {
-                const bool go_on = after_instruction(last);
+                const bool go_on = after_instruction_kept(last);
                 pc = s->pc;
                 top = s->stack_top;
                 if (!go_on)
@@ -663,7 +702,7 @@ enter:
              !decode()))
             continue;
         if (const qw::engine::Cell* c = r_->cells.starting_at(pc)) {
-            switch (cell_loop(c, pc, top, locals, native_save, last)) {
+            switch (cells(c, pc, top, locals, native_save, last)) {
             case CellExit::Instructions:
                 if (r_->block != block)
                     goto moved;

@@ -310,12 +310,28 @@ using qw::engine::trace_event_record;
 
 typedef long(QWAPI* NativeEntry)(obthis* s, unsigned long count);
 
+// The routine of the frame just opened run with its group the session's current one (the
+// caller's given back after), then its frame closed (which lets no failure out): the engine's
+// result.
+[[gnu::always_inline]] inline long run_and_close(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry)
+{
+    OB_GROUP* const saved_group = s->current_group;
+    const unsigned short saved_group_id = s->current_group_id;
+    s->current_group = group;
+    s->current_group_id = group ? group->id : OB_NO_GROUP;
+    const long result = static_cast<long>(qw::engine::execute_opened(s, entry));
+    s->current_group = saved_group;
+    s->current_group_id = saved_group_id;
+    try {
+        qw::frames::close_frame(s);
+    } catch (...) {
+    }
+    return result;
+}
+
 // Kinds 0 and 1: the script routine in a routine frame of its own. A value handed over that
 // still designates a variable's or a constant's data becomes the routine's own copy first: the
 // parameter is the routine's to change and its frame frees it.
-// `unwatched`: an event's run that its caller has found no trace wants (of routines or events)
-// and that is not an event of the application's class, so that neither is asked again.
-template <bool unwatched = false>
 long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long count, bool event, bool& ran)
 {
     for (size_t i = 0; i < p.size; ++i)
@@ -334,9 +350,8 @@ long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long co
     if (!opened)
         return RT_NOTHING_RAN;
     ran = true;
-    const bool traced =
-        !unwatched && (rt_trace_on(s, kTraceRoutines) || (event && rt_trace_on(s, kTraceEvents)));
-    const bool appl = !unwatched && event && is_appl_class(s, r.group, r.class_id);
+    const bool traced = rt_trace_on(s, kTraceRoutines) || (event && rt_trace_on(s, kTraceEvents));
+    const bool appl = event && is_appl_class(s, r.group, r.class_id);
     // The routine's name, for the trace and an application's event only.
     const char* name = traced || appl ? ob_proto_name(r.group, *r.proto) : nullptr;
     const char* bare = name && name[0] == '+' ? name + 1 : name;
@@ -352,17 +367,7 @@ long run_script(obthis* s, const Routine& r, const CallArgs& p, unsigned long co
     }
     if (appl && ob_names_equal(bare, "destroy"))
         s->step_mode = 0;
-    OB_GROUP* const saved_group = s->current_group;
-    const unsigned short saved_group_id = s->current_group_id;
-    s->current_group = r.group;
-    s->current_group_id = r.group ? r.group->id : OB_NO_GROUP;
-    const long result = static_cast<long>(qw::engine::execute_opened(s, r.entry));
-    s->current_group = saved_group;
-    s->current_group_id = saved_group_id;
-    try {
-        qw::frames::close_frame(s);
-    } catch (...) {
-    }
+    const long result = run_and_close(s, r.group, r.entry);
     if (close_event && --s->close_event_nesting == 0) {
         s->halt = 1;
         s->halt_in_progress = 0;
@@ -453,28 +458,14 @@ long run_native_extension(obthis* s, const Routine& r, const CallArgs& p, unsign
 
 using qw::engine::end_dispatch;
 
-// `unwatched`: a script routine's event that nothing watches (run_script's), whose entry's
-// trace-event record its caller has found unwanted.
-// `above`: on the unwatched road, the current-instance record's node that the event's entry looked
-// up early (qw::calls::node_above), before its tests.
-template <bool unwatched = false>
 long dispatch(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, const CallArgs& p,
-              unsigned long count, bool event, unsigned short vtable_id, bool& ran, shlist_node* above = nullptr)
+              unsigned long count, bool event, unsigned short vtable_id, bool& ran)
 {
     const unsigned kind = ob_proto_kind(*r.proto);
     ++s->call_depth;
-    if (!unwatched)
-        trace_event_record(s, 1, handle, vtable_id, instance);
-    if (unwatched)
-        qw::calls::enter_rtinst(s, instance, above);
-    else
-        qw::calls::enter_rtinst(s, instance);
+    trace_event_record(s, 1, handle, vtable_id, instance);
+    qw::calls::enter_rtinst(s, instance);
     long result = RT_RAN;
-    if (unwatched) {
-        result = run_script<true>(s, r, p, count, true, ran);
-        end_dispatch<true>(s, handle, instance, vtable_id, true);
-        return result;
-    }
     switch (kind) {
     case OB_IMPL_SCRIPT:
     case OB_IMPL_SCRIPT_1:
@@ -545,22 +536,18 @@ long halt_ends_failed(obthis* s, Dispatch dispatch_call)
     }
 }
 
-// The dispatch of a script routine given plain values as they are, `args` the call's working copy
-// (which the routine's frame may change), with the session's host flag set for it and its halt
-// flag clear; both come back after the call, and the values no routine took are freed.
-template <bool unwatched = false>
-long dispatch_given(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, rtData* args,
-                    unsigned long count, bool event, unsigned short vtable_id, long host_call,
-                    shlist_node* above = nullptr)
+// A dispatch given plain values as they are (`run(ran)`, which says whether a routine took them),
+// `args` the call's working copy (which the routine's frame may change), with the session's host
+// flag set for it and its halt flag clear; both come back after the call, and the values no
+// routine took are freed.
+template <typename Run>
+[[gnu::always_inline]] inline long run_given(obthis* s, rtData* args, unsigned long count, long host_call, Run run)
 {
     const long saved_host = s->host_call, saved_halt = s->halt;
     s->host_call = host_call;
     s->halt = 0;
     bool ran = false;
-    const long result = halt_ends_failed(s, [&] {
-        return dispatch<unwatched>(s, handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, event,
-                                   vtable_id, ran, above);
-    });
+    const long result = halt_ends_failed(s, [&] { return run(ran); });
     s->host_call = saved_host;
     if (!s->halt)
         s->halt = saved_halt;
@@ -571,6 +558,16 @@ long dispatch_given(obthis* s, unsigned long handle, OB_RTINST* instance, const 
     } catch (...) {
     }
     return result;
+}
+
+// The dispatch of a script routine given plain values as they are (run_given).
+long dispatch_given(obthis* s, unsigned long handle, OB_RTINST* instance, const Routine& r, rtData* args,
+                    unsigned long count, bool event, unsigned short vtable_id, long host_call)
+{
+    return run_given(s, args, count, host_call, [&](bool& ran) {
+        return dispatch(s, handle, instance, r, CallArgs{args, nullptr, nullptr, count}, count, event, vtable_id,
+                        ran);
+    });
 }
 
 // `known`: the routine the caller found for the row already, else null; `asked`: the class handle
@@ -793,13 +790,14 @@ static_assert(sizeof(EventRoutine) <= sizeof(RT_EVENT_ROUTINE::room) && alignof(
 
 // Whether an event runs unwatched: no trace wants its routine or its event (run_script's lines, the
 // dispatch's trace-event records). Asked at every event, so that a trace switched on reaches the
-// next one.
-bool event_unwatched(const obthis* s)
+// next one. `channel`: whether the trace channel may write at all (sh_dbg_wanted), for the frame's
+// push, where an unwatched event is still told of when the channel has other levels on.
+[[gnu::always_inline]] inline bool event_unwatched(const obthis* s, bool& channel)
 {
     if (s->trace_dev || rt_trace_event_wanted(s, RT_TRACE_ROUTINES))
         return false;
-    return !(sh_dbg_wanted(s->trace) &&
-             (sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceEvents)));
+    channel = sh_dbg_wanted(s->trace);
+    return !(channel && (sh_dbg_query(s->trace, kTraceRoutines) || sh_dbg_query(s->trace, kTraceEvents)));
 }
 
 // The event's routine as exec finds it for a call by instance; its own road is a script routine's
@@ -817,6 +815,42 @@ EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short 
     return e;
 }
 
+// The event's own road: what exec's dispatch of a script routine given few plain values does
+// (dispatch_given's dispatch and run_script), in one, for an event that nothing watches
+// (event_unwatched: no trace line and no trace-event record to write) and that is no event of the
+// application's class. `work` is the call's copy of the values, which the routine's frame may
+// change; `borrowed`: some of them still designate a variable's or a constant's data, and become
+// the routine's own copies first; `above`: the current-instance record's node, looked up early;
+// `channel`: event_unwatched's answer of whether the trace channel may write. `r` is read only
+// before the routine runs (it may be the caller's row, which what runs could refill).
+[[gnu::always_inline]] inline long run_own_event(obthis* s, OB_RTINST* instance, const Routine& r,
+                                                 OT_DATA_NODE* work, unsigned long count, unsigned short vtable_id,
+                                                 shlist_node* above, bool borrowed, bool channel)
+{
+    return run_given(s, work, count, 0, [&](bool& ran) -> long {
+        ++s->call_depth;
+        qw::calls::enter_rtinst(s, instance, above);
+        OB_GROUP* const group = r.group;
+        if (borrowed) [[unlikely]]
+            for (unsigned long i = 0; i < count; ++i)
+                if (work[i].flags & OT_FLAG_BORROWED)
+                    ot_copy_node_value(s, group ? group->id : OB_NO_GROUP, &work[i], 1, 0, 0);
+        long opened = 0;
+        try {
+            opened = qw::frames::open_found(s, group, r.entry, r.proto->module_id, r.module,
+                                            count ? work : nullptr, count, 2, channel);
+        } catch (...) {
+        }
+        long answer = RT_NOTHING_RAN;
+        if (opened) {
+            ran = true;
+            answer = run_and_close(s, group, r.entry) < 0 ? RT_FAILED : RT_RAN;
+        }
+        end_dispatch<true>(s, 0, instance, vtable_id, true);
+        return answer;
+    });
+}
+
 // `e` may be the caller's own row, which what runs could refill: the event's own road reads it only
 // before its routine runs, the general one runs from a copy.
 [[gnu::always_inline]] inline long exec_event(obthis* s, OB_RTINST* instance, unsigned long instance_class,
@@ -827,14 +861,19 @@ EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short 
     // way while the tests below are made (none of which pushes or pops one).
     shlist_node* const above = qw::calls::node_above(s);
     // exec's road of few plain values for a script routine with code, with nothing to ask on the way.
-    if (e.own_road && count <= qw::engine::kFewArguments && s->machine_code != 1 && event_unwatched(s)) {
-        // The values copied as they are found plain (one pass for both).
+    bool channel = false;
+    if (e.own_road && count <= qw::engine::kFewArguments && s->machine_code != 1 && event_unwatched(s, channel)) {
+        // The values copied while their flags are gathered: all plain (pass style 0), and whether
+        // one of them borrows its data, in one pass.
         OT_DATA_NODE work[qw::engine::kFewArguments];
-        unsigned long plain = 0;
-        for (; plain < count && pass_style(args[plain]) == kPassValue; ++plain)
-            work[plain] = args[plain];
-        if (plain == count)
-            return dispatch_given<true>(s, 0, instance, e.routine, work, count, true, vtable_id, 0, above);
+        unsigned short flags = 0;
+        for (unsigned long i = 0; i < count; ++i) {
+            work[i] = args[i];
+            flags |= args[i].flags;
+        }
+        if ((flags & OT_PASS_MASK) == kPassValue)
+            return run_own_event(s, instance, e.routine, work, count, vtable_id, above,
+                                 (flags & OT_FLAG_BORROWED) != 0, channel);
     }
     const EventRoutine copy = e;
     return exec(s, 0, instance, RT_BY_INSTANCE, 0, args, count, vtable_id, 1, 0,

@@ -476,9 +476,10 @@ OB_ROUTINE_INST* traced_pop(obthis* s);
 /* The open of a call's routine instance and its close, each one pass: the frame pushed and the
  * routine made the session's running one from the start of its block; the frame popped and what
  * its caller was running (saved in the frame) running again. */
-[[gnu::always_inline]] inline OB_ROUTINE_INST* open_frame(obthis* s, const FramePush& p)
+/* `channel`: sh_dbg_wanted of the session's trace channel, which the caller has asked already. */
+[[gnu::always_inline]] inline OB_ROUTINE_INST* open_frame(obthis* s, const FramePush& p, bool channel)
 {
-    OB_ROUTINE_INST* inst = sh_dbg_wanted(s->trace) ? traced_push(s, p) : push_frame(s, p);
+    OB_ROUTINE_INST* inst = channel ? traced_push(s, p) : push_frame(s, p);
     if (!inst)
         return nullptr;
     s->routine_inst = inst;
@@ -487,6 +488,11 @@ OB_ROUTINE_INST* traced_pop(obthis* s);
     s->routine_pool = inst->conpool;
     s->running_routine_record = p.record;
     return inst;
+}
+
+[[gnu::always_inline]] inline OB_ROUTINE_INST* open_frame(obthis* s, const FramePush& p)
+{
+    return open_frame(s, p, sh_dbg_wanted(s->trace));
 }
 
 [[gnu::always_inline]] inline void close_frame(obthis* s)
@@ -516,10 +522,12 @@ inline bool still_routine(const OB_CLASS_ENTRY* entry, const OB_MODULE_ROUTINE& 
 /* ob_open_found_routine_inst inline, for a record still found where it was (every other call goes
  * the whole way): 1 opened, 0 with nothing pushed. More arguments than locals (or none given) fail
  * the call before anything is pushed: the caller frees the values of a call that did not run, so
- * none of them may have gone into a frame that the failure frees. */
+ * none of them may have gone into a frame that the failure frees. `channel`: sh_dbg_wanted of the
+ * session's trace channel as the caller asked it (the form without it asks). */
 [[gnu::always_inline]] inline long open_found(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry,
                                               unsigned short module_id, const OB_MODULE_ROUTINE& found,
-                                              const void* args, unsigned long count, unsigned long kind)
+                                              const void* args, unsigned long count, unsigned long kind,
+                                              bool channel)
 {
     if (!s) [[unlikely]]
         return ob_open_found_routine_inst(s, group, entry, module_id, found, const_cast<void*>(args), count, kind);
@@ -535,10 +543,19 @@ inline bool still_routine(const OB_CLASS_ENTRY* entry, const OB_MODULE_ROUTINE& 
         if (!nodes || count > used)
             return 0;
     }
-    return open_frame(s, {group, record, s->lvalue_pool, group ? group->id : static_cast<unsigned short>(OB_NO_GROUP),
-                          ob_class_entry_id(entry), found.routine_id, kind, count, nodes, count, entry, kept})
+    return open_frame(s,
+                      {group, record, s->lvalue_pool, group ? group->id : static_cast<unsigned short>(OB_NO_GROUP),
+                       ob_class_entry_id(entry), found.routine_id, kind, count, nodes, count, entry, kept},
+                      channel)
                ? 1
                : 0;
+}
+
+[[gnu::always_inline]] inline long open_found(obthis* s, OB_GROUP* group, OB_CLASS_ENTRY* entry,
+                                              unsigned short module_id, const OB_MODULE_ROUTINE& found,
+                                              const void* args, unsigned long count, unsigned long kind)
+{
+    return open_found(s, group, entry, module_id, found, args, count, kind, s && sh_dbg_wanted(s->trace));
 }
 
 }  // namespace qw::frames

@@ -673,7 +673,8 @@ std::vector<int32_t> g_repainted;
 
 /* Each set of a retrieved row's item, the first (which keeps the original), the second (which marks
  * it kept) and the third (the setters' direct road), marks the aggregates to be recomputed and
- * repaints the item on its row (0-based) where a display object shows it in a grid with a window. */
+ * repaints the item on its row (0-based) where a display object shows it in a grid with a window:
+ * b's column object and the computed field twice that reads b. */
 TEST(ItemAccess, EverySetMarksTheAggregatesAndRepaintsWhereTheItemShows)
 {
     RF_EVAL_HOOKS rows = rfEvalHooks();
@@ -681,12 +682,12 @@ TEST(ItemAccess, EverySetMarksTheAggregatesAndRepaintsWhereTheItemShows)
     const RF_EVAL_HOOKS saved = rfEvalExchangeHooks(rows);
     const long longs[3] = {7, 8, 9};
     const double doubles[3] = {7.5, 8.5, 9.5};
-    /* b (column 2) has a display object, f (column 6) none */
+    /* b (column 2) has a display object and a computed field, f (column 6) neither */
     const struct {
         short column;
         long row;
         std::vector<int32_t> repainted;
-    } kCases[] = {{2, 3, {2}}, {6, 3, {}}, {2, 1, {0}}, {6, 1, {}}};
+    } kCases[] = {{2, 3, {2, 2}}, {6, 3, {}}, {2, 1, {0, 0}}, {6, 1, {}}};
     auto run = [&](RF_INSTANCE* g, bool windowed) {
         for (const auto& c : kCases)
             for (int n = 0; n < 3; ++n) {
@@ -728,16 +729,17 @@ TEST(ItemAccess, QuietSetsOfAGridWithAWindowRepaintWhereTheItemShows)
     Window g;
     const long longs[3] = {7, 8, 9};
     const double doubles[3] = {7.5, 8.5, 9.5};
-    /* b (column 2) has a display object, f (column 6) none until the last cases */
+    /* b (column 2) has a display object and a computed field (twice), f (column 6) none until the
+     * last cases */
     const struct {
         short column;
         long row;
         std::vector<int32_t> repainted;
         const char* before;
-    } kCases[] = {{2, 3, {2}, nullptr},
+    } kCases[] = {{2, 3, {2, 2}, nullptr},
                   {6, 3, {}, nullptr},
                   {6, 2, {}, nullptr},
-                  {2, 2, {1}, nullptr},
+                  {2, 2, {1, 1}, nullptr},
                   {6, 3, {2}, "create column(band=detail id=6 name=f x=120 y=1 width=50 height=20)"},
                   {6, 2, {1}, nullptr}};
     for (const auto& c : kCases) {
@@ -833,9 +835,9 @@ TEST(ItemAccess, QuietSetsRefuseWhatTheSettersRefuse)
 }
 
 /* The current cell of a grid with a window (row 2's b, shown by its display object, the editor
- * open on it) takes every set of its item into the editor and repaints it, also once the sets
- * before it were quiet; a set of b on another row and of f (no display object) on the current
- * row leave the editor's text as it is. */
+ * open on it) takes every set of its item into the editor and repaints it (and the computed field
+ * twice that reads b), also once the sets before it were quiet; a set of b on another row and of
+ * f (no display object) on the current row leave the editor's text as it is. */
 TEST(ItemAccess, SetsOfTheCurrentCellReachItsEditor)
 {
     RF_EVAL_HOOKS rows = rfEvalHooks();
@@ -855,9 +857,10 @@ TEST(ItemAccess, SetsOfTheCurrentCellReachItsEditor)
         long value;
         const char* editor;
         std::vector<int32_t> repainted;
-    } kCases[] = {{2, 2, 7, "7", {1}}, {2, 2, 8, "8", {1}},    {2, 2, 9, "9", {1}}, {2, 3, 4, "9", {2}},
-                  {2, 3, 5, "9", {2}}, {2, 3, 6, "9", {2}},    {6, 2, 3, "9", {}},  {6, 2, 4, "9", {}},
-                  {6, 2, 5, "9", {}},  {2, 2, -12, "-12", {1}}};
+    } kCases[] = {{2, 2, 7, "7", {1, 1}}, {2, 2, 8, "8", {1, 1}}, {2, 2, 9, "9", {1, 1}},
+                  {2, 3, 4, "9", {2, 2}}, {2, 3, 5, "9", {2, 2}}, {2, 3, 6, "9", {2, 2}},
+                  {6, 2, 3, "9", {}},     {6, 2, 4, "9", {}},     {6, 2, 5, "9", {}},
+                  {2, 2, -12, "-12", {1, 1}}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "column " << c.column << " row " << c.row << " value " << c.value);
         g_repainted.clear();

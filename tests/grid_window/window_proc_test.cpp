@@ -9,6 +9,7 @@
 
 #include "grid/data/data.h"
 #include "grid/data/error_frame.h"
+#include "grid/data/item_text.h"
 #include "grid/view/view.h"
 #include "tests/grid_window/grid_window_env.h"
 #include "tests/support/grid_host.h"
@@ -326,6 +327,63 @@ TEST(ModifyRepaint, ASetRepaintsTheColumnsOtherObjectOnceTheFirstIsDestroyed)
         double read = 0;
         EXPECT_EQ(rfGetItemDouble(grid.window(), c.row, 2, &read, 0, 0), 0);
         EXPECT_EQ(read, value);
+    }
+    UpdateWindow(grid.window());
+}
+
+// Column b is shown by two column objects and read by a computed field: a set of b (through the
+// setter, and through an edit accepted into the first object) repaints exactly the three of them on
+// that row (x 10, 100 and 200, y 2 on the row, 40 by 16 pixels each), the other object showing the
+// new value with the first.
+TEST(ModifyRepaint, ASetRepaintsEveryObjectThatShowsTheColumn)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host,
+                         "release 9;\nrowframe(units=1 color=16777215)\ndetail(height=20)\n"
+                         "table(column=(type=char(10) name=a) column=(type=long name=b))\n"
+                         "column(band=detail id=2 name=b1 x=\"10\" y=\"2\" width=\"40\" height=\"16\" tabsequence=10)\n"
+                         "column(band=detail id=2 name=b2 x=\"100\" y=\"2\" width=\"40\" height=\"16\")\n"
+                         "compute(band=detail expression=\"b * 2\" name=twice x=\"200\" y=\"2\" width=\"40\" "
+                         "height=\"16\")\n"
+                         "data(\"x\" 1 \"y\" 2 \"z\" 3)\n",
+                         WS_CHILD | WS_VISIBLE, 300, 120);
+    ShowWindow(host.window(), SW_SHOWNOACTIVATE);
+    RF_INSTANCE* g = grid.instance();
+    struct Case {
+        long row;
+        bool accepted; /* typed into b1 and accepted, else set */
+        long value;
+    };
+    for (const Case& c : {Case{1, false, 41}, Case{2, false, 42}, Case{3, true, 43}}) {
+        if (c.accepted) {
+            ASSERT_EQ(rfSetCurrentRowColWorker(g, c.row, 2), RF_OK);
+            ASSERT_EQ(rfSetCurrentTextWorker(g, std::to_string(c.value).c_str()), RF_OK);
+        }
+        UpdateWindow(grid.window());
+        RECT none{};
+        ASSERT_FALSE(GetUpdateRect(grid.window(), &none, FALSE));
+        if (c.accepted)
+            EXPECT_EQ(rfAcceptTextCore(g, 0, 0), 1);
+        else
+            EXPECT_EQ(rfSetItemLong(grid.window(), c.row, 2, &c.value), 0);
+        HRGN update = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetUpdateRgn(grid.window(), update, FALSE), ERROR);
+        RECT box{};
+        GetRgnBox(update, &box);
+        const int top = 2 + 20 * static_cast<int>(c.row - 1);
+        HRGN objects = CreateRectRgn(0, 0, 0, 0);
+        for (int left : {10, 100, 200}) {
+            HRGN one = CreateRectRgn(left, top, left + 40, top + 16);
+            CombineRgn(objects, objects, one, RGN_OR);
+            DeleteObject(one);
+        }
+        EXPECT_TRUE(EqualRgn(update, objects))
+            << "row " << c.row << ": " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+        DeleteObject(objects);
+        DeleteObject(update);
+        double read = 0;
+        EXPECT_EQ(rfGetItemDouble(grid.window(), c.row, 2, &read, 0, 0), 0);
+        EXPECT_EQ(read, c.value);
     }
     UpdateWindow(grid.window());
 }

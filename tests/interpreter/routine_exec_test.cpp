@@ -765,7 +765,8 @@ TEST_F(RoutineExec, AnEventIsTheApplicationsWhileItsClassIsTheApplicationsOnly)
 // (a trace wants it, or routine records), and fired again at once, in the frame its last run gave
 // back: the value, the halt of one that stops, a failing one's error and box, a text handed over
 // and freed, the traced lines and the trace-event records, the session's depth and host flag as
-// before; a script given again between two runs is the one run.
+// before; a text that borrows a variable's data is the routine's own copy, which its frame frees,
+// the variable's text left as it was; a script given again between two runs is the one run.
 TEST_F(RoutineExec, AnEventOnItsOwnRoadAnswersAsOnTheGeneralEntry)
 {
     Recorder rec;
@@ -781,7 +782,13 @@ TEST_F(RoutineExec, AnEventOnItsOwnRoadAnswersAsOnTheGeneralEntry)
     const auto text = [&] {
         return OT_DATA_NODE{reinterpret_cast<unsigned long>(ob_dup_string(s(), "handed over")), OT_FLAGS_APART, S};
     };
-    enum Arg { kNone, kLong, kText };
+    // The variable's text a borrowed value designates (freed by the fixture's storage).
+    char* const variables = ob_dup_string(s(), "the variable's");
+    const auto borrowed = [&] {
+        return OT_DATA_NODE{reinterpret_cast<unsigned long>(variables),
+                            static_cast<unsigned short>(OT_FLAGS_APART | OT_FLAG_BORROWED), S};
+    };
+    enum Arg { kNone, kLong, kText, kBorrowed };
     struct Case {
         const char* what;
         unsigned short vid;
@@ -799,6 +806,7 @@ TEST_F(RoutineExec, AnEventOnItsOwnRoadAnswersAsOnTheGeneralEntry)
         {"changed(21)", 0, kLong, {}, 0, RT_RAN, 20, false, nullptr, nullptr, {}},
         {"stops(21)", 1, kLong, {}, 0, RT_FAILED, 0, true, nullptr, nullptr, {}},
         {"text(t)", 2, kText, {}, 0, RT_RAN, 7, false, nullptr, nullptr, {}},
+        {"text(a variable's)", 2, kBorrowed, {}, 0, RT_RAN, 7, false, nullptr, nullptr, {}},
         // unhandled, the error's box ends the run
         {"broken()", 3, kNone, {}, 0, RT_RAN, 0, true, "Divide by zero at line 12 in broken event of object w_app of test.",
          nullptr, {}},
@@ -819,7 +827,7 @@ TEST_F(RoutineExec, AnEventOnItsOwnRoadAnswersAsOnTheGeneralEntry)
             g_recorded.boxes.clear();
             qwstg_statistics before = {}, after = {};
             qwstg_stat(s()->storage, &before);
-            OT_DATA_NODE arg = c.arg == kText ? text() : long_value(21);
+            OT_DATA_NODE arg = c.arg == kText ? text() : c.arg == kBorrowed ? borrowed() : long_value(21);
             const unsigned long count = c.arg == kNone ? 0 : 1;
             s()->host_call = 5;
             const long result =
@@ -858,9 +866,10 @@ TEST_F(RoutineExec, AnEventOnItsOwnRoadAnswersAsOnTheGeneralEntry)
                 sh_dbg_del(s()->trace, level);
             rtReturnValFree(s());
             qwstg_stat(s()->storage, &after);
-            if (c.arg == kText) {
-                EXPECT_EQ(after.used_blocks, before.used_blocks) << "a text left behind";
+            if (c.arg == kText || c.arg == kBorrowed) {
+                EXPECT_EQ(after.used_blocks, before.used_blocks) << "a text left behind, or the variable's freed";
             }
+            EXPECT_STREQ(variables, "the variable's");
         }
 
     // The event's script given again: the next event runs the new one.

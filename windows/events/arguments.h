@@ -71,6 +71,12 @@ public:
         if (held_object_ || first_reference_ < kMaxEventArguments)
             release();
     }
+    // Whether the event's arguments are built here, calling nothing but the units rows.
+    static bool built_in_place(long event_id)
+    {
+        const long pattern = event_pattern(event_id);
+        return pattern == kFlagsAndPosition || pattern == kPosition;
+    }
     EventArguments(const EventArguments&) = delete;
     EventArguments& operator=(const EventArguments&) = delete;
 

@@ -260,13 +260,16 @@ long fire_for_record(obthis* s, OB_RTINST* object, HWND window, CTLDATA* found, 
     const unsigned short slot = event_slot(s, object, event_id, handle, routine);
     if (slot == OB_NO_INDEX)
         return FN_EVT_NO_SCRIPT;
-    // The row is the thread's, which an event fired on the way could refill.
+    // The row is the thread's, which an event fired before the run could refill: it is read in place
+    // where nothing on the way calls out of the layer but the units rows (the arguments of a mouse
+    // event, the Message object's fields written in its own image), else from a copy.
+    OB_RTINST* message = record_of(s) ? record_of(s)->message_object : nullptr;
     RT_EVENT_ROUTINE kept;
-    if (routine) {
+    if (routine && !(EventArguments::built_in_place(event_id) && (!message || ob_is_learnt_local_object(message)))) {
         kept = *routine;
         routine = &kept;
     }
-    if (OB_RTINST* message = record_of(s) ? record_of(s)->message_object : nullptr)
+    if (message)
         set_object_long_fields_inline(message, FN_MSG_FIELD_WORD, static_cast<long>(wparam), static_cast<long>(lparam));
     CTLDATA* control = window && found && found->hwnd == window && found->object == object &&
                                reinterpret_cast<HWND>(object_long_field_inline(object, 0)) == window

@@ -29,6 +29,7 @@ auto forRow(RF_EVAL_CONTEXT* c, RF_ROW* row, F&& f)
     RF_BUFFER& buffer = c->source->buffers[RF_PRIMARY];
     RF_ROW** rows = buffer.rows;
     int32_t count = buffer.count;
+    RF_ROW_HOT** hot = buffer.hot;
     int32_t hot_count = buffer.hot_count;
     RF_ROW* one[1] = {row};
     buffer.rows = one;
@@ -42,7 +43,7 @@ auto forRow(RF_EVAL_CONTEXT* c, RF_ROW* row, F&& f)
     c->row = saved_row;
     buffer.rows = rows;
     buffer.count = count;
-    buffer.hot_count = hot_count;
+    rfHotRowsPutBack(buffer, hot, hot_count);
     return value;
 }
 

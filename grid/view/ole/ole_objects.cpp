@@ -184,7 +184,14 @@ public:
         buffer_.capacity = count;
         buffer_.hot_count = 0; /* none in step with the rows standing in */
     }
-    ~PrimaryRowsSwap() { buffer_ = saved_; }
+    ~PrimaryRowsSwap()
+    {
+        /* the hot records as the buffer has them now (a set meanwhile may have made them anew) */
+        buffer_.rows = saved_.rows;
+        buffer_.count = saved_.count;
+        buffer_.capacity = saved_.capacity;
+        rfHotRowsPutBack(buffer_, saved_.hot, saved_.hot_count);
+    }
     PrimaryRowsSwap(const PrimaryRowsSwap&) = delete;
     PrimaryRowsSwap& operator=(const PrimaryRowsSwap&) = delete;
 

@@ -333,10 +333,11 @@ struct RowsSwap {
     RF_BUFFER* buffer;
     RF_ROW** saved;
     RF_ROW** copy;
-    int32_t hot_count; /* none while the copy stands in */
+    RF_ROW_HOT** hot; /* none while the copy stands in */
+    int32_t hot_count;
     RF_INSTANCE* owner;
     RowsSwap(RF_INSTANCE* grid, RF_BUFFER* rows, RF_ROW** in_place)
-        : g(grid), buffer(rows), saved(rows->rows), copy(in_place), hot_count(rows->hot_count),
+        : g(grid), buffer(rows), saved(rows->rows), copy(in_place), hot(rows->hot), hot_count(rows->hot_count),
           owner(rfDataOwner(grid))
     {
         rfRowsLend(owner);
@@ -350,7 +351,7 @@ struct RowsSwap {
         if (!rfIsInstance(g))
             return;
         buffer->rows = saved;
-        buffer->hot_count = hot_count;
+        rfHotRowsPutBack(*buffer, hot, hot_count);
         qwstg_fee(g->stg, copy);
     }
     RowsSwap(const RowsSwap&) = delete;
