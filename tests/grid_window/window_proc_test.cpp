@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,29 @@ TEST_F(WindowProc, GridDestroyedInsideItsOwnNotification)
     EXPECT_EQ(qwt::HeapBlocks(), before);
 }
 
+// Whether the update region the window's next WM_PAINT gets is exactly the union of the
+// rectangles; the failure names the region's bounding box.
+::testing::AssertionResult UpdateRegionIs(HWND window, std::initializer_list<RECT> rects)
+{
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    HRGN expected = CreateRectRgn(0, 0, 0, 0);
+    const bool read = GetUpdateRgn(window, update, FALSE) != ERROR;
+    for (const RECT& r : rects) {
+        HRGN one = CreateRectRgnIndirect(&r);
+        CombineRgn(expected, expected, one, RGN_OR);
+        DeleteObject(one);
+    }
+    RECT box{};
+    GetRgnBox(update, &box);
+    const bool equal = read && EqualRgn(update, expected);
+    DeleteObject(expected);
+    DeleteObject(update);
+    if (equal)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (read ? "" : "no update region read; ") << "update box " << box.left
+                                         << "," << box.top << "," << box.right << "," << box.bottom;
+}
+
 // A Modify of one object's attribute on a shown grid repaints that object: the update region that
 // the next WM_PAINT gets is exactly the object's rectangle (x 20, y 4, 60 by 16 pixels).
 TEST(ModifyRepaint, AnObjectsAttributeInvalidatesExactlyItsRectangle)
@@ -278,14 +302,7 @@ TEST(ModifyRepaint, AnObjectsAttributeInvalidatesExactlyItsRectangle)
     ASSERT_FALSE(GetUpdateRect(grid.window(), &none, FALSE));
     char* answer = rfModify(grid.window(), "t1.color=255");
     EXPECT_EQ(answer, nullptr) << answer;
-    HRGN update = CreateRectRgn(0, 0, 0, 0);
-    ASSERT_NE(GetUpdateRgn(grid.window(), update, FALSE), ERROR);
-    RECT box{};
-    GetRgnBox(update, &box);
-    HRGN object = CreateRectRgn(20, 4, 80, 20);
-    EXPECT_TRUE(EqualRgn(update, object)) << box.left << "," << box.top << "," << box.right << "," << box.bottom;
-    DeleteObject(object);
-    DeleteObject(update);
+    EXPECT_TRUE(UpdateRegionIs(grid.window(), {RECT{20, 4, 80, 20}}));
     UpdateWindow(grid.window());
 }
 
@@ -315,15 +332,7 @@ TEST(ModifyRepaint, ASetRepaintsTheColumnsOtherObjectOnceTheFirstIsDestroyed)
         ASSERT_FALSE(GetUpdateRect(grid.window(), &none, FALSE));
         const long value = 40 + c.row;
         EXPECT_EQ(rfSetItemLong(grid.window(), c.row, 2, &value), 0);
-        HRGN update = CreateRectRgn(0, 0, 0, 0);
-        ASSERT_NE(GetUpdateRgn(grid.window(), update, FALSE), ERROR);
-        RECT box{};
-        GetRgnBox(update, &box);
-        HRGN object = CreateRectRgnIndirect(&c.repainted);
-        EXPECT_TRUE(EqualRgn(update, object))
-            << "row " << c.row << ": " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
-        DeleteObject(object);
-        DeleteObject(update);
+        EXPECT_TRUE(UpdateRegionIs(grid.window(), {c.repainted})) << "row " << c.row;
         double read = 0;
         EXPECT_EQ(rfGetItemDouble(grid.window(), c.row, 2, &read, 0, 0), 0);
         EXPECT_EQ(read, value);
@@ -366,21 +375,10 @@ TEST(ModifyRepaint, ASetRepaintsEveryObjectThatShowsTheColumn)
             EXPECT_EQ(rfAcceptTextCore(g, 0, 0), 1);
         else
             EXPECT_EQ(rfSetItemLong(grid.window(), c.row, 2, &c.value), 0);
-        HRGN update = CreateRectRgn(0, 0, 0, 0);
-        ASSERT_NE(GetUpdateRgn(grid.window(), update, FALSE), ERROR);
-        RECT box{};
-        GetRgnBox(update, &box);
         const int top = 2 + 20 * static_cast<int>(c.row - 1);
-        HRGN objects = CreateRectRgn(0, 0, 0, 0);
-        for (int left : {10, 100, 200}) {
-            HRGN one = CreateRectRgn(left, top, left + 40, top + 16);
-            CombineRgn(objects, objects, one, RGN_OR);
-            DeleteObject(one);
-        }
-        EXPECT_TRUE(EqualRgn(update, objects))
-            << "row " << c.row << ": " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
-        DeleteObject(objects);
-        DeleteObject(update);
+        EXPECT_TRUE(UpdateRegionIs(grid.window(), {RECT{10, top, 50, top + 16}, RECT{100, top, 140, top + 16},
+                                                   RECT{200, top, 240, top + 16}}))
+            << "row " << c.row;
         double read = 0;
         EXPECT_EQ(rfGetItemDouble(grid.window(), c.row, 2, &read, 0, 0), 0);
         EXPECT_EQ(read, c.value);
