@@ -82,9 +82,17 @@ void unlinkObject(RF_INSTANCE* inst, RF_GOB* g)
                 shlist_remove(col.objects);
                 break;
             }
-        /* another object that shows the column takes the place of the one that goes */
+        /* another object that shows the column takes the place of the one that goes; a computed
+         * field that reads the column is on its list too, but never shows it */
         if (col.object == g) {
-            col.object = static_cast<RF_GOB*>(shlist_get_first(col.objects));
+            col.object = nullptr;
+            for (void* o = shlist_get_first(col.objects); o; o = shlist_get_next(col.objects)) {
+                auto* next = static_cast<RF_GOB*>(o);
+                if (next->kind == RF_KIND_COLUMN || next->kind == RF_KIND_TABLEBLOB) {
+                    col.object = next;
+                    break;
+                }
+            }
             rfDirectRoadsClose(def);
         }
         if (def->objects_by_column && def->objects_by_column[c] == g) {

@@ -306,9 +306,11 @@ TEST(ModifyRepaint, AnObjectsAttributeInvalidatesExactlyItsRectangle)
     UpdateWindow(grid.window());
 }
 
-// Two display objects show column b; destroying the first leaves the second showing it: a set of
-// row 1's b, before and after another row's, repaints exactly the second object on that row (x 100,
-// y 2, 40 by 16 pixels), and the value stays readable.
+// Two display objects show column b and a computed field between them reads it; destroying the first
+// leaves the second showing it (not the computed field, which is listed before it): the column's
+// attributes are the second object's, and a set of row 1's b, before and after another row's,
+// repaints exactly the second object and the computed field on that row (x 100 and 200, y 2 on the
+// row, 40 by 16 pixels), and the value stays readable.
 TEST(ModifyRepaint, ASetRepaintsTheColumnsOtherObjectOnceTheFirstIsDestroyed)
 {
     qwt::GridHost host;
@@ -316,25 +318,29 @@ TEST(ModifyRepaint, ASetRepaintsTheColumnsOtherObjectOnceTheFirstIsDestroyed)
                          "release 9;\nrowframe(units=1 color=16777215)\ndetail(height=20)\n"
                          "table(column=(type=char(10) name=a) column=(type=long name=b))\n"
                          "column(band=detail id=2 name=b1 x=\"10\" y=\"2\" width=\"40\" height=\"16\")\n"
+                         "compute(band=detail expression=\"b * 2\" name=twice x=\"200\" y=\"2\" width=\"40\" "
+                         "height=\"16\")\n"
                          "column(band=detail id=2 name=b2 x=\"100\" y=\"2\" width=\"40\" height=\"16\")\n"
                          "data(\"x\" 1 \"y\" 2)\n",
                          WS_CHILD | WS_VISIBLE, 300, 120);
     ShowWindow(host.window(), SW_SHOWNOACTIVATE);
     char* answer = rfModify(grid.window(), "destroy b1");
     EXPECT_EQ(answer, nullptr) << answer;
-    struct Case {
-        long row;
-        RECT repainted;
-    };
-    for (const Case& c : {Case{1, {100, 2, 140, 18}}, Case{2, {100, 22, 140, 38}}}) {
+    char* x = rfDescribe(grid.window(), "#2.x");
+    ASSERT_NE(x, nullptr);
+    EXPECT_STREQ(x, "100");
+    rfStgFree(grid.window(), x);
+    for (long row : {1L, 2L}) {
         UpdateWindow(grid.window());
         RECT none{};
         ASSERT_FALSE(GetUpdateRect(grid.window(), &none, FALSE));
-        const long value = 40 + c.row;
-        EXPECT_EQ(rfSetItemLong(grid.window(), c.row, 2, &value), 0);
-        EXPECT_TRUE(UpdateRegionIs(grid.window(), {c.repainted})) << "row " << c.row;
+        const long value = 40 + row;
+        const int top = 2 + 20 * static_cast<int>(row - 1);
+        EXPECT_EQ(rfSetItemLong(grid.window(), row, 2, &value), 0);
+        EXPECT_TRUE(UpdateRegionIs(grid.window(), {RECT{100, top, 140, top + 16}, RECT{200, top, 240, top + 16}}))
+            << "row " << row;
         double read = 0;
-        EXPECT_EQ(rfGetItemDouble(grid.window(), c.row, 2, &read, 0, 0), 0);
+        EXPECT_EQ(rfGetItemDouble(grid.window(), row, 2, &read, 0, 0), 0);
         EXPECT_EQ(read, value);
     }
     UpdateWindow(grid.window());
