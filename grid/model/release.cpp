@@ -54,6 +54,18 @@ void releaseBlock(RF_INSTANCE* inst, const AttrBlock& block, char* base)
     }
 }
 
+/* The first column object on a column's list of the objects that show or read it (a blob object
+ * too where asked), null when none is left. */
+RF_GOB* firstOnList(shlist* objects, bool blobs)
+{
+    for (void* o = shlist_get_first(objects); o; o = shlist_get_next(objects)) {
+        auto* next = static_cast<RF_GOB*>(o);
+        if (next->kind == RF_KIND_COLUMN || (blobs && next->kind == RF_KIND_TABLEBLOB))
+            return next;
+    }
+    return nullptr;
+}
+
 void unlinkObject(RF_INSTANCE* inst, RF_GOB* g)
 {
     if (RF_BAND* band = g->band) {
@@ -85,24 +97,11 @@ void unlinkObject(RF_INSTANCE* inst, RF_GOB* g)
         /* another object that shows the column takes the place of the one that goes; a computed
          * field that reads the column is on its list too, but never shows it */
         if (col.object == g) {
-            col.object = nullptr;
-            for (void* o = shlist_get_first(col.objects); o; o = shlist_get_next(col.objects)) {
-                auto* next = static_cast<RF_GOB*>(o);
-                if (next->kind == RF_KIND_COLUMN || next->kind == RF_KIND_TABLEBLOB) {
-                    col.object = next;
-                    break;
-                }
-            }
+            col.object = firstOnList(col.objects, true);
             rfDirectRoadsClose(def);
         }
-        if (def->objects_by_column && def->objects_by_column[c] == g) {
-            def->objects_by_column[c] = nullptr;
-            for (void* o = shlist_get_first(col.objects); o; o = shlist_get_next(col.objects))
-                if (static_cast<RF_GOB*>(o)->kind == RF_KIND_COLUMN) {
-                    def->objects_by_column[c] = static_cast<RF_GOB*>(o);
-                    break;
-                }
-        }
+        if (def->objects_by_column && def->objects_by_column[c] == g)
+            def->objects_by_column[c] = firstOnList(col.objects, false);
     }
     for (int i = 0; i < inst->compute_count; i++)
         if (inst->computes[i] == g)
