@@ -84,6 +84,20 @@ std::string ServerLog(void* control)
     return text;
 }
 
+// The data the object's server was last given, as text ("" without a server probe).
+std::string LastData(void* control)
+{
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
+    char text[256] = {};
+    UINT format = 0;
+    ULONG size = 0;
+    if (probe) {
+        probe->LastData(&format, text, sizeof text, &size);
+        probe->Release();
+    }
+    return text;
+}
+
 // The compound-file image of a new chart object (a 4-byte length, then the bytes), made through
 // the control object's own rows.
 std::string ChartImage(COLORREF colour = RGB(0, 0, 160), const char* prog_id = QWS_CHART_PROGID)
@@ -585,23 +599,12 @@ TEST_F(GridObjectData, AnImportSendsTheObjectItsRowsAgain)
     rfOleReset(grid, 0);
     void* control = Draw();
     ASSERT_NE(control, nullptr);
-    auto last = [&](void* shown) {
-        IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(shown, IID_IQwServerProbe);
-        char text[256] = {};
-        UINT format = 0;
-        ULONG size = 0;
-        if (probe) {
-            probe->LastData(&format, text, sizeof text, &size);
-            probe->Release();
-        }
-        return std::string(text);
-    };
-    EXPECT_EQ(last(control), "\r\n1\r\n2\r\n");
+    EXPECT_EQ(LastData(control), "\r\n1\r\n2\r\n");
     RF_IMPORT_REQUEST two = {"3\r\n4", RF_IMPORT_TEXT | RF_IMPORT_STRING, 1, 0, 1, 0, 1};
     ASSERT_EQ(rfOpImport(instance, 0, &two), 2);
     void* again = Draw();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(last(again), "\r\n1\r\n2\r\n3\r\n4\r\n") << "every row, the imported ones too";
+    EXPECT_EQ(LastData(again), "\r\n1\r\n2\r\n3\r\n4\r\n") << "every row, the imported ones too";
 }
 
 // A host callback reached while the object is fed its rows (the item format that the target's
@@ -651,14 +654,7 @@ TEST_F(GridObjectDataCalledBack, ARowDiscardedFromACallbackOfTheSendIsRefused)
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(g_discarded, -1);
     EXPECT_EQ(std::count(g_codes.begin(), g_codes.end(), RFN_MESSAGETEXT), 1) << "told once";
-    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
-    ASSERT_NE(probe, nullptr);
-    char text[256] = {};
-    UINT format = 0;
-    ULONG size = 0;
-    probe->LastData(&format, text, sizeof text, &size);
-    probe->Release();
-    EXPECT_STREQ(text, "\r\n\"1\"\r\n\"2\"\r\n") << "both rows, as texts (lookupdisplay's) in quotes";
+    EXPECT_EQ(LastData(control), "\r\n\"1\"\r\n\"2\"\r\n") << "both rows, as texts (lookupdisplay's) in quotes";
     EXPECT_EQ(rfSendMessage(grid, 0x528, 0, 0), 2);
     // after the send the discard is made
     EXPECT_EQ(rfRowsDiscard(grid, 1, 1, 0), 0);
