@@ -612,15 +612,22 @@ RF_ITEM_SLOT* takeOriginalsBlock(RF_INSTANCE* owner, size_t bytes)
 
 /* The row's originals array, one entry per item slot, none kept; in a row with the places of its
  * fixed-size values (keptMarks), followed by places for their kept originals laid out as the row's
- * (originalPlace), so that the first change of a value in its place makes one block, not two. */
-void makeOriginals(RF_INSTANCE* inst, RF_ROW_HEADER* h)
+ * (originalPlace), so that the first change of a value in its place makes one block, not two. The
+ * places laid (null for none, or without memory). The entries are written inline: a row's few
+ * words cost the C library's memset, called through the import table, more to reach than to
+ * write. */
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) char* makeOriginals(RF_INSTANCE* inst,
+                                                                                  RF_ROW_HEADER* h)
 {
     const RF_DEFINITION* def = inst->definition;
     const size_t entries = sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit);
     const size_t places = def->storage_mode != RF_STORAGE_DISK && keptMarks(def, h) ? 4u * (def->spot_words - 1u) : 0;
-    h->originals = takeOriginalsBlock(inst, entries + places);
-    if (h->originals)
-        memset(h->originals, 0xFF, entries);
+    RF_ITEM_SLOT* originals = h->originals = takeOriginalsBlock(inst, entries + places);
+    if (!originals)
+        return nullptr;
+    for (int c = 0; c < def->column_limit; ++c)
+        originals[c] = RF_NO_ORIGINAL;
+    return places ? reinterpret_cast<char*>(originals) + entries : nullptr;
 }
 
 /* The place of the column's kept original in the row's originals array (makeOriginals), or null
@@ -649,7 +656,8 @@ void markChange(RF_INSTANCE* inst, RF_ROW_HEADER* h, int column)
         makeOriginals(inst, h);
     h->status() |= RF_ROWF_MODIFIED;
     ++h->change_count();
-    rfStateTableCountStore(inst, h);
+    if (inst->state_table)
+        rfStateTableCountStore(inst, h);
 }
 
 /* Appends a new row to the buffer of the owner inst (see newRow), placed below the last one. */
@@ -1012,9 +1020,14 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
     if (spot && current == reinterpret_cast<RF_ITEM_SLOT>(spot) && keeps_current) {
         /* the original goes into its place in the originals array where that has one (made here
          * when the row has none yet), else into a block of its own */
-        if (!h->originals)
-            makeOriginals(owner, h);
-        char* place = originalPlace(owner, h, column);
+        char* place;
+        if (!h->originals) {
+            /* the places of a value in its place lie from its word after the marks' (spots) */
+            char* places = makeOriginals(owner, h);
+            place = places ? places + 4 * (spotWords(def, column) - 1) : nullptr;
+        } else {
+            place = originalPlace(owner, h, column);
+        }
         if (void* kept = place ? place : qwstg_alc(owner->stg, size, owner->stg_pool)) {
             copyFixed(kept, spot, size);
             markChange(owner, h, column);
