@@ -2,14 +2,16 @@
  * the entry's name, its result type, its answer for a window that is no grid, its parameters
  * (the window first), its worker and the worker's arguments (the grid g first). The transaction,
  * SQL preview and database-error entries are written in transaction.cpp; rfRowsMove, which
- * addresses two windows, in row_moves.cpp.
+ * addresses two windows, in row_moves.cpp. A ROWS row is an entry that changes the grid's rows,
+ * refused while they are lent (rfRowsChangeRefusedAtEntry).
  *
- *   WORK(name, result, no grid, (parameters), worker, (arguments)) */
+ *   WORK(name, result, no grid, (parameters), worker, (arguments))
+ *   ROWS(the same) */
 #ifndef QW_GRID_DATA_C_ENTRY_TABLE_H
 #define QW_GRID_DATA_C_ENTRY_TABLE_H
 
 
-#define RF_C_ENTRY_TABLE(WORK)                                                                               \
+#define RF_C_ENTRY_TABLE(WORK, ROWS)                                                                           \
     WORK(rfClientToObject, long, -5, (HWND w, const char* n, POINT* p, long* r), rfClientToObjectWorker, (g, n, p, r)) \
     WORK(rfDragObjectCreate, long, -5, (HWND w, long x, long y, void** o, long* r), rfDragObjectCreateWorker, (g, x, y, o, r))                         \
     WORK(rfDragObjectDestroy, long, -5, (HWND w, void* o), rfDragObjectDestroyWorker, (g, o))                                            \
@@ -19,7 +21,7 @@
     WORK(rfFitColumn, long, -5, (HWND w, short c, long n, long p, const char* e), rfFitColumnWorker, (g, c, n, p, e))                           \
     WORK(rfFindRequired, long, -5, (HWND w, long b, long* r, short* c, char* n, long u), rfFindRequiredWorker, \
          (g, b, r, c, n, u))                                                                                 \
-    WORK(rfRowsDiscard, long, -5, (HWND w, long f, long l, long b), rfRowsDiscardWorker, (g, f, l, b))       \
+    ROWS(rfRowsDiscard, long, -5, (HWND w, long f, long l, long b), rfRowsDiscardWorker, (g, f, l, b))       \
     WORK(rfSetDetailHeight, long, -5, (HWND w, long f, long l, long h), rfSetDetailHeightWorker, (g, f, l, h)) \
     WORK(rfStorageDump, long, -5, (HWND w, const char* f), rfStorageDumpWorker, (g, f))                      \
     WORK(rfStyleChange, long, -5, (HWND w, unsigned long s), rfStyleChangeWorker, (g, s))                    \
@@ -49,11 +51,11 @@
     WORK(rfGetItemType, long, 0, (HWND w, short column), rfGetItemTypeWorker, (g, column))                                                  \
     WORK(rfGetNextModifiedRow, long, 0, (HWND w, long row, long buffer), rfGetNextModifiedRowWorker, (g, row, buffer))                                     \
     WORK(rfGetObjectUnderMouse, long, -5, (HWND w, char* text), rfGetObjectUnderMouseWorker, (g, text))                                          \
-    WORK(rfGroupCalc, long, 0, (HWND w), rfOpGroupCalc, (g))                                                 \
+    ROWS(rfGroupCalc, long, 0, (HWND w), rfOpGroupCalc, (g))                                                 \
     WORK(rfOleActivateItem, long, 0, (HWND w, long row, short column, long verb), rfOleActivateItemWorker, (g, row, column, verb))                                  \
     WORK(rfPosition, long, 0, (HWND w, const char* name, const char* band, long to_front), rfPositionWorker, (g, name, band, to_front))                                  \
     WORK(rfResetColumnValues, long, -5, (HWND w, short column), rfResetColumnValuesWorker, (g, column))                                           \
-    WORK(rfRetrieve, long, -5, (HWND w, void* arguments, long yield), rfOpRetrieve, (g, yield, arguments))   \
+    ROWS(rfRetrieve, long, -5, (HWND w, void* arguments, long yield), rfOpRetrieve, (g, yield, arguments))   \
     WORK(rfSetColumnFormat, long, 0, (HWND w, short column, const char* text), rfSetColumnFormatWorker, (g, column, text))                                 \
     WORK(rfSetColumnValidation, long, 0, (HWND w, short column, const char* text), rfSetColumnValidationWorker, (g, column, text))                             \
     WORK(rfSetColumnValue, long, 0, (HWND w, short column, const char* text, short index), rfSetColumnValueWorker, (g, column, text, index))                                  \

@@ -873,7 +873,7 @@ long QWAPI rfSetChangesBlob(HWND window, const void* block, long mode)
     RF_INSTANCE* g = rfInstanceFromWindow(window);
     if (!g)
         return RF_E_NO_GRID;
-    if (!block)
+    if (!block || rfRowsChangeRefusedAtEntry(g))
         return -1;
     uint32_t length = 0;
     size_t held = readableBytes(block, sizeof length);

@@ -266,6 +266,10 @@ void rfRowsGiveBack(RF_INSTANCE* instance);
  * comparison put one row in their place (RF_INSTANCE.row_stand_in). The first refusal while they
  * are lent is told through the grid's message. */
 bool rfRowsChangeRefused(RF_INSTANCE* instance);
+/* The same for an exported entry that changes the grid's rows, asked before its work, which it
+ * leaves with -1 when refused: the question has an error frame of its own, since telling the
+ * refusal runs the host's event (a grid that died in it is refused too). */
+bool rfRowsChangeRefusedAtEntry(RF_INSTANCE* instance);
 /* Moves the rows the syntax's data section holds into the primary buffer. 1, or 0 when memory
  * ran out. */
 int rfLoadInitialRows(RF_INSTANCE* instance);
@@ -896,6 +900,7 @@ enum RF_NOTIFY_CODE {
     RFN_ROWCHANGE = 2048,
     RFN_ROWCHANGING = 2050,
     RFN_SQL = 2319,
+    RFN_MESSAGETEXT = 2338,
     RFN_BUTTONCLICKING = 2355,
     RFN_BUTTONCLICKED = 2356
 };
@@ -905,9 +910,10 @@ int rfNotifyWanted(const RF_INSTANCE* instance, int code);
  * cleared), 0 when there is nobody to tell, -1 when the grid died and no frame was armed; when a
  * frame was armed, a grid that died leaves for that frame. */
 long rfNotifyAfterEvent(RF_INSTANCE* instance, int code);
-/* Raises the message-text notification (2338) with a copy of the text, which RF_INSTANCE.error_text
- * holds while it runs, when the host wants error texts; else nothing. */
-void rfRaiseErrorText(RF_INSTANCE* instance, const char* text);
+/* Raises the message-text notification (RFN_MESSAGETEXT) with a copy of the text, which
+ * RF_INSTANCE.error_text holds while it runs, when the host wants error texts: 1, else 0 and
+ * nothing raised. */
+int rfRaiseErrorText(RF_INSTANCE* instance, const char* text);
 /* 1 when the row may move from current to next (both 0-based), 0 when the host refused. */
 int rfNotifyCellChanging(RF_INSTANCE* instance, int32_t current, int32_t next);
 void rfSetCurrentRow(RF_INSTANCE* instance, int32_t next, int32_t old, int notify);
@@ -1116,7 +1122,7 @@ void rfRowAppendNew(RF_INSTANCE* instance);
 #include "grid/data/c_entry_table.h"
 #define RF_C_ENTRY_DECL_WORK(name, result, no_grid, params, ...) result QWAPI name params;
 QW_EXTERN_C_BEGIN
-RF_C_ENTRY_TABLE(RF_C_ENTRY_DECL_WORK)
+RF_C_ENTRY_TABLE(RF_C_ENTRY_DECL_WORK, RF_C_ENTRY_DECL_WORK)
 QW_EXTERN_C_END
 #undef RF_C_ENTRY_DECL_WORK
 

@@ -122,6 +122,21 @@ const GridMessage kGridMessages[] = {
 };
 static_assert(sizeof kGridMessages / sizeof kGridMessages[0] == RF_GRID_MESSAGE_COUNT, "one row per grid message");
 
+/* The messages that change the grid's rows (as the script routines of the same names), refused
+ * while the rows are lent: retrieve, delete, sort, filter, insert, the scrolls that may fetch,
+ * import, reset, the SQL select set and the row reselected; as one bit per message. */
+constexpr UINT kChangingRows[] = {0x51A, 0x51B, 0x51C, 0x51E, 0x520, 0x523, 0x524,
+                                  0x526, 0x530, 0x531, 0x53D, 0x53E};
+constexpr uint64_t changingRowsBits()
+{
+    uint64_t bits = 0;
+    for (UINT message : kChangingRows)
+        bits |= uint64_t{1} << (message - RF_GRID_MESSAGE_FIRST);
+    return bits;
+}
+constexpr uint64_t kChangingRowsBits = changingRowsBits();
+static_assert(RF_GRID_MESSAGE_COUNT <= 64, "a bit per grid message");
+
 } // namespace
 
 int rfGridMessageName(UINT message, const char** name)
@@ -141,6 +156,8 @@ LRESULT rfGridDispatch(RF_INSTANCE* grid, HWND window, UINT message, WPARAM wpar
     if (!row.handler)
         return DefWindowProcA(window, message, wparam, lparam);
     *handled = 1;
+    if (((kChangingRowsBits >> (message - RF_GRID_MESSAGE_FIRST)) & 1) && rfRowsChangeRefusedAtEntry(grid))
+        return -1;
     return atEntryEdge(grid, -1, [&]() -> long { return static_cast<long>(row.handler(grid, wparam, lparam)); });
 }
 

@@ -514,7 +514,8 @@ __attribute__((noinline)) long afterDirectSet(RF_INSTANCE* g, int32_t index, int
     RF_DEFINITION* def = g->definition;
     if (g->state_table)
         rfStateTableCountStore(g, rfRowHeader(def->buffers[RF_PRIMARY].rows[index]));
-    if (!(g->style_flags & RF_WSF_WINDOWLESS) && (def->columns[column].object || def->current_row == index))
+    if (!(g->style_flags & RF_WSF_WINDOWLESS) &&
+        (def->columns[column].object || def->columns[column].objects || def->current_row == index))
         rfAfterSetItem(g, index, column);
     return RF_OK;
 }
@@ -676,7 +677,7 @@ __attribute__((noinline)) long setElsewhere(RF_INSTANCE* g, long row, int column
         !rfRowSetFixedItem(g, index, column, value, Kind::size))
         return RF_E_ROW;
     g->state_flags |= RF_STATE_AGGR_DIRTY;
-    if (!(g->style_flags & RF_WSF_WINDOWLESS) && (col.object || def->current_row == index))
+    if (!(g->style_flags & RF_WSF_WINDOWLESS) && (col.object || col.objects || def->current_row == index))
         rfAfterSetItem(g, index, column);
     return RF_OK;
 }
@@ -707,7 +708,7 @@ void rfAfterSetItem(RF_INSTANCE* g, int32_t index, int column)
     if ((g->style_flags & RF_WSF_WINDOWLESS) && !def->share_owner && !def->share_list)
         return;
     RF_COLUMN& col = def->columns[column];
-    if (col.object)
+    if (col.object || col.objects) /* a computed field that reads the column, with no display object */
         rfInvalidateColumnObjects(g, column, index);
     if (def->current_row == index) {
         RF_GOB_COLUMN* current = rfColumnPart(rfCurrentColumnObject(g));

@@ -112,21 +112,21 @@ long rfNotifyAfterEvent(RF_INSTANCE* inst, int code)
     return answer;
 }
 
-void rfRaiseErrorText(RF_INSTANCE* inst, const char* text)
+int rfRaiseErrorText(RF_INSTANCE* inst, const char* text)
 {
-    constexpr int kErrorText = 2338;
-    if (!inst || !rfNotifyWanted(inst, kErrorText))
-        return;
+    if (!inst || !rfNotifyWanted(inst, RFN_MESSAGETEXT))
+        return 0;
     if (inst->error_text)
         qwstg_fee(inst->stg, inst->error_text);
     inst->error_text = qwstg_strdup(inst->stg, text ? text : "", inst->stg_pool);
     inst->event_args[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(inst->error_text));
-    rfNotifyAfterEvent(inst, kErrorText);
+    rfNotifyAfterEvent(inst, RFN_MESSAGETEXT);
     if (!rfIsInstance(inst))
-        return;
+        return 1;
     if (inst->error_text)
         qwstg_fee(inst->stg, inst->error_text);
     inst->error_text = nullptr;
+    return 1;
 }
 
 int rfNotifyCellChanging(RF_INSTANCE* inst, int32_t current, int32_t next)

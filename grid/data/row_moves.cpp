@@ -386,6 +386,8 @@ long QWAPI rfRowsMove(HWND window, long first, long last, long buffer, HWND targ
     RF_INSTANCE* t = rfInstanceFromWindow(target);
     if (!g || !t)
         return RF_E_NO_GRID;
+    if (rfRowsChangeRefusedAtEntry(g) || rfRowsChangeRefusedAtEntry(t))
+        return -1;
     return atEntryEdge(g, RF_E_NO_GRID,
                        [&]() -> long { return rfRowsMoveWorker(g, first, last, buffer, t, before, target_buffer, mode); });
 }

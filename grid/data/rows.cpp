@@ -436,8 +436,10 @@ void rfDirectRoadsMake(RF_DEFINITION* def)
         if (header_words >> (32 - RF_ROAD_HEADER_SHIFT))
             break; /* rows of some sixteen thousand columns: beyond what the road's word holds */
         def->roads[kind] |= 1u << c;
+        /* shown also where no display object shows it but a computed field reads it (its objects) */
+        const bool shown = col.object || (col.objects && col.objects->count);
         def->road_words[c] = static_cast<uint32_t>(header_words) << RF_ROAD_HEADER_SHIFT |
-                             (col.flags & RF_COLF_KEY ? RF_ROAD_KEY : 0u) | (col.object ? RF_ROAD_SHOWN : 0u) |
+                             (col.flags & RF_COLF_KEY ? RF_ROAD_KEY : 0u) | (shown ? RF_ROAD_SHOWN : 0u) |
                              static_cast<uint32_t>(RF_HOT_HEAD + 4u * def->spots[c]);
     }
 }

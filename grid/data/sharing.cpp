@@ -363,6 +363,8 @@ long QWAPI rfShareData(HWND owner, HWND sharing)
     RF_INSTANCE* s = rfInstanceFromWindow(sharing);
     if (!o || !s)
         return RF_E_NO_GRID;
+    if (rfRowsChangeRefusedAtEntry(o) || rfRowsChangeRefusedAtEntry(s))
+        return -1;
     return qw::grid::data::atEntryEdge(o, RF_E_NO_GRID, [&]() -> long { return rfShareDataWorker(o, s); });
 }
 
@@ -371,6 +373,8 @@ long QWAPI rfShareDataOff(HWND window)
     RF_INSTANCE* g = rfInstanceFromWindow(window);
     if (!g)
         return RF_E_NO_GRID;
+    if (rfRowsChangeRefusedAtEntry(g))
+        return -1;
     return qw::grid::data::atEntryEdge(g, RF_E_NO_GRID, [&]() -> long { return rfShareDataOffWorker(g); });
 }
 QW_EXTERN_C_END

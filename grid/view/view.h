@@ -113,7 +113,7 @@ HWND rfTopLevelParent(HWND window, int stop_at_popup);
  * store does nothing. rfUpdateGridWindow updates it. */
 void rfInvalidate(RF_INSTANCE* instance, const RECT* rect, int erase);
 void rfUpdateGridWindow(RF_INSTANCE* instance);
-/* Raises notification 2338 with the engine's text of the id when the host wants error texts. */
+/* Raises the message-text notification (RFN_MESSAGETEXT) with the engine's text of the id when the host wants error texts. */
 void rfRaiseErrorString(RF_INSTANCE* instance, unsigned id);
 
 /* The scripted dump of grid message 1362 (command 1 Describe, 2 an item's text, 3 a save-as, as the

@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,125 @@ TEST(GraphRowsStandIn, AnItemSetWhileTheGraphLoadsLeavesLaterSetsOnTheirOwnRows)
         EXPECT_EQ(rfGetItemDouble(window.window(), row, 2, &read, 0, 0), 0);
         EXPECT_EQ(read, expected[row - 1]) << "row " << row;
     }
+}
+
+// A host callback reached while the grid's rows are lent (the item format that lookupdisplay
+// calls stands in for it, as above): the case's change runs at the first row formatted, and its
+// answer is kept.
+std::function<long()> g_change;
+long g_change_answer = 0;
+void formatThenChange(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
+{
+    g_wired->format_item_for_display(grid, out, size, row, column);
+    if (g_change) {
+        auto change = std::move(g_change);
+        g_change = nullptr;
+        g_change_answer = change();
+    }
+}
+
+// Runs work with the item format planted, the change armed.
+template <class Work>
+void whileFormatChanges(std::function<long()> change, Work&& work)
+{
+    RF_EVAL_HOOKS rows = rfEvalHooks();
+    rows.format_item_for_display = formatThenChange;
+    const RF_EVAL_HOOKS wired = rfEvalExchangeHooks(rows);
+    g_wired = &wired;
+    g_change = std::move(change);
+    g_change_answer = 0;
+    work();
+    g_change = nullptr;
+    rfEvalExchangeHooks(wired);
+}
+
+// The grid's rows as "a/b" texts.
+std::vector<std::string> rowsOf(HWND window)
+{
+    std::vector<std::string> rows;
+    const long count = static_cast<long>(SendMessageA(window, 0x528, 0, 0));
+    for (long row = 1; row <= count; ++row) {
+        char a[16] = {};
+        double b = 0;
+        rfGetItemString(window, row, 1, a, sizeof a, 0, 0);
+        rfGetItemDouble(window, row, 2, &b, 0, 0);
+        rows.push_back(std::string(a) + "/" + std::to_string(static_cast<long>(b)));
+    }
+    return rows;
+}
+
+constexpr char kLentSyntax[] =
+    "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+    "table(column=(type=char(10) name=a) column=(type=long name=b))\n"
+    "column(band=detail id=1 name=a x='10' y='2' width='40' height='16')\n"
+    "graph(band=foreground name=chart x='60' y='0' width='200' height='100' graphtype='7' "
+    "category=\"lookupdisplay(a)\" values=\"sum(b for graph)\")\n"
+    "data(\"c\" 10 \"a\" 20 \"b\" 30)\n";
+constexpr char kLentText[] = "The rows cannot change now: the grid is reading them for a graph or a comparison of rows.";
+constexpr unsigned long kMessageTextFlag = 0x2000; /* the host wants the message texts */
+
+// The exported entries and grid messages that change rows, called back while the graph loads its
+// data from its sorted copy of them, are refused as the script routines are: each answers -1, the
+// rows stay as they were, and the grid tells the host once through its message text. After the
+// load they change the rows again.
+TEST(GraphRowsLent, TheEntriesThatChangeRowsAreRefusedWhileTheGraphLoads)
+{
+    static const RF_IMPORT_REQUEST import = {"d\t40", RF_IMPORT_TEXT | RF_IMPORT_STRING, 1, 0, 1, 0, 1};
+    struct Case {
+        const char* name;
+        std::function<long(HWND grid, HWND other)> change;
+    };
+    const Case cases[] = {
+        {"rfRowsDiscard", [](HWND w, HWND) { return rfRowsDiscard(w, 1, 1, 0); }},
+        {"rfRowsMove", [](HWND w, HWND) { return rfRowsMove(w, 1, 1, 0, w, 4, 0, 1); }},
+        {"rfRowsMove into it", [](HWND w, HWND o) { return rfRowsMove(o, 1, 1, 0, w, 1, 0, 2); }},
+        {"rfShareData", [](HWND w, HWND o) { return rfShareData(w, o); }},
+        {"insert", [](HWND w, HWND) { return static_cast<long>(SendMessageA(w, 0x520, 0, 0)); }},
+        {"delete", [](HWND w, HWND) { return static_cast<long>(rfSendMessage(w, 0x51B, 0, 1)); }},
+        {"reset", [](HWND w, HWND) { return static_cast<long>(SendMessageA(w, 0x531, 0, 0)); }},
+        {"sort", [](HWND w, HWND) { return static_cast<long>(SendMessageA(w, 0x51C, 0, 0)); }},
+        {"filter", [](HWND w, HWND) { return static_cast<long>(SendMessageA(w, 0x51E, 0, 0)); }},
+        {"import",
+         [](HWND w, HWND) { return static_cast<long>(SendMessageA(w, 0x530, 0, reinterpret_cast<LPARAM>(&import))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qwt::GridHost host;
+        /* the other grid first: each window's end counts the heap's blocks since it was made */
+        qwt::GridWindow other(host, kLentSyntax, WS_CHILD | WS_VISIBLE, 300, 120, 8);
+        qwt::GridWindow window(host, kLentSyntax, WS_CHILD | WS_VISIBLE, 300, 120);
+        HWND w = window.window();
+        ASSERT_EQ(rfSetEventFlags(w, kMessageTextFlag, 0, nullptr), RF_OK);
+        /* a sort and a filter that would change the rows if they ran */
+        ASSERT_EQ(SendMessageA(w, 0x51D, 0, reinterpret_cast<LPARAM>("b D")), 1);
+        ASSERT_EQ(SendMessageA(w, 0x51F, 0, reinterpret_cast<LPARAM>("b > 10")), 0);
+        std::vector<std::string> told;
+        host.OnNotify(RFN_MESSAGETEXT, [&](HWND grid) { told.push_back(rfGetMessageText(grid)); });
+        RF_GOB* chart = window.instance()->foreground_band->first_object;
+        qw_test::Canvas canvas(300, 200);
+        void* graph = nullptr;
+        whileFormatChanges([&] { return c.change(w, other.window()); },
+                           [&] { graph = rfGraphObjectBuild(window.instance(), chart, 0, 200, 100, canvas.dc()); });
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(g_change_answer, -1);
+        EXPECT_EQ(BGR_GetCategoryCount(graph), 3);
+        EXPECT_EQ(rowsOf(w), (std::vector<std::string>{"c/10", "a/20", "b/30"}));
+        EXPECT_EQ(SendMessageA(w, 0x52A, 0, 0), 0) << "none filtered";
+        EXPECT_EQ(told, (std::vector<std::string>{kLentText}));
+    }
+    // after the load the rows change again, and nothing is told
+    qwt::GridHost host;
+    qwt::GridWindow window(host, kLentSyntax, WS_CHILD | WS_VISIBLE, 300, 120);
+    ASSERT_EQ(rfSetEventFlags(window.window(), kMessageTextFlag, 0, nullptr), RF_OK);
+    RF_GOB* chart = window.instance()->foreground_band->first_object;
+    qw_test::Canvas canvas(300, 200);
+    whileFormatChanges([] { return 0L; },
+                       [&] { EXPECT_NE(rfGraphObjectBuild(window.instance(), chart, 0, 200, 100, canvas.dc()), nullptr); });
+    EXPECT_EQ(rfRowsDiscard(window.window(), 1, 1, 0), 0);
+    EXPECT_EQ(SendMessageA(window.window(), 0x51B, 0, 1), 1);
+    EXPECT_EQ(rowsOf(window.window()), (std::vector<std::string>{"b/30"}));
+    const std::vector<int> codes = host.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), RFN_MESSAGETEXT), 0);
 }
 
 }  // namespace

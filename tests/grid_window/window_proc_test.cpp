@@ -392,4 +392,49 @@ TEST(ModifyRepaint, ASetRepaintsEveryObjectThatShowsTheColumn)
     UpdateWindow(grid.window());
 }
 
+// Column b has no display object but a computed field reads it: every set of b repaints the field
+// on its row (x 200, y 2 on the row, 40 by 16 pixels), the first set of a row, the later ones on
+// the direct road and those that would take its quiet case alike; a second field that reads b,
+// created once the sets have made their roads, is repainted with the first (x 100).
+TEST(ModifyRepaint, ASetRepaintsTheComputedFieldThatReadsAColumnNoObjectShows)
+{
+    qwt::GridHost host;
+    qwt::GridWindow grid(host,
+                         "release 9;\nrowframe(units=1 color=16777215)\ndetail(height=20)\n"
+                         "table(column=(type=char(10) name=a) column=(type=long name=b))\n"
+                         "column(band=detail id=1 name=a x=\"10\" y=\"2\" width=\"40\" height=\"16\")\n"
+                         "compute(band=detail expression=\"b * 2\" name=twice x=\"200\" y=\"2\" width=\"40\" "
+                         "height=\"16\")\n"
+                         "data(\"x\" 1 \"y\" 2 \"z\" 3)\n",
+                         WS_CHILD | WS_VISIBLE, 300, 120);
+    ShowWindow(host.window(), SW_SHOWNOACTIVATE);
+    ASSERT_EQ(rfSetCurrentRowColWorker(grid.instance(), 1, 1), RF_OK);
+    auto set = [&](long row, long value) {
+        UpdateWindow(grid.window());
+        RECT none{};
+        EXPECT_FALSE(GetUpdateRect(grid.window(), &none, FALSE));
+        EXPECT_EQ(rfSetItemLong(grid.window(), row, 2, &value), 0);
+        double read = 0;
+        EXPECT_EQ(rfGetItemDouble(grid.window(), row, 2, &read, 0, 0), 0);
+        EXPECT_EQ(read, value);
+    };
+    for (long row : {2L, 3L, 1L})
+        for (long n = 0; n < 4; ++n) {
+            SCOPED_TRACE("row " + std::to_string(row) + ", set " + std::to_string(n + 1));
+            const int top = 2 + 20 * static_cast<int>(row - 1);
+            set(row, 10 * row + n);
+            EXPECT_TRUE(UpdateRegionIs(grid.window(), {RECT{200, top, 240, top + 16}}));
+        }
+    char* answer = rfModify(grid.window(),
+                            "create compute(band=detail expression=\"b + 1\" name=next x=\"100\" y=\"2\" width=\"40\" "
+                            "height=\"16\")");
+    EXPECT_EQ(answer, nullptr) << answer;
+    for (long n = 0; n < 3; ++n) {
+        SCOPED_TRACE("after the create, set " + std::to_string(n + 1));
+        set(3, 40 + n);
+        EXPECT_TRUE(UpdateRegionIs(grid.window(), {RECT{100, 42, 140, 58}, RECT{200, 42, 240, 58}}));
+    }
+    UpdateWindow(grid.window());
+}
+
 } // namespace

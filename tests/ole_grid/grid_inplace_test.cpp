@@ -12,6 +12,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,20 @@ std::string ServerLog(void* control)
     char text[4096] = {};
     probe->Log(text, sizeof text);
     probe->Release();
+    return text;
+}
+
+// The data the object's server was last given, as text ("" without a server probe).
+std::string LastData(void* control)
+{
+    IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(control, IID_IQwServerProbe);
+    char text[256] = {};
+    UINT format = 0;
+    ULONG size = 0;
+    if (probe) {
+        probe->LastData(&format, text, sizeof text, &size);
+        probe->Release();
+    }
     return text;
 }
 
@@ -584,23 +599,66 @@ TEST_F(GridObjectData, AnImportSendsTheObjectItsRowsAgain)
     rfOleReset(grid, 0);
     void* control = Draw();
     ASSERT_NE(control, nullptr);
-    auto last = [&](void* shown) {
-        IQwServerProbe* probe = qwt::control_object<IQwServerProbe>(shown, IID_IQwServerProbe);
-        char text[256] = {};
-        UINT format = 0;
-        ULONG size = 0;
-        if (probe) {
-            probe->LastData(&format, text, sizeof text, &size);
-            probe->Release();
-        }
-        return std::string(text);
-    };
-    EXPECT_EQ(last(control), "\r\n1\r\n2\r\n");
+    EXPECT_EQ(LastData(control), "\r\n1\r\n2\r\n");
     RF_IMPORT_REQUEST two = {"3\r\n4", RF_IMPORT_TEXT | RF_IMPORT_STRING, 1, 0, 1, 0, 1};
     ASSERT_EQ(rfOpImport(instance, 0, &two), 2);
     void* again = Draw();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(last(again), "\r\n1\r\n2\r\n3\r\n4\r\n") << "every row, the imported ones too";
+    EXPECT_EQ(LastData(again), "\r\n1\r\n2\r\n3\r\n4\r\n") << "every row, the imported ones too";
+}
+
+// A host callback reached while the object is fed its rows (the item format that the target's
+// lookupdisplay calls stands in for it) discards a row through the grid's window: the rows are lent
+// to the send meanwhile, so the discard is refused with -1 and told once through the grid's
+// message text, and the object gets every row as the grid keeps them.
+const RF_EVAL_HOOKS* g_wired = nullptr;
+HWND g_discarding = nullptr;
+long g_discarded = 0;
+void formatThenDiscard(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
+{
+    g_wired->format_item_for_display(grid, out, size, row, column);
+    if (g_discarding) {
+        HWND window = g_discarding;
+        g_discarding = nullptr;
+        g_discarded = rfRowsDiscard(window, 1, 1, 0);
+    }
+}
+
+class GridObjectDataCalledBack : public GridObjectData {
+protected:
+    const char* Syntax() const override
+    {
+        return "release 9;\nrowframe(units=1)\ndetail(height=60)\n"
+               "table(column=(type=long name=a))\n"
+               "ole(band=detail name=o x='10' y='5' width='120' height='40' clientname=\"Chart\" displaytype=1 "
+               "target=\"lookupdisplay(a)\" range=0)\n"
+               "data(1 2)\n";
+    }
+};
+
+TEST_F(GridObjectDataCalledBack, ARowDiscardedFromACallbackOfTheSendIsRefused)
+{
+    ASSERT_EQ(rfSetEventFlags(grid, 0x2000, 0, nullptr), RF_OK);  // the host wants the message texts
+    instance->view_flags2 |= RF_VIEW2_OLE_OBJECTS;
+    rfOleReset(grid, 0);
+    RF_EVAL_HOOKS rows = rfEvalHooks();
+    rows.format_item_for_display = formatThenDiscard;
+    const RF_EVAL_HOOKS wired = rfEvalExchangeHooks(rows);
+    g_wired = &wired;
+    g_discarding = grid;
+    g_discarded = 0;
+    g_codes.clear();
+    void* control = Draw();
+    g_discarding = nullptr;
+    rfEvalExchangeHooks(wired);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(g_discarded, -1);
+    EXPECT_EQ(std::count(g_codes.begin(), g_codes.end(), RFN_MESSAGETEXT), 1) << "told once";
+    EXPECT_EQ(LastData(control), "\r\n\"1\"\r\n\"2\"\r\n") << "both rows, as texts (lookupdisplay's) in quotes";
+    EXPECT_EQ(rfSendMessage(grid, 0x528, 0, 0), 2);
+    // after the send the discard is made
+    EXPECT_EQ(rfRowsDiscard(grid, 1, 1, 0), 0);
+    EXPECT_EQ(rfSendMessage(grid, 0x528, 0, 0), 1);
 }
 
 // The document and sheet servers get the rows in their own forms.

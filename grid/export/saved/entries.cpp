@@ -250,6 +250,8 @@ long QWAPI rfLoadData(const WCHAR* file, HWND window)
     RF_INSTANCE* grid = gridOf(window);
     if (!grid)
         return RF_STG_E_ARGUMENT;
+    if (rfRowsChangeRefusedAtEntry(grid))
+        return -1;
     try {
         return loadReportData(file, grid);
     } catch (...) {
@@ -261,6 +263,8 @@ long QWAPI rfLoadDataProg(const WCHAR* file, RF_INSTANCE* grid)
 {
     if (!rfIsInstance(grid))
         return RF_STG_E_ARGUMENT;
+    if (rfRowsChangeRefusedAtEntry(grid))
+        return -1;
     try {
         return loadReportData(file, grid);
     } catch (...) {
@@ -273,6 +277,8 @@ long QWAPI rfLoadDataByWindow(const WCHAR* file, HWND window, const char* stream
     RF_INSTANCE* grid = gridOf(window);
     if (!grid)
         return RF_STG_E_ARGUMENT;
+    if (rfRowsChangeRefusedAtEntry(grid))
+        return -1;
     try {
         return loadNamedStream(grid, file, stream);
     } catch (...) {
@@ -284,6 +290,8 @@ long QWAPI rfLoadDataFromStream(RF_INSTANCE* grid, const WCHAR* file, const char
 {
     if (!rfIsInstance(grid))
         return RF_STG_E_ARGUMENT;
+    if (rfRowsChangeRefusedAtEntry(grid))
+        return -1;
     try {
         return loadNamedStream(grid, file, stream);
     } catch (...) {

@@ -184,5 +184,11 @@ long QWAPI rfSetFullStateBlob(HWND window, const void* bytes, obthis* session, l
 {
     if (!out_storage || !out_grid)
         return -1;
-    return rfSetFullStateBlobWorker(rfInstanceFromWindow(window), bytes, session, count, out_storage, out_grid);
+    RF_INSTANCE* g = rfInstanceFromWindow(window);
+    if (g && rfRowsChangeRefusedAtEntry(g)) {
+        *out_storage = nullptr;
+        *out_grid = nullptr;
+        return -1;
+    }
+    return rfSetFullStateBlobWorker(g, bytes, session, count, out_storage, out_grid);
 }

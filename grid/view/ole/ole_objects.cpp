@@ -173,12 +173,15 @@ bool nestedEveryDraw(RF_INSTANCE* g)
     return !parent || parent->presentation_style != 5 || (parent->view_flags2 & RF_VIEW2_NESTED_CHILD);
 }
 
-/* Restores the definition's primary row array on every way out of a transfer. */
+/* The rows of a transfer stand in for the definition's rows while it runs, lent by their owner
+ * (no change called back meanwhile, from a script or an entry of the host, is made in them); the
+ * definition's primary row array is put back on every way out. */
 class PrimaryRowsSwap {
 public:
     PrimaryRowsSwap(RF_INSTANCE* g, RF_ROW** rows, int32_t count)
-        : buffer_(g->definition->buffers[RF_PRIMARY]), saved_(buffer_)
+        : buffer_(g->definition->buffers[RF_PRIMARY]), saved_(buffer_), owner_(rfDataOwner(g))
     {
+        rfRowsLend(owner_);
         buffer_.rows = rows;
         buffer_.count = count;
         buffer_.capacity = count;
@@ -186,6 +189,8 @@ public:
     }
     ~PrimaryRowsSwap()
     {
+        if (rfIsInstance(owner_))
+            rfRowsGiveBack(owner_);
         /* the hot records as the buffer has them now (a set meanwhile may have made them anew) */
         buffer_.rows = saved_.rows;
         buffer_.count = saved_.count;
@@ -198,6 +203,7 @@ public:
 private:
     RF_BUFFER& buffer_;
     RF_BUFFER saved_;
+    RF_INSTANCE* owner_;
 };
 
 void sendRange(RF_INSTANCE* g, RF_GOB* o, void* control, const RowRange& range)

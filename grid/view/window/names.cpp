@@ -14,7 +14,6 @@
 namespace {
 
 constexpr size_t kNameMax = 261;
-constexpr int kErrorTextCode = 2338;
 constexpr int16_t kCrosstabStyle = 4;
 
 bool nameTaken(RF_INSTANCE* inst, const char* name)
@@ -146,7 +145,7 @@ void rfUpdateGridWindow(RF_INSTANCE* inst)
 
 void rfRaiseErrorString(RF_INSTANCE* inst, unsigned id)
 {
-    if (!inst || !rfNotifyWanted(inst, kErrorTextCode))
+    if (!inst || !rfNotifyWanted(inst, RFN_MESSAGETEXT))
         return;
     char text[256] = {};
     LoadStringA(rfEngineModule(), id, text, sizeof text);
