@@ -281,3 +281,39 @@ TEST(GraphRowsLent, TheEntriesThatChangeRowsAreRefusedWhileTheGraphLoads)
 }
 
 }  // namespace
+
+namespace {
+
+// A host destroys the grid from a callback reached while its graph loads from the sorted copy of
+// its rows (the planted item format, as above): through the window's paint, and for a store
+// without a window through the graph's build alone. The load ends on a grid that is still whole,
+// the grid goes once the paint or the build is over, and it leaves no block on the heap.
+TEST(GraphRowsLent, AGridDestroyedFromACallbackOfItsGraphLoadGoesOnceTheLoadIsOver)
+{
+    {
+        qwt::GridHost host;
+        qwt::GridWindow window(host, kLentSyntax, WS_CHILD | WS_VISIBLE, 300, 120);
+        RF_INSTANCE* g = window.instance();
+        ShowWindow(host.window(), SW_SHOW);
+        whileFormatChanges([g] { return DS_Destroy(g); }, [&] {
+            InvalidateRect(window.window(), nullptr, TRUE);
+            UpdateWindow(window.window());
+        });
+        EXPECT_EQ(g_change_answer, 1);
+        EXPECT_FALSE(window.alive());
+        EXPECT_FALSE(rfIsInstance(g));
+    }
+    RF_INSTANCE* store = qwt::CompileGrid(kLentSyntax);
+    ASSERT_NE(store, nullptr);
+    rfSetupInstance(store);
+    RF_GOB* chart = store->foreground_band->first_object;
+    qw_test::Canvas canvas(300, 200);
+    void* graph = nullptr;
+    whileFormatChanges([store] { return DS_Destroy(store); },
+                       [&] { graph = rfGraphObjectBuild(store, chart, 0, 200, 100, canvas.dc()); });
+    EXPECT_EQ(g_change_answer, 1);
+    EXPECT_EQ(graph, nullptr) << "the graph went with its grid";
+    EXPECT_FALSE(rfIsInstance(store));
+}
+
+}  // namespace

@@ -558,6 +558,10 @@ void* rfGraphObjectBuild(RF_INSTANCE* g, RF_GOB* o, int32_t row, long width, lon
             for (int16_t i = 0; i < (series > 0 ? series : 1); ++i)
                 loadSeries(g, graph, o, copy + first, first, n, i);
         }
+        /* a grid that a host callback destroyed while its rows were lent goes now, with the graph it
+         * keeps, unless a frame or a script function still holds it and releases it as it leaves */
+        if (g->release_deferred && rfReleaseIfDeferred(g))
+            return nullptr;
     }
     if (g->event_mask[0] & kWishGraphCreate)
         rfNotifyAfterEvent(g, kGraphCreateNotify);
