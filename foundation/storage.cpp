@@ -2,7 +2,8 @@
 // sub-pool (or ending the context) destroys its heap and with it every block at once. Every block
 // carries a header naming its sub-pool, which is how qwstg_fee finds the right heap. With
 // QW_POOL_THRESHOLD set, larger requests get a block of their own from the process heap, kept on
-// the sub-pool's list so that they are freed with it. A context lock guards pool lists and counts.
+// the sub-pool's list so that they are freed with it. A context lock guards pool lists and counts
+// (a lock of its own, cheaper than a critical section: ContextLock).
 // Small blocks (up to 256 bytes) are made in a few fixed sizes, and a freed one waits on its
 // sub-pool's list of that size for the next request: most allocations then never reach the heap.
 // A small block's record is two words (its tag and its sub-pool), so that rows and values cut one
@@ -32,7 +33,6 @@
 
 #include "foundation/heap.h"
 #include "foundation/heap_internal.h"
-#include "foundation/sync.h"
 #include "foundation/trace.h"
 
 namespace {
@@ -142,10 +142,73 @@ struct qwstg_subpool {
 
 namespace {
 
+// The lock of a context. A critical section costs two calls into the system and two locked
+// instructions for each block made or freed; this one is taken with one locked instruction and
+// given back with a plain store (on this processor a store is never seen before the stores and
+// loads ahead of it). It is recursive, as a critical section is: an assertion's message box, shown
+// with the lock held, may run handlers that make blocks of the same context. A thread that finds
+// it held by another spins a little, then gives its time slice away until it is free: the storage
+// holds it for a few hundred instructions at most, and waits for nothing while it does.
+class ContextLock {
+public:
+    void enter() {
+        const DWORD self = this_thread();
+        if (__sync_bool_compare_and_swap(&owner_, 0, self)) {
+            depth_ = 1;
+            return;
+        }
+        if (owner_ == self) {  // only this thread writes its own id there
+            ++depth_;
+            return;
+        }
+        wait(self);
+    }
+    void leave() {
+        if (--depth_ == 0)
+            __atomic_store_n(&owner_, 0, __ATOMIC_RELEASE);
+    }
+
+private:
+    // The thread's id from its environment block, without a call.
+    static DWORD this_thread() {
+        DWORD id;
+        asm("movl %%fs:0x24, %0" : "=r"(id));
+        return id;
+    }
+    __attribute__((noinline)) void wait(DWORD self) {
+        for (unsigned tries = 0;; ++tries) {
+            if (owner_ == 0 && __sync_bool_compare_and_swap(&owner_, 0, self)) {
+                depth_ = 1;
+                return;
+            }
+            if (tries < 100)
+                asm volatile("pause");
+            else if (tries < 200)
+                SwitchToThread();
+            else
+                Sleep(1);
+        }
+    }
+    volatile DWORD owner_ = 0;  // the id of the thread that holds it, 0 for none
+    DWORD depth_ = 0;           // its entries not left yet
+};
+
+// The lock held for a scope.
+class Held {
+public:
+    explicit Held(ContextLock& lock) : lock_(lock) { lock_.enter(); }
+    ~Held() { lock_.leave(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    ContextLock& lock_;
+};
+
 struct Context {
     qwstg_context pub;  // first, so that the public head is the context's address
     uint32_t magic;
-    qw::CriticalSection lock;
+    ContextLock lock;
     qwstg_subpool* pools;
     qwstg_subpool* main;
     unsigned long page_size;
@@ -255,7 +318,7 @@ qwstg_subpool* make_pool(Context* ctx, unsigned long page_size, bool nofast) {
         p->small_limit = sw.pool_threshold != 0 && sw.pool_threshold < kLargestSmall
                              ? static_cast<uint32_t>(sw.pool_threshold)
                              : kLargestSmall;
-    qw::Lock lock(ctx->lock);
+    Held lock(ctx->lock);
     p->next = ctx->pools;
     if (ctx->pools)
         ctx->pools->prev = p;
@@ -359,7 +422,7 @@ void QWAPI qwstg_end(qwstg_context* context) {
         return;
     qwstg_subpool* p;
     {
-        qw::Lock lock(ctx->lock);
+        Held lock(ctx->lock);
         p = ctx->pools;
         ctx->pools = nullptr;
         ctx->magic = kDeadMagic;
@@ -448,7 +511,7 @@ void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) 
         return nullptr;
     qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
     const Making m = making(p, size);
-    qw::Lock lock(p->context->lock);
+    Held lock(p->context->lock);
     return make_block(p, size, m);
 }
 
@@ -459,7 +522,7 @@ unsigned long QWAPI qwstg_alc_run(qwstg_context* context, size_t size, unsigned 
         return 0;
     qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
     const Making m = making(p, size);
-    qw::Lock lock(p->context->lock);
+    Held lock(p->context->lock);
     unsigned long made = 0;
     for (; made < count; ++made)
         if (!(blocks[made] = make_block(p, size, m)))
@@ -515,7 +578,7 @@ void QWAPI qwstg_fee(qwstg_context*, void* block) {
     Tag* t = freed_header(block);
     if (!t)
         return;
-    qw::Lock lock(t->pool->context->lock);
+    Held lock(t->pool->context->lock);
     release(t);
 }
 
@@ -554,7 +617,7 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
     if (!t || size > 0x7FFFFFF0u)
         return nullptr;
     qwstg_subpool* p = t->pool;
-    qw::Lock lock(p->context->lock);
+    Held lock(p->context->lock);
     const uint32_t old_size = size_of(t);
     const int kind = kind_of(t);
     if (kind >= 0 && size <= kSmallSizes[kind]) {  // it still fits the size it was made in
@@ -665,7 +728,7 @@ qwstg_subpool* QWAPI qwstg_new_pool_sized_nofast(qwstg_context* context, unsigne
 void QWAPI qwstg_set_pool_name(qwstg_context*, qwstg_subpool* pool, const char* name) {
     if (!pool_valid(pool))
         return;
-    qw::Lock lock(pool->context->lock);
+    Held lock(pool->context->lock);
     size_t n = name ? strlen(name) : 0;
     if (n > QWSTG_POOL_NAME_MAX)
         n = QWSTG_POOL_NAME_MAX;
@@ -678,7 +741,7 @@ int QWAPI qwstg_free_pool(qwstg_context* context, qwstg_subpool* pool) {
     if (!ctx || !pool_valid(pool) || pool->context != ctx || pool == ctx->main)
         return 0;
     {
-        qw::Lock lock(ctx->lock);
+        Held lock(ctx->lock);
         if (pool->prev)
             pool->prev->next = pool->next;
         else
@@ -694,7 +757,7 @@ int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
     Context* ctx = context_of(context);
     if (!ctx || !pool_valid(pool) || pool->context != ctx)
         return 0;
-    qw::Lock lock(ctx->lock);
+    Held lock(ctx->lock);
     check_pool_guards(pool);
     free_own_blocks(pool);
     // Every busy entry of the pool's heap is a block or a chunk of small ones. A pool emptied after
@@ -746,7 +809,7 @@ long QWAPI qwstg_stat(qwstg_context* context, qwstg_statistics* out) {
     memset(out, 0, sizeof *out);
     Context* ctx = context_of(context);
     if (ctx) {
-        qw::Lock lock(ctx->lock);
+        Held lock(ctx->lock);
         for (qwstg_subpool* p = ctx->pools; p; p = p->next)
             add_stats(p, out);
     } else {
@@ -779,7 +842,7 @@ int QWAPI qwstg_write_debug(qwstg_context* context, qwstg_subpool*, const char* 
             ctx && ctx->pub.name ? ctx->pub.name : "(process heap)", s.used_blocks, s.total_size,
             s.bytes_in_use, s.bytes_free);
     if (ctx) {
-        qw::Lock lock(ctx->lock);
+        Held lock(ctx->lock);
         for (qwstg_subpool* p = ctx->pools; p; p = p->next) {
             qwstg_statistics ps{};
             add_stats(p, &ps);
@@ -802,7 +865,7 @@ void* alc_beside(const void* block, size_t size)
         return nullptr;
     qwstg_subpool* p = t->pool;
     const Making m = making(p, size);
-    qw::Lock lock(p->context->lock);
+    Held lock(p->context->lock);
     return make_block(p, size, m);
 }
 

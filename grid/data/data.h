@@ -241,16 +241,9 @@ void rfDiscardAllRows(RF_INSTANCE* instance, int repaint);
  * rfEndRowReuse then frees those no new row took. */
 void rfDiscardRowsForRetrieve(RF_INSTANCE* instance);
 void rfEndRowReuse(RF_INSTANCE* instance);
-/* Blocks for the new rows of a fetch, taken from the storage a run at a time (one lock for the
- * run, not one per row) once no row of the last retrieve is left to refill. While a fetch runs
- * the definition points at its run; rfRowRunEnd gives back the blocks no row took. */
-constexpr unsigned long kRowRunBlocks = 32;
-struct RF_ROW_RUN {
-    size_t size; /* of each block */
-    unsigned long next;
-    unsigned long count;
-    void* blocks[kRowRunBlocks];
-};
+/* Blocks for the new rows of a fetch, taken from the storage a run at a time (RF_ROW_RUN) once
+ * no row of the last retrieve is left to refill. While a fetch runs the definition points at its
+ * run; rfRowRunEnd gives back the blocks no row took. */
 void rfRowRunEnd(RF_INSTANCE* instance, RF_ROW_RUN* run);
 /* After the rows changed: the grid's graph objects destroyed, to be built again from the rows at
  * the next paint (not a nested child's, which builds them at every draw), and with the second

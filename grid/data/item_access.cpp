@@ -1009,14 +1009,7 @@ long rfSetItemStatusWorker(RF_INSTANCE* g, long row, int column, long buffer, lo
     int mode = def->storage_mode;
     long answer = RF_OK;
     bool key = column > 0 && def->update_table && (def->columns[column].flags & RF_COLF_KEY);
-    auto freeOriginals = [&] {
-        for (int c = 1; h->originals && c < def->column_limit; ++c)
-            if (h->originals[c] != RF_NO_ORIGINAL)
-                rfItemValueFreeStored(inst, h, c, mode, h->originals[c]);
-        qwstg_fee(inst->stg, h->originals);
-        h->originals = nullptr;
-        rfRowKeptMarksClear(inst, h, 0);
-    };
+    auto freeOriginals = [&] { rfRowOriginalsFree(inst, h); };
     if (column == 0) {
         switch (status) {
         case RF_NOT_MODIFIED:

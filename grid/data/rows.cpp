@@ -611,6 +611,23 @@ void freeBuffer(RF_INSTANCE* inst, RF_BUFFER& buf, bool keep_array = false)
     buf = RF_BUFFER{};
 }
 
+/* A block for a row's originals array, of bytes, from the data owner's run of them
+ * (RF_DEFINITION.originals_run; a new run when it is used up or of another size), or null when
+ * memory ran out: a pass over rows just retrieved changes each first, and its arrays then cost
+ * one lock of the storage per run, not one per row. The blocks no row took go back as soon as a
+ * row's originals go (rfRowOriginalsFree), so that no spare block is left once no row keeps
+ * originals. */
+RF_ITEM_SLOT* takeOriginalsBlock(RF_INSTANCE* owner, size_t bytes)
+{
+    RF_ROW_RUN& run = owner->definition->originals_run;
+    if (run.next >= run.count || run.size != bytes) {
+        rfRowRunEnd(owner, &run);
+        run.size = bytes;
+        run.count = qwstg_alc_run(owner->stg, bytes, kRowRunBlocks, owner->stg_pool, run.blocks);
+    }
+    return run.next < run.count ? static_cast<RF_ITEM_SLOT*>(run.blocks[run.next++]) : nullptr;
+}
+
 /* The row's originals array, one entry per item slot, none kept; in a row with the places of its
  * fixed-size values (keptMarks), followed by places for their kept originals laid out as the row's
  * (originalPlace), so that the first change of a value in its place makes one block, not two. */
@@ -619,7 +636,7 @@ void makeOriginals(RF_INSTANCE* inst, RF_ROW_HEADER* h)
     const RF_DEFINITION* def = inst->definition;
     const size_t entries = sizeof(RF_ITEM_SLOT) * static_cast<size_t>(def->column_limit);
     const size_t places = def->storage_mode != RF_STORAGE_DISK && keptMarks(def, h) ? 4u * (def->spot_words - 1u) : 0;
-    h->originals = static_cast<RF_ITEM_SLOT*>(qwstg_alc(inst->stg, entries + places, inst->stg_pool));
+    h->originals = takeOriginalsBlock(inst, entries + places);
     if (h->originals)
         memset(h->originals, 0xFF, entries);
 }
@@ -1160,6 +1177,10 @@ void rfRowOriginalsFree(RF_INSTANCE* inst, RF_ROW_HEADER* h)
             rfItemValueFreeStored(inst, h, c, def->storage_mode, h->originals[c]);
     qwstg_fee(inst->stg, h->originals);
     h->originals = nullptr;
+    /* the changes are being dropped: the spare blocks of the first changes' run go too */
+    RF_INSTANCE* owner = rfDataOwner(inst);
+    if (owner->definition->originals_run.count)
+        rfRowRunEnd(owner, &owner->definition->originals_run);
 }
 
 void rfRowsMovedForBlobs(RF_INSTANCE* inst, int include_filter)
@@ -1304,6 +1325,7 @@ void discardAllRows(RF_INSTANCE* inst, bool keep_primary_array)
     }
     rfStateTableFree(inst);
     hotChunksFree(inst);
+    rfRowRunEnd(inst, &def->originals_run);
     def->nested_row_count = 0;
     def->row_id_counter = 0;
     rfDiskStorageTruncate(inst);
@@ -1409,6 +1431,7 @@ void rfDataModelRows(RF_MODEL_HOOKS* rows)
         dropReuse(inst);
         for (RF_BUFFER& buf : def->buffers)
             freeBuffer(inst, buf);
+        rfRowRunEnd(inst, &def->originals_run);
         rfDiskStorageClose(inst);
         rfNestFree(inst);
     };

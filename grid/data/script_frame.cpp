@@ -172,17 +172,27 @@ constexpr RoutineWork kChangingRows[] = {
     rw_set_full_state,
 };
 
-/* Whether the routine would change rows that are lent now: the grid's, or the target grid's of
- * a copy or a move. The refusal is told by the grid that is asked. */
+/* The argument of a routine that names a second grid whose rows it changes (the target of a copy
+ * or a move, the grid that gets the shared rows), or -1. */
+int secondGridArgument(RoutineWork work)
+{
+    if (work == rw_rows_copy || work == rw_rows_move)
+        return 3;
+    return work == rw_share_data ? 0 : -1;
+}
+
+/* Whether the routine would change rows that are lent now: the grid's, or the second grid's. The
+ * refusal is told by the grid that is asked. */
 bool refusedWhileLent(const RoutineRow& row, RF_INSTANCE* grid, const RoutineCall& call)
 {
     if (std::find(std::begin(kChangingRows), std::end(kChangingRows), row.work) == std::end(kChangingRows))
         return false;
     if (rfRowsChangeRefused(grid))
         return true;
-    if (row.work != rw_rows_copy && row.work != rw_rows_move)
+    const int second = secondGridArgument(row.work);
+    if (second < 0)
         return false;
-    RF_INSTANCE* target = rfScriptGetGrid(call.s, reinterpret_cast<OB_RTINST*>(call.arg[3]));
+    RF_INSTANCE* target = rfScriptGetGrid(call.s, reinterpret_cast<OB_RTINST*>(call.arg[second]));
     return target && rfRowsChangeRefused(target);
 }
 

@@ -824,6 +824,17 @@ inline void rfHotRowsPutBack(RF_BUFFER& buffer, RF_ROW_HOT* const* saved_hot, in
 }
 
 /* ---- RF_DEFINITION. */
+/* Blocks of one size taken from the storage a run at a time (one lock for the run, not one per
+ * block): a fetch's new rows (RF_DEFINITION.row_run, while it stores rows) and the originals
+ * arrays of first changes (originals_run). rfRowRunEnd (grid/data) gives back the blocks none
+ * took. */
+constexpr unsigned long kRowRunBlocks = 32;
+struct RF_ROW_RUN {
+    size_t size; /* of each block */
+    unsigned long next;
+    unsigned long count;
+    void* blocks[kRowRunBlocks];
+};
 /* The columns whose fixed-size values have a place in the row's hot record (see RF_DEFINITION.spots). */
 constexpr int RF_SPOT_COLUMNS = 16;
 constexpr uint8_t RF_NO_SPOT = 0xFF;
@@ -983,6 +994,10 @@ struct RF_DEFINITION {
      * the case leaves out the current row, where the word opens the road of the kind k to a
      * column not a key; else 0 */
     uint16_t quiet_places[RF_ROAD_KINDS][RF_SPOT_COLUMNS + 1];
+    /* rows (runtime, grid/data): the blocks the next first changes take their rows' originals
+     * arrays from, made a run at a time and given back once a row's originals go (grid/data's
+     * takeOriginalsBlock) */
+    RF_ROW_RUN originals_run;
 };
 static_assert(offsetof(RF_DEFINITION, transaction) == 0, "the transaction link is the definition's first word");
 

@@ -43,7 +43,7 @@ constexpr unsigned short kDataStore = 16499, kTransaction = 16501, kGridControl 
 constexpr unsigned short kCreate = 90, kRetrieve = 192, kRowCount = 195,
                          kGetItemString = 142, kSetTransObject = 237, kCreateFromResultSet = 92,
                          kGenerateResultSet = 107, kDBCancel = 93, kGetFullState = 122, kSetFullState = 222,
-                         kSetItem = 225, kGetItemStatus = 140, kPrint = 185;
+                         kSetItem = 225, kGetItemStatus = 140, kPrint = 185, kDeleteRow = 95;
 // Routines of the grid control class.
 constexpr unsigned short kSetHTMLAction = 224, kGraphSaveAs = 72, kSaveAsType = 16458;
 constexpr unsigned short kSetActionCode = 45, kControlRetrieve = 332, kControlRowCount = 335,
@@ -1276,8 +1276,10 @@ constexpr unsigned short kDescribe = 96, kFilter = 97, kFilteredCount = 98, kGet
 // A group of one store class whose RetrieveStart event keeps the store in the group's shared
 // variable is_store, and which declares the global function <name>(double) returning boolean:
 // the given code on that store, then the answer of its argument > 1.
+// With keep_previous, the group's second shared variable is_previous holds the store retrieved
+// before the last one.
 qwlib::Bytes store_function_group(const char* name, const std::string& on_store,
-                                  const std::string& on_message = "")
+                                  const std::string& on_message = "", bool keep_previous = false)
 {
     qwlib::Group g(name);
     g.glbsyms.push_back({name, 0xFFFF, 0, 0x8000, qwlib::kDeclClass});
@@ -1288,9 +1290,10 @@ qwlib::Bytes store_function_group(const char* name, const std::string& on_store,
         b.event("messagetext", qwlib::sysevent_id("qwm_rfnmessagetext"))
             .arg("text", qwlib::T_STRING)
             .code(on_message);
+    const std::string previous = keep_previous ? "SM_PUSH_SHARED_VAR_LV 1\n SM_PUSH_SHARED_VAR 0\n SM_ASSIGN_OBINST 0\n " : "";
     b.event("retrievestart", qwlib::sysevent_id("qwm_rfnretrievestart"))
-        .code(
-            "SM_PUSH_SHARED_VAR_LV 0\n SM_PUSH_THIS\n SM_ASSIGN_OBINST 0\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
+        .code(previous +
+              "SM_PUSH_SHARED_VAR_LV 0\n SM_PUSH_THIS\n SM_ASSIGN_OBINST 0\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0")
         .function(name, qwlib::T_BOOL)
         .arg("a0", qwlib::T_DOUBLE)
         .code(on_store +
@@ -1302,6 +1305,10 @@ qwlib::Bytes store_function_group(const char* name, const std::string& on_store,
     store.type = kDataStore;
     store.flags = 0x0D01;  // a null object
     shared.entries.push_back(store);
+    if (keep_previous) {
+        store.name = "is_previous";
+        shared.entries.push_back(store);
+    }
     g.tail = qwlib::tables(shared, t);
     return g.serialize();
 }
@@ -1750,6 +1757,38 @@ TEST_F(ScriptCalls, ARowChangeOfAFunctionCalledWhileTheGraphLoadsIsRefused)
     DeleteFileA(printed.c_str());
     EXPECT_EQ(ids(s), (std::vector<long>{2, 3}));
     EXPECT_EQ(g_texts_told.data, 0ul);
+}
+
+// A script function called while a store's graph loads that shares another store's rows with
+// that store (the store that gets them is the one whose rows are lent) is refused as a change of
+// its own rows is: told once through its message-text event, and the store keeps its own rows.
+TEST_F(ScriptCalls, SharingRowsIntoAStoreWhoseGraphLoadsIsRefused)
+{
+    const std::string told = "SM_PUSH_CONST_REF " + node_ref(&g_texts_told) + "\n SM_INCR_LONG 0 0\n SM_PUSH_CONST_LONG 0L\n SM_RETURN 1 0";
+    const std::vector<std::pair<std::string, qwlib::Bytes>> groups = {
+        {"f_c_share.fun",
+         store_function_group("f_c_share",
+                              "SM_PUSH_SHARED_VAR 1\n SM_PUSH_SHARED_VAR 0\n SM_DOTFUNCCALL call(242 c000 sharedata) 1 0\n"
+                              " SM_POP_N_TIMES 2\n SM_POP\n",
+                              told, true)}};
+    OB_RTINST* functions = make(kSystemFunctions);
+    ASSERT_NE(functions, nullptr);
+    const std::string printed = use_ps_printer(functions, "qwds_lent_share.ps");
+    OB_RTINST* other = retrieved(graph_calling("f_c_share"), "f_c_share", nullptr, {}, groups);
+    ASSERT_NE(other, nullptr);
+    OB_RTINST* s = retrieved(graph_calling("f_c_share"), "f_c_share", nullptr, {}, groups);
+    ASSERT_NE(s, nullptr);
+    g_texts_told.data = 0;
+    OT_DATA_NODE out{};
+    invoke(s, kPrint, {long_arg(0)}, &out);
+    PRP_SetPrinterAsIs("");
+    DeleteFileA(printed.c_str());
+    EXPECT_EQ(static_cast<short>(out.data), 1);
+    EXPECT_EQ(g_texts_told.data, 1ul) << "told once for the three rows";
+    // the other store's rows are its own: a row deleted there stays in this store
+    EXPECT_EQ(call_long(other, kDeleteRow, {long_arg(1)}), 1);
+    EXPECT_EQ(ids(other), (std::vector<long>{2, 3}));
+    EXPECT_EQ(ids(s), (std::vector<long>{1, 2, 3}));
 }
 
 class WindowlessScriptCalls : public ScriptCalls {

@@ -557,6 +557,66 @@ TEST(Storage, OneContextFromManyThreads) {
     qwstg_end(c);
 }
 
+// Threads that share a context, racing for its lock: every block one of them holds is its own
+// (its bytes as it wrote them, through growths that move it), small and heap blocks alike, and the
+// context holds none once all are freed.
+TEST(Storage, ThreadsSharingAContextKeepTheirBlocksApart) {
+    qwstg_context* c = qwstg_begin(0);
+    qwstg_subpool* pool = qwstg_new_pool(c);
+    constexpr int kThreads = 8;
+    std::vector<std::thread> threads;
+    std::vector<int> damaged(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([c, pool, t, &damaged] {
+            struct Held {
+                unsigned char* at;
+                size_t size;
+            };
+            std::vector<Held> held;
+            const auto mark = static_cast<unsigned char>(0x11 * (t + 1));
+            auto intact = [&](const Held& h) {
+                for (size_t i = 0; i < h.size; ++i)
+                    if (h.at[i] != mark)
+                        return false;
+                return true;
+            };
+            for (int i = 0; i < 6000; ++i) {
+                const size_t size = i % 7 == 0 ? 300 + i % 500 : 1 + i % 256;
+                auto* at = static_cast<unsigned char*>(qwstg_alc(c, size, i % 2 ? pool : nullptr));
+                if (!at)
+                    continue;
+                memset(at, mark, size);
+                held.push_back({at, size});
+                if (i % 5 == 0) {  // one grown, the one before freed
+                    Held& h = held.back();
+                    const size_t grown = h.size + 200;
+                    if (auto* moved = static_cast<unsigned char*>(qwstg_realc(c, h.at, grown, nullptr))) {
+                        damaged[t] += !intact(Held{moved, h.size});
+                        memset(moved, mark, grown);
+                        h = {moved, grown};
+                    }
+                    if (held.size() > 1) {
+                        damaged[t] += !intact(held[held.size() - 2]);
+                        qwstg_fee(c, held[held.size() - 2].at);
+                        held.erase(held.end() - 2);
+                    }
+                }
+            }
+            std::vector<void*> list;
+            for (const Held& h : held) {
+                damaged[t] += !intact(h);
+                list.push_back(h.at);
+            }
+            qwstg_fee_list(c, list.data(), static_cast<unsigned long>(list.size()));
+        });
+    for (auto& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(damaged[t], 0) << "thread " << t << ": blocks written by another";
+    EXPECT_EQ(context_blocks(c), 0);
+    qwstg_end(c);
+}
+
 TEST(Storage, HeapCopyOfText) {
     char* s = qwstg_strdup_malloc("abc");
     EXPECT_STREQ(s, "abc");
@@ -720,6 +780,36 @@ TEST(StorageCheckChild, AWritePastTheEndIsSeen) {
     static_cast<char*>(qwstg_alc(c, 9, nullptr))[9] = 'x';
     qwstg_end(c);
     EXPECT_NE(g_box_text.find("storage block damaged behind its end"), std::string::npos) << "gone with its context";
+    osSetMessageBoxHook(old);
+}
+
+// The assertion of a damaged block is shown while the context's lock is held: a box whose
+// handlers make and free blocks of the same context (a message loop's) runs on, and the context
+// is the one it was.
+qwstg_context* g_box_context;
+int QWAPI allocating_box(const char* text, const char*, unsigned) {
+    g_box_text += text;
+    void* made = qwstg_alc(g_box_context, 40, nullptr);
+    qwstg_fee(g_box_context, qwstg_alc(g_box_context, 4000, nullptr));
+    qwstg_fee(g_box_context, made);
+    return IDIGNORE;
+}
+
+TEST(StorageCheckChild, AnAssertionsBoxMakesBlocksOfTheContextItIsShownFrom) {
+    if (!switch_set("QW_HEAP_CHECK"))
+        GTEST_SKIP();
+    OS_MESSAGEBOX_HOOK old = osSetMessageBoxHook(allocating_box);
+    g_box_text.clear();
+    g_box_context = qwstg_begin(0);
+    char* p = static_cast<char*>(qwstg_alc(g_box_context, 10, nullptr));
+    p[10] = 'x';
+    qwstg_fee(g_box_context, p);
+    EXPECT_NE(g_box_text.find("storage block damaged behind its end"), std::string::npos);
+    EXPECT_EQ(context_blocks(g_box_context), 0);
+    void* after = qwstg_alc(g_box_context, 10, nullptr);
+    EXPECT_NE(after, nullptr);
+    qwstg_fee(g_box_context, after);
+    qwstg_end(g_box_context);
     osSetMessageBoxHook(old);
 }
 

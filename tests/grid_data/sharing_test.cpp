@@ -327,6 +327,45 @@ TEST(Sharing, AnItemSetInOneGridLeavesTheOthersWhereTheyAre)
     rfShareDataOffWorker(owner.inst);
 }
 
+/* First changes made through a grid that shares the owner's rows, over more rows than the row
+ * store takes originals arrays for from the storage at once, keep each row's own original in the
+ * owner's rows, as GetItem reads it through either grid; rows discarded with their originals and
+ * the rest dropped leave the owner's storage holding the blocks it held before the rows. */
+TEST(Sharing, FirstChangesThroughASharerKeepEachRowsOriginalInTheOwnersRows)
+{
+    Grid owner, other;
+    ASSERT_NE(owner.inst, nullptr) << owner.error;
+    auto blocks = [&owner] {
+        qwstg_statistics s{};
+        qwstg_stat(owner.inst->stg, &s);
+        return s.used_blocks;
+    };
+    ASSERT_EQ(rfShareDataWorker(owner.inst, other.inst), 0);
+    const long without_rows = blocks();
+    constexpr long kRows = 2 * static_cast<long>(kRowRunBlocks) + 7;
+    for (long r = 1; r <= kRows; ++r)
+        owner.add("k", static_cast<int32_t>(r));
+    for (long r = 1; r <= kRows; ++r) {
+        const long v = 100 + r;
+        ASSERT_EQ(rfSetItemLongWorker(other.inst, r, 2, &v), 0) << r;
+    }
+    for (RF_INSTANCE* g : {owner.inst, other.inst})
+        for (long r = 1; r <= kRows; ++r) {
+            double now = 0, original = 0;
+            EXPECT_EQ(rfGetItemDoubleWorker(g, r, 2, &now, RF_PRIMARY, 0), 0);
+            EXPECT_EQ(rfGetItemDoubleWorker(g, r, 2, &original, RF_PRIMARY, 1), 0);
+            EXPECT_EQ(now, 100.0 + r) << r;
+            EXPECT_EQ(original, static_cast<double>(r)) << r;
+        }
+    EXPECT_EQ(rfRowsDiscardWorker(other.inst, 1, kRowRunBlocks, RF_PRIMARY), 0);
+    ASSERT_EQ(owner.primary().count, kRows - static_cast<long>(kRowRunBlocks));
+    double first = 0;
+    EXPECT_EQ(rfGetItemDoubleWorker(owner.inst, 1, 2, &first, RF_PRIMARY, 1), 0);
+    EXPECT_EQ(first, kRowRunBlocks + 1.0) << "the first row left keeps its own original";
+    rfDiscardAllRows(owner.inst, 0);
+    EXPECT_EQ(blocks(), without_rows);
+}
+
 /* The calls a sharing grid makes up to the presentation while another grid changes an item:
  * "L" the page layout, "P" the row positions, "r<n>" row n's rectangle repainted. */
 std::string g_calls;

@@ -305,6 +305,79 @@ TEST_F(RecordingUpdate, ItemsSetAgainInPlaceAreWrittenOverTheirRetrievedValues)
     EXPECT_EQ(rfOpModifiedCount(g), 0);
 }
 
+/* A pass over many rows just retrieved, more than the row store takes originals arrays for from
+ * the storage at once, where every set is the first change of its row: each row keeps its own
+ * original, which GetItem's original and the update's WHERE read, through a row set unmodified in
+ * the middle of the pass (its original dropped) and a deleted row (found by its original); after
+ * the update the values written are the next pass's originals. Once the update dropped the
+ * changes the grid's storage holds the blocks it held before them. */
+TEST_F(RecordingUpdate, FirstChangesOfManyRowsKeepEachRowsOwnOriginal)
+{
+    const char* columns = "column=(type=long name=id dbname=\"emp.id\" key=yes) "
+                          "column=(type=long name=l dbname=\"emp.l\" update=yes)";
+    GridHost& h = grid(empSyntax("updatewhere=2", columns));
+    RF_INSTANCE* g = h.grid;
+    constexpr int32_t kRows = 3 * static_cast<int32_t>(kRowRunBlocks) + 5;
+    constexpr long kUnmodified = kRowRunBlocks + 3, kDeleted = 2 * kRowRunBlocks + 1;
+    /* the row of id n retrieved with l = 1000 + n */
+    for (int32_t n = 1; n <= kRows; ++n) {
+        const int32_t l = 1000 + n;
+        ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, n - 1, 1, rfItemValueCopy(g, 1, &n)));
+        ASSERT_TRUE(rfBufferStoreItem(g, RF_PRIMARY, n - 1, 2, rfItemValueCopy(g, 2, &l)));
+    }
+    auto blocks = [g] {
+        qwstg_statistics s{};
+        qwstg_stat(g->stg, &s);
+        return s.used_blocks;
+    };
+    const long retrieved_blocks = blocks();
+    auto item = [g](long row, bool original) {
+        double d = -1;
+        EXPECT_EQ(rfGetItemDoubleWorker(g, row, 2, &d, RF_PRIMARY, original ? 1 : 0), 0) << row;
+        return d;
+    };
+    std::vector<long> ids; /* of the rows 1, 2, ... */
+    for (long n = 1; n <= kRows; ++n)
+        ids.push_back(n);
+    /* pass p writes l = 1000 (p + 1) + id over 1000 p + id: the row set unmodified in the first
+     * keeps no original then, and its value is the second pass's original as the others' are */
+    for (long pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(testing::Message() << "pass " << pass);
+        restart();
+        const long base = pass * 1000, written = base + 1000;
+        for (long r = 1; r <= static_cast<long>(ids.size()); ++r) {
+            const long v = written + ids[r - 1];
+            ASSERT_EQ(rfSetItemLongWorker(g, r, 2, &v), 0) << r;
+            if (pass == 1 && r == kUnmodified) {
+                ASSERT_EQ(rfSetItemStatusWorker(g, r, 0, RF_PRIMARY, RF_NOT_MODIFIED), 0);
+            }
+        }
+        std::vector<std::string> expected;
+        for (long r = 1; r <= static_cast<long>(ids.size()); ++r) {
+            const long id = ids[r - 1];
+            const bool kept = !(pass == 1 && id == kUnmodified);
+            const long original = base + id;
+            EXPECT_EQ(item(r, false), static_cast<double>(written + id)) << r;
+            EXPECT_EQ(item(r, true), static_cast<double>(kept ? original : written + id)) << r;
+            EXPECT_EQ(rfGetItemStatusWorker(g, r, 2, RF_PRIMARY), kept ? 1 : 0) << r;
+            if (kept && !(pass == 1 && id == kDeleted))
+                expected.push_back("UPDATE emp SET l = " + std::to_string(written + id) + " WHERE id = " +
+                                   std::to_string(id) + " AND l = " + std::to_string(original) + " ");
+        }
+        if (pass == 1) {
+            ASSERT_EQ(rfOpDeleteRow(g, kDeleted), 1);
+            ids.erase(ids.begin() + (kDeleted - 1));
+            expected.insert(expected.begin(), "DELETE FROM emp WHERE id = " + std::to_string(kDeleted) +
+                                                  " AND l = " + std::to_string(base + kDeleted) + " ");
+        }
+        ASSERT_EQ(rfOpUpdate(g, 0, 0), 0) << (h.boxes.empty() ? "" : h.boxes[0]);
+        EXPECT_EQ(statements(), expected);
+        EXPECT_EQ(rfOpModifiedCount(g), 0);
+        /* the deleted row's block went with the update, and the changes' blocks with the reset */
+        EXPECT_EQ(blocks(), retrieved_blocks - 1);
+    }
+}
+
 /* The setters' direct road (a fixed-size value written over in its place, as the definition's
  * roads allow) closes with every change to what it rests on: the sets after each change below
  * answer exactly as the setters' frame answers, taken by the same steps on a grid whose roads are
