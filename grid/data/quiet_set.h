@@ -1,6 +1,6 @@
 /* The setters' quiet case, inline in their callers: a set of a long, a ulong, a double or a real
  * whose store and the row's change marks are all it has to do. The grid is the one this thread
- * found live last (rfIsInstance's record), its quiet_definition says its state allows the case
+ * found live last (rfIsInstance's record), its quiet_road says its state allows the case
  * (out of query mode, outside a nested child, no state table, its aggregates marked dirty
  * already), the column's road word (for a column not a key, its place in the definition's
  * quiet_places) says the case may take the road of the value's kind (RF_ROAD_QUIET), the row is in
@@ -73,7 +73,7 @@ __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, u
  * column's road, whose word says whether the current row is left out, and which marks the key
  * changed. The place, or null for the whole setter. */
 template <bool Checked>
-__attribute__((always_inline)) inline void* overwriteHot(RF_DEFINITION* def, uint32_t index, int column,
+__attribute__((always_inline)) inline void* overwriteHot(const RF_DEFINITION* def, uint32_t index, int column,
                                                          uint32_t word, uint32_t offset)
 {
     if (Checked && (word & RF_ROAD_CURRENT_ROW) && def->current_row == static_cast<int32_t>(index))
@@ -82,25 +82,27 @@ __attribute__((always_inline)) inline void* overwriteHot(RF_DEFINITION* def, uin
     if (index >= static_cast<uint32_t>(primary.hot_count))
         return nullptr;
     RF_ROW_HOT* const hot = primary.hot[index];
-    /* the status and the quiet marks read in one word: a value in its place whose original the
-     * row keeps (a set again) is told from it, and its test of the status's marks then reads no
-     * more memory; else the value in its place of a new row, from the word of marks */
+    /* the status and the quiet marks read in one word and tested at once for what a row set again
+     * carries: the column's quiet mark (a value in its place whose original the row keeps) and the
+     * marks the set makes (a change, and, a key column's of a row not new, its key's); where one
+     * is missing, the value in its place of a new row (the word of marks) may stand for the
+     * first, and the marks are written */
     static_assert(offsetof(RF_ROW_HOT, status) == 0 && offsetof(RF_ROW_HOT, quiet) == 2,
                   "the status and the quiet marks in the hot record's first word");
     uint32_t head;
     memcpy(&head, hot, sizeof head);
-    /* the marks the set makes: a change, and, a key column's, its key's where the row is not new */
+    const uint32_t quiet = 1u << (16 + column - 1);
     uint32_t marks = RF_ROWF_MODIFIED;
-    if (__builtin_expect(!((head >> (16 + column - 1)) & 1), 0)) {
-        if (!(head & RF_ROWF_NEW) || !(hot->in_place & RF_ROW_HOT::mark(column)))
-            return nullptr;
-    } else if (Checked && (word & RF_ROAD_KEY) && !(head & RF_ROWF_NEW)) {
+    if (Checked && (word & RF_ROAD_KEY) && !(head & RF_ROWF_NEW))
         marks |= RF_ROWF_KEY_CHANGED;
-    }
-    /* written only when it changes: a row set again carries the marks already */
-    if (__builtin_expect((head & marks) != marks, 0)) {
-        head |= marks;
-        memcpy(hot, &head, sizeof head);
+    if (__builtin_expect((head & (quiet | marks)) != (quiet | marks), 0)) {
+        if (!(head & quiet) && (!(head & RF_ROWF_NEW) || !(hot->in_place & RF_ROW_HOT::mark(column))))
+            return nullptr;
+        /* written only when it changes: a row set again carries the marks already */
+        if ((head & marks) != marks) {
+            head |= marks;
+            memcpy(hot, &head, sizeof head);
+        }
     }
     ++hot->changes;
     char* const place = reinterpret_cast<char*>(hot) + offset;
@@ -125,28 +127,26 @@ __attribute__((always_inline)) inline void prefetchElsewhere(const RF_DEFINITION
  * true when done, the change marked; false, with nothing changed, leaves the set to the whole
  * setter. The grid is the one this thread found live last: its record is an instance record, of
  * a live grid or one freed since (records are never given back to the system), and its
- * quiet_definition is null where the grid's state does not allow the case, as in a freed record. */
+ * quiet_road is the closed definition (every place and road word 0) where the grid's state does
+ * not allow the case, as in a freed record. */
 template <int Road, class Write>
 __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, int column, Write write)
 {
     if (__builtin_expect(
             !rfThreadWordIs(rfCheckedGridSlot.load(std::memory_order_relaxed), reinterpret_cast<uintptr_t>(g)), 0))
         return false;
-    /* null but while the grid allows the case (a freed record's is null) */
-    RF_DEFINITION* const def = g->quiet_definition;
-    if (!def)
-        return false;
+    const RF_DEFINITION* const def = g->quiet_road;
     const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
     if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS)
         return false;
     /* the road open to a column not a key: its place, and where the grid has a window (only the
-     * columns no display object shows), the current row left out, which is one row of many: its
-     * mark is read where the row is the current one. Else, open, a key column, which marks the
-     * row's key changed. */
+     * columns no display object shows) and a column object of the tab order shows the column,
+     * the mark that the current row is left out, which then is read. Else, open, a key column,
+     * which marks the row's key changed. */
     const uint32_t plain = def->quiet_places[Road][column];
     void* place;
     if (__builtin_expect(plain != 0, 1)) {
-        if (__builtin_expect(def->current_row == static_cast<int32_t>(index), 0) && (plain & RF_PLACE_CURRENT_ROW))
+        if (__builtin_expect(plain & RF_PLACE_CURRENT_ROW, 0) && def->current_row == static_cast<int32_t>(index))
             return false;
         place = overwriteHot<false>(def, index, column, 0, plain & RF_ROAD_PLACE);
     } else {

@@ -766,6 +766,10 @@ long rfRetrieveMore(RF_INSTANCE* g, int all_rows)
     DBI_SESSION* s = statementSession(def);
     if (!(def->retrieve_flags & RF_RETRIEVE_CURSOR_OPEN) || !s || (def->retrieve_flags & RF_RETRIEVE_FETCHING))
         return 0;
+    /* the rows a page, a key, a scroll or a resize of the window asks for while the rows are lent
+     * would be added to the stand-in and lost: they are fetched at the next ask after the pass */
+    if (rfRowsChangeRefused(g))
+        return 0;
     RF_WAIT_CURSOR wait;
     int yield = (def->retrieve_flags & RF_RETRIEVE_YIELDING) ? 1 : 0;
     rfFetchRows(g, s, all_rows ? kAllRows : rfRowsToFillPage(g), yield, yield, true);

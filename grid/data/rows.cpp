@@ -9,6 +9,7 @@
 #include "foundation/foundation.h"
 #include "grid/data/database.h"
 #include "grid/data/item_kinds.h"
+#include "grid/data/item_text.h"
 #include "grid/data/row_places.h"
 #include "grid/data/update.h"
 #include "grid/model/hooks.h"
@@ -443,14 +444,30 @@ void rfDirectRoadsMake(RF_DEFINITION* def)
     }
 }
 
+namespace {
+/* Whether a column object of the tab order shows the column: a set of it on the current row,
+ * where that object is the current column, reloads the in-place editor's text (rfAfterSetItem).
+ * A column no such object shows has nothing on the current row that a set there would change
+ * beyond the other rows' (no display object to repaint, no editor's text). */
+bool tabColumnShows(const RF_DEFINITION* def, int column)
+{
+    for (int16_t i = 0; def->tab_columns && i < def->tab_column_count; ++i)
+        if (const RF_GOB_COLUMN* part = rfColumnPart(def->tab_columns[i]); part && part->column == column)
+            return true;
+    return false;
+}
+} // namespace
+
 void rfQuietSetsOn(RF_INSTANCE* inst, uint8_t kind)
 {
     RF_DEFINITION* def = inst->definition;
     for (int c = 0; c <= RF_SPOT_COLUMNS; ++c) {
         uint32_t word = def->road_words[c] & ~(RF_ROAD_QUIET_ALL | RF_ROAD_CURRENT_ROW);
+        /* in a grid with a window the current row is left out where the editor may show the column */
+        const uint32_t current = kind == RF_QUIET_UNSHOWN && tabColumnShows(def, c) ? RF_ROAD_CURRENT_ROW : 0u;
         for (int k = 0; k < RF_ROAD_KINDS; ++k)
             if (((def->roads[k] >> c) & 1) && (kind == RF_QUIET_WINDOWLESS || !(word & RF_ROAD_SHOWN)))
-                word |= RF_ROAD_QUIET[k] | (kind == RF_QUIET_UNSHOWN ? RF_ROAD_CURRENT_ROW : 0u);
+                word |= RF_ROAD_QUIET[k] | current;
         def->road_words[c] = word;
         static_assert(!(RF_PLACE_CURRENT_ROW & RF_ROAD_PLACE), "the mark below the place's bytes");
         for (int k = 0; k < RF_ROAD_KINDS; ++k)
@@ -461,6 +478,7 @@ void rfQuietSetsOn(RF_INSTANCE* inst, uint8_t kind)
     }
     def->quiet_kind = kind;
     inst->quiet_definition = def;
+    inst->quiet_road = def;
 }
 
 namespace {

@@ -18,11 +18,11 @@ constexpr uint32_t kDefaultColor = 0x40000000u; /* the window colour */
 namespace {
 /* Instance records: taken from a list of the process's and given back to it, never to the system,
  * so that a record a thread found live once stays readable after its grid is freed (the setters'
- * quiet case reads quiet_definition of the grid the thread found last, which a free leaves null).
+ * quiet case reads quiet_road of the grid the thread found last, which a free leaves closed).
  * A freed record waits until kRecordsWaiting more were freed before a new grid may take it (the
  * one freed longest ago of those that waited first), so that the handle of a grid freed just now
- * does not name the next grid made. A record on the list is zero but for its link; the records
- * live in a heap of their own. */
+ * does not name the next grid made. A record on the list is zero but for its link and its closed
+ * quiet_road; the records live in a heap of their own. */
 constexpr uint32_t kRecordsWaiting = 4;
 HANDLE volatile g_record_heap = nullptr; /* the records' heap, once made (for the keeper below) */
 volatile LONG g_unloading = 0;
@@ -85,11 +85,23 @@ void rfReleaseRecordsAtUnload()
     InterlockedExchange(&g_unloading, 1);
 }
 
+/* Zeroes a record but for the road of the setters' quiet case, which a thread that found the grid
+ * live last may be reading meanwhile: the closed one, before and after. */
+void rfmodel::instanceZero(RF_INSTANCE* record)
+{
+    record->quiet_road = &rfQuietRoadClosed;
+    char* const at = reinterpret_cast<char*>(record);
+    constexpr size_t road = offsetof(RF_INSTANCE, quiet_road);
+    constexpr size_t after = road + sizeof(RF_INSTANCE::quiet_road);
+    memset(at, 0, road);
+    memset(at + after, 0, sizeof *record - after);
+}
+
 void rfInstanceRecordFree(RF_INSTANCE* record)
 {
     if (!record)
         return;
-    memset(record, 0, sizeof *record);
+    rfmodel::instanceZero(record);
     FreeRecords& f = freeRecords();
     std::lock_guard<std::mutex> guard(f.lock);
     RF_INSTANCE* waited = f.waiting[f.next];
@@ -135,7 +147,7 @@ RF_INSTANCE* rfNewInstance(void* session)
 
 void rfmodel::instanceDefaults(RF_INSTANCE* inst, RF_DEFINITION* def)
 {
-    memset(inst, 0, sizeof *inst);
+    rfmodel::instanceZero(inst);
     memset(def, 0, sizeof *def);
     inst->background_color = kDefaultColor;
     inst->rows_per_detail = 1;
@@ -159,6 +171,7 @@ void rfmodel::instanceDefaults(RF_INSTANCE* inst, RF_DEFINITION* def)
  * of a function's static. */
 constinit std::atomic<RF_LIVE_TABLE*> rfLiveTable{nullptr};
 constinit std::atomic<uint32_t> rfGridFrees{1};
+constinit const RF_DEFINITION rfQuietRoadClosed{};
 
 namespace {
 /* NT_TIB.Self and the thread-local slots of a 32-bit thread's block. */

@@ -1363,6 +1363,11 @@ struct RF_INSTANCE {
      * rfAggrDirtyClear); a freed record holds null (instance records are never given back to the
      * system, see grid/model/instance.cpp). */
     RF_DEFINITION* quiet_definition;
+    /* what the quiet case reads: quiet_definition where it is set, else the closed definition
+     * (rfQuietRoadClosed), whose every place and road word is 0; never null, a freed record's and
+     * a record's on the list of records too (grid/model/instance.cpp), so that the case tests no
+     * pointer before the column's place */
+    const RF_DEFINITION* quiet_road;
     /* on the rows' owner: the passes that lend the primary rows to an array of their own while
      * they run (a graph loading its data), during which the script routines that change rows are
      * refused, and whether that refusal was told since the first of them began (grid/data/rows_lent.cpp) */
@@ -1372,8 +1377,16 @@ struct RF_INSTANCE {
 /* The kinds of the quiet case: none, a grid without a window, and one with a window, whose quiet
  * case leaves out the current row and the columns a display object shows. */
 enum : uint8_t { RF_QUIET_NONE = 0, RF_QUIET_WINDOWLESS = 1, RF_QUIET_UNSHOWN = 2 };
+/* The definition of no rows whose every quiet place and road word is 0, which the quiet case of a
+ * grid that does not allow it reads (RF_INSTANCE.quiet_road): it sends every set to the whole
+ * setter. Nothing writes it. */
+extern const RF_DEFINITION rfQuietRoadClosed;
 /* Clears the setters' quiet case of the grid, before a change to what it rests on. */
-inline void rfQuietSetsOff(RF_INSTANCE* instance) { instance->quiet_definition = nullptr; }
+inline void rfQuietSetsOff(RF_INSTANCE* instance)
+{
+    instance->quiet_definition = nullptr;
+    instance->quiet_road = &rfQuietRoadClosed;
+}
 /* Takes the mark that the aggregates are to be recomputed, as their computation does: the quiet
  * case rests on the mark being there already (a set outside it makes it), so it ends too. */
 inline void rfAggrDirtyClear(RF_INSTANCE* instance)

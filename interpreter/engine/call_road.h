@@ -17,6 +17,15 @@ namespace qw::engine {
  * block, which the frame's close gives back. */
 unsigned long execute_opened(obthis* s, OB_CLASS_ENTRY* class_entry);
 
+/* The open, the run and the close of an event's routine frame in one, where the routine is a leaf
+ * that nothing watches (see the engine): true with the routine run and the session left as those
+ * three leave it, false with nothing changed. `args`: the event's `count` plain values. */
+bool run_event_leaf(obthis* s, OB_GROUP* group, const OB_CLASS_ENTRY* entry, const OB_MODULE_ROUTINE& found,
+                    const OT_DATA_NODE* args, unsigned long count);
+/* Whether the routine's code is made only of what an event leaf runs, so that its events try that
+ * road (which asks everything again as it runs): read when an event's routine is found. */
+bool may_run_as_event_leaf(const OB_ROUTINE_REC* record);
+
 /* The prototype of a vtable row and its defining class. */
 struct FoundRoutine {
     OB_GROUP* group = nullptr;  // the defining class's

@@ -25,6 +25,7 @@
 #include <unwind.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -1483,6 +1484,23 @@ template <bool switched>
 // The most locals a leaf call holds (on the C++ stack).
 constexpr unsigned long kLeafLocals = 8;
 
+// What a routine's entry and its frame's pop leave in the session, for a leaf run without them:
+// the line and jump state as the entry sets it, the innermost frame and its routine instance as
+// the routine stack holds them.
+[[gnu::always_inline]] inline void left_as_after_a_routine(obthis* s)
+{
+    s->debug_line = RT_NO_LINE;
+    s->trace_line = RT_NO_LINE;
+    s->line_index = 0;
+    s->jump_target = RT_NO_JUMP;
+    s->return_flag = 0;
+    shlist* const frames = s->routine_stack;
+    frames->current = frames->last;
+    auto* const caller = frames->last ? static_cast<OB_ROUTINE_FRAME*>(frames->last->data) : nullptr;
+    s->top_frame = caller;
+    s->routine_inst = caller ? caller->routine : nullptr;
+}
+
 // A call of a leaf: a routine whose decoded form, from its start, pushes locals and constants,
 // works out long, int and uint arithmetic and compares on them, jumps only forward and returns one
 // value its node holds, with no loop, no call and nothing that can raise (a path that meets
@@ -1723,17 +1741,7 @@ constexpr unsigned long kLeafLocals = 8;
     result->node = n;
     result->group_id = base->group_id;
     result->lvalue = OT_ENTRY_TEMPORARY;
-    // What a routine's entry and the frame's pop leave in the session.
-    s->debug_line = RT_NO_LINE;
-    s->trace_line = RT_NO_LINE;
-    s->line_index = 0;
-    s->jump_target = RT_NO_JUMP;
-    s->return_flag = 0;
-    shlist* const frames = s->routine_stack;
-    frames->current = frames->last;
-    auto* const caller = frames->last ? static_cast<OB_ROUTINE_FRAME*>(frames->last->data) : nullptr;
-    s->top_frame = caller;
-    s->routine_inst = caller ? caller->routine : nullptr;
+    left_as_after_a_routine(s);
     return true;
 }
 
@@ -1957,3 +1965,219 @@ long QWAPI rt_external_halt(void)
 }
 
 }  // extern "C"
+
+namespace {
+
+// The most increments an event leaf makes.
+constexpr unsigned kEventLeafSteps = 4;
+
+// Whether an instruction is one an event leaf runs (the increments only after the constant
+// reference that designates their variable, the jumps only forward, as the run itself asks).
+bool event_leaf_instruction(unsigned opcode)
+{
+    switch (opcode) {
+    case SM_PUSH_LOCAL_VAR: case SM_PUSH_CONST_LONG: case SM_PUSH_CONST_INT: case SM_PUSH_CONST_UINT:
+    case SM_PUSH_CONST_BOOL: case SM_PUSH_CONST_REF: case SM_INCR_LONG: case SM_INCR_INT: case SM_INCR_UINT:
+    case SM_ADD_LONG: case SM_SUB_LONG: case SM_MULT_LONG: case SM_ADD_INT: case SM_SUB_INT: case SM_MULT_INT:
+    case SM_ADD_UINT: case SM_SUB_UINT: case SM_MULT_UINT:
+    case SM_EQ_LONG: case SM_NE_LONG: case SM_LT_LONG: case SM_LE_LONG: case SM_GT_LONG: case SM_GE_LONG:
+    case SM_EQ_INT: case SM_NE_INT: case SM_LT_INT: case SM_LE_INT: case SM_GT_INT: case SM_GE_INT:
+    case SM_EQ_UINT: case SM_NE_UINT: case SM_LT_UINT: case SM_LE_UINT: case SM_GT_UINT: case SM_GE_UINT:
+    case SM_EQ_BOOL: case SM_NE_BOOL: case SM_CNV_INT_TO_LONG:
+    case SM_JUMP: case SM_JUMPTRUE: case SM_JUMPFALSE: case SM_RETURN: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool qw::engine::may_run_as_event_leaf(const OB_ROUTINE_REC* record)
+{
+    const OB_PCODE_BLK* const block = record ? record->pcode : nullptr;
+    const unsigned short* const code = block ? block->code : nullptr;
+    const OB_LOOKUP* const image = record ? record->locals.lookup : nullptr;
+    if (!code || (image && image->used > kLeafLocals))
+        return false;
+    const unsigned long end = block->work_code_length;
+    bool returns = false;
+    for (unsigned long pc = 0; pc < end;) {
+        const unsigned short* const ins = code + pc / 2;
+        const unsigned opcode = *ins;
+        if (!event_leaf_instruction(opcode) ||
+            ((opcode == SM_JUMP || opcode == SM_JUMPTRUE || opcode == SM_JUMPFALSE) && rt_operand(ins, 1) <= pc))
+            return false;
+        returns = returns || opcode == SM_RETURN;
+        pc += kSize[opcode];
+    }
+    return returns;
+}
+
+// An event's routine run as a leaf: a routine whose p-code, from its start, pushes locals and
+// constants, works out long, int and uint arithmetic and compares on them, makes an int a long,
+// increments a variable it reaches by a constant reference, jumps only forward and returns one
+// value its node holds, with no loop, no call and nothing that can raise. Nothing it does is seen
+// while it runs, so it runs here on a copy of its locals made from the record's image and the
+// arguments, and its increments are kept until its return: it either ends as the frame's open,
+// the routine's run and the frame's close end it (the increments made, the value in the return
+// slot, the session's line and jump state as a routine's entry sets them, the running block the
+// caller's, the routine stack and the depth as they were) or leaves everything as it was (false:
+// the event goes its whole way). Taken only where that whole way would do nothing more: nothing
+// watching (no debugger, trace or watchpoint), no halt, no return to a level's depth at the
+// frame's pop, room on the stacks, arguments and locals that hold no value apart and that the
+// frame would take as they are.
+bool qw::engine::run_event_leaf(obthis* s, OB_GROUP* group, const OB_CLASS_ENTRY* entry,
+                                const OB_MODULE_ROUTINE& found, const OT_DATA_NODE* args, unsigned long count)
+{
+    using namespace qw::instructions;
+    bool traced = false;
+    if (s->halt || !calls_unwatched(s, traced) || traced || !s->return_slot || !s->routine_stack)
+        return false;
+    if (const obthis* watcher = s->link ? s->link : s; watcher->watchpoints)
+        return false;
+    // The frame's pop may not return to the level's depth.
+    if (s->call_depth == 0 || s->call_depth == qw::frames::level_depth(s))
+        return false;
+    if (!qw::frames::still_routine(entry, found))
+        return false;
+    const OB_ROUTINE_REC* const record = found.record;
+    OB_PCODE_BLK* const block = record->pcode;
+    const unsigned short* const code = block ? block->code : nullptr;
+    if (!code)
+        return false;
+    const OB_LOOKUP* const image = record->locals.lookup;
+    const unsigned long used = image ? image->used : 0;
+    if (used > kLeafLocals || (used && !image->entries))
+        return false;
+    if (count > used)
+        return false;
+    if (!stack_room_left() || !stack_has_room(s, ot_stack_depth(s), block->stack_depth))
+        return false;
+    // The locals as the frame's block would hold them: the arguments first, each into a local that
+    // takes one over, then the others' values.
+    OB_LOOKUP_ENTRY locals_copy[kLeafLocals];
+    for (unsigned long i = 0; i < count; ++i) {
+        if (!ob_local_taken_over(image->entries[i]))
+            return false;
+        qw::frames::take_argument(locals_copy[i], reinterpret_cast<const unsigned long*>(&args[i]));
+        if (qw::frames::holds_apart(locals_copy[i]))
+            return false;
+    }
+    for (unsigned long i = count; i < used; ++i) {
+        const OB_LOOKUP_ENTRY& from = image->entries[i];
+        if (ob_local_gets_initial_value(from, i, 0) || qw::frames::holds_apart(from))
+            return false;
+        locals_copy[i].data = from.data;
+        locals_copy[i].flags = from.flags;
+        locals_copy[i].type = from.type;
+    }
+    const unsigned short group_id = group ? group->id : static_cast<unsigned short>(OB_NO_GROUP);
+    const LocalsView locals{locals_copy, used, group_id};
+    // The increments, made at the return: nothing in the run reads what they write.
+    struct Step {
+        OT_DATA_NODE* node;
+        unsigned opcode;
+    };
+    Step steps[kEventLeafSteps];
+    unsigned step_count = 0;
+    OT_STACK_ENTRY* const base = s->stack_top;
+    OT_STACK_ENTRY* top = base;
+    // Each instruction steps forward (a jump only forward): the run ends within the block.
+    const unsigned short* ins = code;
+    const unsigned short* const stop = code + block->work_code_length / 2;
+    for (;;) {
+        if (ins >= stop)
+            return false;
+        const unsigned opcode = *ins;
+        switch (opcode) {
+        case SM_PUSH_LOCAL_VAR:
+            if (!push_local(locals, top, rt_operand(ins, 1), false))
+                return false;
+            break;
+        case SM_PUSH_CONST_LONG: push_inline32(top, rt_operand32(ins, 1), OT_FLAGS_INLINE32, OT_TYPE_LONG); break;
+        case SM_PUSH_CONST_INT: push_inline16(top, rt_operand(ins, 1), OT_TYPE_INT); break;
+        case SM_PUSH_CONST_UINT: push_inline16(top, rt_operand(ins, 1), OT_TYPE_UINT); break;
+        case SM_PUSH_CONST_BOOL: push_inline16(top, rt_operand(ins, 1), OT_TYPE_BOOL); break;
+        case SM_PUSH_CONST_REF: {
+            // Only with the increment of the variable it designates at once (lvalue mode 0):
+            // sm_push_const_ref's body as the instruction loop runs it (the entry stays above the
+            // top, as there), then the increment's, kept for the return.
+            const unsigned short* const next = ins + kSize[SM_PUSH_CONST_REF] / 2;
+            const unsigned step = next < stop ? *next : 0;
+            auto* const node = reinterpret_cast<OT_DATA_NODE*>(rt_operand32(ins, 1));
+            if ((step != SM_INCR_LONG && step != SM_INCR_INT && step != SM_INCR_UINT) || rt_operand(next, 1) != 0 ||
+                !node || step_count == kEventLeafSteps)
+                return false;
+            top->node.data = rt_operand32(ins, 1);
+            top->node.flags = 0;
+            top->group_id = group_id;
+            top->lvalue = 0;
+            steps[step_count++] = {node, step};
+            ins = next + kSize[SM_INCR_LONG] / 2;
+            continue;
+        }
+        // The arithmetic and the compares of the three integer kinds (a boolean's compares are an
+        // int's: `eq` and `ne` their labels).
+#define QW_LEAF_INTEGER(T, KIND, eq, ne)                                                           \
+    case SM_ADD_##KIND: integer_binary<T, Add>(top); break;                                        \
+    case SM_SUB_##KIND: integer_binary<T, Sub>(top); break;                                        \
+    case SM_MULT_##KIND: integer_binary<T, Mul>(top); break;                                       \
+    eq case SM_EQ_##KIND: numeric<T, Eq>(top); break;                                              \
+    ne case SM_NE_##KIND: numeric<T, Ne>(top); break;                                              \
+    case SM_LT_##KIND: numeric<T, Lt>(top); break;                                                 \
+    case SM_LE_##KIND: numeric<T, Le>(top); break;                                                 \
+    case SM_GT_##KIND: numeric<T, Gt>(top); break;                                                 \
+    case SM_GE_##KIND: numeric<T, Ge>(top); break;
+        QW_LEAF_INTEGER(Int32, LONG, , )
+        QW_LEAF_INTEGER(Int16, INT, case SM_EQ_BOOL:, case SM_NE_BOOL:)
+        QW_LEAF_INTEGER(UInt16, UINT, , )
+#undef QW_LEAF_INTEGER
+        case SM_CNV_INT_TO_LONG:
+            if (static_cast<unsigned long>(top - base) < rt_operand(ins, 1))
+                return false;
+            int_to_long(top, rt_operand(ins, 1));
+            break;
+        case SM_JUMP:
+        case SM_JUMPTRUE:
+        case SM_JUMPFALSE: {
+            const bool taken = opcode == SM_JUMP        ? true
+                               : opcode == SM_JUMPTRUE ? jumps_on_true(--top)
+                                                       : jumps_on_false(--top);
+            if (!taken)
+                break;
+            const unsigned short* const target = code + rt_operand(ins, 1) / 2;
+            // Only forward: a leaf has no loop, so that its run ends with nothing for the halt
+            // flag to stop.
+            if (target <= ins)
+                return false;
+            ins = target;
+            continue;
+        }
+        case SM_RETURN: {
+            // The one value returned in place, as the instruction loop returns it.
+            if (top != base + 1 || !returns_in_place(s, ins, top))
+                return false;
+            for (unsigned i = 0; i < step_count; ++i) {
+                OT_DATA_NODE* const node = steps[i].node;
+                if (steps[i].opcode == SM_INCR_LONG)
+                    step_node<Int32>(node, 1);
+                else if (steps[i].opcode == SM_INCR_INT)
+                    step_node<Int16>(node, 1);
+                else
+                    step_node<UInt16>(node, 1);
+            }
+            OT_RETURN_VAL* const slot = s->return_slot;
+            slot->node = base->node;
+            slot->group_id = base->group_id;
+            s->value_returned = 1;
+            // The running block the caller's again, the routine's own where the caller had none
+            // (as the frame's push keeps it), and the rest as after any routine.
+            if (!s->pcode)
+                s->pcode = record->pcode;
+            left_as_after_a_routine(s);
+            return true;
+        }
+        default: return false;
+        }
+        ins += kSize[opcode] / 2;
+    }
+}

@@ -785,6 +785,7 @@ namespace {
 struct EventRoutine {
     Routine routine;
     bool own_road;
+    bool leaf;  // its code is made of what an event leaf runs (qw::engine::may_run_as_event_leaf)
 };
 static_assert(sizeof(EventRoutine) <= sizeof(RT_EVENT_ROUTINE::room) && alignof(EventRoutine) <= alignof(void*));
 
@@ -811,6 +812,7 @@ EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short 
         e.routine = row->routine;
         e.own_road = ob_proto_kind(*e.routine.proto) <= OB_IMPL_SCRIPT_1 && e.routine.proto->routine_id != OB_NO_INDEX &&
                      !is_appl_class(s, e.routine.group, e.routine.class_id);
+        e.leaf = e.own_road && qw::engine::may_run_as_event_leaf(e.routine.module.record);
     }
     return e;
 }
@@ -825,7 +827,7 @@ EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short 
 // before the routine runs (it may be the caller's row, which what runs could refill).
 [[gnu::always_inline]] inline long run_own_event(obthis* s, OB_RTINST* instance, const Routine& r,
                                                  OT_DATA_NODE* work, unsigned long count, unsigned short vtable_id,
-                                                 shlist_node* above, bool borrowed, bool channel)
+                                                 shlist_node* above, bool borrowed, bool channel, bool leaf)
 {
     return run_given(s, work, count, 0, [&](bool& ran) -> long {
         ++s->call_depth;
@@ -835,16 +837,23 @@ EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short 
             for (unsigned long i = 0; i < count; ++i)
                 if (work[i].flags & OT_FLAG_BORROWED)
                     ot_copy_node_value(s, group ? group->id : OB_NO_GROUP, &work[i], 1, 0, 0);
-        long opened = 0;
-        try {
-            opened = qw::frames::open_found(s, group, r.entry, r.proto->module_id, r.module,
-                                            count ? work : nullptr, count, 2, channel);
-        } catch (...) {
-        }
         long answer = RT_NOTHING_RAN;
-        if (opened) {
+        // A leaf runs without its frame where the channel may not write (its push and pop would
+        // be told of).
+        if (leaf && !channel && qw::engine::run_event_leaf(s, group, r.entry, r.module, work, count)) {
             ran = true;
-            answer = run_and_close(s, group, r.entry) < 0 ? RT_FAILED : RT_RAN;
+            answer = RT_RAN;
+        } else {
+            long opened = 0;
+            try {
+                opened = qw::frames::open_found(s, group, r.entry, r.proto->module_id, r.module,
+                                                count ? work : nullptr, count, 2, channel);
+            } catch (...) {
+            }
+            if (opened) {
+                ran = true;
+                answer = run_and_close(s, group, r.entry) < 0 ? RT_FAILED : RT_RAN;
+            }
         }
         end_dispatch<true>(s, 0, instance, vtable_id, true);
         return answer;
@@ -873,7 +882,7 @@ EventRoutine find_event(obthis* s, unsigned long instance_class, unsigned short 
         }
         if ((flags & OT_PASS_MASK) == kPassValue)
             return run_own_event(s, instance, e.routine, work, count, vtable_id, above,
-                                 (flags & OT_FLAG_BORROWED) != 0, channel);
+                                 (flags & OT_FLAG_BORROWED) != 0, channel, e.leaf);
     }
     const EventRoutine copy = e;
     return exec(s, 0, instance, RT_BY_INSTANCE, 0, args, count, vtable_id, 1, 0,

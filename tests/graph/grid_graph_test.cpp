@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "database/dbi/dbi.h"
 #include "graph/elements.h"
 #include "graph/layout.h"
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/support/dib_canvas.h"
 #include "tests/support/grid_host.h"
+#include "tests/support/host_temp_file.h"
 
 namespace {
 
@@ -314,6 +316,89 @@ TEST(GraphRowsLent, AGridDestroyedFromACallbackOfItsGraphLoadGoesOnceTheLoadIsOv
     EXPECT_EQ(g_change_answer, 1);
     EXPECT_EQ(graph, nullptr) << "the graph went with its grid";
     EXPECT_FALSE(rfIsInstance(store));
+}
+
+}  // namespace
+
+namespace {
+
+// A key the host's callback lets through to the grid window while the graph loads (the callback
+// pumps the thread's messages; the first row formatted is compared in the graph's sort, one row
+// standing in for the rows) asks a grid that retrieves as needed for its next page: the rows it
+// would fetch are refused as the entries' changes are, told once, and fetched by the pages after
+// the load. Forty rows over SQLite, a page of them retrieved.
+TEST(GraphRowsLent, APageKeyPumpedWhileTheGraphLoadsFetchesNoRowsUntilTheLoadIsOver)
+{
+    const std::string file = qwt::HostTempFile("lent_fetch", "db");
+    qwstg_context* storage = qwstg_begin(0);
+    DBI_SESSION* session = nullptr;
+    const std::string parm = "ConnectString='DRIVER=SQLite3;Database=" + file + ";Timeout=2000'";
+    DBI_LogIn(storage, "ODBC", "", "", "", parm.c_str(), 0, &session);
+    ASSERT_NE(session, nullptr);
+    DBI_Connect(session, "", "", "", "");
+    ASSERT_EQ(session->status, 0) << session->message;
+    std::vector<std::string> sql = {"DROP TABLE IF EXISTS lent_t", "CREATE TABLE lent_t (a varchar(10), b integer)"};
+    for (int i = 1; i <= 40; ++i)
+        sql.push_back("INSERT INTO lent_t VALUES ('r" + std::to_string(100 + i) + "', " + std::to_string(i) + ")");
+    for (const std::string& step : sql) {
+        DBI_Step(session, step.c_str());
+        ASSERT_EQ(session->status, 0) << step << ": " << session->message;
+    }
+    DBI_Commit(session);
+    {
+        qwt::GridHost host;
+        qwt::GridWindow window(host,
+                               "release 9;\nrowframe(units=1)\ndetail(height=20)\n"
+                               "table(column=(type=char(10) name=a dbname=\"lent_t.a\") column=(type=long name=b "
+                               "dbname=\"lent_t.b\") retrieve=\"SELECT a, b FROM lent_t ORDER BY a\" retrieve.asneeded=yes)\n"
+                               "column(band=detail id=1 name=a x='10' y='2' width='40' height='16')\n",
+                               WS_CHILD | WS_VISIBLE, 300, 120);
+        HWND w = window.window();
+        RF_INSTANCE* g = window.instance();
+        ASSERT_EQ(rfSetEventFlags(w, kMessageTextFlag, 0, nullptr), RF_OK);
+        std::vector<std::string> told;
+        host.OnNotify(RFN_MESSAGETEXT, [&](HWND grid) { told.push_back(rfGetMessageText(grid)); });
+        rfSetTransWorker(g, session);
+        ASSERT_GE(rfOpRetrieve(g, 0, nullptr), 1);
+        const long first = static_cast<long>(SendMessageA(w, 0x528, 0, 0));
+        ASSERT_GT(first, 0);
+        ASSERT_LT(first, 40) << "a page at a time";
+        /* the graph made after the retrieve (a grid with a graph retrieves all rows at once) */
+        char* error = rfModify(w, "create graph(band=foreground name=chart x='60' y='0' width='200' height='100' "
+                                  "graphtype='7' category=\"lookupdisplay(a)\" values=\"sum(b for graph)\")");
+        ASSERT_EQ(error, nullptr) << error;
+        ShowWindow(host.window(), SW_SHOW);
+        UpdateWindow(w);
+        auto pumpPageDown = [w] {
+            PostMessageA(w, WM_KEYDOWN, VK_NEXT, 1);
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            return static_cast<long>(SendMessageA(w, 0x528, 0, 0));
+        };
+        RF_GOB* chart = g->foreground_band->first_object;
+        qw_test::Canvas canvas(300, 200);
+        void* graph = nullptr;
+        whileFormatChanges(pumpPageDown, [&] { graph = rfGraphObjectBuild(g, chart, 0, 200, 100, canvas.dc()); });
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(BGR_GetCategoryCount(graph), first);
+        EXPECT_EQ(SendMessageA(w, 0x528, 0, 0), first);
+        EXPECT_EQ(told, (std::vector<std::string>{kLentText}));
+        char last[16] = {};
+        rfGetItemString(w, first, 1, last, sizeof last, 0, 0);
+        EXPECT_EQ(std::string(last), "r" + std::to_string(100 + first));
+        /* the first page moves within the rows there; the second asks for the rest (all of them at
+         * once for a grid with a graph) */
+        EXPECT_EQ(pumpPageDown(), first);
+        EXPECT_EQ(pumpPageDown(), 40) << "fetched after the load";
+        EXPECT_EQ(told.size(), 1u);
+        rfSetTransWorker(g, nullptr);
+    }
+    DBI_Disconnect(session);
+    qwstg_end(storage);
+    DeleteFileA(("Z:" + file).c_str());
 }
 
 }  // namespace

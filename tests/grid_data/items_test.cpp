@@ -879,6 +879,50 @@ TEST(ItemAccess, SetsOfTheCurrentCellReachItsEditor)
     rfEvalExchangeHooks(saved);
 }
 
+/* In a grid with a window, f (column 6), which no display object shows, is set on the current row
+ * as on the others: after a row's first set (which keeps the original) and its second (which marks
+ * it kept) its sets are quiet, and every set stores the value, counts one change and leaves the
+ * editor on the current cell (b), its text and its mark of a change typed there alone and repaints
+ * nothing; so again once the current row moved to another row, and back. */
+TEST(ItemAccess, QuietSetsOnTheCurrentRowLeaveItsEditorAlone)
+{
+    RF_EVAL_HOOKS rows = rfEvalHooks();
+    rows.invalidate_object = [](RF_INSTANCE*, RF_GOB*, int32_t row) { g_repainted.push_back(row); };
+    const RF_EVAL_HOOKS saved = rfEvalExchangeHooks(rows);
+    Window g;
+    auto editor = [&] {
+        char out[32] = {};
+        GetWindowTextA(g.inst->edit_hwnd, out, sizeof out);
+        return std::string(out);
+    };
+    for (long current : {2L, 3L, 2L}) {
+        g.inst->state_flags &= ~RF_STATE_EDIT_CHANGED;
+        ASSERT_EQ(rfSetCurrentRowColWorker(g.inst, current, 2), RF_OK);
+        ASSERT_TRUE(g.inst->edit_hwnd && IsWindow(g.inst->edit_hwnd)) << "the editor on the current cell";
+        const std::string text = editor();
+        g.inst->state_flags |= RF_STATE_EDIT_CHANGED;
+        for (long row : {current, current == 2 ? 3L : 2L})
+            for (int n = 0; n < 4; ++n) {
+                SCOPED_TRACE(testing::Message() << "current row " << current << " row " << row << " set " << n);
+                RF_ROW_HEADER* h = rfRowHeader(g.inst->definition->buffers[RF_PRIMARY].rows[row - 1]);
+                const int32_t changes = h->change_count();
+                const double d = 100.0 * current + 10.0 * row + n;
+                g_repainted.clear();
+                ASSERT_EQ(rfSetItemDoubleWorker(g.inst, row, 6, &d), 0);
+                EXPECT_EQ(g.number(row, 6), d);
+                EXPECT_EQ(h->change_count() - changes, 1);
+                EXPECT_EQ(h->status() & RF_ROWF_MODIFIED, RF_ROWF_MODIFIED);
+                EXPECT_EQ(editor(), text);
+                EXPECT_NE(g.inst->state_flags & RF_STATE_EDIT_CHANGED, 0u) << "the typed change is still to be taken";
+                EXPECT_EQ(g_repainted, std::vector<int32_t>{});
+            }
+        EXPECT_EQ(g.inst->definition->current_row, current - 1) << "the current row stays";
+        EXPECT_EQ(g.inst->quiet_road, g.inst->definition) << "the last sets had nothing to do but the store";
+    }
+    g.inst->state_flags &= ~RF_STATE_EDIT_CHANGED;
+    rfEvalExchangeHooks(saved);
+}
+
 /* A grid whose sets of every kind the setters write inline had become quiet refuses the next set
  * once it is freed, by this thread or another, and changes nothing; before that, a set after some
  * other grid was freed (which makes every thread's record of a live grid stale) is stored. */

@@ -879,6 +879,96 @@ TEST_F(RoutineExec, AnEventOnItsOwnRoadAnswersAsOnTheGeneralEntry)
     EXPECT_EQ(rtReturnValGet(s())->data, 26u);
 }
 
+// An event whose script is a leaf (locals, constants, their arithmetic and compares, an int made a
+// long, forward jumps, the increment of a variable by its constant reference, one value returned)
+// runs without its frame where nothing watches. It answers as the general entry answers it and
+// leaves the session as that entry leaves it, fired once and again in a row; a script that goes
+// beyond a leaf after an increment (an instruction of another kind, or two values left at its
+// return) makes the increment once, as the whole road makes it; a trace switched on between two
+// runs sees the second, and one switched off again sees none.
+TEST_F(RoutineExec, AnEventOfALeafScriptAnswersAndLeavesTheSessionAsTheGeneralEntry)
+{
+    static OT_DATA_NODE counter = {0, OT_FLAGS_INLINE32, L};
+    const std::string counted =
+        "SM_PUSH_CONST_REF " + std::to_string(reinterpret_cast<unsigned long>(&counter)) + "L\n SM_INCR_LONG 0 0\n";
+    give_protos(s(), g(), cls,
+                {{"counted", {{L}}, L, true}, {"branches", {{L}}, L, true}, {"leaves", {{L}}, L, true},
+                 {"twice", {{L}}, L, true}, {"stays", {{L}}, L, true}});
+    script(0, counted + " SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 1L\n SM_SUB_LONG\n SM_RETURN 1 0");
+    script(1, "SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 10L\n SM_GT_LONG\n SM_JUMPFALSE small\n"
+              " SM_PUSH_CONST_LONG 1L\n SM_RETURN 1 0\n small:\n SM_PUSH_CONST_INT 2\n SM_CNV_INT_TO_LONG 1\n"
+              " SM_RETURN 1 0");
+    // SM_MOD_LONG is none of the leaf's: the event goes its whole way after the increment.
+    script(2, counted + " SM_PUSH_LOCAL_VAR 0\n SM_PUSH_CONST_LONG 4L\n SM_MOD_LONG\n SM_RETURN 1 0");
+    script(3, counted + counted + " SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    // Made of a leaf's instructions, but a value stays below the one returned.
+    script(4, counted + " SM_PUSH_CONST_LONG 1L\n SM_PUSH_LOCAL_VAR 0\n SM_RETURN 1 0");
+    OB_RTINST* object = static_cast<OB_RTINST*>(&g_instance_3000);
+    // What a run leaves in the session, beside its answer.
+    const auto state = [&] {
+        obthis* const x = s();
+        return std::tuple{x->call_depth,
+                          x->stack_top - x->stack_base,
+                          x->routine_stack ? x->routine_stack->count : 0ul,
+                          static_cast<const void*>(x->top_frame),
+                          static_cast<const void*>(x->routine_inst),
+                          static_cast<const void*>(x->pcode),
+                          x->pc,
+                          x->class_handle,
+                          static_cast<const void*>(x->current_group),
+                          std::tuple{x->line_index, x->debug_line, x->trace_line, x->jump_target, x->return_flag,
+                                     x->value_returned, x->host_call, x->halt}};
+    };
+    struct Case {
+        const char* what;
+        unsigned short vid;
+        long arg;
+        unsigned long value;
+        unsigned long increments;
+    };
+    const Case cases[] = {
+        {"counted(21)", 0, 21, 20, 1}, {"branches(21)", 1, 21, 1, 0}, {"branches(3)", 1, 3, 2, 0},
+        {"leaves(21)", 2, 21, 1, 1},   {"twice(21)", 3, 21, 21, 2},   {"stays(21)", 4, 21, 21, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<decltype(state())> left;
+        for (const auto& [road, own_road] : {std::pair{"the event's road", true}, std::pair{"the event's road again", true},
+                                             std::pair{"the general entry", false}}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + road);
+            OT_DATA_NODE arg = long_value(c.arg);
+            const unsigned long before = counter.data;
+            const long result = own_road ? rt_exec_event_of_class(s(), object, handle(), &arg, 1, c.vid)
+                                         : rt_exec_by_instance_of_class(s(), object, handle(), 0, &arg, 1, c.vid, 1, 0);
+            EXPECT_EQ(result, RT_RAN);
+            ASSERT_NE(rtReturnValGet(s()), nullptr);
+            EXPECT_EQ(rtReturnValGet(s())->data, c.value);
+            EXPECT_EQ(rtReturnValGet(s())->type, L);
+            EXPECT_EQ(counter.data - before, c.increments);
+            left.push_back(state());
+            rtReturnValFree(s());
+        }
+        EXPECT_EQ(left[0], left[2]) << c.what;
+        EXPECT_EQ(left[1], left[2]) << c.what;
+    }
+
+    const auto fire = [&] {
+        OT_DATA_NODE arg = long_value(21);
+        const unsigned long before = counter.data;
+        EXPECT_EQ(rt_exec_event_of_class(s(), object, handle(), &arg, 1, 0), RT_RAN);
+        EXPECT_EQ(rtReturnValGet(s())->data, 20u);
+        EXPECT_EQ(counter.data - before, 1u);
+        rtReturnValFree(s());
+    };
+    session.trace({30});
+    size_t traced_before = session.trace_text().size();
+    fire();
+    EXPECT_THAT(session.trace_text().substr(traced_before), ::testing::HasSubstr("Executing event COUNTED"));
+    sh_dbg_del(s()->trace, 30);
+    traced_before = session.trace_text().size();
+    fire();
+    EXPECT_EQ(session.trace_text().substr(traced_before), "");
+}
+
 // The same on the window layer's road of an event: the application's close event never takes the
 // event's own road, and ends a halt in progress while its class is the application's only.
 TEST_F(RoutineExec, TheApplicationsEventFiredByTheWindowLayerEndsAHaltInProgress)
