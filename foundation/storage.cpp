@@ -33,6 +33,7 @@
 
 #include "foundation/heap.h"
 #include "foundation/heap_internal.h"
+#include "foundation/sync.h"
 #include "foundation/trace.h"
 
 namespace {
@@ -193,18 +194,6 @@ private:
     DWORD depth_ = 0;           // its entries not left yet
 };
 
-// The lock held for a scope.
-class Held {
-public:
-    explicit Held(ContextLock& lock) : lock_(lock) { lock_.enter(); }
-    ~Held() { lock_.leave(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    ContextLock& lock_;
-};
-
 struct Context {
     qwstg_context pub;  // first, so that the public head is the context's address
     uint32_t magic;
@@ -318,7 +307,7 @@ qwstg_subpool* make_pool(Context* ctx, unsigned long page_size, bool nofast) {
         p->small_limit = sw.pool_threshold != 0 && sw.pool_threshold < kLargestSmall
                              ? static_cast<uint32_t>(sw.pool_threshold)
                              : kLargestSmall;
-    Held lock(ctx->lock);
+    qw::Lock lock(ctx->lock);
     p->next = ctx->pools;
     if (ctx->pools)
         ctx->pools->prev = p;
@@ -422,7 +411,7 @@ void QWAPI qwstg_end(qwstg_context* context) {
         return;
     qwstg_subpool* p;
     {
-        Held lock(ctx->lock);
+        qw::Lock lock(ctx->lock);
         p = ctx->pools;
         ctx->pools = nullptr;
         ctx->magic = kDeadMagic;
@@ -511,7 +500,7 @@ void* QWAPI qwstg_alc(qwstg_context* context, size_t size, qwstg_subpool* pool) 
         return nullptr;
     qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
     const Making m = making(p, size);
-    Held lock(p->context->lock);
+    qw::Lock lock(p->context->lock);
     return make_block(p, size, m);
 }
 
@@ -522,7 +511,7 @@ unsigned long QWAPI qwstg_alc_run(qwstg_context* context, size_t size, unsigned 
         return 0;
     qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
     const Making m = making(p, size);
-    Held lock(p->context->lock);
+    qw::Lock lock(p->context->lock);
     unsigned long made = 0;
     for (; made < count; ++made)
         if (!(blocks[made] = make_block(p, size, m)))
@@ -578,7 +567,7 @@ void QWAPI qwstg_fee(qwstg_context*, void* block) {
     Tag* t = freed_header(block);
     if (!t)
         return;
-    Held lock(t->pool->context->lock);
+    qw::Lock lock(t->pool->context->lock);
     release(t);
 }
 
@@ -617,7 +606,7 @@ void* QWAPI qwstg_realc(qwstg_context* context, void* block, size_t size, qwstg_
     if (!t || size > 0x7FFFFFF0u)
         return nullptr;
     qwstg_subpool* p = t->pool;
-    Held lock(p->context->lock);
+    qw::Lock lock(p->context->lock);
     const uint32_t old_size = size_of(t);
     const int kind = kind_of(t);
     if (kind >= 0 && size <= kSmallSizes[kind]) {  // it still fits the size it was made in
@@ -728,7 +717,7 @@ qwstg_subpool* QWAPI qwstg_new_pool_sized_nofast(qwstg_context* context, unsigne
 void QWAPI qwstg_set_pool_name(qwstg_context*, qwstg_subpool* pool, const char* name) {
     if (!pool_valid(pool))
         return;
-    Held lock(pool->context->lock);
+    qw::Lock lock(pool->context->lock);
     size_t n = name ? strlen(name) : 0;
     if (n > QWSTG_POOL_NAME_MAX)
         n = QWSTG_POOL_NAME_MAX;
@@ -741,7 +730,7 @@ int QWAPI qwstg_free_pool(qwstg_context* context, qwstg_subpool* pool) {
     if (!ctx || !pool_valid(pool) || pool->context != ctx || pool == ctx->main)
         return 0;
     {
-        Held lock(ctx->lock);
+        qw::Lock lock(ctx->lock);
         if (pool->prev)
             pool->prev->next = pool->next;
         else
@@ -757,7 +746,7 @@ int QWAPI qwstg_empty_pool(qwstg_context* context, qwstg_subpool* pool) {
     Context* ctx = context_of(context);
     if (!ctx || !pool_valid(pool) || pool->context != ctx)
         return 0;
-    Held lock(ctx->lock);
+    qw::Lock lock(ctx->lock);
     check_pool_guards(pool);
     free_own_blocks(pool);
     // Every busy entry of the pool's heap is a block or a chunk of small ones. A pool emptied after
@@ -809,7 +798,7 @@ long QWAPI qwstg_stat(qwstg_context* context, qwstg_statistics* out) {
     memset(out, 0, sizeof *out);
     Context* ctx = context_of(context);
     if (ctx) {
-        Held lock(ctx->lock);
+        qw::Lock lock(ctx->lock);
         for (qwstg_subpool* p = ctx->pools; p; p = p->next)
             add_stats(p, out);
     } else {
@@ -842,7 +831,7 @@ int QWAPI qwstg_write_debug(qwstg_context* context, qwstg_subpool*, const char* 
             ctx && ctx->pub.name ? ctx->pub.name : "(process heap)", s.used_blocks, s.total_size,
             s.bytes_in_use, s.bytes_free);
     if (ctx) {
-        Held lock(ctx->lock);
+        qw::Lock lock(ctx->lock);
         for (qwstg_subpool* p = ctx->pools; p; p = p->next) {
             qwstg_statistics ps{};
             add_stats(p, &ps);
@@ -865,7 +854,7 @@ void* alc_beside(const void* block, size_t size)
         return nullptr;
     qwstg_subpool* p = t->pool;
     const Making m = making(p, size);
-    Held lock(p->context->lock);
+    qw::Lock lock(p->context->lock);
     return make_block(p, size, m);
 }
 

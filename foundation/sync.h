@@ -21,15 +21,17 @@ private:
     CRITICAL_SECTION cs_;
 };
 
+// The lock held for a scope: a critical section's, or any other lock with enter and leave.
+template <class Lockable = CriticalSection>
 class Lock {
 public:
-    explicit Lock(CriticalSection& cs) : cs_(cs) { cs_.enter(); }
-    ~Lock() { cs_.leave(); }
+    explicit Lock(Lockable& lock) : lock_(lock) { lock_.enter(); }
+    ~Lock() { lock_.leave(); }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
 private:
-    CriticalSection& cs_;
+    Lockable& lock_;
 };
 
 class Event {
