@@ -56,34 +56,29 @@ inline void rfItemLeavesPlace(RF_ROW_HEADER* header, int column)
     if (column >= 1 && column <= RF_SPOT_COLUMNS)
         header->hot->leavePlace(column);
 }
-/* The buffer's hot records (RF_BUFFER.hot) are in step with its rows below index at most: for a
- * change of rows[] at index and after that does not keep them. */
-inline void rfHotRowsCut(RF_BUFFER& buffer, int32_t index)
-{
-    if (buffer.hot_count > index)
-        buffer.hot_count = index > 0 ? index : 0;
-}
 /* Keeps the hot records in step where rows[] took the row at index, the rows from there on one
  * further (an insert), or lost the one at index, the rest one nearer (a delete); cut back where
- * the array has no room. */
+ * the block has no room (rfHotRowsCut, grid/model). */
 inline void rfHotRowInserted(RF_BUFFER& buffer, int32_t index, const RF_ROW_HEADER* header)
 {
-    if (index > buffer.hot_count)
+    RF_HOT_ROWS* const hot = buffer.hot.block;
+    if (!hot || index > hot->count)
         return;
-    if (buffer.hot_count >= buffer.hot_capacity || !header) {
+    if (hot->count >= hot->capacity || !header) {
         rfHotRowsCut(buffer, index);
         return;
     }
-    memmove(buffer.hot + index + 1, buffer.hot + index, sizeof(RF_ROW_HOT*) * static_cast<size_t>(buffer.hot_count - index));
-    buffer.hot[index] = header->hot;
-    ++buffer.hot_count;
+    memmove(hot->rows + index + 1, hot->rows + index, sizeof(RF_ROW_HOT*) * static_cast<size_t>(hot->count - index));
+    hot->rows[index] = header->hot;
+    ++hot->count;
 }
 inline void rfHotRowRemoved(RF_BUFFER& buffer, int32_t index)
 {
-    if (index >= buffer.hot_count)
+    RF_HOT_ROWS* const hot = buffer.hot.block;
+    if (!hot || index >= hot->count)
         return;
-    memmove(buffer.hot + index, buffer.hot + index + 1, sizeof(RF_ROW_HOT*) * static_cast<size_t>(buffer.hot_count - index - 1));
-    --buffer.hot_count;
+    memmove(hot->rows + index, hot->rows + index + 1, sizeof(RF_ROW_HOT*) * static_cast<size_t>(hot->count - index - 1));
+    --hot->count;
 }
 /* Brings the buffer's hot records in step with all its rows (false, none changed, when memory ran
  * out or while other rows stand in the owner's); the data owner's buffer. */

@@ -556,13 +556,17 @@ __attribute__((always_inline)) inline long setRoad(RF_INSTANCE* g, long row, int
     const uint8_t quiet = g->state_table                         ? RF_QUIET_NONE
                           : (g->style_flags & RF_WSF_WINDOWLESS) ? RF_QUIET_WINDOWLESS
                                                                  : RF_QUIET_UNSHOWN;
-    if (quiet == RF_QUIET_NONE)
+    if (quiet == RF_QUIET_NONE) {
         rfQuietSetsOff(g);
-    else if (g->quiet_definition != def || def->quiet_kind != quiet)
-        rfQuietSetsOn(g, quiet);
-    /* the quiet case finds the rows' hot records in the buffer's array of them */
-    if (quiet != RF_QUIET_NONE && def->buffers[RF_PRIMARY].hot_count <= index)
-        rfHotRowsMake(g, def->buffers[RF_PRIMARY]);
+    } else {
+        /* the quiet case finds the rows' hot records in the buffer's block of them, made before the
+         * case opens on it (a block made anew closes the case reading the old one) */
+        RF_BUFFER& primary = def->buffers[RF_PRIMARY];
+        if (primary.hot.count() <= index)
+            rfHotRowsMake(g, primary);
+        if (g->quiet_definition != def || def->quiet_kind != quiet || g->quiet_hot != primary.hot.block)
+            rfQuietSetsOn(g, quiet);
+    }
     if (g->state_table ||
         (!(g->style_flags & RF_WSF_WINDOWLESS) && ((word & RF_ROAD_SHOWN) || def->current_row == index)))
         return afterDirectSet(g, index, column);

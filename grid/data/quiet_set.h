@@ -1,9 +1,9 @@
 /* The setters' quiet case, inline in their callers: a set of a long, a ulong, a double or a real
  * whose store and the row's change marks are all it has to do. The grid is the one this thread
- * found live last (rfIsInstance's record), its quiet_road says its state allows the case
- * (out of query mode, outside a nested child, no state table, its aggregates marked dirty
- * already), the column's road word (for a column not a key, its place in the definition's
- * quiet_places) says the case may take the road of the value's kind (RF_ROAD_QUIET), the row is in
+ * found live last (rfIsInstance's record), its quiet_hot (the block of its rows' hot records)
+ * says its state allows the case (out of query mode, outside a nested child, no state table, its
+ * aggregates marked dirty already), the column's road word (for a column not a key, its place in
+ * the grid's quiet_places) says the case may take the road of the value's kind (RF_ROAD_QUIET), the row is in
  * range and its value in its place, not to become the original (the row is new, or its marks say
  * the original is kept); nothing shows the item (a windowless grid, or in a grid with a window a
  * column without a display object off the current row). A script or a page setting a column row
@@ -67,21 +67,23 @@ __attribute__((always_inline)) inline void* overwritePlace(RF_DEFINITION* def, u
 }
 
 /* The quiet case's road (the state read as for overwritePlace): the row's hot record alone, found
- * in the buffer's array of them in step with its rows, where it says that the value lies in its
- * place; the item slot and the row block are not read. A row in step is in range (hot_count never
- * passes count, so the count is not read); the place offset bytes into the record. Checked: a key
- * column's road, whose word says whether the current row is left out, and which marks the key
- * changed. The place, or null for the whole setter. */
+ * in the grid's block of them (RF_INSTANCE.quiet_hot) in step with the buffer's rows, where it
+ * says that the value lies in its place; the item slot and the row block are not read. A row in
+ * step is in range (the block's count never passes the buffer's, which is not read); the place
+ * offset bytes into the record. Checked: a key column's road, which marks the key changed. The
+ * place, or null for the whole setter. */
 template <bool Checked>
-__attribute__((always_inline)) inline void* overwriteHot(const RF_DEFINITION* def, uint32_t index, int column,
+__attribute__((always_inline)) inline void* overwriteHot(const RF_HOT_ROWS* rows, uint32_t index, int column,
                                                          uint32_t word, uint32_t offset)
 {
-    if (Checked && (word & RF_ROAD_CURRENT_ROW) && def->current_row == static_cast<int32_t>(index))
+    if (index >= static_cast<uint32_t>(rows->count))
         return nullptr;
-    const RF_BUFFER& primary = def->buffers[RF_PRIMARY];
-    if (index >= static_cast<uint32_t>(primary.hot_count))
-        return nullptr;
-    RF_ROW_HOT* const hot = primary.hot[index];
+    /* a row of a caller's constant row number, seen past the largest block there may be, fails the
+     * count above */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+    RF_ROW_HOT* const hot = rows->rows[index];
+#pragma GCC diagnostic pop
     /* the status and the quiet marks read in one word and tested at once for what a row set again
      * carries: the column's quiet mark (a value in its place whose original the row keeps) and the
      * marks the set makes (a change, and, a key column's of a row not new, its key's); where one
@@ -127,33 +129,35 @@ __attribute__((always_inline)) inline void prefetchElsewhere(const RF_DEFINITION
  * true when done, the change marked; false, with nothing changed, leaves the set to the whole
  * setter. The grid is the one this thread found live last: its record is an instance record, of
  * a live grid or one freed since (records are never given back to the system), and its
- * quiet_road is the closed definition (every place and road word 0) where the grid's state does
- * not allow the case, as in a freed record. */
+ * quiet_road and quiet_hot are the closed definition (every road word 0) and the closed block
+ * (no row) where the grid's state does not allow the case, as in a freed record. */
 template <int Road, class Write>
 __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, int column, Write write)
 {
     if (__builtin_expect(
             !rfThreadWordIs(rfCheckedGridSlot.load(std::memory_order_relaxed), reinterpret_cast<uintptr_t>(g)), 0))
         return false;
-    const RF_DEFINITION* const def = g->quiet_road;
     const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
     if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS)
         return false;
-    /* the road open to a column not a key: its place, and where the grid has a window (only the
-     * columns no display object shows) and a column object of the tab order shows the column,
-     * the mark that the current row is left out, which then is read. Else, open, a key column,
-     * which marks the row's key changed. */
-    const uint32_t plain = def->quiet_places[Road][column];
+    /* the road open to a column not a key whose current row is not left out: its place. Else the
+     * column's word in the definition: open, a key column, which marks the row's key changed, or
+     * where the grid has a window (only the columns no display object shows) one that a column
+     * object of the tab order shows, whose current row is left out. The places and the
+     * definition are read through the grid's block of hot records alone: where it is closed
+     * (count 0) they may be of a case closed since. */
+    const uint32_t plain = g->quiet_places[Road][column];
     void* place;
     if (__builtin_expect(plain != 0, 1)) {
-        if (__builtin_expect(plain & RF_PLACE_CURRENT_ROW, 0) && def->current_row == static_cast<int32_t>(index))
-            return false;
-        place = overwriteHot<false>(def, index, column, 0, plain & RF_ROAD_PLACE);
+        place = overwriteHot<false>(g->quiet_hot, index, column, 0, plain);
     } else {
+        const RF_DEFINITION* const def = g->quiet_road;
         const uint32_t word = def->road_words[column];
         if (!(word & RF_ROAD_QUIET[Road]))
             return false;
-        place = overwriteHot<true>(def, index, column, word, word & RF_ROAD_PLACE);
+        if ((word & RF_ROAD_CURRENT_ROW) && def->current_row == static_cast<int32_t>(index))
+            return false;
+        place = overwriteHot<true>(g->quiet_hot, index, column, word, word & RF_ROAD_PLACE);
     }
     if (!place)
         return false;

@@ -469,16 +469,22 @@ void rfQuietSetsOn(RF_INSTANCE* inst, uint8_t kind)
             if (((def->roads[k] >> c) & 1) && (kind == RF_QUIET_WINDOWLESS || !(word & RF_ROAD_SHOWN)))
                 word |= RF_ROAD_QUIET[k] | current;
         def->road_words[c] = word;
-        static_assert(!(RF_PLACE_CURRENT_ROW & RF_ROAD_PLACE), "the mark below the place's bytes");
+        /* a key column and one whose current row is left out take the word's road */
         for (int k = 0; k < RF_ROAD_KINDS; ++k)
-            def->quiet_places[k][c] = static_cast<uint16_t>(
-                (word & RF_ROAD_QUIET[k]) && !(word & RF_ROAD_KEY)
-                    ? (word & RF_ROAD_PLACE) | (word & RF_ROAD_CURRENT_ROW ? RF_PLACE_CURRENT_ROW : 0u)
-                    : 0u);
+            inst->quiet_places[k][c] = static_cast<uint16_t>(
+                (word & RF_ROAD_QUIET[k]) && !(word & (RF_ROAD_KEY | RF_ROAD_CURRENT_ROW)) ? word & RF_ROAD_PLACE : 0u);
     }
     def->quiet_kind = kind;
     inst->quiet_definition = def;
     inst->quiet_road = def;
+    /* the rows' hot records, where the buffer has them (the set that opens the case makes them):
+     * whatever moves the block from the buffer or frees it closes the case (RF_HOT_LINK) */
+    RF_HOT_ROWS* const hot = def->buffers[RF_PRIMARY].hot.block;
+    if (hot && hot->road != inst) {
+        rfHotRoadClose(hot);
+        hot->road = inst;
+    }
+    inst->quiet_hot = hot ? hot : &rfHotRowsClosed;
 }
 
 namespace {
@@ -599,7 +605,7 @@ void freeBuffer(RF_INSTANCE* inst, RF_BUFFER& buf, bool keep_array = false)
         qwstg_fee_list(inst->stg, reinterpret_cast<void* const*>(buf.rows + first),
                        static_cast<unsigned long>(end - first));
     }
-    buf.hot_count = 0;
+    rfHotRowsCut(buf, 0);
     if (keep_array && buf.rows) {
         memset(buf.rows, 0, sizeof(RF_ROW*) * static_cast<size_t>(buf.count));
         buf.count = 0;
@@ -700,8 +706,8 @@ RF_ROW* appendRow(RF_INSTANCE* inst, RF_BUFFER& buf, int buffer, size_t extra = 
         line->y = previous->y + (per_line == 1 || index % per_line == 0 ? previous->height : 0);
     }
     buf.rows[index] = row;
-    if (buf.hot_count == index && index < buf.hot_capacity)
-        buf.hot[buf.hot_count++] = rfRowHeader(row)->hot;
+    if (RF_HOT_ROWS* hot = buf.hot.block; hot && hot->count == index && index < hot->capacity)
+        hot->rows[hot->count++] = rfRowHeader(row)->hot;
     ++buf.count;
     if (buffer == RF_PRIMARY && (inst->view_flags2 & RF_VIEW2_NESTED_CHILD))
         ++def->nested_row_count;
@@ -723,36 +729,44 @@ RF_LINE_RECORD* rfLineRecordNew(RF_INSTANCE* grid) { return newLineRecord(grid);
 
 bool rfHotRowsMake(RF_INSTANCE* owner, RF_BUFFER& buf)
 {
-    if (buf.hot_count >= buf.count)
+    if (buf.hot.count() >= buf.count)
         return true;
     /* not for rows that stand in the buffer's own (a graph's load, a comparison of rows): the pass
      * puts the count of the buffer's own records back when it ends */
     if (owner->rows_lent || owner->row_stand_in)
         return false;
-    if (buf.hot_capacity < buf.capacity) {
-        auto* hot = static_cast<RF_ROW_HOT**>(
-            qwstg_realc(owner->stg, buf.hot, sizeof(RF_ROW_HOT*) * static_cast<size_t>(buf.capacity), owner->stg_pool));
+    if (buf.hot.capacity() < buf.capacity) {
+        /* a block that moves closes the quiet case reading it first (its grid's record keeps no
+         * address of a block gone) */
+        RF_HOT_ROWS* const old = buf.hot.block;
+        rfHotRoadClose(old);
+        auto* hot = static_cast<RF_HOT_ROWS*>(
+            qwstg_realc(owner->stg, old, rfHotRowsBytes(buf.capacity), owner->stg_pool));
         if (!hot)
             return false;
-        buf.hot = hot;
-        buf.hot_capacity = buf.capacity;
+        if (!old)
+            hot->count = 0;
+        hot->capacity = buf.capacity;
+        hot->road = nullptr;
+        buf.hot.block = hot; /* the old block's case closed above, the new one read by none */
     }
-    for (int32_t r = buf.hot_count; r < buf.count; ++r) {
+    RF_HOT_ROWS* const hot = buf.hot.block;
+    for (int32_t r = hot->count; r < buf.count; ++r) {
         if (r + kRowPrefetchDistance < buf.count)
             rfRowPrefetch(buf.rows[r + kRowPrefetchDistance]);
         const RF_ROW_HEADER* h = rfRowHeader(buf.rows[r]);
-        buf.hot[r] = h ? h->hot : &noHot;
+        hot->rows[r] = h ? h->hot : &noHot;
     }
-    buf.hot_count = buf.count;
+    hot->count = buf.count;
     return true;
 }
 
 void rfHotRowsFree(RF_INSTANCE* owner, RF_BUFFER& buf)
 {
-    if (buf.hot)
-        qwstg_fee(owner->stg, buf.hot);
-    buf.hot = nullptr;
-    buf.hot_count = buf.hot_capacity = 0;
+    RF_HOT_ROWS* const hot = buf.hot.block;
+    buf.hot = nullptr; /* closes the quiet case reading it, before it goes */
+    if (hot)
+        qwstg_fee(owner->stg, hot);
 }
 
 void rfRowFree(RF_INSTANCE* inst, RF_ROW** rows, int32_t index) { freeRow(rfDataOwner(inst), rows, index); }
@@ -1323,11 +1337,11 @@ void discardAllRows(RF_INSTANCE* inst, bool keep_primary_array)
         endReuse(inst);
         RF_BUFFER empty = def->reuse;
         def->reuse = primary;
-        def->reuse.hot_count = 0;
+        rfHotRowsCut(def->reuse, 0);
         def->reuse_next = 0;
         primary = empty;
         primary.count = 0;
-        primary.hot_count = 0;
+        rfHotRowsCut(primary, 0);
         if (!primary.rows && def->reuse.capacity > 0 && !growBuffer(inst, primary, def->reuse.capacity)) {
             rfHotRowsFree(inst, primary);
             primary = RF_BUFFER{};

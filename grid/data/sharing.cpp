@@ -262,12 +262,15 @@ void rfShareDetach(RF_INSTANCE* owner, RF_INSTANCE* g, int free_lines)
         removeLineRecords(owner, g, odef->buffers[RF_PRIMARY], index);
     RF_QUERY_ASIDE aside(owner); /* the data rows behind them */
     /* the grid goes away with empty buffers */
-    RF_BUFFER saved[RF_BUFFER_COUNT];
-    memcpy(saved, odef->buffers, sizeof saved);
-    memset(odef->buffers, 0, sizeof odef->buffers);
+    RF_BUFFER saved[RF_BUFFER_COUNT]{};
+    for (int b = 0; b < RF_BUFFER_COUNT; ++b) {
+        saved[b] = odef->buffers[b];
+        odef->buffers[b] = RF_BUFFER{};
+    }
     if (rfIsInstance(g))
         rfShareSetBuffers(g, odef, 1, 0);
-    memcpy(odef->buffers, saved, sizeof saved);
+    for (int b = 0; b < RF_BUFFER_COUNT; ++b)
+        odef->buffers[b] = saved[b];
     for (RF_BUFFER& buf : odef->buffers)
         removeLineRecords(owner, g, buf, index);
     g->definition->line_record_index = 0;

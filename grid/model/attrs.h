@@ -136,7 +136,7 @@ void eachDifference(const AttrBlock& block, const char* rec, const char* ref, co
 
 /* The records as the compiler leaves them without attributes (the references of the walk). */
 void instanceDefaults(RF_INSTANCE* instance, RF_DEFINITION* definition);
-/* Zeroes the record but for RF_INSTANCE.quiet_road, which it leaves closed (never null). */
+/* Zeroes the record but for RF_INSTANCE.quiet_road and quiet_hot, which it leaves closed (never null). */
 void instanceZero(RF_INSTANCE* record);
 void objectDefaults(unsigned gob_kind, RF_GOB* object, void* part);
 

@@ -22,7 +22,7 @@ namespace {
  * A freed record waits until kRecordsWaiting more were freed before a new grid may take it (the
  * one freed longest ago of those that waited first), so that the handle of a grid freed just now
  * does not name the next grid made. A record on the list is zero but for its link and its closed
- * quiet_road; the records live in a heap of their own. */
+ * quiet_road and quiet_hot; the records live in a heap of their own. */
 constexpr uint32_t kRecordsWaiting = 4;
 HANDLE volatile g_record_heap = nullptr; /* the records' heap, once made (for the keeper below) */
 volatile LONG g_unloading = 0;
@@ -85,14 +85,17 @@ void rfReleaseRecordsAtUnload()
     InterlockedExchange(&g_unloading, 1);
 }
 
-/* Zeroes a record but for the road of the setters' quiet case, which a thread that found the grid
- * live last may be reading meanwhile: the closed one, before and after. */
+/* Zeroes a record but for the road of the setters' quiet case and its rows, which a thread that
+ * found the grid live last may be reading meanwhile: the closed ones, before and after. */
 void rfmodel::instanceZero(RF_INSTANCE* record)
 {
     record->quiet_road = &rfQuietRoadClosed;
+    record->quiet_hot = &rfHotRowsClosed;
     char* const at = reinterpret_cast<char*>(record);
     constexpr size_t road = offsetof(RF_INSTANCE, quiet_road);
-    constexpr size_t after = road + sizeof(RF_INSTANCE::quiet_road);
+    static_assert(offsetof(RF_INSTANCE, quiet_hot) == road + sizeof(RF_INSTANCE::quiet_road),
+                  "the quiet case's road and rows lie together");
+    constexpr size_t after = offsetof(RF_INSTANCE, quiet_hot) + sizeof(RF_INSTANCE::quiet_hot);
     memset(at, 0, road);
     memset(at + after, 0, sizeof *record - after);
 }
@@ -148,7 +151,7 @@ RF_INSTANCE* rfNewInstance(void* session)
 void rfmodel::instanceDefaults(RF_INSTANCE* inst, RF_DEFINITION* def)
 {
     rfmodel::instanceZero(inst);
-    memset(def, 0, sizeof *def);
+    memset(static_cast<void*>(def), 0, sizeof *def);
     inst->background_color = kDefaultColor;
     inst->rows_per_detail = 1;
     inst->edit_style_index = -1;
@@ -172,6 +175,7 @@ void rfmodel::instanceDefaults(RF_INSTANCE* inst, RF_DEFINITION* def)
 constinit std::atomic<RF_LIVE_TABLE*> rfLiveTable{nullptr};
 constinit std::atomic<uint32_t> rfGridFrees{1};
 constinit const RF_DEFINITION rfQuietRoadClosed{};
+constinit const RF_HOT_ROWS rfHotRowsClosed{};
 
 namespace {
 /* NT_TIB.Self and the thread-local slots of a 32-bit thread's block. */

@@ -76,9 +76,8 @@ inline void rfDirectRoadsClose(RF_DEFINITION* definition)
         road = 0;
     for (uint32_t& word : definition->road_words)
         word = 0;
-    for (auto& places : definition->quiet_places)
-        for (uint16_t& place : places)
-            place = 0;
+    /* the quiet case open reads the primary buffer's hot records (rfQuietSetsOn) */
+    rfHotRoadClose(definition->buffers[RF_PRIMARY].hot.block);
     definition->roads_made = 0;
     definition->quiet_kind = 0;
 }

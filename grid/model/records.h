@@ -803,24 +803,69 @@ struct RF_AGGR_RESULTS {
 /* ---- Row buffers of a definition. Slots at and beyond the count are zero. */
 struct RF_DISK_STORAGE;
 enum RF_BUFFER_CODE { RF_PRIMARY = 0, RF_DELETE = 1, RF_FILTER = 2, RF_BUFFER_COUNT = 3 };
+/* A buffer's rows' hot records, in step with its rows[] for [0, count) (count <= the buffer's
+ * count), in one block with their count: made by the row store where the setters' quiet case reads
+ * them, and cut back (count lowered) wherever rows[] changes below count without them. road is the
+ * grid whose quiet case reads the block (RF_INSTANCE.quiet_hot), if any. */
+struct RF_HOT_ROWS {
+    int32_t count;
+    int32_t capacity;
+    RF_INSTANCE* road;
+    RF_ROW_HOT* rows[]; /* capacity entries */
+};
+constexpr size_t rfHotRowsBytes(int32_t capacity)
+{
+    return offsetof(RF_HOT_ROWS, rows) + sizeof(RF_ROW_HOT*) * static_cast<size_t>(capacity);
+}
+/* Closes the quiet case of the grid that reads the block (null: none), before the block leaves
+ * its buffer, moves or goes. */
+inline void rfHotRoadClose(RF_HOT_ROWS* block);
+/* A buffer's hold of its block of hot records (null: none). Whatever changes the block a buffer
+ * holds (a whole buffer copied over another, a swap, the block made anew or freed) goes through
+ * the assignment, which closes the quiet case of the grid reading the block that goes or the one
+ * that comes: a grid's quiet case never writes through a block its rows left. */
+struct RF_HOT_LINK {
+    RF_HOT_ROWS* block;
+    RF_HOT_LINK& operator=(const RF_HOT_LINK& other)
+    {
+        return *this = other.block;
+    }
+    RF_HOT_LINK& operator=(RF_HOT_ROWS* other)
+    {
+        if (other != block) {
+            rfHotRoadClose(block);
+            rfHotRoadClose(other);
+            block = other;
+        }
+        return *this;
+    }
+    int32_t count() const { return block ? block->count : 0; }
+    int32_t capacity() const { return block ? block->capacity : 0; }
+    RF_ROW_HOT*& operator[](int32_t index) const { return block->rows[index]; }
+};
 struct RF_BUFFER {
     int32_t count;
     int32_t capacity;
     RF_ROW** rows;
-    /* the rows' hot records, in step with rows[] for [0, hot_count) (hot_count <= count), in an
-     * array of hot_capacity: made by the row store where the setters' quiet case reads them, and
-     * cut back (hot_count lowered) wherever rows[] changes below hot_count without it */
-    RF_ROW_HOT** hot;
-    int32_t hot_count;
-    int32_t hot_capacity;
+    RF_HOT_LINK hot;
 };
-/* The end of a pass that had other rows stand in rows[] (a copy, one row) with the hot records set
- * aside (hot_count 0 meanwhile): their count is put back where the array is still the one set aside
- * and nothing made it anew for the rows standing in (a set of an item does so); else they are
- * dropped, and the next quiet set makes them for the buffer's own rows. */
-inline void rfHotRowsPutBack(RF_BUFFER& buffer, RF_ROW_HOT* const* saved_hot, int32_t saved_count)
+/* The buffer's hot records are in step with its rows below index at most: for a change of rows[]
+ * at index and after that does not keep them. */
+inline void rfHotRowsCut(RF_BUFFER& buffer, int32_t index)
 {
-    buffer.hot_count = buffer.hot == saved_hot && buffer.hot_count == 0 ? saved_count : 0;
+    if (buffer.hot.count() > index)
+        buffer.hot.block->count = index > 0 ? index : 0;
+}
+/* The end of a pass that had other rows stand in rows[] (a copy, one row) with the hot records set
+ * aside (their count cut to 0 meanwhile): their count is put back where the block is still the one
+ * set aside and nothing made it anew for the rows standing in (a set of an item does so); else
+ * they are dropped, and the next quiet set makes them for the buffer's own rows. */
+inline void rfHotRowsPutBack(RF_BUFFER& buffer, const RF_HOT_ROWS* saved_hot, int32_t saved_count)
+{
+    if (buffer.hot.block == saved_hot && buffer.hot.count() == 0 && saved_hot)
+        buffer.hot.block->count = saved_count;
+    else
+        rfHotRowsCut(buffer, 0);
 }
 
 /* ---- RF_DEFINITION. */
@@ -850,15 +895,12 @@ enum RF_ROAD_KIND { RF_ROAD_LONG, RF_ROAD_NUMBER, RF_ROAD_REAL, RF_ROAD_DECIMAL,
  * the column. The setters' quiet case (grid/data/quiet_set.h) finds in RF_ROAD_QUIET[k] that it may
  * take the road of the kind k, in RF_ROAD_CURRENT_ROW that it leaves out the current row, as the
  * grid it was made for allows (RF_DEFINITION.quiet_kind), in the bits the others leave; for a
- * column not a key it reads the same in RF_DEFINITION.quiet_places. */
+ * column not a key it reads the same in RF_INSTANCE.quiet_places. */
 #define RF_ROAD_PLACE 0x000007fcu
 #define RF_ROAD_KEY RF_ROWF_KEY_CHANGED
 #define RF_ROAD_SHOWN 0x00010000u
 #define RF_ROAD_CURRENT_ROW 0x00020000u
 #define RF_ROAD_HEADER_SHIFT 18
-/* In a place of RF_DEFINITION.quiet_places, below the place's bytes (a multiple of 4): the quiet
- * case leaves out the current row. */
-#define RF_PLACE_CURRENT_ROW 0x0001u
 inline constexpr uint32_t RF_ROAD_QUIET[RF_ROAD_KINDS] = {0x00000001u, 0x00000002u, 0x00000800u, 0x00002000u,
                                                           0x00008000u};
 #define RF_ROAD_QUIET_ALL                                                                                         \
@@ -988,12 +1030,6 @@ struct RF_DEFINITION {
     /* the kind of the setters' quiet case (RF_QUIET_*) the words' RF_ROAD_QUIET marks were made
      * for (rfQuietSetsOn), 0 once the roads closed */
     uint8_t quiet_kind;
-    /* the quiet case of a column not a key, made with the words' RF_ROAD_QUIET marks
-     * (rfQuietSetsOn) and cleared with them: quiet_places[k][c] is the place of column c in a
-     * row's hot record (the road word's RF_ROAD_PLACE, never 0), with RF_PLACE_CURRENT_ROW where
-     * the case leaves out the current row, where the word opens the road of the kind k to a
-     * column not a key; else 0 */
-    uint16_t quiet_places[RF_ROAD_KINDS][RF_SPOT_COLUMNS + 1];
     /* rows (runtime, grid/data): the blocks the next first changes take their rows' originals
      * arrays from, made a run at a time and given back once a row's originals go (grid/data's
      * takeOriginalsBlock) */
@@ -1368,6 +1404,16 @@ struct RF_INSTANCE {
      * a record's on the list of records too (grid/model/instance.cpp), so that the case tests no
      * pointer before the column's place */
     const RF_DEFINITION* quiet_road;
+    /* the rows the quiet case writes: the block of hot records of quiet_definition's primary
+     * buffer (RF_HOT_ROWS.road names the grid there) where the case is open, else the closed block
+     * (rfHotRowsClosed) of count 0, which every row fails; never null, as quiet_road */
+    const RF_HOT_ROWS* quiet_hot;
+    /* the quiet case of a column not a key whose current row it does not leave out, made with the
+     * definition's road words (rfQuietSetsOn) and read only through an open quiet_hot:
+     * quiet_places[k][c] is the place of column c in a row's hot record (the road word's
+     * RF_ROAD_PLACE, never 0) where the word opens the road of the kind k to such a column; else 0,
+     * and the case reads the word */
+    uint16_t quiet_places[RF_ROAD_KINDS][RF_SPOT_COLUMNS + 1];
     /* on the rows' owner: the passes that lend the primary rows to an array of their own while
      * they run (a graph loading its data), during which the script routines that change rows are
      * refused, and whether that refusal was told since the first of them began (grid/data/rows_lent.cpp) */
@@ -1381,11 +1427,26 @@ enum : uint8_t { RF_QUIET_NONE = 0, RF_QUIET_WINDOWLESS = 1, RF_QUIET_UNSHOWN = 
  * grid that does not allow it reads (RF_INSTANCE.quiet_road): it sends every set to the whole
  * setter. Nothing writes it. */
 extern const RF_DEFINITION rfQuietRoadClosed;
+/* The block of no hot records that a grid whose quiet case is closed reads (RF_INSTANCE.quiet_hot).
+ * Nothing writes it. */
+extern const RF_HOT_ROWS rfHotRowsClosed;
 /* Clears the setters' quiet case of the grid, before a change to what it rests on. */
 inline void rfQuietSetsOff(RF_INSTANCE* instance)
 {
     instance->quiet_definition = nullptr;
     instance->quiet_road = &rfQuietRoadClosed;
+    instance->quiet_hot = &rfHotRowsClosed;
+}
+/* The block names the grid that opened its quiet case on it; the grid's record, never given back
+ * to the system, may have been freed or taken by another grid since, which then reads another block
+ * or none. */
+inline void rfHotRoadClose(RF_HOT_ROWS* block)
+{
+    if (!block || !block->road)
+        return;
+    if (block->road->quiet_hot == block)
+        rfQuietSetsOff(block->road);
+    block->road = nullptr;
 }
 /* Takes the mark that the aggregates are to be recomputed, as their computation does: the quiet
  * case rests on the mark being there already (a set outside it makes it), so it ends too. */

@@ -137,7 +137,7 @@ TEST(GraphRowsStandIn, AnItemSetWhileTheGraphLoadsLeavesLaterSetsOnTheirOwnRows)
             const long value = 10 * row;
             ASSERT_EQ(rfSetItemLong(window.window(), row, 2, &value), 0);
         }
-    ASSERT_EQ(g->definition->buffers[RF_PRIMARY].hot_count, 3) << "the sets' hot records made";
+    ASSERT_EQ(g->definition->buffers[RF_PRIMARY].hot.count(), 3) << "the sets' hot records made";
     RF_GOB* chart = g->foreground_band ? g->foreground_band->first_object : nullptr;
     ASSERT_NE(chart, nullptr);
     RF_EVAL_HOOKS rows = rfEvalHooks();

@@ -1037,7 +1037,7 @@ std::vector<double> rowsByY(RF_INSTANCE* g)
 }
 bool hotInStep(const RF_BUFFER& b)
 {
-    for (int32_t i = 0; i < b.hot_count; ++i)
+    for (int32_t i = 0; i < b.hot.count(); ++i)
         if (i >= b.count || b.hot[i] != rfRowHeader(b.rows[i])->hot)
             return false;
     return true;
@@ -1128,6 +1128,118 @@ TEST(ItemAccess, QuietSetsFollowTheRowsThroughEveryChangeOfTheirBuffer)
             EXPECT_NE(rfGetItemStatusWorker(g, row, 0, RF_PRIMARY), RF_NOT_MODIFIED);
         }
         rfFree(g);
+    }
+}
+
+/* Blocks of the process's storage in use. */
+long storageBlocksInUse()
+{
+    qwstg_statistics s;
+    qwstg_stat(nullptr, &s);
+    return s.used_blocks;
+}
+
+/* Appends rows x = r, y = r + 0.5 for r in [first, last]. */
+void appendRows(RF_INSTANCE* g, int32_t first, int32_t last)
+{
+    for (int32_t r = first; r <= last; ++r) {
+        const double y = r + 0.5;
+        const RF_ROW_VALUE values[2] = {{1, &r, sizeof r, false}, {2, &y, sizeof y, false}};
+        EXPECT_EQ(rfBufferAppendRow(g, RF_PRIMARY, values, 2), 1);
+    }
+}
+
+/* The quiet case open (quietGrid), the block of hot records it writes through is made anew, freed
+ * or leaves the primary buffer: the grid's quiet case then reads the buffer's block or none, never
+ * the one that went. Sets of every row, the last row first (which makes the block anew where rows
+ * came), then three times over in order, leave x = 3000 + row at each row, y (which names the
+ * row) as the change left it, one change a set from the second pass on; no storage block is left
+ * once the grids are freed. */
+TEST(ItemAccess, QuietSetsNeverWriteThroughABlockOfHotRecordsThatWent)
+{
+    RF_INSTANCE* warm = quietGrid(); /* the process's first grid makes what every grid shares */
+    rfFree(warm);
+    RF_INSTANCE* sharing = nullptr;
+    const struct {
+        const char* name;
+        void (*change)(RF_INSTANCE*, RF_INSTANCE**);
+    } kCases[] = {
+        {"rows appended past the block's room", [](RF_INSTANCE* g, RF_INSTANCE**) { appendRows(g, 41, 400); }},
+        {"the update flags reset", [](RF_INSTANCE* g, RF_INSTANCE**) { EXPECT_EQ(rfResetUpdateFlags(g), 0); }},
+        {"retrieved again into the last rows' blocks",
+         [](RF_INSTANCE* g, RF_INSTANCE**) {
+             rfDiscardRowsForRetrieve(g);
+             appendRows(g, 61, 90);
+             rfEndRowReuse(g);
+         }},
+        {"every row freed, rows appended",
+         [](RF_INSTANCE* g, RF_INSTANCE**) {
+             rfDiscardAllRows(g, 0);
+             appendRows(g, 61, 90);
+         }},
+        {"the buffer copied out and back",
+         [](RF_INSTANCE* g, RF_INSTANCE**) {
+             RF_BUFFER& primary = g->definition->buffers[RF_PRIMARY];
+             const RF_BUFFER saved = primary;
+             primary = RF_BUFFER{};
+             EXPECT_EQ(g->quiet_hot->count, 0) << "the block left the buffer";
+             primary = saved;
+         }},
+        {"shared with another grid",
+         [](RF_INSTANCE* g, RF_INSTANCE** s) {
+             char error[RF_COMPILE_ERROR_SIZE] = {};
+             *s = rfCompile("release 9;\ntable(column=(type=long name=x) column=(type=number name=y) update=\"t\")\n",
+                            error, nullptr, 0);
+             ASSERT_TRUE(*s) << error;
+             rfSetupInstance(*s);
+             ASSERT_EQ(rfShareDataWorker(g, *s), RF_OK);
+         }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const long blocks = storageBlocksInUse();
+        RF_INSTANCE* g = quietGrid();
+        ASSERT_TRUE(g);
+        const RF_HOT_ROWS* opened = g->quiet_hot;
+        ASSERT_EQ(opened, g->definition->buffers[RF_PRIMARY].hot.block);
+        c.change(g, &sharing);
+        const RF_BUFFER& primary = g->definition->buffers[RF_PRIMARY];
+        EXPECT_TRUE(g->quiet_hot == &rfHotRowsClosed || g->quiet_hot == primary.hot.block)
+            << "the quiet case reads the buffer's block or none";
+        const std::vector<double> ys = rowsByY(g);
+        const long rows = static_cast<long>(ys.size());
+        const long last = 9999;
+        ASSERT_EQ(rfSetItemLongWorker(g, rows, 1, &last), RF_OK);
+        std::vector<int32_t> before;
+        for (long n = 1; n <= 3; ++n)
+            for (long row = 1; row <= rows; ++row) {
+                const long x = 1000 * n + row;
+                ASSERT_EQ(rfSetItemLongWorker(g, row, 1, &x), RF_OK);
+                if (n == 1)
+                    before.push_back(rfRowHeader(primary.rows[row - 1])->change_count());
+            }
+        EXPECT_TRUE(g->quiet_hot == &rfHotRowsClosed || g->quiet_hot == primary.hot.block);
+        EXPECT_EQ(rowsByY(g), ys) << "no row but the one set changes";
+        for (long row = 1; row <= rows; ++row) {
+            SCOPED_TRACE(testing::Message() << "row " << row);
+            double x = 0;
+            EXPECT_EQ(rfGetItemDoubleWorker(g, row, 1, &x, RF_PRIMARY, 0), RF_OK);
+            EXPECT_EQ(x, 3000 + row);
+            if (sharing) {
+                x = 0;
+                EXPECT_EQ(rfGetItemDoubleWorker(sharing, row, 1, &x, RF_PRIMARY, 0), RF_OK);
+                EXPECT_EQ(x, 3000 + row) << "read through the sharing grid";
+            }
+            EXPECT_EQ(rfRowHeader(primary.rows[row - 1])->change_count() - before[static_cast<size_t>(row - 1)], 2);
+            EXPECT_NE(rfGetItemStatusWorker(g, row, 0, RF_PRIMARY), RF_NOT_MODIFIED);
+        }
+        if (sharing) {
+            EXPECT_EQ(rfShareDataOffWorker(sharing), RF_OK);
+            rfFree(sharing);
+            sharing = nullptr;
+        }
+        rfFree(g);
+        EXPECT_EQ(storageBlocksInUse(), blocks) << "no block left";
     }
 }
 

@@ -29,12 +29,12 @@ auto forRow(RF_EVAL_CONTEXT* c, RF_ROW* row, F&& f)
     RF_BUFFER& buffer = c->source->buffers[RF_PRIMARY];
     RF_ROW** rows = buffer.rows;
     int32_t count = buffer.count;
-    RF_ROW_HOT** hot = buffer.hot;
-    int32_t hot_count = buffer.hot_count;
+    const RF_HOT_ROWS* hot = buffer.hot.block;
+    int32_t hot_count = buffer.hot.count();
     RF_ROW* one[1] = {row};
     buffer.rows = one;
     buffer.count = 1;
-    buffer.hot_count = 0; /* none in step with the row standing in */
+    rfHotRowsCut(buffer, 0); /* none in step with the row standing in */
     int32_t saved_row = c->row;
     c->row = 0;
     ++grid->row_stand_in;

@@ -179,13 +179,14 @@ bool nestedEveryDraw(RF_INSTANCE* g)
 class PrimaryRowsSwap {
 public:
     PrimaryRowsSwap(RF_INSTANCE* g, RF_ROW** rows, int32_t count)
-        : buffer_(g->definition->buffers[RF_PRIMARY]), saved_(buffer_), owner_(rfDataOwner(g))
+        : buffer_(g->definition->buffers[RF_PRIMARY]), saved_(buffer_), saved_hot_count_(buffer_.hot.count()),
+          owner_(rfDataOwner(g))
     {
         rfRowsLend(owner_);
         buffer_.rows = rows;
         buffer_.count = count;
         buffer_.capacity = count;
-        buffer_.hot_count = 0; /* none in step with the rows standing in */
+        rfHotRowsCut(buffer_, 0); /* none in step with the rows standing in */
     }
     ~PrimaryRowsSwap()
     {
@@ -195,7 +196,7 @@ public:
         buffer_.rows = saved_.rows;
         buffer_.count = saved_.count;
         buffer_.capacity = saved_.capacity;
-        rfHotRowsPutBack(buffer_, saved_.hot, saved_.hot_count);
+        rfHotRowsPutBack(buffer_, saved_.hot.block, saved_hot_count_);
     }
     PrimaryRowsSwap(const PrimaryRowsSwap&) = delete;
     PrimaryRowsSwap& operator=(const PrimaryRowsSwap&) = delete;
@@ -203,6 +204,7 @@ public:
 private:
     RF_BUFFER& buffer_;
     RF_BUFFER saved_;
+    int32_t saved_hot_count_; /* the block's count, which the rows standing in cut */
     RF_INSTANCE* owner_;
 };
 

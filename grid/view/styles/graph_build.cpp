@@ -333,16 +333,16 @@ struct RowsSwap {
     RF_BUFFER* buffer;
     RF_ROW** saved;
     RF_ROW** copy;
-    RF_ROW_HOT** hot; /* none while the copy stands in */
+    const RF_HOT_ROWS* hot; /* none while the copy stands in */
     int32_t hot_count;
     RF_INSTANCE* owner;
     RowsSwap(RF_INSTANCE* grid, RF_BUFFER* rows, RF_ROW** in_place)
-        : g(grid), buffer(rows), saved(rows->rows), copy(in_place), hot(rows->hot), hot_count(rows->hot_count),
+        : g(grid), buffer(rows), saved(rows->rows), copy(in_place), hot(rows->hot.block), hot_count(rows->hot.count()),
           owner(rfDataOwner(grid))
     {
         rfRowsLend(owner);
         buffer->rows = copy;
-        buffer->hot_count = 0;
+        rfHotRowsCut(*buffer, 0);
     }
     ~RowsSwap()
     {
