@@ -254,7 +254,11 @@ void rfDataObjectsRefresh(RF_INSTANCE* instance);
  * its data from a sorted copy and puts the grid's own array back after) marks the rows' owner for
  * its time, so that nothing called meanwhile changes the rows the array put back would undo. */
 void rfRowsLend(RF_INSTANCE* instance);
-void rfRowsGiveBack(RF_INSTANCE* instance);
+/* The end of the pass of reader (the grid whose pass it was, released by its own frame or the
+ * pass's caller): once the last lend of the rows is over, the other grids of the rows that a host
+ * destroyed meanwhile (their release put off) go, unless a frame or a script function still holds
+ * them. */
+void rfRowsGiveBack(RF_INSTANCE* instance, RF_INSTANCE* reader);
 /* true when a change of the grid's rows must be refused now: their owner lent them, or a
  * comparison put one row in their place (RF_INSTANCE.row_stand_in). The first refusal while they
  * are lent is told through the grid's message. */

@@ -318,6 +318,78 @@ TEST(GraphRowsLent, AGridDestroyedFromACallbackOfItsGraphLoadGoesOnceTheLoadIsOv
     EXPECT_FALSE(rfIsInstance(store));
 }
 
+// The same between a grid and another that shows its rows, one destroyed while the graph of
+// either loads the rows after the graph's sort (no row stands in then; the owner lends its rows):
+// the grid destroyed keeps the rows and the sharing until the load is over and goes then; the one
+// left has the owner's rows c/10, a/20, b/30, or none when the owner went, and no grid keeps a
+// place for the other.
+bool g_after_sort = false;
+void formatAfterSortThenChange(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
+{
+    g_wired->format_item_for_display(grid, out, size, row, column);
+    if (g_change && !grid->row_stand_in) {
+        g_after_sort = true;
+        auto change = std::move(g_change);
+        g_change = nullptr;
+        g_change_answer = change();
+    }
+}
+
+TEST(GraphRowsLent, AGridOfSharedRowsDestroyedWhileAGraphLoadsThemGoesOnceTheLoadIsOver)
+{
+    /* the grid that shows the owner's rows has none of its own */
+    const std::string sharing_syntax(kLentSyntax, static_cast<size_t>(strstr(kLentSyntax, "data(") - kLentSyntax));
+    struct Case {
+        const char* name;
+        bool owner_loads, owner_destroyed;
+        std::vector<std::string> left_rows;
+    };
+    const Case cases[] = {
+        {"the sharing grid's graph, the sharing grid destroyed", false, false, {"c/10", "a/20", "b/30"}},
+        {"the owner's graph, the sharing grid destroyed", true, false, {"c/10", "a/20", "b/30"}},
+        {"the sharing grid's graph, the owner destroyed", false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qwt::GridHost host;
+        ShowWindow(host.window(), SW_SHOW);
+        /* the grid left first: each window's end counts the heap's blocks since it was made */
+        const char* left_syntax = c.owner_destroyed ? sharing_syntax.c_str() : kLentSyntax;
+        const char* gone_syntax = c.owner_destroyed ? kLentSyntax : sharing_syntax.c_str();
+        qwt::GridWindow left(host, left_syntax, WS_CHILD | WS_VISIBLE, 300, 120, 8);
+        {
+            qwt::GridWindow gone(host, gone_syntax, WS_CHILD | WS_VISIBLE, 300, 120);
+            HWND owner = c.owner_destroyed ? gone.window() : left.window();
+            HWND sharing = c.owner_destroyed ? left.window() : gone.window();
+            ASSERT_EQ(rfShareData(owner, sharing), 0);
+            RF_INSTANCE* g = gone.instance();
+            RF_EVAL_HOOKS rows = rfEvalHooks();
+            rows.format_item_for_display = formatAfterSortThenChange;
+            const RF_EVAL_HOOKS wired = rfEvalExchangeHooks(rows);
+            g_wired = &wired;
+            g_after_sort = false;
+            g_change = [g] { return DS_Destroy(g); };
+            g_change_answer = 0;
+            HWND painted = c.owner_loads ? owner : sharing;
+            InvalidateRect(painted, nullptr, TRUE);
+            UpdateWindow(painted);
+            g_change = nullptr;
+            rfEvalExchangeHooks(wired);
+            EXPECT_TRUE(g_after_sort);
+            EXPECT_EQ(g_change_answer, 1);
+            EXPECT_FALSE(gone.alive());
+            EXPECT_FALSE(rfIsInstance(g));
+            /* the graph that the grid left keeps was made after the other's count began */
+            if (painted == left.window())
+                rfDestroyGraphObjects(left.instance());
+        }
+        RF_DEFINITION* def = left.instance()->definition;
+        EXPECT_EQ(def->share_list, nullptr);
+        EXPECT_EQ(def->share_owner, nullptr);
+        EXPECT_EQ(rowsOf(left.window()), c.left_rows);
+    }
+}
+
 }  // namespace
 
 namespace {
