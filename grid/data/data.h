@@ -267,6 +267,9 @@ bool rfRowsChangeRefused(RF_INSTANCE* instance);
  * leaves with -1 when refused: the question has an error frame of its own, since telling the
  * refusal runs the host's event (a grid that died in it is refused too). */
 bool rfRowsChangeRefusedAtEntry(RF_INSTANCE* instance);
+/* The same question for a Modify of the grid (the definition the pass reads the rows through):
+ * the refusal's text, or null. */
+const char* rfRowsChangeRefusedText(RF_INSTANCE* instance);
 /* Moves the rows the syntax's data section holds into the primary buffer. 1, or 0 when memory
  * ran out. */
 int rfLoadInitialRows(RF_INSTANCE* instance);
@@ -952,7 +955,7 @@ long QWAPI rfGetCurrentRowCol(HWND window, long* row, long* column);
 long QWAPI rfSetCurrentRowCol(HWND window, long row, long column);
 long QWAPI rfGetCurrentCol(HWND window, long kind);
 /* Drops the kept originals and the written deleted rows of a grid window, as after an update: 0,
- * -5 for a window that is no grid. */
+ * -1 while the rows are lent (rfRowsChangeRefusedAtEntry), -5 for a window that is no grid. */
 long QWAPI rfClearOriginalValues(HWND window);
 QW_EXTERN_C_END
 

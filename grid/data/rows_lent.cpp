@@ -2,7 +2,8 @@
  * its data from a sorted copy, the OLE send), or a comparison puts one row in their place, a
  * change of the rows would be made in the stand-in and undone, or left half in two arrays, when
  * the pass puts the grid's own array back. The script routines and the exported entries that
- * change rows ask here first and are refused meanwhile. The first refusal is told as the grid
+ * change rows, and Modify (the definition the pass reads them through), ask here first and are
+ * refused meanwhile. The first refusal is told as the grid
  * tells its error texts: through its message-text notification when the host wants them, else in
  * the grid's message box. A grid of the rows that a host destroys meanwhile keeps them and its
  * sharing until the lend is over, and goes then. */
@@ -83,4 +84,9 @@ bool rfRowsChangeRefused(RF_INSTANCE* instance)
 bool rfRowsChangeRefusedAtEntry(RF_INSTANCE* instance)
 {
     return atEntryEdge(instance, 1, [&]() -> long { return rfRowsChangeRefused(instance) ? 1 : 0; }) != 0;
+}
+
+const char* rfRowsChangeRefusedText(RF_INSTANCE* instance)
+{
+    return rfRowsChangeRefusedAtEntry(instance) ? msg::kRowsLent : nullptr;
 }
