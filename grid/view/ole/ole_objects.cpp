@@ -180,7 +180,7 @@ class PrimaryRowsSwap {
 public:
     PrimaryRowsSwap(RF_INSTANCE* g, RF_ROW** rows, int32_t count)
         : buffer_(g->definition->buffers[RF_PRIMARY]), saved_(buffer_), saved_hot_count_(buffer_.hot.count()),
-          owner_(rfDataOwner(g))
+          grid_(g), owner_(rfDataOwner(g))
     {
         rfRowsLend(owner_);
         buffer_.rows = rows;
@@ -190,13 +190,15 @@ public:
     }
     ~PrimaryRowsSwap()
     {
-        if (rfIsInstance(owner_))
-            rfRowsGiveBack(owner_);
         /* the hot records as the buffer has them now (a set meanwhile may have made them anew) */
         buffer_.rows = saved_.rows;
         buffer_.count = saved_.count;
         buffer_.capacity = saved_.capacity;
         rfHotRowsPutBack(buffer_, saved_.hot.block, saved_hot_count_);
+        /* given back once put back: the end of the lend releases the other grids of the rows that
+         * went meanwhile */
+        if (rfIsInstance(owner_))
+            rfRowsGiveBack(owner_, grid_);
     }
     PrimaryRowsSwap(const PrimaryRowsSwap&) = delete;
     PrimaryRowsSwap& operator=(const PrimaryRowsSwap&) = delete;
@@ -205,6 +207,7 @@ private:
     RF_BUFFER& buffer_;
     RF_BUFFER saved_;
     int32_t saved_hot_count_; /* the block's count, which the rows standing in cut */
+    RF_INSTANCE* grid_;
     RF_INSTANCE* owner_;
 };
 
