@@ -342,7 +342,12 @@ extern const RF_INSTANCE rfNoGridFound;
  * the grid: the whole setter's test of the handle answers. */
 inline bool rfIsRecordFoundLast(const RF_INSTANCE* instance)
 {
-    if (__builtin_expect(instance == rfGridFoundLast.grid.load(std::memory_order_acquire), 1))
+    /* one compare with the word in memory, as the acquire load it stands for on this processor
+     * (loads are not reordered with loads); a separate load and compare sends the setters' loops
+     * to more of the layouts that slow them */
+    bool found;
+    asm volatile("cmpl %2, %1" : "=@ccz"(found) : "m"(rfGridFoundLast.grid), "r"(instance));
+    if (__builtin_expect(found, 1))
         return true;
     const uint32_t slot = rfCheckedGridSlot.load(std::memory_order_relaxed);
     return instance && slot != RF_THREAD_BLOCK_SELF && rfThreadWordIs(slot, reinterpret_cast<uintptr_t>(instance));
