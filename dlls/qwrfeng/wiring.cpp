@@ -51,6 +51,8 @@ void install_wiring()
     // It also calls up to evaluation (grid/expr/eval: Describe's evaluate(), the cursor cache).
     RF_MODEL_HOOKS rows{};
     rfDataModelRows(&rows);
+    // Modify refused while the rows are read by a pass, as the changes of the rows are (grid/data).
+    rows.rows_change_refused = rfRowsChangeRefusedText;
     // The storage mode of the rows (grid/data), which moves their values to a disk file and back.
     rows.disk_storage_set_mode = rfDiskStorageSetMode;
     rfViewModelRows(&rows);

@@ -254,7 +254,11 @@ void rfDataObjectsRefresh(RF_INSTANCE* instance);
  * its data from a sorted copy and puts the grid's own array back after) marks the rows' owner for
  * its time, so that nothing called meanwhile changes the rows the array put back would undo. */
 void rfRowsLend(RF_INSTANCE* instance);
-void rfRowsGiveBack(RF_INSTANCE* instance);
+/* The end of the pass of reader (the grid whose pass it was, released by its own frame or the
+ * pass's caller): once the last lend of the rows is over, the other grids of the rows that a host
+ * destroyed meanwhile (their release put off) go, unless a frame or a script function still holds
+ * them. */
+void rfRowsGiveBack(RF_INSTANCE* instance, RF_INSTANCE* reader);
 /* true when a change of the grid's rows must be refused now: their owner lent them, or a
  * comparison put one row in their place (RF_INSTANCE.row_stand_in). The first refusal while they
  * are lent is told through the grid's message. */
@@ -263,6 +267,9 @@ bool rfRowsChangeRefused(RF_INSTANCE* instance);
  * leaves with -1 when refused: the question has an error frame of its own, since telling the
  * refusal runs the host's event (a grid that died in it is refused too). */
 bool rfRowsChangeRefusedAtEntry(RF_INSTANCE* instance);
+/* The same question for a Modify of the grid (the definition the pass reads the rows through):
+ * the refusal's text, or null. */
+const char* rfRowsChangeRefusedText(RF_INSTANCE* instance);
 /* Moves the rows the syntax's data section holds into the primary buffer. 1, or 0 when memory
  * ran out. */
 int rfLoadInitialRows(RF_INSTANCE* instance);
@@ -948,7 +955,7 @@ long QWAPI rfGetCurrentRowCol(HWND window, long* row, long* column);
 long QWAPI rfSetCurrentRowCol(HWND window, long row, long column);
 long QWAPI rfGetCurrentCol(HWND window, long kind);
 /* Drops the kept originals and the written deleted rows of a grid window, as after an update: 0,
- * -5 for a window that is no grid. */
+ * -1 while the rows are lent (rfRowsChangeRefusedAtEntry), -5 for a window that is no grid. */
 long QWAPI rfClearOriginalValues(HWND window);
 QW_EXTERN_C_END
 

@@ -123,9 +123,10 @@ const GridMessage kGridMessages[] = {
 static_assert(sizeof kGridMessages / sizeof kGridMessages[0] == RF_GRID_MESSAGE_COUNT, "one row per grid message");
 
 /* The messages that change the grid's rows (as the script routines of the same names), refused
- * while the rows are lent: retrieve, delete, sort, filter, insert, the scrolls that may fetch,
- * import, reset, the SQL select set and the row reselected; as one bit per message. */
-constexpr UINT kChangingRows[] = {0x51A, 0x51B, 0x51C, 0x51E, 0x520, 0x523, 0x524,
+ * while the rows are lent: update (which resets the rows' flags, drops their originals and the
+ * deleted rows), retrieve, delete, sort, filter, insert, the scrolls that may fetch, import, reset,
+ * the SQL select set and the row reselected; as one bit per message. */
+constexpr UINT kChangingRows[] = {0x518, 0x51A, 0x51B, 0x51C, 0x51E, 0x520, 0x523, 0x524,
                                   0x526, 0x530, 0x531, 0x53D, 0x53E};
 constexpr uint64_t changingRowsBits()
 {

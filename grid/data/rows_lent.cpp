@@ -2,9 +2,12 @@
  * its data from a sorted copy, the OLE send), or a comparison puts one row in their place, a
  * change of the rows would be made in the stand-in and undone, or left half in two arrays, when
  * the pass puts the grid's own array back. The script routines and the exported entries that
- * change rows ask here first and are refused meanwhile. The first refusal is told as the grid
+ * change rows, and Modify (the definition the pass reads them through), ask here first and are
+ * refused meanwhile. The first refusal is told as the grid
  * tells its error texts: through its message-text notification when the host wants them, else in
- * the grid's message box. */
+ * the grid's message box. A grid of the rows that a host destroys meanwhile keeps them and its
+ * sharing until the lend is over, and goes then. */
+#include <vector>
 #include "grid/data/data.h"
 #include "grid/data/database.h"
 #include "grid/data/error_frame.h"
@@ -44,11 +47,24 @@ void rfRowsLend(RF_INSTANCE* instance)
         owner->rows_refusal_told = 0;
 }
 
-void rfRowsGiveBack(RF_INSTANCE* instance)
+void rfRowsGiveBack(RF_INSTANCE* instance, RF_INSTANCE* reader)
 {
     RF_INSTANCE* owner = rfDataOwner(instance);
-    if (owner->rows_lent && --owner->rows_lent == 0)
-        owner->rows_refusal_told = 0;
+    if (!owner->rows_lent || --owner->rows_lent)
+        return;
+    owner->rows_refusal_told = 0;
+    /* taken first, the sharing grids before their owner: a release ends a sharing, which changes
+     * the list */
+    std::vector<RF_INSTANCE*> gone;
+    const shlist* sharers = owner->definition ? owner->definition->share_list : nullptr;
+    for (const shlist_node* n = sharers ? sharers->first : nullptr; n; n = n->next)
+        if (auto* s = static_cast<RF_INSTANCE*>(n->data); s != reader && s->release_deferred)
+            gone.push_back(s);
+    if (owner != reader && owner->release_deferred)
+        gone.push_back(owner);
+    for (RF_INSTANCE* g : gone)
+        if (rfIsInstance(g))
+            rfReleaseIfDeferred(g);
 }
 
 bool rfRowsChangeRefused(RF_INSTANCE* instance)
@@ -68,4 +84,9 @@ bool rfRowsChangeRefused(RF_INSTANCE* instance)
 bool rfRowsChangeRefusedAtEntry(RF_INSTANCE* instance)
 {
     return atEntryEdge(instance, 1, [&]() -> long { return rfRowsChangeRefused(instance) ? 1 : 0; }) != 0;
+}
+
+const char* rfRowsChangeRefusedText(RF_INSTANCE* instance)
+{
+    return rfRowsChangeRefusedAtEntry(instance) ? msg::kRowsLent : nullptr;
 }

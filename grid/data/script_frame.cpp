@@ -169,7 +169,7 @@ constexpr RoutineWork kChangingRows[] = {
     rw_retrieve,       rw_group_calc,       rw_rows_discard,    rw_rows_copy,
     rw_rows_move,      rw_share_data,       rw_share_data_off,  rw_set_sql_select,
     rw_create_from_rs, rw_set_item,         rw_set_item_status, rw_set_changes,
-    rw_set_full_state,
+    rw_set_full_state, rw_update,           rw_reset_update,
 };
 
 /* The argument of a routine that names a second grid whose rows it changes (the target of a copy

@@ -442,6 +442,8 @@ long QWAPI rfClearOriginalValues(HWND window)
     RF_INSTANCE* g = rfInstanceFromWindow(window);
     if (!g)
         return RF_E_NO_GRID;
+    if (rfRowsChangeRefusedAtEntry(g))
+        return -1;
     return atEntryEdge(g, RF_E_NO_GRID, [&]() -> long { return rfResetUpdateFlags(g); });
 }
 

@@ -51,6 +51,10 @@ struct OT_DATA_NODE;
     /* Rows (grid/data): frees the rows of a grid that goes away and closes its disk storage \
      * file; without it a grid has no rows to free. */                                            \
     X(optional, void, release_rows, (RF_INSTANCE * instance))                                      \
+    /* Rows (grid/data): whether a Modify of the grid must be refused now, while a pass reads its \
+     * rows (a graph loading them, the OLE send, a comparison) through its definition: the text \
+     * of the refusal (told to the host once), or null. Without it Modify never refuses. */      \
+    X(optional, const char*, rows_change_refused, (RF_INSTANCE * instance))                        \
     /* Rows (grid/data): the dot notation's indexed items: sets the session's return value to the \
      * item of the row (1-based) of the buffer (RF_BUFFER_CODE), its original value when original \
      * is non-zero, as a script value of the column's type (null for a null item); 1, or 0 for a  \

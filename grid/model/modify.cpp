@@ -928,6 +928,14 @@ char* rfModifyCore(RF_INSTANCE* inst, const char* statements)
 {
     if (!rfIsInstance(inst) || !inst->definition)
         return nullptr;
+    /* a pass that reads the rows reads them through the definition (its objects, expressions and
+     * columns): it does not change under the pass. Asked of the rows only when this grid's rows
+     * may be lent or stand in, or another grid shares them */
+    const RF_DEFINITION* def = inst->definition;
+    if (def->share_owner || def->share_list || inst->rows_lent || inst->row_stand_in)
+        if (const auto refused = rfModelHooks().rows_change_refused)
+            if (const char* text = refused(inst))
+                return rfIsInstance(inst) ? qwstg_strdup(inst->stg, text, inst->stg_pool) : nullptr;
     /* a nested child works on the rows of the parent row it is bound to */
     NestBinding binding(inst);
     const char* s = statements ? statements : "";

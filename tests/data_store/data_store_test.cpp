@@ -1717,6 +1717,9 @@ TEST_F(ScriptCalls, ARowChangeOfAFunctionCalledWhileTheGraphLoadsIsRefused)
          call(" SM_PUSH_CONST_LONG 1L\n SM_PUSH_CONST_LONG 1L\n SM_PUSH_CONST_INT 0\n", "199 rowsdiscard", 3)},
         {"f_c_set", call(" SM_PUSH_CONST_LONG 1L\n SM_PUSH_CONST_STRING string(id)\n SM_PUSH_CONST_LONG 7L\n",
                          "225 setitem", 3)},
+        {"f_c_update", call("", "247 update", 0)},
+        {"f_c_resetupdate", call("", "191 resetupdate", 0)},
+        {"f_c_modify", call(" SM_PUSH_CONST_STRING string(chart.category='name')\n", "184 modify", 1)},
     };
     std::vector<std::pair<std::string, qwlib::Bytes>> groups;
     const std::string told = "SM_PUSH_CONST_REF " + node_ref(&g_texts_told) +

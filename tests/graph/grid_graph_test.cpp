@@ -318,6 +318,165 @@ TEST(GraphRowsLent, AGridDestroyedFromACallbackOfItsGraphLoadGoesOnceTheLoadIsOv
     EXPECT_FALSE(rfIsInstance(store));
 }
 
+// The same between a grid and another that shows its rows, one destroyed while the graph of
+// either loads the rows after the graph's sort (no row stands in then; the owner lends its rows):
+// the grid destroyed keeps the rows and the sharing until the load is over and goes then; the one
+// left has the owner's rows c/10, a/20, b/30, or none when the owner went, and no grid keeps a
+// place for the other.
+bool g_after_sort = false;
+void formatAfterSortThenChange(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
+{
+    g_wired->format_item_for_display(grid, out, size, row, column);
+    if (g_change && !grid->row_stand_in) {
+        g_after_sort = true;
+        auto change = std::move(g_change);
+        g_change = nullptr;
+        g_change_answer = change();
+    }
+}
+
+TEST(GraphRowsLent, AGridOfSharedRowsDestroyedWhileAGraphLoadsThemGoesOnceTheLoadIsOver)
+{
+    /* the grid that shows the owner's rows has none of its own */
+    const std::string sharing_syntax(kLentSyntax, static_cast<size_t>(strstr(kLentSyntax, "data(") - kLentSyntax));
+    struct Case {
+        const char* name;
+        bool owner_loads, owner_destroyed;
+        std::vector<std::string> left_rows;
+    };
+    const Case cases[] = {
+        {"the sharing grid's graph, the sharing grid destroyed", false, false, {"c/10", "a/20", "b/30"}},
+        {"the owner's graph, the sharing grid destroyed", true, false, {"c/10", "a/20", "b/30"}},
+        {"the sharing grid's graph, the owner destroyed", false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qwt::GridHost host;
+        ShowWindow(host.window(), SW_SHOW);
+        /* the grid left first: each window's end counts the heap's blocks since it was made */
+        const char* left_syntax = c.owner_destroyed ? sharing_syntax.c_str() : kLentSyntax;
+        const char* gone_syntax = c.owner_destroyed ? kLentSyntax : sharing_syntax.c_str();
+        qwt::GridWindow left(host, left_syntax, WS_CHILD | WS_VISIBLE, 300, 120, 8);
+        {
+            qwt::GridWindow gone(host, gone_syntax, WS_CHILD | WS_VISIBLE, 300, 120);
+            HWND owner = c.owner_destroyed ? gone.window() : left.window();
+            HWND sharing = c.owner_destroyed ? left.window() : gone.window();
+            ASSERT_EQ(rfShareData(owner, sharing), 0);
+            RF_INSTANCE* g = gone.instance();
+            RF_EVAL_HOOKS rows = rfEvalHooks();
+            rows.format_item_for_display = formatAfterSortThenChange;
+            const RF_EVAL_HOOKS wired = rfEvalExchangeHooks(rows);
+            g_wired = &wired;
+            g_after_sort = false;
+            g_change = [g] { return DS_Destroy(g); };
+            g_change_answer = 0;
+            HWND painted = c.owner_loads ? owner : sharing;
+            InvalidateRect(painted, nullptr, TRUE);
+            UpdateWindow(painted);
+            g_change = nullptr;
+            rfEvalExchangeHooks(wired);
+            EXPECT_TRUE(g_after_sort);
+            EXPECT_EQ(g_change_answer, 1);
+            EXPECT_FALSE(gone.alive());
+            EXPECT_FALSE(rfIsInstance(g));
+            /* the graph that the grid left keeps was made after the other's count began */
+            if (painted == left.window())
+                rfDestroyGraphObjects(left.instance());
+        }
+        RF_DEFINITION* def = left.instance()->definition;
+        EXPECT_EQ(def->share_list, nullptr);
+        EXPECT_EQ(def->share_owner, nullptr);
+        EXPECT_EQ(rowsOf(left.window()), c.left_rows);
+    }
+}
+
+// Modify, the update and the originals dropped, called back while a graph loads the rows (at the
+// first row formatted, which the graph's sort compares; for the rows of a sharing grid, after the
+// sort, while its owner lends them) are refused as the other changes of the rows: a Modify of the
+// graph's values or category rebuilt the graph under its load, and the originals dropped of the
+// owner re-pointed the sharing grid's rows and rebuilt its graph under the load. Each answers its
+// refusal (Modify the text told), told once; the graph is the rows' (c: 11, a: 20; row 3 moved
+// to the deleted rows, row 1's b set from 10 to 11), row 1 keeps its original, the deleted row
+// stays. After the load the originals and the deleted row go.
+long modifyAnswer(HWND grid, const char* statements)
+{
+    const char* answer = rfModify(grid, statements);
+    return !answer ? 0 : strcmp(answer, kLentText) == 0 ? -1 : -2;
+}
+
+TEST(GraphRowsLent, ModifyTheUpdateAndTheOriginalsDroppedAreRefusedWhileAGraphLoads)
+{
+    const std::string sharing_syntax(kLentSyntax, static_cast<size_t>(strstr(kLentSyntax, "data(") - kLentSyntax));
+    struct Case {
+        const char* name;
+        bool shared; /* the graph of a grid sharing the rows loads; the change is made in the owner */
+        std::function<long(HWND owner)> change;
+    };
+    const Case cases[] = {
+        {"Modify the graph's values", false,
+         [](HWND w) { return modifyAnswer(w, "chart.values=\"sum(b * 2 for graph)\""); }},
+        {"Modify the graph's category", false, [](HWND w) { return modifyAnswer(w, "chart.category=\"a\""); }},
+        {"Modify a column away", false, [](HWND w) { return modifyAnswer(w, "destroy column b"); }},
+        {"Modify of the owner", true, [](HWND w) { return modifyAnswer(w, "a.width=50"); }},
+        {"update", false, [](HWND w) { return static_cast<long>(SendMessageA(w, 0x518, 0, 0)); }},
+        {"rfClearOriginalValues", false, [](HWND w) { return rfClearOriginalValues(w); }},
+        {"rfClearOriginalValues of the owner", true, [](HWND w) { return rfClearOriginalValues(w); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qwt::GridHost host;
+        /* the owner last: each window's end counts the heap's blocks since it was made */
+        qwt::GridWindow sharing(host, sharing_syntax.c_str(), WS_CHILD | WS_VISIBLE, 300, 120, 8);
+        qwt::GridWindow owner(host, kLentSyntax, WS_CHILD | WS_VISIBLE, 300, 120);
+        HWND w = owner.window();
+        if (c.shared) {
+            ASSERT_EQ(rfShareData(w, sharing.window()), 0);
+        }
+        ASSERT_EQ(rfSetEventFlags(w, kMessageTextFlag, 0, nullptr), RF_OK);
+        const long eleven = 11;
+        ASSERT_EQ(rfSetItemLong(w, 1, 2, &eleven), 0);
+        ASSERT_EQ(rfRowsMove(w, 3, 3, RF_PRIMARY, w, 1, RF_DELETE, 1), 0);
+        std::vector<std::string> told;
+        host.OnNotify(RFN_MESSAGETEXT, [&](HWND grid) { told.push_back(rfGetMessageText(grid)); });
+        RF_INSTANCE* loading = c.shared ? sharing.instance() : owner.instance();
+        RF_GOB* chart = loading->foreground_band->first_object;
+        qw_test::Canvas canvas(300, 200);
+        RF_EVAL_HOOKS rows = rfEvalHooks();
+        rows.format_item_for_display = c.shared ? formatAfterSortThenChange : formatThenChange;
+        const RF_EVAL_HOOKS wired = rfEvalExchangeHooks(rows);
+        g_wired = &wired;
+        g_change = [&] { return c.change(w); };
+        g_change_answer = 0;
+        void* graph = rfGraphObjectBuild(loading, chart, 0, 200, 100, canvas.dc());
+        g_change = nullptr;
+        rfEvalExchangeHooks(wired);
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(g_change_answer, -1);
+        ASSERT_EQ(BGR_GetCategoryCount(graph), 2);
+        EXPECT_STREQ(BGR_GetCategoryLabel(graph, 1), "c");
+        EXPECT_STREQ(BGR_GetCategoryLabel(graph, 2), "a");
+        EXPECT_EQ(BGR_GetItemNumber(graph, 1, 1, 1), 11);
+        EXPECT_EQ(BGR_GetItemNumber(graph, 1, 2, 1), 20);
+        EXPECT_EQ(told, (std::vector<std::string>{kLentText}));
+        EXPECT_EQ(rowsOf(w), (std::vector<std::string>{"c/11", "a/20"}));
+        double original = 0;
+        EXPECT_EQ(rfGetItemDouble(w, 1, 2, &original, 0, 1), 0);
+        EXPECT_EQ(original, 10);
+        EXPECT_EQ(rfGetItemStatus(w, 1, 0, 0), RF_DATA_MODIFIED);
+        EXPECT_EQ(SendMessageA(w, 0x529, 0, 0), 1) << "the deleted row kept";
+        // after the load the originals go, and so does the deleted row
+        if (strcmp(c.name, "rfClearOriginalValues") == 0) {
+            EXPECT_EQ(c.change(w), 0);
+            EXPECT_EQ(rfGetItemStatus(w, 1, 0, 0), RF_NOT_MODIFIED);
+            EXPECT_EQ(SendMessageA(w, 0x529, 0, 0), 0);
+            EXPECT_EQ(modifyAnswer(w, "a.width=50"), 0);
+            EXPECT_EQ(told.size(), 1u);
+        }
+        if (c.shared)
+            rfDestroyGraphObjects(loading); /* made after the owner's count of the heap began */
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -659,6 +660,63 @@ TEST_F(GridObjectDataCalledBack, ARowDiscardedFromACallbackOfTheSendIsRefused)
     // after the send the discard is made
     EXPECT_EQ(rfRowsDiscard(grid, 1, 1, 0), 0);
     EXPECT_EQ(rfSendMessage(grid, 0x528, 0, 0), 1);
+}
+
+// Modify (here of the object's target), the update and the originals dropped, from the same
+// callback of the send, are refused as the discard is: each answers its refusal (Modify the text
+// told), told once, the object gets both rows (row 1 set from 1 to 5), and row 1 keeps its
+// original.
+std::function<long()> g_send_change;
+long g_send_answer = 0;
+void formatThenChange(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
+{
+    g_wired->format_item_for_display(grid, out, size, row, column);
+    if (g_send_change) {
+        auto change = std::move(g_send_change);
+        g_send_change = nullptr;
+        g_send_answer = change();
+    }
+}
+
+TEST_F(GridObjectDataCalledBack, ModifyTheUpdateAndTheOriginalsDroppedFromACallbackOfTheSendAreRefused)
+{
+    static const char kLentText[] =
+        "The rows cannot change now: the grid is reading them for a graph or a comparison of rows.";
+    ASSERT_EQ(rfSetEventFlags(grid, 0x2000, 0, nullptr), RF_OK);  // the host wants the message texts
+    const long five = 5;
+    ASSERT_EQ(rfSetItemLong(grid, 1, 1, &five), 0);
+    instance->view_flags2 |= RF_VIEW2_OLE_OBJECTS;
+    HWND w = grid;
+    const std::pair<const char*, std::function<long()>> cases[] = {
+        {"Modify", [w] {
+             const char* answer = rfModify(w, "o.target=\"a * 2\"");
+             return !answer ? 0L : strcmp(answer, kLentText) == 0 ? -1L : -2L;
+         }},
+        {"update", [w] { return static_cast<long>(SendMessageA(w, 0x518, 0, 0)); }},
+        {"rfClearOriginalValues", [w] { return rfClearOriginalValues(w); }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        rfOleReset(grid, 0);
+        RF_EVAL_HOOKS rows = rfEvalHooks();
+        rows.format_item_for_display = formatThenChange;
+        const RF_EVAL_HOOKS wired = rfEvalExchangeHooks(rows);
+        g_wired = &wired;
+        g_send_change = change;
+        g_send_answer = 0;
+        g_codes.clear();
+        void* control = Draw();
+        g_send_change = nullptr;
+        rfEvalExchangeHooks(wired);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(g_send_answer, -1);
+        EXPECT_EQ(std::count(g_codes.begin(), g_codes.end(), RFN_MESSAGETEXT), 1) << "told once";
+        EXPECT_EQ(LastData(control), "\r\n\"5\"\r\n\"2\"\r\n");
+        EXPECT_EQ(rfGetItemStatus(grid, 1, 0, 0), RF_DATA_MODIFIED);
+        double original = 0;
+        EXPECT_EQ(rfGetItemDouble(grid, 1, 1, &original, 0, 1), 0);
+        EXPECT_EQ(original, 1);
+    }
 }
 
 // The document and sheet servers get the rows in their own forms.

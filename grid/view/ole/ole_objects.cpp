@@ -179,7 +179,7 @@ bool nestedEveryDraw(RF_INSTANCE* g)
 class PrimaryRowsSwap {
 public:
     PrimaryRowsSwap(RF_INSTANCE* g, RF_ROW** rows, int32_t count)
-        : buffer_(g->definition->buffers[RF_PRIMARY]), saved_(buffer_), owner_(rfDataOwner(g))
+        : buffer_(g->definition->buffers[RF_PRIMARY]), saved_(buffer_), grid_(g), owner_(rfDataOwner(g))
     {
         rfRowsLend(owner_);
         buffer_.rows = rows;
@@ -189,13 +189,15 @@ public:
     }
     ~PrimaryRowsSwap()
     {
-        if (rfIsInstance(owner_))
-            rfRowsGiveBack(owner_);
         /* the hot records as the buffer has them now (a set meanwhile may have made them anew) */
         buffer_.rows = saved_.rows;
         buffer_.count = saved_.count;
         buffer_.capacity = saved_.capacity;
         rfHotRowsPutBack(buffer_, saved_.hot, saved_.hot_count);
+        /* given back once put back: the end of the lend releases the other grids of the rows that
+         * went meanwhile */
+        if (rfIsInstance(owner_))
+            rfRowsGiveBack(owner_, grid_);
     }
     PrimaryRowsSwap(const PrimaryRowsSwap&) = delete;
     PrimaryRowsSwap& operator=(const PrimaryRowsSwap&) = delete;
@@ -203,6 +205,7 @@ public:
 private:
     RF_BUFFER& buffer_;
     RF_BUFFER saved_;
+    RF_INSTANCE* grid_;
     RF_INSTANCE* owner_;
 };
 

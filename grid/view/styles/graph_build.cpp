@@ -346,13 +346,15 @@ struct RowsSwap {
     }
     ~RowsSwap()
     {
+        /* the rows put back before they are given back: the end of the lend releases the grids of
+         * the rows that went meanwhile, their owner among them */
+        if (rfIsInstance(g)) {
+            buffer->rows = saved;
+            rfHotRowsPutBack(*buffer, hot, hot_count);
+            qwstg_fee(g->stg, copy);
+        }
         if (rfIsInstance(owner))
-            rfRowsGiveBack(owner);
-        if (!rfIsInstance(g))
-            return;
-        buffer->rows = saved;
-        rfHotRowsPutBack(*buffer, hot, hot_count);
-        qwstg_fee(g->stg, copy);
+            rfRowsGiveBack(owner, g);
     }
     RowsSwap(const RowsSwap&) = delete;
     RowsSwap& operator=(const RowsSwap&) = delete;
