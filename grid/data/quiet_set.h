@@ -1,7 +1,7 @@
 /* The setters' quiet case, inline in their callers: a set of a long, a ulong, a double or a real
  * whose store and the row's change marks are all it has to do. The grid is the one the process
- * or this thread found live last (rfIsRecordFoundLast), its quiet_road says its state allows the case
- * (out of query mode, outside a nested child, no state table, its aggregates marked dirty
+ * or this thread found live last (rfIsRecordFoundLast), its quiet_road says its state allows the
+ * case (out of query mode, outside a nested child, no state table, its aggregates marked dirty
  * already), the column's road word (for a column not a key, its place in the definition's
  * quiet_places) says the case may take the road of the value's kind (RF_ROAD_QUIET), the row is in
  * range and its value in its place, not to become the original (the row is new, or its marks say
@@ -126,9 +126,9 @@ __attribute__((always_inline)) inline void prefetchElsewhere(const RF_DEFINITION
 /* The quiet case of a set of the road's kind (RF_ROAD_*), whose value write stores at a place:
  * true when done, the change marked; false, with nothing changed, leaves the set to the whole
  * setter. The grid is the one the process or this thread found live last: its record is an
- * instance record, of a live grid or one freed since (records are never given back to the system), and its
- * quiet_road is the closed definition (every place and road word 0) where the grid's state does
- * not allow the case, as in a freed record. */
+ * instance record, of a live grid or one freed since (records are never given back to the
+ * system), and its quiet_road is the closed definition (every place and road word 0) where the
+ * grid's state does not allow the case, as in a freed record. */
 template <int Road, class Write>
 __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, int column, Write write)
 {

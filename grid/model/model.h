@@ -335,9 +335,12 @@ extern const RF_INSTANCE rfNoGridFound;
  * whose grid was freed since, by any thread and however long ago, is an instance record still,
  * on the list of records or taken by a grid made since, and its quiet_road names either the
  * closed definition (every free closes it before the grid's storage ends, instanceZero keeps it
- * closed) or the definition of the grid that lives there now. A pointer the caller makes up (a
- * heap block, an address inside a grid's record, null, the thread's own block) equals neither
- * word: the thread word is compared only once the thread slots exist (before, its word holds the
+ * closed) or the definition of the grid that lives there now. Threads making and freeing grids
+ * meanwhile change neither that nor the word but through a probe: a word read while another
+ * thread writes it holds the pointer before or after, both records found live. (A set racing the
+ * free of the very grid it sets is its caller's race, as with every entry.) A pointer the caller
+ * makes up (a heap block, an address inside a grid's record, null, the thread's own block) equals
+ * neither word: the thread word is compared only once the thread slots exist (before, its word holds the
  * thread block's address) and never for null (a new thread's word is 0). False says nothing of
  * the grid: the whole setter's test of the handle answers. */
 inline bool rfIsRecordFoundLast(const RF_INSTANCE* instance)
