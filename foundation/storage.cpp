@@ -509,6 +509,16 @@ unsigned long QWAPI qwstg_alc_run(qwstg_context* context, size_t size, unsigned 
     Context* ctx = context_of(context);
     if (!ctx || !blocks || size == 0 || size > 0x7FFFFFF0u)
         return 0;
+    /* the fail switch counts each block as one request, as qwstg_alc's: the one it fails ends the
+     * run there, as memory running out would */
+    if (ctx->fail_allocation) {
+        if (static_cast<unsigned long>(ctx->fail_allocation) <= count) {
+            count = static_cast<unsigned long>(ctx->fail_allocation) - 1;
+            ctx->fail_allocation = 0;
+        } else {
+            ctx->fail_allocation -= static_cast<long>(count);
+        }
+    }
     qwstg_subpool* p = pool_valid(pool) ? pool : ctx->main;
     const Making m = making(p, size);
     qw::Lock lock(p->context->lock);

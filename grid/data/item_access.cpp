@@ -246,15 +246,20 @@ long storeItem(RF_INSTANCE* inst, bool aside, long row, int column, bool is_stri
     /* a value of fixed size is made here and written over the current one's block where it can */
     alignas(8) unsigned char fixed[sizeof(PSH_DEC)];
     size_t fixed_size = 0;
+    bool no_memory = false;
     auto alloc = [&](size_t n) -> void* {
         if (!is_string && n <= sizeof fixed) {
             fixed_size = n;
             return fixed;
         }
-        return qwstg_alc(inst->stg, n, inst->stg_pool);
+        void* block = qwstg_alc(inst->stg, n, inst->stg_pool);
+        no_memory = no_memory || !block;
+        return block;
     };
     if (!make(type, alloc, &value, &fits))
         return RF_E_TYPE;
+    if (no_memory)
+        return RF_E_ROW; /* the value could not be made: the item stays as it was, not null */
     if (row < 1 || row > def->buffers[RF_PRIMARY].count) {
         if (value != fixed)
             qwstg_fee(inst->stg, value);
@@ -264,7 +269,7 @@ long storeItem(RF_INSTANCE* inst, bool aside, long row, int column, bool is_stri
     const int stored = value == fixed ? rfRowSetFixedItem(inst, row - 1, column, fixed, fixed_size)
                                       : rfRowSetItem(inst, row - 1, column, value);
     if (!stored)
-        return RF_E_ROW; /* the disk storage could not take the value: the item is as it was */
+        return RF_E_ROW; /* the disk storage or the memory could not take the value: the item is as it was */
     inst->state_flags |= RF_STATE_AGGR_DIRTY;
     /* while the criteria rows are shown, nothing of the data rows is repainted */
     if (!aside) {

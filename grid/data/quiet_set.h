@@ -1,11 +1,11 @@
 /* The setters' quiet case, inline in their callers: a set of a long, a ulong, a double or a real
- * whose store and the row's change marks are all it has to do. The grid is the one this thread
- * found live last (rfIsInstance's record), its quiet_hot (the block of its rows' hot records)
- * says its state allows the case (out of query mode, outside a nested child, no state table, its
- * aggregates marked dirty already), the column's road word (for a column not a key, its place in
- * the grid's quiet_places) says the case may take the road of the value's kind (RF_ROAD_QUIET), the row is in
- * range and its value in its place, not to become the original (the row is new, or its marks say
- * the original is kept); nothing shows the item (a windowless grid, or in a grid with a window a
+ * whose store and the row's change marks are all it has to do. The grid is the one the process
+ * or this thread found live last (rfIsRecordFoundLast), its quiet_hot (the block of its rows' hot
+ * records) says its state allows the case (out of query mode, outside a nested child, no state
+ * table, its aggregates marked dirty already), the column's road word (for a column not a key,
+ * its place in the grid's quiet_places) says the case may take the road of the value's kind
+ * (RF_ROAD_QUIET), the row is in range and its value in its place, not to become the original
+ * (the row is new, or its marks say the original is kept); nothing shows the item (a windowless grid, or in a grid with a window a
  * column without a display object off the current row). A script or a page setting a column row
  * after row takes it at every set but the first of each row; it reads the grid's and the
  * column's words and the row's hot record (RF_ROW_HOT), not the row block, calls nothing and
@@ -127,15 +127,14 @@ __attribute__((always_inline)) inline void prefetchElsewhere(const RF_DEFINITION
 
 /* The quiet case of a set of the road's kind (RF_ROAD_*), whose value write stores at a place:
  * true when done, the change marked; false, with nothing changed, leaves the set to the whole
- * setter. The grid is the one this thread found live last: its record is an instance record, of
- * a live grid or one freed since (records are never given back to the system), and its
- * quiet_road and quiet_hot are the closed definition (every road word 0) and the closed block
- * (no row) where the grid's state does not allow the case, as in a freed record. */
+ * setter. The grid is the one the process or this thread found live last: its record is an
+ * instance record, of a live grid or one freed since (records are never given back to the
+ * system), and its quiet_road and quiet_hot are the closed definition (every road word 0) and the
+ * closed block (no row) where the grid's state does not allow the case, as in a freed record. */
 template <int Road, class Write>
 __attribute__((always_inline)) inline bool setQuietly(RF_INSTANCE* g, long row, int column, Write write)
 {
-    if (__builtin_expect(
-            !rfThreadWordIs(rfCheckedGridSlot.load(std::memory_order_relaxed), reinterpret_cast<uintptr_t>(g)), 0))
+    if (__builtin_expect(!rfIsRecordFoundLast(g), 0))
         return false;
     const uint32_t index = static_cast<uint32_t>(row) - 1u; /* rows 1 .. count */
     if (static_cast<uint32_t>(column) > RF_SPOT_COLUMNS)

@@ -1001,6 +1001,13 @@ int rfRowSetItem(RF_INSTANCE* inst, int32_t index, int column, void* value)
     }
     RF_ROW* row = buf.rows[index];
     RF_ROW_HEADER* h = rfRowHeader(row);
+    /* the first change of a row not new makes its originals array first: without memory for it
+     * the row and its value stay as they were */
+    if (!h->originals && !(h->status() & RF_ROWF_NEW) && (makeOriginals(owner, h), !h->originals)) {
+        if (value && !rfRowHolds(h, value))
+            qwstg_fee(owner->stg, value);
+        return 0;
+    }
     /* with disk storage the value is written before the row changes: a failed write (a full disk)
      * leaves the row, its change marks and its original as they were */
     RF_ITEM_SLOT written = 0;
@@ -1054,8 +1061,11 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
          * when the row has none yet), else into a block of its own */
         char* place;
         if (!h->originals) {
-            /* the places of a value in its place lie from its word after the marks' (spots) */
+            /* the places of a value in its place lie from its word after the marks' (spots);
+             * without memory for the array the row stays as it was */
             char* places = makeOriginals(owner, h);
+            if (!h->originals)
+                return 0;
             place = places ? places + 4 * (spotWords(def, column) - 1) : nullptr;
         } else {
             place = originalPlace(owner, h, column);
@@ -1096,9 +1106,11 @@ int rfRowSetFixedItem(RF_INSTANCE* inst, int32_t index, int column, const void* 
         copyFixed(reinterpret_cast<void*>(current), bytes, size);
         return 1;
     }
+    /* without memory for the value the item stays as it was (a null would be stored) */
     void* value = qwstg_alc(owner->stg, size, owner->stg_pool);
-    if (value)
-        memcpy(value, bytes, size);
+    if (!value)
+        return 0;
+    memcpy(value, bytes, size);
     return rfRowSetItem(owner, index, column, value);
 }
 

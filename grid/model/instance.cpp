@@ -176,10 +176,17 @@ constinit std::atomic<RF_LIVE_TABLE*> rfLiveTable{nullptr};
 constinit std::atomic<uint32_t> rfGridFrees{1};
 constinit const RF_DEFINITION rfQuietRoadClosed{};
 constinit const RF_HOT_ROWS rfHotRowsClosed{};
+constinit const RF_INSTANCE rfNoGridFound = [] {
+    RF_INSTANCE none{};
+    none.quiet_road = &rfQuietRoadClosed;
+    none.quiet_hot = &rfHotRowsClosed;
+    return none;
+}();
+constinit RF_GRID_FOUND_LAST rfGridFoundLast{&rfNoGridFound};
 
 namespace {
 /* NT_TIB.Self and the thread-local slots of a 32-bit thread's block. */
-constexpr uint32_t kThreadBlockSelf = 0x18;
+constexpr uint32_t kThreadBlockSelf = RF_THREAD_BLOCK_SELF;
 constexpr uint32_t kThreadSlots = 0xE10;
 constexpr DWORD kThreadSlotCount = 64;
 } // namespace
@@ -339,6 +346,9 @@ int rfIsInstanceProbed(const RF_INSTANCE* instance)
     const uintptr_t first = t->slots[rfLiveHome(t, p)].load(std::memory_order_acquire);
     if (first != p && !(first && rfLiveProbe(t, p)))
         return 0;
+    /* written only when it changes: threads each setting a grid of their own share no written line */
+    if (rfGridFoundLast.grid.load(std::memory_order_relaxed) != instance)
+        rfGridFoundLast.grid.store(instance, std::memory_order_release);
     const uint32_t grid_slot = rfCheckedGridSlot.load(std::memory_order_acquire);
     if (grid_slot != kThreadBlockSelf) {
         setThreadWord(grid_slot, static_cast<uint32_t>(p));

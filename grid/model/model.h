@@ -312,8 +312,48 @@ inline bool rfThreadWordIs(uint32_t offset, uint32_t value)
     asm volatile("cmpl %2, %%fs:(%1)" : "=@ccz"(equal) : "r"(offset), "ri"(value));
     return equal;
 }
-/* The probe of the table, and the record of a grid found live for this thread's next test. */
+/* The probe of the table, and the record of a grid found live for this thread's next test (and
+ * the process's, rfGridFoundLast). */
 int rfIsInstanceProbed(const RF_INSTANCE* instance);
+/* The word of the offset of the thread slots before they exist: the thread block's own address. */
+constexpr uint32_t RF_THREAD_BLOCK_SELF = 0x18;
+/* The grid that some thread of the process found live last (rfIsInstanceProbed writes it, only
+ * when it changes, so that threads each working with a grid of their own write it once each and
+ * then only read it), in a cache line of its own; before the first grid, the record of no grid
+ * (rfNoGridFound, which no grid is made at and whose quiet_road is closed). */
+struct alignas(64) RF_GRID_FOUND_LAST {
+    std::atomic<const RF_INSTANCE*> grid;
+};
+extern RF_GRID_FOUND_LAST rfGridFoundLast;
+extern const RF_INSTANCE rfNoGridFound;
+/* True when the pointer is an instance record whose quiet_road the setters' quiet case may read
+ * (grid/data/quiet_set.h): the grid some thread found live last, or the one this thread did; one
+ * read of memory in the common case, where the grid being set is the process's. Sound because
+ * only a pointer some probe found in the table of live instances is ever written to either word
+ * (or the record of no grid), and instance records are never given back to the system: a record
+ * whose grid was freed since, by any thread and however long ago, is an instance record still,
+ * on the list of records or taken by a grid made since, and its quiet_road names either the
+ * closed definition (every free closes it before the grid's storage ends, instanceZero keeps it
+ * closed) or the definition of the grid that lives there now. Threads making and freeing grids
+ * meanwhile change neither that nor the word but through a probe: a word read while another
+ * thread writes it holds the pointer before or after, both records found live. (A set racing the
+ * free of the very grid it sets is its caller's race, as with every entry.) A pointer the caller
+ * makes up (a heap block, an address inside a grid's record, null, the thread's own block) equals
+ * neither word: the thread word is compared only once the thread slots exist (before, its word holds the
+ * thread block's address) and never for null (a new thread's word is 0). False says nothing of
+ * the grid: the whole setter's test of the handle answers. */
+inline bool rfIsRecordFoundLast(const RF_INSTANCE* instance)
+{
+    /* one compare with the word in memory, as the acquire load it stands for on this processor
+     * (loads are not reordered with loads); a separate load and compare sends the setters' loops
+     * to more of the layouts that slow them */
+    bool found;
+    asm volatile("cmpl %2, %1" : "=@ccz"(found) : "m"(rfGridFoundLast.grid), "r"(instance));
+    if (__builtin_expect(found, 1))
+        return true;
+    const uint32_t slot = rfCheckedGridSlot.load(std::memory_order_relaxed);
+    return instance && slot != RF_THREAD_BLOCK_SELF && rfThreadWordIs(slot, reinterpret_cast<uintptr_t>(instance));
+}
 /* rfIsInstance's record alone: true when this thread found the grid live last and no grid was
  * freed since; false says nothing (the probe then answers). The count is read first (see below). */
 inline bool rfIsInstanceRecorded(const RF_INSTANCE* instance)

@@ -17,6 +17,7 @@
 
 #include "foundation/foundation.h"
 #include "foundation/heap_internal.h"
+#include "foundation/storage_fail.h"
 #include "tests/foundation/child_run.h"
 
 namespace {
@@ -368,6 +369,21 @@ TEST(Storage, ARunOfBlocksIsMadeAsSingleRequestsWouldBe) {
     EXPECT_EQ(qwstg_alc_run(c, 16, 2, nullptr, nullptr), 0u);
     EXPECT_EQ(qwstg_alc_run(c, 16, 0, nullptr, none), 0u);
     EXPECT_EQ(none[0], nullptr);
+    qwstg_end(c);
+}
+
+// The tests' fail switch counts each block of a run as one request, as qwstg_alc counts its own:
+// the run of the failing one ends there, and the switch is off after it.
+TEST(Storage, TheFailSwitchCountsEachBlockOfARun) {
+    qwstg_context* c = qwstg_begin(0);
+    void* blocks[8] = {};
+    qwstg_fail_switch(c, 6, 0);
+    ASSERT_NE(qwstg_alc(c, 16, nullptr), nullptr);                // request 1
+    EXPECT_EQ(qwstg_alc_run(c, 24, 3, nullptr, blocks), 3u);      // 2 to 4
+    EXPECT_EQ(qwstg_alc_run(c, 24, 3, nullptr, blocks + 3), 1u);  // 5 made, 6 fails
+    EXPECT_EQ(context_blocks(c), 5);
+    EXPECT_EQ(qwstg_alc_run(c, 24, 3, nullptr, blocks + 4), 3u);  // off
+    EXPECT_EQ(context_blocks(c), 8);
     qwstg_end(c);
 }
 

@@ -18,6 +18,7 @@
 #include "grid/data/data.h"
 #include "grid/view/view.h"
 #include "tests/support/dib_canvas.h"
+#include "tests/support/format_change.h"
 #include "tests/support/grid_host.h"
 #include "tests/support/host_temp_file.h"
 
@@ -163,35 +164,8 @@ TEST(GraphRowsStandIn, AnItemSetWhileTheGraphLoadsLeavesLaterSetsOnTheirOwnRows)
     }
 }
 
-// A host callback reached while the grid's rows are lent (the item format that lookupdisplay
-// calls stands in for it, as above): the case's change runs at the first row formatted, and its
-// answer is kept.
-std::function<long()> g_change;
-long g_change_answer = 0;
-void formatThenChange(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
-{
-    g_wired->format_item_for_display(grid, out, size, row, column);
-    if (g_change) {
-        auto change = std::move(g_change);
-        g_change = nullptr;
-        g_change_answer = change();
-    }
-}
-
-// Runs work with the item format planted, the change armed.
-template <class Work>
-void whileFormatChanges(std::function<long()> change, Work&& work)
-{
-    RF_EVAL_HOOKS rows = rfEvalHooks();
-    rows.format_item_for_display = formatThenChange;
-    const RF_EVAL_HOOKS wired = rfEvalExchangeHooks(rows);
-    g_wired = &wired;
-    g_change = std::move(change);
-    g_change_answer = 0;
-    work();
-    g_change = nullptr;
-    rfEvalExchangeHooks(wired);
-}
+using qwt::g_change_answer;
+using qwt::whileFormatChanges;
 
 // The grid's rows as "a/b" texts.
 std::vector<std::string> rowsOf(HWND window)
@@ -323,18 +297,6 @@ TEST(GraphRowsLent, AGridDestroyedFromACallbackOfItsGraphLoadGoesOnceTheLoadIsOv
 // the grid destroyed keeps the rows and the sharing until the load is over and goes then; the one
 // left has the owner's rows c/10, a/20, b/30, or none when the owner went, and no grid keeps a
 // place for the other.
-bool g_after_sort = false;
-void formatAfterSortThenChange(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
-{
-    g_wired->format_item_for_display(grid, out, size, row, column);
-    if (g_change && !grid->row_stand_in) {
-        g_after_sort = true;
-        auto change = std::move(g_change);
-        g_change = nullptr;
-        g_change_answer = change();
-    }
-}
-
 TEST(GraphRowsLent, AGridOfSharedRowsDestroyedWhileAGraphLoadsThemGoesOnceTheLoadIsOver)
 {
     /* the grid that shows the owner's rows has none of its own */
@@ -363,19 +325,12 @@ TEST(GraphRowsLent, AGridOfSharedRowsDestroyedWhileAGraphLoadsThemGoesOnceTheLoa
             HWND sharing = c.owner_destroyed ? left.window() : gone.window();
             ASSERT_EQ(rfShareData(owner, sharing), 0);
             RF_INSTANCE* g = gone.instance();
-            RF_EVAL_HOOKS rows = rfEvalHooks();
-            rows.format_item_for_display = formatAfterSortThenChange;
-            const RF_EVAL_HOOKS wired = rfEvalExchangeHooks(rows);
-            g_wired = &wired;
-            g_after_sort = false;
-            g_change = [g] { return DS_Destroy(g); };
-            g_change_answer = 0;
             HWND painted = c.owner_loads ? owner : sharing;
-            InvalidateRect(painted, nullptr, TRUE);
-            UpdateWindow(painted);
-            g_change = nullptr;
-            rfEvalExchangeHooks(wired);
-            EXPECT_TRUE(g_after_sort);
+            const bool ran = whileFormatChanges([g] { return DS_Destroy(g); }, [&] {
+                InvalidateRect(painted, nullptr, TRUE);
+                UpdateWindow(painted);
+            }, true);
+            EXPECT_TRUE(ran);
             EXPECT_EQ(g_change_answer, 1);
             EXPECT_FALSE(gone.alive());
             EXPECT_FALSE(rfIsInstance(g));
@@ -441,15 +396,9 @@ TEST(GraphRowsLent, ModifyTheUpdateAndTheOriginalsDroppedAreRefusedWhileAGraphLo
         RF_INSTANCE* loading = c.shared ? sharing.instance() : owner.instance();
         RF_GOB* chart = loading->foreground_band->first_object;
         qw_test::Canvas canvas(300, 200);
-        RF_EVAL_HOOKS rows = rfEvalHooks();
-        rows.format_item_for_display = c.shared ? formatAfterSortThenChange : formatThenChange;
-        const RF_EVAL_HOOKS wired = rfEvalExchangeHooks(rows);
-        g_wired = &wired;
-        g_change = [&] { return c.change(w); };
-        g_change_answer = 0;
-        void* graph = rfGraphObjectBuild(loading, chart, 0, 200, 100, canvas.dc());
-        g_change = nullptr;
-        rfEvalExchangeHooks(wired);
+        void* graph = nullptr;
+        whileFormatChanges([&] { return c.change(w); },
+                           [&] { graph = rfGraphObjectBuild(loading, chart, 0, 200, 100, canvas.dc()); }, c.shared);
         ASSERT_NE(graph, nullptr);
         EXPECT_EQ(g_change_answer, -1);
         ASSERT_EQ(BGR_GetCategoryCount(graph), 2);

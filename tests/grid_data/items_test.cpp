@@ -3,6 +3,7 @@
  * computed-field and formatted item texts, and InsertRow with the columns' initial values. Values
  * are written by hand from the entry descriptions. */
 #include <gtest/gtest.h>
+#include <atomic>
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
@@ -1041,6 +1042,199 @@ bool hotInStep(const RF_BUFFER& b)
         if (i >= b.count || b.hot[i] != rfRowHeader(b.rows[i])->hot)
             return false;
     return true;
+}
+
+/* The x of every row of a grid of quietGrid's shape, and each row's change count. */
+std::vector<double> xs(RF_INSTANCE* g)
+{
+    std::vector<double> out;
+    for (long row = 1; row <= g->definition->buffers[RF_PRIMARY].count; ++row) {
+        double x = -1;
+        EXPECT_EQ(rfGetItemDoubleWorker(g, row, 1, &x, RF_PRIMARY, 0), RF_OK);
+        out.push_back(x);
+    }
+    return out;
+}
+std::vector<int32_t> changeCounts(const RF_INSTANCE* g)
+{
+    std::vector<int32_t> out;
+    const RF_BUFFER& b = g->definition->buffers[RF_PRIMARY];
+    for (int32_t i = 0; i < b.count; ++i)
+        out.push_back(rfRowHeader(b.rows[i])->change_count());
+    return out;
+}
+/* The grid this thread found live last, as the handle test records it. */
+uintptr_t threadsLastGrid() { return rfThreadWord(rfCheckedGridSlot.load()); }
+
+/* A grid another thread found live last, set from this thread, whose own last grid is another
+ * one: its sets are quiet and stored where they belong, and after the other thread freed it the
+ * sets through its handle are refused by the whole setter, leave the freed record as the free
+ * left it and change no live grid. */
+TEST(ItemAccess, QuietSetsOfTheGridAnotherThreadFoundLastFollowItsFree)
+{
+    RF_INSTANCE* mine = quietGrid();
+    RF_INSTANCE* g = quietGrid();
+    ASSERT_TRUE(mine && g);
+    auto foundElsewhere = [&](bool and_freed) {
+        ASSERT_EQ(rfIsInstance(mine), 1);
+        std::thread([&] {
+            EXPECT_EQ(rfIsInstance(g), 1);
+            if (and_freed) {
+                EXPECT_EQ(rfFree(g), 1);
+            }
+        }).join();
+        ASSERT_EQ(rfGridFoundLast.grid.load(), g) << "the process found g last";
+        ASSERT_EQ(threadsLastGrid(), reinterpret_cast<uintptr_t>(mine)) << "this thread found mine last";
+    };
+    ASSERT_NO_FATAL_FAILURE(foundElsewhere(false));
+    const std::vector<int32_t> counts = changeCounts(g);
+    for (long row = 1; row <= 40; ++row) {
+        const long x = 700 + row;
+        ASSERT_EQ(rfSetItemLongWorker(g, row, 1, &x), RF_OK);
+    }
+    EXPECT_EQ(threadsLastGrid(), reinterpret_cast<uintptr_t>(mine)) << "quiet sets, none probed";
+    std::vector<double> expected, ys;
+    for (long row = 1; row <= 40; ++row)
+        expected.push_back(700 + row), ys.push_back(row + 0.5);
+    EXPECT_EQ(xs(g), expected);
+    EXPECT_EQ(rowsByY(g), ys);
+    std::vector<int32_t> counted = counts;
+    for (int32_t& c : counted)
+        ++c;
+    EXPECT_EQ(changeCounts(g), counted);
+
+    ASSERT_NO_FATAL_FAILURE(foundElsewhere(true));
+    std::vector<unsigned char> record(sizeof(RF_INSTANCE));
+    memcpy(record.data(), g, record.size()); /* records stay readable after their grid's free */
+    const long nine = 9;
+    const unsigned long unine = 9;
+    const double dnine = 9.5;
+    const float fnine = 9.25f;
+    for (long row : {1L, 20L, 40L}) {
+        EXPECT_EQ(rfSetItemLongWorker(g, row, 1, &nine), RF_E_NO_GRID) << row;
+        EXPECT_EQ(rfSetItemULongWorker(g, row, 1, &unine), RF_E_NO_GRID) << row;
+        EXPECT_EQ(rfSetItemDoubleWorker(g, row, 2, &dnine), RF_E_NO_GRID) << row;
+        EXPECT_EQ(rfSetItemRealWorker(g, row, 2, &fnine), RF_E_NO_GRID) << row;
+    }
+    EXPECT_EQ(memcmp(record.data(), g, record.size()), 0) << "the freed record is unchanged";
+    expected.clear();
+    for (long row = 1; row <= 40; ++row)
+        expected.push_back(300 + row);
+    EXPECT_EQ(xs(mine), expected) << "quietGrid's last pass";
+    EXPECT_EQ(rowsByY(mine), ys);
+    rfFree(mine);
+}
+
+/* Two threads setting a grid each at once, pass after pass, while a third makes and frees grids
+ * (after each free the next entry of either thread probes the table, and the grid it finds
+ * becomes the process's last, so each thread's sets go by the process's record or by its own):
+ * each grid's rows hold the values of its thread's last pass, one change a set. */
+TEST(ItemAccess, TwoThreadsSettingAGridEachAtOnceStoreTheirOwnValues)
+{
+    RF_INSTANCE* grids[2] = {quietGrid(), quietGrid()};
+    ASSERT_TRUE(grids[0] && grids[1]);
+    const std::vector<int32_t> counts[2] = {changeCounts(grids[0]), changeCounts(grids[1])};
+    constexpr int kFrees = 40;
+    std::atomic<int> started{0};
+    std::atomic<bool> stop{false};
+    std::atomic<long> wrong{0};
+    long passes[2] = {};
+    auto setter = [&](int k) {
+        RF_INSTANCE* g = grids[k];
+        started.fetch_add(1);
+        for (int spins = 0; started.load() < 3 && spins < 100000000; ++spins)
+            std::this_thread::yield();
+        long pass = 0;
+        while (!stop.load() && pass < 1000000) {
+            ++pass;
+            for (long row = 1; row <= 40; ++row) {
+                const long x = 10000000 * (k + 1) + 10 * pass + row % 10;
+                wrong += rfSetItemLongWorker(g, row, 1, &x) != RF_OK;
+            }
+            double first = 0; /* an entry that tests the handle: after a free, it probes */
+            wrong += rfGetItemDoubleWorker(g, 1, 1, &first, RF_PRIMARY, 0) != RF_OK ||
+                     first != 10000000 * (k + 1) + 10 * pass + 1;
+        }
+        passes[k] = pass;
+    };
+    std::thread a(setter, 0), b(setter, 1);
+    started.fetch_add(1);
+    for (int spins = 0; started.load() < 3 && spins < 100000000; ++spins)
+        std::this_thread::yield();
+    char error[RF_COMPILE_ERROR_SIZE] = {};
+    for (int n = 0; n < kFrees; ++n) {
+        RF_INSTANCE* passing = rfCompile("release 9;\ntable(column=(type=long name=x))\n", error, nullptr, 0);
+        EXPECT_TRUE(passing) << error;
+        EXPECT_EQ(rfFree(passing), passing ? 1 : 0);
+    }
+    stop = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(testing::Message() << "grid " << k << ", " << passes[k] << " passes");
+        std::vector<double> expected, ys;
+        std::vector<int32_t> counted = counts[k];
+        for (long row = 1; row <= 40; ++row) {
+            expected.push_back(10000000 * (k + 1) + 10 * passes[k] + row % 10);
+            ys.push_back(row + 0.5);
+            counted[static_cast<size_t>(row - 1)] += passes[k];
+        }
+        EXPECT_EQ(xs(grids[k]), expected);
+        EXPECT_EQ(rowsByY(grids[k]), ys);
+        EXPECT_EQ(changeCounts(grids[k]), counted);
+        rfFree(grids[k]);
+    }
+}
+
+/* Pointers that name no grid, given to every setter the quiet case is inline in, from this
+ * thread (whose last grid, as the process's, is a live one whose sets are quiet) and from a new
+ * thread (whose record of a last grid is 0): refused, and nothing they point at is written. */
+TEST(ItemAccess, QuietSetsRefuseAPointerThatIsNoGrid)
+{
+    RF_INSTANCE* g = quietGrid();
+    ASSERT_TRUE(g);
+    /* a block the size of a record of bytes that, read as pointers, point nowhere */
+    std::vector<unsigned char> block(sizeof(RF_INSTANCE), 0x5A);
+    const struct {
+        const char* name;
+        RF_INSTANCE* pointer;
+        const void* kept; /* the bytes that must stay as they are (sizeof(RF_INSTANCE) of them) */
+    } kCases[] = {
+        {"null", nullptr, nullptr},
+        {"a heap block", reinterpret_cast<RF_INSTANCE*>(block.data()), block.data()},
+        {"inside a live grid's record", reinterpret_cast<RF_INSTANCE*>(reinterpret_cast<char*>(g) + 8), g},
+        {"the thread's own block", reinterpret_cast<RF_INSTANCE*>(rfThreadWord(RF_THREAD_BLOCK_SELF)), nullptr},
+    };
+    const std::vector<double> before = xs(g);
+    const std::vector<int32_t> counts = changeCounts(g);
+    const long nine = 9;
+    const unsigned long unine = 9;
+    const double dnine = 9.5;
+    const float fnine = 9.25f;
+    auto setAll = [&](RF_INSTANCE* p) {
+        return std::vector<long>{rfSetItemLongWorker(p, 2, 1, &nine), rfSetItemULongWorker(p, 2, 1, &unine),
+                                 rfSetItemDoubleWorker(p, 2, 2, &dnine), rfSetItemRealWorker(p, 2, 2, &fnine)};
+    };
+    const std::vector<long> refused(4, RF_E_NO_GRID);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(rfIsInstance(g), 1);
+        ASSERT_EQ(rfGridFoundLast.grid.load(), g);
+        std::vector<unsigned char> kept(c.kept ? sizeof(RF_INSTANCE) : 0);
+        if (c.kept)
+            memcpy(kept.data(), c.kept, kept.size());
+        EXPECT_EQ(setAll(c.pointer), refused) << "this thread";
+        std::vector<long> answers;
+        std::thread([&] { answers = setAll(c.pointer); }).join();
+        EXPECT_EQ(answers, refused) << "a new thread";
+        if (c.kept) {
+            EXPECT_EQ(memcmp(kept.data(), c.kept, kept.size()), 0) << "what the pointer points at is unchanged";
+        }
+    }
+    EXPECT_EQ(xs(g), before);
+    EXPECT_EQ(changeCounts(g), counts);
+    rfFree(g);
 }
 
 /* Quiet sets after each change of the rows of the primary buffer (their order, their count, rows

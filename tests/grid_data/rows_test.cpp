@@ -281,6 +281,59 @@ TEST(RowStore, ADataSectionRowWithoutMemoryLeavesNoValueBehind)
     EXPECT_EQ(g.longAt(0), -12);
 }
 
+/* The first change of a retrieved row keeps its originals in an array taken from a run of blocks
+ * (made at the first change after the last run's blocks went back): when the run, or the copy of
+ * the value set, cannot be made, the set answers its error, and the row, its value and its status
+ * stay as they were, with no block left behind; the same set without the failure then keeps the
+ * original. A value of its own block (a text) and one in its place in the row (a long). */
+TEST(RowStore, AFirstChangeWithoutMemoryLeavesTheRowAsItWas)
+{
+    struct Case {
+        const char* name;
+        long (*set)(RF_INSTANCE* grid, long row);
+        int column;
+        long failing; /* the request of the set that fails */
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a text, its originals", [](RF_INSTANCE* g, long r) { return rfSetItemStringWorker(g, r, 1, "y"); }, 1, 2, "x",
+         "y"},
+        {"a text, its copy", [](RF_INSTANCE* g, long r) { return rfSetItemStringWorker(g, r, 1, "y"); }, 1, 1, "x", "y"},
+        {"a long, its originals",
+         [](RF_INSTANCE* g, long r) { const long v = 11; return rfSetItemLongWhole(g, r, 2, &v); }, 2, 1, "10", "11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g(")\ndata(\"x\", 10, null null null null null null null null \"w\", 20, null null null null null null "
+               "null null)");
+        ASSERT_NE(g.inst, nullptr) << g.error;
+        ASSERT_EQ(rfLoadInitialRows(g.inst), 1);
+        auto value = [&](int original) {
+            char text[16] = {};
+            EXPECT_GE(rfGetItemTextWorker(g.inst, 1, c.column, text, sizeof text, RF_PRIMARY, original), 0);
+            return std::string(text);
+        };
+        /* row 2 changed so and its change dropped: what the grid's first set makes once is made,
+         * and the run of originals arrays is given back */
+        ASSERT_EQ(c.set(g.inst, 2), RF_OK);
+        ASSERT_EQ(rfResetUpdateFlags(g.inst), 0);
+        ASSERT_EQ(value(0), c.before); /* and what the reads keep */
+        const long before = storageBlocks(g.inst);
+        qwstg_fail_switch(g.inst->stg, c.failing, 0);
+        EXPECT_EQ(c.set(g.inst, 1), RF_E_ROW);
+        qwstg_fail_switch(g.inst->stg, 0, 0);
+        EXPECT_EQ(value(0), c.before);
+        EXPECT_EQ(rfRowStatus(g.inst, RF_PRIMARY, 0), RF_NOT_MODIFIED);
+        EXPECT_EQ(rfRowHeader(g.buf(RF_PRIMARY).rows[0])->originals, nullptr);
+        EXPECT_EQ(storageBlocks(g.inst), before);
+        EXPECT_EQ(c.set(g.inst, 1), RF_OK);
+        EXPECT_EQ(value(0), c.after);
+        EXPECT_EQ(value(1), c.before) << "the original kept";
+        EXPECT_EQ(rfRowStatus(g.inst, RF_PRIMARY, 0), RF_DATA_MODIFIED);
+    }
+}
+
 /* A value stored over another frees the one it replaces, a value in its block of its own (a text,
  * a fixed-size value beyond the columns that have a place in the row) as well as one that was
  * moved into its place; a kept original stays. */

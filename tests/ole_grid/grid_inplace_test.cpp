@@ -28,6 +28,7 @@
 #include "tests/windows/fixture.h"
 #include "windows/grid/engine.h"
 #include "tests/support/ole_control_object.h"
+#include "tests/support/format_change.h"
 
 namespace {
 
@@ -666,18 +667,6 @@ TEST_F(GridObjectDataCalledBack, ARowDiscardedFromACallbackOfTheSendIsRefused)
 // callback of the send, are refused as the discard is: each answers its refusal (Modify the text
 // told), told once, the object gets both rows (row 1 set from 1 to 5), and row 1 keeps its
 // original.
-std::function<long()> g_send_change;
-long g_send_answer = 0;
-void formatThenChange(RF_INSTANCE* grid, char* out, size_t size, int32_t row, int column)
-{
-    g_wired->format_item_for_display(grid, out, size, row, column);
-    if (g_send_change) {
-        auto change = std::move(g_send_change);
-        g_send_change = nullptr;
-        g_send_answer = change();
-    }
-}
-
 TEST_F(GridObjectDataCalledBack, ModifyTheUpdateAndTheOriginalsDroppedFromACallbackOfTheSendAreRefused)
 {
     static const char kLentText[] =
@@ -698,18 +687,11 @@ TEST_F(GridObjectDataCalledBack, ModifyTheUpdateAndTheOriginalsDroppedFromACallb
     for (const auto& [name, change] : cases) {
         SCOPED_TRACE(name);
         rfOleReset(grid, 0);
-        RF_EVAL_HOOKS rows = rfEvalHooks();
-        rows.format_item_for_display = formatThenChange;
-        const RF_EVAL_HOOKS wired = rfEvalExchangeHooks(rows);
-        g_wired = &wired;
-        g_send_change = change;
-        g_send_answer = 0;
         g_codes.clear();
-        void* control = Draw();
-        g_send_change = nullptr;
-        rfEvalExchangeHooks(wired);
+        void* control = nullptr;
+        qwt::whileFormatChanges(change, [&] { control = Draw(); });
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(g_send_answer, -1);
+        EXPECT_EQ(qwt::g_change_answer, -1);
         EXPECT_EQ(std::count(g_codes.begin(), g_codes.end(), RFN_MESSAGETEXT), 1) << "told once";
         EXPECT_EQ(LastData(control), "\r\n\"5\"\r\n\"2\"\r\n");
         EXPECT_EQ(rfGetItemStatus(grid, 1, 0, 0), RF_DATA_MODIFIED);
