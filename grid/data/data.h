@@ -68,7 +68,8 @@ inline void rfHotRowInserted(RF_BUFFER& buffer, int32_t index, const RF_ROW_HEAD
         rfHotRowsCut(buffer, index);
         return;
     }
-    memmove(hot->rows + index + 1, hot->rows + index, sizeof(RF_ROW_HOT*) * static_cast<size_t>(hot->count - index));
+    memmove(hot->rows + index + 1, hot->rows + index,
+            sizeof(RF_ROW_HOT*) * static_cast<size_t>(hot->count - index));
     hot->rows[index] = header->hot;
     ++hot->count;
 }
@@ -77,7 +78,8 @@ inline void rfHotRowRemoved(RF_BUFFER& buffer, int32_t index)
     RF_HOT_ROWS* const hot = buffer.hot.block;
     if (!hot || index >= hot->count)
         return;
-    memmove(hot->rows + index, hot->rows + index + 1, sizeof(RF_ROW_HOT*) * static_cast<size_t>(hot->count - index - 1));
+    memmove(hot->rows + index, hot->rows + index + 1,
+            sizeof(RF_ROW_HOT*) * static_cast<size_t>(hot->count - index - 1));
     --hot->count;
 }
 /* Brings the buffer's hot records in step with all its rows (false, none changed, when memory ran

@@ -126,8 +126,8 @@ static_assert(sizeof kGridMessages / sizeof kGridMessages[0] == RF_GRID_MESSAGE_
  * while the rows are lent: update (which resets the rows' flags, drops their originals and the
  * deleted rows), retrieve, delete, sort, filter, insert, the scrolls that may fetch, import, reset,
  * the SQL select set and the row reselected; as one bit per message. */
-constexpr UINT kChangingRows[] = {0x518, 0x51A, 0x51B, 0x51C, 0x51E, 0x520, 0x523, 0x524,
-                                  0x526, 0x530, 0x531, 0x53D, 0x53E};
+constexpr UINT kChangingRows[] = {0x518, 0x51A, 0x51B, 0x51C, 0x51E, 0x520, 0x523,
+                                  0x524, 0x526, 0x530, 0x531, 0x53D, 0x53E};
 constexpr uint64_t changingRowsBits()
 {
     uint64_t bits = 0;

@@ -5,11 +5,11 @@
  * table, its aggregates marked dirty already), the column's road word (for a column not a key,
  * its place in the grid's quiet_places) says the case may take the road of the value's kind
  * (RF_ROAD_QUIET), the row is in range and its value in its place, not to become the original
- * (the row is new, or its marks say the original is kept); nothing shows the item (a windowless grid, or in a grid with a window a
- * column without a display object off the current row). A script or a page setting a column row
- * after row takes it at every set but the first of each row; it reads the grid's and the
- * column's words and the row's hot record (RF_ROW_HOT), not the row block, calls nothing and
- * throws nothing.
+ * (the row is new, or its marks say the original is kept); nothing shows the item (a windowless
+ * grid, or in a grid with a window a column without a display object off the current row). A
+ * script or a page setting a column row after row takes it at every set but the first of each
+ * row; it reads the grid's and the column's words and the row's hot record (RF_ROW_HOT), not the
+ * row block, calls nothing and throws nothing.
  * Every other case calls the whole setter (item_access.cpp), which tests the grid again and opens
  * the case where it holds (rfQuietSetsOn). Included by data.h after the setters' declarations,
  * with grid/model's records and data.h's codes and flags. */

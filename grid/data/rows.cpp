@@ -472,7 +472,8 @@ void rfQuietSetsOn(RF_INSTANCE* inst, uint8_t kind)
         /* a key column and one whose current row is left out take the word's road */
         for (int k = 0; k < RF_ROAD_KINDS; ++k)
             inst->quiet_places[k][c] = static_cast<uint16_t>(
-                (word & RF_ROAD_QUIET[k]) && !(word & (RF_ROAD_KEY | RF_ROAD_CURRENT_ROW)) ? word & RF_ROAD_PLACE : 0u);
+                (word & RF_ROAD_QUIET[k]) && !(word & (RF_ROAD_KEY | RF_ROAD_CURRENT_ROW)) ? word & RF_ROAD_PLACE
+                                                                                           : 0u);
     }
     def->quiet_kind = kind;
     inst->quiet_definition = def;

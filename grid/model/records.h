@@ -890,12 +890,12 @@ enum RF_ROAD_KIND { RF_ROAD_LONG, RF_ROAD_NUMBER, RF_ROAD_REAL, RF_ROAD_DECIMAL,
 /* A road's word of a column (RF_DEFINITION.road_words): all a set reads of the definition, in one
  * word. Above RF_ROAD_HEADER_SHIFT the words from a row block's start to its header, which every
  * row of the definition has right after its item slots; RF_ROAD_PLACE the bytes from the row's hot
- * record (RF_ROW_HOT) to the column's place there; RF_ROAD_KEY that the column is a key, whose set of a row not new marks the
- * key changed (the row's own mark, RF_ROWF_KEY_CHANGED); RF_ROAD_SHOWN that a display object shows
- * the column. The setters' quiet case (grid/data/quiet_set.h) finds in RF_ROAD_QUIET[k] that it may
- * take the road of the kind k, in RF_ROAD_CURRENT_ROW that it leaves out the current row, as the
- * grid it was made for allows (RF_DEFINITION.quiet_kind), in the bits the others leave; for a
- * column not a key it reads the same in RF_INSTANCE.quiet_places. */
+ * record (RF_ROW_HOT) to the column's place there; RF_ROAD_KEY that the column is a key, whose set
+ * of a row not new marks the key changed (the row's own mark, RF_ROWF_KEY_CHANGED); RF_ROAD_SHOWN
+ * that a display object shows the column. The setters' quiet case (grid/data/quiet_set.h) finds in
+ * RF_ROAD_QUIET[k] that it may take the road of the kind k, in RF_ROAD_CURRENT_ROW that it leaves
+ * out the current row, as the grid it was made for allows (RF_DEFINITION.quiet_kind), in the bits
+ * the others leave; for a column not a key it reads the same in RF_INSTANCE.quiet_places. */
 #define RF_ROAD_PLACE 0x000007fcu
 #define RF_ROAD_KEY RF_ROWF_KEY_CHANGED
 #define RF_ROAD_SHOWN 0x00010000u

@@ -374,7 +374,8 @@ TEST(Storage, ARunOfBlocksIsMadeAsSingleRequestsWouldBe) {
 
 // The tests' fail switch counts each block of a run as one request, as qwstg_alc counts its own:
 // the run of the failing one ends there, and the switch is off after it.
-TEST(Storage, TheFailSwitchCountsEachBlockOfARun) {
+TEST(Storage, TheFailSwitchCountsEachBlockOfARun)
+{
     qwstg_context* c = qwstg_begin(0);
     void* blocks[8] = {};
     qwstg_fail_switch(c, 6, 0);

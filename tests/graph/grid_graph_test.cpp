@@ -326,10 +326,12 @@ TEST(GraphRowsLent, AGridOfSharedRowsDestroyedWhileAGraphLoadsThemGoesOnceTheLoa
             ASSERT_EQ(rfShareData(owner, sharing), 0);
             RF_INSTANCE* g = gone.instance();
             HWND painted = c.owner_loads ? owner : sharing;
-            const bool ran = whileFormatChanges([g] { return DS_Destroy(g); }, [&] {
-                InvalidateRect(painted, nullptr, TRUE);
-                UpdateWindow(painted);
-            }, true);
+            const bool ran = whileFormatChanges([g] { return DS_Destroy(g); },
+                                                [&] {
+                                                    InvalidateRect(painted, nullptr, TRUE);
+                                                    UpdateWindow(painted);
+                                                },
+                                                true);
             EXPECT_TRUE(ran);
             EXPECT_EQ(g_change_answer, 1);
             EXPECT_FALSE(gone.alive());
@@ -398,7 +400,8 @@ TEST(GraphRowsLent, ModifyTheUpdateAndTheOriginalsDroppedAreRefusedWhileAGraphLo
         qw_test::Canvas canvas(300, 200);
         void* graph = nullptr;
         whileFormatChanges([&] { return c.change(w); },
-                           [&] { graph = rfGraphObjectBuild(loading, chart, 0, 200, 100, canvas.dc()); }, c.shared);
+                           [&] { graph = rfGraphObjectBuild(loading, chart, 0, 200, 100, canvas.dc()); },
+                           c.shared);
         ASSERT_NE(graph, nullptr);
         EXPECT_EQ(g_change_answer, -1);
         ASSERT_EQ(BGR_GetCategoryCount(graph), 2);

@@ -1382,8 +1382,9 @@ TEST(ItemAccess, QuietSetsNeverWriteThroughABlockOfHotRecordsThatWent)
         {"shared with another grid",
          [](RF_INSTANCE* g, RF_INSTANCE** s) {
              char error[RF_COMPILE_ERROR_SIZE] = {};
-             *s = rfCompile("release 9;\ntable(column=(type=long name=x) column=(type=number name=y) update=\"t\")\n",
-                            error, nullptr, 0);
+             *s = rfCompile(
+                 "release 9;\ntable(column=(type=long name=x) column=(type=number name=y) update=\"t\")\n", error,
+                 nullptr, 0);
              ASSERT_TRUE(*s) << error;
              rfSetupInstance(*s);
              ASSERT_EQ(rfShareDataWorker(g, *s), RF_OK);
@@ -1424,7 +1425,8 @@ TEST(ItemAccess, QuietSetsNeverWriteThroughABlockOfHotRecordsThatWent)
                 EXPECT_EQ(rfGetItemDoubleWorker(sharing, row, 1, &x, RF_PRIMARY, 0), RF_OK);
                 EXPECT_EQ(x, 3000 + row) << "read through the sharing grid";
             }
-            EXPECT_EQ(rfRowHeader(primary.rows[row - 1])->change_count() - before[static_cast<size_t>(row - 1)], 2);
+            EXPECT_EQ(rfRowHeader(primary.rows[row - 1])->change_count() - before[static_cast<size_t>(row - 1)],
+                      2);
             EXPECT_NE(rfGetItemStatusWorker(g, row, 0, RF_PRIMARY), RF_NOT_MODIFIED);
         }
         if (sharing) {

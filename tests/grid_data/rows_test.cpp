@@ -297,16 +297,22 @@ TEST(RowStore, AFirstChangeWithoutMemoryLeavesTheRowAsItWas)
         const char* after;
     };
     const Case cases[] = {
-        {"a text, its originals", [](RF_INSTANCE* g, long r) { return rfSetItemStringWorker(g, r, 1, "y"); }, 1, 2, "x",
+        {"a text, its originals", [](RF_INSTANCE* g, long r) { return rfSetItemStringWorker(g, r, 1, "y"); }, 1, 2,
+         "x", "y"},
+        {"a text, its copy", [](RF_INSTANCE* g, long r) { return rfSetItemStringWorker(g, r, 1, "y"); }, 1, 1, "x",
          "y"},
-        {"a text, its copy", [](RF_INSTANCE* g, long r) { return rfSetItemStringWorker(g, r, 1, "y"); }, 1, 1, "x", "y"},
         {"a long, its originals",
-         [](RF_INSTANCE* g, long r) { const long v = 11; return rfSetItemLongWhole(g, r, 2, &v); }, 2, 1, "10", "11"},
+         [](RF_INSTANCE* g, long r) {
+             const long v = 11;
+             return rfSetItemLongWhole(g, r, 2, &v);
+         },
+         2, 1, "10", "11"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Grid g(")\ndata(\"x\", 10, null null null null null null null null \"w\", 20, null null null null null null "
-               "null null)");
+        Grid g(
+            ")\ndata(\"x\", 10, null null null null null null null null \"w\", 20, null null null null null null "
+            "null null)");
         ASSERT_NE(g.inst, nullptr) << g.error;
         ASSERT_EQ(rfLoadInitialRows(g.inst), 1);
         auto value = [&](int original) {

@@ -677,7 +677,8 @@ TEST_F(GridObjectDataCalledBack, ModifyTheUpdateAndTheOriginalsDroppedFromACallb
     instance->view_flags2 |= RF_VIEW2_OLE_OBJECTS;
     HWND w = grid;
     const std::pair<const char*, std::function<long()>> cases[] = {
-        {"Modify", [w] {
+        {"Modify",
+         [w] {
              const char* answer = rfModify(w, "o.target=\"a * 2\"");
              return !answer ? 0L : strcmp(answer, kLentText) == 0 ? -1L : -2L;
          }},

@@ -49,6 +49,6 @@ bool whileFormatChanges(std::function<long()> change, Work&& work, bool after_so
     return ran;
 }
 
-} // namespace qwt
+}  // namespace qwt
 
 #endif

@@ -337,8 +337,8 @@ struct RowsSwap {
     int32_t hot_count;
     RF_INSTANCE* owner;
     RowsSwap(RF_INSTANCE* grid, RF_BUFFER* rows, RF_ROW** in_place)
-        : g(grid), buffer(rows), saved(rows->rows), copy(in_place), hot(rows->hot.block), hot_count(rows->hot.count()),
-          owner(rfDataOwner(grid))
+        : g(grid), buffer(rows), saved(rows->rows), copy(in_place), hot(rows->hot.block),
+          hot_count(rows->hot.count()), owner(rfDataOwner(grid))
     {
         rfRowsLend(owner);
         buffer->rows = copy;
