@@ -363,12 +363,10 @@ void rfPoolFree(RF_INSTANCE* instance, void* text)
         qwstg_fee(instance->stg, text);
 }
 
-namespace {
-
-/* Whether a pass reads the grid's rows from an array of its own (a graph loading its data, the OLE
- * send: lent by the rows' owner) or a comparison stands one row in their place: a host callback of
- * that pass may destroy the grid, and the pass still reads it and puts the rows back after. */
-bool rowsHeld(const RF_INSTANCE* instance)
+/* A pass reads the grid's rows from an array of its own (a graph loading its data, the OLE send:
+ * lent by the rows' owner) or a comparison stands one row in their place: a host callback of that
+ * pass may destroy the grid, and the pass still reads it and puts the rows back after. */
+bool rfRowsHeld(const RF_INSTANCE* instance)
 {
     const RF_INSTANCE* owner = instance->definition && instance->definition->share_owner
                                    ? instance->definition->share_owner
@@ -376,12 +374,10 @@ bool rowsHeld(const RF_INSTANCE* instance)
     return owner->rows_lent || instance->row_stand_in;
 }
 
-} // namespace
-
 int rfReleaseIfDeferred(RF_INSTANCE* instance)
 {
     if (!rfIsInstance(instance) || !instance->release_deferred || instance->script_calls > 0 ||
-        instance->error_frame || rowsHeld(instance))
+        instance->error_frame || rfRowsHeld(instance))
         return 0;
     instance->release_deferred = 0;
     rfInstanceRelease(instance);
@@ -406,7 +402,7 @@ void rfInstanceRelease(RF_INSTANCE* instance)
     /* destroyed by a script function its own expression called, or by a host callback while its
      * rows are lent: the evaluation or the pass still reads the grid, whose entry releases it once
      * they are over */
-    if (instance->script_calls > 0 || rowsHeld(instance)) {
+    if (instance->script_calls > 0 || rfRowsHeld(instance)) {
         instance->release_deferred = 1;
         return;
     }

@@ -36,6 +36,9 @@ void rfInstanceRelease(RF_INSTANCE* instance);
 /* The release a script function asked for while it ran from the grid's expressions, once no
  * function runs and no entry's frame is armed: 1 when the grid was released now. */
 int rfReleaseIfDeferred(RF_INSTANCE* instance);
+/* Whether a pass reads the grid's rows now (their owner lends them, or one row stands in): the
+ * grid's release waits until it is over, and its sharing stays meanwhile. */
+bool rfRowsHeld(const RF_INSTANCE* instance);
 QW_EXTERN_C_BEGIN
 /* Frees a syntax text that the engine's generators made in the storage context (only the text). */
 void QWAPI rfSyntaxFree(qwstg_context* stg, char* syntax);

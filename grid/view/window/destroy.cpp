@@ -42,7 +42,7 @@ void rfOnDestroy(RF_INSTANCE* inst)
     /* while a pass reads the rows (their owner lends them, or one row stands in) the grid keeps its
      * sharing and rows: the pass reads them through this definition, and the release put off until
      * it is over ends the sharing then (the rows' release does) */
-    if (def && !rfDataOwner(inst)->rows_lent && !inst->row_stand_in)
+    if (def && !rfRowsHeld(inst))
         rfShareDataOffWorker(inst);
     if ((inst->view_flags2 & kView2OleActive) && h.ole_deactivate)
         h.ole_deactivate(inst, 0, nullptr);
